@@ -1,0 +1,51 @@
+#pragma once
+// The one text logger of the process. Class operations only; one set of state
+// per process, so the application and a plug-in loaded into it share the
+// configuration. Each accepted line is appended to the live file
+// (folder + "/" + file name) and printed to standard output, in the form
+// "<time> - <LEVEL(11)> - <<caller>> - <message>". One process-wide mutex
+// serialises configuration, formatting, rolling and writing.
+//
+// Callers pass a finished message (use QString::arg for arguments); the caller
+// text comes from std::source_location, member functions shown as
+// "-[Class selector]".
+
+#include <QString>
+#include <QStringList>
+#include <source_location>
+
+class ZVLogger
+{
+public:
+    static QString folderPath();
+    static QString filename();
+    static void setFilenameAtFolderPath(const QString &filename, const QString &folderPath);
+    static quint64 maximumLogFileCount();
+    static void setMaximumLogFileCount(quint64 count);
+    static QString minimumLogLevel();
+    static void setMinimumLogLevel(const QString &level);
+
+    static bool debug(const QString &message, const std::source_location &location = std::source_location::current());
+    static bool information(const QString &message,
+                            const std::source_location &location = std::source_location::current());
+    static bool warning(const QString &message, const std::source_location &location = std::source_location::current());
+    static bool error(const QString &message, const std::source_location &location = std::source_location::current());
+    static bool critical(const QString &message,
+                         const std::source_location &location = std::source_location::current());
+
+    // Writes one finished message; the caller holds the mutex.
+    static bool outputMessageAtLogLevel(const QString &message, const QString &levelName,
+                                        const QString &callerText = {});
+    static void rollLogIfApplicable();
+    static void rollLog();
+    static qint64 highestLogFileNumberInArray(const QStringList &entries);
+    static void rollFileUpFromNumber(qint64 number);
+    static bool logLevelSatisfiesMinimumLogLevel(const QString &level, const QString &minimumLevel);
+    static void lazyDiscoverProcessInfo();
+
+    // "-[Class selector]" for a member function, the whole signature otherwise.
+    static QString callerText(const std::source_location &location);
+
+    // The five level names, 11 characters each, in rising severity.
+    static const QStringList &levelNames();
+};

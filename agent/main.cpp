@@ -1,0 +1,6 @@
+#include "TDAgent.h"
+
+int main(int argc, char **argv)
+{
+    return runTandemoAgent(argc, argv);
+}

@@ -1,0 +1,6 @@
+#include "shell/ZVApplication.h"
+
+int main(int argc, char **argv)
+{
+    return runTandemoApplication(argc, argv);
+}

@@ -1,0 +1,143 @@
+#include "platform/Dispatch.h"
+
+#include <QCoreApplication>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
+
+namespace platform::Dispatch {
+
+namespace {
+thread_local const SerialQueue *currentQueue = nullptr;
+}
+
+bool isMainThread()
+{
+    auto *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void main(Task task, const QObject *context)
+{
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (context) {
+        QPointer<const QObject> guard(context);
+        QMetaObject::invokeMethod(
+            app,
+            [guard, task = std::move(task)] {
+                if (guard)
+                    task();
+            },
+            Qt::QueuedConnection);
+    } else {
+        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+    }
+}
+
+void mainSync(const Task &task)
+{
+    if (isMainThread() || !QCoreApplication::instance()) {
+        task();
+        return;
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), task, Qt::BlockingQueuedConnection);
+}
+
+void global(Task task)
+{
+    QThreadPool::globalInstance()->start(std::move(task));
+}
+
+void after(int milliseconds, Task task, const QObject *context)
+{
+    auto *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    auto schedule = [milliseconds, context, task = std::move(task)]() mutable {
+        if (context) {
+            QPointer<const QObject> guard(context);
+            QTimer::singleShot(milliseconds, QCoreApplication::instance(), [guard, task = std::move(task)] {
+                if (guard)
+                    task();
+            });
+        } else {
+            QTimer::singleShot(milliseconds, QCoreApplication::instance(), std::move(task));
+        }
+    };
+    if (isMainThread())
+        schedule();
+    else
+        QMetaObject::invokeMethod(app, std::move(schedule), Qt::QueuedConnection);
+}
+
+SerialQueue::SerialQueue(QString label) : m_label(std::move(label))
+{
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(5000);
+}
+
+SerialQueue::~SerialQueue()
+{
+    waitUntilIdle();
+}
+
+void SerialQueue::async(Task task)
+{
+    QMutexLocker lock(&m_mutex);
+    m_tasks.push_back(std::move(task));
+    if (!m_running) {
+        m_running = true;
+        m_pool.start([this] { drain(); });
+    }
+}
+
+void SerialQueue::drain()
+{
+    const SerialQueue *previous = currentQueue;
+    currentQueue = this;
+    for (;;) {
+        Task task;
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_tasks.empty()) {
+                m_running = false;
+                break;
+            }
+            task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+        }
+        task();
+    }
+    currentQueue = previous;
+}
+
+void SerialQueue::sync(const Task &task)
+{
+    if (isCurrent()) {
+        task();
+        return;
+    }
+    QSemaphore done;
+    async([&] {
+        task();
+        done.release();
+    });
+    done.acquire();
+}
+
+bool SerialQueue::isCurrent() const
+{
+    return currentQueue == this;
+}
+
+void SerialQueue::waitUntilIdle()
+{
+    if (isCurrent())
+        return;
+    m_pool.waitForDone();
+}
+
+} // namespace platform::Dispatch

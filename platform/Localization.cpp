@@ -1,0 +1,96 @@
+#include "platform/Localization.h"
+
+#include "platform/AppInfo.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace platform::Localization {
+
+namespace {
+
+struct State
+{
+    QMutex mutex;
+    QString language;
+    bool loaded = false;
+    QList<QHash<QString, QString>> tables; // most specific first
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+QHash<QString, QString> loadTable(const QString &language)
+{
+    QHash<QString, QString> table;
+    QFile file(AppInfo::resourcePath(QStringLiteral("strings/") + language + QStringLiteral(".json")));
+    if (!file.open(QIODevice::ReadOnly))
+        return table;
+    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        table.insert(it.key(), it.value().toString());
+    return table;
+}
+
+void loadLocked(State &s)
+{
+    if (s.loaded)
+        return;
+    const QString lang = s.language.isEmpty() ? QLocale::system().name() : s.language;
+    QStringList candidates{lang};
+    if (lang.contains(QLatin1Char('_')))
+        candidates.append(lang.section(QLatin1Char('_'), 0, 0));
+    if (!candidates.contains(QStringLiteral("en")))
+        candidates.append(QStringLiteral("en"));
+    s.tables.clear();
+    for (const QString &c : candidates)
+        s.tables.append(loadTable(c));
+    s.loaded = true;
+}
+
+} // namespace
+
+QString string(const QString &key)
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    loadLocked(s);
+    for (const auto &table : s.tables) {
+        auto it = table.constFind(key);
+        if (it != table.constEnd())
+            return *it;
+    }
+    return key;
+}
+
+void setLanguage(const QString &language)
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.language = language;
+    s.loaded = false;
+}
+
+QString language()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.language.isEmpty() ? QLocale::system().name() : s.language;
+}
+
+void reset()
+{
+    State &s = state();
+    QMutexLocker lock(&s.mutex);
+    s.loaded = false;
+}
+
+} // namespace platform::Localization

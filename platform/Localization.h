@@ -1,0 +1,25 @@
+#pragma once
+// Localization tables: key -> text, JSON files "strings/<language>.json" in the
+// resources folder. The language follows the system locale (zh_CN, then zh,
+// then en); a key missing from every table stands for itself.
+
+#include <QString>
+
+namespace platform::Localization {
+
+QString string(const QString &key);
+// Overrides the language ("en", "zh_CN" …); an empty text goes back to the system's.
+void setLanguage(const QString &language);
+QString language();
+// Drops the loaded tables, so a changed resources folder is read again.
+void reset();
+
+} // namespace platform::Localization
+
+namespace platform {
+// Short form used throughout: the localized text of a key.
+inline QString L(const QString &key)
+{
+    return Localization::string(key);
+}
+} // namespace platform

@@ -1,0 +1,32 @@
+#pragma once
+// Property lists (XML and binary) through libplist, mapped to QVariant:
+// dict <-> QVariantMap, array <-> QVariantList, string <-> QString,
+// integer <-> qint64, real <-> double, bool <-> bool, date <-> QDateTime (UTC),
+// data <-> QByteArray. Files are written atomically.
+
+#include "platform/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace platform {
+
+namespace PropertyList {
+
+enum class Format { Xml, Binary };
+
+inline const QString ErrorDomain = QStringLiteral("PropertyListErrorDomain");
+enum ErrorCode { ReadError = 256, ParseError = 3840, WriteError = 512, UnsupportedValue = 3851 };
+
+// Parses XML or binary property list data (detected from its content).
+std::optional<QVariant> fromData(const QByteArray &data, Error *error = nullptr);
+// Serialises a value; an empty array on a value that cannot be represented.
+QByteArray toData(const QVariant &value, Format format = Format::Xml, Error *error = nullptr);
+
+std::optional<QVariant> readFile(const QString &path, Error *error = nullptr);
+bool writeFile(const QVariant &value, const QString &path, Format format = Format::Xml, Error *error = nullptr);
+
+} // namespace PropertyList
+} // namespace platform

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Configures (once) and builds the whole tree into ./build with Ninja and ccache.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+extra=()
+[ "${CI:-}" = "true" ] && extra+=(-DTANDEMO_WERROR=ON)
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${extra[@]}"
+elif [ ${#extra[@]} -gt 0 ]; then
+  cmake -S . -B "$BUILD_DIR" "${extra[@]}" >/dev/null
+fi
+cmake --build "$BUILD_DIR" --parallel "${JOBS:-$(nproc)}"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing Tandemo need.
+# Only what is missing is installed, so a prepared machine pays almost nothing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev
+  qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev
+  libsqlite3-dev libsqlitecpp-dev zlib1g-dev libplist-dev libplist++-dev
+  libexiv2-dev libmp3lame-dev libqrencode-dev libudev-dev libtag1-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  gnome-keyring dbus dbus-x11 libsecret-tools
+  fonts-urw-base35 fonts-dejavu-core
+  xvfb xauth zbar-tools
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi

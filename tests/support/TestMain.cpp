@@ -1,0 +1,29 @@
+// Test entry point: a private temporary home for the process, then a
+// QApplication on the offscreen platform, then GoogleTest.
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/tandemo-test-XXXXXX"));
+    if (!home.isValid())
+        return 2;
+    const QByteArray h = home.path().toUtf8();
+    qputenv("HOME", h);
+    qputenv("XDG_CONFIG_HOME", h + "/.config");
+    qputenv("XDG_DATA_HOME", h + "/.local/share");
+    qputenv("XDG_CACHE_HOME", h + "/.cache");
+    qputenv("XDG_STATE_HOME", h + "/.local/state");
+    QDir().mkpath(home.path() + QStringLiteral("/tmp"));
+    qputenv("TMPDIR", h + "/tmp");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TANDEMO_TESTING", "1");
+
+    ::testing::InitGoogleMock(&argc, argv);
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,57 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace testsupport {
+
+QString homeDir()
+{
+    return qEnvironmentVariable("HOME");
+}
+
+TempDir::TempDir() : m_dir(homeDir() + QStringLiteral("/tmpdir-XXXXXX")) {}
+
+QString TempDir::writeFile(const QString &relativePath, const QByteArray &content) const
+{
+    const QString path = filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return path;
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString binaryDir()
+{
+    return QStringLiteral(TANDEMO_BINARY_DIR "/bin");
+}
+
+QString sourceDir()
+{
+    return QStringLiteral(TANDEMO_SOURCE_DIR);
+}
+
+} // namespace testsupport
