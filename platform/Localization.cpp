@@ -2,6 +2,7 @@
 
 #include "platform/AppInfo.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonDocument>
@@ -30,13 +31,19 @@ State &state()
 
 QHash<QString, QString> loadTable(const QString &language)
 {
+    // Every JSON file of the language's folder adds to its table, so each part
+    // of the system keeps its own texts.
     QHash<QString, QString> table;
-    QFile file(AppInfo::resourcePath(QStringLiteral("strings/") + language + QStringLiteral(".json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return table;
-    const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        table.insert(it.key(), it.value().toString());
+    const QDir folder(AppInfo::resourcePath(QStringLiteral("strings/") + language));
+    const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    for (const QString &name : files) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            table.insert(it.key(), it.value().toString());
+    }
     return table;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Localization tables: key -> text, JSON files "strings/<language>.json" in the
-// resources folder. The language follows the system locale (zh_CN, then zh,
+// Localization tables: key -> text, the JSON files of "strings/<language>/" in
+// the resources folder (one file per part of the system). The language follows the system locale (zh_CN, then zh,
 // then en); a key missing from every table stands for itself.
 
 #include <QString>
