@@ -8,6 +8,7 @@
 #include <array>
 #include <clocale>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <locale.h>
 
@@ -40,6 +41,22 @@ private:
     locale_t m_previous = nullptr;
 };
 
+// printf under the C locale: the C library rounds exact halves to even
+// ("%4.0f" of 2.5 is "2"), which the texts have always shown.
+QString cFormat(const char *format, ...) __attribute__((format(printf, 1, 2)));
+QString cFormat(const char *format, ...)
+{
+    const CLocaleScope cLocale;
+    std::array<char, 128> buffer{};
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(buffer.data(), buffer.size(), format, arguments);
+    va_end(arguments);
+    if (length < 0)
+        return QString();
+    return QString::fromUtf8(buffer.data(), std::min<int>(length, static_cast<int>(buffer.size()) - 1));
+}
+
 const std::array<const char *, 5> SizeUnits = {"bytes", "KB", "MB", "GB", "TB"};
 
 struct ScaledSize
@@ -70,7 +87,7 @@ QString formatFromInterval(double seconds)
     const unsigned long h = t / 3600;
     const unsigned long m = (t / 60) % 60;
     const unsigned long s = t % 60;
-    const QString text = h > 0 ? QString::asprintf("%2lu:%02lu:%02lu", h, m, s) : QString::asprintf("%2lu:%02lu", m, s);
+    const QString text = h > 0 ? cFormat("%2lu:%02lu:%02lu", h, m, s) : cFormat("%2lu:%02lu", m, s);
     return text.trimmed();
 }
 
@@ -81,10 +98,10 @@ QString formatAudioDuration(double seconds)
 
 QString formatVideoDuration(double seconds)
 {
-    if (seconds == 0 || !(seconds > 0))
+    if (!(seconds > 0))
         return QStringLiteral("0:00");
     if (seconds <= 1)
-        return QString::asprintf("0:0%.3f", seconds);
+        return cFormat("0:0%.3f", seconds);
     return formatFromInterval(seconds);
 }
 
@@ -116,14 +133,14 @@ QString formatDate(const QDateTime &date)
 QString formatFromByteSize(qint64 byteCount)
 {
     const ScaledSize size = scaledSize(byteCount);
-    return QString::asprintf("%4.1f %s", size.value, SizeUnits[size.unit]).trimmed();
+    return cFormat("%4.1f %s", size.value, SizeUnits[size.unit]).trimmed();
 }
 
 QString formatFromByteSpeedSize(qint64 byteCount)
 {
     const ScaledSize size = scaledSize(byteCount);
     const char *format = size.unit <= 2 ? "%4.0f %s" : "%4.2f %s";
-    return QString::asprintf(format, size.value, SizeUnits[size.unit]).trimmed();
+    return cFormat(format, size.value, SizeUnits[size.unit]).trimmed();
 }
 
 namespace {
@@ -157,16 +174,16 @@ QString formatFromByteSpeed(qint64 bytesPerSecond)
 {
     const ScaledSpeed speed = scaledSpeed(bytesPerSecond);
     if (speed.unit == 0)
-        return QString::asprintf("%lld Byte/s", static_cast<long long>(bytesPerSecond));
-    return QString::asprintf("%.2f %s", static_cast<double>(speed.value), SpeedUnits[speed.unit]);
+        return cFormat("%lld Byte/s", static_cast<long long>(bytesPerSecond));
+    return cFormat("%.2f %s", static_cast<double>(speed.value), SpeedUnits[speed.unit]);
 }
 
 QString formatFromFuzzyByteSpeed(qint64 bytesPerSecond)
 {
     const ScaledSpeed speed = scaledSpeed(bytesPerSecond);
     if (speed.unit == 0)
-        return QString::asprintf("%lld Byte/s", static_cast<long long>(bytesPerSecond));
-    return QString::asprintf("%.0f %s", static_cast<double>(std::ceil(speed.value)), SpeedUnits[speed.unit]);
+        return cFormat("%lld Byte/s", static_cast<long long>(bytesPerSecond));
+    return cFormat("%.0f %s", static_cast<double>(std::ceil(speed.value)), SpeedUnits[speed.unit]);
 }
 
 QString formatMonth(quint64 month)
