@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <algorithm>
+
 namespace tdagent {
 
 namespace {
@@ -125,7 +127,7 @@ bool ZVUSBDeviceManager::watchDevice(const QVariantMap &matchingDictionary)
         if (properties && matches(matchingDictionary, *properties))
             present.append(device);
     }
-    usbDeviceAddedCallback(present);
+    usbDeviceAddedCallback(m_matchingDictionaries.size() - 1, present);
     return true;
 }
 
@@ -197,7 +199,7 @@ bool ZVUSBDeviceManager::openWithRetries(const USBDeviceDescription &device)
     return false;
 }
 
-void ZVUSBDeviceManager::usbDeviceAddedCallback(const QList<USBDeviceDescription> &services)
+void ZVUSBDeviceManager::usbDeviceAddedCallback(qsizetype dictionary, const QList<USBDeviceDescription> &services)
 {
     for (const USBDeviceDescription &service : services) {
         const std::optional<QVariantMap> registry = registryProperties(service);
@@ -244,7 +246,7 @@ void ZVUSBDeviceManager::usbDeviceAddedCallback(const QList<USBDeviceDescription
         record->setReleaseId(static_cast<quint16>(releaseId));
         record->setProperties(properties);
         const quint32 handle = m_nextInterestHandle++;
-        m_interests.append({handle, locationId, record});
+        m_interests.append({handle, locationId, dictionary, record});
         record->setNotification(handle);
         matchingDeviceAdded(record);
     }
@@ -262,11 +264,16 @@ void ZVUSBDeviceManager::busDeviceAdded(const USBDeviceDescription &device)
     if (!properties)
         return;
     // One report per watched dictionary the device matches, as each watch
-    // reports on its own.
+    // reports on its own. A device that arrived while the watch was listing
+    // the devices present is already recorded by that watch.
+    const qint64 location = properties->value(QStringLiteral("locationID")).toLongLong();
     const QList<QVariantMap> dictionaries = m_matchingDictionaries;
-    for (const QVariantMap &dictionary : dictionaries) {
-        if (matches(dictionary, *properties))
-            usbDeviceAddedCallback({device});
+    for (qsizetype i = 0; i < dictionaries.size(); ++i) {
+        const bool recorded = std::any_of(m_interests.cbegin(), m_interests.cend(), [&](const Interest &interest) {
+            return interest.serviceLocation == location && interest.dictionary == i;
+        });
+        if (!recorded && matches(dictionaries.at(i), *properties))
+            usbDeviceAddedCallback(i, {device});
     }
 }
 

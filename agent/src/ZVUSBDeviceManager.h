@@ -84,10 +84,11 @@ private:
     {
         quint32 handle = 0;
         qint64 serviceLocation = 0;
+        qsizetype dictionary = 0; // which watch recorded the device
         ZVUSBDeviceRef record;
     };
 
-    void usbDeviceAddedCallback(const QList<USBDeviceDescription> &services);
+    void usbDeviceAddedCallback(qsizetype dictionary, const QList<USBDeviceDescription> &services);
     void usbDeviceInterestCallback(const ZVUSBDeviceRef &record, quint32 messageType);
     bool openWithRetries(const USBDeviceDescription &device);
     void busDeviceAdded(const USBDeviceDescription &device);

@@ -195,6 +195,21 @@ TEST_F(ArrivalRemovalTest, RemovalIsReportedWhileTheRecordIsStillListedThenItLea
     EXPECT_EQ(manager->devices().first()->locationId(), 0x02100000);
 }
 
+TEST_F(ArrivalRemovalTest, ArrivalReportedWhileListingIsRecordedOnce)
+{
+    writeDeviceList({matching(ListedVendor, ListedProduct), matching(ListedVendor, ListedProduct)});
+    const USBDeviceDescription device = phone(QStringLiteral("1-4"), ListedVendor, ListedProduct, QStringLiteral("S"));
+    bus->present = {device};
+    manager->startWatchingWithDelegate(&delegate);
+    ASSERT_EQ(manager->devices().size(), 2);
+
+    // The bus still delivers the arrival it saw while the watches listed the devices.
+    Q_EMIT bus->deviceAdded(device);
+
+    EXPECT_EQ(manager->devices().size(), 2);
+    EXPECT_EQ(delegate.events.size(), 2);
+}
+
 TEST_F(ArrivalRemovalTest, ReplugAtTheSamePortIsANewRecord)
 {
     writeDeviceList({matching(ListedVendor, ListedProduct)});
