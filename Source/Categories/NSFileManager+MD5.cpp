@@ -10,15 +10,15 @@
 #include <cstring>
 #include <sys/stat.h>
 
+const QString NSURLFirst100BytesBase64EncodedStringKey =
+    QStringLiteral("NSFileManager+MD5_NSURLFirst100BytesBase64EncodedStringKey");
+
 namespace NSFileManagerMD5 {
 
 const QString NSURLPathKey = QStringLiteral("NSURLPathKey");
 const QString NSURLNameKey = QStringLiteral("NSURLNameKey");
 const QString NSURLFileSizeKey = QStringLiteral("NSURLFileSizeKey");
 const QString NSURLContentModificationDateKey = QStringLiteral("NSURLContentModificationDateKey");
-const QString NSURLFirst100BytesBase64EncodedStringKey =
-    QStringLiteral("NSFileManager+MD5_NSURLFirst100BytesBase64EncodedStringKey");
-
 namespace {
 
 constexpr qint64 IdentityPrefixLength = 100;

@@ -165,3 +165,9 @@ TEST(HashMachineTest, KeysAreAppendedInOrderThroughTheTransform)
                                      QStringLiteral("NoSuchKey")}));
     EXPECT_TRUE(error.isNull());
 }
+
+TEST(HashMachineTest, FirstBytesKeyHasItsPublishedText)
+{
+    EXPECT_EQ(NSURLFirst100BytesBase64EncodedStringKey,
+              QStringLiteral("NSFileManager+MD5_NSURLFirst100BytesBase64EncodedStringKey"));
+}
