@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace NSFileManagerMD5;
 
@@ -145,6 +146,16 @@ TEST(FileIdentityHashFailureTest, UnreadableContentHashesAsNullText)
     EXPECT_FALSE(getFirst100BytesBase64EncodedStringWithFilePath(path));
     EXPECT_EQ(getMD5WithFilePath(path), md5Upper("socket.jpg0(null)"));
     EXPECT_EQ(getSimpleMD5WithFilePath(path), md5Upper("0(null)"));
+}
+
+TEST(FileIdentityHashFailureTest, NamedPipeIsNotOpened)
+{
+    // Opening a pipe for reading would wait for a writer forever.
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pipe.JPG"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_FALSE(getFirst100BytesBase64EncodedStringWithFilePath(path));
+    EXPECT_EQ(getMD5WithFilePath(path), md5Upper("pipe.jpg0(null)"));
 }
 
 TEST(HashMachineTest, KeysAreAppendedInOrderThroughTheTransform)
