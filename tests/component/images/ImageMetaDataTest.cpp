@@ -46,24 +46,24 @@ QByteArray encode(const QImage &image, const char *format)
     return data;
 }
 
-QImage decodeStored(const QByteArray &data)
+QImage decode(const QByteArray &data, bool applyOrientation)
 {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
+    reader.setAutoTransform(applyOrientation);
     return reader.read();
+}
+
+QImage decodeStored(const QByteArray &data)
+{
+    return decode(data, false);
 }
 
 QSize decodedShown(const QByteArray &data)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read().size();
+    return decode(data, true).size();
 }
 
 int orientationOf(const QByteArray &data)
