@@ -183,22 +183,25 @@ QString textOfNumber(const Numeric &n)
     return n.isReal ? QString::number(n.real, 'g', QLocale::FloatingPointShortest) : QString::number(n.integer);
 }
 
+// Dates made from stored seconds are in UTC: the same instant as a local
+// time, without a time-zone lookup per value.
 QDateTime dateFromSeconds(double seconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(qRound64(seconds * 1000.0));
+    return QDateTime::fromMSecsSinceEpoch(qRound64(seconds * 1000.0), Qt::UTC);
 }
 
 template <typename T>
 const T &held(const QVariant &v);
 
 // True when an empty text or data value is about to replace a null one.
-bool isEmptyOverNull(const ZVBaseModel::Property &property, const QVariant &value, const QVariant &current)
+template <typename Current>
+bool isEmptyOverNull(const ZVBaseModel::Property &property, const QVariant &value, const Current &current)
 {
     if (property.type == ZVPropertyType::TextObject)
-        return held<QString>(value).isEmpty() && !held<QString>(value).isNull() && held<QString>(current).isNull();
+        return held<QString>(value).isEmpty() && !held<QString>(value).isNull() && held<QString>(current()).isNull();
     if (property.type == ZVPropertyType::DataObject)
         return held<QByteArray>(value).isEmpty() && !held<QByteArray>(value).isNull() &&
-               held<QByteArray>(current).isNull();
+               held<QByteArray>(current()).isNull();
     return false;
 }
 
@@ -422,7 +425,7 @@ bool ZVBaseModel::writeProperty(const Property &property, const QVariant &value)
     }
     if (!converted.isValid() && property.type != ZVPropertyType::Id)
         return false;
-    if (isEmptyOverNull(property, converted, property.metaProperty.read(this))) {
+    if (isEmptyOverNull(property, converted, [&] { return property.metaProperty.read(this); })) {
         // QString and QByteArray compare a null value equal to an empty one, so
         // a MEMBER property (or a setter that skips equal values) would keep the
         // null: step through a different value so the empty one is stored.
@@ -524,12 +527,24 @@ QStringList ZVBaseModel::dbtable_ignoredPropertyNames(const QMetaObject *cls)
 {
     if (!cls)
         return {};
+    // Read once per class: the mapper asks for every record it writes.
+    static QReadWriteLock lock;
+    static std::unordered_map<const QMetaObject *, QStringList> known;
+    {
+        QReadLocker read(&lock);
+        const auto found = known.find(cls);
+        if (found != known.end())
+            return found->second;
+    }
+    QStringList names;
     const int index = cls->indexOfClassInfo("dbtable_ignoredPropertyNames");
-    if (index < 0)
-        return {};
-    QStringList names = QString::fromUtf8(cls->classInfo(index).value()).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (QString &name : names)
-        name = name.trimmed();
+    if (index >= 0) {
+        names = QString::fromUtf8(cls->classInfo(index).value()).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (QString &name : names)
+            name = name.trimmed();
+    }
+    QWriteLocker write(&lock);
+    known.emplace(cls, names);
     return names;
 }
 

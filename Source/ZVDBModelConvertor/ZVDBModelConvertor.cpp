@@ -53,6 +53,7 @@ struct WriteColumn
 QList<WriteColumn> writeColumns(const ZVBaseModel &model, const QStringList &names, bool keepListed, bool skipLocalUuid)
 {
     QList<WriteColumn> columns;
+    columns.reserve(model.properties().size());
     for (const ZVBaseModel::Property &p : model.properties()) {
         if (names.contains(p.name) != keepListed)
             continue;
