@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -569,6 +570,64 @@ TEST(ConvertorReopenTest, SecondInstanceSeesTheFirstOnesRows)
     const auto back = reader.selectModelWithLocalUUID<StorageAllTypesRecord>(record.local_uuid());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->title, QStringLiteral("shared"));
+}
+
+} // namespace
+
+// ---- threads ----
+
+namespace {
+
+// Runs the work on several threads at once and waits for all of them.
+void onThreads(int count, const std::function<void(int)> &work)
+{
+    std::vector<std::thread> threads;
+    for (int t = 0; t < count; ++t)
+        threads.emplace_back(work, t);
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+TEST(ConvertorThreadsTest, OneMapperServesManyThreads)
+{
+    testsupport::TempDir dir;
+    ZVDBModelConvertor convertor(dir.filePath(QStringLiteral("threads.db")));
+    ASSERT_TRUE(convertor.zvdb_createTableWithModelClass(AllTypes));
+    std::atomic<int> failures = 0;
+    onThreads(4, [&](int t) {
+        for (int i = 0; i < 25; ++i) {
+            StorageAllTypesRecord record;
+            record.intValue = t;
+            if (!convertor.zvdb_insertModel(&record) ||
+                !convertor.zvdb_selectFromTableWithLocalUUID(AllTypes, record.local_uuid()))
+                ++failures;
+        }
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(convertor.rowCountOfTableWithCondition(AllTypes), 100);
+    EXPECT_EQ(convertor.rowCountOfTableWithCondition(AllTypes, {QStringLiteral("intValue = ?"), {2}}), 25);
+}
+
+TEST(ConvertorThreadsTest, TwoMappersOnOneFileWaitForEachOther)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.filePath(QStringLiteral("shared.db"));
+    ZVDBModelConvertor first(file);
+    ZVDBModelConvertor second(file);
+    ASSERT_TRUE(first.zvdb_createTableWithModelClass(AllTypes));
+    std::atomic<int> failures = 0;
+    onThreads(2, [&](int t) {
+        ZVDBModelConvertor &convertor = t == 0 ? first : second;
+        for (int batch = 0; batch < 30; ++batch) {
+            QList<std::shared_ptr<StorageAllTypesRecord>> records;
+            for (int i = 0; i < 20; ++i)
+                records.append(std::make_shared<StorageAllTypesRecord>());
+            if (!convertor.zvdb_batchInsertModels(records))
+                ++failures;
+        }
+    });
+    EXPECT_EQ(failures, 0); // a locked file is retried, not failed
+    EXPECT_EQ(second.rowCountOfTableWithCondition(AllTypes), 1200);
 }
 
 } // namespace
