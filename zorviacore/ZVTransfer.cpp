@@ -67,7 +67,8 @@ enum class CopyResult { Done, Stopped, Failed };
 // Moves the bytes of one file, reporting after every chunk. The kernel copies
 // directly between descriptors when both ends have one.
 CopyResult copyBytes(ZVByteSource &source, ZVByteSink &sink, const ZVOperation &operation,
-                     const std::function<bool(quint64)> &progress, Error *error)
+                     const std::function<Error()> &linkCheck, const std::function<bool(quint64)> &progress,
+                     Error *error)
 {
     const qint64 size = source.size();
     quint64 done = 0;
@@ -79,6 +80,12 @@ CopyResult copyBytes(ZVByteSource &source, ZVByteSink &sink, const ZVOperation &
     for (;;) {
         if (operation.isCancelled())
             return CopyResult::Stopped;
+        // A phone that goes away mid-file ends the copy with its reason.
+        if (const Error link = linkCheck()) {
+            if (error)
+                *error = link;
+            return CopyResult::Failed;
+        }
         qint64 moved = 0;
         if (kernel) {
             const size_t want = size_t(ZVTransfer::ChunkSize);
@@ -367,7 +374,7 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
             const quint64 fileSize = quint64(source->size());
             const ZVFilePtr file = entry.file;
             result = copyBytes(
-                *source, *sink, *operation,
+                *source, *sink, *operation, [&] { return checkLink(*transport, devicePath); },
                 [&](quint64 fileDone) {
                     bytesDone = base + fileDone;
                     return !request.progress || request.progress(file, fileDone, fileSize, bytesDone);
@@ -433,6 +440,9 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
         return finish();
     }
     if ((error = checkLink(*transport, target)))
+        return finish();
+    // A well-known folder the phone has not made yet is made now.
+    if (!transport->itemExists(target) && !transport->makeDirectory(target, &error))
         return finish();
     const ZVFilePtr folder = transport->fileAtPath(target, &error);
     if (!folder)
@@ -563,7 +573,7 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
             const quint64 fileSize = quint64(source->size());
             const QUrl url = QUrl::fromLocalFile(entry.hostPath);
             result = copyBytes(
-                *source, *sink, *operation,
+                *source, *sink, *operation, [&] { return checkLink(*transport, devicePath); },
                 [&](quint64 fileDone) {
                     bytesDone = base + fileDone;
                     return !request.progress || request.progress(url, fileDone, fileSize, bytesDone);
