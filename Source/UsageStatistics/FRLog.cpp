@@ -1,5 +1,6 @@
 #include "UsageStatistics/FRLog.h"
 
+#include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSData+Gzip.h"
 #include "Categories/NSObject+Description.h"
 #include "UsageStatistics/SystemProfile.h"
@@ -25,7 +26,6 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -258,18 +258,9 @@ void FRLog::setInfoValueOverride(const QString &key, const QVariant &value)
 
 QString FRLog::applicationSupportFolder()
 {
-    static const QString folder = [] {
-        QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        base = base.isEmpty() ? QDir::tempPath() : QFileInfo(base).path();
-        QString bundleName = platform::AppInfo::infoValue(QStringLiteral("CFBundleName")).toString();
-        if (bundleName.isEmpty())
-            bundleName = platform::AppInfo::productName();
-        const QString path = base + QLatin1Char('/') + bundleName;
-        if (!QFileInfo::exists(path) && !QDir().mkpath(path))
-            ZVLogger::debug(QStringLiteral("cannot create the folder %1").arg(path));
-        return path;
-    }();
-    return folder;
+    // The product's support folder: "Tandemo" (the bundle name) in the user's
+    // data folder, shared with the application's own logger.
+    return NSApplicationZorvia::applicationSupportFolder();
 }
 
 QString FRLog::eventsFilePath() const
