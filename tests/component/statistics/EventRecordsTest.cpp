@@ -410,3 +410,37 @@ TEST_F(EventRecordsTest, AppInfoListKeepsTheNewest200)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EventRecordsTest, ClassFormStoresOnTheSharedLog)
+{
+    FRLog::logEvent(QStringLiteral("A400001"));
+    const QVariantList records = events();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].toMap().value(QStringLiteral("event_id")).toString(), QStringLiteral("A400001"));
+    EXPECT_EQ(records[0].toMap().value(QStringLiteral("event_data")).typeId(), QMetaType::QVariantMap);
+}
+
+TEST_F(EventRecordsTest, AppInfoIsStillPostedWhenTheSetUpStopped)
+{
+    FRLog::setInfoValueOverride(QStringLiteral("FRFeedbackURL"), QString());
+    FRLog log;
+    ASSERT_FALSE(log.isRecording());
+    log.logEventEventData(QStringLiteral("A400001"));
+    server.queue(200, R"({"code":0})");
+    bool called = false;
+    QSignalSpy answered(&log, &FRLog::eventUploadAnswered);
+    log.sendAppInfoSuccess([&called] { called = true; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return answered.count() > 0; }));
+    EXPECT_TRUE(called);
+    EXPECT_FALSE(QFileInfo::exists(logsFolder()));
+    const QJsonArray posted = QJsonDocument::fromJson(gunzip(server.received().last().body)).array();
+    ASSERT_EQ(posted.size(), 1);
+    const QJsonObject record = posted.at(0).toObject();
+    EXPECT_EQ(record.value(QStringLiteral("event_id")).toString(), QStringLiteral("A400000"));
+    EXPECT_FALSE(record.contains(QStringLiteral("rom_version")));
+    EXPECT_FALSE(record.contains(QStringLiteral("hardware_version")));
+}
+
+} // namespace
