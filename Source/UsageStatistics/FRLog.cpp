@@ -42,8 +42,8 @@ const QString FRLastLogSubmitOn = QStringLiteral("FRLastLogSubmitOn");
 const QString FRLastEventSubmitOn = QStringLiteral("FRLastEventSubmitOn");
 const QString FRDidAskUXProgram = QStringLiteral("FRDidAskUXProgram");
 const QString FRAutomaticallySendUsageDataToOrvello = QStringLiteral("FRAutomaticallySendUsageDataToOrvello");
-// The salt of the user id is a setting; its default keeps the ids the
-// statistics service already knows.
+// The salt of the user id is a setting (standard defaults, else the
+// information file); the default is the value every earlier release used.
 const QString FRUserIdSalt = QStringLiteral("FRUserIdSalt");
 const QString DefaultUserIdSalt = QStringLiteral("_bramo_at_quiet_frost");
 
@@ -676,7 +676,11 @@ std::optional<QString> FRLog::uidForAppConfig()
     const std::optional<QString> uuid = reportUIDForFRFeedbackURL();
     if (!uuid)
         return std::nullopt;
+    // The user's settings first, then the application's information file;
+    // the default keeps the ids the statistics service already knows.
     QString salt = defaults().stringForKey(FRUserIdSalt);
+    if (salt.isEmpty())
+        salt = infoValue(FRUserIdSalt).toString();
     if (salt.isEmpty())
         salt = DefaultUserIdSalt;
     return QString::fromLatin1(QCryptographicHash::hash((*uuid + salt).toUtf8(), QCryptographicHash::Md5).toHex());

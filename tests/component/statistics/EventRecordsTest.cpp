@@ -98,16 +98,18 @@ TEST_F(EventRecordsTest, RecordCarriesTheUserTheMachineAndTheApplication)
 
 TEST_F(EventRecordsTest, SaltOfTheUserIdIsASetting)
 {
-    const QString defaultUid = FRLog::uidForAppConfig().value_or(QString());
+    const auto uidWith = [](const QString &salt) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash((platform::SystemInfo::platformUUID() + salt).toUtf8(), QCryptographicHash::Md5)
+                .toHex());
+    };
+    EXPECT_EQ(FRLog::uidForAppConfig(), uidWith(QStringLiteral("_bramo_at_quiet_frost")));
+    FRLog::setInfoValueOverride(QStringLiteral("FRUserIdSalt"), QStringLiteral("shipped salt"));
+    EXPECT_EQ(FRLog::uidForAppConfig(), uidWith(QStringLiteral("shipped salt")));
+    // The user's setting wins over the information file.
     defaults().setObjectForKey(QStringLiteral("another salt"), QStringLiteral("FRUserIdSalt"));
-    const QString uid = FRLog::uidForAppConfig().value_or(QString());
-    EXPECT_EQ(uid.size(), 32);
-    EXPECT_NE(uid, defaultUid);
-    EXPECT_EQ(uid,
-              QString::fromLatin1(QCryptographicHash::hash(
-                                      (platform::SystemInfo::platformUUID() + QStringLiteral("another salt")).toUtf8(),
-                                      QCryptographicHash::Md5)
-                                      .toHex()));
+    EXPECT_EQ(FRLog::uidForAppConfig(), uidWith(QStringLiteral("another salt")));
+    FRLog::setInfoValueOverride(QStringLiteral("FRUserIdSalt"), {});
 }
 
 TEST_F(EventRecordsTest, ChannelFollowsTheSandboxVariable)
