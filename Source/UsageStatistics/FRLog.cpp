@@ -244,6 +244,10 @@ QVariant FRLog::infoValue(const QString &key)
         if (it != infoOverrides().constEnd())
             return *it;
     }
+    // End-to-end runs point a whole program at a local service this way.
+    const QString fromEnvironment = qEnvironmentVariable(qPrintable(QStringLiteral("TANDEMO_") + key));
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
     return platform::AppInfo::infoValue(key);
 }
 

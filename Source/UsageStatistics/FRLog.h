@@ -128,8 +128,9 @@ public:
     static QString applicationSupportFolder();
 
     // Keys of the application's information file (FRFeedbackURL,
-    // FRApptrackerURL …), with overrides that win over the file; an invalid
-    // value removes an override.
+    // FRApptrackerURL …). An override set here wins, then the environment
+    // variable "TANDEMO_<key>", then the file; an invalid value removes an
+    // override.
     static QVariant infoValue(const QString &key);
     static void setInfoValueOverride(const QString &key, const QVariant &value);
 

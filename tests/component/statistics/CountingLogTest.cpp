@@ -273,6 +273,16 @@ TEST_F(CountingLogTest, UploadUrlHasOneSlashBeforeThePlatformUuid)
     }
 }
 
+TEST_F(CountingLogTest, EnvironmentNamesTheServiceOfAWholeProgram)
+{
+    FRLog::setInfoValueOverride(QStringLiteral("FRFeedbackURL"), {});
+    qputenv("TANDEMO_FRFeedbackURL", server.url(QStringLiteral("/env")).toUtf8());
+    FRLog log;
+    qunsetenv("TANDEMO_FRFeedbackURL");
+    EXPECT_EQ(log.uploaURL().toString(),
+              server.url(QStringLiteral("/env/")) + platform::SystemInfo::platformUUID() + QLatin1Char('/'));
+}
+
 struct BrokenSetupCase
 {
     const char *name;
