@@ -21,6 +21,10 @@
 // tables and the event lists. The object must be made on a thread with an
 // event loop (the main thread at launch): its 10 s tick, its idle timer and its
 // HTTP answers run there. An upload counts as done only on a 2xx answer.
+//
+// Operations that exist both on the class and on the object (the full
+// counting form, logEventEventData, save) are members; the class forms are
+// FRLog::sharedReporter()->name(...).
 
 #include "UsageStatistics/IdleTimer.h"
 

@@ -73,6 +73,24 @@ TEST_F(DayChangeTest, ClosesTheEarlierDayIntoItsArchive)
     EXPECT_TRUE(todayLines[0].startsWith(Package + QStringLiteral(",SystemProfile,,")));
 }
 
+TEST_F(DayChangeTest, DayClosedAtSetUpIsTheOnlyPendingArchiveOfTheProcess)
+{
+    // Archives left by earlier processes wait for a later process's scan.
+    QDir().mkpath(logsFolder());
+    QFile older(logsFile(QStringLiteral("20200101.gz")));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write(*NSDataGzip::gzipDeflate("old\n"));
+    older.close();
+    {
+        FRLog log;
+        log.save();
+    }
+    setNow(today);
+    FRLog log;
+    EXPECT_EQ(log.getgzLogFiles(), QStringList{logsFile(yesterdayName(QStringLiteral(".gz")))});
+    EXPECT_TRUE(QFileInfo::exists(older.fileName()));
+}
+
 TEST_F(DayChangeTest, EmptyDayLeavesNoArchive)
 {
     const QString earlier = logsFile(yesterdayName(QStringLiteral(".log")));
