@@ -45,7 +45,6 @@ const QString FRAutomaticallySendUsageDataToOrvello = QStringLiteral("FRAutomati
 // The salt of the user id is a setting (standard defaults, else the
 // information file); the default is the value every earlier release used.
 const QString FRUserIdSalt = QStringLiteral("FRUserIdSalt");
-const QString DefaultUserIdSalt = QStringLiteral("_bramo_at_quiet_frost");
 
 const QString FRFeedbackURL = QStringLiteral("FRFeedbackURL");
 const QString FRApptrackerURL = QStringLiteral("FRApptrackerURL");
@@ -680,13 +679,11 @@ std::optional<QString> FRLog::uidForAppConfig()
     const std::optional<QString> uuid = reportUIDForFRFeedbackURL();
     if (!uuid)
         return std::nullopt;
-    // The user's settings first, then the application's information file;
-    // the default keeps the ids the statistics service already knows.
+    // The user's settings first, then the application's information file,
+    // which ships the salt that keeps the ids the statistics service knows.
     QString salt = defaults().stringForKey(FRUserIdSalt);
     if (salt.isEmpty())
         salt = infoValue(FRUserIdSalt).toString();
-    if (salt.isEmpty())
-        salt = DefaultUserIdSalt;
     return QString::fromLatin1(QCryptographicHash::hash((*uuid + salt).toUtf8(), QCryptographicHash::Md5).toHex());
 }
 

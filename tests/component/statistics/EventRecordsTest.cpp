@@ -103,6 +103,7 @@ TEST_F(EventRecordsTest, SaltOfTheUserIdIsASetting)
             QCryptographicHash::hash((platform::SystemInfo::platformUUID() + salt).toUtf8(), QCryptographicHash::Md5)
                 .toHex());
     };
+    // The salt the application ships in its information file.
     EXPECT_EQ(FRLog::uidForAppConfig(), uidWith(QStringLiteral("_bramo_at_quiet_frost")));
     FRLog::setInfoValueOverride(QStringLiteral("FRUserIdSalt"), QStringLiteral("shipped salt"));
     EXPECT_EQ(FRLog::uidForAppConfig(), uidWith(QStringLiteral("shipped salt")));
