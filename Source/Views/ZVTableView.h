@@ -1,0 +1,103 @@
+#pragma once
+// The list table of the application (songs, artists, genres, countries,
+// devices): rows 40 points high under a 27-point header, horizontal grid lines,
+// alternating row colours and a blue selection that turns grey when the table
+// is not the focused widget of the active window. Its columns keep their
+// visibility, widths and order in the user defaults (see ZVTableColumnLayout);
+// keys, context menus, copy, delete, import and export go to the delegate.
+//
+// Callers set the identifier, delegate and data source, add their columns and
+// call setupTableHeaderMenu() once.
+
+#include "Views/ZVCellHost.h"
+#include "Views/ZVSongTableViewDelegate.h"
+#include "Views/ZVTableViewDataSource.h"
+#include "Views/ZVWeakDelegate.h"
+
+#include <QTableView>
+
+class ZVTableColumn;
+class ZVTableColumnLayout;
+class ZVTableModel;
+
+class ZVTableView : public QTableView, public ZVCellHost
+{
+    Q_OBJECT
+public:
+    explicit ZVTableView(QWidget *parent = nullptr);
+    ~ZVTableView() override;
+
+    QString identifier() const;
+    void setIdentifier(const QString &identifier);
+    ZVTableViewDataSource *dataSource() const { return m_dataSource.get(); }
+    void setDataSource(ZVTableViewDataSource *dataSource);
+    ZVSongTableViewDelegate *delegate() const { return m_delegate.get(); }
+    void setDelegate(ZVSongTableViewDelegate *delegate) { m_delegate.set(delegate); }
+    void reloadData();
+    int numberOfRows() const;
+
+    ZVTableColumn *addColumnWithTitleWithAlignmentDefaultHide(const QString &identifier, const QString &title,
+                                                              Qt::Alignment alignment, bool defaultHide);
+    ZVTableColumn *addColumnWithTitleWithAlignment(const QString &identifier, const QString &title,
+                                                   Qt::Alignment alignment);
+    ZVTableColumn *addColumnWithTitle(const QString &identifier, const QString &title);
+    QList<ZVTableColumn *> tableColumns() const;
+    ZVTableColumn *tableColumnWithIdentifier(const QString &identifier) const;
+    void moveColumnToColumn(int from, int to);
+    void setupTableHeaderMenu();
+    void saveTableViewHeader();
+    void toggleColumn(QAction *item);
+    void autoFitColumeWidth();
+    QMenu *headerContextMenu() const;
+    ZVTableColumnLayout *columnLayout() const { return m_layout; }
+
+    ZVTableColumn *lastSortingColumn() const;
+    void setLastSortingColumn(ZVTableColumn *column);
+    bool sortDescending() const;
+    void setSortDescending(bool descending);
+    void restoreSorting();
+    QString indicatorImageInTableColumn(const ZVTableColumn *column) const;
+    void setIndicatorImageInTableColumn(const QString &image, ZVTableColumn *column);
+    ZVTableColumn *highlightedTableColumn() const;
+    void setHighlightedTableColumn(ZVTableColumn *column);
+
+    QPoint scrollOffsetPoint() const;
+    void scrollToOffsetPoint(const QPoint &point);
+    void scrollToTop();
+
+    // The context menu for a right click over the rows, after adjusting the selection.
+    QMenu *menuForEvent(QContextMenuEvent *event);
+    bool validateMenuItem(QAction *item);
+    void copy();
+    void deleteAction(QObject *sender);
+    void importAction();
+    void exportAction();
+    void performFindPanelAction();
+    // Whether the selection is drawn in the active (blue) look.
+    bool drawsActiveSelection() const;
+
+    // ZVCellHost
+    void willDisplayCell(ZVTextFieldCell *cell, const QModelIndex &index) override;
+    int rowAtPoint(const QPointF &point) const override;
+    int levelForRow(int) const override { return 0; }
+    int editedRow() const override;
+    int displayedColumnAtPoint(const QPointF &point) const override;
+    float disclosureXOffset() const override { return 0; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void initSetup();
+    void highlightSelectionInClipRect(QPainter *painter, const QRect &clip);
+
+    ZVTableModel *m_model;
+    ZVTableColumnLayout *m_layout;
+    ZVWeakDelegate<ZVTableViewDataSource> m_dataSource;
+    ZVWeakDelegate<ZVSongTableViewDelegate> m_delegate;
+};
