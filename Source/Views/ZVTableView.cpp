@@ -55,7 +55,6 @@ void ZVTableView::initSetup()
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Highlight, Qt::transparent);
     setPalette(p);
-    m_layout->startSavingOnChanges();
 }
 
 QString ZVTableView::identifier() const
@@ -119,6 +118,9 @@ void ZVTableView::moveColumnToColumn(int from, int to)
 void ZVTableView::setupTableHeaderMenu()
 {
     m_layout->setupTableHeaderMenu(ZVListStyle::zorviaSmallControlFont());
+    // Saving starts once the stored layout is in place, so that nothing done to
+    // the columns before (such as the first sizing of the window) overwrites it.
+    m_layout->startSavingOnChanges();
 }
 
 void ZVTableView::saveTableViewHeader()
