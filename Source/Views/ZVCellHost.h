@@ -20,4 +20,7 @@ public:
     virtual int displayedColumnAtPoint(const QPointF &point) const = 0;
     // How far the first column's text moves right beside the disclosure triangle (0 in flat tables).
     virtual float disclosureXOffset() const = 0;
+    // How far the content is scrolled: viewport point + offset = content point.
+    virtual QPointF contentOffset() const = 0;
+    virtual int rowHeightForCells() const = 0;
 };

@@ -15,9 +15,9 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
-ZVTableView::ZVTableView(QWidget *parent)
-    : QTableView(parent), m_model(new ZVTableModel(this)), m_layout(new ZVTableColumnLayout(this, m_model))
+ZVTableView::ZVTableView(QWidget *parent) : ZVColumnedView<QTableView>(parent), m_model(new ZVTableModel(this))
 {
+    m_layout = new ZVTableColumnLayout(this, m_model);
     m_model->setColumnLayout(m_layout);
     setModel(m_model);
     setHorizontalHeader(m_layout->header());
@@ -57,16 +57,6 @@ void ZVTableView::initSetup()
     setPalette(p);
 }
 
-QString ZVTableView::identifier() const
-{
-    return m_layout->identifier();
-}
-
-void ZVTableView::setIdentifier(const QString &identifier)
-{
-    m_layout->setIdentifier(identifier);
-}
-
 void ZVTableView::setDataSource(ZVTableViewDataSource *dataSource)
 {
     m_dataSource.set(dataSource);
@@ -83,38 +73,6 @@ int ZVTableView::numberOfRows() const
     return m_model->rowCount();
 }
 
-ZVTableColumn *ZVTableView::addColumnWithTitleWithAlignmentDefaultHide(const QString &identifier, const QString &title,
-                                                                       Qt::Alignment alignment, bool defaultHide)
-{
-    return m_layout->addColumn(identifier, title, alignment, defaultHide);
-}
-
-ZVTableColumn *ZVTableView::addColumnWithTitleWithAlignment(const QString &identifier, const QString &title,
-                                                            Qt::Alignment alignment)
-{
-    return addColumnWithTitleWithAlignmentDefaultHide(identifier, title, alignment, false);
-}
-
-ZVTableColumn *ZVTableView::addColumnWithTitle(const QString &identifier, const QString &title)
-{
-    return addColumnWithTitleWithAlignmentDefaultHide(identifier, title, Qt::AlignLeft, false);
-}
-
-QList<ZVTableColumn *> ZVTableView::tableColumns() const
-{
-    return m_layout->tableColumns();
-}
-
-ZVTableColumn *ZVTableView::tableColumnWithIdentifier(const QString &identifier) const
-{
-    return m_layout->columnWithIdentifier(identifier);
-}
-
-void ZVTableView::moveColumnToColumn(int from, int to)
-{
-    m_layout->moveColumn(from, to);
-}
-
 void ZVTableView::setupTableHeaderMenu()
 {
     m_layout->setupTableHeaderMenu(ZVListStyle::zorviaSmallControlFont());
@@ -123,44 +81,9 @@ void ZVTableView::setupTableHeaderMenu()
     m_layout->startSavingOnChanges();
 }
 
-void ZVTableView::saveTableViewHeader()
-{
-    m_layout->saveTableViewHeader();
-}
-
-void ZVTableView::toggleColumn(QAction *item)
-{
-    m_layout->toggleColumn(item);
-}
-
 void ZVTableView::autoFitColumeWidth()
 {
     m_layout->autoFitColumeWidth(true);
-}
-
-QMenu *ZVTableView::headerContextMenu() const
-{
-    return m_layout->headerContextMenu();
-}
-
-ZVTableColumn *ZVTableView::lastSortingColumn() const
-{
-    return m_layout->lastSortingColumn();
-}
-
-void ZVTableView::setLastSortingColumn(ZVTableColumn *column)
-{
-    m_layout->setLastSortingColumn(column);
-}
-
-bool ZVTableView::sortDescending() const
-{
-    return m_layout->sortDescending();
-}
-
-void ZVTableView::setSortDescending(bool descending)
-{
-    m_layout->setSortDescending(descending);
 }
 
 void ZVTableView::restoreSorting()
@@ -171,42 +94,6 @@ void ZVTableView::restoreSorting()
     setSortDescending(!sortDescending());
     if (ZVSongTableViewDelegate *d = delegate())
         d->tableViewDidClickTableColumn(this, column);
-}
-
-QString ZVTableView::indicatorImageInTableColumn(const ZVTableColumn *column) const
-{
-    return m_layout->indicatorImageInTableColumn(column);
-}
-
-void ZVTableView::setIndicatorImageInTableColumn(const QString &image, ZVTableColumn *column)
-{
-    m_layout->setIndicatorImageInTableColumn(image, column);
-}
-
-ZVTableColumn *ZVTableView::highlightedTableColumn() const
-{
-    return m_layout->highlightedTableColumn();
-}
-
-void ZVTableView::setHighlightedTableColumn(ZVTableColumn *column)
-{
-    m_layout->setHighlightedTableColumn(column);
-}
-
-QPoint ZVTableView::scrollOffsetPoint() const
-{
-    return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
-}
-
-void ZVTableView::scrollToOffsetPoint(const QPoint &point)
-{
-    horizontalScrollBar()->setValue(point.x());
-    verticalScrollBar()->setValue(point.y());
-}
-
-void ZVTableView::scrollToTop()
-{
-    scrollToOffsetPoint(QPoint(0, 0));
 }
 
 QMenu *ZVTableView::menuForEvent(QContextMenuEvent *event)
@@ -350,4 +237,9 @@ void ZVTableView::focusOutEvent(QFocusEvent *event)
 {
     QTableView::focusOutEvent(event);
     viewport()->update();
+}
+
+int ZVTableView::rowHeightForCells() const
+{
+    return verticalHeader()->defaultSectionSize();
 }

@@ -10,6 +10,7 @@
 // call setupTableHeaderMenu() once.
 
 #include "Views/ZVCellHost.h"
+#include "Views/ZVColumnedView.h"
 #include "Views/ZVSongTableViewDelegate.h"
 #include "Views/ZVTableViewDataSource.h"
 #include "Views/ZVWeakDelegate.h"
@@ -20,15 +21,13 @@ class ZVTableColumn;
 class ZVTableColumnLayout;
 class ZVTableModel;
 
-class ZVTableView : public QTableView, public ZVCellHost
+class ZVTableView : public ZVColumnedView<QTableView>, public ZVCellHost
 {
     Q_OBJECT
 public:
     explicit ZVTableView(QWidget *parent = nullptr);
     ~ZVTableView() override;
 
-    QString identifier() const;
-    void setIdentifier(const QString &identifier);
     ZVTableViewDataSource *dataSource() const { return m_dataSource.get(); }
     void setDataSource(ZVTableViewDataSource *dataSource);
     ZVSongTableViewDelegate *delegate() const { return m_delegate.get(); }
@@ -36,34 +35,10 @@ public:
     void reloadData();
     int numberOfRows() const;
 
-    ZVTableColumn *addColumnWithTitleWithAlignmentDefaultHide(const QString &identifier, const QString &title,
-                                                              Qt::Alignment alignment, bool defaultHide);
-    ZVTableColumn *addColumnWithTitleWithAlignment(const QString &identifier, const QString &title,
-                                                   Qt::Alignment alignment);
-    ZVTableColumn *addColumnWithTitle(const QString &identifier, const QString &title);
-    QList<ZVTableColumn *> tableColumns() const;
-    ZVTableColumn *tableColumnWithIdentifier(const QString &identifier) const;
-    void moveColumnToColumn(int from, int to);
     void setupTableHeaderMenu();
-    void saveTableViewHeader();
-    void toggleColumn(QAction *item);
     void autoFitColumeWidth();
-    QMenu *headerContextMenu() const;
-    ZVTableColumnLayout *columnLayout() const { return m_layout; }
 
-    ZVTableColumn *lastSortingColumn() const;
-    void setLastSortingColumn(ZVTableColumn *column);
-    bool sortDescending() const;
-    void setSortDescending(bool descending);
     void restoreSorting();
-    QString indicatorImageInTableColumn(const ZVTableColumn *column) const;
-    void setIndicatorImageInTableColumn(const QString &image, ZVTableColumn *column);
-    ZVTableColumn *highlightedTableColumn() const;
-    void setHighlightedTableColumn(ZVTableColumn *column);
-
-    QPoint scrollOffsetPoint() const;
-    void scrollToOffsetPoint(const QPoint &point);
-    void scrollToTop();
 
     // The context menu for a right click over the rows, after adjusting the selection.
     QMenu *menuForEvent(QContextMenuEvent *event);
@@ -83,6 +58,8 @@ public:
     int editedRow() const override;
     int displayedColumnAtPoint(const QPointF &point) const override;
     float disclosureXOffset() const override { return 0; }
+    QPointF contentOffset() const override { return scrollOffsetPoint(); }
+    int rowHeightForCells() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -97,7 +74,6 @@ private:
     void highlightSelectionInClipRect(QPainter *painter, const QRect &clip);
 
     ZVTableModel *m_model;
-    ZVTableColumnLayout *m_layout;
     ZVWeakDelegate<ZVTableViewDataSource> m_dataSource;
     ZVWeakDelegate<ZVSongTableViewDelegate> m_delegate;
 };

@@ -99,5 +99,7 @@ void ZVTextFieldCell::paint(QPainter *painter, const QStyleOptionViewItem &optio
 QSize ZVTextFieldCell::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QFontMetricsF metrics(m_font);
-    return QSize(int(metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString())) + 4, option.rect.height());
+    const auto *host = dynamic_cast<const ZVCellHost *>(option.widget);
+    const int height = host ? host->rowHeightForCells() : int(metrics.height()) + 4;
+    return QSize(int(metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString())) + 4, height);
 }
