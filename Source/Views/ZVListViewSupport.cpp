@@ -1,5 +1,7 @@
 #include "Views/ZVListViewSupport.h"
 
+#include "Categories/NSColor+TandemoTheme.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
@@ -38,7 +40,7 @@ void adjustSelectionForContextMenu(QAbstractItemView *view, const QPoint &viewpo
 
 QColor selectionColor(bool active)
 {
-    return active ? ZVListStyle::TDHighlightBlueBgColor() : ZVListStyle::TDNonKeyHighlightBlueBgColor();
+    return active ? NSColorTandemoTheme::TDHighlightBlueBgColor() : NSColorTandemoTheme::TDNonKeyHighlightBlueBgColor();
 }
 
 void paintHorizontalGrid(QPainter *painter, const QRect &clip, int rowHeight, int firstRowTop)
@@ -49,7 +51,7 @@ void paintHorizontalGrid(QPainter *painter, const QRect &clip, int rowHeight, in
     if (bottom < clip.top())
         bottom += ((clip.top() - bottom) / rowHeight) * rowHeight;
     for (; bottom <= clip.bottom(); bottom += rowHeight)
-        painter->fillRect(QRect(clip.left(), bottom, clip.width(), 1), ZVListStyle::TDTableGridColor());
+        painter->fillRect(QRect(clip.left(), bottom, clip.width(), 1), NSColorTandemoTheme::TDTableGridColor());
 }
 
 } // namespace ZVListViewSupport

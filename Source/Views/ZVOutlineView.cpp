@@ -1,5 +1,8 @@
 #include "Views/ZVOutlineView.h"
 
+#include "Categories/NSColor+TandemoTheme.h"
+#include "Categories/NSFont+Typography.h"
+
 #include "Utils/ZVLogger.h"
 #include "Views/ZVCenterIconTextFieldCell.h"
 #include "Views/ZVListStyle.h"
@@ -81,7 +84,7 @@ void ZVOutlineView::setRowHeight(int height)
 
 void ZVOutlineView::setupTableHeaderMenu()
 {
-    m_layout->setupTableHeaderMenu(ZVListStyle::zorviaSmallDataFont());
+    m_layout->setupTableHeaderMenu(NSFontTypography::zorviaSmallDataFont());
     setupNotifications();
 }
 
@@ -481,7 +484,7 @@ void ZVOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &optio
     if (selectionModel() && selectionModel()->isRowSelected(index.row(), index.parent()))
         painter->fillRect(band, ZVListViewSupport::selectionColor(drawsActiveSelection()));
     QTreeView::drawRow(painter, option, index);
-    painter->fillRect(QRect(0, band.bottom(), band.width(), 1), ZVListStyle::TDTableGridColor());
+    painter->fillRect(QRect(0, band.bottom(), band.width(), 1), NSColorTandemoTheme::TDTableGridColor());
     const QRectF triangle = frameOfOutlineCellAtRow(row);
     if (triangle.isEmpty())
         return;
@@ -499,7 +502,7 @@ void ZVOutlineView::drawRow(QPainter *painter, const QStyleOptionViewItem &optio
     path.closeSubpath();
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->fillPath(path, ZVListStyle::TDAlbumSpeakerNormalColor());
+    painter->fillPath(path, NSColorTandemoTheme::TDAlbumSpeakerNormalColor());
     painter->restore();
 }
 

@@ -1,6 +1,6 @@
 #include "Views/ZVPathView.h"
 
-#include "Views/ZVListStyle.h"
+#include "Categories/NSString+Path.h"
 
 #include <QDragMoveEvent>
 #include <QMouseEvent>
@@ -18,18 +18,6 @@ QString cleanPath(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
-}
-
-// Same path ignoring case and one trailing separator.
-bool isSamePath(QString a, QString b)
-{
-    if (a.isNull() || b.isNull())
-        return false;
-    if (a.endsWith(QLatin1Char('/')))
-        a.chop(1);
-    if (b.endsWith(QLatin1Char('/')))
-        b.chop(1);
-    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 QString parentPath(const QString &path)
@@ -81,7 +69,7 @@ void ZVPathView::setPathWithIcon(const QString &path, const QPixmap &icon)
     QString p = cleanPath(path);
     if (!m_basePath.isEmpty()) {
         const QString base = cleanPath(m_basePath);
-        if (p == base || isSamePath(p, base))
+        if (p == base || NSStringPath::isSamePath(p, base))
             p = QStringLiteral("/");
         else if (base == QLatin1String("/"))
             ; // everything lies below the root

@@ -1,5 +1,9 @@
 #include "Views/ZVPathViewComponentCell.h"
 
+#include "Categories/NSColor+TandemoTheme.h"
+#include "Categories/NSColor+VTExtension.h"
+#include "Categories/NSFont+Typography.h"
+
 #include "Views/ZVListStyle.h"
 #include "Views/ZVTextFieldCell.h"
 
@@ -18,15 +22,15 @@ ZVPathViewComponentCell::ZVPathViewComponentCell(const QString &title, QObject *
 
 QColor ZVPathViewComponentCell::textColor() const
 {
-    return ZVListStyle::TDControlTextColor();
+    return NSColorTandemoTheme::TDControlTextColor();
 }
 
 ZVAttributedString ZVPathViewComponentCell::attributedStringValue() const
 {
     ZVAttributedString value;
     value.string = m_title;
-    value.font = ZVListStyle::zorviaControlFont();
-    value.foreground = isHighlighted() || m_temporary ? ZVListStyle::darkenBy(textColor(), 0.3) : textColor();
+    value.font = NSFontTypography::zorviaControlFont();
+    value.foreground = isHighlighted() || m_temporary ? NSColorVTExtension::darkenBy(textColor(), 0.3) : textColor();
     return value;
 }
 
@@ -85,7 +89,7 @@ void ZVPathViewComponentCell::drawNavigationBarBackgroundWithFrame(QPainter *pai
     // Without the artwork: a thin chevron.
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(ZVListStyle::TDMasterBottombarLineColor(), 1));
+    painter->setPen(QPen(NSColorTandemoTheme::TDMasterBottombarLineColor(), 1));
     painter->drawPolyline(QPolygonF({QPointF(rect.left(), rect.top() + 2), QPointF(rect.right(), rect.center().y()),
                                      QPointF(rect.left(), rect.bottom() - 2)}));
     painter->restore();

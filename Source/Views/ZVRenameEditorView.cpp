@@ -1,6 +1,6 @@
 #include "Views/ZVRenameEditorView.h"
 
-#include "Views/ZVListStyle.h"
+#include "Categories/NSColor+TandemoTheme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -19,7 +19,7 @@ void ZVRenameEditorView::paintEvent(QPaintEvent *)
     const QRectF box = value.toRectF().adjusted(-1, -1, 1, 1);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor ring = ZVListStyle::TDHighlightBlueBgColor();
+    QColor ring = NSColorTandemoTheme::TDHighlightBlueBgColor();
     ring.setAlphaF(0.6f);
     QPainterPath path;
     path.addRoundedRect(box.adjusted(-2, -2, 2, 2), 3, 3);

@@ -1,5 +1,9 @@
 #include "Views/ZVTableHeaderCell.h"
 
+#include "Categories/NSColor+TandemoTheme.h"
+#include "Categories/NSColor+VTExtension.h"
+#include "Categories/NSFont+Typography.h"
+
 #include "Views/ZVListStyle.h"
 #include "Views/ZVTableHeaderView.h"
 #include "Views/ZVTextFieldCell.h"
@@ -10,25 +14,27 @@
 
 QFont ZVTableHeaderCell::effectiveFont() const
 {
-    return m_headerTextFont.value_or(ZVListStyle::zorviaHeaderCellFont());
+    return m_headerTextFont.value_or(NSFontTypography::zorviaHeaderCellFont());
 }
 
 QColor ZVTableHeaderCell::textColor() const
 {
-    return ZVListStyle::TDControlTextColor();
+    return NSColorTandemoTheme::TDControlTextColor();
 }
 
 QColor ZVTableHeaderCell::drawnTextColor() const
 {
-    return m_selected ? ZVListStyle::darkenBy(textColor(), 0.3) : textColor();
+    return m_selected ? NSColorVTExtension::darkenBy(textColor(), 0.3) : textColor();
 }
 
 void ZVTableHeaderCell::drawWithFrame(QPainter *painter, const QRectF &f, const ZVTableHeaderView *header)
 {
     m_selected = false;
-    painter->fillRect(f, ZVListStyle::TDTableHeaderBgColor());
-    painter->fillRect(QRectF(f.x(), f.y() + f.height() - 1, f.width(), 1), ZVListStyle::TDTableHeaderBorderColor());
-    painter->fillRect(QRectF(f.x() + f.width() - 1, f.y(), 1, f.height()), ZVListStyle::TDTableHeaderBorderColor());
+    painter->fillRect(f, NSColorTandemoTheme::TDTableHeaderBgColor());
+    painter->fillRect(QRectF(f.x(), f.y() + f.height() - 1, f.width(), 1),
+                      NSColorTandemoTheme::TDTableHeaderBorderColor());
+    painter->fillRect(QRectF(f.x() + f.width() - 1, f.y(), 1, f.height()),
+                      NSColorTandemoTheme::TDTableHeaderBorderColor());
     drawInteriorWithFrame(painter, f, header);
 }
 
@@ -40,9 +46,11 @@ void ZVTableHeaderCell::highlightWithFrame(bool, QPainter *painter, const QRectF
     }
     m_selected = true;
     painter->fillRect(QRectF(f.x(), f.y(), f.width() - 1, f.height() - 1),
-                      ZVListStyle::darkenBy(ZVListStyle::TDTableHeaderBgColor(), 0.03));
-    painter->fillRect(QRectF(f.x(), f.y() + f.height() - 1, f.width(), 1), ZVListStyle::TDTableHeaderBorderColor());
-    painter->fillRect(QRectF(f.x() + f.width() - 1, f.y(), 1, f.height()), ZVListStyle::TDTableHeaderBorderColor());
+                      NSColorVTExtension::darkenBy(NSColorTandemoTheme::TDTableHeaderBgColor(), 0.03));
+    painter->fillRect(QRectF(f.x(), f.y() + f.height() - 1, f.width(), 1),
+                      NSColorTandemoTheme::TDTableHeaderBorderColor());
+    painter->fillRect(QRectF(f.x() + f.width() - 1, f.y(), 1, f.height()),
+                      NSColorTandemoTheme::TDTableHeaderBorderColor());
     drawInteriorWithFrame(painter, f, header);
 }
 

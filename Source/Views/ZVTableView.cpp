@@ -1,7 +1,8 @@
 #include "Views/ZVTableView.h"
 
+#include "Categories/NSFont+Typography.h"
+
 #include "Utils/ZVLogger.h"
-#include "Views/ZVListStyle.h"
 #include "Views/ZVListViewSupport.h"
 #include "Views/ZVTableColumn.h"
 #include "Views/ZVTableColumnLayout.h"
@@ -75,7 +76,7 @@ int ZVTableView::numberOfRows() const
 
 void ZVTableView::setupTableHeaderMenu()
 {
-    m_layout->setupTableHeaderMenu(ZVListStyle::zorviaSmallControlFont());
+    m_layout->setupTableHeaderMenu(NSFontTypography::zorviaSmallControlFont());
     // Saving starts once the stored layout is in place, so that nothing done to
     // the columns before (such as the first sizing of the window) overwrites it.
     m_layout->startSavingOnChanges();

@@ -1,7 +1,8 @@
 #include "Views/ZVTextFieldCell.h"
 
+#include "Categories/NSFont+Typography.h"
+
 #include "Views/ZVCellHost.h"
-#include "Views/ZVListStyle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -27,7 +28,7 @@ void ZVAttributedString::drawInRect(QPainter *painter, const QRectF &rect) const
 }
 
 ZVTextFieldCell::ZVTextFieldCell(QObject *parent)
-    : QStyledItemDelegate(parent), m_font(ZVListStyle::zorviaNormalFont()), m_textColor(Qt::black)
+    : QStyledItemDelegate(parent), m_font(NSFontTypography::zorviaNormalFont()), m_textColor(Qt::black)
 {}
 
 ZVAttributedString ZVTextFieldCell::attributedStringValue() const

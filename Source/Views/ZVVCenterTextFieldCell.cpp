@@ -1,5 +1,7 @@
 #include "Views/ZVVCenterTextFieldCell.h"
 
+#include "Categories/NSColor+TandemoTheme.h"
+
 #include "Views/ZVCellHost.h"
 #include "Views/ZVListStyle.h"
 
@@ -43,7 +45,7 @@ void ZVVCenterTextFieldCell::drawInteriorWithFrame(QPainter *painter, const QRec
     if (!title.isEmpty())
         attributedStringValue().drawInRect(painter, title);
     if (!m_icon.isNull()) {
-        const QColor tint = isHighlighted() ? QColor(Qt::white) : ZVListStyle::TDAlbumSpeakerNormalColor();
+        const QColor tint = isHighlighted() ? QColor(Qt::white) : NSColorTandemoTheme::TDAlbumSpeakerNormalColor();
         const QPixmap tinted = ZVListStyle::tintedImage(m_icon, tint, QSizeF(32, 32));
         painter->drawPixmap(iconRectForFrame(cellFrame), tinted, QRectF(tinted.rect()));
     }
