@@ -186,7 +186,7 @@ void ZVCalendar::showCalendarForButtonWithSelectedDateAllowPastSelectionWithAllD
         m_keepTimeOnNextSwitch = true;
         if (allDaySwitch->isChecked())
             allDaySwitch->setChecked(false);
-        else if (height != kTimedHeight)
+        else if (height != (showRemind ? kTimedHeight : kTimedHeight - kRemindRowHeight))
             platform::Dispatch::main([this] { switchButtonAction(); }, this);
         else
             m_keepTimeOnNextSwitch = false;

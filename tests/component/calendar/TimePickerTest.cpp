@@ -138,13 +138,11 @@ TEST_F(TimePickerTest, TabAndArrowsMoveBetweenFields)
         Qt::KeyboardModifiers modifiers;
         int expected;
     };
-    const Move moves[] = {{Qt::Key_Right, Qt::NoModifier, ZVTimePicker::Hour},
-                          {Qt::Key_Tab, Qt::NoModifier, ZVTimePicker::Minute},
-                          {Qt::Key_Tab, Qt::NoModifier, ZVTimePicker::AmPm},
-                          {Qt::Key_Tab, Qt::NoModifier, ZVTimePicker::Hour},
-                          {Qt::Key_Backtab, Qt::ShiftModifier, ZVTimePicker::AmPm},
-                          {Qt::Key_Left, Qt::NoModifier, ZVTimePicker::Minute},
-                          {Qt::Key_Left, Qt::NoModifier, ZVTimePicker::Hour}};
+    const Move moves[] = {
+        {Qt::Key_Right, Qt::NoModifier, ZVTimePicker::Hour},      {Qt::Key_Tab, Qt::NoModifier, ZVTimePicker::Minute},
+        {Qt::Key_Tab, Qt::NoModifier, ZVTimePicker::AmPm},        {Qt::Key_Tab, Qt::NoModifier, ZVTimePicker::Hour},
+        {Qt::Key_Backtab, Qt::ShiftModifier, ZVTimePicker::AmPm}, {Qt::Key_Left, Qt::NoModifier, ZVTimePicker::Minute},
+        {Qt::Key_Left, Qt::NoModifier, ZVTimePicker::Hour}};
     for (const Move &move : moves) {
         key(move.key, move.modifiers);
         EXPECT_EQ(picker.selection(), move.expected);
