@@ -6,8 +6,13 @@
 #include "Views/ZVTableColumn.h"
 #include "Views/ZVTableColumnLayout.h"
 
+#include "Utils/ZVLogger.h"
+
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QScrollBar>
+#include <functional>
+#include <optional>
 
 template <class Base>
 class ZVColumnedView : public Base
@@ -71,5 +76,34 @@ public:
     void scrollToTop() { scrollToOffsetPoint(QPoint(0, 0)); }
 
 protected:
+    // A change of the visible width is shared among the columns.
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            auto *resize = static_cast<QResizeEvent *>(event);
+            m_layout->viewWidthChanged(resize->oldSize().width(), resize->size().width());
+        }
+        return Base::viewportEvent(event);
+    }
+    // The selection changes its look with the focus.
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        Base::focusOutEvent(event);
+        this->viewport()->update();
+    }
+    // Offers a key press to the page first: true when the page handled it. A
+    // page whose handler fails leaves the key to the view.
+    static bool pageHandledKey(const std::function<std::optional<bool>()> &ask)
+    {
+        try {
+            return ask().value_or(false);
+        } catch (const std::exception &error) {
+            ZVLogger::critical(QStringLiteral("key handler failed: %1").arg(QString::fromUtf8(error.what())));
+        } catch (...) {
+            ZVLogger::critical(QStringLiteral("key handler failed"));
+        }
+        return false;
+    }
+
     ZVTableColumnLayout *m_layout = nullptr;
 };

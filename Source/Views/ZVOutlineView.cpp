@@ -548,38 +548,13 @@ void ZVOutlineView::mouseReleaseEvent(QMouseEvent *event)
 
 void ZVOutlineView::keyPressEvent(QKeyEvent *event)
 {
-    if (ZVOutlineViewDelegate *d = delegate()) {
-        bool handled = false;
-        try {
-            handled = d->outlineViewKeyDown(this, event).value_or(false);
-        } catch (const std::exception &error) {
-            ZVLogger::critical(QStringLiteral("key handler failed: %1").arg(QString::fromUtf8(error.what())));
-        } catch (...) {
-            ZVLogger::critical(QStringLiteral("key handler failed"));
-        }
-        if (handled)
-            return;
-    }
+    if (auto *d = delegate(); d && pageHandledKey([&] { return d->outlineViewKeyDown(this, event); }))
+        return;
     QTreeView::keyPressEvent(event);
-}
-
-bool ZVOutlineView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Resize) {
-        auto *resize = static_cast<QResizeEvent *>(event);
-        m_layout->viewWidthChanged(resize->oldSize().width(), resize->size().width());
-    }
-    return QTreeView::viewportEvent(event);
 }
 
 void ZVOutlineView::focusInEvent(QFocusEvent *event)
 {
     QTreeView::focusInEvent(event);
-    viewport()->update();
-}
-
-void ZVOutlineView::focusOutEvent(QFocusEvent *event)
-{
-    QTreeView::focusOutEvent(event);
     viewport()->update();
 }

@@ -202,18 +202,8 @@ void ZVTableView::paintEvent(QPaintEvent *event)
 
 void ZVTableView::keyPressEvent(QKeyEvent *event)
 {
-    if (ZVSongTableViewDelegate *d = delegate()) {
-        bool handled = false;
-        try {
-            handled = d->tableViewKeyDownEvent(this, event).value_or(false);
-        } catch (const std::exception &error) {
-            ZVLogger::critical(QStringLiteral("key handler failed: %1").arg(QString::fromUtf8(error.what())));
-        } catch (...) {
-            ZVLogger::critical(QStringLiteral("key handler failed"));
-        }
-        if (handled)
-            return;
-    }
+    if (auto *d = delegate(); d && pageHandledKey([&] { return d->tableViewKeyDownEvent(this, event); }))
+        return;
     QTableView::keyPressEvent(event);
 }
 
@@ -222,21 +212,6 @@ void ZVTableView::focusInEvent(QFocusEvent *event)
     QTableView::focusInEvent(event);
     if (ZVSongTableViewDelegate *d = delegate())
         d->tableViewDidBecomeFirstResponder(this);
-    viewport()->update();
-}
-
-bool ZVTableView::viewportEvent(QEvent *event)
-{
-    if (event->type() == QEvent::Resize) {
-        auto *resize = static_cast<QResizeEvent *>(event);
-        m_layout->viewWidthChanged(resize->oldSize().width(), resize->size().width());
-    }
-    return QTableView::viewportEvent(event);
-}
-
-void ZVTableView::focusOutEvent(QFocusEvent *event)
-{
-    QTableView::focusOutEvent(event);
     viewport()->update();
 }
 

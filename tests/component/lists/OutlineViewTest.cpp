@@ -221,6 +221,8 @@ TEST_F(OutlineViewTest, ReturnHandsTheTypedNameToTheDataSource)
     EXPECT_EQ(text->property("ControlView").value<QObject *>(), outline.get());
     EXPECT_NE(text->property("EditingCell").value<QObject *>(), nullptr);
     EXPECT_EQ(outline->window()->property("TextView").value<QObject *>(), text);
+    // An application without the renaming property is left alone.
+    EXPECT_FALSE(qApp->property("zvRenaming").isValid());
 
     text->selectAll();
     QTest::keyClicks(text, QStringLiteral("notes:2024.md"));

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -305,6 +306,19 @@ TEST_F(TableViewTest, RestoreSortingReplaysColumnAndDirection)
     const int x = header->sectionViewportPosition(1) + 2;
     EXPECT_EQ(header->indicatorImageAtPoint(QPointF(x, 2)), QStringLiteral("NSDescendingSortIndicator"));
     EXPECT_EQ(header->indicatorImageAtPoint(QPointF(header->sectionViewportPosition(0) + 2, 2)), QString());
+}
+
+TEST_F(TableViewTest, HeaderClickReachesTheDelegate)
+{
+    auto table = makeTable();
+    table->setupTableHeaderMenu();
+    table->resize(500, 300);
+    table->show();
+    QHeaderView *header = table->horizontalHeader();
+    const QPoint artist(header->sectionViewportPosition(1) + 10, 10);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, artist);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, artist);
+    EXPECT_EQ(page.clicked, names({"artist-asc", "artist-desc"}));
 }
 
 TEST_F(TableViewTest, NoSortColumnRestoresNothing)
