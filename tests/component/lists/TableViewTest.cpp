@@ -1,6 +1,7 @@
 // The list table: its column layout stored in the user defaults and read back
 // by a second table, the header menu, sorting replay, context menu selection
 // and key forwarding.
+#include "Views/ZVSongTableScrollView.h"
 #include "Views/ZVTableColumn.h"
 #include "Views/ZVTableHeaderView.h"
 #include "Views/ZVTableView.h"
@@ -396,6 +397,9 @@ TEST_F(TableViewTest, LooksOfTheTable)
     ZVTableColumn *column = table->tableColumnWithIdentifier(QStringLiteral("name"));
     EXPECT_EQ(column->headerCell().leftPadding(), 15);
     EXPECT_EQ(column->minWidth(), 50);
+    ZVSongTableScrollView::configure(table.get());
+    EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(table->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
 } // namespace
