@@ -11,9 +11,11 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMap>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -295,6 +297,41 @@ TEST_F(OutlineViewTest, DerivedNameCellEditorIsNotResizedByTheOutline)
     const QSize before = editorFrame(text)->size();
     text->setPlainText(QString(200, QLatin1Char('w')));
     EXPECT_EQ(editorFrame(text)->size(), before);
+}
+
+TEST_F(OutlineViewTest, AutoFitSharesOnlySpareWidth)
+{
+    ZVTableColumn *name = outline->tableColumnWithIdentifier(QStringLiteral("filename"));
+    ZVTableColumn *size = outline->tableColumnWithIdentifier(QStringLiteral("size"));
+    name->setWidth(100);
+    size->setWidth(60);
+    const qreal spare = outline->viewport()->width() - 160;
+    outline->autoFitColumeWidth();
+    EXPECT_NEAR(name->width(), 100 + spare / 2, 0.5);
+    EXPECT_NEAR(size->width(), 60 + spare / 2, 0.5);
+    // Already wider than the outline: nothing changes.
+    name->setWidth(900);
+    outline->autoFitColumeWidth();
+    EXPECT_EQ(name->width(), 900);
+}
+
+struct MenuPage : public ZVOutlineViewDelegate
+{
+    QMenu menu;
+    std::optional<QMenu *> outlineViewMenuForEvent(ZVOutlineView *, QContextMenuEvent *) override { return &menu; }
+};
+
+TEST_F(OutlineViewTest, ContextMenuComesFromThePageOrTheOutline)
+{
+    QMenu own;
+    outline->setMenu(&own);
+    const QPoint pos = outline->viewport()->mapTo(outline.get(), QPoint(40, 3 * 40 + 20));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pos, outline->mapToGlobal(pos));
+    EXPECT_EQ(outline->menuForEvent(&event), &own);
+    MenuPage page;
+    outline->setDelegate(&page);
+    EXPECT_EQ(outline->menuForEvent(&event), &page.menu);
+    EXPECT_EQ(outline->selectedRow(), 3);
 }
 
 } // namespace
