@@ -261,8 +261,8 @@ QSizeF IBCollectionView::documentContentSizeWithoutExtensionHeight()
         double total = 0;
         for (qint64 s = 0; s < count; ++s) {
             IBSectionViewLayoutManager *m = layoutWithSectionIndex(s);
-            const double height = isSectionExpanded(s).value_or(true) ? m->contentHeightWithLayoutWidth(w)
-                                                                      : m->sectionHeaderViewHeight();
+            const double height =
+                isSectionExpanded(s).value_or(true) ? m->contentHeightWithLayoutWidth(w) : m->sectionHeaderViewHeight();
             m_sectionViewCacheFrames.emplace_back(0, total, w, height);
             total += height;
         }
@@ -384,8 +384,8 @@ void IBCollectionView::updateLayout()
 
     if (!m_isSectionViewMode && m_extensionContentView) {
         const QRectF r = itemRectWithIndexSet(m_extensionContentView->indexSet());
-        m_extensionContentView->setGeometry(widgetRect(
-            QRectF(-2, r.bottom(), viewport()->width() + 4, m_extensionHeight)));
+        m_extensionContentView->setGeometry(
+            widgetRect(QRectF(-2, r.bottom(), viewport()->width() + 4, m_extensionHeight)));
         m_extensionContentView->setArrowX(r.left() + r.width() / 2);
         QMutexLocker lock(&m_collectionContentViewLock);
         if (m_extensionContentView->parentWidget() != m_contentView)
@@ -650,8 +650,8 @@ QList<qint64> IBCollectionView::sectionIndexSetInsideVisibleRect(const QRectF &r
         return sections;
     const auto &frames = m_sectionViewCacheFrames;
     // Sections are stacked: skip those wholly above the rectangle.
-    auto first = std::partition_point(frames.begin(), frames.end(),
-                                      [&](const QRectF &f) { return f.bottom() <= rect.top(); });
+    auto first =
+        std::partition_point(frames.begin(), frames.end(), [&](const QRectF &f) { return f.bottom() <= rect.top(); });
     for (auto it = first; it != frames.end(); ++it) {
         if (it->top() >= rect.bottom() && it->top() > rect.top())
             break;
@@ -912,8 +912,20 @@ void IBCollectionView::dumpVisibleItemViews()
 void IBCollectionView::wheelEvent(QWheelEvent *event)
 {
     if (m_disableScrolling) {
-        // A grid nested in another scrolling view lets the outer one scroll.
-        event->ignore();
+        // A grid nested in another scrolling view lets the outer one scroll:
+        // the wheel goes up the parents until one takes it.
+        event->accept();
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            const QPointF local = w->mapFromGlobal(event->globalPosition());
+            QWheelEvent forwarded(local, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                                  event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                                  event->source());
+            forwarded.setTimestamp(event->timestamp());
+            forwarded.setAccepted(false);
+            QApplication::sendEvent(w, &forwarded);
+            if (forwarded.isAccepted())
+                break;
+        }
         return;
     }
     QAbstractScrollArea::wheelEvent(event);
@@ -1173,8 +1185,7 @@ void IBCollectionView::mouseDown(QMouseEvent *event, int clickCount)
     m_pressHandledByItem = false;
     m_pressClickCount = clickCount;
     const QPointF point = contentPointOfEvent(event);
-    if (!m_isSectionViewMode && m_extensionContentView &&
-        m_extensionContentView->parentWidget() == m_contentView &&
+    if (!m_isSectionViewMode && m_extensionContentView && m_extensionContentView->parentWidget() == m_contentView &&
         rectContainsPoint(m_extensionContentView->geometry(), point)) {
         ZVLogger::debug(QStringLiteral("extensionContentView mouseDown"));
         return;
@@ -1399,8 +1410,7 @@ void IBCollectionView::mouseUp(QMouseEvent *event, int clickCount)
     const QPointF point = contentPointOfEvent(event);
     removeSelectionRegionView();
     m_autoscrollTimer.stop();
-    if (!m_isSectionViewMode && m_extensionContentView &&
-        m_extensionContentView->parentWidget() == m_contentView &&
+    if (!m_isSectionViewMode && m_extensionContentView && m_extensionContentView->parentWidget() == m_contentView &&
         rectContainsPoint(m_extensionContentView->geometry(), point)) {
         ZVLogger::debug(QStringLiteral("extensionContentView mouseUp"));
         return;
@@ -1578,8 +1588,7 @@ void IBCollectionView::navigateByArrowKey(QKeyEvent *event)
         } else {
             selectItemWithIndexSet(target);
             if (!m_isSectionViewMode && m_extensionContentView) {
-                const double height =
-                    d ? d->collectionViewExpensionHeightIndexSet(this, target).value_or(0) : 0;
+                const double height = d ? d->collectionViewExpensionHeightIndexSet(this, target).value_or(0) : 0;
                 if (height > 0)
                     expandExtensionWithIndexSetWithHeight(target, height);
                 else

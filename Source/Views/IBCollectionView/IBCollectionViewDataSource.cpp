@@ -8,15 +8,13 @@ std::optional<quint64> IBCollectionViewDataSource::collectionViewSectionCount(IB
     return std::nullopt;
 }
 
-std::optional<QVariant> IBCollectionViewDataSource::collectionViewSectionObjectSectionIndex(IBCollectionView *,
-                                                                                             qint64)
+std::optional<QVariant> IBCollectionViewDataSource::collectionViewSectionObjectSectionIndex(IBCollectionView *, qint64)
 {
     return std::nullopt;
 }
 
 std::optional<QVariant> IBCollectionViewDataSource::collectionViewSectionItemObjectIndexSet(IBCollectionView *,
-                                                                                             const IBSectionIndexSet &)
+                                                                                            const IBSectionIndexSet &)
 {
     return std::nullopt;
 }
-

@@ -10,7 +10,7 @@ IBCollectionSectionView *IBCollectionViewDelegate::collectionViewSectionViewWith
 }
 
 IBSectionViewLayoutManager *IBCollectionViewDelegate::collectionViewSectionLayoutManagerSectionIndex(IBCollectionView *,
-                                                                                                   qint64)
+                                                                                                     qint64)
 {
     return nullptr;
 }
@@ -22,18 +22,15 @@ std::optional<bool> IBCollectionViewDelegate::collectionViewSectionIsExpandSecti
 
 void IBCollectionViewDelegate::collectionViewWillDisplaySectionViewSectionIndex(IBCollectionView *,
                                                                                 IBCollectionSectionView *, qint64)
-{
-}
+{}
 
 void IBCollectionViewDelegate::collectionViewWillDisplayItemViewIndexSet(IBCollectionView *, IBCollectionItemView *,
                                                                          const IBSectionIndexSet &)
-{
-}
+{}
 
 void IBCollectionViewDelegate::collectionViewDidRemoveItemViewIndexSet(IBCollectionView *, IBCollectionItemView *,
                                                                        const IBSectionIndexSet &)
-{
-}
+{}
 
 void IBCollectionViewDelegate::collectionViewDidEndScroll(IBCollectionView *) {}
 
@@ -132,20 +129,16 @@ QWidget *IBCollectionViewDelegate::collectionViewExpensionViewWithIndexSet(IBCol
 
 void IBCollectionViewDelegate::collectionViewWillExpandExpensionWithIndexSet(IBCollectionView *,
                                                                              const IBSectionIndexSet &)
-{
-}
+{}
 
 void IBCollectionViewDelegate::collectionViewDidExpandExpensionWithIndexSet(IBCollectionView *,
                                                                             const IBSectionIndexSet &)
-{
-}
+{}
 
 void IBCollectionViewDelegate::collectionViewWillCollapseExpensionWithIndexSet(IBCollectionView *,
                                                                                const IBSectionIndexSet &)
-{
-}
+{}
 
 void IBCollectionViewDelegate::collectionViewDidCollapseExpensionWithIndexSet(IBCollectionView *,
                                                                               const IBSectionIndexSet &)
-{
-}
+{}

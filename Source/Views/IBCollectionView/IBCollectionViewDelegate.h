@@ -41,12 +41,11 @@ public:
     virtual IBCollectionSectionView *collectionViewSectionViewWithIndex(IBCollectionView *view, qint64 section);
     // The page keeps ownership; nullptr gives the grid's default manager.
     virtual IBSectionViewLayoutManager *collectionViewSectionLayoutManagerSectionIndex(IBCollectionView *view,
-                                                                                     qint64 section);
+                                                                                       qint64 section);
     // Not implemented means expanded.
     virtual std::optional<bool> collectionViewSectionIsExpandSectionIndex(IBCollectionView *view, qint64 section);
     virtual void collectionViewWillDisplaySectionViewSectionIndex(IBCollectionView *view,
-                                                                  IBCollectionSectionView *sectionView,
-                                                                  qint64 section);
+                                                                  IBCollectionSectionView *sectionView, qint64 section);
     virtual void collectionViewWillDisplayItemViewIndexSet(IBCollectionView *view, IBCollectionItemView *itemView,
                                                            const IBSectionIndexSet &indexSet);
     virtual void collectionViewDidRemoveItemViewIndexSet(IBCollectionView *view, IBCollectionItemView *itemView,
@@ -103,8 +102,7 @@ public:
     virtual std::optional<double> collectionViewExpensionHeightIndexSet(IBCollectionView *view,
                                                                         const IBSectionIndexSet &indexSet);
     // The view shown in the panel, or nullptr for an empty panel; it passes to the panel.
-    virtual QWidget *collectionViewExpensionViewWithIndexSet(IBCollectionView *view,
-                                                             const IBSectionIndexSet &indexSet);
+    virtual QWidget *collectionViewExpensionViewWithIndexSet(IBCollectionView *view, const IBSectionIndexSet &indexSet);
     virtual void collectionViewWillExpandExpensionWithIndexSet(IBCollectionView *view,
                                                                const IBSectionIndexSet &indexSet);
     virtual void collectionViewDidExpandExpensionWithIndexSet(IBCollectionView *view,

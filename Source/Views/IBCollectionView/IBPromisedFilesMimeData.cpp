@@ -10,8 +10,7 @@ const QString kUriList = QStringLiteral("text/uri-list");
 IBPromisedFilesMimeData::IBPromisedFilesMimeData(IBCollectionView *view, IBPromisedFileStaging *staging,
                                                  const QStringList &types)
     : m_view(view), m_staging(staging), m_types(types)
-{
-}
+{}
 
 QStringList IBPromisedFilesMimeData::formats() const
 {

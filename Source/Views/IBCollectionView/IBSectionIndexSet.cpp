@@ -9,8 +9,7 @@ qint64 storedIndex(qint64 index)
 
 IBSectionIndexSet::IBSectionIndexSet(qint64 section, qint64 item)
     : m_sectionIndex(storedIndex(section)), m_itemIndex(storedIndex(item))
-{
-}
+{}
 
 IBSectionIndexSet IBSectionIndexSet::sectionIndexSetWithSectionIndexItemIndex(qint64 section, qint64 item)
 {

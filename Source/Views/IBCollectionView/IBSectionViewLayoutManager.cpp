@@ -91,8 +91,9 @@ IBSectionIndexSet IBSectionViewLayoutManager::leftIndexSetOfIndexSetWithCollecti
     return pair;
 }
 
-IBSectionIndexSet IBSectionViewLayoutManager::aboveIndexSetOfIndexSetWithCollectionView(
-    const IBSectionIndexSet &pair, IBCollectionView *collectionView) const
+IBSectionIndexSet
+IBSectionViewLayoutManager::aboveIndexSetOfIndexSetWithCollectionView(const IBSectionIndexSet &pair,
+                                                                      IBCollectionView *collectionView) const
 {
     const qint64 columns = static_cast<qint64>(countOfColumn());
     const qint64 s = pair.sectionIndex();
@@ -110,8 +111,9 @@ IBSectionIndexSet IBSectionViewLayoutManager::aboveIndexSetOfIndexSetWithCollect
     return pair;
 }
 
-IBSectionIndexSet IBSectionViewLayoutManager::belowIndexSetOfIndexSetWithCollectionView(
-    const IBSectionIndexSet &pair, IBCollectionView *collectionView) const
+IBSectionIndexSet
+IBSectionViewLayoutManager::belowIndexSetOfIndexSetWithCollectionView(const IBSectionIndexSet &pair,
+                                                                      IBCollectionView *collectionView) const
 {
     const qint64 columns = static_cast<qint64>(countOfColumn());
     const qint64 s = pair.sectionIndex();

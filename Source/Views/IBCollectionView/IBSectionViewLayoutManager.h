@@ -38,13 +38,13 @@ public:
 
     // Arrow-key neighbours; the argument itself where no neighbour exists.
     virtual IBSectionIndexSet rightIndexSetOfIndexSetWithCollectionView(const IBSectionIndexSet &pair,
-                                                                         IBCollectionView *collectionView) const;
-    virtual IBSectionIndexSet leftIndexSetOfIndexSetWithCollectionView(const IBSectionIndexSet &pair,
                                                                         IBCollectionView *collectionView) const;
+    virtual IBSectionIndexSet leftIndexSetOfIndexSetWithCollectionView(const IBSectionIndexSet &pair,
+                                                                       IBCollectionView *collectionView) const;
     virtual IBSectionIndexSet aboveIndexSetOfIndexSetWithCollectionView(const IBSectionIndexSet &pair,
-                                                                         IBCollectionView *collectionView) const;
+                                                                        IBCollectionView *collectionView) const;
     virtual IBSectionIndexSet belowIndexSetOfIndexSetWithCollectionView(const IBSectionIndexSet &pair,
-                                                                         IBCollectionView *collectionView) const;
+                                                                        IBCollectionView *collectionView) const;
 
     double layoutWidth() const { return m_layoutWidth; }
     qint64 itemCount() const { return m_itemCount; }
