@@ -33,6 +33,7 @@ public:
     using IBCollectionItemView::IBCollectionItemView;
     bool acceptsClick = true;
     bool acceptsPoint = true;
+    bool acceptsRect = true;
     bool handlesPress = false;
     int paintCount = 0;
     int windowStatusCount = 0;
@@ -45,6 +46,10 @@ public:
     bool accpetSelectWithPoint(const QPointF &point) const override
     {
         return acceptsPoint && IBCollectionItemView::accpetSelectWithPoint(point);
+    }
+    bool accpetSelectWithRect(const QRectF &rect) const override
+    {
+        return acceptsRect && IBCollectionItemView::accpetSelectWithRect(rect);
     }
     bool trackMouseEvent(QMouseEvent *) override
     {
