@@ -9,6 +9,15 @@
 // Callers pass a finished message (use QString::arg for arguments); the caller
 // text comes from std::source_location, member functions shown as
 // "-[Class selector]".
+//
+// Files: the live file is folder + "/" + file name; on the first accepted line
+// of a process and whenever the day of the month changes, it moves to
+// "<name>.0", every "<name>.n" moves to "<name>.n+1", and numbers at or above
+// the maximum count are deleted, so "<name>.0" to "<name>.<maximum>" remain.
+// A folder the logger creates is private to the user (mode 0700). Paths are
+// UTF-8. Lines below the minimum level are dropped before any lock is taken;
+// critical lines are never dropped. Nothing here reports an error to the
+// caller: the result only says whether the line reached the live file.
 
 #include <QString>
 #include <QStringList>
@@ -48,4 +57,10 @@ public:
 
     // The five level names, 11 characters each, in rising severity.
     static const QStringList &levelNames();
+
+    // The day of the month of the last roll check (0 before the first line).
+    static qint64 previousLogDate();
+    // Filled in on the first written line; -1 and empty until then.
+    static qint64 processId();
+    static QString processName();
 };
