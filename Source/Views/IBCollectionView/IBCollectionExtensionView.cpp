@@ -1,16 +1,11 @@
 #include "Views/IBCollectionView/IBCollectionExtensionView.h"
 
+#include "Categories/NSColor+VTExtension.h"
 #include "platform/Geometry.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
-
-namespace {
-// Panel fill and border.
-const QColor kPanelFillColor(0xf5, 0xf5, 0xf5);
-const QColor kPanelBorderColor(0xe0, 0xe0, 0xe0);
-} // namespace
 
 IBCollectionExtensionView::IBCollectionExtensionView(QWidget *parent) : QWidget(parent) {}
 
@@ -52,9 +47,9 @@ void IBCollectionExtensionView::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addPolygon(outline());
     path.closeSubpath();
-    painter.fillPath(path, kPanelFillColor);
+    painter.fillPath(path, NSColorVTExtension::colorWithHex(QStringLiteral("f5f5f5")));
     // The border stays inside the shape: a doubled line clipped to the path.
     painter.setClipPath(path);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.strokePath(path, QPen(kPanelBorderColor, 2));
+    painter.strokePath(path, QPen(NSColorVTExtension::colorWithHex(QStringLiteral("e0e0e0")), 2));
 }

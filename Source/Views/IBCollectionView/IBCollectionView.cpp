@@ -1,5 +1,6 @@
 #include "Views/IBCollectionView/IBCollectionView.h"
 
+#include "Categories/NSFont+Typography.h"
 #include "Utils/ZVLogger.h"
 #include "Views/IBCollectionView/IBCollectionContentView.h"
 #include "Views/IBCollectionView/IBCollectionExtensionView.h"
@@ -35,14 +36,6 @@
 
 namespace {
 
-// Bold data font of the count badge.
-QFont badgeFont()
-{
-    QFont font(QStringLiteral("Helvetica"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    return font;
-}
 // Badge fill: device RGB 242, 33, 36.
 const QColor kBadgeColor(242, 33, 36);
 
@@ -1653,7 +1646,7 @@ QStringList IBCollectionView::namesOfPromisedFilesDroppedAtDestination(const QUr
 QImage IBCollectionView::dragBadgeImage(quint64 count)
 {
     const QString text = QString::number(count);
-    const QFont font = badgeFont();
+    const QFont font = NSFontTypography::zorviaBoldDataFont();
     const QSizeF textSize = QFontMetricsF(font).size(Qt::TextSingleLine, text);
     const int w = static_cast<int>(std::ceil(textSize.width()));
     const int h = static_cast<int>(std::ceil(textSize.height()));

@@ -10,7 +10,7 @@
 
 using namespace gridtest;
 
-TEST(CollectionModelTest, ZeroSectionsIsListModeWithItemsDirectlyInTheContentView)
+TEST(GridCollectionModelTest, ZeroSectionsIsListModeWithItemsDirectlyInTheContentView)
 {
     GridHarness h;
     h.page->counts = {5};
@@ -24,7 +24,7 @@ TEST(CollectionModelTest, ZeroSectionsIsListModeWithItemsDirectlyInTheContentVie
     EXPECT_EQ(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 3))->geometry(), QRect(350, 30, 100, 100));
 }
 
-TEST(CollectionModelTest, OneSectionHasASectionViewHoldingItsItems)
+TEST(GridCollectionModelTest, OneSectionHasASectionViewHoldingItsItems)
 {
     GridHarness h;
     h.page->hasSections = true;
@@ -38,7 +38,7 @@ TEST(CollectionModelTest, OneSectionHasASectionViewHoldingItsItems)
         EXPECT_EQ(view->parentWidget(), section);
 }
 
-TEST(CollectionModelTest, SectionsStackTopToBottomAndCollapsedOnesKeepOnlyTheirHeader)
+TEST(GridCollectionModelTest, SectionsStackTopToBottomAndCollapsedOnesKeepOnlyTheirHeader)
 {
     GridHarness h;
     h.page->hasSections = true;
@@ -55,7 +55,7 @@ TEST(CollectionModelTest, SectionsStackTopToBottomAndCollapsedOnesKeepOnlyTheirH
     EXPECT_EQ(h.grid->indexForIndexSet({2, 3}), 14u);
 }
 
-TEST(CollectionModelTest, ContentShorterThanTheViewTakesTheViewsHeight)
+TEST(GridCollectionModelTest, ContentShorterThanTheViewTakesTheViewsHeight)
 {
     GridHarness h;
     h.page->counts = {8};
@@ -65,7 +65,7 @@ TEST(CollectionModelTest, ContentShorterThanTheViewTakesTheViewsHeight)
     EXPECT_EQ(h.grid->verticalScrollBar()->maximum(), 0);
 }
 
-TEST(CollectionModelTest, NoDataSourceGivesAnEmptyViewOfTheViewsSize)
+TEST(GridCollectionModelTest, NoDataSourceGivesAnEmptyViewOfTheViewsSize)
 {
     GridHarness h;
     h.grid->setDataSource(nullptr);
@@ -74,7 +74,7 @@ TEST(CollectionModelTest, NoDataSourceGivesAnEmptyViewOfTheViewsSize)
     EXPECT_TRUE(h.grid->visibleItemViews().isEmpty());
 }
 
-TEST(CollectionModelTest, ADestroyedDataSourceAndDelegateAreNoLongerAsked)
+TEST(GridCollectionModelTest, ADestroyedDataSourceAndDelegateAreNoLongerAsked)
 {
     GridHarness h;
     h.reload();
@@ -85,7 +85,7 @@ TEST(CollectionModelTest, ADestroyedDataSourceAndDelegateAreNoLongerAsked)
     EXPECT_TRUE(h.grid->visibleItemViews().isEmpty());
 }
 
-TEST(CollectionModelTest, IndexForIndexSetSumsTheEarlierSections)
+TEST(GridCollectionModelTest, IndexForIndexSetSumsTheEarlierSections)
 {
     GridHarness h;
     h.page->hasSections = true;
@@ -96,7 +96,7 @@ TEST(CollectionModelTest, IndexForIndexSetSumsTheEarlierSections)
     EXPECT_EQ(h.grid->itemCountInSectionIndex(9), 0);
 }
 
-TEST(CollectionModelTest, RegistrationAcceptsOnlyItemAndSectionViews)
+TEST(GridCollectionModelTest, RegistrationAcceptsOnlyItemAndSectionViews)
 {
     IBCollectionView grid;
     EXPECT_NO_THROW(grid.registerClassForViewReuseIdentifier<TestItemView>(QStringLiteral("a")));
@@ -113,7 +113,7 @@ TEST(CollectionModelTest, RegistrationAcceptsOnlyItemAndSectionViews)
     EXPECT_EQ(grid.dequeueReusableViewWithIdentifier(QStringLiteral("a")), nullptr);
 }
 
-TEST(CollectionModelTest, ViewsOfAnUnregisteredIdentifierAreNeverPooled)
+TEST(GridCollectionModelTest, ViewsOfAnUnregisteredIdentifierAreNeverPooled)
 {
     GridHarness h;
     h.page->counts = {200};
@@ -124,7 +124,7 @@ TEST(CollectionModelTest, ViewsOfAnUnregisteredIdentifierAreNeverPooled)
     EXPECT_EQ(h.grid->dequeueReusableViewWithIdentifier(QStringLiteral("unregistered")), nullptr);
 }
 
-TEST(CollectionModelTest, ReloadDropsPoolsAndOnScreenViewsAndBuildsTheFirstScreenAnew)
+TEST(GridCollectionModelTest, ReloadDropsPoolsAndOnScreenViewsAndBuildsTheFirstScreenAnew)
 {
     GridHarness h;
     h.page->counts = {200};
@@ -139,7 +139,7 @@ TEST(CollectionModelTest, ReloadDropsPoolsAndOnScreenViewsAndBuildsTheFirstScree
     EXPECT_EQ(h.grid->visibleItemViews().size(), 42);
 }
 
-TEST(CollectionModelTest, ReloadClearsTheSelectionAndNotifies)
+TEST(GridCollectionModelTest, ReloadClearsTheSelectionAndNotifies)
 {
     GridHarness h;
     h.reload();
@@ -150,7 +150,7 @@ TEST(CollectionModelTest, ReloadClearsTheSelectionAndNotifies)
     EXPECT_EQ(h.page->selectionChanges, before + 1);
 }
 
-TEST(CollectionModelTest, CountsChangeOnlyWithReload)
+TEST(GridCollectionModelTest, CountsChangeOnlyWithReload)
 {
     GridHarness h;
     h.page->counts = {3};
@@ -163,7 +163,7 @@ TEST(CollectionModelTest, CountsChangeOnlyWithReload)
     EXPECT_EQ(h.grid->visibleItemViews().size(), 4);
 }
 
-TEST(CollectionModelTest, ResizingRelaysOutAndKeepsTheOffset)
+TEST(GridCollectionModelTest, ResizingRelaysOutAndKeepsTheOffset)
 {
     GridHarness h;
     h.page->counts = {300};
@@ -178,7 +178,7 @@ TEST(CollectionModelTest, ResizingRelaysOutAndKeepsTheOffset)
     EXPECT_EQ(view->geometry(), QRect(20, 1020, 100, 100));
 }
 
-TEST(CollectionModelTest, EachGridHasItsOwnDefaultManager)
+TEST(GridCollectionModelTest, EachGridHasItsOwnDefaultManager)
 {
     GridHarness a(QSize(800, 600));
     GridHarness b(QSize(460, 600));
@@ -189,7 +189,7 @@ TEST(CollectionModelTest, EachGridHasItsOwnDefaultManager)
     EXPECT_EQ(b.grid->layoutWithSectionIndex(0)->countOfColumn(), 4u);
 }
 
-TEST(CollectionModelTest, PageManagersDecideTheGeometry)
+TEST(GridCollectionModelTest, PageManagersDecideTheGeometry)
 {
     GridHarness h;
     IBSectionViewLayoutManager list;

@@ -41,11 +41,11 @@ QList<IBSectionIndexSet> scanEveryItem(IBCollectionView &grid, const QRectF &r)
 
 } // namespace
 
-class VisibleItemsTest : public ::testing::TestWithParam<QRectF>
+class GridVisibleItemsTest : public ::testing::TestWithParam<QRectF>
 {
 };
 
-TEST_P(VisibleItemsTest, RowRangeFindsTheSameItemsAsAScanOfEveryItem)
+TEST_P(GridVisibleItemsTest, RowRangeFindsTheSameItemsAsAScanOfEveryItem)
 {
     const QRectF r = GetParam();
     for (bool sections : {false, true}) {
@@ -59,7 +59,7 @@ TEST_P(VisibleItemsTest, RowRangeFindsTheSameItemsAsAScanOfEveryItem)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, VisibleItemsTest,
+INSTANTIATE_TEST_SUITE_P(Table, GridVisibleItemsTest,
                          ::testing::Values(QRectF(0, 0, 800, 600),    // first screen
                                            QRectF(0, 275, 800, 400),  // across a section boundary
                                            QRectF(0, 130, 800, 10),   // inside the gap between rows
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Table, VisibleItemsTest,
                                            QRectF(0, 5000, 800, 600), // far down
                                            QRectF(0, 140, 800, 0)));  // an empty rectangle on a row's top
 
-TEST(DisplayTest, ScrollingAwayPoolsViewsWithOneRemovalNoticeEachAndDequeueHandsThemBack)
+TEST(GridDisplayTest, ScrollingAwayPoolsViewsWithOneRemovalNoticeEachAndDequeueHandsThemBack)
 {
     GridHarness h;
     h.page->counts = {300};
@@ -88,7 +88,7 @@ TEST(DisplayTest, ScrollingAwayPoolsViewsWithOneRemovalNoticeEachAndDequeueHands
     delete reused;
 }
 
-TEST(DisplayTest, PagesThatDequeueKeepTheNumberOfLiveViewsBoundedWhileScrolling)
+TEST(GridDisplayTest, PagesThatDequeueKeepTheNumberOfLiveViewsBoundedWhileScrolling)
 {
     GridHarness h;
     h.page->hasSections = true;
@@ -108,7 +108,7 @@ TEST(DisplayTest, PagesThatDequeueKeepTheNumberOfLiveViewsBoundedWhileScrolling)
     }
 }
 
-TEST(DisplayTest, EveryVisibleItemIsShownHoweverManyThereAre)
+TEST(GridDisplayTest, EveryVisibleItemIsShownHoweverManyThereAre)
 {
     GridHarness h;
     IBSectionViewLayoutManager small;
@@ -123,7 +123,7 @@ TEST(DisplayTest, EveryVisibleItemIsShownHoweverManyThereAre)
     EXPECT_NE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 35 * 26 - 1)), nullptr);
 }
 
-TEST(DisplayTest, ADelegateWithoutItemViewsLeavesItemsEmpty)
+TEST(GridDisplayTest, ADelegateWithoutItemViewsLeavesItemsEmpty)
 {
     GridHarness h;
     h.page->counts = {5};
@@ -144,11 +144,11 @@ struct HeaderCase
     int headerY;
 };
 
-class StickyHeaderTest : public ::testing::TestWithParam<HeaderCase>
+class GridStickyHeaderTest : public ::testing::TestWithParam<HeaderCase>
 {
 };
 
-TEST_P(StickyHeaderTest, HeaderSticksToTheVisibleTopUntilItsSectionEnds)
+TEST_P(GridStickyHeaderTest, HeaderSticksToTheVisibleTopUntilItsSectionEnds)
 {
     const HeaderCase c = GetParam();
     GridHarness h(QSize(800, 300));
@@ -167,13 +167,13 @@ TEST_P(StickyHeaderTest, HeaderSticksToTheVisibleTopUntilItsSectionEnds)
     EXPECT_EQ(first->headerView()->y(), c.headerY);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StickyHeaderTest,
+INSTANTIATE_TEST_SUITE_P(Table, GridStickyHeaderTest,
                          ::testing::Values(HeaderCase{0, false, 0}, HeaderCase{50, false, 50},
                                            HeaderCase{340, false, 340},
                                            HeaderCase{375, false, 360}, // 380 - 20: pushed up by the section end
                                            HeaderCase{50, true, 0}));
 
-TEST(SectionViewTest, DefaultHeaderIsBlackAndSizedByTheGrid)
+TEST(GridSectionViewTest, DefaultHeaderIsBlackAndSizedByTheGrid)
 {
     QWidget parent;
     auto *loose = new IBCollectionSectionView;
@@ -191,7 +191,7 @@ TEST(SectionViewTest, DefaultHeaderIsBlackAndSizedByTheGrid)
     EXPECT_EQ(noHeader->headerView(), nullptr);
 }
 
-TEST(SectionViewTest, TheBottomStripLimitsTheHeaderOnlyWhenShown)
+TEST(GridSectionViewTest, TheBottomStripLimitsTheHeaderOnlyWhenShown)
 {
     QWidget content;
     IBCollectionSectionView section(&content);
@@ -213,7 +213,7 @@ TEST(SectionViewTest, TheBottomStripLimitsTheHeaderOnlyWhenShown)
     EXPECT_EQ(section.headerView()->y(), 0);
 }
 
-TEST(ItemViewTest, SelectedRepaintsOnlyOnChange)
+TEST(GridItemViewTest, SelectedRepaintsOnlyOnChange)
 {
     TestItemView view;
     view.resize(50, 50);
@@ -230,7 +230,7 @@ TEST(ItemViewTest, SelectedRepaintsOnlyOnChange)
     EXPECT_TRUE(view.selected());
 }
 
-TEST(HitTestTest, PointLookupRespectsTheItemsOwnClickTest)
+TEST(GridHitTestTest, PointLookupRespectsTheItemsOwnClickTest)
 {
     GridHarness h;
     h.page->counts = {10};
@@ -245,7 +245,7 @@ TEST(HitTestTest, PointLookupRespectsTheItemsOwnClickTest)
     EXPECT_EQ(h.grid->itemIndexSetWithPoint(h.centre(0, 2)), std::nullopt);
 }
 
-TEST(HitTestTest, ItemsAnswerTheContentViewAndTheirControlsThemselves)
+TEST(GridHitTestTest, ItemsAnswerTheContentViewAndTheirControlsThemselves)
 {
     GridHarness h;
     h.page->hasSections = true;
@@ -266,7 +266,7 @@ TEST(HitTestTest, ItemsAnswerTheContentViewAndTheirControlsThemselves)
     EXPECT_EQ(h.grid->hitTest(onItem), h.grid->collectionContentView());
 }
 
-TEST(HitTestTest, ARealClickOnAnItemViewReachesTheGrid)
+TEST(GridHitTestTest, ARealClickOnAnItemViewReachesTheGrid)
 {
     GridHarness h;
     h.grid->setDistinctSingleDoubleClick(false);
@@ -278,7 +278,7 @@ TEST(HitTestTest, ARealClickOnAnItemViewReachesTheGrid)
     EXPECT_EQ(h.page->clicks, pairs({{0, 3}}));
 }
 
-TEST(ScrollTest, ScrollToIndexSetLeavesVisibleItemsAndClearsTheStickyHeader)
+TEST(GridScrollTest, ScrollToIndexSetLeavesVisibleItemsAndClearsTheStickyHeader)
 {
     GridHarness h(QSize(800, 300));
     h.page->hasSections = true;
@@ -295,7 +295,7 @@ TEST(ScrollTest, ScrollToIndexSetLeavesVisibleItemsAndClearsTheStickyHeader)
     EXPECT_EQ(h.grid->scrollOffsetPoint().y(), 820);
 }
 
-TEST(ScrollTest, ScrollRectToVisibleAnswersWhetherItScrolled)
+TEST(GridScrollTest, ScrollRectToVisibleAnswersWhetherItScrolled)
 {
     GridHarness h(QSize(800, 300));
     h.page->counts = {70};
@@ -308,7 +308,7 @@ TEST(ScrollTest, ScrollRectToVisibleAnswersWhetherItScrolled)
     EXPECT_EQ(h.grid->scrollOffsetPoint().y(), 50);
 }
 
-TEST(ScrollTest, ANestedGridWithScrollingDisabledPassesTheWheelUp)
+TEST(GridScrollTest, ANestedGridWithScrollingDisabledPassesTheWheelUp)
 {
     QScrollArea outer;
     auto *inside = new QWidget;
@@ -342,7 +342,7 @@ TEST(ScrollTest, ANestedGridWithScrollingDisabledPassesTheWheelUp)
     EXPECT_GT(grid->verticalScrollBar()->value(), 0);
 }
 
-TEST(DisplayTest, WindowActivationReachesEveryItemView)
+TEST(GridDisplayTest, WindowActivationReachesEveryItemView)
 {
     GridHarness h;
     h.page->counts = {4};

@@ -66,7 +66,7 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-TEST(DragOutTest, ADragStartsOnlyBeyondFivePointsAndEndsTheTracking)
+TEST(GridDragOutTest, ADragStartsOnlyBeyondFivePointsAndEndsTheTracking)
 {
     DragHarness h;
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
@@ -88,7 +88,7 @@ TEST(DragOutTest, ADragStartsOnlyBeyondFivePointsAndEndsTheTracking)
     EXPECT_EQ(h.selection().size(), 2); // the whole selection went
 }
 
-TEST(DragOutTest, PagesWithoutFileTypesGetABandInstead)
+TEST(GridDragOutTest, PagesWithoutFileTypesGetABandInstead)
 {
     DragHarness h;
     h.page->dragTypes.reset();
@@ -97,7 +97,7 @@ TEST(DragOutTest, PagesWithoutFileTypesGetABandInstead)
     EXPECT_EQ(h.capturing->drags, 0);
 }
 
-TEST(DragOutTest, AnEmptySelectionStartsNoDrag)
+TEST(GridDragOutTest, AnEmptySelectionStartsNoDrag)
 {
     DragHarness h;
     h.grid->selectItemWithIndexSet(IBSectionIndexSet(0, 2));
@@ -106,7 +106,7 @@ TEST(DragOutTest, AnEmptySelectionStartsNoDrag)
     EXPECT_EQ(h.capturing->drags, 0);
 }
 
-TEST(DragOutTest, FilesAreWrittenOnDemandIntoAPerDragFolderAndOnlyPlainNamesInsideItAreOffered)
+TEST(GridDragOutTest, FilesAreWrittenOnDemandIntoAPerDragFolderAndOnlyPlainNamesInsideItAreOffered)
 {
     DragHarness h;
     testsupport::TempDir elsewhere;
@@ -139,7 +139,7 @@ TEST(DragOutTest, FilesAreWrittenOnDemandIntoAPerDragFolderAndOnlyPlainNamesInsi
     EXPECT_EQ(testsupport::readFile(outside), QByteArray("secret"));
 }
 
-TEST(DragOutTest, EachDragGetsItsOwnFolderAndAPageWithoutNamesOffersNothing)
+TEST(GridDragOutTest, EachDragGetsItsOwnFolderAndAPageWithoutNamesOffersNothing)
 {
     DragHarness h;
     h.grid->selectItemWithIndexSet(IBSectionIndexSet(0, 0));
@@ -156,11 +156,11 @@ struct NameCase
     bool acceptable;
 };
 
-class PromisedNameTest : public ::testing::TestWithParam<NameCase>
+class GridPromisedNameTest : public ::testing::TestWithParam<NameCase>
 {
 };
 
-TEST_P(PromisedNameTest, OnlyPlainFileNamesAreAccepted)
+TEST_P(GridPromisedNameTest, OnlyPlainFileNamesAreAccepted)
 {
     IBPromisedFileStaging staging;
     ASSERT_TRUE(staging.isValid());
@@ -174,7 +174,7 @@ TEST_P(PromisedNameTest, OnlyPlainFileNamesAreAccepted)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, PromisedNameTest,
+    Table, GridPromisedNameTest,
     ::testing::Values(NameCase{QStringLiteral("photo.jpg"), true}, NameCase{QStringLiteral(".hidden"), true},
                       NameCase{QStringLiteral("..."), true}, NameCase{QStringLiteral("a\\b"), true},
                       NameCase{QString(), false}, NameCase{QStringLiteral("."), false},
@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{QStringLiteral("../x"), false}, NameCase{QStringLiteral("a/b"), false},
                       NameCase{QStringLiteral("nul") + QChar(0), false}));
 
-TEST(DragBadgeTest, BadgeIsRedSquareForOneDigitAndWidensForMany)
+TEST(GridDragBadgeTest, BadgeIsRedSquareForOneDigitAndWidensForMany)
 {
     const QImage one = IBCollectionView::dragBadgeImage(1);
     EXPECT_EQ(one.width(), one.height());
@@ -198,7 +198,7 @@ TEST(DragBadgeTest, BadgeIsRedSquareForOneDigitAndWidensForMany)
     EXPECT_TRUE(white);
 }
 
-TEST(DragBadgeTest, TheDragImageCarriesTheBadgeOfTheSelectionCount)
+TEST(GridDragBadgeTest, TheDragImageCarriesTheBadgeOfTheSelectionCount)
 {
     DragHarness h;
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}, {0, 3}}));
@@ -213,13 +213,13 @@ TEST(DragBadgeTest, TheDragImageCarriesTheBadgeOfTheSelectionCount)
     EXPECT_GT(red, badge.width() * badge.height() / 3);
 }
 
-TEST(DragOutTest, TheSourceOffersCopyOutsideTheApplicationOnly)
+TEST(GridDragOutTest, TheSourceOffersCopyOutsideTheApplicationOnly)
 {
     EXPECT_EQ(IBCollectionView::draggingSourceOperationMask(true), Qt::DropActions(Qt::CopyAction));
     EXPECT_EQ(IBCollectionView::draggingSourceOperationMask(false), Qt::DropActions(Qt::IgnoreAction));
 }
 
-class DropInTest : public ::testing::Test
+class GridDropInTest : public ::testing::Test
 {
 protected:
     GridHarness h;
@@ -259,7 +259,7 @@ protected:
     }
 };
 
-TEST_F(DropInTest, DropsReachThePageWithTheItemUnderThePointer)
+TEST_F(GridDropInTest, DropsReachThePageWithTheItemUnderThePointer)
 {
     h.page->dropAnswer = Qt::CopyAction;
     EXPECT_TRUE(h.grid->viewport()->acceptDrops());
@@ -275,7 +275,7 @@ TEST_F(DropInTest, DropsReachThePageWithTheItemUnderThePointer)
     EXPECT_EQ(h.page->dragExits, 1);
 }
 
-TEST_F(DropInTest, APageWithoutDropOperationsRefusesDrops)
+TEST_F(GridDropInTest, APageWithoutDropOperationsRefusesDrops)
 {
     send(QEvent::DragEnter, h.centre(0, 3));
     EXPECT_FALSE(send(QEvent::DragMove, h.centre(0, 3)));
@@ -283,7 +283,7 @@ TEST_F(DropInTest, APageWithoutDropOperationsRefusesDrops)
     EXPECT_EQ(h.page->drops.size(), 1); // asked, and not implemented
 }
 
-TEST_F(DropInTest, ADragOutOfAGridIsRefusedInsideTheApplication)
+TEST_F(GridDropInTest, ADragOutOfAGridIsRefusedInsideTheApplication)
 {
     h.page->dropAnswer = Qt::CopyAction;
     IBPromisedFilesMimeData own(h.grid.get(), nullptr, {});

@@ -7,7 +7,7 @@
 
 using namespace gridtest;
 
-TEST(IndexPairTest, EqualPairsAreEqualKeysAndCopiesAreDistinctObjects)
+TEST(GridIndexPairTest, EqualPairsAreEqualKeysAndCopiesAreDistinctObjects)
 {
     const IBSectionIndexSet a(2, 7);
     const IBSectionIndexSet b = IBSectionIndexSet::sectionIndexSetWithSectionIndexItemIndex(2, 7);
@@ -29,20 +29,20 @@ TEST(IndexPairTest, EqualPairsAreEqualKeysAndCopiesAreDistinctObjects)
     EXPECT_EQ(a.hash(), (2u << 16) | 7u);
 }
 
-TEST(IndexPairTest, NotFoundIndicesAreStoredAsZero)
+TEST(GridIndexPairTest, NotFoundIndicesAreStoredAsZero)
 {
     EXPECT_EQ(IBSectionIndexSet(3, IBSectionIndexSet::NSNotFound), IBSectionIndexSet(3, 0));
     EXPECT_EQ(IBSectionIndexSet(IBSectionIndexSet::NSNotFound, 5), IBSectionIndexSet(0, 5));
 }
 
-TEST(IndexPairTest, OrdersBySectionThenItemAndDescribesItself)
+TEST(GridIndexPairTest, OrdersBySectionThenItemAndDescribesItself)
 {
     EXPECT_LT(IBSectionIndexSet(0, 99), IBSectionIndexSet(1, 0));
     EXPECT_LT(IBSectionIndexSet(1, 2), IBSectionIndexSet(1, 3));
     EXPECT_TRUE(IBSectionIndexSet(4, 9).description().startsWith(QStringLiteral("SectionIndexSet: 4, 9 0x")));
 }
 
-TEST(SectionLayoutTest, DefaultsAtWidth800GiveSevenColumnsAndTheWorkedRectangles)
+TEST(GridSectionLayoutTest, DefaultsAtWidth800GiveSevenColumnsAndTheWorkedRectangles)
 {
     IBSectionViewLayoutManager m;
     m.setItemCount(8);
@@ -65,11 +65,11 @@ struct HeightCase
     double height;
 };
 
-class SectionHeightTest : public ::testing::TestWithParam<HeightCase>
+class GridSectionHeightTest : public ::testing::TestWithParam<HeightCase>
 {
 };
 
-TEST_P(SectionHeightTest, HeightCountsWholeRowsAndAtLeastOne)
+TEST_P(GridSectionHeightTest, HeightCountsWholeRowsAndAtLeastOne)
 {
     const HeightCase c = GetParam();
     IBSectionViewLayoutManager m;
@@ -78,7 +78,7 @@ TEST_P(SectionHeightTest, HeightCountsWholeRowsAndAtLeastOne)
     EXPECT_EQ(m.countOfColumn(), c.columns);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SectionHeightTest,
+INSTANTIATE_TEST_SUITE_P(Table, GridSectionHeightTest,
                          ::testing::Values(HeightCase{800, 0, 7, 160},    // empty: one row
                                            HeightCase{800, 7, 7, 160},    // one full row
                                            HeightCase{800, 8, 7, 270},    // the worked example
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Table, SectionHeightTest,
                                            HeightCase{0, 2, 1, 270},      // no width at all
                                            HeightCase{1000, 9, 8, 270})); // 980 / 110 = 8.9 → 8
 
-TEST(SectionLayoutTest, NarrowWidthOverhangsTheRightEdge)
+TEST(GridSectionLayoutTest, NarrowWidthOverhangsTheRightEdge)
 {
     IBSectionViewLayoutManager m;
     m.setItemCount(2);
@@ -106,11 +106,11 @@ struct NeighbourCase
     IBSectionIndexSet expected;
 };
 
-class NeighbourTest : public ::testing::TestWithParam<NeighbourCase>
+class GridNeighbourTest : public ::testing::TestWithParam<NeighbourCase>
 {
 };
 
-TEST_P(NeighbourTest, ArrowNeighbourFollowsTheGridAcrossSections)
+TEST_P(GridNeighbourTest, ArrowNeighbourFollowsTheGridAcrossSections)
 {
     const NeighbourCase c = GetParam();
     GridHarness h(QSize(460, 600));
@@ -138,7 +138,7 @@ TEST_P(NeighbourTest, ArrowNeighbourFollowsTheGridAcrossSections)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, NeighbourTest,
+    Table, GridNeighbourTest,
     ::testing::Values(NeighbourCase{"up into a full last row", {8, 6}, Qt::Key_Up, {1, 2}, {0, 6}},
                       NeighbourCase{"up over a short last row", {5, 6}, Qt::Key_Up, {1, 2}, {1, 2}},
                       NeighbourCase{"up into the first column of a short row", {5, 6}, Qt::Key_Up, {1, 0}, {0, 4}},

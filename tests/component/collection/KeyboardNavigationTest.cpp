@@ -30,7 +30,7 @@ struct KeyHarness : GridHarness
 
 } // namespace
 
-TEST(KeyboardTest, EscapeGoesOnToTheParentAndIsReported)
+TEST(GridKeyboardTest, EscapeGoesOnToTheParentAndIsReported)
 {
     KeyCatcher parent;
     KeyHarness h;
@@ -44,7 +44,7 @@ TEST(KeyboardTest, EscapeGoesOnToTheParentAndIsReported)
     h.grid->setParent(nullptr);
 }
 
-TEST(KeyboardTest, CommandASelectsEverythingInEveryMode)
+TEST(GridKeyboardTest, CommandASelectsEverythingInEveryMode)
 {
     for (qint64 mode : {0, 1, 2}) {
         KeyHarness h;
@@ -64,11 +64,11 @@ struct ArrowCase
     QList<IBSectionIndexSet> selection;
 };
 
-class ArrowKeyTest : public ::testing::TestWithParam<ArrowCase>
+class GridArrowKeyTest : public ::testing::TestWithParam<ArrowCase>
 {
 };
 
-TEST_P(ArrowKeyTest, ArrowsMoveOrExtendFromTheNavigationStart)
+TEST_P(GridArrowKeyTest, ArrowsMoveOrExtendFromTheNavigationStart)
 {
     const ArrowCase c = GetParam();
     KeyHarness h;
@@ -81,7 +81,7 @@ TEST_P(ArrowKeyTest, ArrowsMoveOrExtendFromTheNavigationStart)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ArrowKeyTest,
+    Table, GridArrowKeyTest,
     ::testing::Values(ArrowCase{"right", {0, 1}, Qt::Key_Right, Qt::NoModifier, pairs({{0, 2}})},
                       ArrowCase{"down into the next section", {0, 2}, Qt::Key_Down, Qt::NoModifier, pairs({{1, 2}})},
                       ArrowCase{"up into the last row above", {2, 0}, Qt::Key_Up, Qt::NoModifier, pairs({{1, 0}})},
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{
                           "last item re-selects itself", {2, 29}, Qt::Key_Right, Qt::NoModifier, pairs({{2, 29}})}));
 
-TEST(KeyboardTest, CommandArrowsAndModeNoneChangeNothingButAreReported)
+TEST(GridKeyboardTest, CommandArrowsAndModeNoneChangeNothingButAreReported)
 {
     KeyHarness h;
     h.grid->selectItemWithIndexSet(IBSectionIndexSet(0, 1));
@@ -103,7 +103,7 @@ TEST(KeyboardTest, CommandArrowsAndModeNoneChangeNothingButAreReported)
     EXPECT_EQ(h.page->keys, QList<int>({Qt::Key_Right, Qt::Key_Right}));
 }
 
-TEST(KeyboardTest, WithoutSelectionAnyArrowSelectsTheFirstVisibleItem)
+TEST(GridKeyboardTest, WithoutSelectionAnyArrowSelectsTheFirstVisibleItem)
 {
     KeyHarness h;
     h.grid->scrollToOffsetPoint(QPointF(0, 500)); // section 2 starts at 430: its row 0 at 460 … 560
@@ -114,7 +114,7 @@ TEST(KeyboardTest, WithoutSelectionAnyArrowSelectsTheFirstVisibleItem)
     EXPECT_EQ(h.grid->scrollOffsetPoint().y(), 460 - 20);
 }
 
-TEST(KeyboardTest, ShiftOntoASelectedItemMovesTheStartWithoutNotifying)
+TEST(GridKeyboardTest, ShiftOntoASelectedItemMovesTheStartWithoutNotifying)
 {
     KeyHarness h;
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
@@ -127,7 +127,7 @@ TEST(KeyboardTest, ShiftOntoASelectedItemMovesTheStartWithoutNotifying)
     EXPECT_EQ(h.selection(), pairs({{0, 1}, {0, 2}, {0, 3}}));
 }
 
-TEST(KeyboardTest, ShiftExtendsEvenInSingleMode)
+TEST(GridKeyboardTest, ShiftExtendsEvenInSingleMode)
 {
     KeyHarness h;
     h.grid->setSelectionMode(1);
@@ -136,7 +136,7 @@ TEST(KeyboardTest, ShiftExtendsEvenInSingleMode)
     EXPECT_EQ(h.selection(), pairs({{0, 1}, {0, 5}}));
 }
 
-TEST(KeyboardTest, NavigationScrollsTheTargetIntoView)
+TEST(GridKeyboardTest, NavigationScrollsTheTargetIntoView)
 {
     KeyHarness h;
     h.grid->selectItemWithIndexSet(IBSectionIndexSet(2, 12)); // row 3 of section 2: 790 … 890
@@ -145,7 +145,7 @@ TEST(KeyboardTest, NavigationScrollsTheTargetIntoView)
     EXPECT_EQ(h.grid->scrollOffsetPoint().y(), 1000 - 300); // row 4 ends at 1000
 }
 
-TEST(KeyboardTest, AfterAMouseShiftRangeArrowsStartFromTheClickedItem)
+TEST(GridKeyboardTest, AfterAMouseShiftRangeArrowsStartFromTheClickedItem)
 {
     KeyHarness h;
     h.grid->setDistinctSingleDoubleClick(false);

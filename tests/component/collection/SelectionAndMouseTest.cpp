@@ -24,16 +24,16 @@ struct ModifierCase
     bool multiple;
 };
 
-class MultipleSelectionKeysTest : public ::testing::TestWithParam<ModifierCase>
+class GridMultipleSelectionKeysTest : public ::testing::TestWithParam<ModifierCase>
 {
 };
 
-TEST_P(MultipleSelectionKeysTest, ExactlyCommandOrExactlyShiftCount)
+TEST_P(GridMultipleSelectionKeysTest, ExactlyCommandOrExactlyShiftCount)
 {
     EXPECT_EQ(IBCollectionView::isPressedMultipleSelectionCombination(GetParam().modifiers), GetParam().multiple);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MultipleSelectionKeysTest,
+INSTANTIATE_TEST_SUITE_P(Table, GridMultipleSelectionKeysTest,
                          ::testing::Values(ModifierCase{Qt::NoModifier, false}, ModifierCase{Qt::ControlModifier, true},
                                            ModifierCase{Qt::ShiftModifier, true},
                                            ModifierCase{Qt::ControlModifier | Qt::ShiftModifier, false},
@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MultipleSelectionKeysTest,
                                            ModifierCase{Qt::AltModifier, false},
                                            ModifierCase{Qt::ShiftModifier | Qt::KeypadModifier, true}));
 
-class SelectionMouseTest : public ::testing::Test
+class GridSelectionMouseTest : public ::testing::Test
 {
 protected:
     GridHarness h;
@@ -56,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(SelectionMouseTest, PlainClicksReplaceTheSelectionAndAGapClearsIt)
+TEST_F(GridSelectionMouseTest, PlainClicksReplaceTheSelectionAndAGapClearsIt)
 {
     h.click(h.centre(0, 3));
     EXPECT_EQ(h.selection(), pairs({{0, 3}}));
@@ -71,7 +71,7 @@ TEST_F(SelectionMouseTest, PlainClicksReplaceTheSelectionAndAGapClearsIt)
     EXPECT_EQ(h.page->selectionChanges, 1 + 3); // the reload, then three changes
 }
 
-TEST_F(SelectionMouseTest, CommandClickTogglesAndOtherCombinationsActAsPlainClicks)
+TEST_F(GridSelectionMouseTest, CommandClickTogglesAndOtherCombinationsActAsPlainClicks)
 {
     h.click(h.centre(0, 1));
     h.click(h.centre(0, 4), kCommand);
@@ -87,7 +87,7 @@ TEST_F(SelectionMouseTest, CommandClickTogglesAndOtherCombinationsActAsPlainClic
     }
 }
 
-TEST_F(SelectionMouseTest, ShiftClickWithoutSelectionRunsFromTheFirstItemAcrossSections)
+TEST_F(GridSelectionMouseTest, ShiftClickWithoutSelectionRunsFromTheFirstItemAcrossSections)
 {
     h.click(h.centre(1, 2), kShift);
     EXPECT_EQ(
@@ -98,7 +98,7 @@ TEST_F(SelectionMouseTest, ShiftClickWithoutSelectionRunsFromTheFirstItemAcrossS
     EXPECT_EQ(h.selection().last(), IBSectionIndexSet(1, 2));
 }
 
-TEST_F(SelectionMouseTest, ShiftClickExtendsForwardFromTheFirstMemberAndBackwardFromTheLast)
+TEST_F(GridSelectionMouseTest, ShiftClickExtendsForwardFromTheFirstMemberAndBackwardFromTheLast)
 {
     h.click(h.centre(0, 5));
     h.click(h.centre(0, 8), kShift);
@@ -107,14 +107,14 @@ TEST_F(SelectionMouseTest, ShiftClickExtendsForwardFromTheFirstMemberAndBackward
     EXPECT_EQ(sorted(h.selection()), pairs({{0, 2}, {0, 3}, {0, 4}, {0, 5}, {0, 6}, {0, 7}, {0, 8}}));
 }
 
-TEST_F(SelectionMouseTest, ShiftClickOnEmptySpaceAppendsFromTheFirstItemUpToTheAnchor)
+TEST_F(GridSelectionMouseTest, ShiftClickOnEmptySpaceAppendsFromTheFirstItemUpToTheAnchor)
 {
     h.click(h.centre(0, 3));
     h.click(QPointF(5, 5), kShift);
     EXPECT_EQ(sorted(h.selection()), pairs({{0, 0}, {0, 1}, {0, 2}, {0, 3}}));
 }
 
-TEST_F(SelectionMouseTest, SingleModeReplacesOnCommandClickAndDrawsNoBand)
+TEST_F(GridSelectionMouseTest, SingleModeReplacesOnCommandClickAndDrawsNoBand)
 {
     h.grid->setSelectionMode(1);
     h.click(h.centre(0, 1));
@@ -127,7 +127,7 @@ TEST_F(SelectionMouseTest, SingleModeReplacesOnCommandClickAndDrawsNoBand)
     EXPECT_TRUE(h.selection().isEmpty());
 }
 
-TEST_F(SelectionMouseTest, ModeNoneSelectsOnlyWithCommandOrShiftAndNeverRanges)
+TEST_F(GridSelectionMouseTest, ModeNoneSelectsOnlyWithCommandOrShiftAndNeverRanges)
 {
     h.grid->setSelectionMode(0);
     h.click(h.centre(0, 1));
@@ -141,7 +141,7 @@ TEST_F(SelectionMouseTest, ModeNoneSelectsOnlyWithCommandOrShiftAndNeverRanges)
     EXPECT_TRUE(h.selection().isEmpty());
 }
 
-TEST_F(SelectionMouseTest, PressOnASelectedItemKeepsTheSelectionUntilAnUndraggedRelease)
+TEST_F(GridSelectionMouseTest, PressOnASelectedItemKeepsTheSelectionUntilAnUndraggedRelease)
 {
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}, {0, 3}}));
     h.clock += 10000;
@@ -160,7 +160,7 @@ TEST_F(SelectionMouseTest, PressOnASelectedItemKeepsTheSelectionUntilAnUndragged
     EXPECT_TRUE(h.selection().isEmpty());
 }
 
-TEST_F(SelectionMouseTest, AClickTheItemRefusesClearsTheSelectionButIsStillReported)
+TEST_F(GridSelectionMouseTest, AClickTheItemRefusesClearsTheSelectionButIsStillReported)
 {
     h.click(h.centre(0, 1));
     auto *refusing = qobject_cast<TestItemView *>(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 4)));
@@ -171,7 +171,7 @@ TEST_F(SelectionMouseTest, AClickTheItemRefusesClearsTheSelectionButIsStillRepor
     EXPECT_EQ(h.page->clicks, pairs({{0, 4}}));
 }
 
-TEST_F(SelectionMouseTest, AnItemThatHandlesThePressGetsNoClickProcessing)
+TEST_F(GridSelectionMouseTest, AnItemThatHandlesThePressGetsNoClickProcessing)
 {
     auto *handling = qobject_cast<TestItemView *>(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 6)));
     handling->handlesPress = true;
@@ -181,7 +181,7 @@ TEST_F(SelectionMouseTest, AnItemThatHandlesThePressGetsNoClickProcessing)
     EXPECT_EQ(h.selection(), pairs({{0, 6}})); // selected at the press, before the item took it
 }
 
-TEST_F(SelectionMouseTest, ClickReportsWithoutDistinguishingSingleAndDouble)
+TEST_F(GridSelectionMouseTest, ClickReportsWithoutDistinguishingSingleAndDouble)
 {
     h.click(h.centre(0, 2));
     h.click(h.centre(0, 2), Qt::NoModifier, true);
@@ -190,7 +190,7 @@ TEST_F(SelectionMouseTest, ClickReportsWithoutDistinguishingSingleAndDouble)
     EXPECT_EQ(h.page->doubleClicks, pairs({{0, 2}})); // the third click reports nothing
 }
 
-TEST_F(SelectionMouseTest, DistinguishedDoubleClickReportsOnlyTheDoubleClick)
+TEST_F(GridSelectionMouseTest, DistinguishedDoubleClickReportsOnlyTheDoubleClick)
 {
     h.grid->setDistinctSingleDoubleClick(true);
     h.click(h.centre(0, 2));
@@ -201,7 +201,7 @@ TEST_F(SelectionMouseTest, DistinguishedDoubleClickReportsOnlyTheDoubleClick)
     EXPECT_EQ(h.page->clicks, pairs({{1, 1}}));
 }
 
-TEST_F(SelectionMouseTest, BandSelectsWhatItMeetsAndAddsWithCommand)
+TEST_F(GridSelectionMouseTest, BandSelectsWhatItMeetsAndAddsWithCommand)
 {
     h.click(h.centre(1, 9));
     h.drag(QPointF(5, 25), QPointF(300, 60), Qt::NoModifier, false); // meets items 0 … 2 of row 0
@@ -215,7 +215,7 @@ TEST_F(SelectionMouseTest, BandSelectsWhatItMeetsAndAddsWithCommand)
     EXPECT_EQ(h.selection(), pairs({{0, 0}, {0, 1}, {0, 2}, {0, 7}}));
 }
 
-TEST_F(SelectionMouseTest, BandRespectsItemsThatRefuseTheRectangle)
+TEST_F(GridSelectionMouseTest, BandRespectsItemsThatRefuseTheRectangle)
 {
     auto *refusing = qobject_cast<TestItemView *>(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 1)));
     refusing->acceptsRect = false;
@@ -224,7 +224,7 @@ TEST_F(SelectionMouseTest, BandRespectsItemsThatRefuseTheRectangle)
     EXPECT_EQ(h.selection(), pairs({{0, 0}, {0, 2}}));
 }
 
-TEST(BandAutoscrollTest, DraggingPastTheBottomEdgeScrollsAndKeepsSelecting)
+TEST(GridBandAutoscrollTest, DraggingPastTheBottomEdgeScrollsAndKeepsSelecting)
 {
     GridHarness h(QSize(800, 300));
     h.page->counts = {200};
@@ -243,11 +243,11 @@ TEST(BandAutoscrollTest, DraggingPastTheBottomEdgeScrollsAndKeepsSelecting)
     EXPECT_TRUE(h.grid->isIndexSetSelected(IBSectionIndexSet(0, 28)));
 }
 
-class ContextMenuTest : public SelectionMouseTest
+class GridContextMenuTest : public GridSelectionMouseTest
 {
 };
 
-TEST_F(ContextMenuTest, RightClickOnAnUnselectedItemSelectsExactlyItAndAsksItsMenu)
+TEST_F(GridContextMenuTest, RightClickOnAnUnselectedItemSelectsExactlyItAndAsksItsMenu)
 {
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
     h.rightClick(h.centre(0, 5));
@@ -259,7 +259,7 @@ TEST_F(ContextMenuTest, RightClickOnAnUnselectedItemSelectsExactlyItAndAsksItsMe
     h.grid->contextMenu()->close();
 }
 
-TEST_F(ContextMenuTest, RightClickOnASelectedItemKeepsTheSelection)
+TEST_F(GridContextMenuTest, RightClickOnASelectedItemKeepsTheSelection)
 {
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
     const int changes = h.page->selectionChanges;
@@ -269,7 +269,7 @@ TEST_F(ContextMenuTest, RightClickOnASelectedItemKeepsTheSelection)
     EXPECT_EQ(h.page->menuRequests.first(), IBSectionIndexSet(0, 2));
 }
 
-TEST_F(ContextMenuTest, RightClickOnEmptySpaceClearsAndAsksTheViewsMenu)
+TEST_F(GridContextMenuTest, RightClickOnEmptySpaceClearsAndAsksTheViewsMenu)
 {
     h.grid->selectItemWithIndexSet(IBSectionIndexSet(0, 1));
     h.page->answersMenu = false;
@@ -280,7 +280,7 @@ TEST_F(ContextMenuTest, RightClickOnEmptySpaceClearsAndAsksTheViewsMenu)
     EXPECT_EQ(h.grid->contextMenu(), nullptr);
 }
 
-TEST_F(ContextMenuTest, ControlClickIsAContextClick)
+TEST_F(GridContextMenuTest, ControlClickIsAContextClick)
 {
     h.click(h.centre(0, 3), Qt::MetaModifier);
     EXPECT_EQ(h.selection(), pairs({{0, 3}}));
@@ -289,7 +289,7 @@ TEST_F(ContextMenuTest, ControlClickIsAContextClick)
     h.grid->contextMenu()->close();
 }
 
-TEST_F(ContextMenuTest, AnInactiveWindowIgnoresRightClicks)
+TEST_F(GridContextMenuTest, AnInactiveWindowIgnoresRightClicks)
 {
     QWidget other;
     other.show();
@@ -300,7 +300,7 @@ TEST_F(ContextMenuTest, AnInactiveWindowIgnoresRightClicks)
     EXPECT_TRUE(h.page->menuRequests.isEmpty());
 }
 
-TEST(SelectionOperationsTest, OperationsValidateAndNotifyAsDocumented)
+TEST(GridSelectionOperationsTest, OperationsValidateAndNotifyAsDocumented)
 {
     GridHarness h;
     h.page->counts = {6};
@@ -364,7 +364,7 @@ struct MenuPage : GridPage
 };
 } // namespace
 
-TEST(MenuActionsTest, ValidationAsksThePageAndAFailingPageDisablesTheItem)
+TEST(GridMenuActionsTest, ValidationAsksThePageAndAFailingPageDisablesTheItem)
 {
     IBCollectionView grid;
     grid.setObjectName(QStringLiteral("grid"));
