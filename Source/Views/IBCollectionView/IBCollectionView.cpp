@@ -577,8 +577,11 @@ void IBCollectionView::onSynchronizedViewContentBoundsDidChange()
     removeViewsOutside(visible);
     if (m_extensionContentView) {
         m_extensionContentView->update();
-        for (QObject *child : m_extensionContentView->children())
-            QMetaObject::invokeMethod(child, "onSynchronizedViewContentBoundsDidChange", Qt::DirectConnection);
+        // A nested grid in the panel re-lays itself out as the outer one scrolls.
+        for (QObject *child : m_extensionContentView->children()) {
+            if (child->metaObject()->indexOfMethod("onSynchronizedViewContentBoundsDidChange()") >= 0)
+                QMetaObject::invokeMethod(child, "onSynchronizedViewContentBoundsDidChange", Qt::DirectConnection);
+        }
     }
 }
 

@@ -148,7 +148,7 @@ public:
     void didEndScrollNotification();
     // Runs after every scroll step: displays the visible rectangle and pools
     // the views that left it.
-    void onSynchronizedViewContentBoundsDidChange();
+    Q_INVOKABLE void onSynchronizedViewContentBoundsDidChange();
     void windowStatusChanged();
     void dumpVisibleItemViews();
 
