@@ -573,8 +573,10 @@ void IBCollectionView::displaySectionMode(const QRectF &rect)
 void IBCollectionView::onSynchronizedViewContentBoundsDidChange()
 {
     const QRectF visible = visibleDocumentRect();
-    updateDisplayWithRect(visible);
+    // Views that left go to their pools first, so a long jump reuses them
+    // instead of making a second screenful.
     removeViewsOutside(visible);
+    updateDisplayWithRect(visible);
     if (m_extensionContentView) {
         m_extensionContentView->update();
         // A nested grid in the panel re-lays itself out as the outer one scrolls.

@@ -108,6 +108,17 @@ TEST(GridDisplayTest, PagesThatDequeueKeepTheNumberOfLiveViewsBoundedWhileScroll
     }
 }
 
+TEST(GridDisplayTest, ALongJumpReusesTheViewsThatLeftInsteadOfMakingNewOnes)
+{
+    GridHarness h;
+    h.page->counts = {5000};
+    h.reload();
+    const int created = h.page->createdItemViews;
+    h.grid->scrollToOffsetPoint(QPointF(0, 40000));
+    EXPECT_EQ(h.page->createdItemViews, created); // rows 363 … 368 show in the views of rows 0 … 5
+    EXPECT_NE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 40000 / 110 * 7)), nullptr);
+}
+
 TEST(GridDisplayTest, EveryVisibleItemIsShownHoweverManyThereAre)
 {
     GridHarness h;
