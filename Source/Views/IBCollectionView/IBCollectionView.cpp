@@ -142,30 +142,24 @@ IBCollectionView::~IBCollectionView()
     m_autoscrollTimer.stop();
 }
 
-// A receiver that is a QObject is watched and forgotten when it is destroyed;
-// one that is not cannot be watched, and its owner keeps it alive.
 IBCollectionViewDataSource *IBCollectionView::dataSource() const
 {
-    return (m_dataSourceIsObject && !m_dataSourceObject) ? nullptr : m_dataSource;
+    return m_dataSource.get();
 }
 
 void IBCollectionView::setDataSource(IBCollectionViewDataSource *dataSource)
 {
-    m_dataSource = dataSource;
-    m_dataSourceObject = dynamic_cast<QObject *>(dataSource);
-    m_dataSourceIsObject = !m_dataSourceObject.isNull();
+    m_dataSource.set(dataSource);
 }
 
 IBCollectionViewDelegate *IBCollectionView::delegate() const
 {
-    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
+    return m_delegate.get();
 }
 
 void IBCollectionView::setDelegate(IBCollectionViewDelegate *delegate)
 {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = !m_delegateObject.isNull();
+    m_delegate.set(delegate);
 }
 
 void IBCollectionView::registerClassForViewReuseIdentifier(const QMetaObject *viewClass, const QString &identifier)
@@ -448,6 +442,35 @@ QRectF IBCollectionView::listItemRect(IBSectionViewLayoutManager *manager, qint6
     return r;
 }
 
+IBCollectionItemView *IBCollectionView::placeItemView(const IBSectionIndexSet &key, const QRectF &frame,
+                                                      QWidget *parent, bool *reparented)
+{
+    IBCollectionViewDelegate *d = delegate();
+    IBCollectionItemView *view = m_visibleItemViews.value(key, nullptr);
+    if (!view) {
+        view = d ? d->collectionViewItemViewWithIndexSet(this, key) : nullptr;
+        if (!view)
+            return nullptr;
+        view->setIndexSet(key);
+    }
+    if (view->indexSet() != key) {
+        ZVLogger::debug(QStringLiteral("[itemView.indexSet isEqualTo:indexSet] assert failed"));
+        return nullptr;
+    }
+    view->setGeometry(widgetRect(frame));
+    if (d)
+        d->collectionViewWillDisplayItemViewIndexSet(this, view, key);
+    m_visibleItemViews.insert(key, view);
+    if (view->parentWidget() != parent) {
+        view->setParent(parent);
+        *reparented = true;
+    }
+    if (view->isHidden())
+        view->show();
+    view->setSelected(m_selectedSet.contains(key));
+    return view;
+}
+
 void IBCollectionView::displayListMode(const QRectF &rect)
 {
     IBSectionViewLayoutManager *m = layoutWithSectionIndex(0);
@@ -456,30 +479,9 @@ void IBCollectionView::displayListMode(const QRectF &rect)
     // A tall window of small cells may show this many; every one is shown.
     if (items.size() >= 300)
         ZVLogger::debug(QStringLiteral("itemIndexSet.count > 300, seems weird."));
-    IBCollectionViewDelegate *d = delegate();
     for (qint64 i : items) {
-        const IBSectionIndexSet key(0, i);
-        IBCollectionItemView *view = m_visibleItemViews.value(key, nullptr);
-        if (!view) {
-            view = d ? d->collectionViewItemViewWithIndexSet(this, key) : nullptr;
-            if (!view)
-                continue;
-            view->setIndexSet(key);
-        }
-        if (view->indexSet() != key) {
-            ZVLogger::debug(QStringLiteral("[itemView.indexSet isEqualTo:indexSet] assert failed"));
-            continue;
-        }
-        view->setGeometry(widgetRect(listItemRect(m, i, panelRow)));
-        view->setIndexSet(key);
-        if (d)
-            d->collectionViewWillDisplayItemViewIndexSet(this, view, key);
-        m_visibleItemViews.insert(key, view);
-        if (view->parentWidget() != m_contentView)
-            view->setParent(m_contentView);
-        if (view->isHidden())
-            view->show();
-        view->setSelected(m_selectedSet.contains(key));
+        bool reparented = false;
+        placeItemView(IBSectionIndexSet(0, i), listItemRect(m, i, panelRow), m_contentView, &reparented);
     }
     if (m_extensionContentView) {
         if (m_extensionContentView->parentWidget() != m_contentView)
@@ -538,32 +540,8 @@ void IBCollectionView::displaySectionMode(const QRectF &rect)
         if (!m_fixedSectionHeaderView)
             sectionView->trackHeaderViewWithVisibleRect(visible);
         bool added = false;
-        for (qint64 i : items) {
-            const IBSectionIndexSet key(s, i);
-            IBCollectionItemView *view = m_visibleItemViews.value(key, nullptr);
-            if (!view) {
-                view = d ? d->collectionViewItemViewWithIndexSet(this, key) : nullptr;
-                if (!view)
-                    continue;
-                view->setIndexSet(key);
-            }
-            if (view->indexSet() != key) {
-                ZVLogger::debug(QStringLiteral("[itemView.indexSet isEqualTo:indexSet] assert failed"));
-                continue;
-            }
-            view->setGeometry(widgetRect(m->itemRectOfIndex(i)));
-            view->setIndexSet(key);
-            if (d)
-                d->collectionViewWillDisplayItemViewIndexSet(this, view, key);
-            m_visibleItemViews.insert(key, view);
-            if (view->parentWidget() != sectionView) {
-                view->setParent(sectionView);
-                added = true;
-            }
-            if (view->isHidden())
-                view->show();
-            view->setSelected(m_selectedSet.contains(key));
-        }
+        for (qint64 i : items)
+            placeItemView(IBSectionIndexSet(s, i), m->itemRectOfIndex(i), sectionView, &added);
         // The header covers items that scroll under it.
         if (header && added)
             header->raise();

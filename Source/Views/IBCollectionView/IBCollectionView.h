@@ -234,6 +234,10 @@ private:
 
     void displayPass(const QRectF &rect);
     void displayListMode(const QRectF &rect);
+    // Puts the view of one visible item in place under the parent; answers
+    // the view, or nullptr when the item stays empty.
+    IBCollectionItemView *placeItemView(const IBSectionIndexSet &key, const QRectF &frame, QWidget *parent,
+                                        bool *reparented);
     void displaySectionMode(const QRectF &rect);
     void removeViewsOutside(const QRectF &visible);
     void dropView(QWidget *view);
@@ -268,13 +272,28 @@ private:
     void finishExpand(QWidget *panelView, QWidget *snapshot);
     void finishCollapse(const IBSectionIndexSet &pair, QWidget *snapshot);
 
-    // Weak when the receivers are QObjects.
-    IBCollectionViewDataSource *m_dataSource = nullptr;
-    QPointer<QObject> m_dataSourceObject;
-    bool m_dataSourceIsObject = false;
-    IBCollectionViewDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    // A receiver that is a QObject is watched and forgotten when it is
+    // destroyed; one that is not cannot be watched, and its owner keeps it alive.
+    template <class Receiver>
+    class WeakReceiver
+    {
+    public:
+        void set(Receiver *receiver)
+        {
+            m_receiver = receiver;
+            m_object = dynamic_cast<QObject *>(receiver);
+            m_isObject = !m_object.isNull();
+        }
+        Receiver *get() const { return (m_isObject && !m_object) ? nullptr : m_receiver; }
+
+    private:
+        Receiver *m_receiver = nullptr;
+        QPointer<QObject> m_object;
+        bool m_isObject = false;
+    };
+
+    WeakReceiver<IBCollectionViewDataSource> m_dataSource;
+    WeakReceiver<IBCollectionViewDelegate> m_delegate;
 
     QList<IBSectionIndexSet> m_selecteds;
     QSet<IBSectionIndexSet> m_selectedSet;

@@ -134,18 +134,48 @@ TEST(GridDisplayTest, EveryVisibleItemIsShownHoweverManyThereAre)
     EXPECT_NE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 35 * 26 - 1)), nullptr);
 }
 
-TEST(GridDisplayTest, ADelegateWithoutItemViewsLeavesItemsEmpty)
+TEST(GridDisplayTest, AnItemWithoutViewStaysEmptyAndTheOthersAreShown)
 {
     GridHarness h;
     h.page->counts = {5};
-    int asked = 0;
-    h.page->configureItem = [&](TestItemView *v) {
-        if (++asked == 2)
-            v->setIndexSet(IBSectionIndexSet(0, 99)); // shown anyway: the grid sets the pair
-    };
+    h.page->leaveEmpty = [](const IBSectionIndexSet &p) { return p.itemIndex() == 2; };
+    h.reload();
+    EXPECT_EQ(h.grid->visibleItemViews().size(), 4);
+    EXPECT_EQ(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 2)), nullptr);
+    EXPECT_EQ(h.grid->itemIndexSetWithPoint(h.centre(0, 2)), std::nullopt);
+    EXPECT_NE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 4)), nullptr);
+}
+
+TEST(GridDisplayTest, TheGridGivesEveryNewViewItsPair)
+{
+    GridHarness h;
+    h.page->counts = {5};
+    h.page->configureItem = [](TestItemView *v) { v->setIndexSet(IBSectionIndexSet(0, 99)); };
     h.reload();
     EXPECT_EQ(h.grid->visibleItemViews().size(), 5);
     EXPECT_EQ(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 1))->indexSet(), IBSectionIndexSet(0, 1));
+}
+
+TEST(GridDisplayTest, AMissingSectionViewLeavesOnlyThatSectionBlank)
+{
+    struct NoSecondSection : GridPage
+    {
+        IBCollectionSectionView *collectionViewSectionViewWithIndex(IBCollectionView *view, qint64 s) override
+        {
+            return s == 1 ? nullptr : GridPage::collectionViewSectionViewWithIndex(view, s);
+        }
+    };
+    GridHarness h;
+    auto *page = new NoSecondSection;
+    h.page.reset(page);
+    h.grid->setDataSource(page);
+    h.grid->setDelegate(page);
+    page->hasSections = true;
+    page->counts = {3, 3, 3};
+    h.reload();
+    EXPECT_EQ(h.grid->visibleSectionViews().size(), 2);
+    EXPECT_NE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(2, 0)), nullptr);
+    EXPECT_EQ(h.grid->itemViewWithIndexSet(IBSectionIndexSet(1, 0)), nullptr);
 }
 
 struct HeaderCase

@@ -73,6 +73,7 @@ public:
     std::map<qint64, IBSectionViewLayoutManager *> managers;
     std::map<qint64, bool> collapsed;
     std::function<void(TestItemView *)> configureItem;
+    std::function<bool(const IBSectionIndexSet &)> leaveEmpty;
 
     // Records.
     int createdItemViews = 0;
@@ -112,8 +113,11 @@ public:
             return std::nullopt;
         return counts.size();
     }
-    IBCollectionItemView *collectionViewItemViewWithIndexSet(IBCollectionView *view, const IBSectionIndexSet &) override
+    IBCollectionItemView *collectionViewItemViewWithIndexSet(IBCollectionView *view,
+                                                             const IBSectionIndexSet &indexSet) override
     {
+        if (leaveEmpty && leaveEmpty(indexSet))
+            return nullptr;
         TestItemView *item = nullptr;
         if (dequeues)
             item = qobject_cast<TestItemView *>(view->dequeueReusableViewWithIdentifier(kItemIdentifier));
