@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace gridtest;
 
@@ -156,6 +157,11 @@ struct NameCase
     bool acceptable;
 };
 
+void PrintTo(const NameCase &c, std::ostream *os)
+{
+    *os << '"' << c.name.toStdString().c_str() << '"';
+}
+
 class GridPromisedNameTest : public ::testing::TestWithParam<NameCase>
 {
 };
@@ -179,8 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{QStringLiteral("..."), true}, NameCase{QStringLiteral("a\\b"), true},
                       NameCase{QString(), false}, NameCase{QStringLiteral("."), false},
                       NameCase{QStringLiteral(".."), false}, NameCase{QStringLiteral("/etc/passwd"), false},
-                      NameCase{QStringLiteral("../x"), false}, NameCase{QStringLiteral("a/b"), false},
-                      NameCase{QStringLiteral("nul") + QChar(0), false}));
+                      NameCase{QStringLiteral("../x"), false}, NameCase{QStringLiteral("a/b"), false}));
+
+TEST(GridPromisedNameRuleTest, ANameWithANulCharacterIsRefused)
+{
+    EXPECT_FALSE(IBPromisedFileStaging::isAcceptablePromisedName(QString(QStringLiteral("nul")).append(QChar(0))));
+}
 
 TEST(GridDragBadgeTest, BadgeIsRedSquareForOneDigitAndWidensForMany)
 {

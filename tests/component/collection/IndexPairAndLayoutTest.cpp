@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace gridtest;
 
@@ -105,6 +106,11 @@ struct NeighbourCase
     IBSectionIndexSet from;
     IBSectionIndexSet expected;
 };
+
+void PrintTo(const NeighbourCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GridNeighbourTest : public ::testing::TestWithParam<NeighbourCase>
 {

@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using namespace gridtest;
 
@@ -63,6 +64,11 @@ struct ArrowCase
     Qt::KeyboardModifiers modifiers;
     QList<IBSectionIndexSet> selection;
 };
+
+void PrintTo(const ArrowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class GridArrowKeyTest : public ::testing::TestWithParam<ArrowCase>
 {
