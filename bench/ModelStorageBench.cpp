@@ -1,7 +1,7 @@
 // Speed of the record store: 100,000 photo metadata records written with one
 // batch insert and read back with one select by condition, plus single-record
 // lookups by condition on the full table. Each figure is printed as records
-// (or lookups) per second.
+// (or lookups) per second of wall-clock time, file writes included.
 
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
 
@@ -128,9 +128,15 @@ void BM_LookupOneByCondition(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BatchInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SelectByCondition)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LookupOneByCondition)->Arg(0)->Arg(1)->ArgName("index")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SelectByCondition)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_LookupOneByCondition)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("index")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();
 

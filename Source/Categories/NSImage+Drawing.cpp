@@ -2,6 +2,7 @@
 
 #include "Categories/NSGradient+TandemoTheme.h"
 #include "Categories/NSShadow+VTExtension.h"
+#include "platform/Geometry.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -183,7 +184,7 @@ QImage scaledImageToFitSizeWithInterpolation(const QImage &image, const QSizeF &
     // The difference is truncated before halving, so half a pixel can remain.
     const qreal x = std::trunc(target.width() - s.width()) / 2;
     const qreal y = std::trunc(target.height() - s.height()) / 2;
-    p.drawImage(QRectF(QPointF(x, target.height() - y - s.height()), s), image);
+    p.drawImage(platform::Geometry::flipped(QRectF(QPointF(x, y), s), target.height()), image);
     return scaled;
 }
 

@@ -32,9 +32,8 @@ std::optional<QHash<QString, QImage>> &generatedIcons()
     return cache;
 }
 
-QImage loadResource(const QString &name)
+QImage loadResource(const QString &base)
 {
-    const QString base = platform::AppInfo::resourcePath(QStringLiteral("images/") + name);
     const QString png = base + QStringLiteral(".png");
     if (QFileInfo::exists(png))
         return QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -91,12 +90,14 @@ QImage labelledIcon(const QImage &page, const QString &type)
 
 QImage imageNamed(const QString &name)
 {
+    // Keyed by location, so a different resources folder is read afresh.
+    const QString base = platform::AppInfo::resourcePath(QStringLiteral("images/") + name);
     auto &cache = namedImages();
-    const auto it = cache.constFind(name);
+    const auto it = cache.constFind(base);
     if (it != cache.constEnd())
         return it.value();
-    const QImage image = loadResource(name);
-    cache.insert(name, image);
+    const QImage image = loadResource(base);
+    cache.insert(base, image);
     return image;
 }
 

@@ -1,5 +1,7 @@
 #include "Categories/NSImage+QRCode.h"
 
+#include "platform/Geometry.h"
+
 #include <QPainter>
 #include <cmath>
 #include <qrencode.h>
@@ -62,7 +64,7 @@ QImage codeImageWithStringSizeIconIconSize(const QString &text, qreal size, cons
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const qreal inset = (size - iconSize) / 2;
     // Placed from the bottom-left corner of the code image.
-    p.drawImage(QRectF(inset, withIcon.height() - inset - iconSize, iconSize, iconSize), icon);
+    p.drawImage(platform::Geometry::flipped(QRectF(inset, inset, iconSize, iconSize), withIcon.height()), icon);
     return withIcon;
 }
 

@@ -13,8 +13,9 @@ namespace {
 using Group = QHash<QString, QString>;
 using KeyFile = QHash<QString, Group>;
 
-// The "[Group]" / "Key=Value" files of the XDG specifications. Localised keys
-// ("Name[de]") are kept as they stand and simply never asked for.
+// The "[Group]" / "Key=Value" files of freedesktop.org (desktop entries and
+// mimeapps.list). Localised keys ("Name[de]") are kept as they stand and
+// simply never asked for.
 KeyFile readKeyFile(const QString &path)
 {
     KeyFile result;

@@ -218,6 +218,11 @@ const QStringList &ZVLogger::levelNames()
     return names;
 }
 
+QMutex &ZVLogger::mutex()
+{
+    return g_mutex;
+}
+
 QString ZVLogger::folderPath()
 {
     return lockedRead(g_folderPath);

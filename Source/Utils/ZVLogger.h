@@ -19,6 +19,7 @@
 // critical lines are never dropped. Nothing here reports an error to the
 // caller: the result only says whether the line reached the live file.
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <source_location>
@@ -41,6 +42,11 @@ public:
     static bool error(const QString &message, const std::source_location &location = std::source_location::current());
     static bool critical(const QString &message,
                          const std::source_location &location = std::source_location::current());
+
+    // The one process-wide, non-recursive mutex. The operations below, from
+    // outputMessageAtLogLevel to rollFileUpFromNumber, run only while it is
+    // held; the level operations and setters take it themselves.
+    static QMutex &mutex();
 
     // Writes one finished message; the caller holds the mutex.
     static bool outputMessageAtLogLevel(const QString &message, const QString &levelName,

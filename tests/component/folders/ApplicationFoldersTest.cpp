@@ -139,6 +139,52 @@ TEST(ApplicationFoldersTest, TemporaryFolderNeverFollowsALinkPlantedUnderItsName
     EXPECT_TRUE(log.text().contains(QStringLiteral("+[NSApplication(Zorvia) applicationTemporaryFolder]")));
 }
 
+namespace {
+
+struct UnmakeableFolderCase
+{
+    const char *label;
+    const char *variable; // pointed at a plain file, so nothing can be made below it
+    QString (*folder)();
+    const char *name;
+    const char *operation;
+};
+
+class UnmakeableFolderTest : public ::testing::TestWithParam<UnmakeableFolderCase>
+{
+};
+
+} // namespace
+
+// Each case runs in a process of its own: the folders are cached on first use.
+TEST_P(UnmakeableFolderTest, IsLoggedAsAnErrorAndItsPathStillAnswered)
+{
+    testsupport::TempDir dir;
+    const QString blocker = dir.writeFile(QStringLiteral("not-a-folder"), "x");
+    EnvironmentOverride environment;
+    environment.set(GetParam().variable, blocker);
+    LogFile log;
+
+    EXPECT_EQ(GetParam().folder(), blocker + QLatin1Char('/') + QString::fromUtf8(GetParam().name));
+    EXPECT_TRUE(log.text().contains(QStringLiteral("      ERROR - <<")));
+    EXPECT_TRUE(log.text().contains(QStringLiteral(">> - ") + QString::fromUtf8(GetParam().operation) +
+                                    QStringLiteral(" Error Domain=NSPOSIXErrorDomain Code=20")))
+        << log.text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, UnmakeableFolderTest,
+    ::testing::Values(UnmakeableFolderCase{"Support", "XDG_DATA_HOME", NSApplicationZorvia::applicationSupportFolder,
+                                           "Tandemo", "+[NSApplication(Zorvia) applicationSupportFolder]"},
+                      UnmakeableFolderCase{"Temporary", "TMPDIR", NSApplicationZorvia::applicationTemporaryFolder,
+                                           "com.orvello.tandemo",
+                                           "+[NSApplication(Zorvia) applicationTemporaryFolder]"},
+                      UnmakeableFolderCase{"Shared", "XDG_DATA_HOME", NSApplicationZorvia::applicationSharedFolder,
+                                           "TNDM8ORV42.com.orvello",
+                                           "Create Shared Folder Failed:+[NSApplication(Zorvia) "
+                                           "applicationSharedFolder]"}),
+    [](const ::testing::TestParamInfo<UnmakeableFolderCase> &info) { return std::string(info.param.label); });
+
 TEST(ApplicationFoldersTest, SharedFolderIsMadeWhenMissingAndAskedAnewEachTime)
 {
     LogFile log;
@@ -153,21 +199,6 @@ TEST(ApplicationFoldersTest, SharedFolderIsMadeWhenMissingAndAskedAnewEachTime)
     const QString text = log.text();
     EXPECT_EQ(text.count(QStringLiteral(" - Shared Folder is not Existed! To Create it!!!!!\n")), 2);
     EXPECT_EQ(text.count(QStringLiteral(" - Shared Folder Existed!\n")), 1);
-}
-
-TEST(ApplicationFoldersTest, SharedFolderThatCannotBeMadeIsLoggedAndStillAnswered)
-{
-    testsupport::TempDir dir;
-    const QString blocker = dir.writeFile(QStringLiteral("not-a-folder"), "x");
-    EnvironmentOverride environment;
-    environment.set("XDG_DATA_HOME", blocker);
-    LogFile log;
-
-    EXPECT_EQ(NSApplicationZorvia::applicationSharedFolder(), blocker + QStringLiteral("/TNDM8ORV42.com.orvello"));
-    EXPECT_TRUE(log.text().contains(QStringLiteral("      ERROR - <<")));
-    EXPECT_TRUE(log.text().contains(QStringLiteral(">> - Create Shared Folder Failed:+[NSApplication(Zorvia) "
-                                                   "applicationSharedFolder] Error Domain=NSPOSIXErrorDomain Code=20")))
-        << log.text().toStdString();
 }
 
 namespace {

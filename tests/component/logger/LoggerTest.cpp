@@ -421,3 +421,24 @@ TEST_F(LoggerTest, ProcessInfoIsDiscoveredWithTheFirstWrittenLine)
     EXPECT_EQ(ZVLogger::processId(), static_cast<qint64>(::getpid()));
     EXPECT_FALSE(ZVLogger::processName().isEmpty());
 }
+
+TEST_F(LoggerTest, HighestNumberScanCountsOnlyTheChain)
+{
+    configure();
+    const struct
+    {
+        QStringList entries;
+        qint64 highest;
+    } cases[] = {
+        {{}, -9999},
+        {{QStringLiteral("events.plist")}, -9999},
+        {{QStringLiteral("tandemo.log")}, -1},
+        {{QStringLiteral("tandemo.log.0"), QStringLiteral("tandemo.log")}, 0},
+        {{QStringLiteral("tandemo.log"), QStringLiteral("tandemo.log.3"), QStringLiteral("tandemo.log.12"),
+          QStringLiteral("tandemo.log.99x"), QStringLiteral("tandemo.log.log")},
+         12},
+    };
+    QMutexLocker lock(&ZVLogger::mutex());
+    for (const auto &c : cases)
+        EXPECT_EQ(ZVLogger::highestLogFileNumberInArray(c.entries), c.highest) << c.entries.join(u',').toStdString();
+}
