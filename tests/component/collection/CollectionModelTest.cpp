@@ -203,3 +203,24 @@ TEST(GridCollectionModelTest, PageManagersDecideTheGeometry)
     EXPECT_EQ(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 2))->geometry(), QRect(20, 110, 760, 40));
     EXPECT_EQ(h.grid->visibleItemViews().size(), 15); // rows from y 30 to 590 meet the view
 }
+
+TEST(GridCollectionModelTest, CollapsingASectionTakesOffItsViewsAndTheirSelection)
+{
+    GridHarness h;
+    h.page->hasSections = true;
+    h.page->counts = {3, 3, 3};
+    h.reload();
+    h.grid->selectItemWithIndexSets(pairs({{0, 1}, {1, 0}, {1, 2}}));
+    h.page->collapsed[1] = true;
+    h.grid->updateLayout();
+    for (qint64 i = 0; i < 3; ++i)
+        EXPECT_EQ(h.grid->itemViewWithIndexSet(IBSectionIndexSet(1, i)), nullptr);
+    EXPECT_EQ(h.selection(), pairs({{0, 1}}));
+    EXPECT_EQ(h.grid->sectionViewCacheFrame(2), QRectF(0, 180, 800, 160));
+    EXPECT_NE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(2, 0)), nullptr);
+    // A band over the collapsed section meets nothing of it.
+    const QList<IBSectionIndexSet> met = h.grid->itemIndexsWithRect(QRectF(0, 0, 800, 600));
+    for (const IBSectionIndexSet &p : met)
+        EXPECT_NE(p.sectionIndex(), 1);
+    EXPECT_EQ(met.size(), 6);
+}
