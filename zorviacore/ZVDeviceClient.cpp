@@ -245,6 +245,21 @@ void ZVDeviceClient::Shared::onChanges(const ZVTransportChanges &changes)
     }
 }
 
+namespace {
+// Sets one monitor's block (replacing the earlier one) and makes sure the
+// client hears the phone's changes.
+template <typename Block>
+void installBlock(const std::shared_ptr<ZVDeviceClient::Shared> &shared, Block ZVDeviceClient::Shared::*member,
+                  Block block)
+{
+    {
+        QMutexLocker lock(&shared->mutex);
+        (*shared).*member = std::move(block);
+    }
+    shared->ensureListening();
+}
+} // namespace
+
 ZVDeviceClient::ZVDeviceClient(ZVGenericDevicePtr device, QObject *parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
@@ -295,56 +310,32 @@ void ZVDeviceClient::updateDiskspaceInfo(DeviceInfoCallback callback)
 
 void ZVDeviceClient::registerDeviceInfoChangeWithBlock(DeviceInfoCallback block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->infoBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::infoBlock, std::move(block));
 }
 
 void ZVDeviceClient::registerPhotoLibraryChangeWithBlock(ChangeBlock block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->photoBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::photoBlock, std::move(block));
 }
 
 void ZVDeviceClient::registerVideoLibraryChangeWithBlock(ChangeBlock block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->videoBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::videoBlock, std::move(block));
 }
 
 void ZVDeviceClient::registerAudioLibraryChangeWithBlock(ChangeBlock block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->audioBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::audioBlock, std::move(block));
 }
 
 void ZVDeviceClient::registerFileChangedMonitorWithCallback(ChangeBlock callback)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->fileBlock = std::move(callback);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::fileBlock, std::move(callback));
 }
 
 void ZVDeviceClient::registerClipboardChangeWithBlock(ClipboardChangeBlock block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->clipboardBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::clipboardBlock, std::move(block));
 }
 
 QString ZVDeviceClient::registerDirectoryWithChangedBlock(const ZVFilePtr &directory, DirectoryChangedBlock block)

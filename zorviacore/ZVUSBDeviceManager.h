@@ -6,6 +6,7 @@
 // refused then is offered again after the next departure.
 
 #include "zorviacore/ZVUSBDeviceManagerDelegate.h"
+#include "zorviacore/ZVWeakDelegate.h"
 
 #include <QList>
 #include <QObject>
@@ -37,9 +38,7 @@ private:
     ZVUSBDeviceManagerDelegate *delegate() const;
     void announce(const ZVUSBDevicePtr &device);
 
-    ZVUSBDeviceManagerDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    ZVWeakDelegate<ZVUSBDeviceManagerDelegate> m_delegate;
     bool m_watching = false;
     QList<ZVUSBDevicePtr> m_devices;
     QList<ZVUSBDevicePtr> m_pending;

@@ -77,6 +77,19 @@ public:
     }
 };
 
+// Asks the client for the device information; answers the error it got.
+Error deviceInfoError(ZVDeviceClient &client)
+{
+    bool answered = false;
+    Error error;
+    client.updateDeviceInfoWithCallback([&](const QVariantMap &, const Error &e) {
+        error = e;
+        answered = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return answered; }));
+    return error;
+}
+
 class DeviceManagerTest : public ::testing::Test
 {
 protected:
@@ -118,14 +131,7 @@ TEST_F(DeviceManagerTest, APhonePluggedInBeforeWatchingArrivesWithItsIdentityAnd
     EXPECT_GT(device->createOn(), 0.0);
     // The device reaches its phone.
     ZVDeviceClient client(device);
-    bool answered = false;
-    Error error;
-    client.updateDeviceInfoWithCallback([&](const QVariantMap &, const Error &e) {
-        error = e;
-        answered = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
-    EXPECT_FALSE(error);
+    EXPECT_FALSE(deviceInfoError(client));
     // Plugging in trusts the phone.
     EXPECT_TRUE(ZVDeviceTrustStore::sharedInstance().isTrusted(QStringLiteral("SER1")));
 }
@@ -148,14 +154,7 @@ TEST_F(DeviceManagerTest, UnpluggingWarnsThenReportsTheDepartureAndTheClientFail
     ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("usb left SER2")); }));
     EXPECT_EQ(order, QStringList{QStringLiteral("will leave")});
     EXPECT_EQ(delegate.usbLeft.first(), device);
-    bool answered = false;
-    Error error;
-    client.updateDeviceInfoWithCallback([&](const QVariantMap &, const Error &e) {
-        error = e;
-        answered = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
-    EXPECT_EQ(error.code(), ZVDeviceError::SendFailure);
+    EXPECT_EQ(deviceInfoError(client).code(), ZVDeviceError::SendFailure);
 
     // Plugged in again: a new device arrives.
     phone.setTransport(ZVPhoneFolder::TransportUSB);

@@ -162,7 +162,8 @@ protected:
 
 TEST_F(TransferTest, DownloadRunsEveryCallbackOnItsThreadInOrderAndFinishesOnce)
 {
-    const QByteArray big = pattern(3 * 1024 * 1024 + 17, 'a');
+    // Large enough to take several steps of the copy.
+    const QByteArray big = pattern(40 * 1024 * 1024 + 17, 'a');
     phone.write(QStringLiteral("Download/big.bin"), big);
     phone.write(QStringLiteral("Download/folder/one.txt"), "one");
     phone.write(QStringLiteral("Download/folder/deeper/two.txt"), "two");
@@ -192,8 +193,8 @@ TEST_F(TransferTest, DownloadRunsEveryCallbackOnItsThreadInOrderAndFinishesOnce)
     EXPECT_LT(analysis, int(events.indexOf(QStringLiteral("pre"))));
     EXPECT_EQ(probe.recorder.count(QStringLiteral("pre")), 3);
     EXPECT_EQ(probe.recorder.count(QStringLiteral("post")), 3);
-    // The 3 MiB file is reported in chunks, not once.
-    EXPECT_GE(probe.recorder.count(QStringLiteral("progress")), 4);
+    // The large file is reported in steps, not once.
+    EXPECT_GE(probe.recorder.count(QStringLiteral("progress")), 5);
 
     EXPECT_EQ(probe.count, 3u);
     EXPECT_EQ(probe.bytes, quint64(big.size() + 6));
@@ -245,7 +246,7 @@ TEST_F(TransferTest, UploadRunsEveryCallbackOnItsThreadAndCountsTheFiles)
 
 TEST_F(TransferTest, StoppingFromProgressLeavesNoPartialFileUnderTheFinalName)
 {
-    phone.write(QStringLiteral("Download/big.bin"), pattern(4 * 1024 * 1024, 'q'));
+    phone.write(QStringLiteral("Download/big.bin"), pattern(40 * 1024 * 1024, 'q'));
     phone.write(QStringLiteral("Download/after.txt"), "after");
     Probe probe;
     probe.stopAtProgress = 2;
