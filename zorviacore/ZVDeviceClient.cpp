@@ -993,6 +993,11 @@ void ZVDeviceClient::clearClipboardWithCallback(SuccessCallback callback)
     });
 }
 
+bool ZVDeviceClient::waitForIdle(int timeoutMs)
+{
+    return workers().waitForDone(timeoutMs);
+}
+
 void ZVDeviceClient::cleanUpForQuit()
 {
     m_shared->quitting = true;

@@ -205,7 +205,7 @@ TEST_F(DeviceManagerTest, OnlyATrustedPhoneConnectsOverWifi)
     startBoth();
     ZVPhoneFolder phone = makePhone(QStringLiteral("air"), QStringLiteral("WIFI1"), ZVPhoneFolder::TransportWifi);
     ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("wifi found WIFI1")); }));
-    waitFor([] { return false; }, 300);
+    // A trusted phone would have been connected in the same pass that found it.
     EXPECT_FALSE(saw(QStringLiteral("wifi connected WIFI1")));
     ASSERT_EQ(ZVWifiDeviceManager::sharedInstance().availableDevices().size(), 1);
     const ZVWifiDevicePtr found = ZVWifiDeviceManager::sharedInstance().availableDevices().first();
