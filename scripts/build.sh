@@ -3,6 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
+# Let clones in other folders share the compiler cache.
+export CCACHE_BASEDIR="$PWD"
+export CCACHE_NOHASHDIR=1
 extra=()
 [ "${CI:-}" = "true" ] && extra+=(-DTANDEMO_WERROR=ON)
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
