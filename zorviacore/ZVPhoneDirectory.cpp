@@ -204,11 +204,17 @@ void ZVPhoneDirectory::apply(const QString &folder, Phone &phone, const QString 
         phone.transport = transport;
         phone.usb = usb;
         phone.state = wanted;
-        ZVUSBDeviceManager::sharedInstance().phoneArrived(usb);
-        if (oldWifi) {
-            // The phone moved to the cable: its network connection ends.
-            if (before == ZVPhoneFolder::TransportWifi)
-                ZVWifiDeviceManager::sharedInstance().phoneDisconnected(oldWifi);
+        const bool connected =
+            ZVUSBDeviceManager::sharedInstance().phoneArrived(usb, before == ZVPhoneFolder::TransportWifi);
+        if (oldWifi && before == ZVPhoneFolder::TransportWifi) {
+            // The phone moved to the cable. Accepted, its network connection
+            // ends quietly (the delegate closed it when it agreed, and drops
+            // the network entry itself); refused, it stays as it was.
+            if (connected) {
+                ZVWifiDeviceManager::sharedInstance().phoneVanished(oldWifi);
+                phone.wifi.reset();
+            }
+        } else if (oldWifi) {
             ZVWifiDeviceManager::sharedInstance().phoneLost(oldWifi);
             phone.wifi.reset();
         }

@@ -51,21 +51,22 @@ void ZVUSBDeviceManager::announce(const ZVUSBDevicePtr &device)
         d->didUSDDeviceArrived(device);
 }
 
-void ZVUSBDeviceManager::phoneArrived(const ZVUSBDevicePtr &device)
+bool ZVUSBDeviceManager::phoneArrived(const ZVUSBDevicePtr &device, bool fromWifi)
 {
     m_devices.append(device);
     if (!m_watching)
-        return;
+        return false;
     ZVUSBDeviceManagerDelegate *d = delegate();
     if (!d)
-        return;
-    if (d->isAnyDeviceOpened() && !d->isUSBDeviceOpened(device->serialNumber())) {
+        return false;
+    if (d->isAnyDeviceOpened() && (fromWifi || !d->isUSBDeviceOpened(device->serialNumber()))) {
         if (!d->askConnectUSBDevice(device->serialNumber())) {
             m_pending.append(device);
-            return;
+            return false;
         }
     }
     announce(device);
+    return true;
 }
 
 void ZVUSBDeviceManager::phoneLeft(const ZVUSBDevicePtr &device)

@@ -200,6 +200,37 @@ TEST_F(DeviceManagerTest, TheOpenPhoneItselfIsNotAskedFor)
     EXPECT_FALSE(saw(QStringLiteral("ask SAME")));
 }
 
+class SwitchToUSBTest : public DeviceManagerTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SwitchToUSBTest, APhoneOpenOverWifiIsAskedBeforeItMovesToTheCable)
+{
+    const bool accept = GetParam();
+    ZVDeviceTrustStore::sharedInstance().trustDevice(QStringLiteral("MOVE1"), QStringLiteral("mover"));
+    startBoth();
+    ZVPhoneFolder phone = makePhone(QStringLiteral("mover"), QStringLiteral("MOVE1"), ZVPhoneFolder::TransportWifi);
+    ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("wifi connected MOVE1")); }));
+    const ZVWifiDevicePtr wifi = delegate.wifiConnected.first();
+    ZVDeviceClient wifiClient(wifi);
+    // The application has this phone open over the network.
+    delegate.anyOpened = true;
+    delegate.openedSerial = QStringLiteral("MOVE1");
+    delegate.allowUSB = accept;
+    phone.setTransport(ZVPhoneFolder::TransportUSB);
+    ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("ask MOVE1")); }));
+    EXPECT_EQ(saw(QStringLiteral("usb arrived MOVE1")), accept);
+    // The network side is never told to disconnect: refused, the connection
+    // stays usable; accepted, the application closed it itself.
+    EXPECT_FALSE(saw(QStringLiteral("wifi disconnected MOVE1")));
+    EXPECT_FALSE(saw(QStringLiteral("wifi lost MOVE1")));
+    if (!accept) {
+        EXPECT_FALSE(deviceInfoError(wifiClient));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SwitchToUSBTest, ::testing::Values(true, false));
+
 TEST_F(DeviceManagerTest, OnlyATrustedPhoneConnectsOverWifi)
 {
     startBoth();
