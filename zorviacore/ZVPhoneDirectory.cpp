@@ -5,6 +5,7 @@
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceTrustStore.h"
 #include "zorviacore/ZVFolderWatcher.h"
+#include "zorviacore/ZVLogging.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVSimulatedPhone.h"
 #include "zorviacore/ZVUSBDeviceManager.h"
@@ -126,6 +127,7 @@ void ZVPhoneDirectory::reconcile()
             ++it;
             continue;
         }
+        qCInfo(lcZorvia) << "phone" << it.key() << "removed";
         if (it->state != QStringLiteral("lost"))
             leave(it.value());
         it = m_phones.erase(it);
@@ -160,6 +162,8 @@ void ZVPhoneDirectory::apply(const QString &folder, Phone &phone, const QString 
 {
     if (phone.wanted == wanted)
         return;
+    qCInfo(lcZorvia) << "phone" << folder << "now" << wanted << "was"
+                     << (phone.wanted.isEmpty() ? QStringLiteral("absent") : phone.wanted);
     phone.wanted = wanted;
     const ZVPhoneFolder phoneFolder(folder);
     auto &center = platform::NotificationCenter::defaultCenter();

@@ -7,6 +7,7 @@
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVLocalFileSink.h"
+#include "zorviacore/ZVLogging.h"
 #include "zorviacore/ZVVideoFile.h"
 
 #include <QCoreApplication>
@@ -241,6 +242,8 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
     auto finish = [&] {
         const Error finalError = error;
         const bool finalStopped = stopped && !error;
+        if (finalError)
+            qCInfo(lcZorvia) << "download ended:" << finalError.description();
         auto callback = request.finish;
         deliverOnMain([operation, callback, finalError, finalStopped] {
             operation->markFinished();
@@ -462,6 +465,8 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
         const Error finalError = error;
         const bool finalStopped = stopped && !error;
         const quint64 count = uploaded;
+        if (finalError)
+            qCInfo(lcZorvia) << "upload ended:" << finalError.description();
         auto callback = request.finish;
         deliverOnMain([operation, callback, finalError, finalStopped, count] {
             operation->markFinished();
@@ -635,6 +640,8 @@ void ZVTransfer::runDelete(const std::shared_ptr<ZVDeviceTransport> &transport, 
     Error error;
     auto finish = [&] {
         const Error finalError = error;
+        if (finalError)
+            qCInfo(lcZorvia) << "deletion ended:" << finalError.description();
         auto callback = request.finish;
         deliverOnMain([operation, callback, finalError] {
             operation->markFinished();
