@@ -37,7 +37,7 @@ class ZVArrowPopover : public QObject
     Q_OBJECT
 public:
     // The delegate is any object with an invokable popoverDidClose(ZVArrowPopover*).
-    ZVArrowPopover(QWidget *contentView, QObject *delegate, QObject *parent = nullptr);
+    ZVArrowPopover(QWidget *contentView, QObject *delegate, QObject *parent);
     explicit ZVArrowPopover(QWidget *contentView = nullptr, QObject *parent = nullptr);
     ~ZVArrowPopover() override;
 
