@@ -15,6 +15,18 @@
 using NSColorVTExtension::colorWithHex;
 using namespace ZVViewDrawing;
 
+namespace {
+
+// Rectangles contain the points of their left and bottom edges but not those
+// of their right and top edges, so a point on a separator belongs to no segment.
+bool containsPoint(const QRectF &rect, const QPointF &point)
+{
+    return point.x() >= rect.x() && point.x() < rect.x() + rect.width() && point.y() >= rect.y() &&
+           point.y() < rect.y() + rect.height();
+}
+
+} // namespace
+
 ZVSegButton::ZVSegButton(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
@@ -145,7 +157,7 @@ QRectF ZVSegButton::rectForSegment(int segment) const
 int ZVSegButton::segmentForPoint(const QPointF &point) const
 {
     for (int i = 0; i < segmentCount(); ++i)
-        if (rectForSegment(i).contains(point))
+        if (containsPoint(rectForSegment(i), point))
             return i;
     return 0;
 }
@@ -181,6 +193,14 @@ QLinearGradient ZVSegButton::backgroundGradient() const
 QColor ZVSegButton::textColor() const
 {
     return NSColorTandemoTheme::TDControlTextColor();
+}
+
+float ZVSegButton::imageFractionForSegment(int segment) const
+{
+    const bool selected = isSelectedForSegment(segment);
+    if (isActiveWindow())
+        return selected ? 1.0f : 0.5f;
+    return selected ? 0.6f : 0.2f;
 }
 
 QPainterPath ZVSegButton::highlightPathForSegment(int segment) const
@@ -250,9 +270,7 @@ void ZVSegButton::drawSegmentInFrameWithView(QPainter &painter, int segment, con
         QImage image = s.image;
         if (selected && m_selectedImages && m_selectedImages->contains(segment))
             image = m_selectedImages->value(segment);
-        const bool key = isActiveWindow();
-        const float fraction = key ? (selected ? 1.0f : 0.5f) : (selected ? 0.6f : 0.2f);
-        drawCenteredImageInFrameImageFraction(painter, image, frame, fraction);
+        drawCenteredImageInFrameImageFraction(painter, image, frame, imageFractionForSegment(segment));
     } else {
         const QColor color = selected || segment == m_mouseDownOnSegment ? QColor(Qt::white) : textColor();
         ZVParagraphStyle style;
@@ -294,9 +312,9 @@ void ZVSegButton::pressAt(const QPointF &point, int clickCount)
     m_mouseDown = true;
     m_clickCount = clickCount;
     m_mouseDownOnSegment = -1;
-    if (QRectF(rect()).contains(point)) {
+    if (containsPoint(QRectF(rect()), point)) {
         for (int i = 0; i < segmentCount(); ++i) {
-            if (rectForSegment(i).contains(point)) {
+            if (containsPoint(rectForSegment(i), point)) {
                 m_mouseDownOnSegment = i;
                 break;
             }
@@ -330,9 +348,9 @@ void ZVSegButton::mouseReleaseEvent(QMouseEvent *event)
     m_mouseDown = false;
     const QPointF point = event->position();
     int released = -1;
-    if (QRectF(rect()).contains(point)) {
+    if (containsPoint(QRectF(rect()), point)) {
         for (int i = 0; i < segmentCount(); ++i) {
-            if (rectForSegment(i).contains(point)) {
+            if (containsPoint(rectForSegment(i), point)) {
                 released = i;
                 break;
             }

@@ -87,6 +87,9 @@ public:
     void drawSegmentInFrameWithView(QPainter &painter, int segment, const QRectF &frame);
     void drawCenteredImageInFrameImageFraction(QPainter &painter, const QImage &image, const QRectF &frame,
                                                float fraction);
+    // The opacity an image segment is drawn with: full when selected in the
+    // active window, fainter when unselected or the window is inactive.
+    float imageFractionForSegment(int segment) const;
     // The outline of a segment's highlight (pressed or selected).
     QPainterPath highlightPathForSegment(int segment) const;
 
