@@ -35,7 +35,7 @@ void ZVMultiplineTextField::setMaximumWidth(qreal width)
 QSizeF ZVMultiplineTextField::sizeForAttributeString(const std::optional<ZVAttributedString> &text) const
 {
     if (!text)
-        return {};
+        return QSizeF(0, 0);
     if (m_maximumWidth > 0)
         return ZVViewDrawing::attributedBoundingSize(*text, m_maximumWidth);
     return ZVViewDrawing::attributedSize(*text);

@@ -74,23 +74,27 @@ void ZVNavbarView::drawShadow(QPainter &painter)
     painter.fillRect(area, Qt::white);
 }
 
-void ZVNavbarView::resizeSubviewsWithOldSize(const QSize &)
+void ZVNavbarView::resizeSubviewsWithOldSize(const QSize &oldSize)
 {
+    // Frames are kept in bottom-left terms across the resize (the subviews do
+    // not follow any resizing rule of their own); then every subview but a
+    // nested bar sits on the button baseline.
+    const qreal oldHeight = oldSize.isValid() ? oldSize.height() : height();
     const qreal h = height();
     for (QObject *child : children()) {
         auto *view = qobject_cast<QWidget *>(child);
-        if (!view || view->isWindow() || qobject_cast<ZVNavbarView *>(view))
+        if (!view || view->isWindow())
             continue;
-        QRectF frame = flipped(QRectF(view->geometry()), h);
-        if (frame.y() == kButtonBaseline)
-            continue;
-        frame.moveTop(kButtonBaseline);
+        QRectF frame = flipped(QRectF(view->geometry()), oldHeight);
+        if (!qobject_cast<ZVNavbarView *>(view) && frame.y() != kButtonBaseline) {
+            frame.moveTop(kButtonBaseline);
+            ZVLogger::debug(QStringLiteral("{{%1, %2}, {%3, %4}}")
+                                .arg(frame.x())
+                                .arg(frame.y())
+                                .arg(frame.width())
+                                .arg(frame.height()));
+        }
         view->setGeometry(flipped(frame, h).toRect());
-        ZVLogger::debug(QStringLiteral("{{%1, %2}, {%3, %4}}")
-                            .arg(frame.x())
-                            .arg(frame.y())
-                            .arg(frame.width())
-                            .arg(frame.height()));
     }
 }
 

@@ -127,7 +127,7 @@ std::optional<ZVAttributedString> ZVTextField::attributedStringValue()
 QSizeF ZVTextField::sizeForAttributeString(const std::optional<ZVAttributedString> &text) const
 {
     if (!text)
-        return {};
+        return QSizeF(0, 0);
     return ZVViewDrawing::attributedSize(*text);
 }
 

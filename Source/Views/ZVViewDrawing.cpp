@@ -189,7 +189,7 @@ namespace ZVViewDrawing {
 QSizeF attributedSize(const ZVAttributedString &text)
 {
     if (text.isEmpty())
-        return {};
+        return QSizeF(0, 0);
     ZVAttributedString unwrapped = text;
     ZVParagraphStyle style = text.paragraphStyle();
     if (!style.isSingleLine()) {
@@ -204,7 +204,7 @@ QSizeF attributedSize(const ZVAttributedString &text)
 QSizeF attributedBoundingSize(const ZVAttributedString &text, qreal width)
 {
     if (text.isEmpty())
-        return {};
+        return QSizeF(0, 0);
     const ZVTextFrame frame(text, width);
     return {frame.naturalWidth(), frame.typographicHeight()};
 }
