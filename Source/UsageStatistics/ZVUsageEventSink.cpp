@@ -12,8 +12,7 @@ ZVUsageEventSink *&installedSink()
 
 void ZVUsageEventSink::logTagSubTagDataActionNumberType(const QString &, const QString &, const QVariant &,
                                                         const QString &, const QVariant &, int)
-{
-}
+{}
 
 ZVUsageEventSink &ZVUsageEventSink::current()
 {

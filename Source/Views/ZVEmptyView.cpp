@@ -37,10 +37,10 @@ ZVAttributedString ZVEmptyView::p_titleAttributedString()
     ZVParagraphStyle style = NSMutableParagraphStyleZVStyle::defaultZorviaParagraphStyle();
     style.alignment = Qt::AlignLeft;
     style.lineBreakMode = ZVParagraphStyle::ByTruncatingTail;
-    return ZVAttributedString(m_title, {{NSFontAttributeName, NSFontTypography::zorviaHugeSmallFont()},
-                                        {NSForegroundColorAttributeName,
-                                         NSColorTandemoTheme::TDLightestGrayTextColor()},
-                                        {NSParagraphStyleAttributeName, QVariant::fromValue(style)}});
+    return ZVAttributedString(m_title,
+                              {{NSFontAttributeName, NSFontTypography::zorviaHugeSmallFont()},
+                               {NSForegroundColorAttributeName, NSColorTandemoTheme::TDLightestGrayTextColor()},
+                               {NSParagraphStyleAttributeName, QVariant::fromValue(style)}});
 }
 
 ZVAttributedString ZVEmptyView::p_subTitleAttributedString()
@@ -50,10 +50,10 @@ ZVAttributedString ZVEmptyView::p_subTitleAttributedString()
     ZVParagraphStyle style = NSMutableParagraphStyleZVStyle::defaultZorviaParagraphStyle();
     style.alignment = Qt::AlignLeft;
     style.lineBreakMode = ZVParagraphStyle::ByTruncatingTail;
-    return ZVAttributedString(m_subTitle, {{NSFontAttributeName, NSFontTypography::zorviaDataFont()},
-                                           {NSForegroundColorAttributeName,
-                                            NSColorTandemoTheme::TDLightestGrayTextColor()},
-                                           {NSParagraphStyleAttributeName, QVariant::fromValue(style)}});
+    return ZVAttributedString(m_subTitle,
+                              {{NSFontAttributeName, NSFontTypography::zorviaDataFont()},
+                               {NSForegroundColorAttributeName, NSColorTandemoTheme::TDLightestGrayTextColor()},
+                               {NSParagraphStyleAttributeName, QVariant::fromValue(style)}});
 }
 
 QRectF ZVEmptyView::imageRect() const

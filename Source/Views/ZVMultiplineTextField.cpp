@@ -65,8 +65,8 @@ void ZVMultiplineTextField::drawRect(QPainter &painter, const QRectF &)
             const qreal y = std::max<qreal>(0, std::trunc((h - size.height()) / 2));
             qreal drawnHeight = size.height();
             if (m_maximumNumberOfLines > 0)
-                drawnHeight = std::min(drawnHeight, qreal(m_maximumNumberOfLines) *
-                                                        ZVViewDrawing::attributedSize(*text).height());
+                drawnHeight = std::min(drawnHeight,
+                                       qreal(m_maximumNumberOfLines) * ZVViewDrawing::attributedSize(*text).height());
             ZVViewDrawing::drawAttributedString(painter, *text,
                                                 platform::Geometry::flipped(QRectF(0, y, width(), drawnHeight), h));
         }

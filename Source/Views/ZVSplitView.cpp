@@ -10,8 +10,7 @@ class ZVSplitViewHandle : public QSplitterHandle
 public:
     ZVSplitViewHandle(Qt::Orientation orientation, ZVSplitView *parent)
         : QSplitterHandle(orientation, parent), m_split(parent)
-    {
-    }
+    {}
 
 protected:
     void mousePressEvent(QMouseEvent *event) override

@@ -35,7 +35,8 @@ bool ZVTargetAction::sendFrom(QObject *sender) const
         const QMetaType parameter = method.parameterMetaType(0);
         if (parameter.flags().testFlag(QMetaType::PointerToQObject)) {
             const QByteArray typeName = method.parameterTypes().at(0);
-            return method.invoke(m_target.data(), Qt::DirectConnection, QGenericArgument(typeName.constData(), &sender));
+            return method.invoke(m_target.data(), Qt::DirectConnection,
+                                 QGenericArgument(typeName.constData(), &sender));
         }
     }
     const int bare = findMethod(m_target, m_action, 0);

@@ -133,8 +133,8 @@ void fillWithInnerShadow(QPainter &painter, const QPainterPath &path, const ZVSh
     const qreal dx = shadow.shadowOffset.width();
     const qreal dy = -shadow.shadowOffset.height(); // on screen, y grows downward
     const qreal blur = std::max<qreal>(shadow.shadowBlurRadius, 0);
-    const QRectF bounds = path.boundingRect().adjusted(-std::abs(dx) - blur, -std::abs(dy) - blur,
-                                                       std::abs(dx) + blur, std::abs(dy) + blur);
+    const QRectF bounds = path.boundingRect().adjusted(-std::abs(dx) - blur, -std::abs(dy) - blur, std::abs(dx) + blur,
+                                                       std::abs(dy) + blur);
     // The shape that casts the shadow: a frame around the outline.
     const QTransform deviceScale = painter.deviceTransform();
     const qreal scale = std::max<qreal>(1.0, std::abs(deviceScale.m11()));
@@ -156,9 +156,9 @@ void fillWithInnerShadow(QPainter &painter, const QPainterPath &path, const ZVSh
     const qreal margin = std::ceil(blur * scale) / scale;
     painter.save();
     painter.setClipPath(path, Qt::IntersectClip);
-    painter.drawImage(QRectF(bounds.left() - margin + dx, bounds.top() - margin + dy, cast.width() / scale,
-                             cast.height() / scale),
-                      cast);
+    painter.drawImage(
+        QRectF(bounds.left() - margin + dx, bounds.top() - margin + dy, cast.width() / scale, cast.height() / scale),
+        cast);
     painter.restore();
 }
 

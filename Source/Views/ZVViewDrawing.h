@@ -54,8 +54,14 @@ QLinearGradient twoColorGradient(const QColor &start, const QColor &end);
 
 // Rounds half away from zero, then truncates toward zero: the whole-point
 // centring used across the controls.
-inline qreal wholeRound(qreal value) { return qreal(qint64(std::round(value))); }
-inline qreal whole(qreal value) { return qreal(qint64(value)); }
+inline qreal wholeRound(qreal value)
+{
+    return qreal(qint64(std::round(value)));
+}
+inline qreal whole(qreal value)
+{
+    return qreal(qint64(value));
+}
 
 } // namespace ZVViewDrawing
 

@@ -7,8 +7,8 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 
 using NSColorVTExtension::colorWithHex;
@@ -157,10 +157,10 @@ void ZVGrayButton::drawTitle(QPainter &painter)
     ZVParagraphStyle style;
     style.alignment = Qt::AlignHCenter;
     style.lineBreakMode = ZVParagraphStyle::ByClipping;
-    const ZVAttributedString title(text(), {{NSFontAttributeName, font()},
-                                            {NSParagraphStyleAttributeName, QVariant::fromValue(style)},
-                                            {NSForegroundColorAttributeName,
-                                             NSColorTandemoTheme::colorString(QStringLiteral("9a000000"))}});
+    const ZVAttributedString title(
+        text(), {{NSFontAttributeName, font()},
+                 {NSParagraphStyleAttributeName, QVariant::fromValue(style)},
+                 {NSForegroundColorAttributeName, NSColorTandemoTheme::colorString(QStringLiteral("9a000000"))}});
     drawAttributedString(painter, title, QRectF(x, r.y(), w, r.height()));
     painter.restore();
 }

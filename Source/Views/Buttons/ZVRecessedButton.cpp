@@ -4,9 +4,9 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 #include <cmath>
 
 ZVRecessedButton::ZVRecessedButton(QWidget *parent)

@@ -186,8 +186,9 @@ QColor ZVSegButton::borderColor() const
 
 QLinearGradient ZVSegButton::backgroundGradient() const
 {
-    return isEnabled() ? twoColorGradient(colorWithHex(QStringLiteral("f4f4f4")), colorWithHex(QStringLiteral("ececec")))
-                       : twoColorGradient(colorWithHex(QStringLiteral("fafafa")), colorWithHex(QStringLiteral("f2f2f2")));
+    return isEnabled()
+               ? twoColorGradient(colorWithHex(QStringLiteral("f4f4f4")), colorWithHex(QStringLiteral("ececec")))
+               : twoColorGradient(colorWithHex(QStringLiteral("fafafa")), colorWithHex(QStringLiteral("f2f2f2")));
 }
 
 QColor ZVSegButton::textColor() const
@@ -236,9 +237,9 @@ void ZVSegButton::drawRect(QPainter &painter)
         painter.save();
         const QPainterPath path = highlightPathForSegment(i);
         // Flipped view: 90° runs from the top edge down on screen.
-        fillPathWithGradient(painter, path,
-                             twoColorGradient(colorWithHex(QStringLiteral("b8b8b8")), colorWithHex(QStringLiteral("b4b4b4"))),
-                             -90);
+        fillPathWithGradient(
+            painter, path,
+            twoColorGradient(colorWithHex(QStringLiteral("b8b8b8")), colorWithHex(QStringLiteral("b4b4b4"))), -90);
         ZVShadow inner;
         inner.shadowColor = NSColorVTExtension::colorWithWhiteAlpha(0, 0.15);
         inner.shadowOffset = QSizeF(0, -2);
@@ -254,10 +255,10 @@ void ZVSegButton::drawFrame(QPainter &painter, const QRectF &frame)
 {
     painter.save();
     strokeInside(painter, roundedRectPath(frame, float(m_cornerRadius)), borderColor());
-    strokeInside(painter,
-                 roundedRectPath(QRectF(frame.x() - 2, frame.y() + 1, frame.width() + 4, frame.height()),
-                                 float(m_cornerRadius)),
-                 NSColorVTExtension::colorWithWhiteAlpha(1.0, 0.54));
+    strokeInside(
+        painter,
+        roundedRectPath(QRectF(frame.x() - 2, frame.y() + 1, frame.width() + 4, frame.height()), float(m_cornerRadius)),
+        NSColorVTExtension::colorWithWhiteAlpha(1.0, 0.54));
     painter.restore();
 }
 
@@ -359,8 +360,8 @@ void ZVSegButton::mouseReleaseEvent(QMouseEvent *event)
     // A disabled control shows the press but neither selects nor acts.
     if (released >= 0 && released == m_mouseDownOnSegment && m_clickCount <= 1 && isEnabled()) {
         setSelectedSegment(released);
-        const QString targetClass = target() ? QString::fromLatin1(target()->metaObject()->className())
-                                             : QStringLiteral("(null)");
+        const QString targetClass =
+            target() ? QString::fromLatin1(target()->metaObject()->className()) : QStringLiteral("(null)");
         ZVUsageEventSink::current().logTagSubTagDataActionNumberType(
             QStringLiteral("BUTTON_EVENT"),
             QStringLiteral("%1 Click Seg %2").arg(targetClass, labelForSegment(released)), QVariant(),

@@ -15,12 +15,30 @@ using platform::Geometry::flipped;
 namespace {
 
 // Edges of a rectangle in bottom-left space.
-qreal minX(const QRectF &r) { return r.x(); }
-qreal maxX(const QRectF &r) { return r.x() + r.width(); }
-qreal midX(const QRectF &r) { return r.x() + r.width() / 2; }
-qreal minY(const QRectF &r) { return r.y(); }
-qreal maxY(const QRectF &r) { return r.y() + r.height(); }
-qreal midY(const QRectF &r) { return r.y() + r.height() / 2; }
+qreal minX(const QRectF &r)
+{
+    return r.x();
+}
+qreal maxX(const QRectF &r)
+{
+    return r.x() + r.width();
+}
+qreal midX(const QRectF &r)
+{
+    return r.x() + r.width() / 2;
+}
+qreal minY(const QRectF &r)
+{
+    return r.y();
+}
+qreal maxY(const QRectF &r)
+{
+    return r.y() + r.height();
+}
+qreal midY(const QRectF &r)
+{
+    return r.y() + r.height() / 2;
+}
 
 } // namespace
 
@@ -203,7 +221,7 @@ void ZVArrowPopover::displayPopoverInWindowAtPoint(QWidget *parentWindow, const 
 }
 
 void ZVArrowPopover::displayPopoverInWindowAtPointChooseBestLocation(QWidget *parentWindow, const QPointF &point,
-                                                                      bool chooseBestLocation)
+                                                                     bool chooseBestLocation)
 {
     if (isVisible() || !m_popoverWindow || m_spent)
         return;
@@ -448,12 +466,15 @@ bool ZVArrowPopover::handleOutsideEvent(QObject *watched, QEvent *event)
 
 // Appearance -------------------------------------------------------------------
 
-#define ZV_POPOVER_FORWARD(Type, getter, setter, windowGetter, windowSetter, fallback)                                \
-    Type ZVArrowPopover::getter() const { return m_popoverWindow ? m_popoverWindow->windowGetter() : fallback; }      \
-    void ZVArrowPopover::setter(Type value)                                                                           \
-    {                                                                                                                 \
-        if (m_popoverWindow)                                                                                          \
-            m_popoverWindow->windowSetter(value);                                                                     \
+#define ZV_POPOVER_FORWARD(Type, getter, setter, windowGetter, windowSetter, fallback)                                 \
+    Type ZVArrowPopover::getter() const                                                                                \
+    {                                                                                                                  \
+        return m_popoverWindow ? m_popoverWindow->windowGetter() : fallback;                                           \
+    }                                                                                                                  \
+    void ZVArrowPopover::setter(Type value)                                                                            \
+    {                                                                                                                  \
+        if (m_popoverWindow)                                                                                           \
+            m_popoverWindow->windowSetter(value);                                                                      \
     }
 
 ZV_POPOVER_FORWARD(ZVArrowPopoverPosition, position, setPosition, popoverPosition, setPopoverPosition, 1)

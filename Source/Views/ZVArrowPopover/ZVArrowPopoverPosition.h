@@ -23,8 +23,20 @@ enum : ZVArrowPopoverPosition {
 };
 
 namespace ZVArrowPopoverEdges {
-inline bool onRight(ZVArrowPopoverPosition p) { return p == 0 || p == 4 || p == 5; }
-inline bool onLeft(ZVArrowPopoverPosition p) { return p == 2 || p == 6 || p == 7; }
-inline bool onBottom(ZVArrowPopoverPosition p) { return p == 3 || p == 8 || p == 9; }
-inline bool onTop(ZVArrowPopoverPosition p) { return p == 1 || p == 10 || p == 11; }
+inline bool onRight(ZVArrowPopoverPosition p)
+{
+    return p == 0 || p == 4 || p == 5;
+}
+inline bool onLeft(ZVArrowPopoverPosition p)
+{
+    return p == 2 || p == 6 || p == 7;
+}
+inline bool onBottom(ZVArrowPopoverPosition p)
+{
+    return p == 3 || p == 8 || p == 9;
+}
+inline bool onTop(ZVArrowPopoverPosition p)
+{
+    return p == 1 || p == 10 || p == 11;
+}
 } // namespace ZVArrowPopoverEdges

@@ -13,8 +13,7 @@ std::atomic<quint64> nextWindowNumber{1};
 }
 
 ZVArrowPopoverWindow::ZVArrowPopoverWindow(const QRectF &contentRect)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_frame(contentRect),
-      m_windowNumber(nextWindowNumber++)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), m_frame(contentRect), m_windowNumber(nextWindowNumber++)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);

@@ -186,8 +186,8 @@ void ZVArrowPopoverWindowFrame::drawRect(QPainter &painter, const QRectF &dirtyR
     painter.save();
     painter.setClipRect(dirtyRect);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath outline = ZVViewDrawing::flippedPath(
-        popoverFramePathForContentRect(contentRectForFrameRect(bounds())), height());
+    const QPainterPath outline =
+        ZVViewDrawing::flippedPath(popoverFramePathForContentRect(contentRectForFrameRect(bounds())), height());
     painter.fillPath(outline, m_backgroundColor);
     QPen pen(m_borderColor, m_borderWidth);
     pen.setJoinStyle(Qt::RoundJoin);

@@ -143,10 +143,9 @@ void ZVHUDOverlay::finishHiding()
 
 QRectF ZVHUDOverlay::boxRect() const
 {
-    const QSizeF size(std::max(120.0, QFontMetricsF(NSFontTypography::zorviaNormalFont())
-                                              .horizontalAdvance(m_labelText) +
-                                          40),
-                      m_mode == ModeText ? 44.0 : 110.0);
+    const QSizeF size(
+        std::max(120.0, QFontMetricsF(NSFontTypography::zorviaNormalFont()).horizontalAdvance(m_labelText) + 40),
+        m_mode == ModeText ? 44.0 : 110.0);
     return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
 }
 

@@ -23,7 +23,8 @@ public:
     explicit ZVHUDOverlay(QWidget *host);
 
     // Makes an overlay of the class over the host and shows it.
-    template <class HUD> static HUD *showHUDAddedToAnimated(QWidget *host, bool animated)
+    template <class HUD>
+    static HUD *showHUDAddedToAnimated(QWidget *host, bool animated)
     {
         auto *hud = new HUD(host);
         hud->showAnimated(animated);

@@ -3,7 +3,7 @@
 #include "Views/ZVProgressHUD/ZVToastView.h"
 
 ZVProgressHUD *ZVProgressHUD::showHUDAddedToWithMsgBottomMarginAnimated(QWidget *host, const QString &message,
-                                                                         double bottomMargin, bool animated)
+                                                                        double bottomMargin, bool animated)
 {
     ZVProgressHUD *hud = showHUDAddedToAnimated<ZVProgressHUD>(host, animated);
     hud->setMode(ModeCustomView);

@@ -51,8 +51,7 @@ void ZVToastView::drawRect(QPainter &painter)
         sp.translate(-area.topLeft());
         sp.fillPath(outline, Qt::black);
         sp.end();
-        const QImage cast =
-            NSShadowVTExtension::shadowImageOfShape(shape, blur, QColor::fromRgbF(0, 0, 0, 0.15f));
+        const QImage cast = NSShadowVTExtension::shadowImageOfShape(shape, blur, QColor::fromRgbF(0, 0, 0, 0.15f));
         painter.drawImage(area.topLeft() - QPointF(std::ceil(blur), std::ceil(blur) - 4), cast);
     }
     painter.fillPath(outline, Qt::white);

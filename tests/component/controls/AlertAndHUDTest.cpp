@@ -123,10 +123,10 @@ TEST(ProgressHUD, ToastSitsItsMarginAboveTheHostsBottom)
         QWidget host;
         host.resize(400, 300);
         host.show();
-        ZVProgressHUD *hud = c.defaulted
-                                 ? ZVProgressHUD::showHUDAddedToWithMsgAnimated(&host, QStringLiteral("Done"), false)
-                                 : ZVProgressHUD::showHUDAddedToWithMsgBottomMarginAnimated(
-                                       &host, QStringLiteral("Done"), c.margin, false);
+        ZVProgressHUD *hud =
+            c.defaulted ? ZVProgressHUD::showHUDAddedToWithMsgAnimated(&host, QStringLiteral("Done"), false)
+                        : ZVProgressHUD::showHUDAddedToWithMsgBottomMarginAnimated(&host, QStringLiteral("Done"),
+                                                                                   c.margin, false);
         auto *toast = qobject_cast<ZVToastView *>(hud->customView());
         ASSERT_NE(toast, nullptr);
         EXPECT_EQ(toast->geometry(), host.rect());

@@ -48,7 +48,8 @@ TEST(ArrowPopoverFrame, CornerArrowTipAndAttachmentDiffer)
     ZVArrowPopoverWindowFrame frame;
     frame.setPopoverPosition(11);
     const QRectF bounds(0, 0, 108, 74);
-    const QList<QPointF> points = pathPoints(frame.popoverFramePathForContentRect(frame.contentRectForFrameRect(bounds)));
+    const QList<QPointF> points =
+        pathPoints(frame.popoverFramePathForContentRect(frame.contentRectForFrameRect(bounds)));
     EXPECT_TRUE(containsRun(points, {QPointF(1, 57), QPointF(11, 73), QPointF(21, 57)}));
     EXPECT_EQ(frame.attachmentPointForRect(bounds), QPointF(20, 74));
 }
@@ -90,8 +91,8 @@ TEST(ArrowPopoverFrame, AttachmentPointsOfEveryCode)
 {
     ZVArrowPopoverWindowFrame frame; // m = 16/2 + 2*2 + 8 = 20
     const QRectF r(0, 0, 200, 100);
-    const QPointF expected[] = {{200, 50}, {100, 100}, {0, 50},  {100, 0},  {200, 20}, {200, 80},
-                                {0, 20},   {0, 80},    {180, 0}, {20, 0},   {180, 100}, {20, 100}};
+    const QPointF expected[] = {{200, 50}, {100, 100}, {0, 50},  {100, 0}, {200, 20},  {200, 80},
+                                {0, 20},   {0, 80},    {180, 0}, {20, 0},  {180, 100}, {20, 100}};
     for (ZVArrowPopoverPosition code = 0; code < 12; ++code) {
         frame.setPopoverPosition(code);
         EXPECT_EQ(frame.attachmentPointForRect(r), expected[code]) << "code " << code;
@@ -125,7 +126,8 @@ TEST(ArrowPopoverFrame, LeftDownwardArrowSpansBelowTheRoundedCorner)
     const QList<QPointF> points = pathPoints(frame.popoverFramePathForContentRect(content));
     const qreal maxY = content.y() + content.height() + 3; // margin 2 + border / 2
     const qreal minX = content.x() - 3;
-    EXPECT_TRUE(containsRun(points, {QPointF(minX, maxY - 28), QPointF(minX - 16, maxY - 18), QPointF(minX, maxY - 8)}));
+    EXPECT_TRUE(
+        containsRun(points, {QPointF(minX, maxY - 28), QPointF(minX - 16, maxY - 18), QPointF(minX, maxY - 8)}));
 }
 
 TEST(ArrowPopoverFrame, WithoutArrowTheOutlineIsARoundedRectangleBesideAnEmptyBand)

@@ -3,9 +3,9 @@
 // clicks and scrolls that still reach their target, the parent closing,
 // sleep, losing key status), the fade, and the delegate message.
 #include "ControlsTestSupport.h"
-#include "support/TestSupport.h"
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "platform/NotificationCenter.h"
+#include "support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -103,13 +103,13 @@ TEST(ArrowPopoverPlacement, BestPositionForAPointNearTheBottom)
     };
     const qreal bottom = S.y() + 50;
     const Case cases[] = {
-        {{100, 50}, {S.x() + 400, bottom}, 2},                     // room to the right
-        {{100, 50}, {S.x() + S.width() - 50, bottom}, 0},          // only to the left
-        {{500, 100}, {S.x() + 400, bottom}, 3},                    // neither side: above
-        {{500, int(S.height())}, {S.x() + 400, bottom}, 1},        // nowhere: below stays
-        {{100, 50}, {S.x() + 20, S.y() + S.height() - 200}, 11},   // room below, at the left edge
+        {{100, 50}, {S.x() + 400, bottom}, 2},                               // room to the right
+        {{100, 50}, {S.x() + S.width() - 50, bottom}, 0},                    // only to the left
+        {{500, 100}, {S.x() + 400, bottom}, 3},                              // neither side: above
+        {{500, int(S.height())}, {S.x() + 400, bottom}, 1},                  // nowhere: below stays
+        {{100, 50}, {S.x() + 20, S.y() + S.height() - 200}, 11},             // room below, at the left edge
         {{100, 50}, {S.x() + S.width() - 20, S.y() + S.height() - 200}, 10}, // at the right edge
-        {{100, 50}, {S.x() + 400, S.y() + S.height() - 200}, 1},   // room below, centred
+        {{100, 50}, {S.x() + 400, S.y() + S.height() - 200}, 1},             // room below, centred
     };
     for (const Case &c : cases) {
         QObject owner;
@@ -198,8 +198,8 @@ TEST_F(ParentFixture, OutsideClicksAndScrollsCloseAndStillArrive)
         {"right click", [](QWidget *w) { QTest::mouseClick(w, Qt::RightButton, {}, QPoint(20, 20)); }, 1, 0},
         {"scroll",
          [](QWidget *w) {
-             QWheelEvent wheel(QPointF(20, 20), w->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120),
-                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QWheelEvent wheel(QPointF(20, 20), w->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(w, &wheel);
          },
          0, 1},

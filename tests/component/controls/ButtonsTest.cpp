@@ -1,8 +1,8 @@
 // The gray, text, image, recessed, check-box and base buttons: sizing,
 // image and title placement, what each state draws, and what a click does.
-#include "ControlsTestSupport.h"
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSFont+Typography.h"
+#include "ControlsTestSupport.h"
 #include "Views/Buttons/ZVCheckboxButton.h"
 #include "Views/Buttons/ZVGrayButton.h"
 #include "Views/Buttons/ZVImageButton.h"
@@ -147,8 +147,9 @@ TEST(TextButton, UnchangedTitleOrColourDoesNotRebuild)
     button.setTitle(QStringLiteral("Collapse"));
     EXPECT_EQ(button.attributedTitle().fontAtIndex(0).pixelSize(), 30);
     button.setHighlightTextColor(Qt::red);
-    EXPECT_EQ(button.attributedAlternateTitle().attributesAtIndex(0).value(NSForegroundColorAttributeName).value<QColor>(),
-              QColor(Qt::red));
+    EXPECT_EQ(
+        button.attributedAlternateTitle().attributesAtIndex(0).value(NSForegroundColorAttributeName).value<QColor>(),
+        QColor(Qt::red));
 }
 
 TEST(ImageButton, ShowsTheAlternateImageWhilePressed)
@@ -380,7 +381,10 @@ TEST(BaseButton, TitleColourFollowsTheState)
     ZVBaseButton button;
     button.setTitle(QStringLiteral("Title"));
     auto colour = [&] {
-        return button.attributedTitleString().attributesAtIndex(0).value(NSForegroundColorAttributeName).value<QColor>();
+        return button.attributedTitleString()
+            .attributesAtIndex(0)
+            .value(NSForegroundColorAttributeName)
+            .value<QColor>();
     };
     const QColor normal = colour();
     EXPECT_EQ(normal, NSColorTandemoTheme::TDControlTextColor());

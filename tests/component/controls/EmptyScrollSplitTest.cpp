@@ -2,8 +2,8 @@
 // delegate with the highlight frame, the context menu), the white view, the
 // scroll view's full-bounds content and safe setters, and the split view's
 // mouse reports.
-#include "ControlsTestSupport.h"
 #include "Categories/NSColor+TandemoTheme.h"
+#include "ControlsTestSupport.h"
 #include "Views/ZVEmptyView.h"
 #include "Views/ZVScrollView.h"
 #include "Views/ZVSplitView.h"

@@ -27,8 +27,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 using namespace controlstest;
@@ -38,8 +38,9 @@ namespace {
 QString galleryDir()
 {
     const QString fromEnvironment = qEnvironmentVariable("TANDEMO_GALLERY_DIR");
-    const QString dir = fromEnvironment.isEmpty() ? QDir(testsupport::binaryDir()).absoluteFilePath(QStringLiteral("../gallery"))
-                                                  : fromEnvironment;
+    const QString dir = fromEnvironment.isEmpty()
+                            ? QDir(testsupport::binaryDir()).absoluteFilePath(QStringLiteral("../gallery"))
+                            : fromEnvironment;
     QDir().mkpath(dir);
     return QDir(dir).absolutePath();
 }

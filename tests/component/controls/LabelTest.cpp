@@ -1,14 +1,14 @@
 // The drawn labels: building and caching the drawn text (which setters drop
 // it and which do not), sizing to the text, vertical placement, highlight and
 // raised styles, and the multi-line label's width and line limits.
-#include "ControlsTestSupport.h"
 #include "Categories/NSFont+Typography.h"
 #include "Categories/ZVShadow.h"
+#include "ControlsTestSupport.h"
 #include "Views/ZVMultiplineTextField.h"
 #include "Views/ZVTextField.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace controlstest;
 
@@ -201,10 +201,9 @@ TEST(MultilineTextField, WrapsAtTheMaximumWidthAndLimitsTheLines)
     ZVMultiplineTextField label(&parent);
     label.setGeometry(0, 0, 100, 100);
     label.setStringValue(QStringLiteral("one two three four five six seven eight nine ten eleven twelve"));
-    const qreal lineHeight = ZVTextField(&parent).sizeForAttributeString(
-                                                     ZVAttributedString(QStringLiteral("x"),
-                                                                        {{NSFontAttributeName,
-                                                                          NSFontTypography::zorviaDataFont()}}))
+    const qreal lineHeight = ZVTextField(&parent)
+                                 .sizeForAttributeString(ZVAttributedString(
+                                     QStringLiteral("x"), {{NSFontAttributeName, NSFontTypography::zorviaDataFont()}}))
                                  .height();
     label.setMaximumWidth(80);
     label.sizeToFit();

@@ -1,8 +1,8 @@
 // Navigation bar (background, strip and rules, pinning subviews to the button
 // baseline), pie progress (value limits and the sector drawn), toast view
 // (box placement and drawing).
-#include "ControlsTestSupport.h"
 #include "Categories/NSColor+TandemoTheme.h"
+#include "ControlsTestSupport.h"
 #include "Views/ZVNavbarView.h"
 #include "Views/ZVPieProgressBar.h"
 #include "Views/ZVProgressHUD/ZVToastView.h"
@@ -104,10 +104,10 @@ TEST(PieProgressBar, SectorGrowsClockwiseFromTwelve)
         QPoint blueAt, notBlueAt; // bottom-left, in a 60 x 60 pie
     };
     const Case cases[] = {
-        {50, {40, 30}, {20, 30}},  // half: the right half
-        {25, {38, 38}, {38, 22}},  // a quarter: 12 to 3 o'clock
-        {75, {22, 22}, {22, 38}},  // three quarters: all but the upper left
-        {100, {22, 38}, {1, 1}},   // full disc
+        {50, {40, 30}, {20, 30}}, // half: the right half
+        {25, {38, 38}, {38, 22}}, // a quarter: 12 to 3 o'clock
+        {75, {22, 22}, {22, 38}}, // three quarters: all but the upper left
+        {100, {22, 38}, {1, 1}},  // full disc
     };
     for (const Case &c : cases) {
         ZVPieProgressBar pie;

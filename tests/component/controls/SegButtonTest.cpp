@@ -227,7 +227,10 @@ TEST(SegButtonLook, HighlightOutlinesRoundOnlyTheOuterEnds)
         bool left; // curves on the left end
     };
     const Case cases[] = {
-        {1, 0, 4, true}, {2, 0, 2, true}, {2, 1, 2, false}, {3, 1, 0, false},
+        {1, 0, 4, true},
+        {2, 0, 2, true},
+        {2, 1, 2, false},
+        {3, 1, 0, false},
     };
     for (const Case &c : cases) {
         ZVSegButton seg;

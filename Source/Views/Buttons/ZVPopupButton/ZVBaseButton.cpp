@@ -102,8 +102,8 @@ void ZVBaseButton::drawBorder(QPainter &painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath path = roundedRectPath(QRectF(rect()), float(m_cornerRadius));
-    const QColor border = NSColorVTExtension::colorWithHex(isEnabled() ? QStringLiteral("d6d6d6")
-                                                                      : QStringLiteral("e0e0e0"));
+    const QColor border =
+        NSColorVTExtension::colorWithHex(isEnabled() ? QStringLiteral("d6d6d6") : QStringLiteral("e0e0e0"));
     if (m_highlight) {
         const QColor shade = NSColorVTExtension::colorWithWhiteAlpha(0, 0.05);
         fillPathWithGradient(painter, path, twoColorGradient(shade, shade), 90);
