@@ -1,5 +1,7 @@
 #include "Categories/NSArray+TransferDict.h"
 
+#include "Categories/NSObject+Description.h"
+
 #include <QMetaProperty>
 #include <QObject>
 
@@ -34,22 +36,14 @@ QVariant valueForKey(const QVariant &element, const QString &key)
 // Texts and numbers serve as keys; anything else cannot.
 QString keyText(const QVariant &keyValue)
 {
-    switch (keyValue.typeId()) {
-    case QMetaType::QString:
-        return keyValue.toString();
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return QString::number(keyValue.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(keyValue.toDouble(), 'g', QLocale::FloatingPointShortest);
+    using NSObjectDescription::ValueKind;
+    switch (NSObjectDescription::kindOf(keyValue)) {
+    case ValueKind::Text:
+    case ValueKind::Boolean:
+    case ValueKind::Integer:
+    case ValueKind::UnsignedInteger:
+    case ValueKind::Real:
+        return NSObjectDescription::description(keyValue);
     default:
         throw std::invalid_argument(TransferDictAssertionDescription.toStdString());
     }

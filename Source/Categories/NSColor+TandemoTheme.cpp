@@ -1,6 +1,7 @@
 #include "Categories/NSColor+TandemoTheme.h"
 
 #include "Categories/NSColor+VTExtension.h"
+#include "Categories/NSFont+Typography.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -24,7 +25,23 @@ QColor hsb(qreal hueDegrees, qreal saturation, qreal brightness, qreal alpha)
     return QColor::fromHsvF(float(hueDegrees / 360.0), float(saturation), float(brightness), float(alpha));
 }
 
+// The theme's row colours and font families are in force for the whole
+// process once the application object runs its first events, before any
+// window shows, without each program having to ask for them.
+void installThemeAtStartup()
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            installAlternatingRowColors();
+            NSFontTypography::installFontSubstitutions();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installThemeAtStartup)
 
 QColor colorString(const QString &text)
 {

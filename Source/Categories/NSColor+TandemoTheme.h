@@ -106,8 +106,9 @@ QColor HUDBgColor();
 QColor HUDBorderColor();
 
 // Puts the alternating row colours into the application's palette (Base and
-// AlternateBase), so every item view that alternates rows uses them. Called
-// once when the application object exists; later palettes keep them.
+// AlternateBase), so every item view that alternates rows uses them. The
+// library does this by itself when the application object handles its first
+// events; call it again after replacing the application palette.
 void installAlternatingRowColors();
 
 // The colour-string reading the theme relies on: six hex digits are red,

@@ -1,13 +1,14 @@
 #include "Categories/NSDictionary+JSON.h"
 
+#include "Categories/NSObject+Description.h"
 #include "Utils/ZVLogger.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaType>
-#include <QVariantHash>
 #include <QVariantList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace NSDictionaryJSON {
@@ -18,43 +19,27 @@ namespace {
 // texts, numbers, booleans, null, lists and dictionaries are written.
 bool isRepresentable(const QVariant &value, QString *problem)
 {
-    if (!value.isValid() || value.typeId() == QMetaType::Nullptr)
+    using NSObjectDescription::ValueKind;
+    const auto allRepresentable = [problem](const auto &values) {
+        return std::all_of(values.cbegin(), values.cend(),
+                           [problem](const QVariant &item) { return isRepresentable(item, problem); });
+    };
+    switch (NSObjectDescription::kindOf(value)) {
+    case ValueKind::Null:
+    case ValueKind::Boolean:
+    case ValueKind::Integer:
+    case ValueKind::UnsignedInteger:
+    case ValueKind::Text:
         return true;
-    switch (value.typeId()) {
-    case QMetaType::QString:
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case ValueKind::Real:
         if (std::isfinite(value.toDouble()))
             return true;
         *problem = QStringLiteral("Invalid number value (%1) in JSON write").arg(value.toDouble());
         return false;
-    case QMetaType::QStringList:
-        return true;
-    case QMetaType::QVariantList: {
-        const QVariantList list = value.toList();
-        return std::all_of(list.cbegin(), list.cend(),
-                           [problem](const QVariant &item) { return isRepresentable(item, problem); });
-    }
-    case QMetaType::QVariantMap: {
-        const QVariantMap map = value.toMap();
-        return std::all_of(map.cbegin(), map.cend(),
-                           [problem](const QVariant &item) { return isRepresentable(item, problem); });
-    }
-    case QMetaType::QVariantHash: {
-        const QVariantHash hash = value.toHash();
-        return std::all_of(hash.cbegin(), hash.cend(),
-                           [problem](const QVariant &item) { return isRepresentable(item, problem); });
-    }
+    case ValueKind::List:
+        return allRepresentable(value.toList());
+    case ValueKind::Dictionary:
+        return allRepresentable(value.toMap());
     default:
         *problem = QStringLiteral("Invalid type in JSON write (%1)").arg(QString::fromLatin1(value.typeName()));
         return false;

@@ -3,6 +3,7 @@
 #include "Categories/NSObject+Description.h"
 #include "Categories/NSString+MD5.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,29 +11,30 @@
 #include <cstring>
 #include <sys/stat.h>
 
+const QString NSURLFirst100BytesBase64EncodedStringKey =
+    QStringLiteral("NSFileManager+MD5_NSURLFirst100BytesBase64EncodedStringKey");
+
 namespace NSFileManagerMD5 {
 
 const QString NSURLPathKey = QStringLiteral("NSURLPathKey");
 const QString NSURLNameKey = QStringLiteral("NSURLNameKey");
 const QString NSURLFileSizeKey = QStringLiteral("NSURLFileSizeKey");
 const QString NSURLContentModificationDateKey = QStringLiteral("NSURLContentModificationDateKey");
-const QString NSURLFirst100BytesBase64EncodedStringKey =
-    QStringLiteral("NSFileManager+MD5_NSURLFirst100BytesBase64EncodedStringKey");
-
 namespace {
 
 constexpr qint64 IdentityPrefixLength = 100;
 
-QVariant resourceValue(const QFileInfo &info, const QString &path, const QString &key)
+QVariant resourceValue(const struct stat &attributes, const QString &path, const QString &key)
 {
     if (key == NSURLPathKey)
         return path;
     if (key == NSURLNameKey)
-        return info.fileName();
+        return QFileInfo(path).fileName();
     if (key == NSURLFileSizeKey)
-        return info.size();
+        return static_cast<qint64>(attributes.st_size);
     if (key == NSURLContentModificationDateKey)
-        return info.lastModified();
+        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(attributes.st_mtim.tv_sec) * 1000 +
+                                              attributes.st_mtim.tv_nsec / 1000000);
     return {};
 }
 
@@ -40,6 +42,11 @@ QVariant resourceValue(const QFileInfo &info, const QString &path, const QString
 
 std::optional<QString> getFirst100BytesBase64EncodedStringWithFilePath(const QString &path)
 {
+    // Only regular files are opened: opening a named pipe would wait for a
+    // writer that may never come.
+    struct stat attributes = {};
+    if (::stat(QFile::encodeName(path).constData(), &attributes) != 0 || !S_ISREG(attributes.st_mode))
+        return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -54,14 +61,12 @@ std::optional<QString> getMD5WithFilePathResourceKeysErrorAppendingBlock(const Q
 {
     if (path.isEmpty())
         return std::nullopt;
-    QFileInfo info(path);
+    const QFileInfo info(path);
     if (!info.exists() || info.isDir())
         return std::nullopt;
     // Read the attributes once more, as one system call, so that a file that
-    // vanished or became unreadable in between is reported, not hashed.
-    struct stat attributes
-    {
-    };
+    // vanished in between is reported, not hashed.
+    struct stat attributes = {};
     if (::stat(QFile::encodeName(path).constData(), &attributes) != 0) {
         const int code = errno;
         if (error)
@@ -71,7 +76,6 @@ std::optional<QString> getMD5WithFilePathResourceKeysErrorAppendingBlock(const Q
                  {platform::Error::LocalizedDescriptionKey, QString::fromLocal8Bit(std::strerror(code))}});
         return std::nullopt;
     }
-    info.refresh();
 
     QString text;
     for (const QString &key : resourceKeys) {
@@ -80,7 +84,7 @@ std::optional<QString> getMD5WithFilePathResourceKeysErrorAppendingBlock(const Q
             if (const auto base64 = getFirst100BytesBase64EncodedStringWithFilePath(path))
                 value = *base64;
         } else {
-            value = resourceValue(info, path, key);
+            value = resourceValue(attributes, path, key);
         }
         if (appendingBlock)
             value = appendingBlock(key, value);

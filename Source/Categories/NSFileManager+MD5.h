@@ -15,15 +15,17 @@
 #include <functional>
 #include <optional>
 
+// Asked for in a hash's key list, its value is the Base64 text of the file's
+// first 100 bytes.
+extern const QString NSURLFirst100BytesBase64EncodedStringKey;
+
 namespace NSFileManagerMD5 {
 
-// Resource keys a hash can be built from.
+// Resource keys a hash can be built from, besides the one above.
 extern const QString NSURLPathKey;     // the path as given (text)
 extern const QString NSURLNameKey;     // the last path component (text)
 extern const QString NSURLFileSizeKey; // size in bytes (number)
 extern const QString NSURLContentModificationDateKey;
-// Asked for in a key list, its value is the Base64 text of the first 100 bytes.
-extern const QString NSURLFirst100BytesBase64EncodedStringKey;
 
 using AppendingBlock = std::function<QVariant(const QString &key, const QVariant &value)>;
 

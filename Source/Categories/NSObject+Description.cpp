@@ -40,43 +40,72 @@ QString mapDescription(const QVariantMap &map)
 
 } // namespace
 
-QString description(const QVariant &value)
+ValueKind kindOf(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
-        return QStringLiteral("(null)");
+        return ValueKind::Null;
     switch (value.typeId()) {
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        return ValueKind::Boolean;
     case QMetaType::Int:
     case QMetaType::Long:
     case QMetaType::LongLong:
     case QMetaType::Short:
     case QMetaType::SChar:
-        return QString::number(value.toLongLong());
+        return ValueKind::Integer;
     case QMetaType::UInt:
     case QMetaType::ULong:
     case QMetaType::ULongLong:
     case QMetaType::UShort:
     case QMetaType::UChar:
-        return QString::number(value.toULongLong());
+        return ValueKind::UnsignedInteger;
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return ValueKind::Real;
     case QMetaType::QString:
-        return value.toString();
+        return ValueKind::Text;
     case QMetaType::QStringList:
     case QMetaType::QVariantList:
-        return listDescription(value.toList());
+        return ValueKind::List;
     case QMetaType::QVariantMap:
     case QMetaType::QVariantHash:
-        return mapDescription(value.toMap());
+        return ValueKind::Dictionary;
     case QMetaType::QDateTime:
-        return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+        return ValueKind::Date;
     case QMetaType::QByteArray:
-        return QLatin1Char('<') + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('>');
+        return ValueKind::Bytes;
     default:
-        return value.toString();
+        return ValueKind::Other;
     }
+}
+
+QString description(const QVariant &value)
+{
+    switch (kindOf(value)) {
+    case ValueKind::Null:
+        return QStringLiteral("(null)");
+    case ValueKind::Boolean:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case ValueKind::Integer:
+        return QString::number(value.toLongLong());
+    case ValueKind::UnsignedInteger:
+        return QString::number(value.toULongLong());
+    case ValueKind::Real:
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case ValueKind::Text:
+        return value.toString();
+    case ValueKind::List:
+        return listDescription(value.toList());
+    case ValueKind::Dictionary:
+        return mapDescription(value.toMap());
+    case ValueKind::Date:
+        return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    case ValueKind::Bytes:
+        return QLatin1Char('<') + QString::fromLatin1(value.toByteArray().toHex()) + QLatin1Char('>');
+    case ValueKind::Other:
+        break;
+    }
+    return value.toString();
 }
 
 } // namespace NSObjectDescription

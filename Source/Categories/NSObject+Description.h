@@ -10,6 +10,10 @@
 
 namespace NSObjectDescription {
 
+// The broad kind of a value, as texts, keys and JSON tell values apart.
+enum class ValueKind { Null, Boolean, Integer, UnsignedInteger, Real, Text, List, Dictionary, Date, Bytes, Other };
+ValueKind kindOf(const QVariant &value);
+
 // The description of one value: "(null)" for an invalid or null value, "1"/"0"
 // for a boolean, decimal digits for integers, the shortest round-trip form
 // for a floating-point number, the text itself for a string.

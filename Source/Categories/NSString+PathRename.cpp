@@ -55,18 +55,18 @@ std::optional<QString> renameWithPathDiffError(const QString &path, const QStrin
     ZVLogger::debug(QStringLiteral("+[NSString(PathRename) renameWithPath:diff:error:] ") +
                     NSObjectDescription::description(pathComponents(path)));
 
-    QStringList pieces = path.split(QLatin1Char('/'));
+    QStringList levels = path.split(QLatin1Char('/'));
     if (path.endsWith(QLatin1Char('/'))) {
-        for (qsizetype i = pieces.size() - 1; i >= 0; --i) {
-            if (!pieces[i].isEmpty()) {
-                pieces[i] += diff;
+        for (qsizetype i = levels.size() - 1; i >= 0; --i) {
+            if (!levels[i].isEmpty()) {
+                levels[i] += diff;
                 break;
             }
         }
-        return pieces.join(QLatin1Char('/'));
+        return levels.join(QLatin1Char('/'));
     }
 
-    QString &last = pieces.last();
+    QString &last = levels.last();
     if (!last.contains(QLatin1Char('.'))) {
         last += diff;
     } else {
@@ -74,7 +74,7 @@ std::optional<QString> renameWithPathDiffError(const QString &path, const QStrin
         parts[parts.size() - 2] += diff;
         last = parts.join(QLatin1Char('.'));
     }
-    return pieces.join(QLatin1Char('/'));
+    return levels.join(QLatin1Char('/'));
 }
 
 } // namespace NSStringPathRename

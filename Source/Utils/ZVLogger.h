@@ -9,7 +9,17 @@
 // Callers pass a finished message (use QString::arg for arguments); the caller
 // text comes from std::source_location, member functions shown as
 // "-[Class selector]".
+//
+// Files: the live file is folder + "/" + file name; on the first accepted line
+// of a process and whenever the day of the month changes, it moves to
+// "<name>.0", every "<name>.n" moves to "<name>.n+1", and numbers at or above
+// the maximum count are deleted, so "<name>.0" to "<name>.<maximum>" remain.
+// A folder the logger creates is private to the user (mode 0700). Paths are
+// UTF-8. Lines below the minimum level are dropped before any lock is taken;
+// critical lines are never dropped. Nothing here reports an error to the
+// caller: the result only says whether the line reached the live file.
 
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <source_location>
@@ -33,6 +43,11 @@ public:
     static bool critical(const QString &message,
                          const std::source_location &location = std::source_location::current());
 
+    // The one process-wide, non-recursive mutex. The operations below, from
+    // outputMessageAtLogLevel to rollFileUpFromNumber, run only while it is
+    // held; the level operations and setters take it themselves.
+    static QMutex &mutex();
+
     // Writes one finished message; the caller holds the mutex.
     static bool outputMessageAtLogLevel(const QString &message, const QString &levelName,
                                         const QString &callerText = {});
@@ -48,4 +63,10 @@ public:
 
     // The five level names, 11 characters each, in rising severity.
     static const QStringList &levelNames();
+
+    // The day of the month of the last roll check (0 before the first line).
+    static qint64 previousLogDate();
+    // Filled in on the first written line; -1 and empty until then.
+    static qint64 processId();
+    static QString processName();
 };

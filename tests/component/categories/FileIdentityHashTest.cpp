@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace NSFileManagerMD5;
 
@@ -147,6 +148,16 @@ TEST(FileIdentityHashFailureTest, UnreadableContentHashesAsNullText)
     EXPECT_EQ(getSimpleMD5WithFilePath(path), md5Upper("0(null)"));
 }
 
+TEST(FileIdentityHashFailureTest, NamedPipeIsNotOpened)
+{
+    // Opening a pipe for reading would wait for a writer forever.
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("Pipe.JPG"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_FALSE(getFirst100BytesBase64EncodedStringWithFilePath(path));
+    EXPECT_EQ(getMD5WithFilePath(path), md5Upper("pipe.jpg0(null)"));
+}
+
 TEST(HashMachineTest, KeysAreAppendedInOrderThroughTheTransform)
 {
     testsupport::TempDir dir;
@@ -164,4 +175,10 @@ TEST(HashMachineTest, KeysAreAppendedInOrderThroughTheTransform)
     EXPECT_EQ(seenKeys, (QStringList{NSURLFirst100BytesBase64EncodedStringKey, NSURLNameKey, NSURLFileSizeKey,
                                      QStringLiteral("NoSuchKey")}));
     EXPECT_TRUE(error.isNull());
+}
+
+TEST(HashMachineTest, FirstBytesKeyHasItsPublishedText)
+{
+    EXPECT_EQ(NSURLFirst100BytesBase64EncodedStringKey,
+              QStringLiteral("NSFileManager+MD5_NSURLFirst100BytesBase64EncodedStringKey"));
 }

@@ -1,7 +1,9 @@
 // Compact JSON of dictionaries and list-to-dictionary conversion.
 #include "Categories/NSArray+TransferDict.h"
 #include "Categories/NSDictionary+JSON.h"
+#include "Utils/ZVLogger.h"
 #include "component/categories/QtPrinters.h"
+#include "support/TestSupport.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -14,8 +16,16 @@ using NSDictionaryJSON::jsonString;
 
 namespace {
 
-int countJsonErrorLines(const std::string &output)
+// Sends the log to a fresh file and answers that file's path.
+QString logToFreshFile(const testsupport::TempDir &dir)
 {
+    ZVLogger::setFilenameAtFolderPath(QStringLiteral("json.log"), dir.path());
+    return dir.filePath(QStringLiteral("json.log"));
+}
+
+int countJsonErrorLines(const QString &logPath)
+{
+    const std::string output = testsupport::readFile(logPath).toStdString();
     int count = 0;
     for (size_t at = output.find("-[NSDictionary(JSON) jsonString]"); at != std::string::npos;
          at = output.find("-[NSDictionary(JSON) jsonString]", at + 1))
@@ -41,9 +51,10 @@ TEST(JsonStringTest, CompactTextThatParsesBack)
 
 TEST(JsonStringTest, EmptyDictionaryWithoutErrorLine)
 {
-    testing::internal::CaptureStdout();
+    testsupport::TempDir dir;
+    const QString log = logToFreshFile(dir);
     EXPECT_EQ(jsonString(QVariantMap()), QStringLiteral("{}"));
-    EXPECT_EQ(countJsonErrorLines(testing::internal::GetCapturedStdout()), 0);
+    EXPECT_EQ(countJsonErrorLines(log), 0);
 }
 
 class JsonUnrepresentableTest : public ::testing::TestWithParam<QVariant>
@@ -54,9 +65,10 @@ TEST_P(JsonUnrepresentableTest, GivesEmptyObjectAndOneErrorLine)
 {
     const QVariantMap dictionary{{QStringLiteral("fine"), 1},
                                  {QStringLiteral("inner"), QVariantMap{{QStringLiteral("bad"), GetParam()}}}};
-    testing::internal::CaptureStdout();
+    testsupport::TempDir dir;
+    const QString log = logToFreshFile(dir);
     EXPECT_EQ(jsonString(dictionary), QStringLiteral("{}"));
-    EXPECT_EQ(countJsonErrorLines(testing::internal::GetCapturedStdout()), 1);
+    EXPECT_EQ(countJsonErrorLines(log), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, JsonUnrepresentableTest,

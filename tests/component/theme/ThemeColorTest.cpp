@@ -333,8 +333,9 @@ TEST(ThemeColours, AlternatingRowsAreWhiteThenGreyAndReachItemViews)
     expectRgba(rows.at(0), 1, 1, 1, 1, "first row");
     expectRgba(rows.at(1), 247 / 255.0, 247 / 255.0, 247 / 255.0, 1, "second row");
 
-    NSColorTandemoTheme::installAlternatingRowColors();
+    // In force once the application handles its first events, without a call.
     QTableView table;
+    QCoreApplication::processEvents();
     table.setAlternatingRowColors(true);
     EXPECT_EQ(table.palette().color(QPalette::AlternateBase), rows.at(1));
     EXPECT_EQ(table.palette().color(QPalette::Base), rows.at(0));

@@ -1,0 +1,58 @@
+#pragma once
+// Work on encoded image files and data rather than on pixels: the image type,
+// a quarter turn that rewrites only the orientation tag (the compressed pixel
+// data is carried over byte for byte), thumbnails decoded at reduced size, and
+// the EXIF pixel size. Nothing is cached; every operation may run on any thread.
+//
+// Image properties are a QVariantMap with the keys of the image service:
+// "Orientation" (1–8, the EXIF meaning), "PixelWidth", "PixelHeight" and,
+// when the image has EXIF data, "{Exif}" holding "PixelXDimension" and
+// "PixelYDimension".
+
+#include "platform/Error.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSizeF>
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace NSImageMetaData {
+
+inline const QString kOrientationKey = QStringLiteral("Orientation");
+inline const QString kPixelWidthKey = QStringLiteral("PixelWidth");
+inline const QString kPixelHeightKey = QStringLiteral("PixelHeight");
+inline const QString kExifDictionaryKey = QStringLiteral("{Exif}");
+inline const QString kExifPixelXDimensionKey = QStringLiteral("PixelXDimension");
+inline const QString kExifPixelYDimensionKey = QStringLiteral("PixelYDimension");
+
+inline const QString kEXIFErrorDomain = QStringLiteral("OTLargeImageReadEXIFError");
+constexpr int kEXIFErrorNoSource = 2001;
+constexpr int kEXIFErrorNoEXIF = 2002;
+
+// The data turned a quarter turn (orientation tag only); none for none data
+// and for data that does not open as an image.
+std::optional<QByteArray> rotatedDataWithImageDataClockwise(const std::optional<QByteArray> &data, bool clockwise);
+// The file's contents turned a quarter turn; none when the file cannot be read.
+std::optional<QByteArray> rotatedDataWithImageUrlClockwise(const QString &path, bool clockwise);
+std::optional<QByteArray> rotatedDataWithSourceImageClockwise(const QByteArray &data, bool clockwise);
+// A copy of the properties with the orientation turned by the table of
+// quarter turns; a missing or out-of-range orientation counts as 1.
+QVariantMap rotatedPropertiesWithSourcePropertiesClockwise(const QVariantMap &properties, bool clockwise);
+// Image 0 rewritten with the properties' orientation, in the input's format;
+// none when the format cannot carry it.
+std::optional<QByteArray> createImageWithSourceDataProperties(const QByteArray &data, const QVariantMap &properties);
+// The properties of image 0 (empty when the data is no image).
+QVariantMap imagePropertiesWithSourceData(const QByteArray &data);
+
+// A thumbnail whose longer side is at most maxPixelSize, decoded at reduced
+// size; the orientation tag is applied when transform is set. Null when
+// nothing exists at the path or it does not decode.
+QImage thumbImageWithImageUrlMaxPixelSizeTransform(const QString &path, qreal maxPixelSize, bool transform);
+// "jpeg", "png", "gif", "tiff" …; none when the file is no image.
+std::optional<QString> typeOfImageWithUrl(const QString &path);
+// The EXIF pixel size; the zero size with error 2001 (no image) or 2002 (no EXIF).
+QSizeF getImageEXIFSizeFromFilePathError(const QString &path, platform::Error *error = nullptr);
+
+} // namespace NSImageMetaData

@@ -1,0 +1,827 @@
+#include "ZVDBModelConvertor/ZVDBModelConvertor.h"
+
+#include "Utils/ZVLogger.h"
+#include "ZVDBModelConvertor/ZVDBSQLiteValues.h"
+#include "platform/AppInfo.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QUuid>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <mutex>
+#include <source_location>
+#include <sqlite3.h>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr qsizetype MaxCachedStatements = 64;
+// Identities per "in (...)" statement, well below SQLite's parameter limit.
+constexpr qsizetype IdentitiesPerStatement = 500;
+
+QString operationName(const std::source_location &location = std::source_location::current())
+{
+    return ZVLogger::callerText(location);
+}
+
+QString newLocalUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+QString errorText(const SQLite::Exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// One value of a record as it goes into a statement.
+struct WriteColumn
+{
+    QString name;
+    QVariant value;
+    bool asNumberText; // number objects live in TEXT columns
+};
+
+// The present values of a record, own class's properties first. With
+// keepListed the names list says which properties to take, otherwise which to
+// leave out.
+QList<WriteColumn> writeColumns(const ZVBaseModel &model, const QStringList &names, bool keepListed, bool skipLocalUuid)
+{
+    QList<WriteColumn> columns;
+    columns.reserve(model.properties().size());
+    for (const ZVBaseModel::Property &p : model.properties()) {
+        if (names.contains(p.name) != keepListed)
+            continue;
+        if (p.name == QLatin1String("autoincrement_id") || (skipLocalUuid && p.name == QLatin1String("local_uuid")))
+            continue;
+        QVariant value = model.readProperty(p);
+        if (!value.isValid())
+            continue;
+        columns.append(WriteColumn{p.name, std::move(value), p.type == ZVPropertyType::NumberObject});
+    }
+    return columns;
+}
+
+void bindColumns(SQLite::Statement &statement, const QList<WriteColumn> &columns, int firstIndex = 1)
+{
+    int index = firstIndex;
+    for (const WriteColumn &c : columns) {
+        if (c.asNumberText)
+            ZVDBSQLiteValues::bindNumberText(statement, index++, c.value);
+        else
+            ZVDBSQLiteValues::bindValue(statement, index++, c.value);
+    }
+}
+
+void bindArguments(SQLite::Statement &statement, const QVariantList &arguments, int firstIndex = 1)
+{
+    int index = firstIndex;
+    for (const QVariant &value : arguments)
+        ZVDBSQLiteValues::bindValue(statement, index++, value);
+}
+
+QString insertStatement(const QString &table, const QList<WriteColumn> &columns)
+{
+    QString names;
+    QString marks;
+    for (const WriteColumn &c : columns) {
+        if (!names.isEmpty()) {
+            names += QLatin1Char(',');
+            marks += QLatin1Char(',');
+        }
+        names += c.name;
+        marks += QLatin1Char('?');
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(table, names, marks);
+}
+
+QString updateStatement(const QString &table, const QList<WriteColumn> &columns, const QString &keyColumn)
+{
+    QString sql = QStringLiteral("update %1 set").arg(table);
+    for (const WriteColumn &c : columns)
+        sql += QLatin1Char(' ') + c.name + QLatin1String(" = ?,");
+    if (!columns.isEmpty())
+        sql.chop(1);
+    return sql + QLatin1String(" where ") + keyColumn + QLatin1String(" = ?");
+}
+
+} // namespace
+
+struct ZVDBModelConvertor::Private
+{
+    QString path;
+    std::recursive_mutex mutex;
+    std::unique_ptr<SQLite::Database> db;
+    // Prepared statements by text; a statement is taken out while in use.
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> cache;
+
+    std::unique_ptr<SQLite::Statement> take(const std::string &sql)
+    {
+        const auto found = cache.find(sql);
+        if (found != cache.end()) {
+            auto statement = std::move(found->second);
+            cache.erase(found);
+            return statement;
+        }
+        return std::make_unique<SQLite::Statement>(*db, sql);
+    }
+
+    void giveBack(const std::string &sql, std::unique_ptr<SQLite::Statement> statement)
+    {
+        // A statement left mid-way would keep its read lock on the file.
+        statement->tryReset();
+        try {
+            statement->clearBindings();
+        } catch (const SQLite::Exception &) {
+            return;
+        }
+        if (qsizetype(cache.size()) >= MaxCachedStatements)
+            cache.clear();
+        cache.emplace(sql, std::move(statement));
+    }
+
+    // The rows of a prepared query as records of the class.
+    std::optional<ModelList> readModels(SQLite::Statement &statement, const QMetaObject *cls, bool firstOnly = false);
+};
+
+namespace {
+
+// A prepared statement borrowed from the cache for the length of a scope.
+class BorrowedStatement
+{
+public:
+    BorrowedStatement(ZVDBModelConvertor::Private &d, const QString &sql)
+        : m_d(d), m_sql(sql.toStdString()), m_statement(d.take(m_sql))
+    {}
+    ~BorrowedStatement()
+    {
+        if (m_statement)
+            m_d.giveBack(m_sql, std::move(m_statement));
+    }
+    BorrowedStatement(const BorrowedStatement &) = delete;
+    BorrowedStatement &operator=(const BorrowedStatement &) = delete;
+
+    SQLite::Statement &operator*() { return *m_statement; }
+    SQLite::Statement *operator->() { return m_statement.get(); }
+
+private:
+    ZVDBModelConvertor::Private &m_d;
+    std::string m_sql;
+    std::unique_ptr<SQLite::Statement> m_statement;
+};
+
+// Runs a write statement with the record's values and, when given, the value of
+// its where clause after them. Throws SQLite::Exception on failure.
+void runWrite(ZVDBModelConvertor::Private &d, const QString &sql, const QList<WriteColumn> &columns,
+              const QVariant &key = {})
+{
+    BorrowedStatement statement(d, sql);
+    bindColumns(*statement, columns);
+    if (key.isValid())
+        ZVDBSQLiteValues::bindValue(*statement, int(columns.size()) + 1, key);
+    statement->exec();
+}
+
+// The present values an update writes: the listed properties, or every
+// property the class does not ignore; never the identity columns.
+QList<WriteColumn> updateColumns(const ZVBaseModel &model, const QStringList &keys)
+{
+    return keys.isEmpty() ? writeColumns(model, model.dbtable_ignoredPropertyNames(), false, true)
+                          : writeColumns(model, keys, true, true);
+}
+
+} // namespace
+
+std::optional<ZVDBModelConvertor::ModelList>
+ZVDBModelConvertor::Private::readModels(SQLite::Statement &statement, const QMetaObject *cls, bool firstOnly)
+{
+    const int count = statement.getColumnCount();
+    std::vector<const ZVBaseModel::Property *> properties(size_t(count), nullptr);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names.append(QString::fromUtf8(statement.getColumnName(i)));
+        properties[size_t(i)] = ZVBaseModel::propertyNamed(cls, names.last());
+    }
+    ModelList models;
+    while (statement.executeStep()) {
+        ModelPtr model = ZVBaseModel::newModel(cls);
+        if (!model)
+            return std::nullopt;
+        for (int i = 0; i < count; ++i) {
+            const QVariant value = ZVDBSQLiteValues::columnValue(statement.getColumn(i));
+            if (!value.isValid())
+                continue; // NULL leaves the property at its default
+            if (const ZVBaseModel::Property *p = properties[size_t(i)])
+                model->writeProperty(*p, value);
+            else
+                model->setValueForUndefinedKey(value, names.at(i));
+        }
+        models.append(std::move(model));
+        if (firstOnly)
+            break;
+    }
+    return models;
+}
+
+ZVDBModelConvertor::ZVDBModelConvertor(const QString &path) : d(std::make_unique<Private>())
+{
+    d->path = path;
+    try {
+        d->db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE,
+                                                   BusyTimeoutMilliseconds);
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 %2: %3").arg(operationName(), path, errorText(e)));
+        d->db.reset();
+    }
+}
+
+ZVDBModelConvertor::~ZVDBModelConvertor()
+{
+    closeDB();
+}
+
+std::unique_ptr<ZVDBModelConvertor> ZVDBModelConvertor::initWithDB(const QString &path)
+{
+    auto convertor = std::make_unique<ZVDBModelConvertor>(path);
+    if (!convertor->isOpen())
+        return nullptr;
+    return convertor;
+}
+
+bool ZVDBModelConvertor::isOpen() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->db != nullptr;
+}
+
+QString ZVDBModelConvertor::databasePath() const
+{
+    return d->path;
+}
+
+void ZVDBModelConvertor::closeDB()
+{
+    std::lock_guard lock(d->mutex);
+    d->cache.clear();
+    d->db.reset();
+}
+
+QString ZVDBModelConvertor::dbDirectoryPath() const
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty())
+        return {};
+    const QString user = cloudUser();
+    const QString path = base + QLatin1Char('/') + platform::AppInfo::bundleIdentifier() + QLatin1Char('/') +
+                         (user.isNull() ? QStringLiteral("orvelloduser-guest") : user);
+    if (!QFileInfo::exists(path) && !QDir().mkpath(path))
+        return {};
+    return path;
+}
+
+QString ZVDBModelConvertor::cloudUser() const
+{
+    return {};
+}
+
+bool ZVDBModelConvertor::checkDBIntegrity()
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    try {
+        SQLite::Statement statement(*d->db, "PRAGMA integrity_check");
+        if (!statement.executeStep())
+            return false;
+        return statement.getColumn(0).getString() == "ok";
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 %2").arg(operationName(), errorText(e)));
+        return false;
+    }
+}
+
+// ---- schema ----
+
+QString ZVDBModelConvertor::tableName(const QMetaObject *cls)
+{
+    return cls ? QString::fromLatin1(cls->className()) : QString();
+}
+
+QString ZVDBModelConvertor::createTableStatement(const QMetaObject *cls, const QString &table)
+{
+    const QStringList ignored = ZVBaseModel::dbtable_ignoredPropertyNames(cls);
+    QString sql = QStringLiteral("create table if not exists %1 (").arg(table);
+    sql += QStringLiteral("%1 integer PRIMARY KEY autoincrement, ").arg(QStringLiteral("autoincrement_id"));
+    sql += QStringLiteral("%1 TEXT NOT NULL, ").arg(QStringLiteral("local_uuid"));
+    bool anyColumn = false;
+    for (const ZVBaseModel::Property &p : ZVBaseModel::enumerateProperties(cls)) {
+        if (p.name == QLatin1String("autoincrement_id") || p.name == QLatin1String("local_uuid") ||
+            ignored.contains(p.name))
+            continue;
+        const QString columnType = ZVPropertyTypeConvertToSqliteDataType(p.type);
+        if (columnType.isNull()) {
+            ZVLogger::debug(QStringLiteral("%1 %2 的 %3 属性已在建表时自动忽略 ")
+                                .arg(operationName(), QLatin1String(cls->className()), p.name));
+            continue;
+        }
+        sql += QStringLiteral(" %1 %2 ,").arg(p.name, columnType);
+        anyColumn = true;
+    }
+    sql.chop(anyColumn ? 1 : 2);
+    return sql + QLatin1Char(')');
+}
+
+bool ZVDBModelConvertor::zvdb_createTableWithModelClass(const QMetaObject *cls)
+{
+    if (!ZVBaseModel::isModelClass(cls))
+        return false;
+    return createTableNamed(cls, tableName(cls));
+}
+
+bool ZVDBModelConvertor::createTableNamed(const QMetaObject *cls, const QString &table)
+{
+    const QString sql = createTableStatement(cls, table);
+    ZVLogger::debug(QStringLiteral("%1 %2").arg(operationName(), sql));
+    const bool ok = executeSQLs(sql);
+    if (ok)
+        ZVLogger::debug(QStringLiteral("== %1 表创建成功 ==").arg(table));
+    else
+        ZVLogger::error(QStringLiteral("== %1 表创建失败 ==").arg(table));
+    return ok;
+}
+
+bool ZVDBModelConvertor::zvdb_dropTableWithModelClass(const QMetaObject *cls)
+{
+    if (!ZVBaseModel::isModelClass(cls))
+        return false;
+    const bool ok = executeSQLs(QStringLiteral("drop table ") + tableName(cls) + QLatin1Char(' '));
+    if (ok)
+        ZVLogger::debug(QStringLiteral("%1 表在升级时成功删除").arg(tableName(cls)));
+    else
+        ZVLogger::error(QStringLiteral("%1 表在升级时删除失败").arg(tableName(cls)));
+    return ok;
+}
+
+bool ZVDBModelConvertor::zvdb_updateTableWithModelClass(const QMetaObject *cls)
+{
+    if (!ZVBaseModel::isModelClass(cls))
+        return false;
+    return createTableNamed(cls, QStringLiteral("Temp_") + tableName(cls));
+}
+
+// ---- statements given as text ----
+
+bool ZVDBModelConvertor::executeSQLs(const QString &sqls)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    try {
+        d->cache.clear(); // the text may change the schema
+        d->db->exec(sqls.toStdString());
+        return true;
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 %2: %3").arg(operationName()).arg(e.getErrorCode()).arg(errorText(e)));
+        return false;
+    }
+}
+
+bool ZVDBModelConvertor::executeSqlsInTransaction(const QStringList &sqls)
+{
+    if (sqls.isEmpty()) {
+        ZVLogger::error(QStringLiteral("%1 参数错误，sqls is empty!").arg(operationName()));
+        return false;
+    }
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    try {
+        SQLite::Transaction transaction(*d->db, SQLite::TransactionBehavior::IMMEDIATE);
+        for (const QString &sql : sqls) {
+            SQLite::Statement statement(*d->db, sql.toStdString());
+            statement.exec();
+        }
+        transaction.commit();
+        return true;
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 executeSQLList Err %2: %3")
+                            .arg(operationName())
+                            .arg(e.getErrorCode())
+                            .arg(errorText(e)));
+        return false; // the transaction rolls back as it goes out of scope
+    }
+}
+
+void ZVDBModelConvertor::executeSQLActionTypeWithBlock(const QString &sql, int actionType, const ExecuteBlock &block,
+                                                       const QVariantList &arguments)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db) {
+        if (block)
+            block(false, nullptr, QStringLiteral("database is closed"));
+        return;
+    }
+    std::unique_ptr<SQLite::Statement> statement;
+    try {
+        statement = std::make_unique<SQLite::Statement>(*d->db, sql.toStdString());
+        bindArguments(*statement, arguments);
+    } catch (const SQLite::Exception &e) {
+        if (block)
+            block(false, nullptr, errorText(e));
+        ZVLogger::error(QStringLiteral("%1 executeSQL error%2 %3:  %4!")
+                            .arg(operationName())
+                            .arg(actionType == 0 ? 1 : 2)
+                            .arg(e.getErrorCode())
+                            .arg(errorText(e)));
+        return;
+    }
+    if (actionType == 0) {
+        ZVDBResultSet resultSet(*statement);
+        if (block)
+            block(true, &resultSet, {});
+        if (!resultSet.lastErrorMessage().isEmpty())
+            ZVLogger::error(QStringLiteral("%1 executeSQL error1 %2:  %3!")
+                                .arg(operationName())
+                                .arg(resultSet.lastErrorCode())
+                                .arg(resultSet.lastErrorMessage()));
+        return;
+    }
+    try {
+        d->cache.clear(); // an update given as text may change the schema
+        statement->exec();
+    } catch (const SQLite::Exception &e) {
+        if (block)
+            block(false, nullptr, errorText(e));
+        ZVLogger::error(QStringLiteral("%1 executeSQL error2 %2:  %3!")
+                            .arg(operationName())
+                            .arg(e.getErrorCode())
+                            .arg(errorText(e)));
+        return;
+    }
+    if (block)
+        block(true, nullptr, {});
+}
+
+void ZVDBModelConvertor::executeTransactionSqlsWithBlock(const QStringList &sqls, const TransactionBlock &block)
+{
+    if (sqls.isEmpty()) {
+        ZVLogger::error(QStringLiteral("%1 参数错误，sqls is empty!").arg(operationName()));
+        return;
+    }
+    std::lock_guard lock(d->mutex);
+    bool rollback = false;
+    if (!d->db) {
+        if (block)
+            block(false, QStringLiteral("database is closed"), &rollback);
+        return;
+    }
+    std::optional<SQLite::Transaction> transaction;
+    try {
+        transaction.emplace(*d->db, SQLite::TransactionBehavior::IMMEDIATE);
+    } catch (const SQLite::Exception &e) {
+        if (block)
+            block(false, errorText(e), &rollback);
+        ZVLogger::error(QStringLiteral("%1 executeSQLList Err %2: %3")
+                            .arg(operationName())
+                            .arg(e.getErrorCode())
+                            .arg(errorText(e)));
+        return;
+    }
+    d->cache.clear();
+    bool lastResult = false;
+    bool failed = false;
+    for (const QString &sql : sqls) {
+        try {
+            SQLite::Statement statement(*d->db, sql.toStdString());
+            statement.exec();
+            lastResult = true;
+        } catch (const SQLite::Exception &e) {
+            lastResult = false;
+            failed = true;
+            rollback = true;
+            if (block)
+                block(false, errorText(e), &rollback);
+            ZVLogger::error(QStringLiteral("%1 executeSQLList Err %2: %3")
+                                .arg(operationName())
+                                .arg(e.getErrorCode())
+                                .arg(errorText(e)));
+            break;
+        }
+    }
+    if (block)
+        block(lastResult, {}, &rollback);
+    if (failed || rollback)
+        return; // rolled back as the transaction goes out of scope
+    try {
+        transaction->commit();
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 commit %2").arg(operationName(), errorText(e)));
+    }
+}
+
+// ---- writing records ----
+
+bool ZVDBModelConvertor::zvdb_insertModel(ZVBaseModel *model)
+{
+    if (!model)
+        return false;
+    if (model->local_uuid().isNull())
+        model->setLocal_uuid(newLocalUuid());
+    const QList<WriteColumn> columns = writeColumns(*model, model->dbtable_ignoredPropertyNames(), false, false);
+    const QString sql = insertStatement(tableName(model->metaObject()), columns);
+    ZVLogger::debug(QStringLiteral("insert sql = %1").arg(sql));
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    try {
+        runWrite(*d, sql, columns);
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("error = %1").arg(errorText(e)));
+        return false;
+    }
+    model->setAutoincrement_id(d->db->getLastInsertRowid());
+    ZVLogger::debug(QStringLiteral("insert sql aid = %1").arg(model->autoincrement_id()));
+    return true;
+}
+
+bool ZVDBModelConvertor::zvdb_batchInsertModels(const ModelList &models)
+{
+    if (models.isEmpty()) {
+        ZVLogger::error(QStringLiteral("%1 批量插入空数据").arg(operationName()));
+        return false;
+    }
+    struct Previous
+    {
+        ZVBaseModel *model;
+        QString localUuid;
+        qint64 autoincrementId;
+    };
+    std::vector<Previous> handled;
+    handled.reserve(size_t(models.size()));
+    const auto restore = [&handled] {
+        for (const Previous &p : handled) {
+            p.model->setLocal_uuid(p.localUuid);
+            p.model->setAutoincrement_id(p.autoincrementId);
+        }
+    };
+
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    try {
+        SQLite::Transaction transaction(*d->db, SQLite::TransactionBehavior::IMMEDIATE);
+        for (const ModelPtr &model : models) {
+            if (!model)
+                throw SQLite::Exception("a batch holds no record", SQLITE_MISUSE);
+            handled.push_back(Previous{model.get(), model->local_uuid(), model->autoincrement_id()});
+            model->setLocal_uuid(newLocalUuid());
+            const QList<WriteColumn> columns =
+                writeColumns(*model, model->dbtable_ignoredPropertyNames(), false, false);
+            runWrite(*d, insertStatement(tableName(model->metaObject()), columns), columns);
+            model->setAutoincrement_id(d->db->getLastInsertRowid());
+        }
+        transaction.commit();
+        return true;
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 批量插入数据出错中断 %2").arg(operationName(), errorText(e)));
+        restore();
+        return false;
+    }
+}
+
+bool ZVDBModelConvertor::zvdb_updateModelWithKeys(ZVBaseModel *model, const QStringList &keys)
+{
+    if (!model || model->local_uuid().isNull())
+        return false;
+    const QList<WriteColumn> columns = updateColumns(*model, keys);
+    if (columns.isEmpty()) {
+        ZVLogger::error(QStringLiteral("%1 no column to update").arg(operationName()));
+        return false;
+    }
+    const QString sql = updateStatement(tableName(model->metaObject()), columns, QStringLiteral("local_uuid"));
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    try {
+        runWrite(*d, sql, columns, model->local_uuid());
+        return true;
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 %2").arg(operationName(), errorText(e)));
+        return false;
+    }
+}
+
+bool ZVDBModelConvertor::zvdb_updateModelWithColumnNameColumnValue(ZVBaseModel *model, const QString &columnName,
+                                                                   const QVariant &columnValue)
+{
+    if (!model || qstrcmp(model->metaObject()->className(), "VKModel") != 0)
+        return false;
+    // The column name becomes part of the statement: it must name a property.
+    if (!ZVBaseModel::propertyNamed(model->metaObject(), columnName))
+        return false;
+    QStringList leftOut = model->dbtable_ignoredPropertyNames();
+    leftOut.append(columnName);
+    const QList<WriteColumn> columns = writeColumns(*model, leftOut, false, true);
+    if (columns.isEmpty())
+        return false;
+    const QString sql = updateStatement(tableName(model->metaObject()), columns, columnName);
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    try {
+        runWrite(*d, sql, columns, columnValue.isValid() ? columnValue : QVariant::fromValue(nullptr));
+        return true;
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 %2").arg(operationName(), errorText(e)));
+        return false;
+    }
+}
+
+bool ZVDBModelConvertor::zvdb_batchUpdateModelsWithKeys(const ModelList &models, const QStringList &keys)
+{
+    if (models.isEmpty()) {
+        ZVLogger::error(QStringLiteral("%1 批量插入空数据").arg(operationName()));
+        return false;
+    }
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    try {
+        SQLite::Transaction transaction(*d->db, SQLite::TransactionBehavior::IMMEDIATE);
+        for (const ModelPtr &model : models) {
+            if (!model || model->local_uuid().isNull())
+                throw SQLite::Exception("a record of the batch has no local_uuid", SQLITE_MISUSE);
+            const QList<WriteColumn> columns = updateColumns(*model, keys);
+            if (columns.isEmpty())
+                throw SQLite::Exception("a record of the batch has no column to update", SQLITE_MISUSE);
+            runWrite(*d, updateStatement(tableName(model->metaObject()), columns, QStringLiteral("local_uuid")),
+                     columns, model->local_uuid());
+        }
+        transaction.commit();
+        return true;
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 批量更新数据出错回滚 %2").arg(operationName(), errorText(e)));
+        return false;
+    }
+}
+
+bool ZVDBModelConvertor::zvdb_deleteModel(ZVBaseModel *model)
+{
+    if (!model || model->local_uuid().isNull()) {
+        ZVLogger::error(QStringLiteral("%1 缺少关键删除条件I").arg(operationName()));
+        return false;
+    }
+    return zvdb_deleteFromTableWhere(model->metaObject(),
+                                     ZVDBCondition(QStringLiteral("local_uuid = ?"), {model->local_uuid()}));
+}
+
+bool ZVDBModelConvertor::zvdb_deleteModels(const ModelList &models)
+{
+    if (models.isEmpty()) {
+        ZVLogger::error(QStringLiteral("%1 批量删除空数据").arg(operationName()));
+        return false;
+    }
+    bool all = true;
+    for (const ModelPtr &model : models)
+        all = zvdb_deleteModel(model.get()) && all;
+    return all;
+}
+
+bool ZVDBModelConvertor::zvdb_deleteFromTableWhere(const QMetaObject *cls, const ZVDBCondition &where)
+{
+    if (!cls)
+        return false;
+    QString sql = QStringLiteral("delete from %1").arg(tableName(cls));
+    if (!where.isNull())
+        sql += QStringLiteral(" where ") + where.sql();
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    try {
+        BorrowedStatement statement(*d, sql);
+        bindArguments(*statement, where.arguments());
+        statement->exec();
+        return true;
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 %2").arg(operationName(), errorText(e)));
+        return false;
+    }
+}
+
+// ---- reading records ----
+
+ZVDBModelConvertor::ModelPtr ZVDBModelConvertor::zvdb_selectFromTableWithLocalUUID(const QMetaObject *cls,
+                                                                                   const QString &localUuid)
+{
+    if (!ZVBaseModel::isModelClass(cls) || localUuid.isNull())
+        return nullptr;
+    const QString sql = QStringLiteral("select * from %1 where local_uuid = ? COLLATE NOCASE").arg(tableName(cls));
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return nullptr;
+    try {
+        BorrowedStatement statement(*d, sql);
+        ZVDBSQLiteValues::bindValue(*statement, 1, localUuid);
+        const auto models = d->readModels(*statement, cls, true);
+        return models && !models->isEmpty() ? models->first() : nullptr;
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 数据查询出错 %2").arg(operationName(), errorText(e)));
+        return nullptr;
+    }
+}
+
+std::optional<ZVDBModelConvertor::ModelList>
+ZVDBModelConvertor::zvdb_selectFromTableWithLocalUUIDArr(const QMetaObject *cls, const QStringList &localUuids)
+{
+    if (!ZVBaseModel::isModelClass(cls) || localUuids.isEmpty())
+        return std::nullopt;
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return std::nullopt;
+    ModelList all;
+    try {
+        for (qsizetype start = 0; start < localUuids.size(); start += IdentitiesPerStatement) {
+            const QStringList part = localUuids.mid(start, IdentitiesPerStatement);
+            QString marks = QStringLiteral("?,").repeated(part.size());
+            marks.chop(1);
+            BorrowedStatement statement(
+                *d, QStringLiteral("select * from %1 where local_uuid in (%2)").arg(tableName(cls), marks));
+            bindArguments(*statement, QVariantList(part.cbegin(), part.cend()));
+            const auto models = d->readModels(*statement, cls);
+            if (!models)
+                return ModelList();
+            all.append(*models);
+        }
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 数据查询出错 %2").arg(operationName(), errorText(e)));
+        return ModelList();
+    }
+    return all;
+}
+
+std::optional<ZVDBModelConvertor::ModelList>
+ZVDBModelConvertor::zvdb_selectFromTableWhereOrderbyPageIndex(const QMetaObject *cls, const ZVDBCondition &where,
+                                                              const QString &orderby, int pageIndex)
+{
+    if (!ZVBaseModel::isModelClass(cls))
+        return std::nullopt;
+    QString sql = QStringLiteral("select * from %1").arg(tableName(cls));
+    if (!where.isNull())
+        sql += QStringLiteral(" where ") + where.sql();
+    if (!orderby.isNull())
+        sql += QStringLiteral(" order by ") + orderby;
+    if (pageIndex >= 0)
+        sql += QStringLiteral(" limit %1 offset %2").arg(PageSize).arg(qint64(PageSize) * pageIndex);
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return std::nullopt;
+    try {
+        BorrowedStatement statement(*d, sql);
+        bindArguments(*statement, where.arguments());
+        return d->readModels(*statement, cls);
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 数据查询出错 %2").arg(operationName(), errorText(e)));
+        return std::nullopt;
+    }
+}
+
+qint64 ZVDBModelConvertor::rowCountOfTableWithCondition(const QMetaObject *cls, const ZVDBCondition &condition)
+{
+    if (!cls)
+        return 0;
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM %1").arg(tableName(cls));
+    if (!condition.sql().isEmpty())
+        sql += QStringLiteral(" where ") + condition.sql();
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return 0;
+    try {
+        BorrowedStatement statement(*d, sql);
+        bindArguments(*statement, condition.arguments());
+        if (!statement->executeStep())
+            return 0;
+        return statement->getColumn(0).getInt64();
+    } catch (const SQLite::Exception &e) {
+        ZVLogger::error(QStringLiteral("%1 %2").arg(operationName(), errorText(e)));
+        return 0;
+    }
+}
+
+ZVDBModelConvertor::ModelPtr ZVDBModelConvertor::modelFromResultDictWithModelClass(const QVariantMap &row,
+                                                                                   const QMetaObject *cls)
+{
+    ModelPtr model = ZVBaseModel::newModel(cls);
+    if (!model)
+        return nullptr;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (!it.value().isValid() || it.value().metaType().id() == QMetaType::Nullptr)
+            continue;
+        model->setValueForKey(it.value(), it.key());
+    }
+    return model;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Creates a folder and its missing parents with an explicit mode, and reports
+// the operating system's error number, which QDir::mkpath hides. Folders that
+// already exist keep their mode; only the ones made here get the given one
+// (reduced by the umask, as always).
+
+#include "platform/Error.h"
+
+#include <QString>
+
+namespace platform::FolderMaker {
+
+// 0 when the folder exists afterwards, otherwise the errno of the failing step
+// (ENOTDIR when something other than a folder is in the way).
+int makePath(const QString &path, unsigned mode = 0777);
+
+// An error of the POSIX domain for an errno, with its message as description
+// and the path under the file-path key.
+Error posixError(int errorNumber, const QString &path);
+
+} // namespace platform::FolderMaker

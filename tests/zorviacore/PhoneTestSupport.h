@@ -1,0 +1,68 @@
+#pragma once
+// Small real phones in temporary folders for the framework's tests, and a
+// recorder of callbacks that notes the thread each one ran on.
+
+#include "support/TestSupport.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVSimulatedPhone.h"
+#include "zorviacore/ZVUSBDevice.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QMutex>
+#include <QStringList>
+#include <memory>
+
+namespace zvtest {
+
+// One simulated phone in a temporary folder, with a device and a client.
+class TestPhone
+{
+public:
+    explicit TestPhone(const QVariantMap &identity = {}, bool sdcard = false);
+
+    QString path() const { return m_path; }
+    ZVPhoneFolder folder() const { return ZVPhoneFolder(m_path); }
+    // Local path of a file on internal storage ("DCIM/Camera/a.jpg").
+    QString local(const QString &relative) const;
+    QString sdLocal(const QString &relative) const;
+    // Phone path of a file on internal storage.
+    static QString phonePath(const QString &relative);
+    QString write(const QString &relative, const QByteArray &bytes) const;
+    QString writePhoto(const QString &relative, const QSize &size = QSize(64, 48),
+                       const QDateTime &taken = QDateTime(QDate(2016, 1, 2), QTime(3, 4, 5))) const;
+
+    std::shared_ptr<ZVSimulatedPhone> transport() const { return m_transport; }
+    ZVUSBDevicePtr device() const { return m_device; }
+    ZVDeviceClient &client() const { return *m_client; }
+
+private:
+    testsupport::TempDir m_dir;
+    QString m_path;
+    std::shared_ptr<ZVSimulatedPhone> m_transport;
+    ZVUSBDevicePtr m_device;
+    std::unique_ptr<ZVDeviceClient> m_client;
+};
+
+// Thread-safe log of named events, each marked with whether it ran on the
+// main thread.
+class Recorder
+{
+public:
+    void note(const QString &event);
+    QStringList events() const;
+    int count(const QString &event) const;
+    // True when every event with this name ran on the main thread (and there was one).
+    bool allOnMain(const QString &event) const;
+    bool noneOnMain(const QString &event) const;
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_events;
+    QList<bool> m_onMain;
+};
+
+// A file path below the host temporary folder of the test.
+QStringList filesBelow(const QString &folder);
+
+} // namespace zvtest

@@ -1,0 +1,590 @@
+// The transfer contract of the client on real phones: which thread runs each
+// callback, their order, exactly one finish, stopping from progress, every
+// conflict answer, the errors of a failing phone, and refused names. Files are
+// real; nothing partial may ever appear under a final name.
+
+#include "PhoneTestSupport.h"
+#include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVImageAlbum.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <atomic>
+#include <gtest/gtest.h>
+
+using namespace zvtest;
+using platform::Error;
+using testsupport::TempDir;
+using testsupport::waitFor;
+
+namespace {
+
+QByteArray pattern(int size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(seed + i % 251);
+    return bytes;
+}
+
+bool hasTemporaryFiles(const QString &folder)
+{
+    for (const QString &file : filesBelow(folder))
+        if (QFileInfo(file).fileName().startsWith(QStringLiteral(".zvpart-")))
+            return true;
+    return false;
+}
+
+// Records every callback of one transfer.
+struct Probe
+{
+    Recorder recorder;
+    qint32 answer = ZVConflictAnswerNone;
+    QList<qint32> answersOnEntry;
+    QStringList conflictHostPaths;
+    QStringList conflictDevicePaths;
+    int stopAtProgress = -1;
+    std::atomic<int> progressCalls{0};
+    std::function<void()> onFirstProgress;
+    quint64 count = 0;
+    quint64 bytes = 0;
+    quint64 lastBytesDone = 0;
+    QStringList postHostPaths;
+    QStringList postDevicePaths;
+    QList<bool> postSuccess;
+    std::atomic<int> finishes{0};
+    Error error;
+    bool stopped = false;
+    quint64 uploadedCount = 0;
+
+    bool progress(quint64 bytesDone)
+    {
+        recorder.note(QStringLiteral("progress"));
+        lastBytesDone = bytesDone;
+        const int n = ++progressCalls;
+        if (n == 1 && onFirstProgress)
+            onFirstProgress();
+        return stopAtProgress < 0 || n < stopAtProgress;
+    }
+
+    ZVOperationPtr download(ZVDeviceClient &client, const ZVFileList &files, const QString &host,
+                            const QString &newName = {})
+    {
+        return client
+            .downloadFilesToHostPathNewFilenameIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackExtAndFinishCallback(
+                files, QUrl::fromLocalFile(host), newName, false,
+                [this](const ZVFilePtr &) {
+                    recorder.note(QStringLiteral("enumerate"));
+                    return true;
+                },
+                [this](quint64 c, quint64 b) {
+                    recorder.note(QStringLiteral("analysis"));
+                    count = c;
+                    bytes = b;
+                },
+                [this](const ZVFilePtr &file, const QString &hostPath, qint32 *value) {
+                    recorder.note(QStringLiteral("conflict"));
+                    answersOnEntry << *value;
+                    conflictHostPaths << hostPath;
+                    conflictDevicePaths << file->path();
+                    if (*value != ZVConflictAnswerNameTooLong)
+                        *value = answer;
+                },
+                [this](const QString &) { recorder.note(QStringLiteral("pre")); },
+                [this](const ZVFilePtr &, quint64, quint64, quint64 done) { return progress(done); },
+                [this](const QString &hostPath, const QString &devicePath, bool success) {
+                    recorder.note(QStringLiteral("post"));
+                    postHostPaths << hostPath;
+                    postDevicePaths << devicePath;
+                    postSuccess << success;
+                },
+                [this](const Error &e, bool s) {
+                    recorder.note(QStringLiteral("finish"));
+                    error = e;
+                    stopped = s;
+                    ++finishes;
+                });
+    }
+
+    ZVOperationPtr upload(ZVDeviceClient &client, const QStringList &paths, const QString &target)
+    {
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls << QUrl::fromLocalFile(path);
+        return client
+            .uploadFilesToNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+                urls, ZVDirectoryFile::directoryWithPath(target), true,
+                [this](quint64 c, quint64 b) {
+                    recorder.note(QStringLiteral("analysis"));
+                    count = c;
+                    bytes = b;
+                },
+                [this](const QString &devicePath, const QString &hostPath, qint32 *value) {
+                    recorder.note(QStringLiteral("conflict"));
+                    answersOnEntry << *value;
+                    conflictDevicePaths << devicePath;
+                    conflictHostPaths << hostPath;
+                    if (*value != ZVConflictAnswerNameTooLong)
+                        *value = answer;
+                },
+                [this](const QString &) { recorder.note(QStringLiteral("pre")); },
+                [this](const QUrl &, quint64, quint64, quint64 done) { return progress(done); },
+                [this](const QString &hostPath, bool success) {
+                    recorder.note(QStringLiteral("post"));
+                    postHostPaths << hostPath;
+                    postSuccess << success;
+                },
+                [this](const Error &e, quint64 n, bool s) {
+                    recorder.note(QStringLiteral("finish"));
+                    error = e;
+                    uploadedCount = n;
+                    stopped = s;
+                    ++finishes;
+                });
+    }
+
+    bool waitForFinish()
+    {
+        return waitFor([this] { return finishes.load() > 0; }, 10000);
+    }
+};
+
+class TransferTest : public ::testing::Test
+{
+protected:
+    TestPhone phone;
+    TempDir host;
+    ZVFilePtr phoneFile(const QString &relative) const
+    {
+        return phone.transport()->fileAtPath(TestPhone::phonePath(relative), nullptr);
+    }
+};
+
+TEST_F(TransferTest, DownloadRunsEveryCallbackOnItsThreadInOrderAndFinishesOnce)
+{
+    const QByteArray big = pattern(3 * 1024 * 1024 + 17, 'a');
+    phone.write(QStringLiteral("Download/big.bin"), big);
+    phone.write(QStringLiteral("Download/folder/one.txt"), "one");
+    phone.write(QStringLiteral("Download/folder/deeper/two.txt"), "two");
+    Probe probe;
+    probe.download(phone.client(),
+                   {phoneFile(QStringLiteral("Download/big.bin")), phoneFile(QStringLiteral("Download/folder"))},
+                   host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    // Nothing arrives after the finish.
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(probe.finishes.load(), 1);
+    EXPECT_FALSE(probe.error);
+    EXPECT_FALSE(probe.stopped);
+
+    EXPECT_TRUE(probe.recorder.allOnMain(QStringLiteral("analysis")));
+    EXPECT_TRUE(probe.recorder.allOnMain(QStringLiteral("finish")));
+    EXPECT_TRUE(probe.recorder.noneOnMain(QStringLiteral("enumerate")));
+    EXPECT_TRUE(probe.recorder.noneOnMain(QStringLiteral("pre")));
+    EXPECT_TRUE(probe.recorder.noneOnMain(QStringLiteral("progress")));
+    EXPECT_TRUE(probe.recorder.noneOnMain(QStringLiteral("post")));
+
+    const QStringList events = probe.recorder.events();
+    EXPECT_EQ(events.first(), QStringLiteral("enumerate"));
+    EXPECT_EQ(events.last(), QStringLiteral("finish"));
+    const int analysis = int(events.indexOf(QStringLiteral("analysis")));
+    EXPECT_GT(analysis, int(events.lastIndexOf(QStringLiteral("enumerate"))));
+    EXPECT_LT(analysis, int(events.indexOf(QStringLiteral("pre"))));
+    EXPECT_EQ(probe.recorder.count(QStringLiteral("pre")), 3);
+    EXPECT_EQ(probe.recorder.count(QStringLiteral("post")), 3);
+    // The 3 MiB file is reported in chunks, not once.
+    EXPECT_GE(probe.recorder.count(QStringLiteral("progress")), 4);
+
+    EXPECT_EQ(probe.count, 3u);
+    EXPECT_EQ(probe.bytes, quint64(big.size() + 6));
+    EXPECT_EQ(probe.lastBytesDone, probe.bytes);
+    EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("big.bin"))), big);
+    EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("folder/deeper/two.txt"))), QByteArray("two"));
+    EXPECT_EQ(probe.postDevicePaths.first(), TestPhone::phonePath(QStringLiteral("Download/big.bin")));
+    EXPECT_EQ(probe.postHostPaths.first(), host.filePath(QStringLiteral("big.bin")));
+    EXPECT_FALSE(hasTemporaryFiles(host.path()));
+}
+
+TEST_F(TransferTest, DownloadKeepsThePhoneFilesModificationDate)
+{
+    const QString local = phone.write(QStringLiteral("Download/dated.txt"), "d");
+    const QDateTime stamp(QDate(2015, 3, 4), QTime(5, 6, 7));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(stamp, QFileDevice::FileModificationTime));
+    file.close();
+    Probe probe;
+    probe.download(phone.client(), {phoneFile(QStringLiteral("Download/dated.txt"))}, host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_EQ(QFileInfo(host.filePath(QStringLiteral("dated.txt"))).lastModified(), stamp);
+}
+
+TEST_F(TransferTest, UploadRunsEveryCallbackOnItsThreadAndCountsTheFiles)
+{
+    const QString a = host.writeFile(QStringLiteral("a.jpg"), pattern(2 * 1024 * 1024, 'x'));
+    host.writeFile(QStringLiteral("album/b.txt"), "bee");
+    Probe probe;
+    probe.upload(phone.client(), {a, host.filePath(QStringLiteral("album"))},
+                 TestPhone::phonePath(QStringLiteral("DCIM/FromMac/")));
+    ASSERT_TRUE(probe.waitForFinish());
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(probe.finishes.load(), 1);
+    EXPECT_FALSE(probe.error);
+    EXPECT_EQ(probe.uploadedCount, 2u);
+    EXPECT_EQ(probe.count, 2u);
+    EXPECT_TRUE(probe.recorder.allOnMain(QStringLiteral("analysis")));
+    EXPECT_TRUE(probe.recorder.allOnMain(QStringLiteral("finish")));
+    EXPECT_TRUE(probe.recorder.noneOnMain(QStringLiteral("progress")));
+    EXPECT_TRUE(probe.recorder.noneOnMain(QStringLiteral("post")));
+    EXPECT_EQ(probe.recorder.events().last(), QStringLiteral("finish"));
+    EXPECT_EQ(probe.postHostPaths, QStringList({a, host.filePath(QStringLiteral("album/b.txt"))}));
+    EXPECT_EQ(testsupport::readFile(phone.local(QStringLiteral("DCIM/FromMac/a.jpg"))), pattern(2 * 1024 * 1024, 'x'));
+    EXPECT_EQ(testsupport::readFile(phone.local(QStringLiteral("DCIM/FromMac/album/b.txt"))), QByteArray("bee"));
+    EXPECT_FALSE(hasTemporaryFiles(phone.path()));
+}
+
+TEST_F(TransferTest, StoppingFromProgressLeavesNoPartialFileUnderTheFinalName)
+{
+    phone.write(QStringLiteral("Download/big.bin"), pattern(4 * 1024 * 1024, 'q'));
+    phone.write(QStringLiteral("Download/after.txt"), "after");
+    Probe probe;
+    probe.stopAtProgress = 2;
+    probe.download(phone.client(),
+                   {phoneFile(QStringLiteral("Download/big.bin")), phoneFile(QStringLiteral("Download/after.txt"))},
+                   host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(probe.finishes.load(), 1);
+    EXPECT_TRUE(probe.stopped);
+    EXPECT_FALSE(probe.error);
+    EXPECT_EQ(probe.progressCalls.load(), 2);
+    EXPECT_EQ(probe.postSuccess, QList<bool>{false});
+    EXPECT_TRUE(filesBelow(host.path()).isEmpty()) << filesBelow(host.path()).join(QLatin1Char(',')).toStdString();
+
+    Probe upload;
+    upload.stopAtProgress = 1;
+    const QString big = host.writeFile(QStringLiteral("up.bin"), pattern(3 * 1024 * 1024, 'u'));
+    upload.upload(phone.client(), {big}, TestPhone::phonePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(upload.waitForFinish());
+    EXPECT_TRUE(upload.stopped);
+    EXPECT_EQ(upload.uploadedCount, 0u);
+    EXPECT_FALSE(QFileInfo::exists(phone.local(QStringLiteral("Documents/up.bin"))));
+    EXPECT_FALSE(hasTemporaryFiles(phone.path()));
+}
+
+struct ConflictCase
+{
+    qint32 answer;
+    const char *expectedOld; // content under the existing name afterwards
+    const char *copyName;    // where a kept-both copy lands, or ""
+    bool stopped;
+    bool secondCopied;
+};
+
+class ConflictAnswerTest : public TransferTest, public ::testing::WithParamInterface<ConflictCase>
+{
+};
+
+TEST_P(ConflictAnswerTest, DownloadFollowsTheAnswer)
+{
+    const ConflictCase c = GetParam();
+    phone.write(QStringLiteral("Download/a.txt"), "new");
+    phone.write(QStringLiteral("Download/b.txt"), "bee");
+    host.writeFile(QStringLiteral("a.txt"), "old");
+    Probe probe;
+    probe.answer = c.answer;
+    probe.download(phone.client(),
+                   {phoneFile(QStringLiteral("Download/a.txt")), phoneFile(QStringLiteral("Download/b.txt"))},
+                   host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_EQ(probe.finishes.load(), 1);
+    EXPECT_FALSE(probe.error);
+    EXPECT_EQ(probe.stopped, c.stopped);
+    ASSERT_EQ(probe.recorder.count(QStringLiteral("conflict")), 1);
+    EXPECT_TRUE(probe.recorder.allOnMain(QStringLiteral("conflict")));
+    EXPECT_EQ(probe.answersOnEntry, QList<qint32>{ZVConflictAnswerNone});
+    EXPECT_EQ(probe.conflictHostPaths.first(), host.filePath(QStringLiteral("a.txt")));
+    EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("a.txt"))), QByteArray(c.expectedOld));
+    if (*c.copyName) {
+        EXPECT_EQ(testsupport::readFile(host.filePath(QString::fromUtf8(c.copyName))), QByteArray("new"));
+    }
+    EXPECT_EQ(QFileInfo::exists(host.filePath(QStringLiteral("b.txt"))), c.secondCopied);
+    EXPECT_FALSE(hasTemporaryFiles(host.path()));
+}
+
+TEST_P(ConflictAnswerTest, UploadFollowsTheAnswer)
+{
+    const ConflictCase c = GetParam();
+    phone.write(QStringLiteral("Documents/a.txt"), "old");
+    const QString a = host.writeFile(QStringLiteral("a.txt"), "new");
+    const QString b = host.writeFile(QStringLiteral("b.txt"), "bee");
+    Probe probe;
+    probe.answer = c.answer;
+    probe.upload(phone.client(), {a, b}, TestPhone::phonePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_EQ(probe.finishes.load(), 1);
+    EXPECT_FALSE(probe.error);
+    EXPECT_EQ(probe.stopped, c.stopped);
+    ASSERT_EQ(probe.recorder.count(QStringLiteral("conflict")), 1);
+    EXPECT_TRUE(probe.recorder.allOnMain(QStringLiteral("conflict")));
+    EXPECT_EQ(probe.conflictDevicePaths.first(), TestPhone::phonePath(QStringLiteral("Documents/a.txt")));
+    EXPECT_EQ(probe.conflictHostPaths.first(), a);
+    EXPECT_EQ(testsupport::readFile(phone.local(QStringLiteral("Documents/a.txt"))), QByteArray(c.expectedOld));
+    if (*c.copyName) {
+        EXPECT_EQ(testsupport::readFile(phone.local(QStringLiteral("Documents/") + QString::fromUtf8(c.copyName))),
+                  QByteArray("new"));
+    }
+    EXPECT_EQ(QFileInfo::exists(phone.local(QStringLiteral("Documents/b.txt"))), c.secondCopied);
+    EXPECT_FALSE(hasTemporaryFiles(phone.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ConflictAnswerTest,
+                         ::testing::Values(ConflictCase{ZVConflictAnswerReplace, "new", "", false, true},
+                                           ConflictCase{ZVConflictAnswerKeepBoth, "old", "a (1).txt", false, true},
+                                           ConflictCase{ZVConflictAnswerStop, "old", "", true, false},
+                                           ConflictCase{ZVConflictAnswerSkip, "old", "", false, true},
+                                           // An unanswered conflict never overwrites.
+                                           ConflictCase{ZVConflictAnswerNone, "old", "", false, true}));
+
+TEST_F(TransferTest, KeepBothOfAFolderCopiesIntoANewFolder)
+{
+    phone.write(QStringLiteral("Download/pics/x.txt"), "x");
+    host.writeFile(QStringLiteral("pics/x.txt"), "mine");
+    Probe probe;
+    probe.answer = ZVConflictAnswerKeepBoth;
+    probe.download(phone.client(), {phoneFile(QStringLiteral("Download/pics"))}, host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_EQ(probe.recorder.count(QStringLiteral("conflict")), 1);
+    EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("pics/x.txt"))), QByteArray("mine"));
+    EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("pics (1)/x.txt"))), QByteArray("x"));
+}
+
+TEST_F(TransferTest, ANameTooLongIsAskedWithFourAndSkipped)
+{
+    phone.write(QStringLiteral("Download/a.txt"), "a");
+    Probe probe;
+    const QString longName = QString(90, QChar(0x7167)) + QStringLiteral(".txt"); // 274 bytes
+    probe.download(phone.client(), {phoneFile(QStringLiteral("Download/a.txt"))}, host.path(), longName);
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_EQ(probe.answersOnEntry, QList<qint32>{ZVConflictAnswerNameTooLong});
+    EXPECT_FALSE(probe.error);
+    EXPECT_FALSE(probe.stopped);
+    EXPECT_EQ(probe.postSuccess, QList<bool>{false});
+    EXPECT_TRUE(filesBelow(host.path()).isEmpty());
+}
+
+TEST_F(TransferTest, ANewNameAppliesToASingleItem)
+{
+    phone.write(QStringLiteral("Download/a.txt"), "a");
+    Probe probe;
+    probe.download(phone.client(), {phoneFile(QStringLiteral("Download/a.txt"))}, host.path(),
+                   QStringLiteral("renamed.txt"));
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("renamed.txt"))), QByteArray("a"));
+}
+
+TEST_F(TransferTest, RefusesNamesAndPathsThatLeaveTheirFolder)
+{
+    phone.write(QStringLiteral("Download/a.txt"), "a");
+    for (const QString &name :
+         {QStringLiteral(".."), QStringLiteral("../escape.txt"), QStringLiteral("a/b"), QStringLiteral(".")}) {
+        Probe probe;
+        probe.download(phone.client(), {phoneFile(QStringLiteral("Download/a.txt"))}, host.path(), name);
+        ASSERT_TRUE(probe.waitForFinish());
+        EXPECT_EQ(probe.error.code(), ZVDeviceError::InvalidName) << name.toStdString();
+        EXPECT_EQ(probe.finishes.load(), 1);
+    }
+    // A phone path that climbs out of the storage is not read.
+    Probe outside;
+    outside.download(phone.client(),
+                     {ZVFile::fileWithPath(QStringLiteral("/storage/emulated/0/../../../etc/hostname"))}, host.path());
+    ASSERT_TRUE(outside.waitForFinish());
+    EXPECT_TRUE(outside.error);
+    // An upload target outside the storage is refused.
+    Probe up;
+    up.upload(phone.client(), {host.writeFile(QStringLiteral("u.txt"), "u")},
+              QStringLiteral("/storage/emulated/0/../../.."));
+    ASSERT_TRUE(up.waitForFinish());
+    EXPECT_TRUE(up.error);
+    EXPECT_EQ(filesBelow(host.path()), QStringList{QStringLiteral("u.txt")});
+}
+
+struct FaultCase
+{
+    const char *fault;
+    QVariant value;
+    qint64 code;
+};
+
+class FaultTest : public TransferTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(FaultTest, EveryOperationAnswersTheFaultsErrorOnce)
+{
+    const FaultCase c = GetParam();
+    phone.write(QStringLiteral("Download/a.txt"), "a");
+    const ZVFilePtr file = phoneFile(QStringLiteral("Download/a.txt"));
+    phone.folder().setFault(QString::fromLatin1(c.fault), c.value);
+
+    Probe download;
+    download.download(phone.client(), {file}, host.path());
+    Probe upload;
+    upload.upload(phone.client(), {host.writeFile(QStringLiteral("u.txt"), "u")},
+                  TestPhone::phonePath(QStringLiteral("Documents")));
+    std::atomic<int> deleteFinishes{0};
+    Error deleteError;
+    phone.client()
+        .deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
+            {file}, false, false, true, nullptr, nullptr, [&](const Error &error) {
+                deleteError = error;
+                ++deleteFinishes;
+            });
+    std::atomic<bool> libraryDone{false};
+    Error libraryError;
+    phone.client().fetchPhotoLibraryWithCallback([&](const ZVFileListMap &, const Error &error) {
+        libraryError = error;
+        libraryDone = true;
+    });
+    ASSERT_TRUE(download.waitForFinish());
+    ASSERT_TRUE(upload.waitForFinish());
+    ASSERT_TRUE(waitFor([&] { return deleteFinishes.load() > 0 && libraryDone.load(); }));
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(download.error.code(), c.code);
+    EXPECT_EQ(upload.error.code(), c.code);
+    EXPECT_EQ(deleteError.code(), c.code);
+    EXPECT_EQ(libraryError.code(), c.code);
+    EXPECT_EQ(download.finishes.load(), 1);
+    EXPECT_EQ(upload.finishes.load(), 1);
+    EXPECT_EQ(deleteFinishes.load(), 1);
+    EXPECT_FALSE(download.stopped);
+    EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("Download/a.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(host.filePath(QStringLiteral("a.txt"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
+                         ::testing::Values(FaultCase{"heartbeatLost", true, ZVDeviceError::SendFailure},
+                                           FaultCase{"timeout", true, ZVDeviceError::TimeOut},
+                                           FaultCase{"storageUnavailable", true, ZVDeviceError::StorageUnavailable}));
+
+TEST_F(TransferTest, APhoneUnpluggedMidFileEndsTheTransferWithSendFailure)
+{
+    phone.write(QStringLiteral("Download/slow.bin"), pattern(200 * 1024, 's'));
+    phone.folder().setFault(QStringLiteral("slowTransferBytesPerSecond"), 400 * 1024);
+    Probe probe;
+    probe.onFirstProgress = [this] { phone.folder().setTransport(ZVPhoneFolder::TransportNone); };
+    probe.download(phone.client(), {phoneFile(QStringLiteral("Download/slow.bin"))}, host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(probe.finishes.load(), 1);
+    EXPECT_EQ(probe.error.code(), ZVDeviceError::SendFailure);
+    EXPECT_TRUE(filesBelow(host.path()).isEmpty());
+}
+
+TEST_F(TransferTest, CleanUpForQuitStopsARunningTransferWithOneFinish)
+{
+    phone.write(QStringLiteral("Download/slow.bin"), pattern(200 * 1024, 's'));
+    phone.folder().setFault(QStringLiteral("slowTransferBytesPerSecond"), 400 * 1024);
+    Probe probe;
+    probe.onFirstProgress = [this] { phone.client().cleanUpForQuit(); };
+    probe.download(phone.client(), {phoneFile(QStringLiteral("Download/slow.bin"))}, host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(probe.finishes.load(), 1);
+    EXPECT_TRUE(probe.stopped);
+    EXPECT_TRUE(filesBelow(host.path()).isEmpty());
+    // Later calls fail.
+    Probe later;
+    later.download(phone.client(), {phoneFile(QStringLiteral("Download/slow.bin"))}, host.path());
+    ASSERT_TRUE(later.waitForFinish());
+    EXPECT_EQ(later.error.code(), ZVDeviceError::NotConnected);
+}
+
+TEST_F(TransferTest, DeleteReportsEachItemAndStopsWhenAsked)
+{
+    for (const char *name : {"a.txt", "b.txt", "c.txt"})
+        phone.write(QStringLiteral("Documents/") + QString::fromLatin1(name), "x");
+    phone.write(QStringLiteral("Documents/folder/inner.txt"), "x");
+    Recorder recorder;
+    QStringList deleted;
+    std::atomic<int> finishes{0};
+    Error error;
+    phone.client()
+        .deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
+            {phoneFile(QStringLiteral("Documents/a.txt")), phoneFile(QStringLiteral("Documents/folder")),
+             phoneFile(QStringLiteral("Documents/b.txt")), phoneFile(QStringLiteral("Documents/c.txt"))},
+            false, false, true,
+            [&](quint64 count, quint64) { recorder.note(QStringLiteral("analysis %1").arg(count)); },
+            [&](const ZVFilePtr &file, bool *stop) {
+                recorder.note(QStringLiteral("progress"));
+                deleted << file->name();
+                *stop = deleted.size() == 3;
+            },
+            [&](const Error &e) {
+                recorder.note(QStringLiteral("finish"));
+                error = e;
+                ++finishes;
+            });
+    ASSERT_TRUE(waitFor([&] { return finishes.load() > 0; }));
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(finishes.load(), 1);
+    EXPECT_FALSE(error);
+    EXPECT_TRUE(recorder.allOnMain(QStringLiteral("analysis 4")));
+    EXPECT_TRUE(recorder.noneOnMain(QStringLiteral("progress")));
+    EXPECT_TRUE(recorder.allOnMain(QStringLiteral("finish")));
+    EXPECT_EQ(deleted, QStringList({QStringLiteral("a.txt"), QStringLiteral("folder"), QStringLiteral("b.txt")}));
+    EXPECT_FALSE(QFileInfo::exists(phone.local(QStringLiteral("Documents/folder"))));
+    EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("Documents/c.txt"))));
+}
+
+TEST_F(TransferTest, DeleteRefusesSystemItems)
+{
+    phone.write(QStringLiteral("Android/data/app/keep"), "k");
+    Error error;
+    std::atomic<int> finishes{0};
+    phone.client()
+        .deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
+            {phoneFile(QStringLiteral("Android"))}, false, false, true, nullptr, nullptr, [&](const Error &e) {
+                error = e;
+                ++finishes;
+            });
+    ASSERT_TRUE(waitFor([&] { return finishes.load() > 0; }));
+    EXPECT_EQ(error.code(), ZVDeviceError::PermissionDenied);
+    EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("Android/data/app/keep"))));
+}
+
+TEST_F(TransferTest, AlbumsDownloadIntoTheirOwnFolders)
+{
+    phone.writePhoto(QStringLiteral("DCIM/Camera/IMG_1.jpg"));
+    phone.writePhoto(QStringLiteral("Pictures/Trip/t.jpg"));
+    ZVFileList albums;
+    std::atomic<bool> fetched{false};
+    phone.client().fetchPhotoLibraryWithCallback([&](const ZVFileListMap &result, const Error &) {
+        albums = result.value(QStringLiteral("albums"));
+        fetched = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return fetched.load(); }));
+    ASSERT_EQ(albums.size(), 2);
+    std::atomic<int> finishes{0};
+    Error error;
+    quint64 count = 0;
+    phone.client()
+        .downloadAlbumsToHostPathWithDestinatePathCallbackWithAnalysisCallbackConflictCallbackProgressCallbackAndFinishCallback(
+            albums, QUrl::fromLocalFile(host.path()),
+            [&](const ZVFilePtr &album) {
+                return album->name() == QStringLiteral("Trip") ? host.filePath(QStringLiteral("Holidays/Trip 2016"))
+                                                               : QString();
+            },
+            [&](quint64 c, quint64) { count = c; }, nullptr, nullptr,
+            [&](const Error &e, bool) {
+                error = e;
+                ++finishes;
+            });
+    ASSERT_TRUE(waitFor([&] { return finishes.load() > 0; }));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(filesBelow(host.path()),
+              QStringList({QStringLiteral("Camera/IMG_1.jpg"), QStringLiteral("Holidays/Trip 2016/t.jpg")}));
+}
+
+} // namespace

@@ -1,0 +1,175 @@
+#include "zorviacore/NSString+ZVPath.h"
+
+#include <QStringList>
+#include <QUuid>
+
+namespace NSStringZVPath {
+
+namespace {
+QStringList components(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+} // namespace
+
+QString relativeStringWithBaseString(const QString &path, const QString &base)
+{
+    const QString root = withoutTrailingSlash(base);
+    if (root.isEmpty() || root == QStringLiteral("/")) {
+        QString rest = path;
+        while (rest.startsWith(QLatin1Char('/')))
+            rest.remove(0, 1);
+        return rest;
+    }
+    if (path == root)
+        return {};
+    if (path.startsWith(root + QLatin1Char('/'))) {
+        QString rest = path.mid(root.size());
+        while (rest.startsWith(QLatin1Char('/')))
+            rest.remove(0, 1);
+        return rest;
+    }
+    return path;
+}
+
+QString firstPathComponent(const QString &path)
+{
+    const QStringList parts = components(path);
+    return parts.isEmpty() ? QString() : parts.first();
+}
+
+QString stringByDeletingFirstPathComponent(const QString &path)
+{
+    QStringList parts = components(path);
+    if (parts.isEmpty())
+        return {};
+    parts.removeFirst();
+    QString rest = parts.join(QLatin1Char('/'));
+    if (!rest.isEmpty() && path.endsWith(QLatin1Char('/')))
+        rest += QLatin1Char('/');
+    return rest;
+}
+
+QString flatPathByString(const QString &path, const QString &separator)
+{
+    QStringList parts = components(path);
+    if (!parts.isEmpty())
+        parts.removeLast();
+    return parts.join(separator);
+}
+
+QString hierarchyPathWithSeparator(const QString &path, const QString &separator)
+{
+    return components(path).join(separator);
+}
+
+QString lowercaseStringWithSlash(const QString &path)
+{
+    QString lower = withoutTrailingSlash(path.toLower());
+    if (!lower.endsWith(QLatin1Char('/')))
+        lower += QLatin1Char('/');
+    return lower;
+}
+
+QString lowercaseStringByDeletingLastPathComponentWithSlash(const QString &path)
+{
+    return lowercaseStringWithSlash(stringByDeletingLastPathComponent(path));
+}
+
+QString stringByAppendingPathComponent(const QString &path, const QString &component)
+{
+    QString head = path;
+    while (head.endsWith(QLatin1Char('/')))
+        head.chop(1);
+    QString tail = component;
+    while (tail.startsWith(QLatin1Char('/')))
+        tail.remove(0, 1);
+    while (tail.endsWith(QLatin1Char('/')))
+        tail.chop(1);
+    if (tail.isEmpty())
+        return head.isEmpty() && path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : head;
+    if (head.isEmpty())
+        return path.startsWith(QLatin1Char('/')) ? QLatin1Char('/') + tail : tail;
+    return head + QLatin1Char('/') + tail;
+}
+
+QString lastPathComponent(const QString &path)
+{
+    const QStringList parts = components(path);
+    return parts.isEmpty() ? (path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString()) : parts.last();
+}
+
+QString stringByDeletingLastPathComponent(const QString &path)
+{
+    QStringList parts = components(path);
+    if (parts.isEmpty())
+        return path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    parts.removeLast();
+    const QString joined = parts.join(QLatin1Char('/'));
+    if (path.startsWith(QLatin1Char('/')))
+        return QLatin1Char('/') + joined;
+    return joined;
+}
+
+QString pathExtension(const QString &path)
+{
+    const QString name = lastPathComponent(path);
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    return name.mid(dot + 1);
+}
+
+QString standardizedPath(const QString &path)
+{
+    QStringList out;
+    for (const QString &part : components(path)) {
+        if (part == QStringLiteral("."))
+            continue;
+        if (part == QStringLiteral("..")) {
+            if (out.isEmpty())
+                return {};
+            out.removeLast();
+            continue;
+        }
+        out << part;
+    }
+    const QString joined = out.join(QLatin1Char('/'));
+    return path.startsWith(QLatin1Char('/')) ? QLatin1Char('/') + joined : joined;
+}
+
+bool isPathUnderRoot(const QString &path, const QString &root)
+{
+    const QString r = withoutTrailingSlash(root);
+    if (r.isEmpty())
+        return false;
+    if (r == QStringLiteral("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == r || path.startsWith(r + QLatin1Char('/'));
+}
+
+bool isSafeFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QChar(u'\0'));
+}
+
+bool isFileNameTooLong(const QString &name)
+{
+    return name.toUtf8().size() > 255;
+}
+
+QString stringWithNewUUID()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
+
+} // namespace NSStringZVPath

@@ -1,0 +1,204 @@
+#include "zorviacore/ZVDemoPhone.h"
+
+#include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVMediaProbe.h"
+#include "zorviacore/ZVPhoneFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <taglib/fileref.h>
+#include <taglib/tag.h>
+
+namespace {
+
+bool ensureFolder(const QString &localPath)
+{
+    return QDir().mkpath(QFileInfo(localPath).absolutePath());
+}
+
+QImage picture(const QSize &size, const QColor &color, const QString &label)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, color.lighter(140));
+    gradient.setColorAt(1, color.darker(160));
+    painter.fillRect(image.rect(), gradient);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(10, size.height() / 10));
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, label);
+    painter.end();
+    return image;
+}
+
+} // namespace
+
+bool ZVDemoPhone::writePhoto(const QString &localPath, const QSize &size, const QDateTime &taken, const QColor &color,
+                             int exifOrientation)
+{
+    if (!ensureFolder(localPath))
+        return false;
+    const QImage image = picture(size, color, taken.toString(QStringLiteral("yyyy-MM-dd")));
+    if (!image.save(localPath, "JPEG", 85))
+        return false;
+    QMap<QString, QString> tags{
+        {QStringLiteral("Exif.Image.Make"), QStringLiteral("Orvello")},
+        {QStringLiteral("Exif.Image.Model"), QStringLiteral("Simulated Phone")},
+        {QStringLiteral("Exif.Image.Orientation"), QString::number(exifOrientation)},
+        {QStringLiteral("Exif.Photo.PixelXDimension"), QString::number(size.width())},
+        {QStringLiteral("Exif.Photo.PixelYDimension"), QString::number(size.height())},
+        {QStringLiteral("Exif.Photo.ExposureTime"), QStringLiteral("1/60")},
+        {QStringLiteral("Exif.Photo.FNumber"), QStringLiteral("22/10")},
+        {QStringLiteral("Exif.Photo.FocalLength"), QStringLiteral("39/10")},
+    };
+    if (taken.isValid()) {
+        const QString text = taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+        tags.insert(QStringLiteral("Exif.Photo.DateTimeOriginal"), text);
+        tags.insert(QStringLiteral("Exif.Image.DateTime"), text);
+    }
+    return ZVMediaProbe::writeExif(localPath, tags);
+}
+
+bool ZVDemoPhone::writeSong(const QString &localPath, const QString &title, const QString &artist, const QString &album,
+                            int seconds, int track)
+{
+    if (!ensureFolder(localPath))
+        return false;
+    // Silent MPEG-1 Layer III frames: 128 kbit/s, 44.1 kHz, 417 bytes each,
+    // about 38 frames a second.
+    QByteArray frame(417, '\0');
+    frame[0] = char(0xFF);
+    frame[1] = char(0xFB);
+    frame[2] = char(0x90);
+    frame[3] = char(0x64);
+    QFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const int frames = std::max(1, seconds) * 38;
+    for (int i = 0; i < frames; ++i)
+        file.write(frame);
+    file.close();
+    TagLib::FileRef ref(QFile::encodeName(localPath).constData());
+    if (ref.isNull() || !ref.tag())
+        return false;
+    ref.tag()->setTitle(TagLib::String(title.toStdString(), TagLib::String::UTF8));
+    ref.tag()->setArtist(TagLib::String(artist.toStdString(), TagLib::String::UTF8));
+    ref.tag()->setAlbum(TagLib::String(album.toStdString(), TagLib::String::UTF8));
+    ref.tag()->setGenre(TagLib::String("Demo"));
+    ref.tag()->setYear(2016);
+    ref.tag()->setTrack(uint(track));
+    return ref.save();
+}
+
+bool ZVDemoPhone::writeVideo(const QString &localPath, const QColor &posterColor)
+{
+    if (!ensureFolder(localPath))
+        return false;
+    QFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // An ISO media header; the simulated phone does not decode video.
+    QByteArray bytes("\x00\x00\x00\x18"
+                     "ftypmp42\x00\x00\x00\x00"
+                     "mp42isom",
+                     24);
+    bytes.append(QByteArray(64 * 1024, '\0'));
+    file.write(bytes);
+    file.close();
+    const QFileInfo info(localPath);
+    const QString poster =
+        info.absolutePath() + QStringLiteral("/.thumbnails/") + info.completeBaseName() + QStringLiteral(".jpg");
+    ensureFolder(poster);
+    return picture(QSize(320, 180), posterColor, info.completeBaseName()).save(poster, "JPEG", 80);
+}
+
+bool ZVDemoPhone::writeTextFile(const QString &localPath, const QString &text)
+{
+    if (!ensureFolder(localPath))
+        return false;
+    QFile file(localPath);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    return file.write(text.toUtf8()) >= 0;
+}
+
+bool ZVDemoPhone::writePdf(const QString &localPath, const QString &text)
+{
+    if (!ensureFolder(localPath))
+        return false;
+    QPdfWriter writer(localPath);
+    writer.setTitle(text);
+    QPainter painter(&writer);
+    if (!painter.isActive())
+        return false;
+    painter.drawText(QRect(0, 0, writer.width(), writer.height() / 4), Qt::AlignCenter, text);
+    return painter.end();
+}
+
+bool ZVDemoPhone::create(const QString &path, platform::Error *error)
+{
+    const QVariantMap identity{{QStringLiteral("phoneName"), QStringLiteral("Demo Phone")},
+                               {QStringLiteral("model"), QStringLiteral("Orvello Demo")},
+                               {QStringLiteral("productName"), QStringLiteral("Orvello Demo")},
+                               {QStringLiteral("batteryPercentage"), 76}};
+    if (!ZVPhoneFolder::create(path, identity, {}, error))
+        return false;
+    const ZVPhoneFolder phone(path);
+    const QString storage = phone.storagePath();
+    const QList<QColor> colors{QColor(0x2e7d32), QColor(0x1565c0), QColor(0xc62828),
+                               QColor(0xef6c00), QColor(0x6a1b9a), QColor(0x00838f)};
+    const QDateTime base(QDate(2016, 5, 1), QTime(10, 30));
+    bool ok = true;
+    for (int i = 0; i < colors.size(); ++i) {
+        const QDateTime taken = base.addDays(i * 9).addSecs(i * 3600);
+        ok = ok && writePhoto(storage + QStringLiteral("/DCIM/Camera/IMG_") +
+                                  taken.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".jpg"),
+                              QSize(640, 480), taken, colors.at(i));
+    }
+    ok = ok && writePhoto(storage + QStringLiteral("/DCIM/Camera/PANO_20160601_120000.jpg"), QSize(2400, 600),
+                          QDateTime(QDate(2016, 6, 1), QTime(12, 0)), QColor(0x37474f));
+    ok = ok && writePhoto(storage + QStringLiteral("/Pictures/Screenshots/Screenshot_20160602.jpg"), QSize(360, 640),
+                          QDateTime(QDate(2016, 6, 2), QTime(9, 0)), QColor(0x455a64));
+    ok = ok && writeSong(storage + QStringLiteral("/Music/Morning Walk.mp3"), QStringLiteral("Morning Walk"),
+                         QStringLiteral("The Demo Band"), QStringLiteral("First Light"), 3, 1);
+    ok = ok && writeSong(storage + QStringLiteral("/Music/Evening Tide.mp3"), QStringLiteral("Evening Tide"),
+                         QStringLiteral("The Demo Band"), QStringLiteral("First Light"), 4, 2);
+    ok = ok && writeSong(storage + QStringLiteral("/Music/City Lights.mp3"), QStringLiteral("City Lights"),
+                         QStringLiteral("Night Owls"), QStringLiteral("After Hours"), 3, 1);
+    ok = ok && writeVideo(storage + QStringLiteral("/DCIM/Camera/VID_20160510_101500.mp4"), QColor(0x283593));
+    ok = ok && writeVideo(storage + QStringLiteral("/Movies/Holiday.mp4"), QColor(0x4e342e));
+    ok = ok &&
+         writeTextFile(storage + QStringLiteral("/Documents/Welcome.txt"),
+                       QStringLiteral("Welcome to Tandemo. This phone is a demo; its files live on this computer.\n"));
+    ok = ok && writePdf(storage + QStringLiteral("/Documents/Guide.pdf"), QStringLiteral("Tandemo demo guide"));
+    ok = ok && writeTextFile(storage + QStringLiteral("/Download/notes.txt"), QStringLiteral("Downloaded notes\n"));
+    ok = ok && ZVPhoneFolder::writeJson(
+                   path + QLatin1Char('/') + ZVPhoneFolder::ClipboardFileName,
+                   QVariantList{QVariantMap{{QStringLiteral("text"), QStringLiteral("Hello from the demo phone")},
+                                            {QStringLiteral("timestamp"), qint64(1462098600000)}}});
+    if (!ok && error)
+        *error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, path);
+    return ok;
+}
+
+bool ZVDemoPhone::createIfNeeded(QString *createdPath, platform::Error *error)
+{
+    const QString phones = ZVPhoneFolder::phonesDirectory();
+    QDir().mkpath(phones);
+    for (const QFileInfo &entry : QDir(phones).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (ZVPhoneFolder(entry.absoluteFilePath()).isPhone())
+            return true;
+    const QString path = phones + QLatin1Char('/') + DemoFolderName;
+    if (!create(path, error))
+        return false;
+    if (createdPath)
+        *createdPath = path;
+    return true;
+}

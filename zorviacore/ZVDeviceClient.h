@@ -1,0 +1,223 @@
+#pragma once
+// The client of one open phone: device information, well-known folders,
+// listings, media libraries, counts, EXIF, thumbnails, the transfers between
+// computer and phone, and monitors of the phone's changes. It is usable as
+// soon as it is made and works through the device's transport, whatever that
+// is.
+//
+// Threads. Every operation returns at once and runs on the framework's worker
+// threads. Answers that callers turn into modal interface arrive on the main
+// thread: the analysis, conflict and finish callbacks of transfers and
+// deletions, updateDiskspaceInfo, filesInDirectory, exifForFile, createFolder,
+// renameFile, fetchVideoLibrary and the clipboard reads. The per-file transfer
+// callbacks (enumeration, pre, progress, post, and the deletion progress) run
+// on the transfer's worker thread, one at a time and in order. The remaining
+// answers (device information, photo and audio libraries, counts, thumbnails)
+// and every monitor run on framework threads.
+//
+// Transfers. Each transfer calls finish exactly once, after all its other
+// callbacks: with an error, or with `stopped` when a progress callback answered
+// false, a conflict was answered Stop or the operation was cancelled. Files are
+// written under a temporary name in the target folder and renamed when
+// complete. Conflict answers are 32-bit codes: 1 Replace, 2 Keep Both, 3 Stop,
+// 5 Skip; 4 on entry means the name is too long for the target (the file is
+// then skipped unless the answer is 3). Names and paths from the phone or the
+// host that are empty, ".", "..", or hold "/" or NUL are refused with an error.
+//
+// Monitors. Registering a monitor of a kind again replaces the earlier block.
+// Library notices map "added", "deleted" and "modified" to file lists;
+// file-change notices map the change-type constants below to file lists.
+
+#include "platform/Error.h"
+#include "zorviacore/ZVClipboard.h"
+#include "zorviacore/ZVDirectoryFile.h"
+#include "zorviacore/ZVFile.h"
+#include "zorviacore/ZVGenericDevice.h"
+#include "zorviacore/ZVOperation.h"
+
+#include <QObject>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+inline const QString ZVDeviceClientFileChangedTypeAdd = QStringLiteral("ZVDeviceClientFileChangedTypeAdd");
+inline const QString ZVDeviceClientFileChangedTypeDel = QStringLiteral("ZVDeviceClientFileChangedTypeDel");
+inline const QString ZVDeviceClientFileChangedTypeModify = QStringLiteral("ZVDeviceClientFileChangedTypeModify");
+inline const QString ZVDeviceClientFileChangedTypeMetaDataModify =
+    QStringLiteral("ZVDeviceClientFileChangedTypeMetaDataModify");
+inline const QString ZVDeviceClientFileChangedTypeFileAndMetaDataModify =
+    QStringLiteral("ZVDeviceClientFileChangedTypeFileAndMetaDataModify");
+
+// Posted on the main thread when a phone stops answering; object: the device.
+inline const QString HeartBeatGoneNotification = QStringLiteral("HeartBeatGoneNotification");
+// Posted on the main thread just before a phone leaves; object: the device.
+inline const QString ZVDeviceWillLeftNotification = QStringLiteral("ZVDeviceWillLeftNotification");
+
+// Conflict answers of transfers.
+enum ZVConflictAnswer : qint32 {
+    ZVConflictAnswerNone = 0,
+    ZVConflictAnswerReplace = 1,
+    ZVConflictAnswerKeepBoth = 2,
+    ZVConflictAnswerStop = 3,
+    ZVConflictAnswerNameTooLong = 4,
+    ZVConflictAnswerSkip = 5,
+};
+
+class ZVDeviceClient : public QObject
+{
+    Q_OBJECT
+public:
+    using Error = platform::Error;
+    using DeviceInfoCallback = std::function<void(const QVariantMap &info, const Error &error)>;
+    using LibraryCallback = std::function<void(const ZVFileListMap &result, const Error &error)>;
+    using ChangeBlock = std::function<void(const ZVFileListMap &notice)>;
+    using CountCallback = std::function<void(qint64 count, const Error &error)>;
+    using FilesCallback = std::function<void(const ZVFileList &files, const Error &error)>;
+    using FileCallback = std::function<void(const ZVFilePtr &file, const Error &error)>;
+    using ErrorCallback = std::function<void(const Error &error)>;
+    using ExifCallback = std::function<void(const QVariantMap &exif, const Error &error)>;
+    using DirectoryChangedBlock = std::function<void(const QString &type, const QString &path)>;
+    using ClipboardsCallback = std::function<void(const QList<ZVClipboardPtr> &entries, const Error &error)>;
+    using ClipboardChangeBlock = std::function<void(const QList<ZVClipboardPtr> &entries)>;
+    using SuccessCallback = std::function<void(bool success, const Error &error)>;
+
+    using AnalysisCallback = std::function<void(quint64 count, quint64 totalBytes)>;
+    using EnumerateCallback = std::function<bool(const ZVFilePtr &file)>;
+    using NameCallback = std::function<void(const QString &name)>;
+    // (phone path of the existing item, host path being uploaded, answer)
+    using UploadConflictCallback =
+        std::function<void(const QString &devicePath, const QString &hostPath, qint32 *answer)>;
+    // (phone item being downloaded, host path it would be written to, answer)
+    using DownloadConflictCallback =
+        std::function<void(const ZVFilePtr &file, const QString &hostPath, qint32 *answer)>;
+    // (file, bytes of this file done, size of this file, bytes of the whole transfer done) → go on
+    using UploadProgressCallback =
+        std::function<bool(const QUrl &file, quint64 fileBytesDone, quint64 fileSize, quint64 bytesDone)>;
+    using DownloadProgressCallback =
+        std::function<bool(const ZVFilePtr &file, quint64 fileBytesDone, quint64 fileSize, quint64 bytesDone)>;
+    using PostUploadCallback = std::function<void(const QString &hostPath, bool success)>;
+    using PostDownloadCallback = std::function<void(const QString &hostPath, bool success)>;
+    using PostDownloadExtCallback =
+        std::function<void(const QString &hostPath, const QString &devicePath, bool success)>;
+    using UploadFinishCallback = std::function<void(const Error &error, quint64 fileCount, bool stopped)>;
+    using DownloadFinishCallback = std::function<void(const Error &error, bool stopped)>;
+    using DestinationCallback = std::function<QString(const ZVFilePtr &album)>;
+    using DeleteAnalysisCallback = std::function<void(quint64 count, quint64 totalBytes)>;
+    using DeleteProgressCallback = std::function<void(const ZVFilePtr &file, bool *stop)>;
+
+    explicit ZVDeviceClient(ZVGenericDevicePtr device, QObject *parent = nullptr);
+    ~ZVDeviceClient() override;
+
+    ZVGenericDevicePtr device() const;
+
+    // Device information.
+    void updateDeviceInfoWithCallback(DeviceInfoCallback callback);
+    void updateDiskspaceInfo(DeviceInfoCallback callback);
+
+    // Monitors.
+    void registerDeviceInfoChangeWithBlock(DeviceInfoCallback block);
+    void registerPhotoLibraryChangeWithBlock(ChangeBlock block);
+    void registerVideoLibraryChangeWithBlock(ChangeBlock block);
+    void registerAudioLibraryChangeWithBlock(ChangeBlock block);
+    void registerFileChangedMonitorWithCallback(ChangeBlock callback);
+    void registerClipboardChangeWithBlock(ClipboardChangeBlock block);
+    // Changes directly inside one folder: "CREATE", "DELETE", "MODIFY",
+    // "MOVED_FROM", "MOVED_TO". Answers the registration's identifier.
+    QString registerDirectoryWithChangedBlock(const ZVFilePtr &directory, DirectoryChangedBlock block);
+    void unregisterDirectoryChangeWithUUID(const QString &uuid);
+
+    // Well-known folders (paths end with "/"); the SD-card ones are null without a card.
+    ZVDirectoryFilePtr rootDir() const;
+    ZVDirectoryFilePtr sdcardRootDir() const;
+    ZVDirectoryFilePtr cameraDir() const;
+    ZVDirectoryFilePtr sdcardCameraDir() const;
+    ZVDirectoryFilePtr fromMacDir() const;
+    ZVDirectoryFilePtr screenshotsDir() const;
+    ZVDirectoryFilePtr screenrecordersDir() const;
+    ZVDirectoryFilePtr quickcaptureDir() const;
+    ZVDirectoryFilePtr downloadDir() const;
+    ZVDirectoryFilePtr videoDir() const;
+    ZVDirectoryFilePtr musicDir() const;
+
+    // Libraries: photos {"albums": image albums with their files as children,
+    // "photos": every photo and video}; videos {"allVideos", "videos" (camera,
+    // internal storage), "sdcardVideos" (camera, SD card), "otherDirs" (video
+    // albums of the other folders)}; audio {"songs", "albums", "artists"}.
+    void fetchPhotoLibraryWithCallback(LibraryCallback callback);
+    void fetchVideoLibraryWithCallback(LibraryCallback callback);
+    void fetchAudioLibraryWithCallback(LibraryCallback callback);
+
+    void filesInDirectoryCallback(const ZVFilePtr &directory, FilesCallback callback);
+    void countFilesInRoot(CountCallback callback);
+    void countFilesInSDCardRoot(CountCallback callback);
+    void countFilesInDownload(CountCallback callback);
+    void countClipboards(CountCallback callback);
+
+    bool isSystemFileWithFile(const ZVFilePtr &file) const;
+    bool isSystemFileWithFilePath(const QString &path) const;
+
+    void exifForFileWithCallback(const ZVFilePtr &file, ExifCallback callback);
+
+    // Thumbnails land in each file's thumbnailImage (getThumbnailError 1 when
+    // the phone has none); the callback answers once for the whole list.
+    ZVOperationPtr thumbnailsForImagesWithCallback(const ZVFileList &files, ErrorCallback callback);
+    ZVOperationPtr thumbnailsForImageFilesWithCallback(const ZVFileList &files, ErrorCallback callback);
+    ZVOperationPtr thumbnailsForVideosWithCallback(const ZVFileList &files, ErrorCallback callback);
+    ZVOperationPtr thumbnailsForVideoFilesWithCallback(const ZVFileList &files, ErrorCallback callback);
+
+    void createFolderAndFinishCallback(const ZVFilePtr &directory, FileCallback callback);
+    void renameFileWithNameAndFinishCallback(const ZVFilePtr &file, const QString &name, ErrorCallback callback);
+
+    // Host items (local paths or file URLs) into a phone folder.
+    ZVOperationPtr
+    uploadFilesToNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+        const QList<QUrl> &files, const ZVFilePtr &target, bool needUpdateMediaLibrary, AnalysisCallback analysis,
+        UploadConflictCallback conflict, NameCallback preupload, UploadProgressCallback progress,
+        PostUploadCallback postupload, UploadFinishCallback finish);
+
+    // Phone items into a host folder (a file URL).
+    ZVOperationPtr
+    downloadFilesToHostPathEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
+        const ZVFileList &files, const QUrl &hostFolder, EnumerateCallback enumerate, AnalysisCallback analysis,
+        DownloadConflictCallback conflict, NameCallback predownload, DownloadProgressCallback progress,
+        PostDownloadCallback postdownload, DownloadFinishCallback finish);
+
+    // The same with a new name for a single item and the phone path in the
+    // post-download callback.
+    ZVOperationPtr
+    downloadFilesToHostPathNewFilenameIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackExtAndFinishCallback(
+        const ZVFileList &files, const QUrl &hostFolder, const QString &newFilename, bool isSyncScene,
+        EnumerateCallback enumerate, AnalysisCallback analysis, DownloadConflictCallback conflict,
+        NameCallback predownload, DownloadProgressCallback progress, PostDownloadExtCallback postdownload,
+        DownloadFinishCallback finish);
+
+    // Albums into host folders: each album's files go to the folder the
+    // destination callback names (empty: a folder named after the album).
+    ZVOperationPtr
+    downloadAlbumsToHostPathWithDestinatePathCallbackWithAnalysisCallbackConflictCallbackProgressCallbackAndFinishCallback(
+        const ZVFileList &albums, const QUrl &hostFolder, DestinationCallback destination, AnalysisCallback analysis,
+        DownloadConflictCallback conflict, DownloadProgressCallback progress, DownloadFinishCallback finish);
+
+    ZVOperationPtr
+    deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
+        const ZVFileList &files, bool isSyncScene, bool isTrash, bool needUpdateMediaLibrary,
+        DeleteAnalysisCallback analysis, DeleteProgressCallback progress, ErrorCallback finish);
+
+    // Copies a song to a local path for the player and answers its file URL;
+    // an empty URL on failure. Blocks; not for the main thread with large files.
+    QUrl downloadAudioPlayUrlToLocalPath(const ZVFilePtr &file, const QString &localPath);
+
+    void getClipboardWithCallback(ClipboardsCallback callback);
+    void postClipboardWithCallback(const QString &text, SuccessCallback callback);
+    void deleteClipboardsWithCallback(const QList<ZVClipboardPtr> &entries, SuccessCallback callback);
+    void clearClipboardWithCallback(SuccessCallback callback);
+
+    // Ends the client's work: running operations are cancelled (their finish
+    // still comes, marked stopped), monitors stop, later calls fail.
+    void cleanUpForQuit();
+
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> m_shared;
+};

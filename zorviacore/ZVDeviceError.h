@@ -1,0 +1,35 @@
+#pragma once
+// The errors of the device framework: one domain, numeric codes that callers
+// test (27 send failure, 28 time-out, 43 storage unavailable) and a localized
+// description, so that an error can be logged or shown as it stands.
+
+#include "platform/Error.h"
+
+class ZVDeviceError
+{
+public:
+    static inline const QString Domain = QStringLiteral("ZVDeviceErrorDomain");
+
+    enum Code : qint64 {
+        EmptyList = 1,
+        NotFound = 2,
+        PermissionDenied = 13,
+        AlreadyExists = 17,
+        InvalidName = 22,
+        IOFailure = 26,
+        SendFailure = 27,
+        TimeOut = 28,
+        NotConnected = 29,
+        Cancelled = 30,
+        NameTooLong = 36,
+        StorageUnavailable = 43,
+        Unsupported = 45,
+    };
+
+    // An error of the framework with its localized description.
+    static platform::Error errorWithCode(qint64 code, const QString &path = {});
+    // The form callers of the original framework used for ad-hoc codes.
+    static platform::Error adbErrorWithCode(qint64 code) { return errorWithCode(code); }
+    // The localization key of a code's description.
+    static QString descriptionKey(qint64 code);
+};

@@ -1,0 +1,120 @@
+#pragma once
+// The backend through which a client reaches one phone: the phone's side of
+// every operation (listing, reading and writing bytes, media libraries, EXIF,
+// thumbnails, clipboard) and its change events. A simulated phone implements
+// it over a local folder; a real phone would implement it over its link. The
+// client above it owns threads, callbacks and the transfer rules, and never
+// asks which backend it talks to.
+//
+// Every call blocks and may run on any thread; the backend is safe to use
+// from several threads at once. Paths are phone paths ("/storage/emulated/0/…").
+
+#include "platform/Error.h"
+#include "zorviacore/ZVClipboard.h"
+#include "zorviacore/ZVFile.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QSize>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+// Bytes read from one file. nativeDescriptor() answers a descriptor the copy
+// may hand to the kernel directly, or -1.
+class ZVByteSource
+{
+public:
+    virtual ~ZVByteSource() = default;
+    virtual qint64 size() const = 0;
+    virtual QDateTime modifiedDate() const = 0;
+    // Bytes read (0 at the end), or -1 with the error set.
+    virtual qint64 read(char *buffer, qint64 maxSize, platform::Error *error) = 0;
+    virtual int nativeDescriptor() const { return -1; }
+};
+
+// Bytes written to one file under a temporary name. commit() gives the file its
+// final name; a sink destroyed without commit removes what it wrote, so the
+// final name never holds a partial file.
+class ZVByteSink
+{
+public:
+    virtual ~ZVByteSink() = default;
+    virtual bool write(const char *data, qint64 size, platform::Error *error) = 0;
+    virtual int nativeDescriptor() const { return -1; }
+    // Records bytes written through nativeDescriptor().
+    virtual void didWriteNatively(qint64 size) { Q_UNUSED(size); }
+    virtual bool commit(platform::Error *error) = 0;
+};
+
+// One change seen on the phone.
+struct ZVTransportChange
+{
+    enum Kind {
+        Created,          // a file or folder appeared (complete)
+        Modified,         // a file's content changed
+        Deleted,          // removed or moved away
+        MetaDataModified, // star, rotation or other per-file attributes changed
+        InfoChanged,      // battery, disk figures, SD card … changed
+        HeartbeatLost,    // the phone stopped answering
+        ClipboardChanged, // the clipboard history changed
+    };
+    Kind kind = Created;
+    QString path;
+    bool isDirectory = false;
+    bool moved = false; // Created by a move in, Deleted by a move out
+};
+using ZVTransportChanges = QList<ZVTransportChange>;
+
+enum class ZVMediaKind { Visual, Audio };
+
+class ZVDeviceTransport
+{
+public:
+    using ChangeHandler = std::function<void(const ZVTransportChanges &)>;
+
+    virtual ~ZVDeviceTransport() = default;
+
+    virtual QString serialNumber() const = 0;
+    // Null while the phone answers; 27 (send failure) or 28 (time-out) otherwise.
+    virtual platform::Error linkError() = 0;
+    // Identity and figures (KiB), plus "clientTimestamp" and "hostTimestamp".
+    virtual QVariantMap readDeviceInfo(platform::Error *error) = 0;
+
+    virtual QString storageRoot() const = 0;
+    // Empty when no SD card is present.
+    virtual QString sdcardRoot() = 0;
+    // 43 when the storage holding the path cannot be used; null otherwise.
+    virtual platform::Error storageError(const QString &path) = 0;
+    // Items the user must not delete, rename or drop into.
+    virtual bool isSystemPath(const QString &path) = 0;
+
+    virtual ZVFilePtr fileAtPath(const QString &path, platform::Error *error) = 0;
+    virtual ZVFileList filesInDirectory(const QString &path, platform::Error *error) = 0;
+    virtual std::unique_ptr<ZVByteSource> openForReading(const QString &path, platform::Error *error) = 0;
+    // replace false fails with "already exists" when the final name is taken at commit.
+    virtual std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
+                                                       platform::Error *error) = 0;
+    virtual bool makeDirectory(const QString &path, platform::Error *error) = 0;
+    // Removes a file or a whole folder.
+    virtual bool removeItem(const QString &path, platform::Error *error) = 0;
+    virtual bool moveItem(const QString &from, const QString &to, platform::Error *error) = 0;
+    virtual bool itemExists(const QString &path) = 0;
+
+    // Every media file of the kind on internal storage and SD card.
+    virtual ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error) = 0;
+    virtual QVariantMap exifOfFile(const QString &path, platform::Error *error) = 0;
+    // A thumbnail no larger than maxSize; null image when the phone has none.
+    virtual QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) = 0;
+    // Writes the star and rotation of photos ({"star", "orientation", "updateTime"} per path).
+    virtual bool updateMetaData(const QMap<QString, QVariantMap> &metaData, platform::Error *error) = 0;
+
+    virtual QList<ZVClipboardPtr> clipboardEntries(platform::Error *error) = 0;
+    virtual bool postClipboard(const QString &text, platform::Error *error) = 0;
+    virtual bool deleteClipboards(const QList<qint64> &timestamps, platform::Error *error) = 0;
+
+    // Change events arrive on the backend's own thread, in batches.
+    virtual int addChangeListener(ChangeHandler handler) = 0;
+    virtual void removeChangeListener(int token) = 0;
+};

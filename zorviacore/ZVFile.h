@@ -1,0 +1,94 @@
+#pragma once
+// One item on the phone as the framework reports it: a file, a folder, a photo,
+// a video, a song or an album. Items are shared objects: callers keep them in
+// lists, change their uniPath and children in place, and the framework hands
+// a thumbnail back in the same object it was asked about. Kinds are told apart
+// by class (ZVDirectoryFile, ZVVisualFile and their subclasses), so tests use
+// std::dynamic_pointer_cast. The object itself is not locked: one thread
+// writes it at a time (the framework before its answer, the caller after).
+
+#include <QDateTime>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+#include <memory>
+
+#define ZV_PROPERTY(Type, name, setter)                                                                                \
+public:                                                                                                                \
+    Type name() const                                                                                                  \
+    {                                                                                                                  \
+        return m_##name;                                                                                               \
+    }                                                                                                                  \
+    void setter(const Type &value)                                                                                     \
+    {                                                                                                                  \
+        m_##name = value;                                                                                              \
+    }                                                                                                                  \
+                                                                                                                       \
+private:                                                                                                               \
+    Type m_##name{};
+
+class ZVFile;
+using ZVFilePtr = std::shared_ptr<ZVFile>;
+using ZVFileList = QList<ZVFilePtr>;
+// Library answers and change notices: a key ("photos", "added" …) to a list.
+using ZVFileListMap = QMap<QString, ZVFileList>;
+
+class ZVFile : public std::enable_shared_from_this<ZVFile>
+{
+public:
+    // What kind of item this is; `type` of the record.
+    enum Type : qint64 { TypeOther = 0, TypeDirectory = 1, TypeImage = 2, TypeVideo = 3, TypeAudio = 4 };
+
+    ZVFile() = default;
+    explicit ZVFile(const QString &path) : m_path(path) {}
+    virtual ~ZVFile() = default;
+    ZVFile(const ZVFile &) = default;
+    ZVFile &operator=(const ZVFile &) = default;
+
+    static ZVFilePtr fileWithPath(const QString &path) { return std::make_shared<ZVFile>(path); }
+
+    virtual bool isDirectory() const { return false; }
+    // The item's class name, for logs and kind tests that want a text.
+    virtual QString className() const { return QStringLiteral("ZVFile"); }
+    // A new object of the same class with the same fields (children shared).
+    virtual ZVFilePtr copy() const { return std::make_shared<ZVFile>(*this); }
+
+    // Last component of the path (the stored name when set).
+    QString name() const;
+    void setName(const QString &name) { m_name = name; }
+
+    // Same item: the same path on the phone (or, without one, the same uniPath).
+    bool isEqual(const ZVFile &other) const;
+    // The empty file that keeps an album folder alive on the phone.
+    bool isAlbumMarkFile() const;
+
+    static bool isSupportedImageExt(const QString &extension);
+    static bool isSupportedVideoExt(const QString &extension);
+    static bool isSupportedAudioExt(const QString &extension);
+    // "image/jpeg" … from the file name's extension; empty when unknown.
+    static QString mimeTypeForPath(const QString &path);
+
+    ZV_PROPERTY(QString, path, setPath)
+    ZV_PROPERTY(QString, uniPath, setUniPath)
+    ZV_PROPERTY(QString, localAbsPath, setLocalAbsPath)
+    ZV_PROPERTY(qint64, type, setType)
+    ZV_PROPERTY(qint64, size, setSize)
+    ZV_PROPERTY(QString, checksum, setChecksum)
+    ZV_PROPERTY(QDateTime, createdDate, setCreatedDate)
+    ZV_PROPERTY(QDateTime, modifiedDate, setModifiedDate)
+    ZV_PROPERTY(QString, mimeType, setMimeType)
+    // Path below the SD card's root when the item lies on the card.
+    ZV_PROPERTY(QString, relativePathToSDCard, setRelativePathToSDCard)
+    // The phone's per-file attributes as JSON text ({"star":…,"orientation":…,"updateTime":…}).
+    ZV_PROPERTY(QString, extData, setExtData)
+    ZV_PROPERTY(ZVFileList, children, setChildren)
+    // A thumbnail handed back by a thumbnail request; cleared by the caller.
+    ZV_PROPERTY(QImage, thumbnailImage, setThumbnailImage)
+    // 1 when the phone failed to make a thumbnail.
+    ZV_PROPERTY(qint64, getThumbnailError, setGetThumbnailError)
+
+private:
+    QString m_name;
+};

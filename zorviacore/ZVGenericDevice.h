@@ -1,0 +1,88 @@
+#pragma once
+// A phone as the device framework knows it: identity (serial number, phone id,
+// model, maker version), how it is connected (transfer type 0 USB, 1 Wi-Fi),
+// battery and disk figures (KiB). The figures change when the client reads the
+// device information again; every accessor is safe from any thread.
+//
+// A device made by the managers carries the transport that reaches the phone;
+// the client uses it. Devices are shared (QSharedPointer) between the managers,
+// the client and the application, and are the object of the framework's
+// notifications about them.
+
+#include <QMutex>
+#include <QObject>
+#include <QSharedPointer>
+#include <QVariantMap>
+#include <memory>
+
+class ZVDeviceTransport;
+
+class ZVGenericDevice : public QObject
+{
+    Q_OBJECT
+public:
+    enum TransferType : qint64 { TransferTypeUSB = 0, TransferTypeWifi = 1 };
+
+    explicit ZVGenericDevice(QObject *parent = nullptr);
+    ~ZVGenericDevice() override;
+
+    // Identifies this computer to phones; stable across runs.
+    static QString getMacUUID();
+    // Free bytes of the volume holding the user's home folder.
+    static double getMacFreeDiskCapacity();
+
+    QString serialNumber() const;
+    void setSerialNumber(const QString &serialNumber);
+    // The phone's own identifier; empty until the device information is read.
+    QString phoneId() const;
+    QString phoneName() const;
+    QString friendlyName() const;
+    QString model() const;
+    QString productName() const;
+    qint64 productType() const;
+    qint64 color() const;
+    QString colorName() const;
+    // The version of the maker's phone system.
+    QString orvelloVersion() const;
+    bool isOrvelloDevice() const;
+    qint64 transferType() const;
+    qint64 batteryPercentage() const;
+    qint64 totalDiskSpace() const;
+    qint64 freeDiskSpace() const;
+    qint64 sdcardTotalDiskSpace() const;
+    qint64 sdcardFreeDiskSpace() const;
+    quint16 vendorId() const;
+    quint16 productId() const;
+    void setVendorId(quint16 vendorId);
+    void setProductId(quint16 productId);
+    // Absolute time (seconds since 1970) at which this object was made.
+    double createOn() const;
+    void setCreateOn(double seconds);
+
+    // Registry-style properties ("USB Serial Number" …).
+    QVariantMap properties() const;
+    void setProperties(const QVariantMap &properties);
+
+    // Every figure as one map (the keys of the accessors above).
+    QVariantMap info() const;
+    // Merges figures read from the phone.
+    void updateInfo(const QVariantMap &info);
+
+    std::shared_ptr<ZVDeviceTransport> transport() const;
+    void setTransport(std::shared_ptr<ZVDeviceTransport> transport);
+
+    QString description() const;
+
+protected:
+    QVariant value(const QString &key) const;
+    void setValue(const QString &key, const QVariant &value);
+
+private:
+    mutable QMutex m_mutex;
+    QVariantMap m_info;
+    QVariantMap m_properties;
+    double m_createOn = 0;
+    std::shared_ptr<ZVDeviceTransport> m_transport;
+};
+
+using ZVGenericDevicePtr = QSharedPointer<ZVGenericDevice>;

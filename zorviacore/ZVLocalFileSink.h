@@ -1,0 +1,34 @@
+#pragma once
+// Writes one local file under a temporary name (".zvpart-…") in its target
+// folder and gives it its final name only on commit, so a stopped or failed
+// transfer never leaves a truncated file under the final name. The file keeps
+// the given modification date. Used for the host side of downloads and for the
+// storage of simulated phones.
+
+#include "zorviacore/ZVDeviceTransport.h"
+
+class ZVLocalFileSink : public ZVByteSink
+{
+public:
+    static inline const QString TemporaryPrefix = QStringLiteral(".zvpart-");
+
+    // replace false: commit fails with "already exists" when the final name
+    // was taken meanwhile.
+    static std::unique_ptr<ZVByteSink> open(const QString &finalPath, bool replace, const QDateTime &modified,
+                                            platform::Error *error);
+    ~ZVLocalFileSink() override;
+
+    int nativeDescriptor() const override { return m_fd; }
+    bool write(const char *data, qint64 size, platform::Error *error) override;
+    bool commit(platform::Error *error) override;
+
+private:
+    ZVLocalFileSink(int fd, QString temp, QString final, bool replace, QDateTime modified);
+
+    int m_fd;
+    QString m_temp;
+    QString m_final;
+    bool m_replace;
+    QDateTime m_modified;
+    bool m_committed = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// Reads what the phone's media library knows about a local file: pixel size,
+// EXIF orientation and date taken of photos (exiv2), tags and audio properties
+// of songs (TagLib), and the EXIF table shown in the info popover.
+
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QVariantMap>
+
+namespace ZVMediaProbe {
+
+struct ImageInfo
+{
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 orientation = 0; // clockwise degrees from the EXIF orientation
+    qint64 dateTakenMs = 0; // from DateTimeOriginal; 0 when missing
+};
+
+struct AudioInfo
+{
+    QString title, artist, album, genre, comment, codec;
+    qint64 year = 0, track = 0, bitRate = 0, sampleRate = 0, channels = 0;
+    double duration = 0;
+};
+
+ImageInfo imageInfo(const QString &localPath);
+AudioInfo audioInfo(const QString &localPath);
+// EXIF tag name ("ExposureTime", "Model" …) to its value as text; includes
+// "ImageWidth"/"ImageLength" from the pixel size when the tags are missing.
+QVariantMap exif(const QString &localPath);
+// Degrees for an EXIF orientation value (6 → 90, 3 → 180, 8 → 270).
+qint64 degreesForExifOrientation(int orientation);
+
+// Writes EXIF tags ("Exif.Photo.DateTimeOriginal" → "2016:01:01 12:00:00" …)
+// into an existing image file.
+bool writeExif(const QString &localPath, const QMap<QString, QString> &tags);
+
+} // namespace ZVMediaProbe

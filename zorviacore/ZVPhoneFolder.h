@@ -1,0 +1,80 @@
+#pragma once
+// The on-disk form of one simulated phone, shared by the framework, the
+// `zorvia-phone` tool and tests:
+//
+//   <phone>/identity.json    serial number, model, maker version, product
+//                            type, battery, disk figures (KiB), clock offset
+//   <phone>/connection.json  "transport": "usb" | "wifi" | "wifi-found" |
+//                            "none", and "faults" (heartbeatLost, timeout,
+//                            storageUnavailable, slowTransferBytesPerSecond)
+//   <phone>/storage/         internal storage ("/storage/emulated/0")
+//   <phone>/sdcard/          the SD card when present ("/storage/sdcard1")
+//   <phone>/clipboard.json   clipboard history
+//   <phone>/metadata.json    per-photo star and rotation, by storage path
+//
+// Files are replaced atomically (written aside, then renamed), so a watcher
+// never reads half a file. A phone without connection.json counts as plugged
+// in over USB.
+
+#include "platform/Error.h"
+
+#include <QString>
+#include <QVariantMap>
+
+class ZVPhoneFolder
+{
+public:
+    static inline const QString IdentityFileName = QStringLiteral("identity.json");
+    static inline const QString ConnectionFileName = QStringLiteral("connection.json");
+    static inline const QString ClipboardFileName = QStringLiteral("clipboard.json");
+    static inline const QString MetaDataFileName = QStringLiteral("metadata.json");
+    static inline const QString StorageFolderName = QStringLiteral("storage");
+    static inline const QString SDCardFolderName = QStringLiteral("sdcard");
+
+    static inline const QString InternalStoragePath = QStringLiteral("/storage/emulated/0");
+    static inline const QString SDCardPath = QStringLiteral("/storage/sdcard1");
+
+    // Transports written to connection.json.
+    static inline const QString TransportUSB = QStringLiteral("usb");
+    static inline const QString TransportWifi = QStringLiteral("wifi");
+    static inline const QString TransportWifiFound = QStringLiteral("wifi-found");
+    static inline const QString TransportNone = QStringLiteral("none");
+
+    explicit ZVPhoneFolder(QString path) : m_path(std::move(path)) {}
+
+    // The folder of simulated phones: $ZORVIA_PHONES_DIR, else
+    // "SimulatedPhones" in the application's data folder.
+    static QString phonesDirectory();
+
+    const QString &path() const { return m_path; }
+    QString storagePath() const;
+    QString sdcardPath() const;
+    bool hasSDCard() const;
+    // A folder is a phone when it holds an identity file.
+    bool isPhone() const;
+
+    // Makes the folder a phone with the given identity (missing keys get
+    // defaults: a serial number from the folder name, 32 GiB of storage …).
+    // With sourceFolder, its files become the phone's internal storage.
+    static bool create(const QString &path, const QVariantMap &identity, const QString &sourceFolder,
+                       platform::Error *error);
+
+    QVariantMap identity() const;
+    bool writeIdentity(const QVariantMap &identity) const;
+    bool updateIdentity(const QVariantMap &changes) const;
+
+    QVariantMap connection() const;
+    QString transport() const;
+    QVariantMap faults() const;
+    bool setTransport(const QString &transport) const;
+    bool setFault(const QString &name, const QVariant &value) const;
+    bool clearFaults() const;
+
+    bool setSDCardPresent(bool present) const;
+
+    static QVariantMap readJson(const QString &path);
+    static bool writeJson(const QString &path, const QVariant &value);
+
+private:
+    QString m_path;
+};

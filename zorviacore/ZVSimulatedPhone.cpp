@@ -1,0 +1,737 @@
+#include "zorviacore/ZVSimulatedPhone.h"
+
+#include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVAudioFile.h"
+#include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVDirectoryFile.h"
+#include "zorviacore/ZVFolderWatcher.h"
+#include "zorviacore/ZVImageFile.h"
+#include "zorviacore/ZVLocalFileSink.h"
+#include "zorviacore/ZVVideoFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonDocument>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using platform::Error;
+using namespace NSStringZVPath;
+
+namespace {
+
+void setError(Error *error, qint64 code, const QString &path = {})
+{
+    if (error)
+        *error = ZVDeviceError::errorWithCode(code, path);
+}
+
+qint64 errnoCode()
+{
+    switch (errno) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ZVDeviceError::PermissionDenied;
+    case ENOENT:
+        return ZVDeviceError::NotFound;
+    case EEXIST:
+        return ZVDeviceError::AlreadyExists;
+    case ENAMETOOLONG:
+        return ZVDeviceError::NameTooLong;
+    case ENOSPC:
+        return ZVDeviceError::IOFailure;
+    default:
+        return ZVDeviceError::IOFailure;
+    }
+}
+
+QDateTime fileDate(const struct timespec &ts)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+}
+
+// A phone file read through its descriptor; a slow link reads in small,
+// paced pieces and hides the descriptor so nothing bypasses the pacing.
+class LocalSource : public ZVByteSource
+{
+public:
+    LocalSource(int fd, const struct stat &st, qint64 bytesPerSecond)
+        : m_fd(fd), m_size(st.st_size), m_modified(fileDate(st.st_mtim)), m_rate(bytesPerSecond)
+    {}
+    ~LocalSource() override { ::close(m_fd); }
+    qint64 size() const override { return m_size; }
+    QDateTime modifiedDate() const override { return m_modified; }
+    int nativeDescriptor() const override { return m_rate > 0 ? -1 : m_fd; }
+    qint64 read(char *buffer, qint64 maxSize, Error *error) override
+    {
+        qint64 wanted = maxSize;
+        if (m_rate > 0) {
+            // Ten pieces a second at the configured rate.
+            wanted = std::max<qint64>(1, std::min(maxSize, m_rate / 10));
+            QThread::msleep(100);
+        }
+        const ssize_t got = ::read(m_fd, buffer, size_t(wanted));
+        if (got < 0) {
+            setError(error, errnoCode());
+            return -1;
+        }
+        return got;
+    }
+
+private:
+    int m_fd;
+    qint64 m_size;
+    QDateTime m_modified;
+    qint64 m_rate;
+};
+
+} // namespace
+
+ZVSimulatedPhone::ZVSimulatedPhone(const QString &folder) : m_folder(folder)
+{
+    m_serialNumber = m_folder.identity().value(QStringLiteral("serialNumber")).toString();
+}
+
+ZVSimulatedPhone::~ZVSimulatedPhone()
+{
+    m_watcher.reset();
+}
+
+qint64 ZVSimulatedPhone::mediaIdForPath(const QString &path)
+{
+    const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5);
+    qint64 id = 0;
+    for (int i = 0; i < 6; ++i)
+        id = (id << 8) | quint8(digest.at(i));
+    return id == 0 ? 1 : id;
+}
+
+QString ZVSimulatedPhone::serialNumber() const
+{
+    return m_serialNumber;
+}
+
+ZVSimulatedPhone::Faults ZVSimulatedPhone::faults()
+{
+    const QString file = m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::ConnectionFileName;
+    struct stat st = {};
+    QByteArray stamp;
+    if (::stat(QFile::encodeName(file).constData(), &st) == 0)
+        stamp = QByteArray::number(qint64(st.st_ino)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + ':' +
+                QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(st.st_size));
+    QMutexLocker lock(&m_mutex);
+    if (stamp != m_faultStamp || stamp.isEmpty()) {
+        const QVariantMap connection = ZVPhoneFolder::readJson(file);
+        const QVariantMap map = connection.value(QStringLiteral("faults")).toMap();
+        Faults f;
+        f.transport = connection.value(QStringLiteral("transport"), ZVPhoneFolder::TransportUSB).toString();
+        f.heartbeatLost = map.value(QStringLiteral("heartbeatLost")).toBool();
+        f.timeout = map.value(QStringLiteral("timeout")).toBool();
+        const QVariant storage = map.value(QStringLiteral("storageUnavailable"));
+        if (storage.typeId() == QMetaType::Bool)
+            f.storageUnavailable = storage.toBool() ? QStringLiteral("all") : QString();
+        else
+            f.storageUnavailable = storage.toString();
+        f.slowBytesPerSecond = map.value(QStringLiteral("slowTransferBytesPerSecond")).toLongLong();
+        m_faults = f;
+        m_faultStamp = stamp;
+    }
+    return m_faults;
+}
+
+Error ZVSimulatedPhone::linkError()
+{
+    const Faults f = faults();
+    if (m_detached || f.heartbeatLost || f.transport == ZVPhoneFolder::TransportNone)
+        return ZVDeviceError::errorWithCode(ZVDeviceError::SendFailure);
+    if (f.timeout)
+        return ZVDeviceError::errorWithCode(ZVDeviceError::TimeOut);
+    return {};
+}
+
+QString ZVSimulatedPhone::storageRoot() const
+{
+    return ZVPhoneFolder::InternalStoragePath;
+}
+
+QString ZVSimulatedPhone::sdcardRoot()
+{
+    return m_folder.hasSDCard() ? ZVPhoneFolder::SDCardPath : QString();
+}
+
+Error ZVSimulatedPhone::storageError(const QString &path)
+{
+    const Faults f = faults();
+    if (f.storageUnavailable.isEmpty() || f.storageUnavailable == QStringLiteral("false"))
+        return {};
+    if (f.storageUnavailable == QStringLiteral("sdcard") && !isPathUnderRoot(path, ZVPhoneFolder::SDCardPath))
+        return {};
+    return ZVDeviceError::errorWithCode(ZVDeviceError::StorageUnavailable, path);
+}
+
+bool ZVSimulatedPhone::localPathForPath(const QString &path, QString *localPath, Error *error)
+{
+    const QString clean = standardizedPath(path);
+    if (clean.isEmpty() || !clean.startsWith(QLatin1Char('/'))) {
+        setError(error, ZVDeviceError::InvalidName, path);
+        return false;
+    }
+    if (isPathUnderRoot(clean, ZVPhoneFolder::InternalStoragePath)) {
+        *localPath = stringByAppendingPathComponent(
+            m_folder.storagePath(), relativeStringWithBaseString(clean, ZVPhoneFolder::InternalStoragePath));
+        return true;
+    }
+    if (isPathUnderRoot(clean, ZVPhoneFolder::SDCardPath) && m_folder.hasSDCard()) {
+        *localPath = stringByAppendingPathComponent(m_folder.sdcardPath(),
+                                                    relativeStringWithBaseString(clean, ZVPhoneFolder::SDCardPath));
+        return true;
+    }
+    setError(error, ZVDeviceError::NotFound, path);
+    return false;
+}
+
+QString ZVSimulatedPhone::pathForLocalPath(const QString &localPath) const
+{
+    if (isPathUnderRoot(localPath, m_folder.storagePath()))
+        return stringByAppendingPathComponent(ZVPhoneFolder::InternalStoragePath,
+                                              relativeStringWithBaseString(localPath, m_folder.storagePath()));
+    if (isPathUnderRoot(localPath, m_folder.sdcardPath()))
+        return stringByAppendingPathComponent(ZVPhoneFolder::SDCardPath,
+                                              relativeStringWithBaseString(localPath, m_folder.sdcardPath()));
+    return {};
+}
+
+bool ZVSimulatedPhone::isSystemPath(const QString &path)
+{
+    const QString clean = standardizedPath(path);
+    for (const QString &root : {ZVPhoneFolder::InternalStoragePath, ZVPhoneFolder::SDCardPath}) {
+        if (clean == root)
+            return true;
+        if (!isPathUnderRoot(clean, root))
+            continue;
+        const QString first = firstPathComponent(relativeStringWithBaseString(clean, root));
+        return first == QStringLiteral("Android") || first == QStringLiteral("LOST.DIR");
+    }
+    return false;
+}
+
+QVariantMap ZVSimulatedPhone::readDeviceInfo(Error *error)
+{
+    const Error link = linkError();
+    if (link) {
+        if (error)
+            *error = link;
+        return {};
+    }
+    QVariantMap info = m_folder.identity();
+    const qint64 total = info.value(QStringLiteral("totalDiskSpace")).toLongLong();
+    if (!info.contains(QStringLiteral("freeDiskSpace"))) {
+        qint64 used = 0;
+        QDirIterator it(m_folder.storagePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            used += it.fileInfo().size();
+        }
+        info.insert(QStringLiteral("freeDiskSpace"), std::max<qint64>(0, total - used / 1024));
+    }
+    if (m_folder.hasSDCard()) {
+        if (!info.contains(QStringLiteral("sdcardFreeDiskSpace")))
+            info.insert(QStringLiteral("sdcardFreeDiskSpace"), info.value(QStringLiteral("sdcardTotalDiskSpace")));
+    } else {
+        info.insert(QStringLiteral("sdcardTotalDiskSpace"), 0);
+        info.insert(QStringLiteral("sdcardFreeDiskSpace"), 0);
+    }
+    info.insert(QStringLiteral("hasSDCard"), m_folder.hasSDCard());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    info.insert(QStringLiteral("hostTimestamp"), now);
+    info.insert(QStringLiteral("clientTimestamp"), now + info.value(QStringLiteral("clockOffset")).toLongLong());
+    info.remove(QStringLiteral("clockOffset"));
+    return info;
+}
+
+QMap<QString, QVariantMap> ZVSimulatedPhone::readMetaData()
+{
+    const QVariantMap raw =
+        ZVPhoneFolder::readJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
+    QMap<QString, QVariantMap> result;
+    for (auto it = raw.begin(); it != raw.end(); ++it)
+        result.insert(it.key(), it.value().toMap());
+    return result;
+}
+
+ZVFilePtr ZVSimulatedPhone::makeFile(const QString &localPath, const QString &path)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(localPath).constData(), &st) != 0)
+        return nullptr;
+    const QString ext = pathExtension(path);
+    ZVFilePtr file;
+    if (S_ISDIR(st.st_mode)) {
+        file = std::make_shared<ZVDirectoryFile>(path);
+    } else if (ZVFile::isSupportedImageExt(ext) || ZVFile::isSupportedVideoExt(ext)) {
+        const bool image = ZVFile::isSupportedImageExt(ext);
+        ZVVisualFilePtr visual = image ? ZVVisualFilePtr(std::make_shared<ZVImageFile>(path))
+                                       : ZVVisualFilePtr(std::make_shared<ZVVideoFile>(path));
+        visual->setMediaId(mediaIdForPath(path));
+        visual->setAlbumId(mediaIdForPath(stringByDeletingLastPathComponent(path)));
+        if (image) {
+            const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+            ZVMediaProbe::ImageInfo info;
+            bool cached = false;
+            {
+                QMutexLocker lock(&m_mutex);
+                const auto it = m_mediaCache.constFind(localPath);
+                if (it != m_mediaCache.cend() && it->size == st.st_size && it->modifiedMs == modifiedMs) {
+                    info = it->image;
+                    cached = true;
+                }
+            }
+            if (!cached) {
+                info = ZVMediaProbe::imageInfo(localPath);
+                QMutexLocker lock(&m_mutex);
+                MediaCacheEntry entry;
+                entry.size = st.st_size;
+                entry.modifiedMs = modifiedMs;
+                entry.image = info;
+                m_mediaCache.insert(localPath, entry);
+            }
+            visual->setWidth(info.width);
+            visual->setHeight(info.height);
+            visual->setOrientation(info.orientation);
+            visual->setDateTaken(info.dateTakenMs);
+        }
+        file = visual;
+    } else if (ZVFile::isSupportedAudioExt(ext)) {
+        auto song = std::make_shared<ZVAudioFile>(path);
+        const ZVMediaProbe::AudioInfo info = ZVMediaProbe::audioInfo(localPath);
+        song->setMediaId(mediaIdForPath(path));
+        song->setTitle(info.title.isEmpty() ? QFileInfo(localPath).completeBaseName() : info.title);
+        song->setArtist(info.artist);
+        song->setAlbumName(info.album);
+        song->setAlbumId(mediaIdForPath(QStringLiteral("album:") + info.album));
+        song->setGenre(info.genre);
+        song->setComment(info.comment);
+        song->setCodec(ext.toLower());
+        song->setYear(info.year);
+        song->setTrack(info.track);
+        song->setBitRate(info.bitRate);
+        song->setSampleRate(info.sampleRate);
+        song->setChannels(info.channels);
+        song->setDuration(info.duration);
+        file = song;
+    } else {
+        file = std::make_shared<ZVFile>(path);
+    }
+    file->setSize(S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size));
+    file->setModifiedDate(fileDate(st.st_mtim));
+    file->setCreatedDate(fileDate(st.st_ctim).toMSecsSinceEpoch() < fileDate(st.st_mtim).toMSecsSinceEpoch()
+                             ? fileDate(st.st_ctim)
+                             : fileDate(st.st_mtim));
+    file->setMimeType(ZVFile::mimeTypeForPath(path));
+    if (isPathUnderRoot(path, ZVPhoneFolder::SDCardPath))
+        file->setRelativePathToSDCard(relativeStringWithBaseString(path, ZVPhoneFolder::SDCardPath));
+    return file;
+}
+
+ZVFilePtr ZVSimulatedPhone::fileAtPath(const QString &path, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return nullptr;
+    ZVFilePtr file = makeFile(local, standardizedPath(path));
+    if (!file) {
+        setError(error, ZVDeviceError::NotFound, path);
+        return nullptr;
+    }
+    if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file)) {
+        const QString relative = relativeStringWithBaseString(file->path(), storageRoot());
+        const QVariantMap meta = readMetaData().value(relative);
+        if (!meta.isEmpty()) {
+            visual->setStarred(meta.value(QStringLiteral("star")).toBool());
+            visual->setRotateAngle(meta.value(QStringLiteral("orientation")).toLongLong());
+            visual->setExtData(QString::fromUtf8(QJsonDocument::fromVariant(meta).toJson(QJsonDocument::Compact)));
+        }
+    }
+    return file;
+}
+
+ZVFileList ZVSimulatedPhone::filesInDirectory(const QString &path, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return {};
+    QDir dir(local);
+    if (!dir.exists()) {
+        setError(error, QFileInfo(local).exists() ? ZVDeviceError::InvalidName : ZVDeviceError::NotFound, path);
+        return {};
+    }
+    const QString clean = standardizedPath(path);
+    ZVFileList files;
+    const QMap<QString, QVariantMap> meta = readMetaData();
+    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (name.startsWith(TemporaryPrefix))
+            continue;
+        const QString childPath = stringByAppendingPathComponent(clean, name);
+        ZVFilePtr file = makeFile(dir.filePath(name), childPath);
+        if (!file)
+            continue;
+        if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file)) {
+            const QVariantMap m = meta.value(relativeStringWithBaseString(childPath, storageRoot()));
+            if (!m.isEmpty()) {
+                visual->setStarred(m.value(QStringLiteral("star")).toBool());
+                visual->setRotateAngle(m.value(QStringLiteral("orientation")).toLongLong());
+                visual->setExtData(QString::fromUtf8(QJsonDocument::fromVariant(m).toJson(QJsonDocument::Compact)));
+            }
+        }
+        files.append(file);
+    }
+    return files;
+}
+
+std::unique_ptr<ZVByteSource> ZVSimulatedPhone::openForReading(const QString &path, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return nullptr;
+    const int fd = ::open(QFile::encodeName(local).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        setError(error, errnoCode(), path);
+        return nullptr;
+    }
+    struct stat st = {};
+    ::fstat(fd, &st);
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        setError(error, ZVDeviceError::InvalidName, path);
+        return nullptr;
+    }
+    return std::make_unique<LocalSource>(fd, st, faults().slowBytesPerSecond);
+}
+
+std::unique_ptr<ZVByteSink> ZVSimulatedPhone::openForWriting(const QString &path, bool replace,
+                                                             const QDateTime &modified, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return nullptr;
+    return ZVLocalFileSink::open(local, replace, modified, error);
+}
+
+bool ZVSimulatedPhone::makeDirectory(const QString &path, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return false;
+    if (QFileInfo(local).exists()) {
+        setError(error, ZVDeviceError::AlreadyExists, path);
+        return false;
+    }
+    if (!QDir().mkpath(local)) {
+        setError(error, ZVDeviceError::IOFailure, path);
+        return false;
+    }
+    return true;
+}
+
+bool ZVSimulatedPhone::removeItem(const QString &path, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return false;
+    const QFileInfo info(local);
+    if (!info.exists() && !info.isSymLink()) {
+        setError(error, ZVDeviceError::NotFound, path);
+        return false;
+    }
+    const bool removed = info.isDir() && !info.isSymLink() ? QDir(local).removeRecursively() : QFile::remove(local);
+    if (!removed) {
+        setError(error, ZVDeviceError::PermissionDenied, path);
+        return false;
+    }
+    return true;
+}
+
+bool ZVSimulatedPhone::moveItem(const QString &from, const QString &to, Error *error)
+{
+    QString localFrom;
+    QString localTo;
+    if (!localPathForPath(from, &localFrom, error) || !localPathForPath(to, &localTo, error))
+        return false;
+    if (QFileInfo::exists(localTo)) {
+        setError(error, ZVDeviceError::AlreadyExists, to);
+        return false;
+    }
+    if (::rename(QFile::encodeName(localFrom).constData(), QFile::encodeName(localTo).constData()) != 0) {
+        setError(error, errnoCode(), from);
+        return false;
+    }
+    return true;
+}
+
+bool ZVSimulatedPhone::itemExists(const QString &path)
+{
+    QString local;
+    return localPathForPath(path, &local, nullptr) && QFileInfo::exists(local);
+}
+
+ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error)
+{
+    Q_UNUSED(error);
+    ZVFileList result;
+    const QMap<QString, QVariantMap> meta = readMetaData();
+    QStringList roots{m_folder.storagePath()};
+    if (m_folder.hasSDCard())
+        roots << m_folder.sdcardPath();
+    for (const QString &root : roots) {
+        QList<QString> pending{root};
+        while (!pending.isEmpty()) {
+            const QString folder = pending.takeFirst();
+            QDir dir(folder);
+            // Folders marked with .nomedia stay out of the media library, as on a phone.
+            if (dir.exists(QStringLiteral(".nomedia")))
+                continue;
+            const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+            for (const QFileInfo &info : entries) {
+                if (info.isDir()) {
+                    if (!(folder == root && info.fileName() == QStringLiteral("Android")))
+                        pending.append(info.absoluteFilePath());
+                    continue;
+                }
+                const QString ext = info.suffix();
+                const bool wanted = kind == ZVMediaKind::Visual
+                                        ? ZVFile::isSupportedImageExt(ext) || ZVFile::isSupportedVideoExt(ext)
+                                        : ZVFile::isSupportedAudioExt(ext);
+                if (!wanted)
+                    continue;
+                const QString path = pathForLocalPath(info.absoluteFilePath());
+                ZVFilePtr file = makeFile(info.absoluteFilePath(), path);
+                if (!file)
+                    continue;
+                if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file)) {
+                    const QVariantMap m = meta.value(relativeStringWithBaseString(path, storageRoot()));
+                    if (!m.isEmpty()) {
+                        visual->setStarred(m.value(QStringLiteral("star")).toBool());
+                        visual->setRotateAngle(m.value(QStringLiteral("orientation")).toLongLong());
+                        visual->setExtData(
+                            QString::fromUtf8(QJsonDocument::fromVariant(m).toJson(QJsonDocument::Compact)));
+                    }
+                }
+                result.append(file);
+            }
+        }
+    }
+    return result;
+}
+
+QVariantMap ZVSimulatedPhone::exifOfFile(const QString &path, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return {};
+    if (!QFileInfo(local).isFile()) {
+        setError(error, ZVDeviceError::NotFound, path);
+        return {};
+    }
+    return ZVMediaProbe::exif(local);
+}
+
+QImage ZVSimulatedPhone::thumbnailOfFile(const QString &path, const QSize &maxSize, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return {};
+    const QFileInfo info(local);
+    if (!info.isFile()) {
+        setError(error, ZVDeviceError::NotFound, path);
+        return {};
+    }
+    // Videos have their poster frame in the folder's .thumbnails, as the
+    // phone's media scanner leaves it.
+    QString source = local;
+    if (ZVFile::isSupportedVideoExt(info.suffix()))
+        source =
+            info.absolutePath() + QStringLiteral("/.thumbnails/") + info.completeBaseName() + QStringLiteral(".jpg");
+    QImageReader reader(source);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height()))
+        reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+bool ZVSimulatedPhone::updateMetaData(const QMap<QString, QVariantMap> &metaData, Error *error)
+{
+    const QString file = m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName;
+    QMutexLocker lock(&m_mutex);
+    QVariantMap all = ZVPhoneFolder::readJson(file);
+    for (auto it = metaData.begin(); it != metaData.end(); ++it) {
+        QString local;
+        if (!localPathForPath(it.key(), &local, error))
+            return false;
+        all.insert(relativeStringWithBaseString(standardizedPath(it.key()), storageRoot()), it.value());
+    }
+    if (!ZVPhoneFolder::writeJson(file, all)) {
+        setError(error, ZVDeviceError::IOFailure, file);
+        return false;
+    }
+    return true;
+}
+
+QList<ZVClipboardPtr> ZVSimulatedPhone::clipboardEntries(Error *error)
+{
+    Q_UNUSED(error);
+    QFile file(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::ClipboardFileName);
+    QList<ZVClipboardPtr> entries;
+    if (!file.open(QIODevice::ReadOnly))
+        return entries;
+    const QVariantList list = QJsonDocument::fromJson(file.readAll()).toVariant().toList();
+    for (const QVariant &item : list) {
+        const QVariantMap map = item.toMap();
+        auto entry = std::make_shared<ZVClipboard>();
+        entry->setStringContent(map.value(QStringLiteral("text")).toString());
+        entry->setMstimestamp(map.value(QStringLiteral("timestamp")).toLongLong());
+        entries.append(entry);
+    }
+    return entries;
+}
+
+bool ZVSimulatedPhone::postClipboard(const QString &text, Error *error)
+{
+    QMutexLocker lock(&m_mutex);
+    QVariantList list;
+    for (const ZVClipboardPtr &entry : clipboardEntries(nullptr))
+        list.append(QVariantMap{{QStringLiteral("text"), entry->stringContent()},
+                                {QStringLiteral("timestamp"), entry->mstimestamp()}});
+    list.prepend(QVariantMap{{QStringLiteral("text"), text},
+                             {QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch()}});
+    if (!ZVPhoneFolder::writeJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::ClipboardFileName, list)) {
+        setError(error, ZVDeviceError::IOFailure);
+        return false;
+    }
+    return true;
+}
+
+bool ZVSimulatedPhone::deleteClipboards(const QList<qint64> &timestamps, Error *error)
+{
+    QMutexLocker lock(&m_mutex);
+    QVariantList list;
+    for (const ZVClipboardPtr &entry : clipboardEntries(nullptr)) {
+        if (!timestamps.isEmpty() && timestamps.contains(entry->mstimestamp()))
+            continue;
+        if (timestamps.isEmpty())
+            continue;
+        list.append(QVariantMap{{QStringLiteral("text"), entry->stringContent()},
+                                {QStringLiteral("timestamp"), entry->mstimestamp()}});
+    }
+    if (!ZVPhoneFolder::writeJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::ClipboardFileName, list)) {
+        setError(error, ZVDeviceError::IOFailure);
+        return false;
+    }
+    return true;
+}
+
+int ZVSimulatedPhone::addChangeListener(ChangeHandler handler)
+{
+    QMutexLocker lock(&m_listenerMutex);
+    const int token = m_nextToken++;
+    m_listeners.insert(token, std::move(handler));
+    if (!m_watcher)
+        startWatching();
+    return token;
+}
+
+void ZVSimulatedPhone::removeChangeListener(int token)
+{
+    QMutexLocker lock(&m_listenerMutex);
+    m_listeners.remove(token);
+}
+
+void ZVSimulatedPhone::dispatch(const ZVTransportChanges &changes)
+{
+    if (changes.isEmpty())
+        return;
+    QList<ChangeHandler> handlers;
+    {
+        QMutexLocker lock(&m_listenerMutex);
+        handlers = m_listeners.values();
+    }
+    for (const ChangeHandler &handler : handlers)
+        handler(changes);
+}
+
+void ZVSimulatedPhone::startWatching()
+{
+    m_lastMetaData = readMetaData();
+    m_lastHeartbeatLost = faults().heartbeatLost;
+    std::weak_ptr<ZVSimulatedPhone> weak = weak_from_this();
+    const QString phoneFolder = QFileInfo(m_folder.path()).absoluteFilePath();
+    m_watcher = std::make_unique<ZVFolderWatcher>([weak, phoneFolder](const QList<ZVFolderWatcher::Event> &events) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        ZVTransportChanges changes;
+        bool infoChanged = false;
+        for (const ZVFolderWatcher::Event &event : events) {
+            const QString parent = QFileInfo(event.path).absolutePath();
+            if (parent == phoneFolder) {
+                const QString name = QFileInfo(event.path).fileName();
+                if (name == ZVPhoneFolder::MetaDataFileName) {
+                    const QMap<QString, QVariantMap> now = self->readMetaData();
+                    QMap<QString, QVariantMap> before;
+                    {
+                        QMutexLocker lock(&self->m_mutex);
+                        before = self->m_lastMetaData;
+                        self->m_lastMetaData = now;
+                    }
+                    for (auto it = now.begin(); it != now.end(); ++it)
+                        if (before.value(it.key()) != it.value())
+                            changes.append(
+                                {ZVTransportChange::MetaDataModified,
+                                 stringByAppendingPathComponent(ZVPhoneFolder::InternalStoragePath, it.key()), false});
+                } else if (name == ZVPhoneFolder::ClipboardFileName) {
+                    changes.append({ZVTransportChange::ClipboardChanged, {}, false});
+                } else if (name == ZVPhoneFolder::SDCardFolderName) {
+                    if (event.kind != ZVFolderWatcher::Event::Deleted)
+                        self->m_watcher->addPath(event.path, true);
+                    infoChanged = true;
+                } else if (name == ZVPhoneFolder::IdentityFileName || name == ZVPhoneFolder::ConnectionFileName) {
+                    infoChanged = true;
+                }
+                continue;
+            }
+            const QString path = self->pathForLocalPath(event.path);
+            if (path.isEmpty())
+                continue;
+            ZVTransportChange::Kind kind = ZVTransportChange::Created;
+            if (event.kind == ZVFolderWatcher::Event::Deleted)
+                kind = ZVTransportChange::Deleted;
+            else if (event.kind == ZVFolderWatcher::Event::Modified)
+                kind = ZVTransportChange::Modified;
+            changes.append({kind, path, event.isDirectory, event.moved});
+        }
+        if (infoChanged) {
+            const bool lost = self->faults().heartbeatLost;
+            bool newlyLost = false;
+            {
+                QMutexLocker lock(&self->m_mutex);
+                newlyLost = lost && !self->m_lastHeartbeatLost;
+                self->m_lastHeartbeatLost = lost;
+            }
+            changes.append({newlyLost ? ZVTransportChange::HeartbeatLost : ZVTransportChange::InfoChanged, {}, false});
+        }
+        self->dispatch(changes);
+    });
+    m_watcher->setIgnoredPrefixes({TemporaryPrefix, QStringLiteral(".sdcard-ejected"), QStringLiteral(".")});
+    m_watcher->addPath(m_folder.path(), false);
+    m_watcher->addPath(m_folder.storagePath(), true);
+    if (m_folder.hasSDCard())
+        m_watcher->addPath(m_folder.sdcardPath(), true);
+}

@@ -1,0 +1,108 @@
+#pragma once
+// A phone whose storage is a local folder (see ZVPhoneFolder for the layout).
+// It answers every backend call from the folder: phone paths map to files
+// below storage/ and sdcard/, media libraries are found by scanning, photos
+// carry their EXIF dates and sizes, songs their tags, and each file a mediaId
+// that stays the same as long as its path does. Changes made on disk, by the
+// framework or by anyone else, reach the change listeners through inotify.
+//
+// Faults written to connection.json take effect on the next call: a lost
+// heartbeat or an unplugged phone fails calls with 27, a time-out with 28,
+// unavailable storage with 43, and a slow transfer limits reading speed.
+
+#include "zorviacore/ZVDeviceTransport.h"
+#include "zorviacore/ZVMediaProbe.h"
+#include "zorviacore/ZVPhoneFolder.h"
+
+#include <QHash>
+#include <QMutex>
+#include <atomic>
+
+class ZVFolderWatcher;
+
+class ZVSimulatedPhone : public ZVDeviceTransport, public std::enable_shared_from_this<ZVSimulatedPhone>
+{
+public:
+    // Prefix of the temporary names that transfers write under.
+    static inline const QString TemporaryPrefix = QStringLiteral(".zvpart-"); // as ZVLocalFileSink
+
+    explicit ZVSimulatedPhone(const QString &folder);
+    ~ZVSimulatedPhone() override;
+
+    const ZVPhoneFolder &folder() const { return m_folder; }
+    // Set by the phone directory when the phone is unplugged: every call fails.
+    void setDetached(bool detached) { m_detached = detached; }
+    bool isDetached() const { return m_detached; }
+
+    // Maps a phone path to the local file; false (with the error) for a path
+    // outside the phone's storage.
+    bool localPathForPath(const QString &path, QString *localPath, platform::Error *error);
+    QString pathForLocalPath(const QString &localPath) const;
+
+    QString serialNumber() const override;
+    platform::Error linkError() override;
+    QVariantMap readDeviceInfo(platform::Error *error) override;
+    QString storageRoot() const override;
+    QString sdcardRoot() override;
+    platform::Error storageError(const QString &path) override;
+    bool isSystemPath(const QString &path) override;
+    ZVFilePtr fileAtPath(const QString &path, platform::Error *error) override;
+    ZVFileList filesInDirectory(const QString &path, platform::Error *error) override;
+    std::unique_ptr<ZVByteSource> openForReading(const QString &path, platform::Error *error) override;
+    std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
+                                               platform::Error *error) override;
+    bool makeDirectory(const QString &path, platform::Error *error) override;
+    bool removeItem(const QString &path, platform::Error *error) override;
+    bool moveItem(const QString &from, const QString &to, platform::Error *error) override;
+    bool itemExists(const QString &path) override;
+    ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error) override;
+    QVariantMap exifOfFile(const QString &path, platform::Error *error) override;
+    QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) override;
+    bool updateMetaData(const QMap<QString, QVariantMap> &metaData, platform::Error *error) override;
+    QList<ZVClipboardPtr> clipboardEntries(platform::Error *error) override;
+    bool postClipboard(const QString &text, platform::Error *error) override;
+    bool deleteClipboards(const QList<qint64> &timestamps, platform::Error *error) override;
+    int addChangeListener(ChangeHandler handler) override;
+    void removeChangeListener(int token) override;
+
+    // A stable positive id for a phone path.
+    static qint64 mediaIdForPath(const QString &path);
+
+private:
+    struct Faults
+    {
+        QString transport;
+        bool heartbeatLost = false;
+        bool timeout = false;
+        QString storageUnavailable; // "", "all" or "sdcard"
+        qint64 slowBytesPerSecond = 0;
+    };
+    Faults faults();
+    ZVFilePtr makeFile(const QString &localPath, const QString &path);
+    QMap<QString, QVariantMap> readMetaData();
+    void startWatching();
+    void dispatch(const ZVTransportChanges &changes);
+
+    ZVPhoneFolder m_folder;
+    QString m_serialNumber;
+    std::atomic<bool> m_detached{false};
+
+    QMutex m_mutex;
+    QByteArray m_faultStamp;
+    Faults m_faults;
+    struct MediaCacheEntry
+    {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        ZVMediaProbe::ImageInfo image;
+        ZVMediaProbe::AudioInfo audio;
+    };
+    QHash<QString, MediaCacheEntry> m_mediaCache;
+    QMap<QString, QVariantMap> m_lastMetaData;
+    bool m_lastHeartbeatLost = false;
+
+    QMutex m_listenerMutex;
+    QMap<int, ChangeHandler> m_listeners;
+    int m_nextToken = 1;
+    std::unique_ptr<ZVFolderWatcher> m_watcher;
+};

@@ -1,0 +1,68 @@
+#pragma once
+// The copy engine behind the client's transfers. One ZVTransfer runs one
+// upload, download or deletion on the calling worker thread: it measures the
+// items, asks the analysis and conflict callbacks on the main thread (waiting
+// for their answers), copies each file in chunks through the kernel when it
+// can, reports per-file steps on its own thread, and hands the single finish
+// to the main thread.
+
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDeviceTransport.h"
+
+class ZVTransfer
+{
+public:
+    struct DownloadRequest
+    {
+        ZVFileList files;
+        QString hostFolder;
+        QString newFilename;
+        // Per top-level album: its own destination folder (albums download).
+        QStringList destinations;
+        bool childrenOfAlbums = false;
+        ZVDeviceClient::EnumerateCallback enumerate;
+        ZVDeviceClient::AnalysisCallback analysis;
+        ZVDeviceClient::DownloadConflictCallback conflict;
+        ZVDeviceClient::NameCallback pre;
+        ZVDeviceClient::DownloadProgressCallback progress;
+        ZVDeviceClient::PostDownloadExtCallback post;
+        ZVDeviceClient::DownloadFinishCallback finish;
+    };
+
+    struct UploadRequest
+    {
+        QStringList hostPaths;
+        QString targetFolder;
+        ZVDeviceClient::AnalysisCallback analysis;
+        ZVDeviceClient::UploadConflictCallback conflict;
+        ZVDeviceClient::NameCallback pre;
+        ZVDeviceClient::UploadProgressCallback progress;
+        ZVDeviceClient::PostUploadCallback post;
+        ZVDeviceClient::UploadFinishCallback finish;
+    };
+
+    struct DeleteRequest
+    {
+        ZVFileList files;
+        ZVDeviceClient::DeleteAnalysisCallback analysis;
+        ZVDeviceClient::DeleteProgressCallback progress;
+        ZVDeviceClient::ErrorCallback finish;
+    };
+
+    // Bytes moved per step between progress reports.
+    static constexpr qint64 ChunkSize = 1024 * 1024;
+
+    static void runDownload(const std::shared_ptr<ZVDeviceTransport> &transport, const ZVOperationPtr &operation,
+                            const DownloadRequest &request);
+    static void runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, const ZVOperationPtr &operation,
+                          const UploadRequest &request);
+    static void runDelete(const std::shared_ptr<ZVDeviceTransport> &transport, const ZVOperationPtr &operation,
+                          const DeleteRequest &request);
+
+    // Runs on the main thread and waits (directly when already there).
+    static void callOnMainAndWait(const std::function<void()> &function);
+    // Queues to the main thread (runs directly when there is no application).
+    static void deliverOnMain(std::function<void()> function);
+    // A name in the folder that no item holds yet: "a.jpg", "a (1).jpg" …
+    static QString uniqueName(const QString &name, const std::function<bool(const QString &)> &exists);
+};

@@ -1,0 +1,46 @@
+#pragma once
+// Watches for phones on the USB bus and tells its delegate, on the main
+// thread, when one arrives or leaves. Phones already plugged in when watching
+// starts are reported as arriving. Before a phone is connected while another
+// connection is open, the delegate is asked (askConnectUSBDevice); a phone
+// refused then is offered again after the next departure.
+
+#include "zorviacore/ZVUSBDeviceManagerDelegate.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+class ZVUSBDeviceManager : public QObject
+{
+    Q_OBJECT
+public:
+    static ZVUSBDeviceManager &sharedInstance();
+
+    // Starts watching (once) and reports to the delegate, held weakly when it
+    // is a QObject. Must be called on the main thread.
+    void startWatchingWithDelegate(ZVUSBDeviceManagerDelegate *delegate);
+    void stopWatching();
+    bool isWatching() const { return m_watching; }
+    QList<ZVUSBDevicePtr> devices() const { return m_devices; }
+    ZVUSBDevicePtr deviceWithSerialNumber(const QString &serialNumber) const;
+
+    // Called by the phone directory (main thread). A vanished device is
+    // dropped without telling the delegate (its heartbeat was lost).
+    void phoneVanished(const ZVUSBDevicePtr &device);
+    void phoneArrived(const ZVUSBDevicePtr &device);
+    void phoneLeft(const ZVUSBDevicePtr &device);
+    void retryPending();
+
+private:
+    ZVUSBDeviceManagerDelegate *delegate() const;
+    void announce(const ZVUSBDevicePtr &device);
+
+    ZVUSBDeviceManagerDelegate *m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;
+    bool m_delegateIsObject = false;
+    bool m_watching = false;
+    QList<ZVUSBDevicePtr> m_devices;
+    QList<ZVUSBDevicePtr> m_pending;
+};

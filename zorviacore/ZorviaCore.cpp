@@ -1,8 +1,0 @@
-#include "zorviacore/ZorviaCore.h"
-
-namespace zorvia {
-const char *frameworkVersion()
-{
-    return "1.0";
-}
-} // namespace zorvia

@@ -1,0 +1,198 @@
+// zorvia-phone: makes and drives simulated phones from outside a running
+// application. Phones live in the folder of simulated phones ($ZORVIA_PHONES_DIR
+// or the application's data folder; --dir overrides both); a phone is named by
+// its folder name there or by a path.
+//
+//   zorvia-phone [--dir D] create NAME [--from FOLDER] [--serial S] [--model M]
+//                                [--name PHONE_NAME] [--usb|--wifi|--wifi-found|--unplugged] [--sdcard]
+//   zorvia-phone [--dir D] demo [NAME]
+//   zorvia-phone [--dir D] plug NAME [--usb|--wifi|--wifi-found]
+//   zorvia-phone [--dir D] unplug NAME
+//   zorvia-phone [--dir D] fault NAME heartbeat|timeout|storage|storage-sdcard|slow BYTES_PER_SECOND|clear
+//   zorvia-phone [--dir D] set NAME KEY=VALUE ...      (identity: batteryPercentage=20 …)
+//   zorvia-phone [--dir D] sdcard NAME insert|eject
+//   zorvia-phone [--dir D] list
+
+#include "zorviacore/ZVDemoPhone.h"
+#include "zorviacore/ZVPhoneFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QStringList>
+#include <QTextStream>
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream &err()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int usage()
+{
+    err() << "usage: zorvia-phone [--dir PHONES_DIR] create|demo|plug|unplug|fault|set|sdcard|list ...\n";
+    err().flush();
+    return 2;
+}
+
+QString phonePath(const QString &phonesDir, const QString &name)
+{
+    if (name.contains(QLatin1Char('/')))
+        return QFileInfo(name).absoluteFilePath();
+    return phonesDir + QLatin1Char('/') + name;
+}
+
+QVariant parseValue(const QString &text)
+{
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (ok)
+        return number;
+    if (text == QStringLiteral("true") || text == QStringLiteral("false"))
+        return text == QStringLiteral("true");
+    return text;
+}
+
+QString transportOption(const QStringList &args, const QString &fallback)
+{
+    if (args.contains(QStringLiteral("--wifi")))
+        return ZVPhoneFolder::TransportWifi;
+    if (args.contains(QStringLiteral("--wifi-found")))
+        return ZVPhoneFolder::TransportWifiFound;
+    if (args.contains(QStringLiteral("--unplugged")))
+        return ZVPhoneFolder::TransportNone;
+    if (args.contains(QStringLiteral("--usb")))
+        return ZVPhoneFolder::TransportUSB;
+    return fallback;
+}
+
+QString optionValue(const QStringList &args, const QString &option)
+{
+    const int index = int(args.indexOf(option));
+    return index >= 0 && index + 1 < args.size() ? args.at(index + 1) : QString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tandemo"));
+    QStringList args = app.arguments().mid(1);
+
+    QString phonesDir = ZVPhoneFolder::phonesDirectory();
+    if (args.size() >= 2 && args.first() == QStringLiteral("--dir")) {
+        phonesDir = QFileInfo(args.at(1)).absoluteFilePath();
+        args = args.mid(2);
+    }
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    QDir().mkpath(phonesDir);
+
+    if (command == QStringLiteral("list")) {
+        for (const QFileInfo &entry : QDir(phonesDir).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const ZVPhoneFolder phone(entry.absoluteFilePath());
+            if (!phone.isPhone())
+                continue;
+            out() << entry.fileName() << '\t' << phone.identity().value(QStringLiteral("serialNumber")).toString()
+                  << '\t' << phone.transport() << '\n';
+        }
+        return 0;
+    }
+    if (command == QStringLiteral("demo")) {
+        const QString path = phonePath(phonesDir, args.isEmpty() ? ZVDemoPhone::DemoFolderName : args.first());
+        platform::Error error;
+        if (!ZVDemoPhone::create(path, &error)) {
+            err() << "zorvia-phone: cannot create the demo phone: " << error.localizedDescription() << '\n';
+            return 1;
+        }
+        out() << path << '\n';
+        return 0;
+    }
+    if (args.isEmpty())
+        return usage();
+    const QString path = phonePath(phonesDir, args.takeFirst());
+    const ZVPhoneFolder phone(path);
+
+    if (command == QStringLiteral("create")) {
+        QVariantMap identity;
+        if (!optionValue(args, QStringLiteral("--serial")).isEmpty())
+            identity.insert(QStringLiteral("serialNumber"), optionValue(args, QStringLiteral("--serial")));
+        if (!optionValue(args, QStringLiteral("--model")).isEmpty())
+            identity.insert(QStringLiteral("model"), optionValue(args, QStringLiteral("--model")));
+        if (!optionValue(args, QStringLiteral("--name")).isEmpty())
+            identity.insert(QStringLiteral("phoneName"), optionValue(args, QStringLiteral("--name")));
+        // The connection is written before the identity makes the folder a
+        // phone, so a watching application sees it arrive the right way.
+        QDir().mkpath(path);
+        phone.setTransport(transportOption(args, ZVPhoneFolder::TransportUSB));
+        if (args.contains(QStringLiteral("--sdcard")))
+            phone.setSDCardPresent(true);
+        platform::Error error;
+        if (!ZVPhoneFolder::create(path, identity, optionValue(args, QStringLiteral("--from")), &error)) {
+            err() << "zorvia-phone: " << error.localizedDescription() << '\n';
+            return 1;
+        }
+        out() << path << '\n';
+        return 0;
+    }
+    if (!phone.isPhone()) {
+        err() << "zorvia-phone: no phone at " << path << '\n';
+        return 1;
+    }
+    bool ok = true;
+    if (command == QStringLiteral("plug")) {
+        ok = phone.setTransport(transportOption(args, ZVPhoneFolder::TransportUSB));
+    } else if (command == QStringLiteral("unplug")) {
+        ok = phone.setTransport(ZVPhoneFolder::TransportNone);
+    } else if (command == QStringLiteral("fault")) {
+        if (args.isEmpty())
+            return usage();
+        const QString fault = args.first();
+        if (fault == QStringLiteral("heartbeat"))
+            ok = phone.setFault(QStringLiteral("heartbeatLost"), true);
+        else if (fault == QStringLiteral("timeout"))
+            ok = phone.setFault(QStringLiteral("timeout"), true);
+        else if (fault == QStringLiteral("storage"))
+            ok = phone.setFault(QStringLiteral("storageUnavailable"), true);
+        else if (fault == QStringLiteral("storage-sdcard"))
+            ok = phone.setFault(QStringLiteral("storageUnavailable"), QStringLiteral("sdcard"));
+        else if (fault == QStringLiteral("slow") && args.size() >= 2)
+            ok = phone.setFault(QStringLiteral("slowTransferBytesPerSecond"), args.at(1).toLongLong());
+        else if (fault == QStringLiteral("clear"))
+            ok = phone.clearFaults();
+        else
+            return usage();
+    } else if (command == QStringLiteral("set")) {
+        QVariantMap changes;
+        for (const QString &pair : args) {
+            const int eq = int(pair.indexOf(QLatin1Char('=')));
+            if (eq <= 0)
+                return usage();
+            changes.insert(pair.left(eq), parseValue(pair.mid(eq + 1)));
+        }
+        ok = phone.updateIdentity(changes);
+    } else if (command == QStringLiteral("sdcard")) {
+        if (args.isEmpty())
+            return usage();
+        ok = phone.setSDCardPresent(args.first() == QStringLiteral("insert"));
+    } else {
+        return usage();
+    }
+    if (!ok) {
+        err() << "zorvia-phone: could not update " << path << '\n';
+        return 1;
+    }
+    return 0;
+}
