@@ -1,13 +1,10 @@
 #pragma once
-// Drawing steps the controls share: rounded outlines with a chosen set of
-// rounded corners, a stroke that stays inside its outline, an inner shadow,
-// gradients laid into an outline, and the one conversion of an outline drawn
-// with the origin at the bottom left into widget coordinates.
-//
-// The outline builders work in whatever space they are given and never ask
-// whether a view is flipped; a radius above half the shorter side is reduced
-// to it, a radius not above 0 gives the plain rectangle, an empty rectangle
-// gives an empty path.
+// Drawing steps the controls share, in the shape the controls call them:
+// rounded outlines (an empty path for an empty rectangle), a coloured stroke
+// inside an outline, an inner shadow, gradients laid into an outline,
+// measuring and drawing attributed text, and the one conversion of an outline
+// drawn with the origin at the bottom left into widget coordinates. The
+// geometry itself is the bezier-path and image extensions'.
 
 #include "Categories/ZVAttributedString.h"
 #include "Categories/ZVShadow.h"
