@@ -31,8 +31,6 @@ void ZVGrayButton::setImagePosition(int position)
 void ZVGrayButton::setImage(const QImage &image)
 {
     m_image = image;
-    if (!image.isNull() && m_imagePosition == 0)
-        m_imagePosition = 2;
     update();
 }
 

@@ -48,7 +48,7 @@ ZVArrowPopover::ZVArrowPopover(QWidget *contentView, QObject *delegate, QObject 
     setUp(contentView);
 }
 
-ZVArrowPopover::ZVArrowPopover(QWidget *contentView, QObject *parent) : QObject(parent)
+ZVArrowPopover::ZVArrowPopover(QWidget *contentView) : QObject(nullptr)
 {
     setUp(contentView);
 }

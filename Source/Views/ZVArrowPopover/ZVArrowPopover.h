@@ -36,9 +36,10 @@ class ZVArrowPopover : public QObject
 {
     Q_OBJECT
 public:
-    // The delegate is any object with an invokable popoverDidClose(ZVArrowPopover*).
-    ZVArrowPopover(QWidget *contentView, QObject *delegate, QObject *parent);
-    explicit ZVArrowPopover(QWidget *contentView = nullptr, QObject *parent = nullptr);
+    // The delegate is any object with an invokable popoverDidClose(ZVArrowPopover*);
+    // the parent object, if any, owns the popover.
+    ZVArrowPopover(QWidget *contentView, QObject *delegate, QObject *parent = nullptr);
+    explicit ZVArrowPopover(QWidget *contentView = nullptr);
     ~ZVArrowPopover() override;
 
     void displayPopoverInWindowAtPoint(QWidget *parentWindow, const QPointF &point);

@@ -113,7 +113,7 @@ TEST(ArrowPopoverPlacement, BestPositionForAPointNearTheBottom)
     };
     for (const Case &c : cases) {
         QObject owner;
-        ZVArrowPopover popover(newClient(c.client.width(), c.client.height()), &owner);
+        ZVArrowPopover popover(newClient(c.client.width(), c.client.height()), nullptr, &owner);
         EXPECT_EQ(popover.bestPositionInWindowAtPoint(nullptr, c.point), c.expected)
             << "client " << c.client.width() << "x" << c.client.height() << " at " << c.point.x() << ", "
             << c.point.y();
@@ -170,7 +170,7 @@ TEST(ArrowPopoverPlacement, RectangleDisplayPlacesEveryCodeTheRuleCanAnswer)
     const QRectF S = screenSpace();
     QObject owner;
     // A big popover near the top right: nothing fits, the rule answers 10.
-    auto *p = new ZVArrowPopover(newClient(300, 300), &owner);
+    auto *p = new ZVArrowPopover(newClient(300, 300), nullptr, &owner);
     p->setAnimates(false);
     const QRectF R(S.x() + S.width() - 100, S.y() + S.height() - 100, 50, 50);
     ASSERT_EQ(p->bestPositionInWindowInRect(nullptr, R), 10);
