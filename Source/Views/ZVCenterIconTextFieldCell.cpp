@@ -102,15 +102,15 @@ void ZVCenterIconTextFieldCell::drawWithFrame(QPainter *painter, const QRectF &f
     auto *host = dynamic_cast<ZVCellHost *>(controlView);
     if (host && host->rowAtPoint(QPointF(f.x(), f.y() + f.height() * 0.5)) == host->editedRow())
         return; // the editor shows the name of the row under edit
-    ZVAttributedString title = attributedStringValue();
+    ZVCellText title = attributedStringValue();
     title.truncatesTail = true;
     title.foreground = isHighlighted() ? QColor(Qt::white) : textColor();
     title.drawInRect(painter, titleRectForBoundsControlView(f, controlView));
 }
 
-ZVAttributedString ZVCenterIconTextFieldCell::textAttribute() const
+ZVCellText ZVCenterIconTextFieldCell::textAttribute() const
 {
-    ZVAttributedString attributes;
+    ZVCellText attributes;
     attributes.font = font();
     attributes.foreground = textColor();
     attributes.alignment = Qt::AlignLeft;

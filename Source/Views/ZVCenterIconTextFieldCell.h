@@ -38,7 +38,7 @@ public:
     QRectF titleRectForBoundsControlView(const QRectF &cellFrame, QWidget *controlView) const;
     void drawWithFrame(QPainter *painter, const QRectF &cellFrame, QWidget *controlView) override;
     // The editor's text attributes: the cell's font and colour, left-aligned, wrapping.
-    ZVAttributedString textAttribute() const;
+    ZVCellText textAttribute() const;
     // The editor size for a text in a title rectangle: at most its width and three lines.
     QSizeF fitTextSizeWithFrameRectText(const QRectF &titleRect, const QString &text) const;
     // The length of a name without its extension (and the period before it).

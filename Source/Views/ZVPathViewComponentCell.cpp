@@ -25,9 +25,9 @@ QColor ZVPathViewComponentCell::textColor() const
     return NSColorTandemoTheme::TDControlTextColor();
 }
 
-ZVAttributedString ZVPathViewComponentCell::attributedStringValue() const
+ZVCellText ZVPathViewComponentCell::attributedStringValue() const
 {
-    ZVAttributedString value;
+    ZVCellText value;
     value.string = m_title;
     value.font = NSFontTypography::zorviaControlFont();
     value.foreground = isHighlighted() || m_temporary ? NSColorVTExtension::darkenBy(textColor(), 0.3) : textColor();

@@ -10,7 +10,7 @@
 
 class QPainter;
 class ZVPathView;
-struct ZVAttributedString;
+struct ZVCellText;
 
 class ZVPathViewComponentCell : public QObject
 {
@@ -43,7 +43,7 @@ public:
     static qreal overlapAmount() { return 12; }
 
     QColor textColor() const;
-    ZVAttributedString attributedStringValue() const;
+    ZVCellText attributedStringValue() const;
     // Width the component takes in the bar (before the overlap with the next one).
     qreal preferredWidth() const;
     QRectF titleRectForBounds(const QRectF &bounds) const;

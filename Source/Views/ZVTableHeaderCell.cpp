@@ -84,7 +84,7 @@ void ZVTableHeaderCell::drawInteriorWithFrame(QPainter *painter, const QRectF &f
     const QString indicator = sortingImageForBounds(f, header);
     const QRectF titleRect = titleRectForFrame(f, !indicator.isEmpty());
     if (!titleRect.isEmpty()) {
-        const ZVAttributedString title{m_title, effectiveFont(), drawnTextColor(), m_alignment};
+        const ZVCellText title{m_title, effectiveFont(), drawnTextColor(), m_alignment};
         title.drawInRect(painter, titleRect);
     }
     if (indicator.isEmpty())

@@ -2,9 +2,9 @@
 
 ZVTableviewTextFieldCell::ZVTableviewTextFieldCell(QObject *parent) : ZVVCenterTextFieldCell(parent) {}
 
-ZVAttributedString ZVTableviewTextFieldCell::attributedStringValue() const
+ZVCellText ZVTableviewTextFieldCell::attributedStringValue() const
 {
-    ZVAttributedString value = ZVVCenterTextFieldCell::attributedStringValue();
+    ZVCellText value = ZVVCenterTextFieldCell::attributedStringValue();
     value.foreground = isHighlighted() ? QColor(Qt::white) : textColor();
     return value;
 }

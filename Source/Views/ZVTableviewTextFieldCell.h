@@ -10,6 +10,6 @@ class ZVTableviewTextFieldCell : public ZVVCenterTextFieldCell
 public:
     explicit ZVTableviewTextFieldCell(QObject *parent = nullptr);
 
-    ZVAttributedString attributedStringValue() const override;
+    ZVCellText attributedStringValue() const override;
     ZVTextFieldCell *copy() const override;
 };

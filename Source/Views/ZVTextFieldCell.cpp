@@ -7,13 +7,13 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-QSizeF ZVAttributedString::size() const
+QSizeF ZVCellText::size() const
 {
     const QFontMetricsF metrics(font);
     return QSizeF(metrics.horizontalAdvance(string), metrics.height());
 }
 
-void ZVAttributedString::drawInRect(QPainter *painter, const QRectF &rect) const
+void ZVCellText::drawInRect(QPainter *painter, const QRectF &rect) const
 {
     if (rect.isEmpty() || string.isEmpty())
         return;
@@ -31,9 +31,9 @@ ZVTextFieldCell::ZVTextFieldCell(QObject *parent)
     : QStyledItemDelegate(parent), m_font(NSFontTypography::zorviaNormalFont()), m_textColor(Qt::black)
 {}
 
-ZVAttributedString ZVTextFieldCell::attributedStringValue() const
+ZVCellText ZVTextFieldCell::attributedStringValue() const
 {
-    ZVAttributedString value;
+    ZVCellText value;
     value.string = m_stringValue;
     value.font = m_font;
     value.foreground = m_textColor;

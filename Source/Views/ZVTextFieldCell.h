@@ -11,7 +11,7 @@
 #include <QStyledItemDelegate>
 
 // A text with its drawing attributes, the counterpart of a styled string.
-struct ZVAttributedString
+struct ZVCellText
 {
     QString string;
     QFont font;
@@ -50,7 +50,7 @@ public:
     void setEditable(bool editable) { m_editable = editable; }
 
     // The title of this cell with its font, colour and alignment.
-    virtual ZVAttributedString attributedStringValue() const;
+    virtual ZVCellText attributedStringValue() const;
     // The base rectangle of the title: the bounds less 2 points on the left and right.
     virtual QRectF titleRectForBounds(const QRectF &bounds) const;
     virtual void drawWithFrame(QPainter *painter, const QRectF &cellFrame, QWidget *controlView);
