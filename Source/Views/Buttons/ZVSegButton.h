@@ -7,7 +7,8 @@
 // it, counts one BUTTON_EVENT in the usage log and sends the action to the
 // target. While a drag rests 0.38 s on a segment, that segment is selected
 // and the action sent, so a drag can switch tabs before it is dropped; the
-// control itself never takes a drop.
+// control itself never takes a drop. Callers that want drag hovering accept
+// drops on the control (setAcceptDrops) for the types they drag.
 //
 // Geometry is in widget coordinates (origin top left). Callers read
 // selectedTag() to learn the chosen tab: a tag keeps its meaning when the
