@@ -94,7 +94,7 @@ QList<QRectF> ZVCascadeFaceDetector::featuresInImage(const QImage &image)
     cv::equalizeHist(view, equalized);
     std::vector<cv::Rect> found;
     try {
-        classifier->detectMultiScale(equalized, found, 1.1, 3, 0, cv::Size(24, 24));
+        classifier->detectMultiScale(equalized, found, 1.15, 3, 0, cv::Size(24, 24));
     } catch (const cv::Exception &exception) {
         ZVLogger::warning(QStringLiteral("face detection failed: %1").arg(QString::fromUtf8(exception.what())));
         return faces;

@@ -20,7 +20,7 @@ public:
 
     QString cascadePath() const { return m_cascadePath; }
     // Pictures whose shorter side is below this are enlarged to it first.
-    static constexpr int MinimumShortSide = 360;
+    static constexpr int MinimumShortSide = 300;
     static QString defaultCascadePath();
 
 private:
