@@ -7,6 +7,7 @@
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "platform/Clock.h"
 #include "platform/Localization.h"
+#include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "zorviacore/ZVAudioFile.h"
 #include "zorviacore/ZVImageAlbum.h"
@@ -492,6 +493,40 @@ TEST_F(ViewModelTest, RenameChangesTheFileOnThePhoneAndTheModelsPath)
     EXPECT_FALSE(QFileInfo::exists(phone.local(QStringLiteral("Download/Old.txt"))));
     EXPECT_EQ(model->path(), Root + QStringLiteral("Download/New.txt"));
     EXPECT_EQ(model->rootRelativePath(), QStringLiteral("download/new.txt"));
+}
+
+TEST_F(ViewModelTest, RefusedRenamesOnTheSDCardExplainThemselves)
+{
+    Phone phone(true);
+    platform::ScriptedPrompter prompter;
+    platform::Prompter::setCurrent(&prompter);
+    struct Case
+    {
+        const char *what;
+        QString path;
+        bool alert;
+    };
+    const QList<Case> cases{
+        {"system folder on the card", QStringLiteral("/storage/sdcard1/Android/"), true},
+        {"system folder in internal storage", Root + QStringLiteral("Android/"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int asked = int(prompter.askedAlerts().size());
+        const ZVViewModelPtr model = ZVViewModel::initWithFolderPathWithClient(c.path, phone.client());
+        std::optional<platform::Error> result;
+        model->renameToCallback(phone.client(), QStringLiteral("Renamed"),
+                                [&](const platform::Error &error) { result = error; });
+        ASSERT_TRUE(testsupport::waitFor([&] { return result.has_value(); }));
+        EXPECT_TRUE(bool(*result)) << "the framework's error reaches the page";
+        EXPECT_EQ(model->path(), c.path);
+        EXPECT_EQ(int(prompter.askedAlerts().size()) - asked, c.alert ? 1 : 0);
+        if (c.alert) {
+            EXPECT_EQ(prompter.askedAlerts().last().informative,
+                      platform::L(QStringLiteral("SD Card Permission Alert")));
+        }
+    }
+    platform::Prompter::setCurrent(nullptr);
 }
 
 TEST_F(ViewModelTest, EditRightsOfSystemFilesAppFoldersAndTheRest)
