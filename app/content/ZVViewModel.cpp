@@ -28,6 +28,7 @@
 #include "zorviacore/ZVVideoAlbum.h"
 #include "zorviacore/ZVVideoFile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,7 +148,14 @@ ZVViewModelPtr ZVViewModel::initWithFolderPathWithClient(const QString &path, ZV
     return initWithZVFileWithClient(ZVDirectoryFile::directoryWithPath(path), client);
 }
 
-ZVViewModel::ZVViewModel(QObject *parent) : QObject(parent) {}
+ZVViewModel::ZVViewModel(QObject *parent) : QObject(parent)
+{
+    // Data providers make models on background queues; a model belongs to
+    // the main thread so that it can always be deleted there.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!parent && app && thread() != app->thread())
+        moveToThread(app->thread());
+}
 
 ZVViewModel::~ZVViewModel() = default;
 
@@ -155,7 +163,9 @@ void ZVViewModel::dispose(ZVViewModel *model)
 {
     if (!model)
         return;
-    if (QThread::currentThread() == model->thread() || !model->thread() || !model->thread()->isRunning())
+    // The last owner may be a framework thread; the object goes on its own.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == model->thread() || model->thread() != app->thread())
         delete model;
     else
         model->deleteLater();

@@ -19,7 +19,6 @@
 namespace {
 
 const QString Serial = QStringLiteral("SERIAL42");
-const QString Path = QStringLiteral("/storage/emulated/0/DCIM/Camera/IMG_1.jpg");
 const QDateTime Date(QDate(2016, 1, 2), QTime(3, 4, 5), Qt::UTC);
 
 QByteArray jpegOf(const QColor &colour, const QSize &size = QSize(20, 10))
@@ -40,6 +39,9 @@ protected:
     }
     static void setSwitch(const QString &key, bool on) { platform::UserDefaults::standard().setBoolForKey(on, key); }
     ZVThumbnailCacheCenter &cache = ZVThumbnailCacheCenter::sharedInstance();
+    // Each test has its own entry, so tests also hold when they share a process.
+    const QString Path = QStringLiteral("/storage/emulated/0/DCIM/Camera/%1.jpg")
+                             .arg(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
 
     // Runs the asynchronous lookup to its answer.
     std::optional<QImage> asyncLookup(const QString &serial, const QString &path, const QDateTime &date,
