@@ -144,6 +144,7 @@ bool ZVImageDownloadOperation::schemeAllowed(const QUrl &url) const
 
 void ZVImageDownloadOperation::startOnDelegateQueue(QNetworkAccessManager *queue)
 {
+    bool refused = false;
     {
         QMutexLocker lock(&m_mutex);
         if (m_flag != Created)
@@ -156,8 +157,9 @@ void ZVImageDownloadOperation::startOnDelegateQueue(QNetworkAccessManager *queue
         else if (!schemeAllowed(m_url))
             m_error = platform::Error::withDescription(ErrorDomain, SchemeNotAllowed,
                                                        QStringLiteral("refused URL %1").arg(m_url.toString()));
+        refused = bool(m_error);
     }
-    if (!queue || m_error) {
+    if (refused) {
         finish();
         return;
     }

@@ -11,6 +11,7 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -438,6 +439,72 @@ TEST_F(ImageDownloaderTlsTest, UntrustedCertificateGivesNoPicture)
     QUrl url = tlsServer->url(QStringLiteral("/phone.png"));
     url.setHost(QStringLiteral("localhost"));
     EXPECT_TRUE(fetch(url, true).isNull());
+}
+
+// ---------------------------------------------------------------------------
+// One operation on its own.
+
+struct OperationResult
+{
+    int calls = 0;
+    QByteArray data;
+    platform::Error error;
+};
+
+std::shared_ptr<ZVImageDownloadOperation> makeOperation(const QUrl &url, OperationResult &result)
+{
+    return std::make_shared<ZVImageDownloadOperation>(url, QStringLiteral("op"), 0,
+                                                      [&result](const QByteArray &data, const platform::Error &error) {
+                                                          ++result.calls;
+                                                          result.data = data;
+                                                          result.error = error;
+                                                      });
+}
+
+TEST(ImageDownloadOperationTest, RunsFromCreatedThroughExecutingToFinishedAndHandsOverTheRawBody)
+{
+    ImageTestServer server;
+    server.serve(QStringLiteral("/page"), "<html>not a picture</html>", "text/html", 404);
+    QNetworkAccessManager manager;
+    OperationResult result;
+    const auto operation = makeOperation(server.url(QStringLiteral("/page")), result);
+    EXPECT_EQ(operation->state(), ZVImageDownloadOperation::Created);
+    EXPECT_TRUE(operation->isConcurrent());
+    EXPECT_FALSE(operation->isExecuting());
+
+    operation->startOnDelegateQueue(&manager);
+    EXPECT_TRUE(operation->isExecuting());
+    ASSERT_TRUE(testsupport::waitFor([&] { return result.calls > 0; }));
+    EXPECT_TRUE(operation->isFinished());
+    // The status is not examined: the body is what the reader judges.
+    EXPECT_EQ(result.data, QByteArray("<html>not a picture</html>"));
+    EXPECT_FALSE(result.error);
+    EXPECT_EQ(result.calls, 1);
+}
+
+TEST(ImageDownloadOperationTest, RequestThatCannotBeMadeFinishesAtOnceWithAnError)
+{
+    OperationResult result;
+    const auto operation = makeOperation(QUrl(QStringLiteral("http://127.0.0.1:1/x.png")), result);
+    operation->startOnDelegateQueue(nullptr);
+    EXPECT_EQ(result.calls, 1);
+    EXPECT_TRUE(result.data.isNull());
+    EXPECT_EQ(result.error.code(), ZVImageDownloadOperation::RequestNotCreated);
+    EXPECT_TRUE(operation->isFinished());
+}
+
+TEST(ImageDownloadOperationTest, CancelledBeforeStartNeverRuns)
+{
+    ImageTestServer server;
+    QNetworkAccessManager manager;
+    OperationResult result;
+    const auto operation = makeOperation(server.url(QStringLiteral("/hold/1")), result);
+    operation->cancel();
+    EXPECT_TRUE(operation->isCancelled());
+    operation->startOnDelegateQueue(&manager);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_EQ(result.calls, 0);
 }
 
 } // namespace
