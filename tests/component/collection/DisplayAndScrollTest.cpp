@@ -5,10 +5,12 @@
 #include "Views/IBCollectionView/IBCollectionContentView.h"
 #include "Views/IBCollectionView/IBCollectionSectionHeaderView.h"
 
+#include "support/TestSupport.h"
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
+
 #include <gtest/gtest.h>
 
 using namespace gridtest;
@@ -260,7 +262,14 @@ TEST(GridItemViewTest, SelectedRepaintsOnlyOnChange)
     view.resize(50, 50);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QApplication::processEvents();
+    // The window system may deliver more than one expose: let painting settle
+    // before counting.
+    ASSERT_TRUE(testsupport::waitFor([&] { return view.paintCount > 0; }));
+    for (int settled = 0, last = -1; settled < 3;) {
+        QApplication::processEvents();
+        settled = view.paintCount == last ? settled + 1 : 0;
+        last = view.paintCount;
+    }
     const int painted = view.paintCount;
     view.setSelected(false);
     QApplication::processEvents();
