@@ -141,7 +141,7 @@ void VTPrefsWindowController::showWindow(QObject *sender)
         // Only over the main window does it sit higher than the middle.
         if (mainWindow)
             y -= kAboveMiddle;
-        win->move(x, y);
+        win->setGeometry(QRect(QPoint(x, y), frame.size()));
     }
     win->show();
     win->raise();
