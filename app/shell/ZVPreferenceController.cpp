@@ -279,7 +279,9 @@ void ZVPreferenceController::setupToolbar()
     if (!m_devicesListView)
         buildDevicesPage();
     addViewLabelImage(m_generalPreferenceView, platform::L(QStringLiteral("General")),
-                      QIcon::fromTheme(QStringLiteral("preferences-system")));
+                      QIcon::fromTheme(QStringLiteral("preferences-system"),
+                                       QIcon(QPixmap::fromImage(
+                                           NSImageFinderImage::imageNamed(QStringLiteral("PreferencesGeneral"))))));
     addViewLabelImage(m_devicesListView, platform::L(QStringLiteral("Devices")),
                       QIcon(QPixmap::fromImage(NSImageFinderImage::imageNamed(QStringLiteral("PreferencesDevice")))));
 

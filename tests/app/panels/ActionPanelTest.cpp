@@ -192,6 +192,42 @@ TEST(ActionPanelRun, ScriptedAnswerPressesTheRealButton)
     }
 }
 
+// Stands for the application's prompter: a person answers on the screen.
+class PersonAtTheScreen : public platform::Prompter
+{
+public:
+    platform::AlertAnswer runAlert(const platform::AlertRequest &) override
+    {
+        ++asked;
+        return {};
+    }
+    QStringList runFilePanel(const platform::FilePanelRequest &) override { return {}; }
+    int asked = 0;
+};
+
+TEST(ActionPanelRun, WithTheApplicationsPrompterThePanelWaitsForTheUser)
+{
+    PersonAtTheScreen person;
+    platform::Prompter::setCurrent(&person);
+    ZVActionPanel panel;
+    buildConflictQuestion(panel, true);
+    bool sawModalPanel = false;
+    // The user's clicks, delivered once the modal loop runs.
+    QMetaObject::invokeMethod(
+        &panel,
+        [&] {
+            sawModalPanel = panel.isRunning() && QApplication::activeModalWidget() == &panel;
+            QTest::mouseClick(panel.checkboxButton(), Qt::LeftButton, {}, centreOf(panel.checkboxButton()));
+            QTest::mouseClick(panel.buttons().at(1), Qt::LeftButton, {}, centreOf(panel.buttons().at(1)));
+        },
+        Qt::QueuedConnection);
+    EXPECT_EQ(panel.runModal(), 1001);
+    EXPECT_TRUE(sawModalPanel);
+    EXPECT_TRUE(panel.checkboxButton()->isChecked());
+    EXPECT_EQ(person.asked, 0);
+    platform::Prompter::setCurrent(nullptr);
+}
+
 TEST(ActionPanelRun, MouseClicksDuringTheRunAnswer)
 {
     ScriptedPrompterScope scope;

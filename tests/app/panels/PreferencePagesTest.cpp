@@ -114,6 +114,9 @@ TEST_F(PreferencePagesTest, PagesComeInOrderAndFailingPluginPagesAreLeftOut)
         EXPECT_EQ(prefs.toolbar()->actions().size(), 5);
     }
     EXPECT_EQ(cloudMade, 1);
+    // Every built-in page has a toolbar picture.
+    for (const QString &identifier : prefs.toolbarIdentifiers())
+        EXPECT_FALSE(prefs.toolbarItemForIdentifier(identifier)->icon().isNull()) << identifier.toStdString();
     EXPECT_FALSE(prefs.crossFade());
     // Page changes resize at once, without a fade.
     prefs.displayViewForIdentifierAnimate(QStringLiteral("Quipnotes"), true);
