@@ -12,7 +12,9 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QMainWindow>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <exception>
 
 namespace {
@@ -62,6 +64,24 @@ void bindToDefault(QCheckBox *box, const QString &key)
             box->setChecked(platform::UserDefaults::standard().boolForKey(key));
     });
 }
+
+// The trusted-phone table draws vertical grid lines only: a line at the right
+// edge of every cell but the last column's.
+class VerticalGridDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.column() + 1 >= index.model()->columnCount())
+            return;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
 
 QLabel *makeLabel(QWidget *parent, const QRect &frame, bool wrap)
 {
@@ -259,7 +279,9 @@ void ZVPreferenceController::setUpDevicesTable()
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(tableViewHeightOfRow(table, 0));
-    table->setShowGrid(true);
+    table->setShowGrid(false);
+    if (!dynamic_cast<VerticalGridDelegate *>(table->itemDelegate()))
+        table->setItemDelegate(new VerticalGridDelegate(table));
     QHeaderView *header = table->horizontalHeader();
     header->setFont(NSFontTypography::zorviaHeaderCellBoldFont());
     header->setFixedHeight(20);

@@ -222,6 +222,7 @@ TEST_F(PreferencePagesTest, TrustedPhonesAreListedAndOnlyTrustCanBeWithdrawn)
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Device Name"));
     EXPECT_EQ(table->horizontalHeader()->height(), 20);
     EXPECT_EQ(table->rowHeight(0), 35);
+    EXPECT_FALSE(prefs.devicesListView()->grab().isNull());
 
     struct Row
     {
