@@ -290,6 +290,11 @@ bool VTPrefsWindowController::isAnimating() const
     return m_viewAnimation && m_viewAnimation->state() == QAbstractAnimation::Running;
 }
 
+QAbstractAnimation *VTPrefsWindowController::viewAnimation() const
+{
+    return m_viewAnimation;
+}
+
 void VTPrefsWindowController::crossFadeViewWithView(QWidget *oldView, QWidget *newView)
 {
     if (m_viewAnimation) {
@@ -297,7 +302,7 @@ void VTPrefsWindowController::crossFadeViewWithView(QWidget *oldView, QWidget *n
         delete m_viewAnimation.data();
     }
     int duration = kFadeMilliseconds;
-    if (m_shiftSlowsAnimation && (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier))
+    if (m_shiftSlowsAnimation && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier))
         duration = kSlowFadeMilliseconds;
 
     auto *group = new QParallelAnimationGroup(this);

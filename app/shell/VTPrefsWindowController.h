@@ -79,6 +79,8 @@ public:
     bool shiftSlowsAnimation() const { return m_shiftSlowsAnimation; }
     void setShiftSlowsAnimation(bool on) { m_shiftSlowsAnimation = on; }
     bool isAnimating() const;
+    // The running or last cross-fade, null before the first.
+    QAbstractAnimation *viewAnimation() const;
 
     QStringList toolbarIdentifiers() const { return m_toolbarIdentifiers; }
     QWidget *toolbarViewForIdentifier(const QString &identifier) const { return m_toolbarViews.value(identifier); }

@@ -4,6 +4,7 @@
 #include "platform/PropertyList.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractAnimation>
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
@@ -191,6 +192,29 @@ TEST_F(PrefsWindowTest, CrossFadeEndsWithOnlyTheNewPageAndTheFittedWindow)
     EXPECT_EQ(prefs.window()->geometry().topLeft(), topLeft);
     EXPECT_EQ(prefs.contentSubview()->height(), 420);
     EXPECT_EQ(pageEvents(), (QList<qint64>{1, 3}));
+}
+
+TEST_F(PrefsWindowTest, ShiftSlowsTheCrossFadeOnlyWhenAskedTo)
+{
+    struct Case
+    {
+        bool shiftSlows;
+        Qt::KeyboardModifiers modifiers;
+        int duration;
+    };
+    const Case cases[] = {
+        {false, Qt::ShiftModifier, 250}, {true, Qt::NoModifier, 250}, {true, Qt::ShiftModifier, 1250}};
+    for (const Case &c : cases) {
+        ThreePagePrefs prefs;
+        prefs.setShiftSlowsAnimation(c.shiftSlows);
+        prefs.showWindow();
+        prefs.displayViewForDefaultIdentifierAnimate(false);
+        QTest::mouseClick(buttonFor(prefs, QStringLiteral("Devices")), Qt::LeftButton, c.modifiers);
+        ASSERT_NE(prefs.viewAnimation(), nullptr);
+        EXPECT_EQ(prefs.viewAnimation()->totalDuration(), c.duration) << c.shiftSlows << int(c.modifiers);
+        ASSERT_TRUE(testsupport::waitFor([&] { return !prefs.isAnimating(); }));
+        EXPECT_EQ(prefs.currentView(), prefs.pages[1].get());
+    }
 }
 
 TEST_F(PrefsWindowTest, OpensAboveTheMiddleOfTheMainWindowsScreen)
