@@ -306,3 +306,22 @@ TEST_F(PreferencePagesTest, ForgetAsksAndRemovesThePhoneFromTheTrustStoreFile)
         platform::Prompter::setCurrent(nullptr);
     }
 }
+
+TEST_F(PreferencePagesTest, TheSharedControllerIsMadeOnceAndListensForPageRefits)
+{
+    ZVPreferenceController *shared = ZVPreferenceController::sharedPrefsWindowController();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(ZVPreferenceController::sharedPrefsWindowController(), shared);
+    EXPECT_EQ(VTPrefsWindowController::sharedPrefsWindowController(), shared);
+    QWidget cloudPage;
+    cloudPage.resize(480, 200);
+    ZVPreferenceController::setCloudPageFactory([&] { return &cloudPage; });
+    shared->showWindow();
+    shared->displayViewForIdentifierAnimate(QStringLiteral("Orvello Cloud"), false);
+    cloudPage.resize(480, 310);
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("ZVPreferenceRefreshView"), &cloudPage);
+    EXPECT_EQ(shared->contentSubview()->height(), 310);
+    // The page is the caller's: take it back before it goes.
+    shared->displayViewForIdentifierAnimate(QStringLiteral("General"), false);
+    cloudPage.setParent(nullptr);
+}
