@@ -1,0 +1,58 @@
+#include "shell/TDUsage.h"
+
+#include "Utils/ZVLogger.h"
+
+#include <QJsonDocument>
+
+namespace TDUsage {
+
+namespace {
+
+QString json(const QVariant &data)
+{
+    if (!data.isValid())
+        return QStringLiteral("(null)");
+    return QString::fromUtf8(QJsonDocument::fromVariant(data).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+void setDelegate(QObject *delegate)
+{
+    Q_UNUSED(delegate);
+}
+
+void logTag(const QString &tag, const QString &subTag, const QVariant &data, const QVariant &number, qint64 type)
+{
+    ZVLogger::debug(QStringLiteral("Usage tag %1/%2 data=%3 number=%4 type=%5")
+                        .arg(tag, subTag, json(data), number.toString())
+                        .arg(type));
+}
+
+void logTagData(const QString &tag, const QString &subTag, const QVariant &data)
+{
+    ZVLogger::debug(QStringLiteral("Usage tag %1/%2 data=%3").arg(tag, subTag, json(data)));
+}
+
+void logEvent(const QString &eventId, const QVariantMap &eventData)
+{
+    ZVLogger::debug(QStringLiteral("Usage event %1 %2").arg(eventId, json(eventData)));
+}
+
+void sendAppInfo(std::function<void()> success)
+{
+    Q_UNUSED(success);
+    ZVLogger::debug(QStringLiteral("Usage app-information report"));
+}
+
+void sendReport()
+{
+    ZVLogger::debug(QStringLiteral("Usage report requested"));
+}
+
+void save()
+{
+    ZVLogger::debug(QStringLiteral("Usage log saved"));
+}
+
+} // namespace TDUsage
