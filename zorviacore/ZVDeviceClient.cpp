@@ -245,6 +245,21 @@ void ZVDeviceClient::Shared::onChanges(const ZVTransportChanges &changes)
     }
 }
 
+namespace {
+// Sets one monitor's block (replacing the earlier one) and makes sure the
+// client hears the phone's changes.
+template <typename Block>
+void installBlock(const std::shared_ptr<ZVDeviceClient::Shared> &shared, Block ZVDeviceClient::Shared::*member,
+                  Block block)
+{
+    {
+        QMutexLocker lock(&shared->mutex);
+        (*shared).*member = std::move(block);
+    }
+    shared->ensureListening();
+}
+} // namespace
+
 ZVDeviceClient::ZVDeviceClient(ZVGenericDevicePtr device, QObject *parent)
     : QObject(parent), m_shared(std::make_shared<Shared>())
 {
@@ -295,56 +310,32 @@ void ZVDeviceClient::updateDiskspaceInfo(DeviceInfoCallback callback)
 
 void ZVDeviceClient::registerDeviceInfoChangeWithBlock(DeviceInfoCallback block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->infoBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::infoBlock, std::move(block));
 }
 
 void ZVDeviceClient::registerPhotoLibraryChangeWithBlock(ChangeBlock block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->photoBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::photoBlock, std::move(block));
 }
 
 void ZVDeviceClient::registerVideoLibraryChangeWithBlock(ChangeBlock block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->videoBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::videoBlock, std::move(block));
 }
 
 void ZVDeviceClient::registerAudioLibraryChangeWithBlock(ChangeBlock block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->audioBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::audioBlock, std::move(block));
 }
 
 void ZVDeviceClient::registerFileChangedMonitorWithCallback(ChangeBlock callback)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->fileBlock = std::move(callback);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::fileBlock, std::move(callback));
 }
 
 void ZVDeviceClient::registerClipboardChangeWithBlock(ClipboardChangeBlock block)
 {
-    {
-        QMutexLocker lock(&m_shared->mutex);
-        m_shared->clipboardBlock = std::move(block);
-    }
-    m_shared->ensureListening();
+    installBlock(m_shared, &Shared::clipboardBlock, std::move(block));
 }
 
 QString ZVDeviceClient::registerDirectoryWithChangedBlock(const ZVFilePtr &directory, DirectoryChangedBlock block)
@@ -535,20 +526,41 @@ void ZVDeviceClient::fetchAudioLibraryWithCallback(LibraryCallback callback)
     });
 }
 
+namespace {
+enum class Delivery { MainThread, WorkerThread };
+
+// Runs one request of the phone on a worker and answers (value, error) once:
+// checks the link (and the storage of path) first, then asks the transport.
+template <typename Value, typename Callback>
+void request(const std::shared_ptr<ZVDeviceClient::Shared> &shared, const QString &path, Delivery delivery,
+             std::function<Value(ZVDeviceTransport &, Error *)> work, Callback callback)
+{
+    runInBackground([shared, path, delivery, work, callback] {
+        Error error = shared->precheck(path);
+        Value value{};
+        if (!error)
+            value = work(*shared->transport, &error);
+        if (error)
+            value = Value{};
+        auto answer = [callback, value, error] {
+            if (callback)
+                callback(value, error);
+        };
+        if (delivery == Delivery::MainThread)
+            ZVTransfer::deliverOnMain(answer);
+        else
+            answer();
+    });
+}
+} // namespace
+
 void ZVDeviceClient::filesInDirectoryCallback(const ZVFilePtr &directory, FilesCallback callback)
 {
-    auto shared = m_shared;
     const QString path = directory ? directory->path() : QString();
-    runInBackground([shared, callback, path] {
-        Error error = shared->precheck(path);
-        ZVFileList files;
-        if (!error)
-            files = shared->transport->filesInDirectory(path, &error);
-        ZVTransfer::deliverOnMain([callback, files, error] {
-            if (callback)
-                callback(files, error);
-        });
-    });
+    request<ZVFileList>(
+        m_shared, path, Delivery::MainThread,
+        [path](ZVDeviceTransport &transport, Error *error) { return transport.filesInDirectory(path, error); },
+        std::move(callback));
 }
 
 namespace {
@@ -570,13 +582,11 @@ qint64 countFiles(ZVDeviceTransport &transport, const QString &folder, Error *er
 
 void ZVDeviceClient::countFilesInRoot(CountCallback callback)
 {
-    auto shared = m_shared;
-    runInBackground([shared, callback] {
-        Error error = shared->precheck(shared->transport ? shared->transport->storageRoot() : QString());
-        const qint64 count = error ? 0 : countFiles(*shared->transport, shared->transport->storageRoot(), &error);
-        if (callback)
-            callback(error ? 0 : count, error);
-    });
+    const QString root = m_shared->transport ? m_shared->transport->storageRoot() : QString();
+    request<qint64>(
+        m_shared, root, Delivery::WorkerThread,
+        [root](ZVDeviceTransport &transport, Error *error) { return countFiles(transport, root, error); },
+        std::move(callback));
 }
 
 void ZVDeviceClient::countFilesInSDCardRoot(CountCallback callback)
@@ -614,15 +624,10 @@ void ZVDeviceClient::countFilesInDownload(CountCallback callback)
 
 void ZVDeviceClient::countClipboards(CountCallback callback)
 {
-    auto shared = m_shared;
-    runInBackground([shared, callback] {
-        Error error = shared->precheck();
-        qint64 count = 0;
-        if (!error)
-            count = shared->transport->clipboardEntries(&error).size();
-        if (callback)
-            callback(count, error);
-    });
+    request<qint64>(
+        m_shared, {}, Delivery::WorkerThread,
+        [](ZVDeviceTransport &transport, Error *error) { return qint64(transport.clipboardEntries(error).size()); },
+        std::move(callback));
 }
 
 bool ZVDeviceClient::isSystemFileWithFile(const ZVFilePtr &file) const
@@ -637,18 +642,11 @@ bool ZVDeviceClient::isSystemFileWithFilePath(const QString &path) const
 
 void ZVDeviceClient::exifForFileWithCallback(const ZVFilePtr &file, ExifCallback callback)
 {
-    auto shared = m_shared;
     const QString path = file ? file->path() : QString();
-    runInBackground([shared, callback, path] {
-        Error error = shared->precheck(path);
-        QVariantMap exif;
-        if (!error)
-            exif = shared->transport->exifOfFile(path, &error);
-        ZVTransfer::deliverOnMain([callback, exif, error] {
-            if (callback)
-                callback(exif, error);
-        });
-    });
+    request<QVariantMap>(
+        m_shared, path, Delivery::MainThread,
+        [path](ZVDeviceTransport &transport, Error *error) { return transport.exifOfFile(path, error); },
+        std::move(callback));
 }
 
 namespace {
@@ -952,17 +950,10 @@ QUrl ZVDeviceClient::downloadAudioPlayUrlToLocalPath(const ZVFilePtr &file, cons
 
 void ZVDeviceClient::getClipboardWithCallback(ClipboardsCallback callback)
 {
-    auto shared = m_shared;
-    runInBackground([shared, callback] {
-        Error error = shared->precheck();
-        QList<ZVClipboardPtr> entries;
-        if (!error)
-            entries = shared->transport->clipboardEntries(&error);
-        ZVTransfer::deliverOnMain([callback, entries, error] {
-            if (callback)
-                callback(entries, error);
-        });
-    });
+    request<QList<ZVClipboardPtr>>(
+        m_shared, {}, Delivery::MainThread,
+        [](ZVDeviceTransport &transport, Error *error) { return transport.clipboardEntries(error); },
+        std::move(callback));
 }
 
 void ZVDeviceClient::postClipboardWithCallback(const QString &text, SuccessCallback callback)
@@ -1000,6 +991,11 @@ void ZVDeviceClient::clearClipboardWithCallback(SuccessCallback callback)
         if (callback)
             callback(ok, error);
     });
+}
+
+bool ZVDeviceClient::waitForIdle(int timeoutMs)
+{
+    return workers().waitForDone(timeoutMs);
 }
 
 void ZVDeviceClient::cleanUpForQuit()

@@ -216,6 +216,11 @@ public:
     // still comes, marked stopped), monitors stop, later calls fail.
     void cleanUpForQuit();
 
+    // Waits until no operation of any client runs on the worker threads (their
+    // answers to the main thread may still be queued). For quitting and tests;
+    // never call it while a transfer waits for a conflict answer.
+    static bool waitForIdle(int timeoutMs);
+
     struct Shared;
 
 private:

@@ -69,6 +69,14 @@ using ZVTransportChanges = QList<ZVTransportChange>;
 
 enum class ZVMediaKind { Visual, Audio };
 
+// What a transfer needs to know of an item, without reading its media data.
+struct ZVTransportEntry
+{
+    QString path;
+    bool isDirectory = false;
+    qint64 size = 0;
+};
+
 class ZVDeviceTransport
 {
 public:
@@ -91,6 +99,9 @@ public:
     virtual bool isSystemPath(const QString &path) = 0;
 
     virtual ZVFilePtr fileAtPath(const QString &path, platform::Error *error) = 0;
+    // Cheap forms of fileAtPath and filesInDirectory for transfers.
+    virtual bool statItem(const QString &path, ZVTransportEntry *entry, platform::Error *error) = 0;
+    virtual QList<ZVTransportEntry> entriesInDirectory(const QString &path, platform::Error *error) = 0;
     virtual ZVFileList filesInDirectory(const QString &path, platform::Error *error) = 0;
     virtual std::unique_ptr<ZVByteSource> openForReading(const QString &path, platform::Error *error) = 0;
     // replace false fails with "already exists" when the final name is taken at commit.

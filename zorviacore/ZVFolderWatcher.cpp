@@ -1,5 +1,7 @@
 #include "zorviacore/ZVFolderWatcher.h"
 
+#include "zorviacore/ZVLogging.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -51,7 +53,7 @@ ZVFolderWatcher::ZVFolderWatcher(Handler handler, int quietMs) : m_state(std::ma
     m_state->m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     m_state->m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (m_state->m_fd < 0 || m_state->m_wakeFd < 0) {
-        qWarning("ZVFolderWatcher: inotify is not available");
+        qCWarning(lcZorvia, "inotify is not available; changes on disk are not reported");
         return;
     }
     std::shared_ptr<State> state = m_state;

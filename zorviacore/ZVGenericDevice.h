@@ -61,7 +61,7 @@ public:
 
     // Registry-style properties ("USB Serial Number" …).
     QVariantMap properties() const;
-    void setProperties(const QVariantMap &properties);
+    virtual void setProperties(const QVariantMap &properties);
 
     // Every figure as one map (the keys of the accessors above).
     QVariantMap info() const;

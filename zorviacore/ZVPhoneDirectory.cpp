@@ -5,6 +5,7 @@
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceTrustStore.h"
 #include "zorviacore/ZVFolderWatcher.h"
+#include "zorviacore/ZVLogging.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVSimulatedPhone.h"
 #include "zorviacore/ZVUSBDeviceManager.h"
@@ -126,6 +127,7 @@ void ZVPhoneDirectory::reconcile()
             ++it;
             continue;
         }
+        qCInfo(lcZorvia) << "phone" << it.key() << "removed";
         if (it->state != QStringLiteral("lost"))
             leave(it.value());
         it = m_phones.erase(it);
@@ -160,6 +162,8 @@ void ZVPhoneDirectory::apply(const QString &folder, Phone &phone, const QString 
 {
     if (phone.wanted == wanted)
         return;
+    qCInfo(lcZorvia) << "phone" << folder << "now" << wanted << "was"
+                     << (phone.wanted.isEmpty() ? QStringLiteral("absent") : phone.wanted);
     phone.wanted = wanted;
     const ZVPhoneFolder phoneFolder(folder);
     auto &center = platform::NotificationCenter::defaultCenter();
@@ -204,11 +208,17 @@ void ZVPhoneDirectory::apply(const QString &folder, Phone &phone, const QString 
         phone.transport = transport;
         phone.usb = usb;
         phone.state = wanted;
-        ZVUSBDeviceManager::sharedInstance().phoneArrived(usb);
-        if (oldWifi) {
-            // The phone moved to the cable: its network connection ends.
-            if (before == ZVPhoneFolder::TransportWifi)
-                ZVWifiDeviceManager::sharedInstance().phoneDisconnected(oldWifi);
+        const bool connected =
+            ZVUSBDeviceManager::sharedInstance().phoneArrived(usb, before == ZVPhoneFolder::TransportWifi);
+        if (oldWifi && before == ZVPhoneFolder::TransportWifi) {
+            // The phone moved to the cable. Accepted, its network connection
+            // ends quietly (the delegate closed it when it agreed, and drops
+            // the network entry itself); refused, it stays as it was.
+            if (connected) {
+                ZVWifiDeviceManager::sharedInstance().phoneVanished(oldWifi);
+                phone.wifi.reset();
+            }
+        } else if (oldWifi) {
             ZVWifiDeviceManager::sharedInstance().phoneLost(oldWifi);
             phone.wifi.reset();
         }

@@ -66,7 +66,9 @@ class LocalSource : public ZVByteSource
 public:
     LocalSource(int fd, const struct stat &st, qint64 bytesPerSecond)
         : m_fd(fd), m_size(st.st_size), m_modified(fileDate(st.st_mtim)), m_rate(bytesPerSecond)
-    {}
+    {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     ~LocalSource() override { ::close(m_fd); }
     qint64 size() const override { return m_size; }
     QDateTime modifiedDate() const override { return m_modified; }
@@ -124,12 +126,13 @@ ZVSimulatedPhone::Faults ZVSimulatedPhone::faults()
 {
     const QString file = m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::ConnectionFileName;
     struct stat st = {};
-    QByteArray stamp;
+    // A missing file is a state of its own, cached like any other.
+    QByteArray stamp = "missing";
     if (::stat(QFile::encodeName(file).constData(), &st) == 0)
         stamp = QByteArray::number(qint64(st.st_ino)) + ':' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + ':' +
                 QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ':' + QByteArray::number(qint64(st.st_size));
     QMutexLocker lock(&m_mutex);
-    if (stamp != m_faultStamp || stamp.isEmpty()) {
+    if (stamp != m_faultStamp) {
         const QVariantMap connection = ZVPhoneFolder::readJson(file);
         const QVariantMap map = connection.value(QStringLiteral("faults")).toMap();
         Faults f;
@@ -258,6 +261,19 @@ QVariantMap ZVSimulatedPhone::readDeviceInfo(Error *error)
     return info;
 }
 
+void ZVSimulatedPhone::applyMetaData(const ZVFilePtr &file, const QMap<QString, QVariantMap> &metaData) const
+{
+    auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file);
+    if (!visual)
+        return;
+    const QVariantMap meta = metaData.value(relativeStringWithBaseString(file->path(), storageRoot()));
+    if (meta.isEmpty())
+        return;
+    visual->setStarred(meta.value(QStringLiteral("star")).toBool());
+    visual->setRotateAngle(meta.value(QStringLiteral("orientation")).toLongLong());
+    visual->setExtData(QString::fromUtf8(QJsonDocument::fromVariant(meta).toJson(QJsonDocument::Compact)));
+}
+
 QMap<QString, QVariantMap> ZVSimulatedPhone::readMetaData()
 {
     const QVariantMap raw =
@@ -352,15 +368,7 @@ ZVFilePtr ZVSimulatedPhone::fileAtPath(const QString &path, Error *error)
         setError(error, ZVDeviceError::NotFound, path);
         return nullptr;
     }
-    if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file)) {
-        const QString relative = relativeStringWithBaseString(file->path(), storageRoot());
-        const QVariantMap meta = readMetaData().value(relative);
-        if (!meta.isEmpty()) {
-            visual->setStarred(meta.value(QStringLiteral("star")).toBool());
-            visual->setRotateAngle(meta.value(QStringLiteral("orientation")).toLongLong());
-            visual->setExtData(QString::fromUtf8(QJsonDocument::fromVariant(meta).toJson(QJsonDocument::Compact)));
-        }
-    }
+    applyMetaData(file, readMetaData());
     return file;
 }
 
@@ -384,17 +392,44 @@ ZVFileList ZVSimulatedPhone::filesInDirectory(const QString &path, Error *error)
         ZVFilePtr file = makeFile(dir.filePath(name), childPath);
         if (!file)
             continue;
-        if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file)) {
-            const QVariantMap m = meta.value(relativeStringWithBaseString(childPath, storageRoot()));
-            if (!m.isEmpty()) {
-                visual->setStarred(m.value(QStringLiteral("star")).toBool());
-                visual->setRotateAngle(m.value(QStringLiteral("orientation")).toLongLong());
-                visual->setExtData(QString::fromUtf8(QJsonDocument::fromVariant(m).toJson(QJsonDocument::Compact)));
-            }
-        }
+        applyMetaData(file, meta);
         files.append(file);
     }
     return files;
+}
+
+bool ZVSimulatedPhone::statItem(const QString &path, ZVTransportEntry *entry, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return false;
+    struct stat st = {};
+    if (::stat(QFile::encodeName(local).constData(), &st) != 0) {
+        setError(error, ZVDeviceError::NotFound, path);
+        return false;
+    }
+    entry->path = standardizedPath(path);
+    entry->isDirectory = S_ISDIR(st.st_mode);
+    entry->size = entry->isDirectory ? 0 : qint64(st.st_size);
+    return true;
+}
+
+QList<ZVTransportEntry> ZVSimulatedPhone::entriesInDirectory(const QString &path, Error *error)
+{
+    QString local;
+    if (!localPathForPath(path, &local, error))
+        return {};
+    const QString clean = standardizedPath(path);
+    QList<ZVTransportEntry> entries;
+    const QFileInfoList infos =
+        QDir(local).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &info : infos) {
+        if (info.fileName().startsWith(TemporaryPrefix))
+            continue;
+        entries.append(
+            {stringByAppendingPathComponent(clean, info.fileName()), info.isDir(), info.isDir() ? 0 : info.size()});
+    }
+    return entries;
 }
 
 std::unique_ptr<ZVByteSource> ZVSimulatedPhone::openForReading(const QString &path, Error *error)
@@ -516,15 +551,7 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error)
                 ZVFilePtr file = makeFile(info.absoluteFilePath(), path);
                 if (!file)
                     continue;
-                if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file)) {
-                    const QVariantMap m = meta.value(relativeStringWithBaseString(path, storageRoot()));
-                    if (!m.isEmpty()) {
-                        visual->setStarred(m.value(QStringLiteral("star")).toBool());
-                        visual->setRotateAngle(m.value(QStringLiteral("orientation")).toLongLong());
-                        visual->setExtData(
-                            QString::fromUtf8(QJsonDocument::fromVariant(m).toJson(QJsonDocument::Compact)));
-                    }
-                }
+                applyMetaData(file, meta);
                 result.append(file);
             }
         }

@@ -48,6 +48,8 @@ public:
     bool isSystemPath(const QString &path) override;
     ZVFilePtr fileAtPath(const QString &path, platform::Error *error) override;
     ZVFileList filesInDirectory(const QString &path, platform::Error *error) override;
+    bool statItem(const QString &path, ZVTransportEntry *entry, platform::Error *error) override;
+    QList<ZVTransportEntry> entriesInDirectory(const QString &path, platform::Error *error) override;
     std::unique_ptr<ZVByteSource> openForReading(const QString &path, platform::Error *error) override;
     std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
                                                platform::Error *error) override;
@@ -80,6 +82,8 @@ private:
     Faults faults();
     ZVFilePtr makeFile(const QString &localPath, const QString &path);
     QMap<QString, QVariantMap> readMetaData();
+    // Star, rotation and the phone's attribute text of a photo or video.
+    void applyMetaData(const ZVFilePtr &file, const QMap<QString, QVariantMap> &metaData) const;
     void startWatching();
     void dispatch(const ZVTransportChanges &changes);
 

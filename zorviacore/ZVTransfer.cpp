@@ -2,9 +2,13 @@
 
 #include "platform/Dispatch.h"
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVAudioFile.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDirectoryFile.h"
+#include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVLocalFileSink.h"
+#include "zorviacore/ZVLogging.h"
+#include "zorviacore/ZVVideoFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +60,9 @@ private:
     HostSource(int fd, const struct stat &st)
         : m_fd(fd), m_size(st.st_size),
           m_modified(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000))
-    {}
+    {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     int m_fd;
     qint64 m_size;
     QDateTime m_modified;
@@ -77,18 +83,21 @@ CopyResult copyBytes(ZVByteSource &source, ZVByteSink &sink, const ZVOperation &
     bool kernel = in >= 0 && out >= 0;
     bool useSendfile = false;
     QByteArray buffer;
-    for (;;) {
+    for (bool first = true;; first = false) {
         if (operation.isCancelled())
             return CopyResult::Stopped;
-        // A phone that goes away mid-file ends the copy with its reason.
-        if (const Error link = linkCheck()) {
-            if (error)
-                *error = link;
-            return CopyResult::Failed;
+        // A phone that goes away mid-file ends the copy with its reason (the
+        // link was checked just before the file began).
+        if (!first) {
+            if (const Error link = linkCheck()) {
+                if (error)
+                    *error = link;
+                return CopyResult::Failed;
+            }
         }
         qint64 moved = 0;
         if (kernel) {
-            const size_t want = size_t(ZVTransfer::ChunkSize);
+            const size_t want = size_t(ZVTransfer::KernelChunkSize);
             ssize_t n = useSendfile ? ::sendfile(out, in, nullptr, want)
                                     : ::copy_file_range(in, nullptr, out, nullptr, want, 0);
             if (n < 0 && !useSendfile &&
@@ -124,10 +133,33 @@ CopyResult copyBytes(ZVByteSource &source, ZVByteSink &sink, const ZVOperation &
         done += quint64(moved);
         if (progress && !progress(done))
             return CopyResult::Stopped;
+        // The size known at opening is the end; no extra call to find it.
+        if (kernel && size > 0 && qint64(done) >= size)
+            break;
     }
     if (done == 0 && size == 0 && progress && !progress(0))
         return CopyResult::Stopped;
     return CopyResult::Done;
+}
+
+// A file object for an item found inside a folder being copied: its kind
+// from the name, without reading its media data.
+ZVFilePtr lightFile(const ZVTransportEntry &entry)
+{
+    const QString ext = pathExtension(entry.path);
+    ZVFilePtr file;
+    if (entry.isDirectory)
+        file = std::make_shared<ZVDirectoryFile>(entry.path);
+    else if (ZVFile::isSupportedImageExt(ext))
+        file = std::make_shared<ZVImageFile>(entry.path);
+    else if (ZVFile::isSupportedVideoExt(ext))
+        file = std::make_shared<ZVVideoFile>(entry.path);
+    else if (ZVFile::isSupportedAudioExt(ext))
+        file = std::make_shared<ZVAudioFile>(entry.path);
+    else
+        file = std::make_shared<ZVFile>(entry.path);
+    file->setSize(entry.size);
+    return file;
 }
 
 Error checkLink(ZVDeviceTransport &transport, const QString &path)
@@ -136,6 +168,29 @@ Error checkLink(ZVDeviceTransport &transport, const QString &path)
     if (!error)
         error = transport.storageError(path);
     return error;
+}
+
+// Copies one file and gives it its final name. A failure says why: the
+// phone's link when that is what broke, else the file's own error.
+CopyResult copyFile(ZVDeviceTransport &transport, const ZVOperation &operation, std::unique_ptr<ZVByteSource> source,
+                    std::unique_ptr<ZVByteSink> sink, const QString &devicePath,
+                    const std::function<bool(quint64)> &progress, Error *error)
+{
+    CopyResult result = CopyResult::Failed;
+    if (source && sink) {
+        result = copyBytes(
+            *source, *sink, operation, [&] { return checkLink(transport, devicePath); }, progress, error);
+        if (result == CopyResult::Done && !sink->commit(error))
+            result = CopyResult::Failed;
+    }
+    sink.reset();
+    if (result == CopyResult::Failed) {
+        if (const Error link = checkLink(transport, devicePath))
+            *error = link;
+        if (!*error)
+            *error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, devicePath);
+    }
+    return result;
 }
 
 } // namespace
@@ -187,6 +242,8 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
     auto finish = [&] {
         const Error finalError = error;
         const bool finalStopped = stopped && !error;
+        if (finalError)
+            qCInfo(lcZorvia) << "download ended:" << finalError.description();
         auto callback = request.finish;
         deliverOnMain([operation, callback, finalError, finalStopped] {
             operation->markFinished();
@@ -218,15 +275,15 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
             stopped = true;
             return false;
         }
-        ZVFilePtr current = transport->fileAtPath(item->path(), &error);
-        if (!current)
+        ZVTransportEntry current;
+        if (!transport->statItem(item->path(), &current, &error))
             return false;
         Entry entry;
         entry.file = item;
         entry.parent = parent;
-        entry.name = lastPathComponent(current->path());
-        entry.isDirectory = current->isDirectory();
-        entry.size = current->size();
+        entry.name = lastPathComponent(current.path);
+        entry.isDirectory = current.isDirectory;
+        entry.size = current.size;
         entry.top = top;
         if (!isSafeFileName(entry.name)) {
             error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, item->path());
@@ -240,11 +297,11 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
         if (!entry.isDirectory)
             return true;
         const int self = int(entries.size()) - 1;
-        const ZVFileList children = transport->filesInDirectory(current->path(), &error);
+        const QList<ZVTransportEntry> children = transport->entriesInDirectory(current.path, &error);
         if (error)
             return false;
-        for (const ZVFilePtr &child : children)
-            if (!measure(child, self, top))
+        for (const ZVTransportEntry &child : children)
+            if (!measure(lightFile(child), self, top))
                 return false;
         return true;
     };
@@ -368,34 +425,20 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
         std::unique_ptr<ZVByteSink> sink;
         if (source)
             sink = ZVLocalFileSink::open(target, replace, source->modifiedDate(), &error);
-        CopyResult result = CopyResult::Failed;
-        if (source && sink) {
-            const quint64 base = bytesDone;
-            const quint64 fileSize = quint64(source->size());
-            const ZVFilePtr file = entry.file;
-            result = copyBytes(
-                *source, *sink, *operation, [&] { return checkLink(*transport, devicePath); },
-                [&](quint64 fileDone) {
-                    bytesDone = base + fileDone;
-                    return !request.progress || request.progress(file, fileDone, fileSize, bytesDone);
-                },
-                &error);
-            if (result == CopyResult::Done && !sink->commit(&error))
-                result = CopyResult::Failed;
-        }
-        sink.reset();
+        const quint64 base = bytesDone;
+        const quint64 fileSize = source ? quint64(source->size()) : 0;
+        const ZVFilePtr file = entry.file;
+        const CopyResult result = copyFile(
+            *transport, *operation, std::move(source), std::move(sink), devicePath,
+            [&](quint64 fileDone) {
+                bytesDone = base + fileDone;
+                return !request.progress || request.progress(file, fileDone, fileSize, bytesDone);
+            },
+            &error);
         if (result == CopyResult::Stopped)
             stopped = true;
         if (request.post)
             request.post(target, devicePath, result == CopyResult::Done);
-        if (result == CopyResult::Failed) {
-            // A phone that went away mid-file reports why.
-            const Error link = checkLink(*transport, devicePath);
-            if (link)
-                error = link;
-            if (!error)
-                error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, devicePath);
-        }
     }
     finish();
 }
@@ -422,6 +465,8 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
         const Error finalError = error;
         const bool finalStopped = stopped && !error;
         const quint64 count = uploaded;
+        if (finalError)
+            qCInfo(lcZorvia) << "upload ended:" << finalError.description();
         auto callback = request.finish;
         deliverOnMain([operation, callback, finalError, finalStopped, count] {
             operation->markFinished();
@@ -444,10 +489,10 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
     // A well-known folder the phone has not made yet is made now.
     if (!transport->itemExists(target) && !transport->makeDirectory(target, &error))
         return finish();
-    const ZVFilePtr folder = transport->fileAtPath(target, &error);
-    if (!folder)
+    ZVTransportEntry folder;
+    if (!transport->statItem(target, &folder, &error))
         return finish();
-    if (!folder->isDirectory()) {
+    if (!folder.isDirectory) {
         error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, target);
         return finish();
     }
@@ -540,8 +585,8 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
             }
             if (answer == ZVConflictAnswerReplace) {
                 replace = true;
-                const ZVFilePtr existing = transport->fileAtPath(devicePath, nullptr);
-                if (existing && existing->isDirectory() != entry.isDirectory &&
+                ZVTransportEntry existing;
+                if (transport->statItem(devicePath, &existing, nullptr) && existing.isDirectory != entry.isDirectory &&
                     !transport->removeItem(devicePath, &error))
                     continue;
             } else if (answer == ZVConflictAnswerKeepBoth) {
@@ -567,35 +612,22 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
         std::unique_ptr<ZVByteSink> sink;
         if (source)
             sink = transport->openForWriting(devicePath, replace, source->modifiedDate(), &error);
-        CopyResult result = CopyResult::Failed;
-        if (source && sink) {
-            const quint64 base = bytesDone;
-            const quint64 fileSize = quint64(source->size());
-            const QUrl url = QUrl::fromLocalFile(entry.hostPath);
-            result = copyBytes(
-                *source, *sink, *operation, [&] { return checkLink(*transport, devicePath); },
-                [&](quint64 fileDone) {
-                    bytesDone = base + fileDone;
-                    return !request.progress || request.progress(url, fileDone, fileSize, bytesDone);
-                },
-                &error);
-            if (result == CopyResult::Done && !sink->commit(&error))
-                result = CopyResult::Failed;
-        }
-        sink.reset();
+        const quint64 base = bytesDone;
+        const quint64 fileSize = source ? quint64(source->size()) : 0;
+        const QUrl url = QUrl::fromLocalFile(entry.hostPath);
+        const CopyResult result = copyFile(
+            *transport, *operation, std::move(source), std::move(sink), devicePath,
+            [&](quint64 fileDone) {
+                bytesDone = base + fileDone;
+                return !request.progress || request.progress(url, fileDone, fileSize, bytesDone);
+            },
+            &error);
         if (result == CopyResult::Done)
             ++uploaded;
         if (result == CopyResult::Stopped)
             stopped = true;
         if (request.post)
             request.post(entry.hostPath, result == CopyResult::Done);
-        if (result == CopyResult::Failed) {
-            const Error link = checkLink(*transport, devicePath);
-            if (link)
-                error = link;
-            if (!error)
-                error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, devicePath);
-        }
     }
     finish();
 }
@@ -608,6 +640,8 @@ void ZVTransfer::runDelete(const std::shared_ptr<ZVDeviceTransport> &transport, 
     Error error;
     auto finish = [&] {
         const Error finalError = error;
+        if (finalError)
+            qCInfo(lcZorvia) << "deletion ended:" << finalError.description();
         auto callback = request.finish;
         deliverOnMain([operation, callback, finalError] {
             operation->markFinished();

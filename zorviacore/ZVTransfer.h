@@ -49,8 +49,11 @@ public:
         ZVDeviceClient::ErrorCallback finish;
     };
 
-    // Bytes moved per step between progress reports.
+    // Bytes moved per step between progress reports: through a buffer, and
+    // when the kernel copies between descriptors (fewer, larger steps copy
+    // markedly faster there).
     static constexpr qint64 ChunkSize = 1024 * 1024;
+    static constexpr qint64 KernelChunkSize = 16 * 1024 * 1024;
 
     static void runDownload(const std::shared_ptr<ZVDeviceTransport> &transport, const ZVOperationPtr &operation,
                             const DownloadRequest &request);

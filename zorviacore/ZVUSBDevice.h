@@ -16,7 +16,7 @@ public:
     void setAddressId(qint64 addressId) { m_addressId = addressId; }
 
     // The serial number, from the registry property "USB Serial Number" when set.
-    void setProperties(const QVariantMap &properties);
+    void setProperties(const QVariantMap &properties) override;
 
 private:
     qint64 m_locationId = 0;

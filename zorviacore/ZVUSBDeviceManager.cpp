@@ -10,16 +10,12 @@ ZVUSBDeviceManager &ZVUSBDeviceManager::sharedInstance()
 
 ZVUSBDeviceManagerDelegate *ZVUSBDeviceManager::delegate() const
 {
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void ZVUSBDeviceManager::startWatchingWithDelegate(ZVUSBDeviceManagerDelegate *delegate)
 {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
+    m_delegate.set(delegate);
     if (m_watching)
         return;
     m_watching = true;
@@ -38,9 +34,7 @@ void ZVUSBDeviceManager::startWatchingWithDelegate(ZVUSBDeviceManagerDelegate *d
 void ZVUSBDeviceManager::stopWatching()
 {
     m_watching = false;
-    m_delegate = nullptr;
-    m_delegateObject = nullptr;
-    m_delegateIsObject = false;
+    m_delegate.set(nullptr);
 }
 
 ZVUSBDevicePtr ZVUSBDeviceManager::deviceWithSerialNumber(const QString &serialNumber) const
@@ -57,21 +51,22 @@ void ZVUSBDeviceManager::announce(const ZVUSBDevicePtr &device)
         d->didUSDDeviceArrived(device);
 }
 
-void ZVUSBDeviceManager::phoneArrived(const ZVUSBDevicePtr &device)
+bool ZVUSBDeviceManager::phoneArrived(const ZVUSBDevicePtr &device, bool fromWifi)
 {
     m_devices.append(device);
     if (!m_watching)
-        return;
+        return false;
     ZVUSBDeviceManagerDelegate *d = delegate();
     if (!d)
-        return;
-    if (d->isAnyDeviceOpened() && !d->isUSBDeviceOpened(device->serialNumber())) {
+        return false;
+    if (d->isAnyDeviceOpened() && (fromWifi || !d->isUSBDeviceOpened(device->serialNumber()))) {
         if (!d->askConnectUSBDevice(device->serialNumber())) {
             m_pending.append(device);
-            return;
+            return false;
         }
     }
     announce(device);
+    return true;
 }
 
 void ZVUSBDeviceManager::phoneLeft(const ZVUSBDevicePtr &device)

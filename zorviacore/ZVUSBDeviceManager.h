@@ -2,10 +2,12 @@
 // Watches for phones on the USB bus and tells its delegate, on the main
 // thread, when one arrives or leaves. Phones already plugged in when watching
 // starts are reported as arriving. Before a phone is connected while another
-// connection is open, the delegate is asked (askConnectUSBDevice); a phone
-// refused then is offered again after the next departure.
+// connection is open (another phone, or this phone over Wi-Fi), the delegate
+// is asked (askConnectUSBDevice); a phone refused then is offered again after
+// the next departure.
 
 #include "zorviacore/ZVUSBDeviceManagerDelegate.h"
+#include "zorviacore/ZVWeakDelegate.h"
 
 #include <QList>
 #include <QObject>
@@ -29,7 +31,10 @@ public:
     // Called by the phone directory (main thread). A vanished device is
     // dropped without telling the delegate (its heartbeat was lost).
     void phoneVanished(const ZVUSBDevicePtr &device);
-    void phoneArrived(const ZVUSBDevicePtr &device);
+    // Answers whether the phone was connected (announced to the delegate).
+    // fromWifi: the same phone is connected over the network and moves to
+    // the cable, so the delegate is asked even when it has that phone open.
+    bool phoneArrived(const ZVUSBDevicePtr &device, bool fromWifi = false);
     void phoneLeft(const ZVUSBDevicePtr &device);
     void retryPending();
 
@@ -37,9 +42,7 @@ private:
     ZVUSBDeviceManagerDelegate *delegate() const;
     void announce(const ZVUSBDevicePtr &device);
 
-    ZVUSBDeviceManagerDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    ZVWeakDelegate<ZVUSBDeviceManagerDelegate> m_delegate;
     bool m_watching = false;
     QList<ZVUSBDevicePtr> m_devices;
     QList<ZVUSBDevicePtr> m_pending;

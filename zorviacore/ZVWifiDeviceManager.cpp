@@ -11,16 +11,12 @@ ZVWifiDeviceManager &ZVWifiDeviceManager::sharedInstance()
 
 ZVWifiDeviceManagerDelegate *ZVWifiDeviceManager::delegate() const
 {
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void ZVWifiDeviceManager::startWatchingWithDelegate(ZVWifiDeviceManagerDelegate *delegate)
 {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
+    m_delegate.set(delegate);
     if (m_watching)
         return;
     m_watching = true;
@@ -43,9 +39,7 @@ void ZVWifiDeviceManager::stopWatching()
 {
     m_watching = false;
     m_scanning = false;
-    m_delegate = nullptr;
-    m_delegateObject = nullptr;
-    m_delegateIsObject = false;
+    m_delegate.set(nullptr);
 }
 
 QList<ZVWifiDevicePtr> ZVWifiDeviceManager::availableDevices() const

@@ -5,6 +5,7 @@
 // phone available, and its end. A phone that connects over USB is dropped from
 // the available list (lazyRemoveDeviceBySerialNumber) without a departure.
 
+#include "zorviacore/ZVWeakDelegate.h"
 #include "zorviacore/ZVWifiDeviceManagerDelegate.h"
 
 #include <QList>
@@ -41,9 +42,7 @@ public:
 private:
     ZVWifiDeviceManagerDelegate *delegate() const;
 
-    ZVWifiDeviceManagerDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    ZVWeakDelegate<ZVWifiDeviceManagerDelegate> m_delegate;
     bool m_watching = false;
     bool m_scanning = false;
     int m_scanDuration = 1500;

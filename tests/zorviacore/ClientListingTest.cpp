@@ -519,3 +519,24 @@ TEST(ClipboardTest, PostsReadsDeletesAndClearsEntries)
 }
 
 } // namespace
+
+namespace {
+
+TEST(AudioPlayTest, CopiesASongForThePlayerAndAnswersItsAddress)
+{
+    TestPhone phone;
+    ZVDemoPhone::writeSong(phone.local(QStringLiteral("Music/a.mp3")), QStringLiteral("A"), QStringLiteral("B"),
+                           QStringLiteral("C"), 1);
+    testsupport::TempDir player;
+    const QString local = player.filePath(QStringLiteral("cache/a.mp3"));
+    auto song = std::make_shared<ZVAudioFile>(TestPhone::phonePath(QStringLiteral("Music/a.mp3")));
+    const QUrl url = phone.client().downloadAudioPlayUrlToLocalPath(song, local);
+    EXPECT_EQ(url, QUrl::fromLocalFile(local));
+    EXPECT_EQ(testsupport::readFile(local), testsupport::readFile(phone.local(QStringLiteral("Music/a.mp3"))));
+    auto missing = std::make_shared<ZVAudioFile>(TestPhone::phonePath(QStringLiteral("Music/none.mp3")));
+    EXPECT_TRUE(
+        phone.client().downloadAudioPlayUrlToLocalPath(missing, player.filePath(QStringLiteral("n.mp3"))).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(player.filePath(QStringLiteral("n.mp3"))));
+}
+
+} // namespace

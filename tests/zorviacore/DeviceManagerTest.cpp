@@ -77,6 +77,19 @@ public:
     }
 };
 
+// Asks the client for the device information; answers the error it got.
+Error deviceInfoError(ZVDeviceClient &client)
+{
+    bool answered = false;
+    Error error;
+    client.updateDeviceInfoWithCallback([&](const QVariantMap &, const Error &e) {
+        error = e;
+        answered = true;
+    });
+    EXPECT_TRUE(waitFor([&] { return answered; }));
+    return error;
+}
+
 class DeviceManagerTest : public ::testing::Test
 {
 protected:
@@ -118,14 +131,7 @@ TEST_F(DeviceManagerTest, APhonePluggedInBeforeWatchingArrivesWithItsIdentityAnd
     EXPECT_GT(device->createOn(), 0.0);
     // The device reaches its phone.
     ZVDeviceClient client(device);
-    bool answered = false;
-    Error error;
-    client.updateDeviceInfoWithCallback([&](const QVariantMap &, const Error &e) {
-        error = e;
-        answered = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
-    EXPECT_FALSE(error);
+    EXPECT_FALSE(deviceInfoError(client));
     // Plugging in trusts the phone.
     EXPECT_TRUE(ZVDeviceTrustStore::sharedInstance().isTrusted(QStringLiteral("SER1")));
 }
@@ -148,14 +154,7 @@ TEST_F(DeviceManagerTest, UnpluggingWarnsThenReportsTheDepartureAndTheClientFail
     ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("usb left SER2")); }));
     EXPECT_EQ(order, QStringList{QStringLiteral("will leave")});
     EXPECT_EQ(delegate.usbLeft.first(), device);
-    bool answered = false;
-    Error error;
-    client.updateDeviceInfoWithCallback([&](const QVariantMap &, const Error &e) {
-        error = e;
-        answered = true;
-    });
-    ASSERT_TRUE(waitFor([&] { return answered; }));
-    EXPECT_EQ(error.code(), ZVDeviceError::SendFailure);
+    EXPECT_EQ(deviceInfoError(client).code(), ZVDeviceError::SendFailure);
 
     // Plugged in again: a new device arrives.
     phone.setTransport(ZVPhoneFolder::TransportUSB);
@@ -201,12 +200,43 @@ TEST_F(DeviceManagerTest, TheOpenPhoneItselfIsNotAskedFor)
     EXPECT_FALSE(saw(QStringLiteral("ask SAME")));
 }
 
+class SwitchToUSBTest : public DeviceManagerTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(SwitchToUSBTest, APhoneOpenOverWifiIsAskedBeforeItMovesToTheCable)
+{
+    const bool accept = GetParam();
+    ZVDeviceTrustStore::sharedInstance().trustDevice(QStringLiteral("MOVE1"), QStringLiteral("mover"));
+    startBoth();
+    ZVPhoneFolder phone = makePhone(QStringLiteral("mover"), QStringLiteral("MOVE1"), ZVPhoneFolder::TransportWifi);
+    ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("wifi connected MOVE1")); }));
+    const ZVWifiDevicePtr wifi = delegate.wifiConnected.first();
+    ZVDeviceClient wifiClient(wifi);
+    // The application has this phone open over the network.
+    delegate.anyOpened = true;
+    delegate.openedSerial = QStringLiteral("MOVE1");
+    delegate.allowUSB = accept;
+    phone.setTransport(ZVPhoneFolder::TransportUSB);
+    ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("ask MOVE1")); }));
+    EXPECT_EQ(saw(QStringLiteral("usb arrived MOVE1")), accept);
+    // The network side is never told to disconnect: refused, the connection
+    // stays usable; accepted, the application closed it itself.
+    EXPECT_FALSE(saw(QStringLiteral("wifi disconnected MOVE1")));
+    EXPECT_FALSE(saw(QStringLiteral("wifi lost MOVE1")));
+    if (!accept) {
+        EXPECT_FALSE(deviceInfoError(wifiClient));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SwitchToUSBTest, ::testing::Values(true, false));
+
 TEST_F(DeviceManagerTest, OnlyATrustedPhoneConnectsOverWifi)
 {
     startBoth();
     ZVPhoneFolder phone = makePhone(QStringLiteral("air"), QStringLiteral("WIFI1"), ZVPhoneFolder::TransportWifi);
     ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("wifi found WIFI1")); }));
-    waitFor([] { return false; }, 300);
+    // A trusted phone would have been connected in the same pass that found it.
     EXPECT_FALSE(saw(QStringLiteral("wifi connected WIFI1")));
     ASSERT_EQ(ZVWifiDeviceManager::sharedInstance().availableDevices().size(), 1);
     const ZVWifiDevicePtr found = ZVWifiDeviceManager::sharedInstance().availableDevices().first();

@@ -82,19 +82,15 @@ int Recorder::count(const QString &event) const
 
 bool Recorder::allOnMain(const QString &event) const
 {
-    QMutexLocker lock(&m_mutex);
-    bool any = false;
-    for (int i = 0; i < m_events.size(); ++i) {
-        if (m_events.at(i) != event)
-            continue;
-        any = true;
-        if (!m_onMain.at(i))
-            return false;
-    }
-    return any;
+    return everyOn(event, true);
 }
 
 bool Recorder::noneOnMain(const QString &event) const
+{
+    return everyOn(event, false);
+}
+
+bool Recorder::everyOn(const QString &event, bool mainThread) const
 {
     QMutexLocker lock(&m_mutex);
     bool any = false;
@@ -102,7 +98,7 @@ bool Recorder::noneOnMain(const QString &event) const
         if (m_events.at(i) != event)
             continue;
         any = true;
-        if (m_onMain.at(i))
+        if (m_onMain.at(i) != mainThread)
             return false;
     }
     return any;

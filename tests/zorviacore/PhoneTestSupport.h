@@ -57,6 +57,8 @@ public:
     bool noneOnMain(const QString &event) const;
 
 private:
+    bool everyOn(const QString &event, bool mainThread) const;
+
     mutable QMutex m_mutex;
     QStringList m_events;
     QList<bool> m_onMain;

@@ -7,6 +7,7 @@
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageAlbum.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
@@ -27,6 +28,15 @@ QByteArray pattern(int size, char seed)
     return bytes;
 }
 
+// Lets every worker finish and delivers what it queued for the main thread,
+// so a second finish, were there one, would have arrived.
+void settle()
+{
+    ASSERT_TRUE(ZVDeviceClient::waitForIdle(10000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 bool hasTemporaryFiles(const QString &folder)
 {
     for (const QString &file : filesBelow(folder))
@@ -44,6 +54,7 @@ struct Probe
     QStringList conflictHostPaths;
     QStringList conflictDevicePaths;
     int stopAtProgress = -1;
+    int stopAtEnumerate = -1;
     std::atomic<int> progressCalls{0};
     std::function<void()> onFirstProgress;
     quint64 count = 0;
@@ -75,7 +86,7 @@ struct Probe
                 files, QUrl::fromLocalFile(host), newName, false,
                 [this](const ZVFilePtr &) {
                     recorder.note(QStringLiteral("enumerate"));
-                    return true;
+                    return stopAtEnumerate < 0 || recorder.count(QStringLiteral("enumerate")) < stopAtEnumerate;
                 },
                 [this](quint64 c, quint64 b) {
                     recorder.note(QStringLiteral("analysis"));
@@ -162,7 +173,8 @@ protected:
 
 TEST_F(TransferTest, DownloadRunsEveryCallbackOnItsThreadInOrderAndFinishesOnce)
 {
-    const QByteArray big = pattern(3 * 1024 * 1024 + 17, 'a');
+    // Large enough to take several steps of the copy.
+    const QByteArray big = pattern(40 * 1024 * 1024 + 17, 'a');
     phone.write(QStringLiteral("Download/big.bin"), big);
     phone.write(QStringLiteral("Download/folder/one.txt"), "one");
     phone.write(QStringLiteral("Download/folder/deeper/two.txt"), "two");
@@ -172,7 +184,7 @@ TEST_F(TransferTest, DownloadRunsEveryCallbackOnItsThreadInOrderAndFinishesOnce)
                    host.path());
     ASSERT_TRUE(probe.waitForFinish());
     // Nothing arrives after the finish.
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_EQ(probe.finishes.load(), 1);
     EXPECT_FALSE(probe.error);
     EXPECT_FALSE(probe.stopped);
@@ -192,8 +204,8 @@ TEST_F(TransferTest, DownloadRunsEveryCallbackOnItsThreadInOrderAndFinishesOnce)
     EXPECT_LT(analysis, int(events.indexOf(QStringLiteral("pre"))));
     EXPECT_EQ(probe.recorder.count(QStringLiteral("pre")), 3);
     EXPECT_EQ(probe.recorder.count(QStringLiteral("post")), 3);
-    // The 3 MiB file is reported in chunks, not once.
-    EXPECT_GE(probe.recorder.count(QStringLiteral("progress")), 4);
+    // The large file is reported in steps, not once.
+    EXPECT_GE(probe.recorder.count(QStringLiteral("progress")), 5);
 
     EXPECT_EQ(probe.count, 3u);
     EXPECT_EQ(probe.bytes, quint64(big.size() + 6));
@@ -227,7 +239,7 @@ TEST_F(TransferTest, UploadRunsEveryCallbackOnItsThreadAndCountsTheFiles)
     probe.upload(phone.client(), {a, host.filePath(QStringLiteral("album"))},
                  TestPhone::phonePath(QStringLiteral("DCIM/FromMac/")));
     ASSERT_TRUE(probe.waitForFinish());
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_EQ(probe.finishes.load(), 1);
     EXPECT_FALSE(probe.error);
     EXPECT_EQ(probe.uploadedCount, 2u);
@@ -245,7 +257,7 @@ TEST_F(TransferTest, UploadRunsEveryCallbackOnItsThreadAndCountsTheFiles)
 
 TEST_F(TransferTest, StoppingFromProgressLeavesNoPartialFileUnderTheFinalName)
 {
-    phone.write(QStringLiteral("Download/big.bin"), pattern(4 * 1024 * 1024, 'q'));
+    phone.write(QStringLiteral("Download/big.bin"), pattern(40 * 1024 * 1024, 'q'));
     phone.write(QStringLiteral("Download/after.txt"), "after");
     Probe probe;
     probe.stopAtProgress = 2;
@@ -253,7 +265,7 @@ TEST_F(TransferTest, StoppingFromProgressLeavesNoPartialFileUnderTheFinalName)
                    {phoneFile(QStringLiteral("Download/big.bin")), phoneFile(QStringLiteral("Download/after.txt"))},
                    host.path());
     ASSERT_TRUE(probe.waitForFinish());
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_EQ(probe.finishes.load(), 1);
     EXPECT_TRUE(probe.stopped);
     EXPECT_FALSE(probe.error);
@@ -270,6 +282,22 @@ TEST_F(TransferTest, StoppingFromProgressLeavesNoPartialFileUnderTheFinalName)
     EXPECT_EQ(upload.uploadedCount, 0u);
     EXPECT_FALSE(QFileInfo::exists(phone.local(QStringLiteral("Documents/up.bin"))));
     EXPECT_FALSE(hasTemporaryFiles(phone.path()));
+}
+
+TEST_F(TransferTest, StoppingWhileCountingCopiesNothing)
+{
+    phone.write(QStringLiteral("Download/folder/a.txt"), "a");
+    phone.write(QStringLiteral("Download/folder/b.txt"), "b");
+    Probe probe;
+    probe.stopAtEnumerate = 2;
+    probe.download(phone.client(), {phoneFile(QStringLiteral("Download/folder"))}, host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    settle();
+    EXPECT_EQ(probe.finishes.load(), 1);
+    EXPECT_TRUE(probe.stopped);
+    EXPECT_EQ(probe.recorder.count(QStringLiteral("analysis")), 0);
+    EXPECT_EQ(probe.recorder.count(QStringLiteral("pre")), 0);
+    EXPECT_TRUE(filesBelow(host.path()).isEmpty());
 }
 
 struct ConflictCase
@@ -449,7 +477,7 @@ TEST_P(FaultTest, EveryOperationAnswersTheFaultsErrorOnce)
     ASSERT_TRUE(download.waitForFinish());
     ASSERT_TRUE(upload.waitForFinish());
     ASSERT_TRUE(waitFor([&] { return deleteFinishes.load() > 0 && libraryDone.load(); }));
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_EQ(download.error.code(), c.code);
     EXPECT_EQ(upload.error.code(), c.code);
     EXPECT_EQ(deleteError.code(), c.code);
@@ -475,7 +503,7 @@ TEST_F(TransferTest, APhoneUnpluggedMidFileEndsTheTransferWithSendFailure)
     probe.onFirstProgress = [this] { phone.folder().setTransport(ZVPhoneFolder::TransportNone); };
     probe.download(phone.client(), {phoneFile(QStringLiteral("Download/slow.bin"))}, host.path());
     ASSERT_TRUE(probe.waitForFinish());
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_EQ(probe.finishes.load(), 1);
     EXPECT_EQ(probe.error.code(), ZVDeviceError::SendFailure);
     EXPECT_TRUE(filesBelow(host.path()).isEmpty());
@@ -489,7 +517,7 @@ TEST_F(TransferTest, CleanUpForQuitStopsARunningTransferWithOneFinish)
     probe.onFirstProgress = [this] { phone.client().cleanUpForQuit(); };
     probe.download(phone.client(), {phoneFile(QStringLiteral("Download/slow.bin"))}, host.path());
     ASSERT_TRUE(probe.waitForFinish());
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_EQ(probe.finishes.load(), 1);
     EXPECT_TRUE(probe.stopped);
     EXPECT_TRUE(filesBelow(host.path()).isEmpty());
@@ -526,7 +554,7 @@ TEST_F(TransferTest, DeleteReportsEachItemAndStopsWhenAsked)
                 ++finishes;
             });
     ASSERT_TRUE(waitFor([&] { return finishes.load() > 0; }));
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_EQ(finishes.load(), 1);
     EXPECT_FALSE(error);
     EXPECT_TRUE(recorder.allOnMain(QStringLiteral("analysis 4")));

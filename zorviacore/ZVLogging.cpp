@@ -1,0 +1,3 @@
+#include "zorviacore/ZVLogging.h"
+
+Q_LOGGING_CATEGORY(lcZorvia, "zorvia.core", QtInfoMsg)
