@@ -102,13 +102,16 @@ public:
     void androidfiletransferChecking();
     bool hadAFTRunning() const { return m_hadAFTRunning; }
 
+    // The launch records: app open, version report or its event, setup state.
+    void recordLaunchEvents();
+
     // Stops every "adb" of this user.
     static void killAdb();
 
 private:
     bool enforceSingleInstance();
     void setUpLogger();
-    void recordLaunchEvents();
+
     void readDeviceOption();
     void askFirstLaunchQuestion();
     void startReachability();

@@ -6,6 +6,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/TDDialogPrompter.h"
 #include "shell/TDScriptedAnswers.h"
+#include "shell/TDUsage.h"
 
 #include <QDialog>
 #include <QMouseEvent>
@@ -68,6 +69,8 @@ int runTandemoApplication(int argc, char **argv)
     std::unique_ptr<platform::ScriptedPrompter> scripted = TDScriptedAnswers::prompterFromEnvironment();
     platform::Prompter::setCurrent(scripted ? static_cast<platform::Prompter *>(scripted.get()) : &dialogs);
     platform::SoundSink::setCurrent(&sounds);
+    TDUsageLogSink usage;
+    ZVUsageEventSink::setCurrent(&usage);
 
     int status = 0;
     {
@@ -75,6 +78,7 @@ int runTandemoApplication(int argc, char **argv)
         if (!delegate.applicationDidFinishLaunching(QCoreApplication::arguments())) {
             platform::Prompter::setCurrent(nullptr);
             platform::SoundSink::setCurrent(nullptr);
+            ZVUsageEventSink::setCurrent(nullptr);
             return 0;
         }
         if (qEnvironmentVariableIsSet("TANDEMO_QUIT_AFTER_START"))
@@ -85,5 +89,6 @@ int runTandemoApplication(int argc, char **argv)
     }
     platform::Prompter::setCurrent(nullptr);
     platform::SoundSink::setCurrent(nullptr);
+    ZVUsageEventSink::setCurrent(nullptr);
     return status;
 }
