@@ -4,6 +4,7 @@
 #include "platform/ProcessList.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using apptest::TandemoProgram;
@@ -84,6 +85,13 @@ TEST_F(ProgramTest, StartsInTheSetOrderAndRunsTheQuitStepsOnTerminate)
     const QString log = QString::fromUtf8(testsupport::readFile(apptest::logFilePath()));
     EXPECT_TRUE(log.contains(QStringLiteral("Start-up: main window opened")));
     EXPECT_TRUE(log.contains(QStringLiteral("Quit: adb stopped")));
+    // The usage log was saved at quit with the day's open and quit counts.
+    const QDir logs(QFileInfo(apptest::logFilePath()).absolutePath());
+    const QStringList totals = logs.entryList({QStringLiteral("*.acc.plist")}, QDir::Files);
+    ASSERT_EQ(totals.size(), 1);
+    const QByteArray counts = testsupport::readFile(logs.filePath(totals.first()));
+    EXPECT_TRUE(counts.contains("APP_OPEN"));
+    EXPECT_TRUE(counts.contains("APP_QUIT"));
 }
 
 TEST_F(ProgramTest, LogLevelOptionDecidesWhatReachesTheLogFile)
