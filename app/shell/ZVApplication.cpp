@@ -41,18 +41,21 @@ void ZVApplication::endRenaming()
     m_zvRenaming = false;
 }
 
+bool ZVApplication::eventEndsRenaming(QObject *receiver, QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationDeactivate)
+        return true;
+    if (event->type() != QEvent::MouseButtonPress || !receiver || !receiver->isWidgetType() ||
+        static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return false;
+    const QWidget *window = static_cast<QWidget *>(receiver)->window();
+    return window && window->objectName() != QStringLiteral("ZVRenameEditorWindow");
+}
+
 bool ZVApplication::notify(QObject *receiver, QEvent *event)
 {
-    if (m_zvRenaming) {
-        if (event->type() == QEvent::MouseButtonPress && receiver->isWidgetType() &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            const QWidget *window = static_cast<QWidget *>(receiver)->window();
-            if (window && window->objectName() != QStringLiteral("ZVRenameEditorWindow"))
-                endRenaming();
-        } else if (event->type() == QEvent::ApplicationDeactivate) {
-            endRenaming();
-        }
-    }
+    if (m_zvRenaming && eventEndsRenaming(receiver, event))
+        endRenaming();
     return QApplication::notify(receiver, event);
 }
 

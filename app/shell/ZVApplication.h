@@ -29,6 +29,9 @@ public:
     void endSheet(QDialog *sheet, int returnCode = 0);
 
     bool notify(QObject *receiver, QEvent *event) override;
+    // Whether the event ends an open rename: a left press in a window other
+    // than the rename editor, or the application losing the focus.
+    static bool eventEndsRenaming(QObject *receiver, QEvent *event);
 
 private:
     void endRenaming();

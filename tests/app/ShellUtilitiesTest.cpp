@@ -1,5 +1,6 @@
 #include "shell/Prefs.h"
 #include "shell/TDLaunchOptions.h"
+#include "shell/ZVApplication.h"
 #include "shell/ZVSliderCell.h"
 #include "shell/ZVStack.h"
 
@@ -8,6 +9,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -208,4 +210,25 @@ TEST(ZVSliderCellTest, InnerDiscIsGreyAtRestAndBlackWhileDragged)
         // The white ring shows between the two discs (below the centre, as it is moved down).
         EXPECT_EQ(image.pixelColor(centre.x(), int(knob.bottom()) - 5), QColor(Qt::white)) << "down=" << down;
     }
+}
+
+// Ending an in-place rename.
+
+TEST(RenamingHookTest, LeftPressOutsideTheEditorOrLosingFocusEndsTheRename)
+{
+    QWidget page;
+    QWidget editor;
+    editor.setObjectName(QStringLiteral("ZVRenameEditorWindow"));
+    const auto press = [](Qt::MouseButton button) {
+        return QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), button, button, Qt::NoModifier);
+    };
+    QMouseEvent left = press(Qt::LeftButton);
+    QMouseEvent right = press(Qt::RightButton);
+    QEvent deactivate(QEvent::ApplicationDeactivate);
+    QEvent keyRelease(QEvent::KeyRelease);
+    EXPECT_TRUE(ZVApplication::eventEndsRenaming(&page, &left));
+    EXPECT_FALSE(ZVApplication::eventEndsRenaming(&editor, &left));
+    EXPECT_FALSE(ZVApplication::eventEndsRenaming(&page, &right));
+    EXPECT_TRUE(ZVApplication::eventEndsRenaming(&page, &deactivate));
+    EXPECT_FALSE(ZVApplication::eventEndsRenaming(&page, &keyRelease));
 }
