@@ -1,7 +1,9 @@
 #include "support/TestSupport.h"
 
+#include "platform/AppInfo.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "platform/PropertyList.h"
 #include "shell/AppDelegate.h"
 #include "shell/NSError+VTExtension.h"
 #include "shell/TDMasterWindowController.h"
@@ -241,4 +243,49 @@ TEST(ProcessErrorTest, SocketAndSendErrorsAreLoggedOthersShownOnce)
         }
     }
     platform::Prompter::setCurrent(nullptr);
+}
+
+// The table of phone application folders.
+
+TEST(AppIconsTest, FoldersMapToTheirEntryDuplicatesAreDroppedAndNoIconEntriesSkipped)
+{
+    testsupport::TempDir resources;
+    const QVariantList apps{
+        QVariantMap{{QStringLiteral("id"), QStringLiteral("first")},
+                    {QStringLiteral("path"),
+                     QVariantList{QStringLiteral(" Tencent/MicroMsg "), QStringLiteral("DCIM/Shared")}}},
+        QVariantMap{{QStringLiteral("id"), QStringLiteral("second")},
+                    {QStringLiteral("path"), QVariantList{QStringLiteral("DCIM/SHARED"), QStringLiteral("Music/")}}},
+        QVariantMap{{QStringLiteral("id"), QStringLiteral("hidden")},
+                    {QStringLiteral("noicon"), true},
+                    {QStringLiteral("path"), QVariantList{QStringLiteral("Hidden")}}}};
+    ASSERT_TRUE(platform::PropertyList::writeFile(apps, resources.filePath(QStringLiteral("apps.plist"))));
+    const QString previous = platform::AppInfo::resourcesDirectory();
+    platform::AppInfo::setResourcesDirectory(resources.path());
+    AppDelegate delegate;
+    const QVariantMap table = delegate.appIcons();
+    platform::AppInfo::setResourcesDirectory(previous);
+
+    const auto idOf = [&](const QString &key) {
+        return table.value(key).toMap().value(QStringLiteral("id")).toString();
+    };
+    EXPECT_EQ(idOf(QStringLiteral("tencent/micromsg")), QStringLiteral("first"));
+    EXPECT_EQ(idOf(QStringLiteral("tencent/micromsg/")), QStringLiteral("first"));
+    // Listed twice: the bare key goes, the form with "/" that the first entry added stays.
+    EXPECT_FALSE(table.contains(QStringLiteral("dcim/shared")));
+    EXPECT_EQ(idOf(QStringLiteral("dcim/shared/")), QStringLiteral("first"));
+    EXPECT_EQ(idOf(QStringLiteral("music/")), QStringLiteral("second"));
+    EXPECT_FALSE(table.contains(QStringLiteral("hidden")));
+    // Built once: with the resources folder back to one without the list, the table stays.
+    EXPECT_EQ(delegate.appIcons(), table);
+}
+
+TEST(AppIconsTest, AMissingResourceGivesAnEmptyTable)
+{
+    testsupport::TempDir resources;
+    const QString previous = platform::AppInfo::resourcesDirectory();
+    platform::AppInfo::setResourcesDirectory(resources.path());
+    AppDelegate delegate;
+    EXPECT_TRUE(delegate.appIcons().isEmpty());
+    platform::AppInfo::setResourcesDirectory(previous);
 }
