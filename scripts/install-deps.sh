@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   fonts-urw-base35 fonts-dejavu-core
+  libopencv-dev opencv-data opencv-doc
   xvfb xauth zbar-tools
 )
 

@@ -2,6 +2,7 @@
 // buffer and the set-up that everything depends on.
 
 #include "StatisticsFixture.h"
+#include "UsageStatistics/FRLogUsageEventSink.h"
 
 #include <QJsonArray>
 
@@ -318,3 +319,17 @@ INSTANTIATE_TEST_SUITE_P(SetupStops, BrokenSetupTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST_F(CountingLogTest, ControlsCountIntoTheSharedLogOnceTheSinkIsInstalled)
+{
+    ZVUsageEventSink::current().logTagSubTagDataActionNumberType(QStringLiteral("Before"), {}, {}, {}, {}, 0);
+    ZVUsageEventSink::setCurrent(&FRLogUsageEventSink::shared());
+    ZVUsageEventSink::current().logTagSubTagDataActionNumberType(
+        QStringLiteral("BUTTON_EVENT"), QStringLiteral("SegTarget Click Seg Camera"), {}, {}, {}, 0);
+    ZVUsageEventSink::setCurrent(nullptr);
+    FRLog::sharedReporter()->save();
+    const QStringList lines = linesOf(testsupport::readFile(todayFile()));
+    ASSERT_EQ(lines.size(), 2); // the system profile, then the one counted click
+    EXPECT_EQ(lines[1], Package + QStringLiteral(",BUTTON_EVENT,SegTarget Click Seg Camera,,,0,") + secs() +
+                            QStringLiteral(",0"));
+}
