@@ -34,6 +34,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 #include <QNetworkInformation>
 #include <QScreen>
@@ -462,6 +463,30 @@ void AppDelegate::reopenTandemo()
 {
     if (m_masterWindowController)
         m_masterWindowController->makeKeyAndOrderFront();
+}
+
+void AppDelegate::setHelpMenu(QMenu *menu)
+{
+    if (m_helpMenu)
+        disconnect(m_helpMenu, nullptr, this, nullptr);
+    m_helpMenu = menu;
+    if (menu)
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuWillOpen(menu); });
+}
+
+void AppDelegate::menuWillOpen(QMenu *menu)
+{
+    if (menu && menu == m_helpMenu)
+        showHiddenHelpItems(menu, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
+}
+
+void AppDelegate::showHiddenHelpItems(QMenu *menu, bool optionHeld)
+{
+    for (QAction *action : menu->actions()) {
+        const int tag = action->property("tag").toInt();
+        if (tag == 77 || tag == 78)
+            action->setVisible(optionHeld);
+    }
 }
 
 QVariantMap AppDelegate::appIcons()

@@ -26,6 +26,7 @@
 #include <memory>
 
 class AudioPlayerHost;
+class QMenu;
 class QNetworkInformation;
 class QWidget;
 #include "shell/TDAutostartKeeper.h"
@@ -58,6 +59,12 @@ public:
     void quickguideAction();
     void checkForUpdate();
     void reopenTandemo();
+
+    // The Help menu's items tagged 77 and 78 (the "tag" property of their
+    // actions) show only while Alt is held as the menu opens.
+    void setHelpMenu(QMenu *menu);
+    void menuWillOpen(QMenu *menu);
+    static void showHiddenHelpItems(QMenu *menu, bool optionHeld);
 
     // Accessors used by other parts of the application.
     TDMasterWindowController *masterWindowController() const { return m_masterWindowController; }
@@ -135,6 +142,7 @@ private:
     QPointer<TDAutostartKeeper> m_launchController;
     AudioPlayerHost *m_audioPlayerHost = nullptr;
     QWidget *m_window = nullptr;
+    QPointer<QMenu> m_helpMenu;
     TDLaunchOptions m_options;
     std::unique_ptr<QLockFile> m_instanceLock;
     double m_lastLaunchAtLoginWrite = 0;

@@ -1,3 +1,4 @@
+#include "shell/AppDelegate.h"
 #include "shell/Prefs.h"
 #include "shell/TDLaunchOptions.h"
 #include "shell/ZVApplication.h"
@@ -9,6 +10,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -231,4 +233,22 @@ TEST(RenamingHookTest, LeftPressOutsideTheEditorOrLosingFocusEndsTheRename)
     EXPECT_FALSE(ZVApplication::eventEndsRenaming(&page, &right));
     EXPECT_TRUE(ZVApplication::eventEndsRenaming(&page, &deactivate));
     EXPECT_FALSE(ZVApplication::eventEndsRenaming(&page, &keyRelease));
+}
+
+// The Help menu's hidden items.
+
+TEST(HiddenHelpItemsTest, TaggedItemsShowOnlyWhileAltIsHeld)
+{
+    QMenu menu;
+    QAction *plain = menu.addAction(QStringLiteral("Help"));
+    QAction *log = menu.addAction(QStringLiteral("Show Log"));
+    log->setProperty("tag", 77);
+    QAction *feedback = menu.addAction(QStringLiteral("Send Report"));
+    feedback->setProperty("tag", 78);
+    for (const bool held : {false, true, false}) {
+        AppDelegate::showHiddenHelpItems(&menu, held);
+        EXPECT_EQ(log->isVisible(), held);
+        EXPECT_EQ(feedback->isVisible(), held);
+        EXPECT_TRUE(plain->isVisible());
+    }
 }
