@@ -1,17 +1,97 @@
 #include "shell/ZVApplication.h"
 
 #include "Utils/ZVLogger.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "shell/AppDelegate.h"
+#include "shell/TDDialogPrompter.h"
+#include "shell/TDScriptedAnswers.h"
+#include "shell/TDUsage.h"
 
-#include <QApplication>
+#include <QDialog>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
+
+ZVApplication::ZVApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+int ZVApplication::beginSheetModalForWindow(QDialog *sheet, QWidget *window)
+{
+    if (!sheet)
+        return 0;
+    if (window)
+        sheet->setParent(window, sheet->windowFlags() | Qt::Sheet);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_hasSheeting = true;
+    const int result = sheet->exec();
+    m_hasSheeting = false;
+    return result;
+}
+
+void ZVApplication::endSheet(QDialog *sheet, int returnCode)
+{
+    if (sheet)
+        sheet->done(returnCode);
+    m_hasSheeting = false;
+}
+
+void ZVApplication::endRenaming()
+{
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("ZVEndRenaming"));
+    m_zvRenaming = false;
+}
+
+bool ZVApplication::eventEndsRenaming(QObject *receiver, QEvent *event)
+{
+    if (event->type() == QEvent::ApplicationDeactivate)
+        return true;
+    if (event->type() != QEvent::MouseButtonPress || !receiver || !receiver->isWidgetType() ||
+        static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return false;
+    const QWidget *window = static_cast<QWidget *>(receiver)->window();
+    return window && window->objectName() != QStringLiteral("ZVRenameEditorWindow");
+}
+
+bool ZVApplication::notify(QObject *receiver, QEvent *event)
+{
+    if (m_zvRenaming && eventEndsRenaming(receiver, event))
+        endRenaming();
+    return QApplication::notify(receiver, event);
+}
 
 int runTandemoApplication(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    ZVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandemo"));
     QApplication::setOrganizationName(QStringLiteral("Orvello"));
-    ZVLogger::information(QStringLiteral("Tandemo started"));
-    if (qEnvironmentVariableIsSet("TANDEMO_QUIT_AFTER_START"))
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
-    return app.exec();
+    // Closing the main window leaves the application running.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    TDDialogPrompter dialogs;
+    TDAudibleSoundSink sounds;
+    std::unique_ptr<platform::ScriptedPrompter> scripted = TDScriptedAnswers::prompterFromEnvironment();
+    platform::Prompter::setCurrent(scripted ? static_cast<platform::Prompter *>(scripted.get()) : &dialogs);
+    platform::SoundSink::setCurrent(&sounds);
+    TDUsageLogSink usage;
+    ZVUsageEventSink::setCurrent(&usage);
+
+    int status = 0;
+    {
+        AppDelegate delegate;
+        if (!delegate.applicationDidFinishLaunching(QCoreApplication::arguments())) {
+            platform::Prompter::setCurrent(nullptr);
+            platform::SoundSink::setCurrent(nullptr);
+            ZVUsageEventSink::setCurrent(nullptr);
+            return 0;
+        }
+        if (qEnvironmentVariableIsSet("TANDEMO_QUIT_AFTER_START"))
+            QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        status = app.exec();
+        delegate.applicationShouldTerminate();
+        delegate.applicationWillTerminate();
+    }
+    platform::Prompter::setCurrent(nullptr);
+    platform::SoundSink::setCurrent(nullptr);
+    ZVUsageEventSink::setCurrent(nullptr);
+    return status;
 }

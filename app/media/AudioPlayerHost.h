@@ -1,0 +1,31 @@
+#pragma once
+// The audio-player part of the application delegate as start-up and quit use
+// it: player settings loaded at launch and saved at quit, and stopping the
+// player when the computer goes to sleep.
+
+#include <QObject>
+#include <QString>
+
+class AudioPlayerHost : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Loads volume, repeat and shuffle from the settings.
+    void initAudioPlayerObserver();
+    // Saves volume, repeat and shuffle to the settings.
+    void removeAudioPlayerObserver();
+    void stopAudioPlayerWithoutPlayNextItem();
+    QString audioPlayerStatus() const { return m_status; }
+
+    double audioVolume() const { return m_audioVolume; }
+    qint64 audioRepeat() const { return m_audioRepeat; }
+    bool audioShuffle() const { return m_audioShuffle; }
+
+private:
+    double m_audioVolume = 76.0;
+    qint64 m_audioRepeat = 1;
+    bool m_audioShuffle = false;
+    QString m_status = QStringLiteral("stopped");
+};

@@ -1,0 +1,839 @@
+#include "shell/AppDelegate.h"
+
+#include "Categories/NSApplication+Zorvia.h"
+#include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
+#include "Utils/ZVLogger.h"
+#include "cloud/ZVCloudAccountManager.h"
+#include "media/AudioPlayerHost.h"
+#include "platform/AppInfo.h"
+#include "platform/Dispatch.h"
+#include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
+#include "platform/ProcessList.h"
+#include "platform/Prompter.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "platform/Workspace.h"
+#include "shell/Prefs.h"
+#include "shell/TDAutostartKeeper.h"
+#include "shell/TDCrashReporter.h"
+#include "shell/TDMasterPluginController.h"
+#include "shell/TDMasterWindowController.h"
+#include "shell/TDUsage.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSynchManager.h"
+#include "zorviacore/ZVDemoPhone.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVUSBDeviceManager.h"
+#include "zorviacore/ZVWifiDeviceManager.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QNetworkInformation>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QWidget>
+
+#include <csignal>
+
+namespace {
+
+constexpr double LaunchGuardSeconds = 1.2;
+constexpr int LaunchGuardMilliseconds = 1200;
+constexpr double YoungDeviceSeconds = 0.3;
+constexpr double LoginItemWriteGuardSeconds = 0.2;
+
+const QString LaunchAtLogin = QStringLiteral("launchAtLogin");
+const QString AutokillAFT = QStringLiteral("autokillAFT");
+
+// Program names of agents that earlier versions installed.
+const QStringList OldAgentProgramNames{QStringLiteral("ZorviaAgent"), QStringLiteral("ZorviaHelper")};
+// The other vendor's transfer program and its agent.
+const QStringList AFTProgramNames{QStringLiteral("Android File Transfer Agent"),
+                                  QStringLiteral("Android File Transfer")};
+const QString AFTAgentProgram = QStringLiteral("Android File Transfer Agent");
+
+QString withArgument(const QString &format, const QString &argument)
+{
+    QString text = format;
+    return text.replace(QStringLiteral("%@"), argument);
+}
+
+platform::UserDefaults &defaults()
+{
+    return platform::UserDefaults::standard();
+}
+
+} // namespace
+
+void AppDelegate::initialize()
+{
+    static const bool registered = [] {
+        Prefs::registerUserDefaults();
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
+{
+    initialize();
+}
+
+AppDelegate::~AppDelegate()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    delete m_masterWindowController;
+    delete m_window;
+}
+
+void AppDelegate::step(const QString &what)
+{
+    const QString line = QStringLiteral("Start-up: %1").arg(what);
+    // Steps taken before the logger has its file are written once it has.
+    if (!m_loggerReady) {
+        m_pendingSteps.append(line);
+        return;
+    }
+    ZVLogger::information(line);
+}
+
+double AppDelegate::now()
+{
+    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+}
+
+void AppDelegate::setMasterWindowController(TDMasterWindowController *controller)
+{
+    m_masterWindowController = controller;
+}
+
+bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
+{
+    step(QStringLiteral("defaults registered"));
+
+    // 1, 2: crash reporters.
+    if (defaults().boolForKey(QStringLiteral("InstallUncaughtExceptionHandler"))) {
+        TDCrashReporter::installExceptionReporter();
+        step(QStringLiteral("exception reporter installed"));
+    }
+    if (defaults().boolForKey(QStringLiteral("InstallUncaughtSignalHandler"))) {
+        TDCrashReporter::installSignalReporter(this, [](int signal) {
+            ZVLogger::information(QStringLiteral("Quitting on signal %1").arg(signal));
+            QCoreApplication::quit();
+        });
+        step(QStringLiteral("signal reporter installed"));
+    }
+
+    // 3: one copy per user.
+    if (!enforceSingleInstance())
+        return false;
+    step(QStringLiteral("single copy"));
+
+    // 4: the desktop offers no sleep announcement this program listens to;
+    // the player is stopped through the audio host when it needs to be.
+
+    // 5-8: arguments and logger.
+    m_options = TDLaunchOptions::fromArguments(arguments);
+    setUpLogger();
+    m_loggerReady = true;
+    for (const QString &line : std::as_const(m_pendingSteps))
+        ZVLogger::information(line);
+    m_pendingSteps.clear();
+    step(QStringLiteral("logger set up at level %1").arg(m_options.logLevel));
+
+    // 9: launch records.
+    recordLaunchEvents();
+    step(QStringLiteral("launch recorded"));
+
+    // 10: agents of earlier versions.
+    killOldVersionAgent();
+    step(QStringLiteral("old agents stopped"));
+
+    // 11-13: notifications and reachability.
+    observeNotifications();
+    startReachability();
+    step(QStringLiteral("reachability watched, connection %1")
+             .arg(m_connectionOK ? QStringLiteral("OK") : QStringLiteral("down")));
+
+    // 14: helpers left by earlier runs.
+    killAdb();
+    step(QStringLiteral("adb stopped"));
+
+    // 15: the device the agent launched us for.
+    readDeviceOption();
+
+    // 16: the devices-list window.
+    m_window = new QWidget();
+    m_window->setWindowTitle(QStringLiteral("Tandemo - %1").arg(platform::L(QStringLiteral("Devices List"))));
+    m_window->resize(480, 360);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_window->move(screen->availableGeometry().center() - m_window->rect().center());
+
+    // 17: login-item agent (its observers fire once now).
+    initLaunchAgent();
+    step(QStringLiteral("login-item agent set up"));
+
+    // 18.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("StartWifiDeviceScan"), nullptr,
+        [](const platform::Notification &) { ZVWifiDeviceManager::sharedInstance().startScan(); });
+
+    // 19: first launch.
+    if (!defaults().containsKey(QStringLiteral("firstLaunchAt")))
+        askFirstLaunchQuestion();
+
+    // 20.
+    if (defaults().boolForKey(QStringLiteral("UseAudioPlayer"))) {
+        m_audioPlayerHost = new AudioPlayerHost(this);
+        m_audioPlayerHost->initAudioPlayerObserver();
+        step(QStringLiteral("audio player host started"));
+    }
+
+    // 21, 22: device managers.
+    createDemoPhoneIfDefaultRun(arguments);
+    m_launchTime = now();
+    ZVUSBDeviceManager::sharedInstance().startWatchingWithDelegate(this);
+    ZVWifiDeviceManager::sharedInstance().startWatchingWithDelegate(this);
+    step(QStringLiteral("device managers started"));
+
+    // 23: plug-ins.
+    TDMasterPluginController *plugins = TDMasterPluginController::sharedInstance();
+    step(QStringLiteral("plug-ins loaded: sidebar (%1), preferences (%2)")
+             .arg(plugins->appSidebarClasses().join(QStringLiteral(", ")),
+                  plugins->appPreferenceClasses().join(QStringLiteral(", "))));
+
+    // 24: cloud account.
+    ZVCloudAccountManager::shareInstance()->excuteCompatibilityLogic();
+    step(QStringLiteral("cloud account checked"));
+
+    // 25: main window.
+    if (!m_masterWindowController)
+        m_masterWindowController = new TDMasterWindowController();
+    m_masterWindowController->makeKeyAndOrderFront();
+    step(QStringLiteral("main window opened"));
+
+    // 26: start row.
+    if (!m_options.startURL.isEmpty()) {
+        const QString url = m_options.startURL;
+        QPointer<AppDelegate> self(this);
+        platform::Dispatch::after(
+            250,
+            [self, url] {
+                if (self && self->m_masterWindowController)
+                    self->m_masterWindowController->selectURLSendNotification(url, true);
+            },
+            this);
+    }
+    return true;
+}
+
+bool AppDelegate::enforceSingleInstance()
+{
+    const QString folder = NSApplicationZorvia::applicationSupportFolder();
+    m_instanceLock = std::make_unique<QLockFile>(folder + QStringLiteral("/Tandemo.lock"));
+    // The lock is held for the whole run; only a lock whose owner is gone is stale.
+    m_instanceLock->setStaleLockTime(0);
+    if (m_instanceLock->tryLock(0))
+        return true;
+    if (m_instanceLock->error() != QLockFile::LockFailedError) {
+        // A lock that cannot be made must not keep the program from running.
+        ZVLogger::warning(QStringLiteral("Could not take the single-copy lock in %1").arg(folder));
+        return true;
+    }
+    const QString name = platform::AppInfo::infoValue(QStringLiteral("CFBundleName")).toString();
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("critical");
+    alert.title = withArgument(platform::L(QStringLiteral("Another copy of %@ is already running.")),
+                               name.isEmpty() ? platform::AppInfo::productName() : name);
+    alert.informative = platform::L(QStringLiteral("This copy will now quit."));
+    alert.buttons = {platform::L(QStringLiteral("OK"))};
+    platform::Prompter::current().runAlert(alert);
+    return false;
+}
+
+void AppDelegate::setUpLogger()
+{
+    const QString logs = NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/logs");
+    QDir().mkpath(logs);
+    ZVLogger::setMaximumLogFileCount(10);
+    ZVLogger::setMinimumLogLevel(m_options.logLevel);
+    ZVLogger::setFilenameAtFolderPath(QStringLiteral("tandemo"), logs);
+}
+
+void AppDelegate::recordLaunchEvents()
+{
+    TDUsage::setDelegate(this);
+    TDUsage::logTag(QStringLiteral("APP_EVENT"), QStringLiteral("APP_OPEN"), {}, 1, 1);
+
+    const QString version = platform::AppInfo::infoValue(QStringLiteral("CFBundleVersion")).toString();
+    if (!version.isEmpty() && defaults().stringForKey(QStringLiteral("TandemoVersion")) == version) {
+        TDUsage::logEvent(QStringLiteral("A400001"));
+    } else {
+        TDUsage::sendAppInfo([version] {
+            defaults().setObjectForKey(version, QStringLiteral("TandemoVersion"));
+            defaults().synchronize();
+        });
+    }
+
+    const bool login = ZVCloudAccountManager::hasLogin();
+    const bool sync = NSUserDefaultsShareOrvelloAppGroup::shareOrvelloAppGroupUserDefaults()
+                          .objectForKey(QStringLiteral("ZVCloudSyncQuipnotesState"))
+                          .toBool();
+    const QVariantMap stored = defaults().dictionaryForKey(QStringLiteral("TandemoSetupInfo"));
+    const QString loginKey = QStringLiteral("TandemoSetupInfoCloudLogin");
+    const QString syncKey = QStringLiteral("TandemoSetupInfoQuipnoteSyncState");
+    const bool same = stored.contains(loginKey) && stored.contains(syncKey) &&
+                      stored.value(loginKey).toBool() == login && stored.value(syncKey).toBool() == sync;
+    if (!same) {
+        TDUsage::logEvent(QStringLiteral("A400002"),
+                          {{QStringLiteral("login"), login ? 1 : 0}, {QStringLiteral("quipcapture"), sync ? 1 : 0}});
+        defaults().setObjectForKey(QVariantMap{{loginKey, login}, {syncKey, sync}}, QStringLiteral("TandemoSetupInfo"));
+    }
+}
+
+void AppDelegate::readDeviceOption()
+{
+    if (!m_options.device)
+        return;
+    const TDLaunchDevice &device = *m_options.device;
+    m_launchSerialNum = device.serialNumber;
+    ZVUSBDevice description(device.locationId);
+    description.setAddressId(device.addressId);
+    description.setVendorId(device.vendorId);
+    description.setProductId(device.productId);
+    description.setProperties({{QStringLiteral("USB Serial Number"), device.serialNumber}});
+    ZVLogger::debug(QStringLiteral("applicationDidFinishLaunching with device=<ZVUSBDevice serial=%1 locationId=%2 "
+                                   "addressId=%3 vendorId=%4 productId=%5>")
+                        .arg(description.serialNumber())
+                        .arg(description.locationId())
+                        .arg(description.addressId())
+                        .arg(description.vendorId())
+                        .arg(description.productId()));
+}
+
+void AppDelegate::askFirstLaunchQuestion()
+{
+    platform::AlertRequest question;
+    question.style = QStringLiteral("informational");
+    question.title = platform::L(QStringLiteral("Welcome"));
+    question.informative = platform::L(QStringLiteral("Do you want auto-launch Zorvia?"));
+    question.buttons = {platform::L(QStringLiteral("AutoLaunch")), platform::L(QStringLiteral("No"))};
+    const platform::AlertAnswer answer = platform::Prompter::current().runAlert(question);
+    defaults().setBoolForKey(answer.buttonIndex == 0, LaunchAtLogin);
+    defaults().setObjectForKey(QDateTime::currentDateTime(), QStringLiteral("firstLaunchAt"));
+    defaults().synchronize();
+    step(QStringLiteral("first-launch question answered (%1)")
+             .arg(answer.buttonIndex == 0 ? QStringLiteral("launch at login") : QStringLiteral("no")));
+}
+
+void AppDelegate::startReachability()
+{
+    m_connectionOK = true;
+    if (!QNetworkInformation::loadDefaultBackend())
+        return;
+    m_internetReach = QNetworkInformation::instance();
+    if (!m_internetReach)
+        return;
+    const auto update = [this](QNetworkInformation::Reachability reachability) {
+        m_connectionOK = reachability != QNetworkInformation::Reachability::Disconnected;
+        if (m_masterWindowController)
+            m_masterWindowController->reachabilityChanged(m_connectionOK);
+    };
+    m_connectionOK = m_internetReach->reachability() != QNetworkInformation::Reachability::Disconnected;
+    connect(m_internetReach, &QNetworkInformation::reachabilityChanged, this, update);
+}
+
+void AppDelegate::observeNotifications()
+{
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("ZVVKGotoCreateSecurityDB"), nullptr, [this](const auto &) {
+        if (!m_masterWindowController)
+            return;
+        m_masterWindowController->selectURLSendNotification(QStringLiteral("SidebarVaultpass"), false);
+        m_masterWindowController->makeKeyAndOrderFront();
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("VKOpenCreateAction"), nullptr,
+                                                           {{QStringLiteral("object"), QString()}});
+    });
+    const auto gotoCloud = [this](const auto &) { preferenceAction(); };
+    center.addObserver(this, QStringLiteral("ZVCloudJumpToLogin"), nullptr, gotoCloud);
+    center.addObserver(this, QStringLiteral("VKOpenCloudAction"), nullptr, gotoCloud);
+}
+
+void AppDelegate::createDemoPhoneIfDefaultRun(const QStringList &arguments)
+{
+    if (arguments.size() > 1 || qEnvironmentVariableIsSet("TANDEMO_NO_DEMO_PHONE"))
+        return;
+    QString created;
+    platform::Error error;
+    if (!ZVDemoPhone::createIfNeeded(&created, &error)) {
+        ZVLogger::warning(QStringLiteral("Could not create the demo phone: %1").arg(error.description()));
+        return;
+    }
+    if (!created.isEmpty()) {
+        ZVPhoneFolder(created).setTransport(ZVPhoneFolder::TransportUSB);
+        ZVLogger::information(QStringLiteral("Demo phone created in %1").arg(created));
+    }
+}
+
+void AppDelegate::applicationShouldTerminate()
+{
+    registerLaunchAgentBeforeQuit();
+    TDUsage::logTag(QStringLiteral("APP_EVENT"), QStringLiteral("APP_QUIT"), {}, 1, 1);
+    TDUsage::save();
+    ZVLogger::information(QStringLiteral("Quit: agent in line, quit recorded, usage log saved"));
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    if (defaults().boolForKey(QStringLiteral("UseAudioPlayer")) && m_audioPlayerHost)
+        m_audioPlayerHost->removeAudioPlayerObserver();
+    killAdb();
+    if (m_masterWindowController && m_masterWindowController->client())
+        m_masterWindowController->client()->cleanUpForQuit();
+    ZVLogger::information(QStringLiteral("Quit: adb stopped"));
+}
+
+bool AppDelegate::applicationShouldHandleReopenHasVisibleWindows(bool hasVisibleWindows)
+{
+    Q_UNUSED(hasVisibleWindows);
+    if (m_masterWindowController)
+        m_masterWindowController->makeKeyAndOrderFront();
+    return true;
+}
+
+// Menu actions.
+
+void AppDelegate::preferenceAction()
+{
+    if (m_masterWindowController)
+        m_masterWindowController->makeKeyAndOrderFront();
+    ZVLogger::information(QStringLiteral("Preferences requested"));
+}
+
+void AppDelegate::checkLogAction()
+{
+    const QString path = ZVLogger::folderPath() + QLatin1Char('/') + ZVLogger::filename();
+    // The path is one argument of the command, never part of a shell text.
+    platform::Error error;
+    if (!platform::Workspace::runInTerminal({QStringLiteral("tail"), QStringLiteral("-f"), path}, &error))
+        ZVLogger::debug(QStringLiteral("Showing the log failed: %1").arg(error.description()));
+}
+
+void AppDelegate::sendFeedbackAction()
+{
+    TDUsage::sendReport();
+}
+
+void AppDelegate::aboutAction()
+{
+    QMessageBox::about(m_masterWindowController ? m_masterWindowController->window() : nullptr,
+                       platform::AppInfo::productName(),
+                       QStringLiteral("%1 %2").arg(platform::AppInfo::productName(), platform::AppInfo::version()));
+}
+
+void AppDelegate::helpAction()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.orvello.com/apps/tandemo")));
+}
+
+void AppDelegate::quickguideAction()
+{
+    ZVWifiDeviceManager &wifi = ZVWifiDeviceManager::sharedInstance();
+    if (wifi.wifiScanning())
+        wifiDeviceManagerWillSearch(&wifi);
+    for (const ZVWifiDevicePtr &device : wifi.availableDevices())
+        didWifiDeviceArrived(device);
+}
+
+void AppDelegate::checkForUpdate()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.orvello.com/apps/tandemo/download")));
+}
+
+void AppDelegate::reopenTandemo()
+{
+    if (m_masterWindowController)
+        m_masterWindowController->makeKeyAndOrderFront();
+}
+
+void AppDelegate::setHelpMenu(QMenu *menu)
+{
+    if (m_helpMenu)
+        disconnect(m_helpMenu, nullptr, this, nullptr);
+    m_helpMenu = menu;
+    if (menu)
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { menuWillOpen(menu); });
+}
+
+void AppDelegate::menuWillOpen(QMenu *menu)
+{
+    if (menu && menu == m_helpMenu)
+        showHiddenHelpItems(menu, QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier));
+}
+
+void AppDelegate::showHiddenHelpItems(QMenu *menu, bool optionHeld)
+{
+    for (QAction *action : menu->actions()) {
+        const int tag = action->property("tag").toInt();
+        if (tag == 77 || tag == 78)
+            action->setVisible(optionHeld);
+    }
+}
+
+QVariantMap AppDelegate::appIcons()
+{
+    if (m_appIconsBuilt)
+        return m_appIcons;
+    m_appIconsBuilt = true;
+    const QVariantList entries =
+        platform::PropertyList::readFile(platform::AppInfo::resourcePath(QStringLiteral("apps.plist")))
+            .value_or(QVariant())
+            .toList();
+    QVariantMap table;
+    QStringList duplicates;
+    for (const QVariant &value : entries) {
+        const QVariantMap entry = value.toMap();
+        if (entry.contains(QStringLiteral("noicon")))
+            continue;
+        for (const QVariant &pathValue : entry.value(QStringLiteral("path")).toList()) {
+            const QString key = pathValue.toString().toLower().trimmed();
+            if (table.contains(key)) {
+                duplicates.append(key);
+                continue;
+            }
+            table.insert(key, entry);
+            if (!key.endsWith(QLatin1Char('/')))
+                table.insert(key + QLatin1Char('/'), entry);
+        }
+    }
+    for (const QString &key : duplicates)
+        table.remove(key);
+    m_appIcons = table;
+    return m_appIcons;
+}
+
+ZVGenericDevicePtr AppDelegate::device() const
+{
+    if (!m_masterWindowController || !m_masterWindowController->client())
+        return {};
+    return m_masterWindowController->client()->device();
+}
+
+// Device managers' delegate.
+
+bool AppDelegate::isDeviceOpened(ZVGenericDevice *device)
+{
+    return m_masterWindowController && m_masterWindowController->isDeviceOpened(device);
+}
+
+bool AppDelegate::isUSBDeviceOpened(const QString &serialNumber)
+{
+    return m_masterWindowController && m_masterWindowController->isUSBDeviceOpened(serialNumber);
+}
+
+bool AppDelegate::isAnyWifiDeviceOpened()
+{
+    return m_masterWindowController && m_masterWindowController->isAnyWifiDeviceOpened();
+}
+
+bool AppDelegate::isAnyDeviceOpened()
+{
+    return m_masterWindowController && m_masterWindowController->isAnyDeviceOpened();
+}
+
+bool AppDelegate::askConnectUSBDevice(const QString &serialNumber)
+{
+    const ZVGenericDevicePtr open = device();
+    if (open && open->serialNumber() != serialNumber)
+        return false;
+    const ZVSyncItem item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                                       ZVSyncPhoneDevice::sharedInstance(), 1);
+    const bool syncing = ZVSynchManager::sharedManager()->isSyncIngForItem(item);
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("warning");
+    alert.title = platform::L(QStringLiteral("Alert"));
+    alert.buttons = {platform::L(QStringLiteral("Connect via USB")), platform::L(QStringLiteral("No"))};
+    alert.informative = platform::L(
+        syncing ? QStringLiteral("Do you want to connect to this phone via USB cable? The detection is currently in "
+                                 "sync, and the synchronization will automatically stop when you connect via USB.")
+                : QStringLiteral("Do you want to connect to this phone via USB cable?"));
+    if (platform::Prompter::current().runAlert(alert).buttonIndex != 0)
+        return false;
+    if (syncing)
+        platform::NotificationCenter::defaultCenter().post(switchToUSBNotification, this);
+    if (m_masterWindowController)
+        m_masterWindowController->closeUSBDevice(serialNumber);
+    return true;
+}
+
+void AppDelegate::openDevice(const ZVGenericDevicePtr &device)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        if (m_masterWindowController)
+            m_masterWindowController->openDevice(device);
+    }
+    if (!m_processActivityBegun) {
+        // Keeps the session from idling to sleep while phones are worked on;
+        // begun once, held until the process ends.
+        m_processActivityBegun = true;
+        ZVLogger::debug(QStringLiteral("Process activity begun: Batch processing files"));
+    }
+}
+
+void AppDelegate::didUSDDeviceArrived(const ZVUSBDevicePtr &device)
+{
+    if (!device)
+        return;
+    if (now() - m_launchTime < LaunchGuardSeconds) {
+        QPointer<AppDelegate> self(this);
+        platform::Dispatch::after(
+            LaunchGuardMilliseconds,
+            [self, device] {
+                if (self)
+                    self->didUSDDeviceArrived(device);
+            },
+            this);
+        return;
+    }
+    TDUsage::logTagData(QStringLiteral("USB_EVENT"), QStringLiteral("DeviceArrived"), device->properties());
+    ZVWifiDeviceManager::sharedInstance().lazyRemoveDeviceBySerialNumber(device->serialNumber());
+    openDevice(device);
+}
+
+void AppDelegate::didUSDDeviceLeft(const ZVUSBDevicePtr &device)
+{
+    if (!device)
+        return;
+    const double t = now();
+    if (t - m_launchTime < LaunchGuardSeconds || t - device->createOn() < YoungDeviceSeconds)
+        return;
+    TDUsage::logTagData(QStringLiteral("USB_EVENT"), QStringLiteral("DeviceLeft"), device->properties());
+    if (m_masterWindowController)
+        m_masterWindowController->closeUSBDevice(device->serialNumber());
+}
+
+void AppDelegate::wifiDeviceManagerWillSearch(ZVWifiDeviceManager *manager)
+{
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("ZVWifiDeviceManagerWillSearch"), manager);
+}
+
+void AppDelegate::wifiDeviceManagerDidStopSearch(ZVWifiDeviceManager *manager)
+{
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("ZVWifiDeviceManagerDidStopSearch"), manager);
+}
+
+void AppDelegate::wifiDeviceManagerDidNotSearch(ZVWifiDeviceManager *manager)
+{
+    platform::NotificationCenter::defaultCenter().post(QStringLiteral("ZVWifiDeviceManagerDidNotSearch"), manager);
+}
+
+void AppDelegate::didWifiDeviceArrived(const ZVWifiDevicePtr &device)
+{
+    if (device)
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ZVDidWifiDeviceArrivedNotification"),
+                                                           device.data(), device->basicInfoDict());
+}
+
+void AppDelegate::didWifiDeviceLeft(const ZVWifiDevicePtr &device)
+{
+    if (device)
+        platform::NotificationCenter::defaultCenter().post(QStringLiteral("ZVDidWifiDeviceLeftNotification"),
+                                                           device.data(), device->basicInfoDict());
+}
+
+void AppDelegate::didWifiDeviceConnected(const ZVWifiDevicePtr &device)
+{
+    if (!device)
+        return;
+    if (now() - m_launchTime < LaunchGuardSeconds) {
+        QPointer<AppDelegate> self(this);
+        platform::Dispatch::after(
+            LaunchGuardMilliseconds,
+            [self, device] {
+                if (self)
+                    self->didWifiDeviceArrived(device);
+            },
+            this);
+        return;
+    }
+    TDUsage::logTagData(QStringLiteral("WIFI_EVENT"), QStringLiteral("DeviceArrived"), device->properties());
+    ZVLogger::debug(QStringLiteral("Wifi device connected and begin open device"));
+    openDevice(device);
+}
+
+void AppDelegate::didWifiDeviceDisconnected(const ZVWifiDevicePtr &device)
+{
+    if (!device)
+        return;
+    const double t = now();
+    if (t - m_launchTime < LaunchGuardSeconds || t - device->createOn() < YoungDeviceSeconds)
+        return;
+    TDUsage::logTagData(QStringLiteral("WIFI_EVENT"), QStringLiteral("DeviceLeft"), device->properties());
+    platform::NotificationCenter::defaultCenter().post(ZVDidWifiDeviceDisconnectedNotification, device.data());
+    if (m_masterWindowController)
+        m_masterWindowController->closeDevice(device);
+}
+
+// Login-item agent and the other transfer program.
+
+QString AppDelegate::agentUrl() const
+{
+    const QString fromEnv = qEnvironmentVariable("TANDEMO_AGENT_PATH");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/TandemoAgent");
+}
+
+bool AppDelegate::agentIsRunning() const
+{
+    return !platform::ProcessList::userProcessesRunning(agentUrl()).isEmpty();
+}
+
+void AppDelegate::killAgent()
+{
+    if (TDAutostartKeeper::isSandboxed())
+        return;
+    for (qint64 pid : platform::ProcessList::userProcessesRunning(agentUrl()))
+        platform::ProcessList::sendSignal(pid, SIGKILL);
+}
+
+void AppDelegate::launchAgent()
+{
+    if (TDAutostartKeeper::isSandboxed())
+        return;
+    platform::Error error;
+    if (!platform::Workspace::launchApplication(agentUrl(), {}, nullptr, &error))
+        ZVLogger::error(QStringLiteral("launchAgent error = %1").arg(error.description()));
+}
+
+void AppDelegate::killOldVersionAgent()
+{
+    if (TDAutostartKeeper::isSandboxed())
+        return;
+    for (const QString &name : OldAgentProgramNames)
+        platform::ProcessList::signalUserProcessesNamed(name, SIGKILL);
+}
+
+void AppDelegate::launchAFT()
+{
+    if (TDAutostartKeeper::isSandboxed())
+        return;
+    const QString program = QStandardPaths::findExecutable(AFTAgentProgram);
+    if (program.isEmpty())
+        return;
+    ZVLogger::information(QStringLiteral("AFT was running, restart the AFT agent"));
+    platform::Workspace::launchApplication(program);
+}
+
+void AppDelegate::androidfiletransferChecking()
+{
+    if (!defaults().boolForKey(AutokillAFT) && m_hadAFTRunning) {
+        launchAFT();
+        return;
+    }
+    QList<qint64> pids;
+    for (const QString &name : AFTProgramNames)
+        pids += platform::ProcessList::userProcessesNamed(name);
+    if (pids.isEmpty())
+        return;
+    const QString name = platform::AppInfo::infoValue(QStringLiteral("CFBundleName")).toString();
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("warning");
+    alert.title = withArgument(platform::L(QStringLiteral("Android File Transfer is running")), name);
+    alert.iconName = QStringLiteral("com.google.android.mtpviewer");
+    if (TDAutostartKeeper::isSandboxed()) {
+        alert.buttons = {platform::L(QStringLiteral("OK"))};
+        alert.informative =
+            platform::L(QStringLiteral("Please quit Android File Transfer and Android File Transfer Agent!"));
+        platform::Prompter::current().runAlert(alert);
+        return;
+    }
+    m_hadAFTRunning = true;
+    alert.buttons = {platform::L(QStringLiteral("Quit Android File Transfer")), platform::L(QStringLiteral("Cancel"))};
+    alert.informative = platform::L(QStringLiteral("Do you want to quit Android File Transfer?"));
+    const platform::AlertAnswer answer = platform::Prompter::current().runAlert(alert);
+    defaults().setBoolForKey(true, QStringLiteral("didaskkillAFT"));
+    if (answer.buttonIndex != 0)
+        return;
+    defaults().setBoolForKey(true, AutokillAFT);
+    for (qint64 pid : pids)
+        platform::ProcessList::sendSignal(pid, SIGKILL);
+}
+
+void AppDelegate::initLaunchAgent()
+{
+    m_launchController = new TDAutostartKeeper(this);
+    m_launchController->removeOldVersionLaunchAtLogin();
+    m_launchController->setHide(true);
+    m_launchController->setAppURL(agentUrl());
+
+    // A: the login items changed (also by the user, elsewhere).
+    connect(m_launchController, &TDAutostartKeeper::launchAtLoginChanged, this, &AppDelegate::launchAtLoginObserverA);
+    // B and C: the settings changed.
+    connect(&defaults(), &platform::UserDefaults::valueChanged, this, [this](const QString &key) {
+        if (key == LaunchAtLogin)
+            launchAtLoginObserverB();
+        else if (key == AutokillAFT)
+            androidfiletransferChecking();
+    });
+    launchAtLoginObserverA();
+    launchAtLoginObserverB();
+    androidfiletransferChecking();
+}
+
+void AppDelegate::launchAtLoginObserverA()
+{
+    if (!m_launchController)
+        return;
+    const bool real = m_launchController->willLaunchAtLogin();
+    if (real == defaults().boolForKey(LaunchAtLogin))
+        return;
+    const double t = now();
+    if (t - m_lastLaunchAtLoginWrite <= LoginItemWriteGuardSeconds)
+        return;
+    m_lastLaunchAtLoginWrite = t;
+    defaults().setBoolForKey(real, LaunchAtLogin);
+    defaults().synchronize();
+}
+
+void AppDelegate::launchAtLoginObserverB()
+{
+    if (!m_launchController)
+        return;
+    if (defaults().boolForKey(LaunchAtLogin)) {
+        m_launchController->setLaunchAtLogin(true);
+        if (!agentIsRunning())
+            launchAgent();
+    } else {
+        m_launchController->setLaunchAtLogin(false);
+        if (agentIsRunning())
+            killAgent();
+    }
+}
+
+void AppDelegate::registerLaunchAgentBeforeQuit()
+{
+    if (m_hadAFTRunning)
+        launchAFT();
+    const bool on = defaults().boolForKey(LaunchAtLogin);
+    const bool running = agentIsRunning();
+    if (on && !running)
+        launchAgent();
+    else if (!on && running)
+        killAgent();
+}
+
+void AppDelegate::killAdb()
+{
+    platform::ProcessList::signalUserProcessesNamed(QStringLiteral("adb"), SIGKILL);
+}

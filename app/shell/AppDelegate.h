@@ -1,0 +1,151 @@
+#pragma once
+// The application delegate: drives the life of the process. At start it
+// registers the defaults, installs the crash reporters, keeps one copy
+// running, reads the launch options, sets up the logger, records the launch,
+// stops helper processes left by earlier runs, keeps the login-item agent in
+// line with the setting, starts the USB and Wi-Fi device managers with itself
+// as their delegate, loads the plug-ins and opens the main window. At the end
+// it brings the agent in line again, records the quit and stops helpers.
+//
+// It is the delegate of both device managers: arrivals in the first 1.2 s
+// after the managers start are postponed by 1.2 s (a Wi-Fi connection then is
+// only announced as found), departures in that time and of devices younger
+// than 0.3 s are ignored, and every open runs under one recursive lock.
+//
+// Everything runs on the main thread.
+
+#include "shell/TDLaunchOptions.h"
+#include "zorviacore/ZVUSBDeviceManagerDelegate.h"
+#include "zorviacore/ZVWifiDeviceManagerDelegate.h"
+
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QVariantMap>
+#include <memory>
+
+class AudioPlayerHost;
+class QMenu;
+class QNetworkInformation;
+class QWidget;
+#include "shell/TDAutostartKeeper.h"
+#include "shell/TDMasterWindowController.h"
+
+class AppDelegate : public QObject, public ZVUSBDeviceManagerDelegate, public ZVWifiDeviceManagerDelegate
+{
+    Q_OBJECT
+public:
+    // Registers the defaults table; run once before any delegate code.
+    static void initialize();
+
+    explicit AppDelegate(QObject *parent = nullptr);
+    ~AppDelegate() override;
+
+    // The start-up sequence. False when another copy runs: the user was told
+    // and the process should end with status 0.
+    bool applicationDidFinishLaunching(const QStringList &arguments);
+    void applicationShouldTerminate();
+    void applicationWillTerminate();
+    bool applicationShouldHandleReopenHasVisibleWindows(bool hasVisibleWindows);
+    bool applicationShouldTerminateAfterLastWindowClosed() const { return false; }
+
+    // Menu actions.
+    void preferenceAction();
+    void checkLogAction();
+    void sendFeedbackAction();
+    void aboutAction();
+    void helpAction();
+    void quickguideAction();
+    void checkForUpdate();
+    void reopenTandemo();
+
+    // The Help menu's items tagged 77 and 78 (the "tag" property of their
+    // actions) show only while Alt is held as the menu opens.
+    void setHelpMenu(QMenu *menu);
+    void menuWillOpen(QMenu *menu);
+    static void showHiddenHelpItems(QMenu *menu, bool optionHeld);
+
+    // Accessors used by other parts of the application.
+    TDMasterWindowController *masterWindowController() const { return m_masterWindowController; }
+    bool connectionOK() const { return m_connectionOK; }
+    QVariantMap appIcons();
+    ZVGenericDevicePtr device() const;
+    QString launchSerialNum() const { return m_launchSerialNum; }
+    TDAutostartKeeper *launchController() const { return m_launchController; }
+    AudioPlayerHost *audioPlayerHost() const { return m_audioPlayerHost; }
+    const TDLaunchOptions &launchOptions() const { return m_options; }
+    double launchTime() const { return m_launchTime; }
+    void setLaunchTime(double seconds) { m_launchTime = seconds; }
+    bool processActivityBegun() const { return m_processActivityBegun; }
+    void setMasterWindowController(TDMasterWindowController *controller);
+
+    // Device manager delegate.
+    bool isDeviceOpened(ZVGenericDevice *device) override;
+    bool isUSBDeviceOpened(const QString &serialNumber) override;
+    bool isAnyWifiDeviceOpened() override;
+    bool isAnyDeviceOpened() override;
+    bool askConnectUSBDevice(const QString &serialNumber) override;
+    void didUSDDeviceArrived(const ZVUSBDevicePtr &device) override;
+    void didUSDDeviceLeft(const ZVUSBDevicePtr &device) override;
+    void wifiDeviceManagerWillSearch(ZVWifiDeviceManager *manager) override;
+    void wifiDeviceManagerDidStopSearch(ZVWifiDeviceManager *manager) override;
+    void wifiDeviceManagerDidNotSearch(ZVWifiDeviceManager *manager) override;
+    void didWifiDeviceArrived(const ZVWifiDevicePtr &device) override;
+    void didWifiDeviceLeft(const ZVWifiDevicePtr &device) override;
+    void didWifiDeviceConnected(const ZVWifiDevicePtr &device) override;
+    void didWifiDeviceDisconnected(const ZVWifiDevicePtr &device) override;
+    void openDevice(const ZVGenericDevicePtr &device);
+
+    // Login-item agent and the other transfer program.
+    void initLaunchAgent();
+    void registerLaunchAgentBeforeQuit();
+    QString agentUrl() const;
+    bool agentIsRunning() const;
+    void killAgent();
+    void launchAgent();
+    void killOldVersionAgent();
+    void launchAFT();
+    void androidfiletransferChecking();
+    bool hadAFTRunning() const { return m_hadAFTRunning; }
+
+    // The launch records: app open, version report or its event, setup state.
+    void recordLaunchEvents();
+
+    // Stops every "adb" of this user.
+    static void killAdb();
+
+private:
+    bool enforceSingleInstance();
+    void setUpLogger();
+
+    void readDeviceOption();
+    void askFirstLaunchQuestion();
+    void startReachability();
+    void launchAtLoginObserverA();
+    void launchAtLoginObserverB();
+    void observeNotifications();
+    void createDemoPhoneIfDefaultRun(const QStringList &arguments);
+    void step(const QString &what);
+    static double now();
+
+    QRecursiveMutex m_lock;
+    QPointer<TDMasterWindowController> m_masterWindowController;
+    QNetworkInformation *m_internetReach = nullptr;
+    double m_launchTime = 0;
+    bool m_processActivityBegun = false;
+    bool m_hadAFTRunning = false;
+    bool m_connectionOK = true;
+    bool m_appIconsBuilt = false;
+    QVariantMap m_appIcons;
+    QString m_launchSerialNum;
+    QPointer<TDAutostartKeeper> m_launchController;
+    AudioPlayerHost *m_audioPlayerHost = nullptr;
+    QWidget *m_window = nullptr;
+    QPointer<QMenu> m_helpMenu;
+    TDLaunchOptions m_options;
+    std::unique_ptr<QLockFile> m_instanceLock;
+    double m_lastLaunchAtLoginWrite = 0;
+    bool m_loggerReady = false;
+    QStringList m_pendingSteps;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// The main window controller: owns the main window and the client of the one
+// open phone. Opening a phone makes its client (unless one exists), posts
+// "ZVDeviceDidOpenedNotification" (object: the device) and reads the device
+// information; closing drops the client after posting
+// "ZVDeviceWillLeftNotification". Everything runs on the main thread; the
+// close requests move themselves there.
+
+#include "zorviacore/ZVGenericDevice.h"
+
+#include <QMainWindow>
+#include <QObject>
+#include <QPointer>
+
+#include "zorviacore/ZVDeviceClient.h"
+
+inline const QString ZVDeviceDidOpenedNotification = QStringLiteral("ZVDeviceDidOpenedNotification");
+
+class TDMasterWindowController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDMasterWindowController(QObject *parent = nullptr);
+    ~TDMasterWindowController() override;
+
+    QMainWindow *window() const { return m_window.data(); }
+    void makeKeyAndOrderFront();
+
+    ZVDeviceClient *client() const { return m_client; }
+
+    void openDevice(const ZVGenericDevicePtr &device);
+    void closeUSBDevice(const QString &serialNumber);
+    void closeDevice(const ZVGenericDevicePtr &device);
+
+    bool isDeviceOpened(ZVGenericDevice *device) const;
+    bool isUSBDeviceOpened(const QString &serialNumber) const;
+    bool isAnyWifiDeviceOpened() const;
+    bool isAnyDeviceOpened() const;
+
+    void reachabilityChanged(bool reachable);
+    // Selects the sidebar row of the URL.
+    void selectURLSendNotification(const QString &url, bool sendNotification);
+    QString selectedURL() const { return m_selectedURL; }
+
+private:
+    void closeOpenDevice();
+
+    QPointer<QMainWindow> m_window;
+    QPointer<ZVDeviceClient> m_client;
+    ZVGenericDevicePtr m_device;
+    QString m_selectedURL;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// The shell's usage records, gathered in one place over the usage log
+// (FRLog): counting entries, event records, the app-information report and
+// saving the log at quit. Each call also writes one debug line, so a run's
+// records can be followed in the text log.
+//
+// TDUsageLogSink routes the counting entries of the library's controls to the
+// same log; the application installs it for its whole run.
+
+#include "UsageStatistics/ZVUsageEventSink.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace TDUsage {
+
+void setDelegate(QObject *delegate);
+// A counting entry; type 0 counts occurrences, 1 sums the number per day, 2 keeps the last number.
+void logTag(const QString &tag, const QString &subTag, const QVariant &data, const QVariant &number, qint64 type);
+// A counting entry of type 0 with the data as JSON text.
+void logTagData(const QString &tag, const QString &subTag, const QVariant &data);
+void logEvent(const QString &eventId, const QVariantMap &eventData = {});
+// Sends the app-information record; success runs only when the service accepted it.
+void sendAppInfo(std::function<void()> success);
+void sendReport();
+void save();
+
+} // namespace TDUsage
+
+class TDUsageLogSink : public ZVUsageEventSink
+{
+public:
+    void logTagSubTagDataActionNumberType(const QString &tag, const QString &subTag, const QVariant &data,
+                                          const QString &action, const QVariant &number, int type) override;
+};

@@ -1,0 +1,7 @@
+#include "sync/ZVSyncMacDevice.h"
+
+ZVSyncMacDevice *ZVSyncMacDevice::sharedInstance()
+{
+    static ZVSyncMacDevice *instance = new ZVSyncMacDevice();
+    return instance;
+}

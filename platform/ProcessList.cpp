@@ -1,0 +1,97 @@
+#include "platform/ProcessList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace platform::ProcessList {
+
+namespace {
+
+QString executableOf(const QString &procEntry)
+{
+    QString target = QFile::symLinkTarget(procEntry + QStringLiteral("/exe"));
+    // A program replaced on disk while running still names its old file.
+    const QString deleted = QStringLiteral(" (deleted)");
+    if (target.endsWith(deleted))
+        target.chop(deleted.size());
+    return target;
+}
+
+} // namespace
+
+QList<Process> runningProcesses()
+{
+    QList<Process> list;
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok || pid <= 0)
+            continue;
+        const QString path = proc.filePath(entry);
+        const QFileInfo info(path);
+        Process process;
+        process.pid = pid;
+        process.uid = info.ownerId();
+        QFile comm(path + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly))
+            process.name = QString::fromUtf8(comm.readAll()).trimmed();
+        process.executablePath = executableOf(path);
+        list.append(process);
+    }
+    return list;
+}
+
+QList<qint64> userProcessesNamed(const QString &executableName, Qt::CaseSensitivity cs)
+{
+    QList<qint64> pids;
+    if (executableName.isEmpty())
+        return pids;
+    const uint me = getuid();
+    for (const Process &process : runningProcesses()) {
+        if (process.uid != me || process.executablePath.isEmpty())
+            continue;
+        if (QFileInfo(process.executablePath).fileName().compare(executableName, cs) == 0)
+            pids.append(process.pid);
+    }
+    return pids;
+}
+
+QList<qint64> userProcessesRunning(const QString &executablePath)
+{
+    QList<qint64> pids;
+    const QString wanted = QFileInfo(executablePath).canonicalFilePath();
+    if (wanted.isEmpty())
+        return pids;
+    const uint me = getuid();
+    for (const Process &process : runningProcesses()) {
+        if (process.uid != me || process.executablePath.isEmpty())
+            continue;
+        if (process.executablePath == wanted || QFileInfo(process.executablePath).canonicalFilePath() == wanted)
+            pids.append(process.pid);
+    }
+    return pids;
+}
+
+bool sendSignal(qint64 pid, int signal)
+{
+    if (pid <= 0 || pid == qint64(getpid()))
+        return false;
+    return ::kill(pid_t(pid), signal) == 0;
+}
+
+int signalUserProcessesNamed(const QString &executableName, int signal)
+{
+    int count = 0;
+    for (qint64 pid : userProcessesNamed(executableName))
+        count += sendSignal(pid, signal) ? 1 : 0;
+    return count;
+}
+
+} // namespace platform::ProcessList
