@@ -12,10 +12,10 @@
 
 #include <QPointer>
 #include <QUrl>
+#include <QWebEngineView>
 #include <QWidget>
 #include <functional>
 
-class QWebEngineView;
 class ZVWebView;
 
 // Every operation is optional.
