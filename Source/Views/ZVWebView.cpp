@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace {
@@ -39,6 +40,25 @@ private:
 
 } // namespace
 
+// Sees every request the page makes, the targets of server redirects included.
+class ZVWebViewRequestWatcher : public QWebEngineUrlRequestInterceptor
+{
+public:
+    ZVWebViewRequestWatcher(ZVWebView *owner, QObject *parent) : QWebEngineUrlRequestInterceptor(parent), m_owner(owner)
+    {}
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        // The engine labels a followed redirect with the navigation's own
+        // type; a second main-frame request within one navigation is one.
+        if (m_owner && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame)
+            m_owner->pageDidRequestMainFrame(info.requestUrl(),
+                                             info.navigationType() == QWebEngineUrlRequestInfo::NavigationTypeRedirect);
+    }
+
+private:
+    QPointer<ZVWebView> m_owner;
+};
+
 class ZVWebViewPage : public QWebEnginePage
 {
 public:
@@ -50,7 +70,7 @@ protected:
         if (!m_owner || !isMainFrame)
             return true;
         if (type == NavigationTypeRedirect)
-            m_owner->pageDidRedirect(url);
+            m_owner->pageDidRequestMainFrame(url, true);
         else
             m_owner->pageDecidePolicy(url);
         return true;
@@ -74,6 +94,7 @@ ZVWebView::ZVWebView(const QRect &frame, QWidget *parent) : QWidget(parent)
     m_engineView->setGeometry(frame.isNull() ? QRect(0, 0, 800, 600) : frame);
     auto *page = new ZVWebViewPage(this, m_engineView);
     m_engineView->setPage(page);
+    page->setUrlRequestInterceptor(new ZVWebViewRequestWatcher(this, page));
     connect(page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus)
             pageDidStartLoad(info.url());
@@ -124,8 +145,22 @@ QString ZVWebView::loggable(const QUrl &url)
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
+void ZVWebView::pageDidRequestMainFrame(const QUrl &url, bool markedRedirect)
+{
+    if (!markedRedirect && (url == m_navigation || m_navigation.isEmpty())) {
+        m_navigation = url;
+        return;
+    }
+    m_navigation = url;
+    pageDidRedirect(url);
+}
+
 void ZVWebView::pageDidRedirect(const QUrl &target)
 {
+    // The engine may tell of one redirect on more than one path.
+    if (target == m_lastRedirect)
+        return;
+    m_lastRedirect = target;
     ZVLogger::debug(
         QStringLiteral("webView:didReceiveServerRedirectForProvisionalNavigation: %1").arg(loggable(target)));
     if (ZVWebViewDelegate *d = m_delegate.get())
@@ -141,6 +176,8 @@ void ZVWebView::pageDidStartLoad(const QUrl &url)
 
 void ZVWebView::pageDecidePolicy(const QUrl &url)
 {
+    m_navigation = url;
+    m_lastRedirect.clear();
     ZVLogger::debug(
         QStringLiteral("webView:decidePolicyForNavigationAction:decisionHandler webView = %1").arg(loggable(url)));
     if (ZVWebViewDelegate *d = m_delegate.get())

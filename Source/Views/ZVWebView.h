@@ -65,6 +65,8 @@ public:
 
 private:
     friend class ZVWebViewPage;
+    friend class ZVWebViewRequestWatcher;
+    void pageDidRequestMainFrame(const QUrl &url, bool markedRedirect);
     void pageDidRedirect(const QUrl &target);
     void pageDidStartLoad(const QUrl &url);
     void pageDecidePolicy(const QUrl &url);
@@ -72,4 +74,6 @@ private:
     QPointer<QWebEngineView> m_engineView;
     ZVWeakDelegate<ZVWebViewDelegate> m_delegate;
     QUrl m_request;
+    QUrl m_navigation; // the main-frame address the current navigation asked for
+    QUrl m_lastRedirect;
 };

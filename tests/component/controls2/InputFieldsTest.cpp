@@ -44,6 +44,9 @@ struct Page
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        other->setFocus();
+        QCoreApplication::processEvents();
     }
     void focusInput()
     {
@@ -177,6 +180,8 @@ TEST(AccountField, EmptyIdleInputIsDimmedUntilEditedOrFilled)
 TEST(AccountField, TakesFocusOnArrivalWhenAsked)
 {
     QWidget window;
+    auto *first = new QLineEdit(&window); // would take the focus by default
+    first->setGeometry(0, 50, 100, 30);
     auto *input = new ZVAccountField(&window);
     input->setGeometry(0, 0, 300, 40);
     input->setWillBecomeFirstResponder(true);

@@ -23,6 +23,7 @@ struct SecureWindow
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         window.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
     }
     void focus(QWidget *w)
     {
@@ -39,6 +40,8 @@ struct SecureWindow
 TEST(SecureTextField, FieldsOfOneWindowShareItsEditorAndOtherWindowsHaveTheirOwn)
 {
     SecureWindow a, b;
+    a.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&a.window));
     a.focus(a.first);
     a.focus(a.second);
     ASSERT_NE(a.first->currentEditor(), nullptr);
@@ -47,6 +50,7 @@ TEST(SecureTextField, FieldsOfOneWindowShareItsEditorAndOtherWindowsHaveTheirOwn
     EXPECT_EQ(NSWindowZVSecureTextField::fieldEditorForKey(&a.window, QStringLiteral("ZVSecureTextFieldCell")),
               a.first->currentEditor());
     b.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&b.window));
     b.focus(b.first);
     EXPECT_NE(b.first->currentEditor(), nullptr);
     EXPECT_NE(b.first->currentEditor(), a.first->currentEditor());
@@ -67,6 +71,7 @@ TEST(SecureTextField, OnlySecureFieldsGetTheEditorAndLoneFieldsGetAFreshOne)
 TEST(SecureTextField, FocusActionRunsAfterTheFieldHasFocus)
 {
     SecureWindow w;
+    w.focus(w.second);
     bool hadFocus = false;
     int runs = 0;
     w.first->setBecomeFirstRespodnerBlk([&] {
@@ -97,6 +102,7 @@ TEST(SearchField, TypingReturnAndTheClearIconReachTheOwner)
     window.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     field->setFocus();
     QSignalSpy changes(field, &QLineEdit::textChanged);
     QSignalSpy searches(field, &ZVSearchField::searchFieldSearch);

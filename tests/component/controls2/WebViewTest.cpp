@@ -1,5 +1,5 @@
-// The web view against pages served from 127.0.0.1: a redirect to the login
-// callback address reaches the delegate once and from the main frame only,
+// The web view against pages served from 127.0.0.1: a server redirect to the
+// login callback address reaches the delegate once and from the main frame only,
 // load starts and navigations are reported, new-window links go to the
 // desktop only when they are web addresses, and the delegate may answer nothing.
 #include "Views/ZVWebView.h"
@@ -11,32 +11,13 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QWebEngineProfile>
-#include <QWebEngineUrlRequestJob>
-#include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <gtest/gtest.h>
 
 using testsupport::waitFor;
 
 namespace {
 
-const QByteArray kCallbackScheme = "tandemo-login";
 const QByteArray kBlock = "position:absolute;display:block;left:0;width:300px;height:100px;";
-
-// The callback scheme has to be known before the web engine starts.
-const bool schemeRegistered = [] {
-    QWebEngineUrlScheme scheme(kCallbackScheme);
-    scheme.setFlags(QWebEngineUrlScheme::LocalScheme);
-    QWebEngineUrlScheme::registerScheme(scheme);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
-}();
-
-class CallbackHandler : public QWebEngineUrlSchemeHandler
-{
-public:
-    void requestStarted(QWebEngineUrlRequestJob *job) override { job->fail(QWebEngineUrlRequestJob::RequestAborted); }
-};
 
 struct Recorder : ZVWebViewDelegate
 {
@@ -52,12 +33,14 @@ struct Server
     {
         http.route(QStringLiteral("/login"), [] {
             QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
-            response.setHeader("Location", kCallbackScheme + "://done?code=main-frame");
+            response.setHeader("Location", "/callback?code=main-frame");
             return response;
         });
+        http.route(QStringLiteral("/callback"),
+                   [] { return QHttpServerResponse("text/html", "<html>signed in</html>"); });
         http.route(QStringLiteral("/frame-login"), [] {
             QHttpServerResponse response(QHttpServerResponse::StatusCode::Found);
-            response.setHeader("Location", kCallbackScheme + "://done?code=sub-frame");
+            response.setHeader("Location", "/callback?code=sub-frame");
             return response;
         });
         http.route(QStringLiteral("/framed"), [] {
@@ -82,8 +65,6 @@ struct Fixture
 {
     Fixture()
     {
-        if (!QWebEngineProfile::defaultProfile()->urlSchemeHandler(kCallbackScheme))
-            QWebEngineProfile::defaultProfile()->installUrlSchemeHandler(kCallbackScheme, new CallbackHandler);
         view.setDelegate(&recorder);
         view.webContentView()->resize(400, 300);
         view.webContentView()->show();
@@ -104,7 +85,6 @@ struct Fixture
 
 TEST(WebView, RedirectToTheCallbackReachesTheDelegateOnceFromTheMainFrame)
 {
-    ASSERT_TRUE(schemeRegistered);
     Fixture f;
     ASSERT_NE(f.server.port, 0);
     // The page finishes loading only after its frame has followed its redirect.
@@ -113,8 +93,8 @@ TEST(WebView, RedirectToTheCallbackReachesTheDelegateOnceFromTheMainFrame)
 
     ASSERT_TRUE(f.loaded(f.server.url(QStringLiteral("/login"))));
     ASSERT_EQ(f.recorder.redirects.size(), 1);
-    EXPECT_EQ(f.recorder.redirects.first().scheme(), QString::fromLatin1(kCallbackScheme));
-    EXPECT_EQ(f.recorder.redirects.first().query(), QStringLiteral("code=main-frame"));
+    EXPECT_EQ(f.recorder.redirects.first(), f.server.url(QStringLiteral("/callback?code=main-frame")));
+    EXPECT_EQ(f.view.URL(), f.server.url(QStringLiteral("/callback?code=main-frame")));
     EXPECT_EQ(f.view.request(), f.server.url(QStringLiteral("/login")));
     EXPECT_TRUE(f.recorder.starts.contains(f.server.url(QStringLiteral("/login"))));
     EXPECT_TRUE(f.recorder.policies.contains(f.server.url(QStringLiteral("/login"))));

@@ -7,6 +7,7 @@
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "Views/ZVViewDrawing.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -235,9 +236,21 @@ void ZVPopupButton::closeList()
     m_popover = nullptr;
 }
 
+bool ZVPopupButton::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_popover && event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        const QPoint local = mapFromGlobal(press->globalPosition().toPoint());
+        if (rect().contains(local))
+            m_pressWhileOpen = true;
+    }
+    return ZVBaseButton::eventFilter(watched, event);
+}
+
 void ZVPopupButton::mousePressEvent(QMouseEvent *event)
 {
-    if (m_popover) {
+    if (m_popover || m_pressWhileOpen) {
+        m_pressWhileOpen = false;
         event->accept();
         closeList();
         return;
@@ -266,6 +279,8 @@ void ZVPopupButton::mousePressEvent(QMouseEvent *event)
     const QPointF anchor = anchorPoint();
     popover->setPosition(positionForBest(popover->bestPositionInWindowAtPoint(window(), anchor)));
     popover->displayPopoverInWindowAtPoint(window(), anchor);
+    // Installed after the popover's own watch, so it sees a press first.
+    qApp->installEventFilter(this);
 }
 
 void ZVPopupButton::pick(qint64 index, const QString &title, const QImage &icon)
@@ -284,6 +299,7 @@ void ZVPopupButton::popoverDidClose(ZVArrowPopover *popover)
 {
     if (popover == m_popover)
         m_popover = nullptr;
+    qApp->removeEventFilter(this);
 }
 
 void ZVPopupButton::sizeToFit()

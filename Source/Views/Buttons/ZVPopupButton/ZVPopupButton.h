@@ -115,6 +115,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void pick(qint64 index, const QString &title, const QImage &icon);
@@ -126,4 +127,7 @@ private:
     bool m_drawDropdownArrowIcon = true;
     qint64 m_selectedIndex = 0;
     std::function<void(qint64)> m_didSelectedIndexBlock;
+    // A press on the button while the list is open: the popover closes on it
+    // before the button sees it, and the button must not open the list again.
+    bool m_pressWhileOpen = false;
 };
