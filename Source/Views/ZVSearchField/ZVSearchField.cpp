@@ -1,0 +1,187 @@
+#include "Views/ZVSearchField/ZVSearchField.h"
+
+#include "Categories/NSColor+TandemoTheme.h"
+#include "Categories/NSColor+VTExtension.h"
+#include "Categories/NSFont+Typography.h"
+#include "Categories/NSImage+FinderImage.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProxyStyle>
+#include <QStyleOptionFrame>
+#include <QToolButton>
+#include <cmath>
+
+namespace {
+
+constexpr qreal kSearchIconSize = 16;
+
+QImage drawnIcon(bool cancel, bool pressed)
+{
+    QImage image(static_cast<int>(kSearchIconSize), static_cast<int>(kSearchIconSize),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor grey(pressed ? 0x80 : 0xa0, pressed ? 0x80 : 0xa0, pressed ? 0x80 : 0xa0);
+    if (cancel) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(grey);
+        p.drawEllipse(QRectF(2, 2, 12, 12));
+        p.setPen(QPen(Qt::white, 1.5));
+        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
+        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
+    } else {
+        p.setPen(QPen(grey, 1.5));
+        p.drawEllipse(QRectF(3, 3, 7, 7));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(13, 13));
+    }
+    return image;
+}
+
+QImage namedOr(const QString &name, bool cancel, bool pressed)
+{
+    const QImage image = NSImageFinderImage::imageNamed(name);
+    return image.isNull() ? drawnIcon(cancel, pressed) : image;
+}
+
+// A thin caret.
+class SearchFieldStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (metric == PM_TextCursorWidth)
+            return 1;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
+QImage ZVSearchFieldCell::searchImage()
+{
+    return namedOr(QStringLiteral("TDC搜索_搜索icon"), false, false);
+}
+
+QImage ZVSearchFieldCell::cancelImage(bool pressed)
+{
+    return namedOr(pressed ? QStringLiteral("TDC搜索_搜索框关闭icon_pressed")
+                           : QStringLiteral("TDC搜索_搜索框关闭icon_normal"),
+                   true, pressed);
+}
+
+QColor ZVSearchFieldCell::textColor()
+{
+    return NSColorTandemoTheme::colorString(QStringLiteral("9a000000"));
+}
+
+QRectF ZVSearchFieldCell::searchButtonRectForBounds(const QRectF &bounds)
+{
+    const QRectF base(bounds.x() + 5, bounds.y() + std::floor((bounds.height() - kSearchIconSize) / 2), kSearchIconSize,
+                      kSearchIconSize);
+    return base.translated(1, 0);
+}
+
+QRectF ZVSearchFieldCell::cancelButtonRectForBounds(const QRectF &bounds)
+{
+    const QRectF base(bounds.right() - 5 - kSearchIconSize,
+                      bounds.y() + std::floor((bounds.height() - kSearchIconSize) / 2), kSearchIconSize,
+                      kSearchIconSize);
+    return base.translated(-4, 0);
+}
+
+QRectF ZVSearchFieldCell::searchTextRectForBounds(const QRectF &bounds)
+{
+    const qreal side = 5 + kSearchIconSize + 4;
+    const QRectF base(bounds.x() + side, bounds.y(), std::max<qreal>(0, bounds.width() - 2 * side), bounds.height());
+    return QRectF(base.x() + 4, base.y(), std::max<qreal>(0, base.width() - 6), base.height());
+}
+
+QRectF ZVSearchFieldCell::capsuleRect(const QRectF &controlBounds)
+{
+    return controlBounds.adjusted(1, 0.5, -1, -0.5);
+}
+
+void ZVSearchFieldCell::drawBackgroundInRect(QPainter &painter, const QRectF &, const QRectF &controlBounds)
+{
+    const QRectF r = capsuleRect(controlBounds);
+    QPainterPath capsule;
+    capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(capsule, Qt::white);
+    // A faint inner shadow along the top edge, 1 down with a 3-point blur.
+    painter.setClipPath(capsule);
+    for (int i = 0; i < 3; ++i) {
+        QPainterPath ring = capsule.translated(0, -1.0 + i);
+        painter.strokePath(ring, QPen(NSColorVTExtension::colorWithWhiteAlpha(0, 0.1 / (i + 1)), 1));
+    }
+    painter.setClipping(false);
+    painter.strokePath(capsule, QPen(NSColorVTExtension::colorWithHex(QStringLiteral("cdcdcd")), 1));
+    painter.restore();
+}
+
+ZVSearchField::ZVSearchField(QWidget *parent) : QLineEdit(parent)
+{
+    auto *style = new SearchFieldStyle;
+    style->setParent(this);
+    setStyle(style);
+    setFrame(false);
+    setFont(NSFontTypography::zorviaNormalPlusFont());
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, Qt::transparent);
+    palette.setColor(QPalette::Text, ZVSearchFieldCell::textColor());
+    setPalette(palette);
+
+    m_cancelButton = new QToolButton(this);
+    m_cancelButton->setFocusPolicy(Qt::NoFocus);
+    m_cancelButton->setAutoRaise(true);
+    m_cancelButton->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+    m_cancelButton->setIcon(QIcon(QPixmap::fromImage(ZVSearchFieldCell::cancelImage(false))));
+    m_cancelButton->setIconSize(QSize(int(kSearchIconSize), int(kSearchIconSize)));
+    m_cancelButton->setCursor(Qt::ArrowCursor);
+    m_cancelButton->hide();
+    connect(m_cancelButton, &QToolButton::pressed, this,
+            [this] { m_cancelButton->setIcon(QIcon(QPixmap::fromImage(ZVSearchFieldCell::cancelImage(true)))); });
+    connect(m_cancelButton, &QToolButton::released, this,
+            [this] { m_cancelButton->setIcon(QIcon(QPixmap::fromImage(ZVSearchFieldCell::cancelImage(false)))); });
+    connect(m_cancelButton, &QToolButton::clicked, this, &ZVSearchField::cancelSearch);
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_cancelButton->setVisible(!text.isEmpty()); });
+    connect(this, &QLineEdit::returnPressed, this, [this] { emit searchFieldSearch(text()); });
+    layoutIcons();
+}
+
+void ZVSearchField::cancelSearch()
+{
+    clear();
+    emit searchFieldCancel();
+}
+
+void ZVSearchField::layoutIcons()
+{
+    const QRectF bounds(rect());
+    const QRectF text = ZVSearchFieldCell::searchTextRectForBounds(bounds);
+    setTextMargins(int(text.x()), 0, int(bounds.width() - text.right()), 0);
+    m_cancelButton->setGeometry(ZVSearchFieldCell::cancelButtonRectForBounds(bounds).toRect());
+}
+
+void ZVSearchField::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    layoutIcons();
+}
+
+void ZVSearchField::paintEvent(QPaintEvent *event)
+{
+    {
+        QPainter painter(this);
+        ZVSearchFieldCell::drawBackgroundInRect(painter, QRectF(event->rect()), QRectF(rect()));
+        painter.drawImage(ZVSearchFieldCell::searchButtonRectForBounds(QRectF(rect())),
+                          ZVSearchFieldCell::searchImage());
+    }
+    QLineEdit::paintEvent(event);
+}
