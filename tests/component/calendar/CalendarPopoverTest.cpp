@@ -1,6 +1,7 @@
 // The calendar panel in its arrow popover: where the popover stands, how it
 // closes and tells its listener, how the panel survives the single-use
 // popover, and the calendar's results through real clicks in the popover.
+#include "CalendarResult.h"
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "Views/ZVCalendar/ZVCalendar.h"
 #include "Views/ZVCalendar/ZVCalendarBaseView.h"
@@ -207,14 +208,7 @@ TEST_F(PopoverHostTest, HostGoingAwayWhileShownClosesSilentlyAndKeepsThePanel)
 
 const QDateTime kNow(QDate(2026, 12, 17), QTime(14, 10));
 
-struct Result
-{
-    int calls = 0;
-    bool cleared = false;
-    QDateTime date;
-    bool allDay = false;
-    qint64 index = -1;
-};
+using Result = CalendarResult;
 
 class CalendarPopoverTest : public ::testing::Test
 {
@@ -235,14 +229,7 @@ protected:
 
     void show(const QDateTime &date, bool allDay, bool remind, qint64 index)
     {
-        calendar.showCalendarForButtonWithSelectedDateAllowPastSelectionWithAllDayWithRemindWithRemindIndexWithCallback(
-            button, date, false, allDay, remind, index, [this](bool cleared, const QDateTime &d, bool a, qint64 i) {
-                ++result.calls;
-                result.cleared = cleared;
-                result.date = d;
-                result.allDay = a;
-                result.index = i;
-            });
+        showRecording(calendar, button, date, allDay, remind, index, result);
     }
 
     ZVArrowPopoverWindow *popoverWindow() const
