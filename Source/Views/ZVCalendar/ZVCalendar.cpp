@@ -2,7 +2,7 @@
 
 #include "Utils/ZVLogger.h"
 #include "Views/ZVCalendar/ZVCalendarBaseView.h"
-#include "Views/ZVCalendar/ZVCalendarWindowHost.h"
+#include "Views/ZVCalendar/ZVCalendarPopoverHost.h"
 #include "Views/ZVCalendar/ZVTimePicker.h"
 #include "Views/ZVListStyle.h"
 #include "platform/Clock.h"
@@ -32,7 +32,7 @@ ZVCalendar &ZVCalendar::sharedInstance()
     return *instance;
 }
 
-ZVCalendar::ZVCalendar() : m_hostFactory([] { return std::unique_ptr<ZVCalendarHost>(new ZVCalendarWindowHost); })
+ZVCalendar::ZVCalendar() : m_hostFactory([] { return std::unique_ptr<ZVCalendarHost>(new ZVCalendarPopoverHost); })
 {
     initAll();
 }

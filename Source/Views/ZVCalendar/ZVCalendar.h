@@ -1,11 +1,11 @@
 #pragma once
 // The application-wide date and time picker. One shared instance owns one
-// calendar panel and shows it at a button, in a host (the arrow popover, or by
-// default the plain window of ZVCalendarWindowHost; setHostFactory() changes
-// it). The user picks a day, all day or a time, and optionally a reminder
-// option, then confirms, clears or cancels; the result reaches the caller's
-// callback once (OK and Clear Up) or not at all (Cancel, a click outside, a
-// second show).
+// calendar panel and shows it at a button, in a host (by default the arrow
+// popover of ZVCalendarPopoverHost; setHostFactory() puts another in, such as
+// the plain window of ZVCalendarWindowHost). The user picks a day, all day or
+// a time, and optionally a reminder option, then confirms, clears or cancels;
+// the result reaches the caller's callback once (OK and Clear Up) or not at
+// all (Cancel, a click outside, a second show).
 //
 // Showing the calendar for a note that already has a time keeps that time;
 // the default time (the next whole hour today, 10:00 on another day) is put in

@@ -1,5 +1,6 @@
 // The calendar panel (month page, picking, layout numbers) and the calendar
 // presenter (modes and heights, month navigation, results, midnight crossing).
+#include "CalendarResult.h"
 #include "Views/ZVCalendar/ZVCalendar.h"
 #include "Views/ZVCalendar/ZVCalendarBaseView.h"
 #include "Views/ZVCalendar/ZVTimePicker.h"
@@ -169,14 +170,7 @@ TEST_F(CalendarPanelTest, TitleFollowsThePageAndThePattern)
     EXPECT_EQ(calendar.baseView()->titleField()->text(), QStringLiteral("November 2026"));
 }
 
-struct Result
-{
-    int calls = 0;
-    bool cleared = false;
-    QDateTime date;
-    bool allDay = false;
-    qint64 index = -1;
-};
+using Result = CalendarResult;
 
 class CalendarShowTest : public CalendarPanelTest
 {
@@ -194,14 +188,7 @@ protected:
 
     void show(const QDateTime &date, bool allDay, bool remind, qint64 index)
     {
-        calendar.showCalendarForButtonWithSelectedDateAllowPastSelectionWithAllDayWithRemindWithRemindIndexWithCallback(
-            button, date, false, allDay, remind, index, [this](bool cleared, const QDateTime &d, bool a, qint64 i) {
-                ++result.calls;
-                result.cleared = cleared;
-                result.date = d;
-                result.allDay = a;
-                result.index = i;
-            });
+        showRecording(calendar, button, date, allDay, remind, index, result);
     }
 
     bool settledAt(int height)
