@@ -4,6 +4,7 @@
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
 #include "Utils/ZVLogger.h"
 #include "cloud/ZVCloudAccountManager.h"
+#include "content/ZVViewModelServices.h"
 #include "media/AudioPlayerHost.h"
 #include "platform/AppInfo.h"
 #include "platform/Dispatch.h"
@@ -16,10 +17,14 @@
 #include "platform/Workspace.h"
 #include "shell/Prefs.h"
 #include "shell/TDAutostartKeeper.h"
+#include "shell/TDClassRegistry.h"
 #include "shell/TDCrashReporter.h"
+#include "shell/TDMasterAppPreferenceProtocol.h"
 #include "shell/TDMasterPluginController.h"
 #include "shell/TDMasterWindowController.h"
 #include "shell/TDUsage.h"
+#include "shell/ZVImageDownloader.h"
+#include "shell/ZVPreferenceController.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSynchManager.h"
@@ -90,6 +95,7 @@ AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 
 AppDelegate::~AppDelegate()
 {
+    ZVViewModelServices::reset();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     delete m_masterWindowController;
     delete m_window;
@@ -161,6 +167,8 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
     // 11-13: notifications and reachability.
     observeNotifications();
     startReachability();
+    installViewModelServices();
+    installPluginPreferencePages();
     step(QStringLiteral("reachability watched, connection %1")
              .arg(m_connectionOK ? QStringLiteral("OK") : QStringLiteral("down")));
 
@@ -416,7 +424,56 @@ void AppDelegate::preferenceAction()
 {
     if (m_masterWindowController)
         m_masterWindowController->makeKeyAndOrderFront();
-    ZVLogger::information(QStringLiteral("Preferences requested"));
+    ZVPreferenceController::sharedPrefsWindowController()->showWindow(this);
+}
+
+void AppDelegate::installViewModelServices()
+{
+    // Worker threads ask too: hand them a copy of the table and the atomic flag.
+    const QVariantMap table = appIcons();
+    ZVViewModelServices::setAppFolderTableSource([table] { return table; });
+    ZVViewModelServices::setConnectionSource([this] { return m_connectionOK.load(); });
+    ZVViewModelServices::setImageDownloader(
+        [](const QUrl &url, const QString &uuid, const ZVViewModelServices::DownloadCompletion &completion) {
+            ZVImageDownloader::sharedInstance().downloadImageWithUUIDCallback(url, uuid, completion);
+        },
+        [](const QString &uuid) { ZVImageDownloader::sharedInstance().cancelDownloadImageWithUUID(uuid); });
+}
+
+namespace {
+// Keeps a plug-in's preference object alive as long as its page.
+class PluginPreferenceHolder : public QObject
+{
+public:
+    explicit PluginPreferenceHolder(TDMasterAppPreferenceProtocol *page) : m_page(page) {}
+    std::unique_ptr<TDMasterAppPreferenceProtocol> m_page;
+};
+} // namespace
+
+void AppDelegate::installPluginPreferencePages()
+{
+    ZVPreferenceController::setPluginPagesSource([] {
+        QList<ZVPluginPreferencePageFactory> factories;
+        for (const QString &name : TDMasterPluginController::sharedInstance()->appPreferenceClasses()) {
+            factories.append([name]() -> std::optional<ZVPluginPreferencePage> {
+                const std::optional<TDPluginClass> cls = TDClassRegistry::classNamed(name);
+                if (!cls || !cls->create)
+                    return std::nullopt;
+                TDMasterAppPreferenceProtocol *page = cls->create();
+                if (!page)
+                    return std::nullopt;
+                auto holder = std::make_shared<PluginPreferenceHolder>(page);
+                ZVPluginPreferencePage result;
+                result.title = cls->preferenceTitle ? cls->preferenceTitle() : name;
+                if (cls->preferenceIcon)
+                    result.icon = QIcon(cls->preferenceIcon());
+                result.view = page->view();
+                result.controller = holder;
+                return result;
+            });
+        }
+        return factories;
+    });
 }
 
 void AppDelegate::checkLogAction()

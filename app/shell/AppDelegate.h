@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QVariantMap>
+#include <atomic>
 #include <memory>
 
 class AudioPlayerHost;
@@ -52,6 +53,11 @@ public:
 
     // Menu actions.
     void preferenceAction();
+    // Hands the file models what they need of the application: the app-folder
+    // table, the connection state and the image downloader.
+    void installViewModelServices();
+    // Joins the plug-ins' preference classes to the preferences window.
+    void installPluginPreferencePages();
     void checkLogAction();
     void sendFeedbackAction();
     void aboutAction();
@@ -135,7 +141,7 @@ private:
     double m_launchTime = 0;
     bool m_processActivityBegun = false;
     bool m_hadAFTRunning = false;
-    bool m_connectionOK = true;
+    std::atomic<bool> m_connectionOK = true; // read by the file models' worker threads
     bool m_appIconsBuilt = false;
     QVariantMap m_appIcons;
     QString m_launchSerialNum;
