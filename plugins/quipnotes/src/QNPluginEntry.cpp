@@ -1,9 +1,9 @@
 // The classes the plug-in offers its host, listed by the one exported entry
 // point the host calls after reading Info.json and loading the library. The
 // pages here are the plug-in's bare frames; its note views fill them.
-#include "../../../app/shell/TDMasterAppPreferenceProtocol.h"
-#include "../../../app/shell/TDMasterAppSidebarProtocol.h"
-#include "../../../app/shell/TDPluginClass.h"
+#include "shell/TDMasterAppPreferenceProtocol.h"
+#include "shell/TDMasterAppSidebarProtocol.h"
+#include "shell/TDPluginClass.h"
 
 #include <QLabel>
 #include <QPointer>
