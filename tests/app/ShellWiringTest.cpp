@@ -39,3 +39,17 @@ TEST(ShellWiringTest, PreferencesActionShowsThePreferencesWindow)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(testsupport::waitFor([&] { return window->isVisible(); }));
 }
+
+TEST(ShellWiringTest, ShippedAppFolderTableNamesKnownPhoneApps)
+{
+    AppDelegate delegate;
+    const QVariantMap table = delegate.appIcons();
+    // Keys are lower-cased root-relative folders, each also with a trailing "/".
+    const QVariantMap wechat = table.value(QStringLiteral("tencent/micromsg")).toMap();
+    EXPECT_EQ(wechat.value(QStringLiteral("id")).toString(), QStringLiteral("com.tencent.mm"));
+    EXPECT_EQ(table.value(QStringLiteral("tencent/micromsg/")).toMap(), wechat);
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        EXPECT_EQ(it.key(), it.key().toLower());
+        EXPECT_FALSE(it.value().toMap().value(QStringLiteral("id")).toString().isEmpty()) << it.key().toStdString();
+    }
+}
