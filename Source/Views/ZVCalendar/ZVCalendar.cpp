@@ -1,6 +1,12 @@
 #include "Views/ZVCalendar/ZVCalendar.h"
 
 #include "Utils/ZVLogger.h"
+#include "Views/Buttons/ZVBlueButton.h"
+#include "Views/Buttons/ZVButton.h"
+#include "Views/Buttons/ZVGrayButton.h"
+#include "Views/Buttons/ZVPopupButton/ZVPopupButton.h"
+#include "Views/Buttons/ZVSwitchButton/ZVSwitchButton.h"
+#include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "Views/ZVCalendar/ZVCalendarBaseView.h"
 #include "Views/ZVCalendar/ZVCalendarPopoverHost.h"
 #include "Views/ZVCalendar/ZVTimePicker.h"
@@ -8,9 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 
-#include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 #include <cmath>
 
 namespace {
@@ -56,17 +60,21 @@ void ZVCalendar::setHostFactory(std::function<std::unique_ptr<ZVCalendarHost>()>
 void ZVCalendar::initAll()
 {
     m_baseView = new ZVCalendarBaseView(QRect(0, 0, 238, kAllDayHeight));
-    connect(m_baseView->nextMonthButton(), &QPushButton::clicked, this, &ZVCalendar::nextMonthButtonAction);
-    connect(m_baseView->prevMonthButton(), &QPushButton::clicked, this, &ZVCalendar::prevMonthButtonAction);
-    // The switch reports a change of state after the current event, as a switch control does.
-    connect(m_baseView->switchButton(), &QPushButton::toggled, this,
-            [this] { platform::Dispatch::main([this] { switchButtonAction(); }, this); });
+    ZVButton *next = m_baseView->nextMonthButton();
+    next->setTarget(this);
+    next->setAction("nextMonthButtonAction");
+    ZVButton *prev = m_baseView->prevMonthButton();
+    prev->setTarget(this);
+    prev->setAction("prevMonthButtonAction");
+    // The switch reports a change of state after the code that made it has returned.
+    m_baseView->switchButton()->setTarget(this);
+    m_baseView->switchButton()->setAction("switchButtonAction");
     connect(m_baseView->cancelButton(), &QPushButton::clicked, this, &ZVCalendar::cancelButtonAction);
     connect(m_baseView->clearButton(), &QPushButton::clicked, this, &ZVCalendar::clearButtonAction);
     connect(m_baseView->confirmButton(), &QPushButton::clicked, this, &ZVCalendar::confirmButtonAction);
     m_remindOptionIndex = 0;
     QPointer<ZVCalendar> self(this);
-    connect(m_baseView->remindButton(), &QComboBox::activated, this, [self](int index) {
+    m_baseView->remindButton()->setDidSelectedIndexBlock([self](qint64 index) {
         if (!self)
             return;
         self->m_remindOptionIndex = index;
@@ -116,10 +124,10 @@ void ZVCalendar::setReminderIconAndLabel(const QPixmap &icon, const QString &lab
 void ZVCalendar::setRemindOptions(const QStringList &options)
 {
     m_remindOptions = options;
-    QComboBox *popup = m_baseView->remindButton();
-    popup->clear();
+    ZVPopupButton *popup = m_baseView->remindButton();
+    popup->removeAllItems();
     for (const QString &title : options)
-        popup->addItem(title);
+        popup->addItemWithTitleIconImage(title);
 }
 
 void ZVCalendar::layoutBaseView()
@@ -174,18 +182,18 @@ void ZVCalendar::showCalendarForButtonWithSelectedDateAllowPastSelectionWithAllD
     layoutBaseView();
     m_baseView->update();
 
-    QPushButton *allDaySwitch = m_baseView->switchButton();
+    ZVSwitchButton *allDaySwitch = m_baseView->switchButton();
     const int height = m_popover->frame().height();
     if (allDay) {
-        if (!allDaySwitch->isChecked())
-            allDaySwitch->setChecked(true);
+        if (!m_baseView->isAllDay())
+            allDaySwitch->setState(1);
         else if (height != kAllDayHeight)
             platform::Dispatch::main([this] { switchButtonAction(); }, this);
     } else {
         // The note's own time stays; the default time is for the user's switch.
         m_keepTimeOnNextSwitch = true;
-        if (allDaySwitch->isChecked())
-            allDaySwitch->setChecked(false);
+        if (m_baseView->isAllDay())
+            allDaySwitch->setState(0);
         else if (height != (showRemind ? kTimedHeight : kTimedHeight - kRemindRowHeight))
             platform::Dispatch::main([this] { switchButtonAction(); }, this);
         else
@@ -197,7 +205,12 @@ void ZVCalendar::showCalendarForButtonWithSelectedDateAllowPastSelectionWithAllD
 
     const bool known = remindIndex >= 0 && remindIndex < m_remindOptions.size();
     m_remindOptionIndex = known ? remindIndex : 0;
-    m_baseView->remindButton()->setCurrentIndex(m_remindOptions.isEmpty() ? -1 : int(m_remindOptionIndex));
+    if (!m_remindOptions.isEmpty()) {
+        ZVPopupButton *popup = m_baseView->remindButton();
+        popup->setTitle(m_remindOptions.at(m_remindOptionIndex));
+        popup->setSelectedIndex(m_remindOptionIndex);
+        popup->update();
+    }
     layoutBaseView();
 }
 
@@ -205,7 +218,7 @@ void ZVCalendar::switchButtonAction()
 {
     const bool keepTime = std::exchange(m_keepTimeOnNextSwitch, false);
     ZVTimePicker *picker = m_baseView->timePicker();
-    const bool allDay = m_baseView->switchButton()->isChecked();
+    const bool allDay = m_baseView->isAllDay();
     int target = kAllDayHeight;
     if (allDay) {
         if (picker->hasFocus() && m_popover && m_popover->window())
@@ -286,7 +299,7 @@ void ZVCalendar::confirmButtonAction()
 {
     if (Callback callback = std::exchange(m_callback, nullptr)) {
         const QDateTime picked = m_baseView->pickedDate();
-        if (m_baseView->switchButton()->isChecked()) {
+        if (m_baseView->isAllDay()) {
             callback(false, picked, true, 0);
         } else {
             const ZVTimePicker *picker = m_baseView->timePicker();

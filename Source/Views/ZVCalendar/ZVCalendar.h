@@ -49,13 +49,14 @@ public:
         QWidget *button, const QDateTime &selectedDate, bool allowPastSelection, bool allDay, bool showRemind,
         qint64 remindIndex, Callback callback);
 
-    void nextMonthButtonAction();
-    void prevMonthButtonAction();
-    void switchButtonAction();
-    void cancelButtonAction();
-    void clearButtonAction();
-    void confirmButtonAction();
-    void todayButtonAction();
+    // The controls' actions; the arrows and the switch reach them by name.
+    Q_INVOKABLE void nextMonthButtonAction();
+    Q_INVOKABLE void prevMonthButtonAction();
+    Q_INVOKABLE void switchButtonAction();
+    Q_INVOKABLE void cancelButtonAction();
+    Q_INVOKABLE void clearButtonAction();
+    Q_INVOKABLE void confirmButtonAction();
+    Q_INVOKABLE void todayButtonAction();
     void popoverDidClose();
     void didTimeGoesToNextDay() override;
     void didTimeGoesToPreviousDay() override;

@@ -3,6 +3,12 @@
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSColor+VTExtension.h"
 #include "Categories/NSFont+Typography.h"
+#include "Views/Buttons/ZVBlueButton.h"
+#include "Views/Buttons/ZVButton.h"
+#include "Views/Buttons/ZVGrayButton.h"
+#include "Views/Buttons/ZVPopupButton/ZVPopupButton.h"
+#include "Views/Buttons/ZVSwitchButton/ZVSwitchButton.h"
+#include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "Views/ZVCalendar/ZVCalendarBaseBottomView.h"
 #include "Views/ZVCalendar/ZVTimePicker.h"
 #include "Views/ZVListStyle.h"
@@ -11,13 +17,11 @@
 #include "platform/Geometry.h"
 #include "platform/Localization.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <cmath>
 
 namespace {
@@ -39,26 +43,33 @@ QLabel *makeLabel(QWidget *parent, const QFont &font, const QSize &size)
     return label;
 }
 
-QPushButton *makeMonthButton(QWidget *parent, const QString &imageName, const QString &fallback)
+// A borderless full-image arrow; without its picture it falls back to a small titled button.
+ZVButton *makeMonthButton(QWidget *parent, const QString &imageName, const QString &pressedImageName,
+                          const QString &fallback)
 {
-    auto *button = new QPushButton(parent);
+    auto *button = new ZVButton(parent);
     button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
     button->resize(22, 22);
     const QPixmap image = ZVListStyle::namedImage(imageName);
     if (image.isNull()) {
-        button->setText(fallback);
+        button->setTitle(fallback);
+        button->setImagePosition(0);
     } else {
-        button->setIcon(QIcon(image));
-        button->setIconSize(QSize(22, 22));
+        button->setFullImageButton(true);
+        button->setImagePosition(1);
+        button->setImage(image.toImage());
+        const QPixmap pressed = ZVListStyle::namedImage(pressedImageName);
+        button->setAlternateImage(pressed.isNull() ? image.toImage() : pressed.toImage());
     }
     return button;
 }
 
-QPushButton *makeBarButton(QWidget *parent, const QString &key)
+template <typename Button>
+Button *makeBarButton(QWidget *parent, const QString &key)
 {
-    auto *button = new QPushButton(platform::L(key), parent);
+    auto *button = new Button(parent);
     button->setFocusPolicy(Qt::NoFocus);
+    button->setTitle(platform::L(key));
     button->resize(101, 30);
     return button;
 }
@@ -70,32 +81,34 @@ ZVCalendarBaseView::ZVCalendarBaseView(const QRect &frame, QWidget *parent)
 {
     setGeometry(frame);
     m_nextMonthButton =
-        makeMonthButton(this, QStringLiteral("Quipnote_时间提醒弹窗_日历右切换icon_noraml"), QStringLiteral("›"));
+        makeMonthButton(this, QStringLiteral("Quipnote_时间提醒弹窗_日历右切换icon_noraml"),
+                        QStringLiteral("Quipnote_时间提醒弹窗_日历右切换icon_noraml"), QStringLiteral("›"));
     m_prevMonthButton =
-        makeMonthButton(this, QStringLiteral("Quipnote_时间提醒弹窗_日历左切换icon_noraml"), QStringLiteral("‹"));
+        makeMonthButton(this, QStringLiteral("Quipnote_时间提醒弹窗_日历左切换icon_noraml"),
+                        QStringLiteral("Quipnote_时间提醒弹窗_日历左切换icon_pressed"), QStringLiteral("‹"));
     m_titleField = makeLabel(this, NSFontTypography::zorviaControlFont(), QSize(100, 22));
     m_titleField->setAlignment(Qt::AlignCenter);
 
     m_bottomBarView = new ZVCalendarBaseBottomView(this);
-    m_cancelButton = makeBarButton(m_bottomBarView, QStringLiteral("Cancel"));
-    m_clearButton = makeBarButton(m_bottomBarView, QStringLiteral("Clear Up"));
-    m_confirmButton = makeBarButton(m_bottomBarView, QStringLiteral("OK"));
+    m_cancelButton = makeBarButton<ZVGrayButton>(m_bottomBarView, QStringLiteral("Cancel"));
+    m_clearButton = makeBarButton<ZVGrayButton>(m_bottomBarView, QStringLiteral("Clear Up"));
+    m_confirmButton = makeBarButton<ZVBlueButton>(m_bottomBarView, QStringLiteral("OK"));
     m_confirmButton->setDefault(true);
 
-    m_switchButton = new QPushButton(this);
-    m_switchButton->setCheckable(true);
-    m_switchButton->setChecked(false);
-    m_switchButton->setFocusPolicy(Qt::NoFocus);
-    m_switchButton->resize(41, 30);
+    // Asked for 45 by 22; the switch keeps its own 41 by 30. Off (timed) at creation.
+    m_switchButton = new ZVSwitchButton(QRect(0, 0, 45, 22), this);
+    m_switchButton->setStateCallTarget(0, false);
 
     const QFont labelFont = NSFontTypography::zorviaNormalMinusFont();
     m_alarmLabel = makeLabel(this, labelFont, QSize(120, 20));
     m_switchButtonLabel = makeLabel(this, labelFont, QSize(120, 20));
     m_remindLabel = makeLabel(this, labelFont, QSize(120, 20));
 
-    m_remindButton = new QComboBox(this);
-    m_remindButton->setFocusPolicy(Qt::NoFocus);
-    m_remindButton->setFrame(false);
+    m_remindButton = new ZVPopupButton(this);
+    m_remindButton->setBorder(false);
+    m_remindButton->setTitleAlignment(Qt::AlignRight);
+    m_remindButton->setDrawDropdownArrowIcon(true);
+    m_remindButton->setImageEdgeInsets({0, 12, 0, 7});
     m_remindButton->resize(120, 20);
 
     m_timePicker = new ZVTimePicker(this);
@@ -237,7 +250,7 @@ void ZVCalendarBaseView::updatePickedDateForPoint(const QPointF &point)
     const bool afterPage = day.year() > m_currentYear || (day.year() == m_currentYear && day.month() > m_currentMonth);
     if (afterPage && !m_monthStepScheduled) {
         m_monthStepScheduled = true;
-        QPointer<QPushButton> next = m_nextMonthButton;
+        QPointer<ZVButton> next = m_nextMonthButton;
         platform::Dispatch::after(
             250,
             [next] {
@@ -266,17 +279,21 @@ void ZVCalendarBaseView::setShowRemind(bool show)
     if (show == m_showRemind)
         return;
     m_showRemind = show;
-    const bool visible = m_showRemind && !m_switchButton->isChecked();
+    const bool visible = m_showRemind && !isAllDay();
     m_remindButton->setVisible(visible);
     m_remindLabel->setVisible(visible);
     update();
 }
 
+bool ZVCalendarBaseView::isAllDay() const
+{
+    return m_switchButton->state() == 1;
+}
+
 int ZVCalendarBaseView::remindButtonFittedWidth() const
 {
-    const QFontMetrics metrics(m_remindButton->font());
-    // Left inset, title, drop-down arrow and right inset.
-    return metrics.horizontalAdvance(m_remindButton->currentText()) + 12 + 7 + 14;
+    m_remindButton->sizeToFit();
+    return m_remindButton->width();
 }
 
 QRectF ZVCalendarBaseView::bottomBarViewRect() const
@@ -316,7 +333,7 @@ QRectF ZVCalendarBaseView::titleFieldRect() const
 
 QRectF ZVCalendarBaseView::bottomBoxRect() const
 {
-    const qreal boxHeight = m_switchButton->isChecked() ? 36 : 72;
+    const qreal boxHeight = isAllDay() ? 36 : 72;
     return QRectF(10, gridTopY() - 194 - boxHeight, width() - 20, boxHeight);
 }
 
@@ -493,7 +510,7 @@ void ZVCalendarBaseView::drawBottomTimeAlertBox(QPainter *painter)
     };
     const QRectF box = bottomBoxRect();
     strokeInside(flip(box), gridColor());
-    const bool allDay = m_switchButton->isChecked();
+    const bool allDay = isAllDay();
     if (!allDay)
         painter->fillRect(flip(QRectF(box.x(), box.y() + box.height() - 36, box.width(), 1)), gridColor());
     if (!m_alarmIcon.isNull())

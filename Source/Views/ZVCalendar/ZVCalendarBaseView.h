@@ -18,10 +18,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class QComboBox;
 class QLabel;
-class QPushButton;
+class ZVBlueButton;
+class ZVButton;
 class ZVCalendarBaseBottomView;
+class ZVGrayButton;
+class ZVPopupButton;
+class ZVSwitchButton;
 class ZVTimePicker;
 
 class ZVCalendarBaseView : public QWidget, public ZVTimePickerDelegate
@@ -67,24 +70,25 @@ public:
     bool showRemind() const { return m_showRemind; }
     void setShowRemind(bool show);
 
-    QPushButton *nextMonthButton() const { return m_nextMonthButton; }
-    QPushButton *prevMonthButton() const { return m_prevMonthButton; }
+    ZVButton *nextMonthButton() const { return m_nextMonthButton; }
+    ZVButton *prevMonthButton() const { return m_prevMonthButton; }
     QLabel *titleField() const { return m_titleField; }
-    QPushButton *cancelButton() const { return m_cancelButton; }
-    QPushButton *clearButton() const { return m_clearButton; }
-    QPushButton *confirmButton() const { return m_confirmButton; }
-    // Checked is all day.
-    QPushButton *switchButton() const { return m_switchButton; }
+    ZVGrayButton *cancelButton() const { return m_cancelButton; }
+    ZVGrayButton *clearButton() const { return m_clearButton; }
+    ZVBlueButton *confirmButton() const { return m_confirmButton; }
+    // State 1 is all day, anything else timed.
+    ZVSwitchButton *switchButton() const { return m_switchButton; }
+    bool isAllDay() const;
     QLabel *alarmLabel() const { return m_alarmLabel; }
     QLabel *switchButtonLabel() const { return m_switchButtonLabel; }
     QLabel *remindLabel() const { return m_remindLabel; }
-    QComboBox *remindButton() const { return m_remindButton; }
+    ZVPopupButton *remindButton() const { return m_remindButton; }
     ZVTimePicker *timePicker() const { return m_timePicker; }
     QPixmap alarmIcon() const { return m_alarmIcon; }
     void setAlarmIcon(const QPixmap &icon) { m_alarmIcon = icon; }
     QPixmap remindIcon() const { return m_remindIcon; }
     void setRemindIcon(const QPixmap &icon) { m_remindIcon = icon; }
-    // The width the reminder popup takes for its current title.
+    // Sizes the reminder popup to its current title and answers its width.
     int remindButtonFittedWidth() const;
 
     // Control rectangles, bottom-left origin.
@@ -130,20 +134,20 @@ private:
     mutable QDate m_firstDateInCurrentPage;
     bool m_showRemind = false;
     bool m_allowPastSelection = false;
-    QPushButton *m_nextMonthButton = nullptr;
-    QPushButton *m_prevMonthButton = nullptr;
+    ZVButton *m_nextMonthButton = nullptr;
+    ZVButton *m_prevMonthButton = nullptr;
     QLabel *m_titleField = nullptr;
     QPixmap m_alarmIcon;
     QLabel *m_alarmLabel = nullptr;
     QLabel *m_switchButtonLabel = nullptr;
-    QPushButton *m_switchButton = nullptr;
-    QPushButton *m_cancelButton = nullptr;
-    QPushButton *m_clearButton = nullptr;
-    QPushButton *m_confirmButton = nullptr;
+    ZVSwitchButton *m_switchButton = nullptr;
+    ZVGrayButton *m_cancelButton = nullptr;
+    ZVGrayButton *m_clearButton = nullptr;
+    ZVBlueButton *m_confirmButton = nullptr;
     ZVTimePicker *m_timePicker = nullptr;
     QDateTime m_orgPickedDate;
     QDateTime m_pickedDate;
-    QComboBox *m_remindButton = nullptr;
+    ZVPopupButton *m_remindButton = nullptr;
     QPixmap m_remindIcon;
     QLabel *m_remindLabel = nullptr;
     QString m_todayLabel;

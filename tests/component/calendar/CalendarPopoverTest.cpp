@@ -2,6 +2,10 @@
 // closes and tells its listener, how the panel survives the single-use
 // popover, and the calendar's results through real clicks in the popover.
 #include "CalendarResult.h"
+#include "Views/Buttons/ZVBlueButton.h"
+#include "Views/Buttons/ZVButton.h"
+#include "Views/Buttons/ZVGrayButton.h"
+#include "Views/Buttons/ZVSwitchButton/ZVSwitchButton.h"
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "Views/ZVCalendar/ZVCalendar.h"
 #include "Views/ZVCalendar/ZVCalendarBaseView.h"
@@ -242,7 +246,7 @@ protected:
         return settles([&] { return calendar.host() && calendar.host()->frame().height() == height; });
     }
 
-    void click(QWidget *widget) { QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center()); }
+    void click(QWidget *widget) { clickCenter(widget); }
 
     QWidget window;
     QPushButton *button = nullptr;
@@ -267,7 +271,7 @@ TEST_F(CalendarPopoverTest, ShowsThePanelInAPopoverAboveTheButtonAndGrowsUpwards
     EXPECT_EQ(frame.x() + frame.width(), right);
 
     // Turning all day off grows the popover above the button; the panel fills it.
-    calendar.baseView()->switchButton()->setChecked(false);
+    click(calendar.baseView()->switchButton());
     ASSERT_TRUE(settledAt(439));
     frame = calendar.host()->frame();
     EXPECT_EQ(frame.y() + frame.height(), bottom);
@@ -314,6 +318,56 @@ TEST_F(CalendarPopoverTest, ButtonsInThePopoverReportToTheCaller)
         EXPECT_TRUE(settles([&] { return !popover; }));
         EXPECT_EQ(result.calls, c.calls);
     }
+}
+
+TEST_F(CalendarPopoverTest, SwitchClicksToggleAllDayAndOkReportsTheMode)
+{
+    struct Case
+    {
+        bool startAllDay;
+        int clicks;
+        int height;
+        bool allDay;
+    };
+    const Case cases[] = {
+        {true, 1, 393, false},
+        {true, 2, 357, true},
+        {false, 1, 357, true},
+        {false, 2, 393, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "start all day " << c.startAllDay << ", clicks " << c.clicks);
+        result = Result();
+        show(kNow, c.startAllDay, false, 0);
+        ASSERT_TRUE(settledAt(c.startAllDay ? 357 : 393));
+        ZVSwitchButton *allDaySwitch = calendar.baseView()->switchButton();
+        for (int i = 0; i < c.clicks; ++i) {
+            const int before = calendar.host()->frame().height();
+            click(allDaySwitch);
+            ASSERT_TRUE(settledAt(before == 357 ? 393 : 357));
+        }
+        EXPECT_EQ(allDaySwitch->state(), c.allDay ? 1 : 0);
+        EXPECT_EQ(calendar.host()->frame().height(), c.height);
+        EXPECT_EQ(calendar.baseView()->timePicker()->isVisible(), !c.allDay);
+        click(calendar.baseView()->confirmButton());
+        ASSERT_EQ(result.calls, 1);
+        EXPECT_EQ(result.allDay, c.allDay);
+    }
+}
+
+TEST_F(CalendarPopoverTest, MonthArrowsTurnThePage)
+{
+    show(QDateTime(QDate(2026, 12, 20), QTime(9, 0)), true, false, 0);
+    ZVCalendarBaseView *panel = calendar.baseView();
+    EXPECT_EQ(panel->titleText(), QStringLiteral("2026 Dec"));
+    click(panel->nextMonthButton());
+    EXPECT_EQ(panel->titleText(), QStringLiteral("2027 Jan"));
+    EXPECT_EQ(calendar.currentYear(), 2027);
+    click(panel->prevMonthButton());
+    click(panel->prevMonthButton());
+    EXPECT_EQ(panel->titleText(), QStringLiteral("2026 Nov"));
+    EXPECT_EQ(calendar.currentMonth(), 11);
+    EXPECT_TRUE(calendar.isShown());
 }
 
 TEST_F(CalendarPopoverTest, ClickOutsideEndsWithoutResultAndTheNextShowWorks)

@@ -3,6 +3,8 @@
 #include "Views/ZVCalendar/ZVCalendar.h"
 
 #include <QDateTime>
+#include <QTest>
+#include <QWidget>
 
 struct CalendarResult
 {
@@ -25,4 +27,10 @@ inline void showRecording(ZVCalendar &calendar, QWidget *button, const QDateTime
             result.allDay = a;
             result.index = i;
         });
+}
+
+// A left click in the middle of a control, as the user makes it.
+inline void clickCenter(QWidget *widget)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
 }

@@ -1,13 +1,17 @@
 // The calendar panel (month page, picking, layout numbers) and the calendar
 // presenter (modes and heights, month navigation, results, midnight crossing).
 #include "CalendarResult.h"
+#include "Views/Buttons/ZVBlueButton.h"
+#include "Views/Buttons/ZVButton.h"
+#include "Views/Buttons/ZVPopupButton/ZVPopupButton.h"
+#include "Views/Buttons/ZVSwitchButton/ZVSwitchButton.h"
+#include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "Views/ZVCalendar/ZVCalendar.h"
 #include "Views/ZVCalendar/ZVCalendarBaseView.h"
 #include "Views/ZVCalendar/ZVTimePicker.h"
 #include "platform/Clock.h"
 #include "support/TestSupport.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -80,7 +84,7 @@ TEST_F(CalendarPanelTest, GridGeometryAndHitTesting)
 TEST_F(CalendarPanelTest, LayoutAt439By238)
 {
     ZVCalendarBaseView panel(QRect(0, 0, 238, 439));
-    panel.switchButton()->setChecked(false);
+    panel.switchButton()->setState(0);
     panel.setShowRemind(true);
     panel.resizeSubviewsWithOldSize(panel.size());
     EXPECT_EQ(panel.bottomBoxRect(), QRectF(10, 107, 218, 72));
@@ -103,7 +107,7 @@ TEST_F(CalendarPanelTest, LayoutAt439By238)
 TEST_F(CalendarPanelTest, AllDayLayoutAt357AndLongAllDayLabel)
 {
     ZVCalendarBaseView panel(QRect(0, 0, 238, 357));
-    panel.switchButton()->setChecked(true);
+    panel.switchButton()->setState(1);
     panel.switchButtonLabel()->setText(QStringLiteral("A very long all-day label text"));
     panel.switchButtonLabel()->adjustSize();
     panel.resizeSubviewsWithOldSize(panel.size());
@@ -237,7 +241,7 @@ TEST_F(CalendarShowTest, OkInTimedModeReportsDayTimeAndTheReminderShown)
     // The note's own time stays.
     EXPECT_EQ(calendar.baseView()->timePicker()->get24Hour(), 15);
     EXPECT_EQ(calendar.baseView()->timePicker()->getMinutes(), 25);
-    EXPECT_EQ(calendar.baseView()->remindButton()->currentText(), QStringLiteral("15 min"));
+    EXPECT_EQ(calendar.baseView()->remindButton()->title(), QStringLiteral("15 min"));
     calendar.confirmButtonAction();
     ASSERT_EQ(result.calls, 1);
     EXPECT_FALSE(result.cleared);
@@ -259,7 +263,7 @@ TEST_F(CalendarShowTest, SwitchingToTimedPutsInTheDefaultTime)
     for (const Case &c : cases) {
         show(c.date, true, false, 0);
         EXPECT_TRUE(settledAt(357));
-        calendar.baseView()->switchButton()->setChecked(false); // the user turns all day off
+        clickCenter(calendar.baseView()->switchButton()); // the user turns all day off
         EXPECT_TRUE(settledAt(393));
         EXPECT_EQ(calendar.baseView()->timePicker()->get24Hour(), c.hour);
         EXPECT_EQ(calendar.baseView()->timePicker()->getMinutes(), c.minutes);
@@ -268,7 +272,7 @@ TEST_F(CalendarShowTest, SwitchingToTimedPutsInTheDefaultTime)
     platform::Clock::setOverride([] { return QDateTime(QDate(2026, 12, 17), QTime(23, 40)); });
     show(QDateTime(QDate(2026, 12, 17), QTime(23, 40)), true, false, 0);
     EXPECT_TRUE(settledAt(357));
-    calendar.baseView()->switchButton()->setChecked(false);
+    clickCenter(calendar.baseView()->switchButton());
     EXPECT_TRUE(settledAt(393));
     EXPECT_EQ(calendar.baseView()->timePicker()->get24Hour(), 23);
     EXPECT_EQ(calendar.baseView()->timePicker()->getMinutes(), 59);
@@ -320,7 +324,7 @@ TEST_F(CalendarShowTest, ReminderIndexOutsideTheListIsOptionZero)
     show(kNow, false, true, 9);
     EXPECT_TRUE(settledAt(439));
     EXPECT_EQ(calendar.remindOptionIndex(), 0);
-    EXPECT_EQ(calendar.baseView()->remindButton()->currentText(), QStringLiteral("At time"));
+    EXPECT_EQ(calendar.baseView()->remindButton()->title(), QStringLiteral("At time"));
     calendar.confirmButtonAction();
     EXPECT_EQ(result.index, 0);
 }
@@ -329,14 +333,25 @@ TEST_F(CalendarShowTest, PickedReminderOptionIsReported)
 {
     show(kNow, false, true, 0);
     EXPECT_TRUE(settledAt(439));
-    QComboBox *popup = calendar.baseView()->remindButton();
-    popup->setCurrentIndex(3);
-    Q_EMIT popup->activated(3);
-    // The popup grows leftwards and stays flush with the remind box's right edge.
+    ZVPopupButton *popup = calendar.baseView()->remindButton();
+    const qreal narrowWidth = calendar.baseView()->remindButtonRect().width();
+    clickCenter(popup);
+    ASSERT_NE(popup->contentView(), nullptr);
+    ASSERT_EQ(popup->contentView()->items().size(), 4);
+    EXPECT_TRUE(popup->contentView()->items().at(0)->selected());
+    clickCenter(popup->contentView()->items().at(3));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !popup->contentView(); }));
+    EXPECT_TRUE(calendar.isShown()); // picking in the list keeps the calendar open
+    EXPECT_EQ(popup->title(), QStringLiteral("1 hour"));
+    EXPECT_EQ(calendar.remindOptionIndex(), 3);
+    // The popup fits its new title and stays flush with the remind box's right edge.
     const QRectF button = calendar.baseView()->remindButtonRect();
     const QRectF box = calendar.baseView()->remindBoxRect();
+    EXPECT_NE(button.width(), narrowWidth);
     EXPECT_EQ(button.x() + button.width(), box.x() + box.width());
-    calendar.confirmButtonAction();
+    EXPECT_EQ(popup->geometry().right() + 1, int(box.x() + box.width()));
+    clickCenter(calendar.baseView()->confirmButton());
+    ASSERT_EQ(result.calls, 1);
     EXPECT_EQ(result.index, 3);
 }
 
