@@ -22,6 +22,7 @@
 #include "shell/TDMasterAppPreferenceProtocol.h"
 #include "shell/TDMasterPluginController.h"
 #include "shell/TDMasterWindowController.h"
+#include "shell/TDSleepWatcher.h"
 #include "shell/TDUsage.h"
 #include "shell/ZVImageDownloader.h"
 #include "shell/ZVPreferenceController.h"
@@ -144,8 +145,8 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
         return false;
     step(QStringLiteral("single copy"));
 
-    // 4: the desktop offers no sleep announcement this program listens to;
-    // the player is stopped through the audio host when it needs to be.
+    // 4: sleep is watched on the system bus with reachability, below; the
+    // player is stopped through the audio host when it needs to be.
 
     // 5-8: arguments and logger.
     m_options = TDLaunchOptions::fromArguments(arguments);
@@ -167,6 +168,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
     // 11-13: notifications and reachability.
     observeNotifications();
     startReachability();
+    TDSleepWatcher::startShared();
     installViewModelServices();
     installPluginPreferencePages();
     step(QStringLiteral("reachability watched, connection %1")
@@ -404,6 +406,7 @@ void AppDelegate::applicationWillTerminate()
 {
     if (defaults().boolForKey(QStringLiteral("UseAudioPlayer")) && m_audioPlayerHost)
         m_audioPlayerHost->removeAudioPlayerObserver();
+    TDSleepWatcher::stopShared();
     killAdb();
     if (m_masterWindowController && m_masterWindowController->client())
         m_masterWindowController->client()->cleanUpForQuit();
