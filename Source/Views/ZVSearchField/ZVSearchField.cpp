@@ -1,14 +1,17 @@
 #include "Views/ZVSearchField/ZVSearchField.h"
+#include "Views/ZVSearchField/ZVSearchFieldEditor.h"
 
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSColor+VTExtension.h"
 #include "Categories/NSFont+Typography.h"
 #include "Categories/NSImage+FinderImage.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProxyStyle>
+#include <QStyleHints>
 #include <QStyleOptionFrame>
 #include <QToolButton>
 #include <cmath>
@@ -46,14 +49,17 @@ QImage namedOr(const QString &name, bool cancel, bool pressed)
     return image.isNull() ? drawnIcon(cancel, pressed) : image;
 }
 
-// A thin caret.
+// A thin caret, or none from the line edit itself while the field's editor
+// draws it.
 class SearchFieldStyle : public QProxyStyle
 {
 public:
     int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
     {
-        if (metric == PM_TextCursorWidth)
-            return 1;
+        if (metric == PM_TextCursorWidth) {
+            const auto *field = qobject_cast<const ZVSearchField *>(widget);
+            return field && field->fieldEditor() ? 0 : 1;
+        }
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
 };
@@ -152,7 +158,75 @@ ZVSearchField::ZVSearchField(QWidget *parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_cancelButton->setVisible(!text.isEmpty()); });
     connect(this, &QLineEdit::returnPressed, this, [this] { emit searchFieldSearch(text()); });
+    // Like any text editor, the caret shows at once after each move or edit.
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
+        if (hasFocus())
+            restartBlinking();
+    });
+    connect(&m_blinkTimer, &QTimer::timeout, this, &ZVSearchField::blink);
+    setFieldEditor(ZVSearchFieldEditor::sharedEditor());
     layoutIcons();
+}
+
+void ZVSearchField::setFieldEditor(ZVSearchFieldEditor *editor)
+{
+    m_fieldEditor = editor;
+    if (editor && hasFocus())
+        editor->setClientView(this);
+    update();
+}
+
+QRectF ZVSearchField::insertionPointRect() const
+{
+    // The line edit's cursor area is 5 points either side of the caret.
+    const QRect area = cursorRect();
+    const auto *proxy = qobject_cast<const QProxyStyle *>(style());
+    const QStyle *platform = proxy ? proxy->baseStyle() : style();
+    const int width = platform->pixelMetric(QStyle::PM_TextCursorWidth, nullptr, this);
+    return QRectF(area.left() + 5, area.top(), std::max(1, width), area.height());
+}
+
+void ZVSearchField::restartBlinking()
+{
+    m_insertionPointOn = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0)
+        m_blinkTimer.start(flash / 2);
+    else
+        m_blinkTimer.stop();
+    update();
+}
+
+void ZVSearchField::blink()
+{
+    m_insertionPointOn = !m_insertionPointOn;
+    if (!m_fieldEditor) {
+        update();
+        return;
+    }
+    if (m_insertionPointOn)
+        update(insertionPointRect().toAlignedRect());
+    else
+        m_fieldEditor->drawInsertionPointInRectColorTurnedOn(nullptr, insertionPointRect(),
+                                                             m_fieldEditor->insertionPointColor(), false);
+}
+
+void ZVSearchField::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (m_fieldEditor)
+        m_fieldEditor->setClientView(this);
+    restartBlinking();
+}
+
+void ZVSearchField::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    m_blinkTimer.stop();
+    m_insertionPointOn = false;
+    if (m_fieldEditor && m_fieldEditor->clientView() == this)
+        m_fieldEditor->setClientView(nullptr);
+    update();
 }
 
 void ZVSearchField::cancelSearch()
@@ -184,4 +258,9 @@ void ZVSearchField::paintEvent(QPaintEvent *event)
                           ZVSearchFieldCell::searchImage());
     }
     QLineEdit::paintEvent(event);
+    if (m_fieldEditor && m_insertionPointOn && hasFocus() && !isReadOnly()) {
+        QPainter painter(this);
+        m_fieldEditor->drawInsertionPointInRectColorTurnedOn(&painter, insertionPointRect(),
+                                                             m_fieldEditor->insertionPointColor(), true);
+    }
 }

@@ -5,10 +5,16 @@
 // The owner listens as to any search field: textChanged() while typing,
 // searchFieldSearch() on Return, and searchFieldCancel() after the clear icon
 // (or cancelSearch()) has emptied the field. ZVSearchFieldCell holds the
-// look: the icon rectangles and the capsule drawing.
+// look: the icon rectangles and the capsule drawing. The caret belongs to the
+// field's ZVSearchFieldEditor (the shared one unless another is set); with no
+// editor the field keeps the platform's caret.
+
+#include "Views/ZVSearchField/ZVSearchFieldEditor.h"
 
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
 
 class QPainter;
 class QToolButton;
@@ -40,6 +46,12 @@ public:
     // What a click on the clear icon does: empties the field and tells the owner.
     void cancelSearch();
 
+    ZVSearchFieldEditor *fieldEditor() const { return m_fieldEditor; }
+    void setFieldEditor(ZVSearchFieldEditor *editor);
+    // Where the caret stands, at the width the platform would draw it.
+    QRectF insertionPointRect() const;
+    bool isInsertionPointOn() const { return m_insertionPointOn; }
+
 signals:
     void searchFieldSearch(const QString &text);
     void searchFieldCancel();
@@ -47,9 +59,16 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void layoutIcons();
+    void restartBlinking();
+    void blink();
 
     QToolButton *m_cancelButton = nullptr;
+    QPointer<ZVSearchFieldEditor> m_fieldEditor;
+    QTimer m_blinkTimer;
+    bool m_insertionPointOn = false;
 };
