@@ -650,21 +650,21 @@ void AppDelegate::openDevice(const ZVGenericDevicePtr &device)
     }
 }
 
+bool AppDelegate::deferDuringLaunchGuard(std::function<void()> retry)
+{
+    if (now() - m_launchTime >= LaunchGuardSeconds)
+        return false;
+    // The retry is bound to this delegate: it does nothing once the delegate is gone.
+    platform::Dispatch::after(LaunchGuardMilliseconds, std::move(retry), this);
+    return true;
+}
+
 void AppDelegate::didUSDDeviceArrived(const ZVUSBDevicePtr &device)
 {
     if (!device)
         return;
-    if (now() - m_launchTime < LaunchGuardSeconds) {
-        QPointer<AppDelegate> self(this);
-        platform::Dispatch::after(
-            LaunchGuardMilliseconds,
-            [self, device] {
-                if (self)
-                    self->didUSDDeviceArrived(device);
-            },
-            this);
+    if (deferDuringLaunchGuard([this, device] { didUSDDeviceArrived(device); }))
         return;
-    }
     TDUsage::logTagData(QStringLiteral("USB_EVENT"), QStringLiteral("DeviceArrived"), device->properties());
     ZVWifiDeviceManager::sharedInstance().lazyRemoveDeviceBySerialNumber(device->serialNumber());
     openDevice(device);
@@ -715,17 +715,8 @@ void AppDelegate::didWifiDeviceConnected(const ZVWifiDevicePtr &device)
 {
     if (!device)
         return;
-    if (now() - m_launchTime < LaunchGuardSeconds) {
-        QPointer<AppDelegate> self(this);
-        platform::Dispatch::after(
-            LaunchGuardMilliseconds,
-            [self, device] {
-                if (self)
-                    self->didWifiDeviceArrived(device);
-            },
-            this);
+    if (deferDuringLaunchGuard([this, device] { didWifiDeviceArrived(device); }))
         return;
-    }
     TDUsage::logTagData(QStringLiteral("WIFI_EVENT"), QStringLiteral("DeviceArrived"), device->properties());
     ZVLogger::debug(QStringLiteral("Wifi device connected and begin open device"));
     openDevice(device);

@@ -24,6 +24,7 @@
 #include <QRecursiveMutex>
 #include <QVariantMap>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class AudioPlayerHost;
@@ -122,6 +123,8 @@ public:
     static void killAdb();
 
 private:
+    // Within the guard after launch: runs retry once the guard has passed and answers true.
+    bool deferDuringLaunchGuard(std::function<void()> retry);
     bool enforceSingleInstance();
     void setUpLogger();
 
