@@ -56,14 +56,21 @@ void signalReporter(int signal)
     const int n = std::snprintf(line, sizeof line, "signal:%d\n", signal);
     if (n > 0)
         writeText(line);
+    if (isQuitSignal(signal) && g_quitPipe[1] >= 0) {
+        // Walking the stack is not safe inside a handler that may interrupt
+        // the loader or the allocator (it can deadlock), and a quit signal
+        // leaves the process running: the main loop writes the stack and the
+        // closing line when it picks the signal up.
+        const unsigned char byte = static_cast<unsigned char>(signal);
+        [[maybe_unused]] const ssize_t ignored = ::write(g_quitPipe[1], &byte, 1);
+        errno = savedErrno;
+        return;
+    }
     writeCallStack();
     writeText("--------------Zorvia Signal Handler------------");
     if (isFaultSignal(signal)) {
         ::signal(signal, SIG_DFL);
         ::raise(signal);
-    } else if (isQuitSignal(signal) && g_quitPipe[1] >= 0) {
-        const unsigned char byte = static_cast<unsigned char>(signal);
-        [[maybe_unused]] const ssize_t ignored = ::write(g_quitPipe[1], &byte, 1);
     }
     errno = savedErrno;
 }
@@ -113,11 +120,17 @@ void installSignalReporter(QObject *context, std::function<void(int signal)> qui
         QObject::connect(notifier, &QSocketNotifier::activated, context, [quitRequested] {
             unsigned char byte = 0;
             while (::read(g_quitPipe[0], &byte, 1) == 1) {
+                writeCallStack();
+                writeText("--------------Zorvia Signal Handler------------");
                 if (quitRequested)
                     quitRequested(byte);
             }
         });
     }
+    // The first stack walk loads the unwinder, which allocates: do it now,
+    // so the walk in a fault handler needs no allocation.
+    void *warmUp[1];
+    backtrace(warmUp, 1);
     int count = 0;
     const int *list = reportedSignals(&count);
     for (int i = 0; i < count; ++i) {

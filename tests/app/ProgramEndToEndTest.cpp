@@ -72,7 +72,7 @@ TEST_F(ProgramTest, StartsInTheSetOrderAndRunsTheQuitStepsOnTerminate)
     }
 
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished());
+    ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     const QString all = program.output();
@@ -116,7 +116,7 @@ TEST_F(ProgramTest, LogLevelOptionDecidesWhatReachesTheLogFile)
         // the start-up sequence to finish.
         ASSERT_TRUE(program.waitForOutput(QStringLiteral("Prompter asked: Welcome"))) << c.option.toStdString();
         program.terminate();
-        ASSERT_TRUE(program.waitForFinished());
+        ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
         const QString log = QString::fromUtf8(testsupport::readFile(apptest::logFilePath()));
         EXPECT_EQ(log.contains(QStringLiteral("Start-up: cloud account checked")), c.informationLogged)
             << c.option.toStdString();
@@ -139,7 +139,7 @@ TEST_F(ProgramTest, DeviceIdentityFromTheAgentIsLoggedOnlyInItsFullForm)
         program.start({QStringLiteral("-ll=debug"), QStringLiteral("-s"), c.identity});
         ASSERT_TRUE(program.waitForOutput(QStringLiteral("Start-up: main window opened")));
         program.terminate();
-        ASSERT_TRUE(program.waitForFinished());
+        ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
         EXPECT_EQ(program.output().contains(
                       QStringLiteral("applicationDidFinishLaunching with device=<ZVUSBDevice serial=SERX "
                                      "locationId=4660 addressId=5 vendorId=6353 productId=30465>")),
@@ -196,7 +196,7 @@ TEST_F(ProgramTest, APhonePluggedAtLaunchIsOpenedOnceAfterStartUpAndClosedWhenUn
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return program.output().count(QStringLiteral("Device opened: E2E-P1")) == 2; }, 20000));
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished());
+    ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
 }
 
 TEST_F(ProgramTest, TheDefaultRunMakesTheDemoPhoneAndOpensIt)
@@ -207,7 +207,7 @@ TEST_F(ProgramTest, TheDefaultRunMakesTheDemoPhoneAndOpensIt)
     ASSERT_TRUE(program.waitForOutput(QStringLiteral("Demo phone created"), 60000)) << program.output().toStdString();
     EXPECT_TRUE(program.waitForOutput(QStringLiteral("Device opened: "), 30000));
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished());
+    ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
 }
 
 TEST_F(ProgramTest, TheAutostartEntryFollowsTheFirstLaunchAnswerAndLaterChanges)
@@ -224,7 +224,7 @@ TEST_F(ProgramTest, TheAutostartEntryFollowsTheFirstLaunchAnswerAndLaterChanges)
         EXPECT_TRUE(agentEntry());
         EXPECT_TRUE(testsupport::waitFor(agentRuns));
         program.terminate();
-        ASSERT_TRUE(program.waitForFinished());
+        ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
         // The setting is on, so the agent keeps running after the quit.
         EXPECT_TRUE(agentRuns());
     }
@@ -241,7 +241,7 @@ TEST_F(ProgramTest, TheAutostartEntryFollowsTheFirstLaunchAnswerAndLaterChanges)
         EXPECT_FALSE(program.output().contains(QStringLiteral("Prompter asked: Welcome")));
         EXPECT_TRUE(testsupport::waitFor([&] { return !agentRuns(); }));
         program.terminate();
-        ASSERT_TRUE(program.waitForFinished());
+        ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
         EXPECT_FALSE(agentEntry());
     }
 }
@@ -256,7 +256,7 @@ TEST_F(ProgramTest, PluginsOfThePluginFolderAreLoadedAndTheirClassesRegistered)
                        "(TPPreferencePage, TPBothPages)")))
         << program.output().toStdString();
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished());
+    ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
 }
 
 TEST_F(ProgramTest, StartRowIsSelectedAfterTheWindowOpens)
@@ -270,5 +270,5 @@ TEST_F(ProgramTest, StartRowIsSelectedAfterTheWindowOpens)
               out.indexOf(QStringLiteral("Start-up: main window opened")));
     EXPECT_FALSE(out.contains(QStringLiteral("Sidebar selects SidebarFile")));
     program.terminate();
-    ASSERT_TRUE(program.waitForFinished());
+    ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
 }
