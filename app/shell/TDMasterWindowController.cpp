@@ -4,6 +4,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "shell/ZVMasterSidebarViewController.h"
 #include "zorviacore/ZVDeviceClient.h"
 
 #include <QAction>
@@ -20,6 +21,8 @@ TDMasterWindowController::TDMasterWindowController(QObject *parent) : QObject(pa
     QAction *quit = menu->addAction(platform::L(QStringLiteral("Quit Tandemo")));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    m_sidebarController = new ZVMasterSidebarViewController(this);
+    m_sidebarController->setMasterWindowController(this);
 }
 
 TDMasterWindowController::~TDMasterWindowController()
@@ -121,4 +124,73 @@ void TDMasterWindowController::selectURLSendNotification(const QString &url, boo
     if (sendNotification)
         platform::NotificationCenter::defaultCenter().post(
             QStringLiteral("ZVMasterSidebarViewSelectionChangedNotification"), this, {{QStringLiteral("url"), url}});
+}
+
+void TDMasterWindowController::ejectAction(ZVDeviceClient *client)
+{
+    (void)client;
+    closeOpenDevice();
+}
+
+QObject *TDMasterWindowController::managedViewControllerWithURL(const QString &url) const
+{
+    (void)url;
+    return nullptr;
+}
+
+void TDMasterWindowController::reloadBadgeForUrlAnimationUseCacheReloadParent(const QString &url, bool animation,
+                                                                              bool useCache, bool reloadParent)
+{
+    if (m_sidebarController)
+        m_sidebarController->reloadBadgeForUrlAnimationUseCacheReloadParent(url, animation, useCache, reloadParent);
+}
+
+void TDMasterWindowController::updateSpinStatus(bool spinning)
+{
+    (void)spinning;
+}
+
+void TDMasterWindowController::beginProgressPanelFileName(const QString &title, const QString &fileName)
+{
+    (void)title;
+    (void)fileName;
+    m_stopProgressPanel = false;
+}
+
+void TDMasterWindowController::updateProgressPanelFileNameSpeedProgressValue(const QString &title,
+                                                                             const QString &fileName,
+                                                                             const QString &speed, double progressValue)
+{
+    (void)title;
+    (void)fileName;
+    (void)speed;
+    (void)progressValue;
+}
+
+void TDMasterWindowController::endProgressPanel() {}
+
+void TDMasterWindowController::updateStatusLabel(const QString &text)
+{
+    (void)text;
+}
+
+void TDMasterWindowController::resetStopProgressPanel()
+{
+    m_stopProgressPanel = false;
+}
+
+void TDMasterWindowController::cancelProgressPanelAction(QObject *sender)
+{
+    (void)sender;
+    m_stopProgressPanel = true;
+}
+
+bool TDMasterWindowController::shouldStopProgressPanel() const
+{
+    return m_stopProgressPanel;
+}
+
+ZVMasterSidebarViewController *TDMasterWindowController::sidebarController() const
+{
+    return m_sidebarController.data();
 }
