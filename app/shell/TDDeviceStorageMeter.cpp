@@ -37,6 +37,18 @@ qint64 bytesOnStorage(const ZVFileList &files, const QString &root, QSet<QString
 
 } // namespace
 
+// The size of one library's files on internal storage in KiB, or not known
+// when the library could not be read.
+static qint64 librarySize(const ZVFileListMap &library, const platform::Error &error, const QString &key,
+                          const QString &what, const QString &root, QSet<QString> &counted)
+{
+    if (error) {
+        ZVLogger::warning(QStringLiteral("Measuring the %1 failed: %2").arg(what, error.description()));
+        return TDDeviceView::SizeNotKnown;
+    }
+    return TDDeviceStorageMeter::kibibytesForBytes(bytesOnStorage(library.value(key), root, counted));
+}
+
 TDDeviceStorageMeter::TDDeviceStorageMeter(QObject *parent) : QObject(parent) {}
 
 TDDeviceStorageMeter::~TDDeviceStorageMeter() = default;
@@ -73,13 +85,8 @@ void TDDeviceStorageMeter::measureWithClient(ZVDeviceClient *client, Completion 
     QPointer<TDDeviceStorageMeter> self(this);
     client->fetchPhotoLibraryWithCallback([self, run](const ZVFileListMap &library, const platform::Error &error) {
         onMain(self, run, [run, library, error](TDDeviceStorageMeter *meter) {
-            if (error) {
-                ZVLogger::warning(QStringLiteral("Measuring the photos failed: %1").arg(error.description()));
-                run->measurement.picVideoSize = TDDeviceView::SizeNotKnown;
-            } else {
-                const qint64 bytes = bytesOnStorage(library.value(QStringLiteral("photos")), run->root, run->counted);
-                run->measurement.picVideoSize = kibibytesForBytes(bytes);
-            }
+            run->measurement.picVideoSize = librarySize(library, error, QStringLiteral("photos"),
+                                                        QStringLiteral("photos"), run->root, run->counted);
             meter->measureAudio(run);
         });
     });
@@ -96,13 +103,8 @@ void TDDeviceStorageMeter::measureAudio(const std::shared_ptr<Run> &run)
     QPointer<TDDeviceStorageMeter> self(this);
     run->client->fetchAudioLibraryWithCallback([self, run](const ZVFileListMap &library, const platform::Error &error) {
         onMain(self, run, [run, library, error](TDDeviceStorageMeter *meter) {
-            if (error) {
-                ZVLogger::warning(QStringLiteral("Measuring the songs failed: %1").arg(error.description()));
-                run->measurement.audioSize = TDDeviceView::SizeNotKnown;
-            } else {
-                const qint64 bytes = bytesOnStorage(library.value(QStringLiteral("songs")), run->root, run->counted);
-                run->measurement.audioSize = kibibytesForBytes(bytes);
-            }
+            run->measurement.audioSize =
+                librarySize(library, error, QStringLiteral("songs"), QStringLiteral("songs"), run->root, run->counted);
             const ZVDirectoryFilePtr downloads = run->client ? run->client->downloadDir() : nullptr;
             if (!downloads) {
                 run->measurement.downloadSize = TDDeviceView::SizeNotKnown;

@@ -29,12 +29,7 @@ TDDeviceViewController::TDDeviceViewController(QObject *parent)
     : ZVRightViewController(parent), m_navbarView(new TDHomeToolbarView()), m_meter(new TDDeviceStorageMeter(this))
 {
     QWidget *page = view();
-    m_entitiesView = new TDEntranceView(page);
-    QPointer<TDDeviceViewController> self(this);
-    m_entitiesView->setOpenEntranceBlock([self](const ZVMasterSidebarViewModel::Pointer &entry) {
-        if (self)
-            TDEntranceView::openEntryInSidebar(self->mainWindowController(), self->m_model, entry);
-    });
+    m_entitiesView = TDEntranceView::entranceViewForPage(this, [this] { return m_model; });
     m_deviceView = new TDDeviceView(page);
     m_navbarView->setToolbarTitleString(QLatin1String(""));
     page->installEventFilter(this);
@@ -43,6 +38,7 @@ TDDeviceViewController::TDDeviceViewController(QObject *parent)
 
 TDDeviceViewController::~TDDeviceViewController()
 {
+    view()->removeEventFilter(this);
     delete m_navbarView;
 }
 

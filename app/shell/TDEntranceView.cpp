@@ -1,5 +1,6 @@
 #include "shell/TDEntranceView.h"
 
+#include "content/ZVRightViewController.h"
 #include "platform/Geometry.h"
 #include "shell/TDEntranceContentView.h"
 #include "shell/TDMasterWindowController.h"
@@ -109,4 +110,16 @@ void TDEntranceView::openEntryInSidebar(TDMasterWindowController *controller,
     if (group && !group->expanded())
         sidebar->expandURL(group->urlString());
     sidebar->selectURLSendNotification(entry->urlString(), true);
+}
+
+TDEntranceView *TDEntranceView::entranceViewForPage(ZVRightViewController *page,
+                                                    std::function<ZVMasterSidebarViewModel::Pointer()> group)
+{
+    auto *grid = new TDEntranceView(page->view());
+    QPointer<ZVRightViewController> weakPage(page);
+    grid->setOpenEntranceBlock([weakPage, group = std::move(group)](const ZVMasterSidebarViewModel::Pointer &entry) {
+        if (weakPage)
+            openEntryInSidebar(weakPage->mainWindowController(), group(), entry);
+    });
+    return grid;
 }

@@ -17,6 +17,7 @@
 
 class TDEntranceContentView;
 class TDMasterWindowController;
+class ZVRightViewController;
 
 class TDEntranceView : public ZVCustomDrawBGView
 {
@@ -52,6 +53,12 @@ public:
     // makes the main window show that row's page.
     static void openEntryInSidebar(TDMasterWindowController *controller, const ZVMasterSidebarViewModel::Pointer &group,
                                    const ZVMasterSidebarViewModel::Pointer &entry);
+
+    // A grid in the page's view whose clicks open rows that way through the
+    // page's window controller; group answers the page's current group row.
+    // Clicks after the page is gone do nothing.
+    static TDEntranceView *entranceViewForPage(ZVRightViewController *page,
+                                               std::function<ZVMasterSidebarViewModel::Pointer()> group);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -16,12 +16,7 @@ TDMacEntranceViewController::TDMacEntranceViewController(QObject *parent)
     : ZVRightViewController(parent), m_navbarView(new TDHomeToolbarView())
 {
     QWidget *page = view();
-    m_entranceView = new TDEntranceView(page);
-    QPointer<TDMacEntranceViewController> self(this);
-    m_entranceView->setOpenEntranceBlock([self](const ZVMasterSidebarViewModel::Pointer &entry) {
-        if (self)
-            TDEntranceView::openEntryInSidebar(self->mainWindowController(), self->m_model, entry);
-    });
+    m_entranceView = TDEntranceView::entranceViewForPage(this, [this] { return m_model; });
     m_countView = new TDMacEntranceCountView(page);
     m_navbarView->setToolbarTitleString(QLatin1String(""));
     page->installEventFilter(this);
@@ -30,6 +25,7 @@ TDMacEntranceViewController::TDMacEntranceViewController(QObject *parent)
 
 TDMacEntranceViewController::~TDMacEntranceViewController()
 {
+    view()->removeEventFilter(this);
     delete m_navbarView;
 }
 
