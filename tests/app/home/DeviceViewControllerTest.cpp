@@ -15,6 +15,8 @@
 #include "Utils/ZVLogger.h"
 #include "Views/ZVTextField.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVSimulatedPhone.h"
+#include "zorviacore/ZVWifiDevice.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,6 +217,41 @@ TEST_F(DeviceOverviewPageTest, ClickingATileSelectsItsRow)
     QTest::mouseClick(grid, Qt::LeftButton, {}, centreOf(grid->tiles().at(4)));
     ASSERT_FALSE(selections.urls.isEmpty());
     EXPECT_EQ(selections.urls.last(), QStringLiteral("SidebarPhone4"));
+}
+
+TEST(DeviceOverviewWifiTest, AMakersPhoneOverWifiShowsTheWifiSignAndNoColon)
+{
+    testsupport::TempDir dir;
+    const QString folder = dir.filePath(QStringLiteral("phone"));
+    platform::Error error;
+    ASSERT_TRUE(ZVPhoneFolder::create(folder,
+                                      {{QStringLiteral("serialNumber"), QStringLiteral("WIFI01")},
+                                       {QStringLiteral("isOrvelloDevice"), true},
+                                       {QStringLiteral("batteryPercentage"), 100},
+                                       {QStringLiteral("totalDiskSpace"), kTotalKiB}},
+                                      {}, &error));
+    // Something used, so that the storage line shows.
+    QFile used(ZVPhoneFolder(folder).storagePath() + QStringLiteral("/Documents/used.bin"));
+    ASSERT_TRUE(used.open(QIODevice::WriteOnly) && used.resize(1024 * 1024));
+    used.close();
+    auto device = QSharedPointer<ZVWifiDevice>::create();
+    device->setSerialNumber(QStringLiteral("WIFI01"));
+    device->setTransport(std::make_shared<ZVSimulatedPhone>(folder));
+    ZVDeviceClient client(device);
+    bool read = false;
+    client.updateDeviceInfoWithCallback([&read](const QVariantMap &, const platform::Error &) { read = true; });
+    ASSERT_TRUE(testsupport::waitFor([&read] { return read; }));
+
+    TDDeviceViewController page;
+    page.setClient(&client);
+    page.setDeviceDone();
+    TDDeviceView *summary = page.deviceView();
+    EXPECT_TRUE(summary->drawWifiIcon());
+    EXPECT_TRUE(summary->isOrvelloDevice());
+    ASSERT_TRUE(testsupport::waitFor([summary] { return !summary->storageField()->stringValue().isEmpty(); }));
+    EXPECT_EQ(summary->storageField()->stringValue(), QStringLiteral("Storage 2.0/2 GB"));
+    EXPECT_EQ(summary->batterySignImageName(), QStringLiteral("wifisign"));
+    EXPECT_TRUE(ZVDeviceClient::waitForIdle(5000));
 }
 
 // Not a check: draws the page with a simulated phone into build/ for review.
