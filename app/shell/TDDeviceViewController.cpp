@@ -67,7 +67,8 @@ void TDDeviceViewController::setDeviceDone()
     const ZVGenericDevicePtr device = deviceClient ? deviceClient->device() : ZVGenericDevicePtr();
     ZVLogger::debug(
         QStringLiteral("reload self.client %1").arg(device ? device->description() : QStringLiteral("(null)")));
-    m_navbarView->setToolbarTitleString(deviceDisplayName(device.data()));
+    if (m_navbarView)
+        m_navbarView->setToolbarTitleString(deviceDisplayName(device.data()));
     m_deviceView->setIsOrvelloDevice(device && device->isOrvelloDevice());
     m_deviceView->setDrawWifiIcon(device && device->transferType() == ZVGenericDevice::TransferTypeWifi);
     getDeviceInfo();

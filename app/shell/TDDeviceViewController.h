@@ -19,6 +19,7 @@
 
 #include "content/ZVRightViewController.h"
 #include "shell/TDDeviceStorageMeter.h"
+#include "shell/TDHomeToolbarView.h"
 #include "shell/ZVMasterSidebarViewModel.h"
 
 #include <QVariantMap>
@@ -26,7 +27,6 @@
 
 class TDDeviceView;
 class TDEntranceView;
-class TDHomeToolbarView;
 class ZVGenericDevice;
 
 class TDDeviceViewController : public ZVRightViewController
@@ -66,7 +66,8 @@ private:
     ZVMasterSidebarViewModel::Pointer m_model;
     TDDeviceView *m_deviceView = nullptr;
     TDEntranceView *m_entitiesView = nullptr;
-    TDHomeToolbarView *m_navbarView = nullptr;
+    // The window may take the toolbar into its title bar and delete it first.
+    QPointer<TDHomeToolbarView> m_navbarView;
     TDDeviceStorageMeter *m_meter = nullptr;
     std::optional<QVariantMap> m_diskInfo;
     std::optional<TDDeviceStorageMeter::Measurement> m_measurement;

@@ -34,7 +34,8 @@ void TDMacEntranceViewController::setModel(const ZVMasterSidebarViewModel::Point
     m_model = model;
     const QList<ZVMasterSidebarViewModel::Pointer> children =
         model ? model->getChildren() : QList<ZVMasterSidebarViewModel::Pointer>();
-    m_navbarView->setToolbarTitleString(model ? model->nodeTitle() : QLatin1String(""));
+    if (m_navbarView)
+        m_navbarView->setToolbarTitleString(model ? model->nodeTitle() : QLatin1String(""));
     m_countView->setCountString(QStringLiteral("%1 项").arg(children.size()));
     m_entranceView->setContentViewIsMac(children, true);
 }

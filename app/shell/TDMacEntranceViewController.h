@@ -9,10 +9,10 @@
 // view is about to be shown. Main thread.
 
 #include "content/ZVRightViewController.h"
+#include "shell/TDHomeToolbarView.h"
 #include "shell/ZVMasterSidebarViewModel.h"
 
 class TDEntranceView;
-class TDHomeToolbarView;
 class TDMacEntranceCountView;
 
 class TDMacEntranceViewController : public ZVRightViewController
@@ -42,5 +42,6 @@ private:
     ZVMasterSidebarViewModel::Pointer m_model;
     TDEntranceView *m_entranceView = nullptr;
     TDMacEntranceCountView *m_countView = nullptr;
-    TDHomeToolbarView *m_navbarView = nullptr;
+    // The window may take the toolbar into its title bar and delete it first.
+    QPointer<TDHomeToolbarView> m_navbarView;
 };

@@ -198,6 +198,17 @@ TEST_F(MacEntrancePageTest, ATileClickAfterTheWindowIsGoneDoesNothing)
     EXPECT_TRUE(selections.urls.isEmpty());
 }
 
+TEST_F(MacEntrancePageTest, TheToolbarMayGoWithTheWindowThatHoldsIt)
+{
+    {
+        QWidget titleBar;
+        page.toolbarView()->setParent(&titleBar);
+    }
+    EXPECT_EQ(page.toolbarView(), nullptr);
+    page.setModel(groupWithChildren(QStringLiteral("SidebarMac"), 2));
+    EXPECT_EQ(page.countView()->countTf()->stringValue(), QStringLiteral("2 项"));
+}
+
 TEST(MacEntranceCountViewTest, DrawsTheRuleAlongTheTopOverTheSidebarColour)
 {
     TDMacEntranceCountView bar;
