@@ -79,13 +79,16 @@ TDEntranceContentView *TDEntranceView::tileAt(const QPointF &point) const
 
 void TDEntranceView::mousePressEvent(QMouseEvent *event)
 {
-    m_selectedView = tileAt(event->position());
+    // Only the primary button opens a row; any press forgets an earlier one.
+    m_selectedView = event->button() == Qt::LeftButton ? tileAt(event->position()) : nullptr;
     event->accept();
 }
 
 void TDEntranceView::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
     QPointer<TDEntranceContentView> selected = m_selectedView;
     m_selectedView = nullptr;
     if (!selected || !QRectF(selected->geometry()).contains(event->position()))

@@ -121,6 +121,13 @@ TEST_F(EntranceClickTest, PressAndReleaseOnDifferentPlacesOpenNothing)
     EXPECT_EQ(opened, QStringList{QStringLiteral("Row1")});
 }
 
+TEST_F(EntranceClickTest, OtherButtonsOpenNothing)
+{
+    QTest::mouseClick(&grid, Qt::RightButton, {}, tile(0));
+    QTest::mouseClick(&grid, Qt::MiddleButton, {}, tile(1));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(EntranceClickTest, NewEntriesReplaceTheTiles)
 {
     const Node::Pointer other = groupWithChildren(QStringLiteral("SidebarDevice"), 1, QStringLiteral("Other"));
