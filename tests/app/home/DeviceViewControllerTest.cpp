@@ -179,6 +179,21 @@ TEST_F(DeviceOverviewPageTest, AFailedAnswerKeepsTheFiguresShown)
     EXPECT_EQ(summary()->batteryLevel(), battery);
 }
 
+TEST_F(DeviceOverviewPageTest, CategoriesThatCannotBeMeasuredAreNotGuessed)
+{
+    phone.phone.setFault(QStringLiteral("storageUnavailable"), QStringLiteral("all"));
+    page.setDeviceDone();
+    ASSERT_TRUE(testsupport::waitFor([this] {
+        return summary()->picVideoSizeField()->stringValue() == QStringLiteral("--") &&
+               !summary()->storageField()->stringValue().isEmpty();
+    }));
+    EXPECT_EQ(summary()->downloadSizeField()->stringValue(), QStringLiteral("--"));
+    EXPECT_EQ(summary()->otherSizeField()->stringValue(), QStringLiteral("--"));
+    // Only the totals are shown: the bar holds no segment at all.
+    for (const QRectF &frame : summary()->segmentFrames())
+        EXPECT_EQ(frame.width(), 0);
+}
+
 TEST_F(DeviceOverviewPageTest, APageWithoutPhoneShowsNoFigures)
 {
     TDDeviceViewController lonely;
