@@ -32,8 +32,14 @@ void TDEntranceContentView::drawRect(QPainter &painter, const QRectF &dirtyRect)
     // Bottom-left geometry: the icon square at the top, the title on the bottom edge.
     if (!m_image.isNull())
         painter.drawImage(platform::Geometry::flipped(QRectF(0, h - w, w, w), h), m_image);
-    const QFont font = titleFont();
-    const qreal titleWidth = QFontMetricsF(font).horizontalAdvance(m_title);
+    // A title wider than the tile would be cut at both ends by the tile's
+    // edges: shrink its font until it fits rather than losing letters.
+    QFont font = titleFont();
+    qreal titleWidth = QFontMetricsF(font).horizontalAdvance(m_title);
+    while (titleWidth > w && font.pixelSize() > 8) {
+        font.setPixelSize(font.pixelSize() - 1);
+        titleWidth = QFontMetricsF(font).horizontalAdvance(m_title);
+    }
     const QRectF titleRect = platform::Geometry::flipped(QRectF((w - titleWidth) / 2, 0, titleWidth, 20), h);
     painter.setFont(font);
     painter.setPen(titleColor());
