@@ -62,6 +62,11 @@ public:
         readInfo();
     }
 
+    // The phone's folder goes with the object: nothing may still read it.
+    ~SimPhone() { ZVDeviceClient::waitForIdle(10000); }
+    SimPhone(const SimPhone &) = delete;
+    SimPhone &operator=(const SimPhone &) = delete;
+
     // Reads the device information again (battery, disk figures …).
     bool readInfo()
     {
