@@ -329,6 +329,8 @@ void ZVMasterSidebarViewController::reloadData()
 
 void ZVMasterSidebarViewController::expandURL(const QString &url)
 {
+    if (!m_baseView)
+        return;
     const qsizetype row = rowForUrl(url);
     if (row != ZVMasterSidebarTableView::NotFound)
         tableView()->expandRow(row);
@@ -582,6 +584,8 @@ void ZVMasterSidebarViewController::postSelection(const Pointer &entity)
 
 void ZVMasterSidebarViewController::selectURLSendNotification(const QString &url, bool sendNotification)
 {
+    if (!m_baseView)
+        return;
     qsizetype row = rowForUrl(url);
     if (row == ZVMasterSidebarTableView::NotFound) {
         const Pointer model = entityForUrl(url);
@@ -767,6 +771,8 @@ bool ZVMasterSidebarViewController::hasClipboard() const
 
 void ZVMasterSidebarViewController::loadDevice(ZVDeviceClient *client)
 {
+    if (!m_baseView)
+        return;
     if (!client || !client->device())
         return;
     const ZVGenericDevicePtr device = client->device();
@@ -889,6 +895,8 @@ void ZVMasterSidebarViewController::showDeviceFigures(ZVDeviceClient *client)
 
 void ZVMasterSidebarViewController::updateDeviceInfo(ZVDeviceClient *client, const QVariantMap &info)
 {
+    if (!m_baseView)
+        return;
     const QString description = NSObjectDescription::description(QVariant(info));
     ZVLogger::debug(description);
     if (!client || !client->device())
@@ -912,8 +920,10 @@ bool ZVMasterSidebarViewController::ejectDevice(const ZVGenericDevicePtr &device
     if (const Pointer connect = entityForUrl(SidebarConnectPhone))
         connect->setHidden(false);
     reloadData();
-    deviceView()->hide();
-    m_baseView->resizeSubviewsWithOldSize(m_baseView->size());
+    if (m_baseView) {
+        deviceView()->hide();
+        m_baseView->resizeSubviewsWithOldSize(m_baseView->size());
+    }
     for (const Pointer &group : std::as_const(m_contents)) {
         group->setClient(nullptr);
         for (const Pointer &child : group->getChildren())
@@ -929,6 +939,8 @@ bool ZVMasterSidebarViewController::ejectDevice(const ZVGenericDevicePtr &device
 
 void ZVMasterSidebarViewController::ejectNotificationReceived(QObject *sender)
 {
+    if (!m_baseView)
+        return;
     if (!sender || sender != deviceView())
         return;
     TDUsage::logTag(QStringLiteral("DEVICE_EJECT"), QString(), QVariant(), 1, 1);
@@ -949,6 +961,8 @@ QString ZVMasterSidebarViewController::phoneIconCacheKey() const
 
 void ZVMasterSidebarViewController::requestPhoneIcon()
 {
+    if (!m_baseView)
+        return;
     const quint64 generation = ++m_pictureGeneration;
     ZVLeftDeviceView *view = deviceView();
     view->setDeviceImage(imageNamed(QStringLiteral("Common_phone")));
@@ -1053,7 +1067,7 @@ void ZVMasterSidebarViewController::downloadPhoneIconWithImageURL(const QString 
             platform::Dispatch::main(
                 [self, uuid, cacheKey, data] {
                     // A superseded download changes nothing.
-                    if (!self || self->m_iconDownloadUUID != uuid)
+                    if (!self || self->m_iconDownloadUUID != uuid || !self->m_baseView)
                         return;
                     self->m_iconDownloadUUID.clear();
                     if (data.isEmpty())
