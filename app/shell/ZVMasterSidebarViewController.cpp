@@ -1112,10 +1112,10 @@ bool ZVMasterSidebarViewController::countsFromPhone() const
            ZVMasterSidebarCellView::showsBadges();
 }
 
-void ZVMasterSidebarViewController::countForUrl(ZVDeviceClient *client, const QString &url, CountAnswer answer)
+ZVMasterSidebarViewController::CountAnswer ZVMasterSidebarViewController::onMainThread(CountAnswer answer)
 {
     QPointer<ZVMasterSidebarViewController> self(this);
-    auto deliver = [self, answer = std::move(answer)](qint64 count, const platform::Error &error) {
+    return [self, answer = std::move(answer)](qint64 count, const platform::Error &error) {
         platform::Dispatch::main(
             [self, answer, count, error] {
                 if (self)
@@ -1123,6 +1123,11 @@ void ZVMasterSidebarViewController::countForUrl(ZVDeviceClient *client, const QS
             },
             self);
     };
+}
+
+void ZVMasterSidebarViewController::countForUrl(ZVDeviceClient *client, const QString &url, CountAnswer answer)
+{
+    const CountAnswer deliver = onMainThread(std::move(answer));
     const auto libraryCount = [deliver](const QString &key) {
         return [deliver, key](const ZVFileListMap &result, const platform::Error &error) {
             deliver(error ? 0 : result.value(key).size(), error);
@@ -1165,68 +1170,54 @@ void ZVMasterSidebarViewController::applyCount(const QString &url, qint64 count,
     reloadData();
 }
 
+void ZVMasterSidebarViewController::recordFileCount(qint64 count)
+{
+    TDUsage::logTag(QStringLiteral("SIDEBAR_EVENT"), QStringLiteral("FILE_COUNTS"), QVariant(), count, 2);
+}
+
 void ZVMasterSidebarViewController::reloadFileBadge(bool fromBulk)
 {
-    ZVDeviceClient *client = m_client;
+    QPointer<ZVDeviceClient> client = m_client;
     if (!client)
         return;
     const bool hasSDCard = client->sdcardRootDir() != nullptr;
-    QPointer<ZVMasterSidebarViewController> self(this);
-    QPointer<ZVDeviceClient> guardedClient(client);
-    const auto record = [](qint64 count) {
-        TDUsage::logTag(QStringLiteral("SIDEBAR_EVENT"), QStringLiteral("FILE_COUNTS"), QVariant(), count, 2);
-    };
     const QString countKey = countedRow(SidebarFile)->countKey;
 
     if (fromBulk) {
-        client->countFilesInRoot([self, guardedClient, hasSDCard, record](qint64 n, const platform::Error &error) {
-            platform::Dispatch::main(
-                [self, guardedClient, hasSDCard, record, n, error] {
-                    if (!self)
-                        return;
-                    const Pointer row = self->entityForUrl(SidebarFile);
-                    if (!row)
-                        return;
-                    if (error) {
-                        NSErrorVTExtension::processError(error);
-                        row->setBadge(0);
-                        row->setLoading(false);
-                        self->reloadData();
-                        return;
-                    }
-                    if (!hasSDCard || !guardedClient) {
-                        ZVLogger::information(QStringLiteral("file count loaded"));
-                        row->setBadge(n);
-                        row->setLoading(false);
-                        record(n);
-                        self->reloadData();
-                        return;
-                    }
-                    guardedClient->countFilesInSDCardRoot([self, record, n](qint64 m, const platform::Error &sdError) {
-                        platform::Dispatch::main(
-                            [self, record, n, m, sdError] {
-                                if (!self)
-                                    return;
-                                const Pointer row = self->entityForUrl(SidebarFile);
-                                if (!row)
-                                    return;
-                                row->setLoading(false);
-                                if (sdError) {
-                                    ZVLogger::information(QStringLiteral("sdcard count load failed"));
-                                    NSErrorVTExtension::processError(sdError);
-                                    row->setBadge(n);
-                                } else {
-                                    ZVLogger::information(QStringLiteral("file and sdcard count loaded"));
-                                    row->setBadge(n + m);
-                                }
-                                record(row->badge());
-                                self->reloadData();
-                            },
-                            self);
-                    });
-                },
-                self);
-        });
+        // The SD card is counted once internal storage has answered.
+        client->countFilesInRoot(onMainThread([this, client, hasSDCard](qint64 n, const platform::Error &error) {
+            const Pointer row = entityForUrl(SidebarFile);
+            if (!row)
+                return;
+            if (error || !hasSDCard || !client) {
+                if (error)
+                    NSErrorVTExtension::processError(error);
+                else
+                    ZVLogger::information(QStringLiteral("file count loaded"));
+                row->setBadge(error ? 0 : n);
+                row->setLoading(false);
+                if (!error)
+                    recordFileCount(n);
+                reloadData();
+                return;
+            }
+            client->countFilesInSDCardRoot(onMainThread([this, n](qint64 m, const platform::Error &sdError) {
+                const Pointer row = entityForUrl(SidebarFile);
+                if (!row)
+                    return;
+                row->setLoading(false);
+                if (sdError) {
+                    ZVLogger::information(QStringLiteral("sdcard count load failed"));
+                    NSErrorVTExtension::processError(sdError);
+                    row->setBadge(n);
+                } else {
+                    ZVLogger::information(QStringLiteral("file and sdcard count loaded"));
+                    row->setBadge(n + m);
+                }
+                recordFileCount(row->badge());
+                reloadData();
+            }));
+        }));
         return;
     }
 
@@ -1237,61 +1228,34 @@ void ZVMasterSidebarViewController::reloadFileBadge(bool fromBulk)
         qint64 sdcard = -1;
     };
     auto counters = std::make_shared<Counters>();
-    const auto complete = [self, counters, record, countKey](const Pointer &row) {
-        const qint64 sum = counters->internal + counters->sdcard;
-        row->setBadge(sum);
-        self->saveInfoForKey(QString::number(sum), countKey);
-        record(sum);
+    const auto answer = [this, counters, hasSDCard, countKey](bool internal, qint64 count,
+                                                              const platform::Error &error) {
+        const Pointer row = entityForUrl(SidebarFile);
+        if (!row)
+            return;
+        row->setLoading(false);
+        if (error) {
+            NSErrorVTExtension::processError(error);
+            // An SD-card error keeps the internal count or the earlier badge.
+            if (internal)
+                row->setBadge(0);
+        } else {
+            (internal ? counters->internal : counters->sdcard) = count;
+            const qint64 other = internal ? counters->sdcard : counters->internal;
+            if (!hasSDCard || other >= 0) {
+                const qint64 total = hasSDCard ? counters->internal + counters->sdcard : count;
+                row->setBadge(total);
+                saveInfoForKey(QString::number(total), countKey);
+                recordFileCount(total);
+            }
+        }
+        reloadData();
     };
     client->countFilesInRoot(
-        [self, counters, hasSDCard, record, complete, countKey](qint64 n, const platform::Error &error) {
-            platform::Dispatch::main(
-                [self, counters, hasSDCard, record, complete, countKey, n, error] {
-                    if (!self)
-                        return;
-                    const Pointer row = self->entityForUrl(SidebarFile);
-                    if (!row)
-                        return;
-                    row->setLoading(false);
-                    if (error) {
-                        NSErrorVTExtension::processError(error);
-                        row->setBadge(0);
-                    } else {
-                        counters->internal = n;
-                        if (!hasSDCard) {
-                            row->setBadge(n);
-                            self->saveInfoForKey(QString::number(n), countKey);
-                            record(n);
-                        } else if (counters->sdcard >= 0) {
-                            complete(row);
-                        }
-                    }
-                    self->reloadData();
-                },
-                self);
-        });
-    if (hasSDCard) {
-        client->countFilesInSDCardRoot([self, counters, complete](qint64 m, const platform::Error &error) {
-            platform::Dispatch::main(
-                [self, counters, complete, m, error] {
-                    if (!self)
-                        return;
-                    const Pointer row = self->entityForUrl(SidebarFile);
-                    if (!row)
-                        return;
-                    row->setLoading(false);
-                    if (error) {
-                        NSErrorVTExtension::processError(error);
-                        return;
-                    }
-                    counters->sdcard = m;
-                    if (counters->internal >= 0)
-                        complete(row);
-                    self->reloadData();
-                },
-                self);
-        });
-    }
+        onMainThread([answer](qint64 n, const platform::Error &error) { answer(true, n, error); }));
+    if (hasSDCard)
+        client->countFilesInSDCardRoot(
+            onMainThread([answer](qint64 m, const platform::Error &error) { answer(false, m, error); }));
 }
 
 void ZVMasterSidebarViewController::reloadBadge()

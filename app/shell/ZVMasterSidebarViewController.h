@@ -175,6 +175,9 @@ private:
     void configureDropsForCell(ZVMasterSidebarCellView *cell, const QString &url);
     void showAlertLater(const QString &message);
     bool countsFromPhone() const;
+    // The answer, run on the main thread while the controller exists.
+    CountAnswer onMainThread(CountAnswer answer);
+    void recordFileCount(qint64 count);
     // Asks the client for the count of the row's content; the answer comes
     // on the main thread and is dropped when the controller is gone.
     void countForUrl(ZVDeviceClient *client, const QString &url, CountAnswer answer);

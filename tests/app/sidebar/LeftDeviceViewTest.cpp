@@ -94,21 +94,13 @@ TEST(LeftDeviceViewBatteryTest, TheChargeBarFillsFromTheRight)
     EXPECT_GT(qAlpha(half.pixel(0, 7)), 200);
 }
 
-class LeftDeviceViewTest : public ::testing::Test
+class LeftDeviceViewTest : public SidebarFixture
 {
 protected:
-    void SetUp() override
-    {
-        platform::Prompter::setCurrent(&prompter);
-        sidebar = std::make_unique<Sidebar>(&host);
-        sidebar->view()->resize(207, 600);
-        sidebar->view()->show();
-    }
     void TearDown() override
     {
         ZVSynchManager::sharedManager()->finishSyncWithItem(photoItem());
-        sidebar.reset();
-        platform::Prompter::setCurrent(nullptr);
+        SidebarFixture::TearDown();
     }
     static ZVSyncItem photoItem()
     {
@@ -138,9 +130,6 @@ protected:
                                                                   });
     }
 
-    platform::ScriptedPrompter prompter;
-    TDMasterPluginController host;
-    std::unique_ptr<Sidebar> sidebar;
     QObject owner;
     int posted = 0;
 };

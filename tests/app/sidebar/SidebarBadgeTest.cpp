@@ -21,20 +21,9 @@ using Sidebar = ZVMasterSidebarViewController;
 
 namespace {
 
-class SidebarBadgeTest : public ::testing::Test
+class SidebarBadgeTest : public SidebarFixture
 {
 protected:
-    void SetUp() override
-    {
-        platform::Prompter::setCurrent(&prompter);
-        sidebar = std::make_unique<Sidebar>(&host);
-        sidebar->view()->resize(207, 700);
-    }
-    void TearDown() override
-    {
-        sidebar.reset();
-        platform::Prompter::setCurrent(nullptr);
-    }
     qint64 badge(const QString &url) const { return sidebar->entityForUrl(url)->badge(); }
     bool waitForBadge(const QString &url, qint64 value) const
     {
@@ -62,10 +51,6 @@ protected:
                                          {QStringLiteral("timestamp"), 1000 + i}});
         ZVPhoneFolder::writeJson(phone.path() + QStringLiteral("/clipboard.json"), clipboard);
     }
-
-    platform::ScriptedPrompter prompter;
-    TDMasterPluginController host;
-    std::unique_ptr<Sidebar> sidebar;
 };
 
 TEST_F(SidebarBadgeTest, LoadingAMakersPhoneCountsEveryRowAndRecordsTheCounts)
@@ -234,7 +219,7 @@ TEST_F(SidebarBadgeTest, TheNotesCountIsSavedPerPhone)
     };
     TDClassRegistry::registerClasses({notes});
     host.loadPluginByClass(&notes);
-    sidebar = std::make_unique<Sidebar>(&host);
+    makeSidebar();
 
     platform::NotificationCenter::defaultCenter().post(QuipnotesCountChangedNotification, nullptr,
                                                        {{QStringLiteral("count"), 7}});

@@ -5,6 +5,8 @@
 // notifications.
 
 #include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "shell/TDMasterPluginController.h"
 #include "shell/ZVMasterSidebarViewController.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVDeviceClient.h"
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
@@ -187,6 +191,37 @@ public:
 private:
     testsupport::TempDir m_dir;
     QString m_level;
+};
+
+} // namespace sidebartest
+
+namespace sidebartest {
+
+// A sidebar of 207 x 700 points with no plug-ins, shown, and a scripted prompter.
+class SidebarFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Prompter::setCurrent(&prompter);
+        makeSidebar();
+    }
+    void TearDown() override
+    {
+        sidebar.reset();
+        platform::Prompter::setCurrent(nullptr);
+    }
+    // A new sidebar (for example after adding plug-ins to the host).
+    void makeSidebar()
+    {
+        sidebar = std::make_unique<ZVMasterSidebarViewController>(&host);
+        sidebar->view()->resize(207, 700);
+        sidebar->view()->show();
+    }
+
+    platform::ScriptedPrompter prompter;
+    TDMasterPluginController host;
+    std::unique_ptr<ZVMasterSidebarViewController> sidebar;
 };
 
 } // namespace sidebartest

@@ -30,25 +30,9 @@ using Sidebar = ZVMasterSidebarViewController;
 
 namespace {
 
-class SidebarTest : public ::testing::Test
+class SidebarTest : public SidebarFixture
 {
 protected:
-    void SetUp() override
-    {
-        platform::Prompter::setCurrent(&prompter);
-        makeSidebar();
-    }
-    void TearDown() override
-    {
-        sidebar.reset();
-        platform::Prompter::setCurrent(nullptr);
-    }
-    void makeSidebar()
-    {
-        sidebar = std::make_unique<Sidebar>(&host);
-        sidebar->view()->resize(207, 700);
-        sidebar->view()->show();
-    }
     ZVMasterSidebarCellView *cellFor(const QString &url) const
     {
         return sidebar->tableView()->viewAtColumnRow(0, sidebar->rowForUrl(url));
@@ -59,10 +43,6 @@ protected:
         ASSERT_NE(cell, nullptr) << url.toStdString();
         QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(60, cell->height() / 2));
     }
-
-    platform::ScriptedPrompter prompter;
-    TDMasterPluginController host;
-    std::unique_ptr<Sidebar> sidebar;
 };
 
 TEST_F(SidebarTest, WithoutAPhoneTheMacAndConnectPhoneGroupsAreShown)
