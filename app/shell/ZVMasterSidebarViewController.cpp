@@ -466,7 +466,7 @@ ZVMasterSidebarCellView *ZVMasterSidebarViewController::tableViewViewForTableCol
     auto *cell =
         qobject_cast<ZVMasterSidebarCellView *>(table->makeViewWithIdentifier(ZVMasterSidebarCellView::Identifier));
     if (!cell) {
-        cell = new ZVMasterSidebarCellView(QRect(0, 0, table->width(), 40));
+        cell = new ZVMasterSidebarCellView(QRect(0, 0, table->width(), 40), table);
         cell->setIdentifier(ZVMasterSidebarCellView::Identifier);
     }
     const Pointer model = entityForRow(row);

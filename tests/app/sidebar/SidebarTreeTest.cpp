@@ -19,10 +19,12 @@
 #include "sync/ZVSynchManager.h"
 
 #include <QDragEnterEvent>
+#include <QHelpEvent>
 #include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace sidebartest;
@@ -420,6 +422,72 @@ TEST_F(SidebarTest, SyncProgressWithoutAPhoneChangesNothing)
     drainMainQueue();
     EXPECT_FALSE(sidebar->isPhotoSyncIng());
     EXPECT_EQ(shownUrls(*sidebar).size(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SidebarTest, RowsPaintTheirBackgroundBySelectionAndKind)
+{
+    SimPhone phone;
+    sidebar->loadDevice(phone.client());
+    sidebar->selectURLSendNotification(Sidebar::SidebarAudio, false);
+    const QImage shot = sidebar->view()->grab().toImage();
+    ZVMasterSidebarTableView *table = sidebar->tableView();
+    const auto background = [&](const QString &url) {
+        const QRect row = table->rectOfRow(sidebar->rowForUrl(url));
+        const QPoint at = table->mapTo(sidebar->view(), QPoint(3, row.center().y()));
+        return shot.pixelColor(at).rgb();
+    };
+    using namespace NSColorTandemoTheme;
+    EXPECT_EQ(background(Sidebar::SidebarAudio), TDMasterSidebarHighlightBgColor().rgb());
+    EXPECT_EQ(background(Sidebar::SidebarVideo), TDMasterSidebarBgColor().rgb());
+    EXPECT_EQ(background(Sidebar::SidebarDevice), TDMasterSidebarMainBgColor().rgb());
+
+    // The maker's phone picture fills its place in the summary.
+    ZVLeftDeviceView *view = sidebar->deviceView();
+    const QImage summary = view->grab().toImage();
+    const QColor screen = summary.pixelColor(47, view->height() - 75);
+    EXPECT_LT(screen.red() + screen.green() + screen.blue(), 200) << screen.name().toStdString();
+}
+
+TEST_F(SidebarTest, TheNameTooltipShowsTheWholeName)
+{
+    const QString name = QStringLiteral("A phone with a name far too long for the sidebar to show whole");
+    SimPhone phone({false, false, {{QStringLiteral("friendlyName"), name}}});
+    sidebar->loadDevice(phone.client());
+    ZVLeftDeviceView *view = sidebar->deviceView();
+    const QRectF rect = view->nameRect();
+    const QPoint inside(int(rect.center().x()), int(view->height() - rect.center().y()));
+    QHelpEvent help(QEvent::ToolTip, inside, view->mapToGlobal(inside));
+    QApplication::sendEvent(view, &help);
+    EXPECT_TRUE(testsupport::waitFor([&] { return QToolTip::text() == name; }));
+    QToolTip::hideText();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SidebarTest, LoadingAPhoneRecordsItsModelAndUsbIdentity)
+{
+    LogCapture log;
+    SimPhone phone({false, false, {{QStringLiteral("productName"), QStringLiteral("  Orvello Three  ")}}});
+    phone.device()->setVendorId(0x2a70);
+    phone.device()->setProductId(0x4ee7);
+    sidebar->loadDevice(phone.client());
+    const QString text = log.text();
+    const qsizetype properties = text.indexOf(QStringLiteral("Usage tag DEVICE/Properties data="));
+    ASSERT_GE(properties, 0);
+    const QString line = text.mid(properties, text.indexOf(QLatin1Char('\n'), properties) - properties);
+    EXPECT_TRUE(line.contains(QStringLiteral("\"ProductType\":\"PHONE_3_1\""))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("\"ProductName\":\"Orvello Three\""))) << line.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("Usage tag DEVICE/VendorType data={\"vendor\":10864} number=1 type=1")), 1);
+    EXPECT_EQ(log.count(QStringLiteral(
+                  "Usage tag DEVICE/VendorProdcutType data={\"prodcut\":20199,\"vendor\":10864} number=1 type=1")),
+              1);
+    EXPECT_EQ(log.count(QStringLiteral("sidebar loaded")), 1);
 }
 
 } // namespace
