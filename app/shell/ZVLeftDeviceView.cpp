@@ -391,7 +391,7 @@ void ZVLeftDeviceView::ejectButtonClicked()
     const ZVSyncItem item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
                                                                        ZVSyncPhoneDevice::sharedInstance(), 1);
     if (!ZVSynchManager::sharedManager()->isSyncIngForItem(item)) {
-        platform::NotificationCenter::defaultCenter().post(ejectNotification, this);
+        platform::NotificationCenter::defaultCenter().post(EjectNotification, this);
         return;
     }
     QString phoneName = m_phoneNameProvider ? m_phoneNameProvider() : QString();
@@ -407,5 +407,5 @@ void ZVLeftDeviceView::ejectButtonClicked()
     QPointer<ZVLeftDeviceView> self(this);
     const platform::AlertAnswer answer = platform::Prompter::current().runAlert(request);
     if (self && answer.buttonIndex == 0)
-        platform::NotificationCenter::defaultCenter().post(ejectNotification, self);
+        platform::NotificationCenter::defaultCenter().post(EjectNotification, self);
 }

@@ -14,12 +14,13 @@
 #include <QWidget>
 #include <functional>
 
-inline const QString ejectNotification = QStringLiteral("ejectNotification");
-
 class ZVLeftDeviceView : public QWidget
 {
     Q_OBJECT
 public:
+    // Posted (object: the view) when the user ejects the phone.
+    static inline const QString EjectNotification = QStringLiteral("ejectNotification");
+
     explicit ZVLeftDeviceView(QWidget *parent = nullptr);
     ~ZVLeftDeviceView() override;
 

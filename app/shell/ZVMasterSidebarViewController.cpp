@@ -678,8 +678,8 @@ void ZVMasterSidebarViewController::setupNotification()
             },
             self);
     });
-    center.addObserver(this, ZVSyncSyncInProcessNotification, nullptr, [self](const platform::Notification &note) {
-        const double ratio = double(note.userInfo.value(ZVSyncSyncProcessRatioUserInfoKey).toFloat());
+    center.addObserver(this, SyncInProcessNotification, nullptr, [self](const platform::Notification &note) {
+        const double ratio = double(note.userInfo.value(SyncProcessRatioUserInfoKey).toFloat());
         platform::Dispatch::main(
             [self, ratio] {
                 if (self)
@@ -687,7 +687,7 @@ void ZVMasterSidebarViewController::setupNotification()
             },
             self);
     });
-    center.addObserver(this, ejectNotification, nullptr, [self](const platform::Notification &note) {
+    center.addObserver(this, ZVLeftDeviceView::EjectNotification, nullptr, [self](const platform::Notification &note) {
         if (self)
             self->ejectNotificationReceived(note.object);
     });

@@ -46,15 +46,6 @@ inline const QString ZVMasterSidebarViewSelectionChangedNotification =
 // User-info key of the selected row model in the selection notification.
 inline const QString ZVMasterSidebarEntityKey = QStringLiteral("entity");
 
-// Posted by the sync engine while a run goes on, with the ratio done (0..1).
-inline const QString ZVSyncSyncInProcessNotification = QStringLiteral("ZVSyncSyncInProcessNotification");
-inline const QString ZVSyncSyncProcessRatioUserInfoKey = QStringLiteral("ZVSyncSyncProcessRatioUserInfoKey");
-// Posted by the voice-note plug-in with its note count (user info "count", or a number as object).
-inline const QString QuipnotesCountChangedNotification = QStringLiteral("QuipnotesCountChangedNotification");
-// Posted when photos are dropped on the phone photos row while the Mac's photo page is shown, and back.
-inline const QString PhonePhotoDragNotification = QStringLiteral("PhonePhotoDrag");
-inline const QString LocalPhotoDragNotification = QStringLiteral("LocalPhotoDrag");
-
 class ZVMasterSidebarViewController : public QObject, public ZVMasterSidebarTableViewDelegate
 {
     Q_OBJECT
@@ -73,6 +64,17 @@ public:
     static inline const QString SidebarClipboard = QStringLiteral("SidebarClipboard");
     static inline const QString SidebarQuipnotes = QStringLiteral("SidebarQuipnotes");
     static inline const QString SidebarVaultpass = QStringLiteral("SidebarVaultpass");
+
+    // Notification names the sidebar observes or posts whose owners declare
+    // them elsewhere (kept here, under the class, so that no header clashes).
+    // The sync engine's progress, with the ratio done (0..1) in the user info.
+    static inline const QString SyncInProcessNotification = QStringLiteral("ZVSyncSyncInProcessNotification");
+    static inline const QString SyncProcessRatioUserInfoKey = QStringLiteral("ZVSyncSyncProcessRatioUserInfoKey");
+    // The voice-note plug-in's note count, in the user info under "count".
+    static inline const QString QuipnotesCountChangedNotification = QStringLiteral("QuipnotesCountChangedNotification");
+    // Photos dropped on the phone photos row while the Mac's photo page is shown, and the other way.
+    static inline const QString PhonePhotoDragNotification = QStringLiteral("PhonePhotoDrag");
+    static inline const QString LocalPhotoDragNotification = QStringLiteral("LocalPhotoDrag");
 
     // The https address of the settings server with the phone-picture list.
     static inline const QString PhoneImagesServerKey = QStringLiteral("TDPhoneImagesServer");

@@ -123,7 +123,7 @@ protected:
     int ejectPosts() { return posted; }
     void observeEject()
     {
-        platform::NotificationCenter::defaultCenter().addObserver(&owner, ejectNotification, nullptr,
+        platform::NotificationCenter::defaultCenter().addObserver(&owner, ZVLeftDeviceView::EjectNotification, nullptr,
                                                                   [this](const platform::Notification &note) {
                                                                       EXPECT_EQ(note.object, view());
                                                                       ++posted;

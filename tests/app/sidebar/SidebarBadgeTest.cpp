@@ -221,7 +221,7 @@ TEST_F(SidebarBadgeTest, TheNotesCountIsSavedPerPhone)
     host.loadPluginByClass(&notes);
     makeSidebar();
 
-    platform::NotificationCenter::defaultCenter().post(QuipnotesCountChangedNotification, nullptr,
+    platform::NotificationCenter::defaultCenter().post(Sidebar::QuipnotesCountChangedNotification, nullptr,
                                                        {{QStringLiteral("count"), 7}});
     EXPECT_EQ(badge(Sidebar::SidebarQuipnotes), 7);
     EXPECT_EQ(saved(QStringLiteral("(null)"), QStringLiteral("kQuipSidebarBadgeKey")), QStringLiteral("7"));

@@ -336,7 +336,7 @@ TEST_F(SidebarTest, PhotosDroppedOnThePhonePhotosRowFromTheMacPageAreAnnouncedOn
     sidebar->selectURLSendNotification(Sidebar::SidebarLocalPicture, false);
     QObject owner;
     QStringList posted;
-    for (const QString &name : {PhonePhotoDragNotification, LocalPhotoDragNotification})
+    for (const QString &name : {Sidebar::PhonePhotoDragNotification, Sidebar::LocalPhotoDragNotification})
         platform::NotificationCenter::defaultCenter().addObserver(
             &owner, name, nullptr, [&posted](const platform::Notification &note) { posted.append(note.name); });
 
@@ -350,7 +350,7 @@ TEST_F(SidebarTest, PhotosDroppedOnThePhonePhotosRowFromTheMacPageAreAnnouncedOn
     QApplication::sendEvent(cell, &dropEvent);
     EXPECT_FALSE(dropEvent.isAccepted());
     EXPECT_FALSE(cell->dragOn());
-    EXPECT_EQ(posted, QStringList{PhonePhotoDragNotification});
+    EXPECT_EQ(posted, QStringList{Sidebar::PhonePhotoDragNotification});
 
     // A drag that leaves the row before it ends does nothing.
     dragOver(cellFor(Sidebar::SidebarPhonePicture), false);
@@ -365,7 +365,7 @@ TEST_F(SidebarTest, PhotosDroppedFromAnotherPageAreRefusedWithAnAlert)
     sidebar->selectURLSendNotification(Sidebar::SidebarAudio, false);
     QObject owner;
     int posted = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(&owner, LocalPhotoDragNotification, nullptr,
+    platform::NotificationCenter::defaultCenter().addObserver(&owner, Sidebar::LocalPhotoDragNotification, nullptr,
                                                               [&posted](const platform::Notification &) { ++posted; });
 
     dragOver(cellFor(Sidebar::SidebarLocalPicture), true);
@@ -395,7 +395,7 @@ TEST_F(SidebarTest, SyncProgressShowsADeterminateSpinnerAndCountsThePhotos)
     center.post(ZVSyncSyncStartNotification);
     ASSERT_TRUE(testsupport::waitFor([this] { return sidebar->isPhotoSyncIng(); }));
 
-    center.post(ZVSyncSyncInProcessNotification, nullptr, {{ZVSyncSyncProcessRatioUserInfoKey, 0.5}});
+    center.post(Sidebar::SyncInProcessNotification, nullptr, {{Sidebar::SyncProcessRatioUserInfoKey, 0.5}});
     const auto photos = sidebar->entityForUrl(Sidebar::SidebarPhonePicture);
     ASSERT_TRUE(testsupport::waitFor([&] { return photos->progress() == 0.5; }));
     EXPECT_TRUE(photos->loading());
@@ -418,7 +418,7 @@ TEST_F(SidebarTest, SyncProgressShowsADeterminateSpinnerAndCountsThePhotos)
 TEST_F(SidebarTest, SyncProgressWithoutAPhoneChangesNothing)
 {
     auto &center = platform::NotificationCenter::defaultCenter();
-    center.post(ZVSyncSyncInProcessNotification, nullptr, {{ZVSyncSyncProcessRatioUserInfoKey, 0.5}});
+    center.post(Sidebar::SyncInProcessNotification, nullptr, {{Sidebar::SyncProcessRatioUserInfoKey, 0.5}});
     drainMainQueue();
     EXPECT_FALSE(sidebar->isPhotoSyncIng());
     EXPECT_EQ(shownUrls(*sidebar).size(), 4);
