@@ -613,15 +613,16 @@ Pointer ZVMasterSidebarViewController::selectedEntity() const
 
 void ZVMasterSidebarViewController::showAlertLater(const QString &message)
 {
-    platform::Dispatch::main(
-        [message] {
-            platform::AlertRequest request;
-            request.style = QStringLiteral("warning");
-            request.title = L(message);
-            request.buttons = {L(QStringLiteral("OK"))};
-            platform::Prompter::current().runAlert(request);
-        },
-        this);
+    QPointer<ZVMasterSidebarViewController> self(this);
+    platform::Dispatch::main([self, message] {
+        if (!self)
+            return;
+        platform::AlertRequest request;
+        request.style = QStringLiteral("warning");
+        request.title = L(message);
+        request.buttons = {L(QStringLiteral("OK"))};
+        platform::Prompter::current().runAlert(request);
+    });
 }
 
 void ZVMasterSidebarViewController::configureDropsForCell(ZVMasterSidebarCellView *cell, const QString &url)
@@ -663,29 +664,23 @@ void ZVMasterSidebarViewController::setupNotification()
     QPointer<ZVMasterSidebarViewController> self(this);
     // The sync engine may post from its own thread: the rows change on the main thread.
     center.addObserver(this, ZVSyncSyncStartNotification, nullptr, [self](const platform::Notification &) {
-        platform::Dispatch::main(
-            [self] {
-                if (self)
-                    self->detectingSyncStart();
-            },
-            self);
+        platform::Dispatch::main([self] {
+            if (self)
+                self->detectingSyncStart();
+        });
     });
     center.addObserver(this, ZVSyncSyncCompleteNotification, nullptr, [self](const platform::Notification &) {
-        platform::Dispatch::main(
-            [self] {
-                if (self)
-                    self->detectingSyncEnd();
-            },
-            self);
+        platform::Dispatch::main([self] {
+            if (self)
+                self->detectingSyncEnd();
+        });
     });
     center.addObserver(this, SyncInProcessNotification, nullptr, [self](const platform::Notification &note) {
         const double ratio = double(note.userInfo.value(SyncProcessRatioUserInfoKey).toFloat());
-        platform::Dispatch::main(
-            [self, ratio] {
-                if (self)
-                    self->processRateUpdate(ratio);
-            },
-            self);
+        platform::Dispatch::main([self, ratio] {
+            if (self)
+                self->processRateUpdate(ratio);
+        });
     });
     center.addObserver(this, ZVLeftDeviceView::EjectNotification, nullptr, [self](const platform::Notification &note) {
         if (self)
@@ -736,22 +731,20 @@ void ZVMasterSidebarViewController::processRateUpdate(double ratio)
     QPointer<ZVDeviceClient> client = m_client;
     m_client->fetchPhotoLibraryWithCallback([self, client](const ZVFileListMap &result, const platform::Error &error) {
         const qint64 count = result.value(QStringLiteral("photos")).size();
-        platform::Dispatch::main(
-            [self, client, count, error] {
-                if (!self)
-                    return;
-                const Pointer row = self->entityForUrl(SidebarPhonePicture);
-                if (!row)
-                    return;
-                row->setLoading(self->m_isPhotoSyncIng);
-                if (!error) {
-                    if (client && client->device() && client->device()->isOrvelloDevice())
-                        row->setBadge(count);
-                    self->saveInfoForKey(QString::number(count), kPhonePhotoBadge);
-                }
-                self->reloadData();
-            },
-            self);
+        platform::Dispatch::main([self, client, count, error] {
+            if (!self)
+                return;
+            const Pointer row = self->entityForUrl(SidebarPhonePicture);
+            if (!row)
+                return;
+            row->setLoading(self->m_isPhotoSyncIng);
+            if (!error) {
+                if (client && client->device() && client->device()->isOrvelloDevice())
+                    row->setBadge(count);
+                self->saveInfoForKey(QString::number(count), kPhonePhotoBadge);
+            }
+            self->reloadData();
+        });
     });
 }
 
@@ -1064,24 +1057,22 @@ void ZVMasterSidebarViewController::downloadPhoneIconWithImageURL(const QString 
     downloader.downloadSecureImageWithUUIDCallback(
         QVariant::fromValue(QUrl(imageURL)), uuid,
         [self, uuid, cacheKey](const QUrl &, const QString &, const QByteArray &data) {
-            platform::Dispatch::main(
-                [self, uuid, cacheKey, data] {
-                    // A superseded download changes nothing.
-                    if (!self || self->m_iconDownloadUUID != uuid || !self->m_baseView)
-                        return;
-                    self->m_iconDownloadUUID.clear();
-                    if (data.isEmpty())
-                        return;
-                    QImage image = QImage::fromData(data);
-                    if (image.isNull())
-                        return;
-                    NSImageDrawing::setOriginalData(image, data);
-                    self->deviceView()->setDeviceImage(image);
-                    self->deviceView()->setDeviceImageName(QString());
-                    self->deviceView()->update();
-                    ZVThumbnailCacheCenter::sharedInstance().cacheIconWithAppId(image, cacheKey);
-                },
-                self);
+            platform::Dispatch::main([self, uuid, cacheKey, data] {
+                // A superseded download changes nothing.
+                if (!self || self->m_iconDownloadUUID != uuid || !self->m_baseView)
+                    return;
+                self->m_iconDownloadUUID.clear();
+                if (data.isEmpty())
+                    return;
+                QImage image = QImage::fromData(data);
+                if (image.isNull())
+                    return;
+                NSImageDrawing::setOriginalData(image, data);
+                self->deviceView()->setDeviceImage(image);
+                self->deviceView()->setDeviceImageName(QString());
+                self->deviceView()->update();
+                ZVThumbnailCacheCenter::sharedInstance().cacheIconWithAppId(image, cacheKey);
+            });
         });
 }
 
@@ -1116,12 +1107,10 @@ ZVMasterSidebarViewController::CountAnswer ZVMasterSidebarViewController::onMain
 {
     QPointer<ZVMasterSidebarViewController> self(this);
     return [self, answer = std::move(answer)](qint64 count, const platform::Error &error) {
-        platform::Dispatch::main(
-            [self, answer, count, error] {
-                if (self)
-                    answer(count, error);
-            },
-            self);
+        platform::Dispatch::main([self, answer, count, error] {
+            if (self)
+                answer(count, error);
+        });
     };
 }
 
