@@ -30,18 +30,12 @@ QString deviceListPath(bool searchEnclosingBundle)
     return QDir(enclosing).filePath(QStringLiteral("share/tandemo/") + kDeviceListFileName);
 }
 
+// A property-list integer or real; texts and booleans are not numbers here.
 bool isNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
+    const int type = value.typeId();
+    return type == QMetaType::LongLong || type == QMetaType::ULongLong || type == QMetaType::Int ||
+           type == QMetaType::UInt || type == QMetaType::Double;
 }
 
 // The vendor may be written as a number or as decimal text; the product
