@@ -1,5 +1,7 @@
 #include "shell/TDDeviceViewController.h"
 
+#include "shell/ZVGenericDevice+TDMasterDevice.h"
+
 #include "Utils/ZVLogger.h"
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"
@@ -54,13 +56,6 @@ QWidget *TDDeviceViewController::toolbarView() const
     return m_navbarView;
 }
 
-QString TDDeviceViewController::deviceDisplayName(const ZVGenericDevice *device)
-{
-    if (device && !device->friendlyName().isEmpty())
-        return device->friendlyName();
-    return platform::L(QStringLiteral("Android Phone"));
-}
-
 void TDDeviceViewController::setDeviceDone()
 {
     ZVDeviceClient *deviceClient = client();
@@ -68,7 +63,7 @@ void TDDeviceViewController::setDeviceDone()
     ZVLogger::debug(
         QStringLiteral("reload self.client %1").arg(device ? device->description() : QStringLiteral("(null)")));
     if (m_navbarView)
-        m_navbarView->setToolbarTitleString(deviceDisplayName(device.data()));
+        m_navbarView->setToolbarTitleString(ZVGenericDeviceTDMasterDevice::getDeviceName(device.data()));
     m_deviceView->setIsOrvelloDevice(device && device->isOrvelloDevice());
     m_deviceView->setDrawWifiIcon(device && device->transferType() == ZVGenericDevice::TransferTypeWifi);
     getDeviceInfo();

@@ -53,10 +53,6 @@ public:
     void viewDidAppear();
     void layoutSubView() override;
 
-    // The name under which the phone is shown: its own friendly name, else
-    // the generic "Android Phone".
-    static QString deviceDisplayName(const ZVGenericDevice *device);
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizeTextTest,
                                            SizeCase{1024, "1.00 MB"}, SizeCase{1536, "1.50 MB"},
                                            SizeCase{3145728, "3.00 GB"}));
 
-struct StorageCase
+struct OverviewStorageCase
 {
     const char *name;
     bool orvello;
@@ -45,13 +45,13 @@ struct StorageCase
     const char *text;
 };
 
-class StorageLineTest : public ::testing::TestWithParam<StorageCase>
+class OverviewStorageLineTest : public ::testing::TestWithParam<OverviewStorageCase>
 {
 };
 
-TEST_P(StorageLineTest, ShowsFreeOverTotalGigabytes)
+TEST_P(OverviewStorageLineTest, ShowsFreeOverTotalGigabytes)
 {
-    const StorageCase c = GetParam();
+    const OverviewStorageCase c = GetParam();
     TDDeviceView view;
     view.setIsOrvelloDevice(c.orvello);
     view.setTotalSpace(c.total);
@@ -61,16 +61,17 @@ TEST_P(StorageLineTest, ShowsFreeOverTotalGigabytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Figures, StorageLineTest,
-    ::testing::Values(StorageCase{"MakersPhone", true, 32 * GiB, qint64(12.3 * GiB), "Storage 12/32 GB"},
-                      StorageCase{"OtherPhone", false, 32 * GiB, qint64(12.3 * GiB), "Storage : 12/32 GB"},
-                      StorageCase{"TenthsBelowTen", true, 32 * GiB, qint64(7.46 * GiB), "Storage 7.5/32 GB"},
-                      StorageCase{"TenthsOnOtherPhone", false, 32 * GiB, qint64(7.46 * GiB), "Storage : 7.5/32 GB"},
-                      StorageCase{"NoFreeSpaceReadsAsOne", true, 32 * GiB, 0, "Storage 1.0/32 GB"},
-                      // Free equal to the truncated total with more than 150 MB used: one less.
-                      StorageCase{"FreeAsLargeAsTotal", true, 32 * GiB + 600 * 1024, 32 * GiB, "Storage 31/32 GB"},
-                      StorageCase{"NothingUsedHidesTheLine", true, 32 * GiB, 32 * GiB, ""},
-                      StorageCase{"NoFigures", true, 0, 0, ""}),
+    Figures, OverviewStorageLineTest,
+    ::testing::Values(
+        OverviewStorageCase{"MakersPhone", true, 32 * GiB, qint64(12.3 * GiB), "Storage 12/32 GB"},
+        OverviewStorageCase{"OtherPhone", false, 32 * GiB, qint64(12.3 * GiB), "Storage : 12/32 GB"},
+        OverviewStorageCase{"TenthsBelowTen", true, 32 * GiB, qint64(7.46 * GiB), "Storage 7.5/32 GB"},
+        OverviewStorageCase{"TenthsOnOtherPhone", false, 32 * GiB, qint64(7.46 * GiB), "Storage : 7.5/32 GB"},
+        OverviewStorageCase{"NoFreeSpaceReadsAsOne", true, 32 * GiB, 0, "Storage 1.0/32 GB"},
+        // Free equal to the truncated total with more than 150 MB used: one less.
+        OverviewStorageCase{"FreeAsLargeAsTotal", true, 32 * GiB + 600 * 1024, 32 * GiB, "Storage 31/32 GB"},
+        OverviewStorageCase{"NothingUsedHidesTheLine", true, 32 * GiB, 32 * GiB, ""},
+        OverviewStorageCase{"NoFigures", true, 0, 0, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 QList<qreal> segmentWidths(const TDDeviceView &view)
