@@ -6,6 +6,8 @@
 
 #include <QString>
 
+class QObject;
+
 class ZVUIStatusRightViewProtocol
 {
 public:
