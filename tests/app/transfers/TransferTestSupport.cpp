@@ -168,6 +168,7 @@ Environment::Environment()
     auto &defaults = platform::UserDefaults::standard();
     defaults.setBoolForKey(true, QStringLiteral("UseSoundEffect"));
     defaults.setDoubleForKey(1.05, QStringLiteral("ShowProgressPanelDelay"));
+    defaults.removeObjectForKey(QStringLiteral("kHasSelectDoNotRemindWhenFileTooBig"));
 }
 
 Environment::~Environment()
