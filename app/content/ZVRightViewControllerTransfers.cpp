@@ -32,6 +32,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSemaphore>
+#include <QTimer>
 #include <cerrno>
 
 namespace {
@@ -180,7 +181,7 @@ void ZVRightViewController::scheduleProgressPanel(const std::shared_ptr<ZVTransf
 {
     const double delay = std::max(1.25, platform::UserDefaults::standard().doubleForKey(kShowProgressPanelDelay));
     QPointer<ZVRightViewController> page(this);
-    platform::Dispatch::after(int(delay * 1000), [page, context, title, fileName, rule] {
+    auto step = [page, context, title, fileName, rule] {
         if (!page)
             return;
         QMutexLocker locker(&context->lock);
@@ -193,7 +194,15 @@ void ZVRightViewController::scheduleProgressPanel(const std::shared_ptr<ZVTransf
             return;
         page->beginProgressPanelFileName(title, fileName);
         context->panelShown = true;
-    });
+    };
+    // A precise timer: a coarse one may fire up to 5 % early.
+    auto schedule = [milliseconds = int(delay * 1000), step] {
+        QTimer::singleShot(milliseconds, Qt::PreciseTimer, QCoreApplication::instance(), step);
+    };
+    if (platform::Dispatch::isMainThread())
+        schedule();
+    else
+        platform::Dispatch::main(schedule);
 }
 
 bool ZVRightViewController::reportTransferProgress(const std::shared_ptr<ZVTransferContext> &context,
