@@ -233,6 +233,8 @@ qint64 ZVRightViewController::runConflictPanel(const QStringList &titles, bool w
 {
     *applyToAll = false;
     QPointer<ZVRightViewController> page(this);
+    // A question asked while another is open hands the place back after.
+    const QPointer<ZVActionPanel> outer = m_actionAlertPanel;
     auto panel = std::make_unique<ZVActionPanel>();
     m_actionAlertPanel = panel.get();
     panel->setAlertStyle(0);
@@ -252,7 +254,7 @@ qint64 ZVRightViewController::runConflictPanel(const QStringList &titles, bool w
     // The page may have gone while the question was open: answer Stop.
     if (!page)
         return ZVActionPanel::NSAlertThirdButtonReturn;
-    m_actionAlertPanel = nullptr;
+    m_actionAlertPanel = outer;
     *applyToAll = checked;
     return result;
 }
@@ -371,8 +373,6 @@ void ZVRightViewController::endProgressPanel()
 
 void ZVRightViewController::updateStatusLabel(const QString &text)
 {
-    if (text.isNull())
-        return;
     if (ZVUIStatusRightViewProtocol *status = zvUIStatusObj())
         status->updateStatusLabel(text);
 }
@@ -539,8 +539,6 @@ void ZVRightViewController::doImportToDirTotalUrlsCountTotalAppliedActionProgres
         if (info.suffix().compare(QLatin1String("app"), Qt::CaseInsensitive) == 0 && info.isDir())
             hasAppBundle = true;
     }
-    if (uploads.isEmpty())
-        return;
     if (hasAppBundle) {
         QPointer<ZVRightViewController> page(this);
         ZVAlert alert;

@@ -191,13 +191,20 @@ TEST_F(ImportTransfer, APastedOrDroppedListOfFilesIsImported)
 TEST_F(ImportTransfer, UniformFolderPathsAreRebasedOntoThePhonesStorage)
 {
     const QString a = computer.writeFile(QStringLiteral("a.txt"), "alpha");
-    auto folder = std::make_shared<ZVDirectoryFile>(QStringLiteral("/ROOT__DIR/Pictures"));
-    auto model = modelFor(folder, phone.client());
-    ImportResult result;
-    page.doImportToDirCallback({QUrl::fromLocalFile(a)}, model, recordInto(result));
-    ASSERT_TRUE(testsupport::waitFor([&] { return result.calls == 1; }));
-    EXPECT_FALSE(result.error) << result.error.description().toStdString();
-    EXPECT_EQ(testsupport::readFile(phone.local(QStringLiteral("Pictures/a.txt"))), QByteArray("alpha"));
+    const struct
+    {
+        QString uniform;
+        QString local;
+    } cases[] = {{QStringLiteral("/ROOT__DIR/Pictures"), QStringLiteral("Pictures/a.txt")},
+                 {QStringLiteral("/ROOT__DIR/"), QStringLiteral("a.txt")}};
+    for (const auto &c : cases) {
+        auto model = modelFor(std::make_shared<ZVDirectoryFile>(c.uniform), phone.client());
+        ImportResult result;
+        page.doImportToDirCallback({QUrl::fromLocalFile(a)}, model, recordInto(result));
+        ASSERT_TRUE(testsupport::waitFor([&] { return result.calls == 1; })) << c.uniform.toStdString();
+        EXPECT_FALSE(result.error) << result.error.description().toStdString();
+        EXPECT_EQ(testsupport::readFile(phone.local(c.local)), QByteArray("alpha")) << c.uniform.toStdString();
+    }
 }
 
 struct AppBundleCase
