@@ -10,7 +10,6 @@
 
 #include <QFileInfo>
 #include <QThread>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -215,44 +214,36 @@ TEST(ProgressText, NothingIsReportedBeforeTheSheetIsUp)
     EXPECT_TRUE(status.updates().isEmpty());
 }
 
-TEST(ProgressSheet, AStopAnswerWithinTheDelayKeepsTheSheetAway)
+class ProgressSheet : public PageOnPhone
 {
-    Environment env;
-    Phone phone;
-    phone.setFault(QStringLiteral("slowTransferBytesPerSecond"), 200000);
-    testsupport::TempDir destination;
-    RecordingStatus status;
-    TestPage page;
-    page.setClient(phone.client());
-    page.setZvUIStatusObj(&status);
+protected:
+    void SetUp() override
+    {
+        PageOnPhone::SetUp();
+        phone.setFault(QStringLiteral("slowTransferBytesPerSecond"), 200000);
+    }
+};
+
+TEST_F(ProgressSheet, AStopAnswerWithinTheDelayKeepsTheSheetAway)
+{
     const ZVFilePtr slow = phone.write(QStringLiteral("a.bin"), pattern(200000, 1));
     const ZVFilePtr conflicting = phone.write(QStringLiteral("b.txt"), "new");
-    destination.writeFile(QStringLiteral("b.txt"), "old");
+    computer.writeFile(QStringLiteral("b.txt"), "old");
     env.prompter.queueAlertAnswer(2); // Stop
     bool done = false;
     page.doExportByFilesUrlCallbackExt(
-        {conflicting, slow}, QUrl::fromLocalFile(destination.path()),
+        {conflicting, slow}, QUrl::fromLocalFile(computer.path()),
         [&](const platform::Error &, const QStringList &, const QStringList &) { done = true; });
     ASSERT_TRUE(testsupport::waitFor([&] { return done; }, 10000));
-    bool pastDelay = false;
-    QTimer::singleShot(1600, [&] { pastDelay = true; });
-    ASSERT_TRUE(testsupport::waitFor([&] { return pastDelay; }));
+    waitPastSheetDelay();
     EXPECT_TRUE(status.begins().isEmpty());
 }
 
-TEST(ProgressSheet, ALargerConfiguredDelayIsHonoured)
+TEST_F(ProgressSheet, ALargerConfiguredDelayIsHonoured)
 {
-    Environment env;
     platform::UserDefaults::standard().setDoubleForKey(2.5, QStringLiteral("ShowProgressPanelDelay"));
-    Phone phone;
-    phone.setFault(QStringLiteral("slowTransferBytesPerSecond"), 200000);
-    testsupport::TempDir destination;
-    RecordingStatus status;
-    TestPage page;
-    page.setClient(phone.client());
-    page.setZvUIStatusObj(&status);
     const ZVFilePtr slow = phone.write(QStringLiteral("a.bin"), pattern(800000, 1));
-    page.doExportByFilesUrlCallbackExt({slow}, QUrl::fromLocalFile(destination.path()),
+    page.doExportByFilesUrlCallbackExt({slow}, QUrl::fromLocalFile(computer.path()),
                                        [](const platform::Error &, const QStringList &, const QStringList &) {});
     ASSERT_TRUE(testsupport::waitFor([&] { return !status.begins().isEmpty(); }, 10000));
     EXPECT_GE(status.begins().first().atMs, 2500);

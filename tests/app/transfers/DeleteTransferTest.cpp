@@ -12,16 +12,10 @@ using namespace transfertest;
 
 namespace {
 
-class DeleteTransfer : public ::testing::Test
+class DeleteTransfer : public PageOnPhone
 {
 protected:
-    explicit DeleteTransfer(int deleteDelayMs = 0) : phone(Phone::Options{false, deleteDelayMs}) {}
-
-    void SetUp() override
-    {
-        page.setClient(phone.client());
-        page.setZvUIStatusObj(&status);
-    }
+    explicit DeleteTransfer(int deleteDelayMs = 0) : PageOnPhone(Phone::Options{false, deleteDelayMs}) {}
 
     // n files "Trash/item<i>.txt" as the page's selection.
     void selectItems(int n)
@@ -37,11 +31,6 @@ protected:
             left += QFileInfo::exists(phone.local(QStringLiteral("Trash/item%1.txt").arg(i))) ? 1 : 0;
         return left;
     }
-
-    Environment env;
-    Phone phone;
-    RecordingStatus status;
-    TestPage page;
 };
 
 // Each item takes a while to delete, as over a slow link.

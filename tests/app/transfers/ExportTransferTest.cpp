@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace transfertest;
@@ -31,21 +30,7 @@ ZVRightViewController::ExportCompletionExt recordInto(ExportResult &result)
     };
 }
 
-class ExportTransfer : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        page.setClient(phone.client());
-        page.setZvUIStatusObj(&status);
-    }
-
-    Environment env;
-    Phone phone;
-    testsupport::TempDir destination;
-    RecordingStatus status;
-    TestPage page;
-};
+using ExportTransfer = PageOnPhone;
 
 } // namespace
 
@@ -57,13 +42,13 @@ TEST_F(ExportTransfer, ThreeFilesWithConflictsAnsweredReplaceForAllShowTheSheetA
     const QString names[] = {QStringLiteral("a.bin"), QStringLiteral("b.bin"), QStringLiteral("c.bin")};
     for (int i = 0; i < 3; ++i)
         page.selection << modelFor(phone.write(QStringLiteral("Docs/") + names[i], bytes[i]), phone.client());
-    destination.writeFile(QStringLiteral("a.bin"), "old a");
-    destination.writeFile(QStringLiteral("b.bin"), "old b");
+    computer.writeFile(QStringLiteral("a.bin"), "old a");
+    computer.writeFile(QStringLiteral("b.bin"), "old b");
     env.prompter.queueAlertAnswer(0, true); // Replace, Apply to All
 
     bool done = false;
     QStringList written;
-    page.doExportCallback(QUrl::fromLocalFile(destination.path()),
+    page.doExportCallback(QUrl::fromLocalFile(computer.path()),
                           [&](const platform::Error &error, const QStringList &paths) {
                               EXPECT_FALSE(error) << error.description().toStdString();
                               written = paths;
@@ -73,8 +58,8 @@ TEST_F(ExportTransfer, ThreeFilesWithConflictsAnsweredReplaceForAllShowTheSheetA
     ASSERT_TRUE(testsupport::waitFor([&] { return done; }, 30000));
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(testsupport::readFile(destination.filePath(names[i])), bytes[i]) << i;
-    EXPECT_EQ(namesIn(destination.path()), QStringList({names[0], names[1], names[2]}));
+        EXPECT_EQ(testsupport::readFile(computer.filePath(names[i])), bytes[i]) << i;
+    EXPECT_EQ(namesIn(computer.path()), QStringList({names[0], names[1], names[2]}));
     EXPECT_EQ(written.size(), 3);
 
     const QList<platform::AlertRequest> questions = env.conflictQuestions();
@@ -113,12 +98,12 @@ TEST_F(ExportTransfer, StoppingASlowExportLeavesNoPartialFile)
     phone.setFault(QStringLiteral("slowTransferBytesPerSecond"), 200000);
     const ZVFilePtr file = phone.write(QStringLiteral("Movies/long.bin"), pattern(2000000, 7));
     ExportResult result;
-    page.doExportByFilesUrlCallbackExt({file}, QUrl::fromLocalFile(destination.path()), recordInto(result));
+    page.doExportByFilesUrlCallbackExt({file}, QUrl::fromLocalFile(computer.path()), recordInto(result));
     ASSERT_TRUE(testsupport::waitFor([&] { return !status.begins().isEmpty(); }, 10000));
     status.stopRequested = true;
     ASSERT_TRUE(testsupport::waitFor([&] { return result.done; }, 10000));
 
-    EXPECT_TRUE(namesIn(destination.path()).isEmpty()) << namesIn(destination.path()).join(u' ').toStdString();
+    EXPECT_TRUE(namesIn(computer.path()).isEmpty()) << namesIn(computer.path()).join(u' ').toStdString();
     EXPECT_TRUE(result.hostPaths.isEmpty());
     EXPECT_TRUE(env.sounds.played().isEmpty());
     EXPECT_TRUE(page.exportDoneMessages.isEmpty());
@@ -131,13 +116,11 @@ TEST_F(ExportTransfer, AQuickExportNeverShowsTheSheet)
 {
     const ZVFilePtr file = phone.write(QStringLiteral("note.txt"), "short");
     ExportResult result;
-    page.doExportByFilesUrlCallbackExt({file}, QUrl::fromLocalFile(destination.path()), recordInto(result));
+    page.doExportByFilesUrlCallbackExt({file}, QUrl::fromLocalFile(computer.path()), recordInto(result));
     ASSERT_TRUE(testsupport::waitFor([&] { return result.done; }));
     EXPECT_EQ(result.devicePaths, QStringList({Phone::phonePath(QStringLiteral("note.txt"))}));
-    // Wait past the sheet's delay: the pending step must find the export finished.
-    bool pastDelay = false;
-    QTimer::singleShot(1600, [&] { pastDelay = true; });
-    ASSERT_TRUE(testsupport::waitFor([&] { return pastDelay; }));
+    // The pending step must find the export finished.
+    waitPastSheetDelay();
     EXPECT_TRUE(status.begins().isEmpty());
     EXPECT_EQ(status.ends(), 0);
 }
@@ -149,8 +132,8 @@ TEST_F(ExportTransfer, ABusyPageAnswersTheNextRequestWithABusyResult)
     const ZVFilePtr other = phone.write(QStringLiteral("b.bin"), "b");
     ExportResult first;
     ExportResult second;
-    page.doExportByFilesUrlCallbackExt({slow}, QUrl::fromLocalFile(destination.path()), recordInto(first));
-    page.doExportByFilesUrlCallbackExt({other}, QUrl::fromLocalFile(destination.path()), recordInto(second));
+    page.doExportByFilesUrlCallbackExt({slow}, QUrl::fromLocalFile(computer.path()), recordInto(first));
+    page.doExportByFilesUrlCallbackExt({other}, QUrl::fromLocalFile(computer.path()), recordInto(second));
     ASSERT_TRUE(second.done);
     EXPECT_EQ(second.error.domain(), ZVRightViewController::TransferErrorDomain);
     EXPECT_EQ(second.error.code(), ZVRightViewController::TransferErrorBusy);
@@ -166,7 +149,7 @@ TEST_F(ExportTransfer, ABusyPageAnswersTheNextRequestWithABusyResult)
 
     ASSERT_TRUE(testsupport::waitFor([&] { return first.done; }, 10000));
     EXPECT_FALSE(first.error);
-    EXPECT_EQ(namesIn(destination.path()), QStringList({QStringLiteral("a.bin")}));
+    EXPECT_EQ(namesIn(computer.path()), QStringList({QStringLiteral("a.bin")}));
     EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("b.bin"))));
 }
 
@@ -179,44 +162,43 @@ TEST_F(ExportTransfer, ASelectedFolderCarriesTheFilesDirectlyInsideIt)
                       modelFor(phone.fileAt(QStringLiteral("Docs/Deep/deeper.txt")), phone.client()),
                       modelFor(phone.write(QStringLiteral("Other/out.txt"), "outside"), phone.client())};
     bool done = false;
-    page.doExportCallback(QUrl::fromLocalFile(destination.path()),
-                          [&](const platform::Error &error, const QStringList &) {
-                              EXPECT_FALSE(error) << error.description().toStdString();
-                              done = true;
-                          });
+    page.doExportCallback(QUrl::fromLocalFile(computer.path()), [&](const platform::Error &error, const QStringList &) {
+        EXPECT_FALSE(error) << error.description().toStdString();
+        done = true;
+    });
     ASSERT_TRUE(testsupport::waitFor([&] { return done; }));
     // No conflict: the file inside the folder was not exported a second time.
     EXPECT_TRUE(env.conflictQuestions().isEmpty());
-    EXPECT_EQ(namesIn(destination.path()),
+    EXPECT_EQ(namesIn(computer.path()),
               QStringList({QStringLiteral("Docs"), QStringLiteral("deeper.txt"), QStringLiteral("out.txt")}));
-    EXPECT_EQ(testsupport::readFile(destination.filePath(QStringLiteral("Docs/in.txt"))), QByteArray("inside"));
+    EXPECT_EQ(testsupport::readFile(computer.filePath(QStringLiteral("Docs/in.txt"))), QByteArray("inside"));
 }
 
 TEST_F(ExportTransfer, SaveAsWritesTheOneItemUnderTheChosenName)
 {
     page.selection = {modelFor(phone.write(QStringLiteral("DCIM/photo.jpg"), "jpeg bytes"), phone.client())};
-    env.prompter.queueFilePanelAnswer({destination.filePath(QStringLiteral("holiday.jpg"))});
+    env.prompter.queueFilePanelAnswer({computer.filePath(QStringLiteral("holiday.jpg"))});
     page.saveAsAction();
     ASSERT_TRUE(testsupport::waitFor([&] { return !page.exportDone.isEmpty(); }));
     EXPECT_EQ(env.prompter.askedFilePanels().first().suggestedName, QStringLiteral("photo.jpg"));
-    EXPECT_EQ(namesIn(destination.path()), QStringList({QStringLiteral("holiday.jpg")}));
-    EXPECT_EQ(testsupport::readFile(destination.filePath(QStringLiteral("holiday.jpg"))), QByteArray("jpeg bytes"));
+    EXPECT_EQ(namesIn(computer.path()), QStringList({QStringLiteral("holiday.jpg")}));
+    EXPECT_EQ(testsupport::readFile(computer.filePath(QStringLiteral("holiday.jpg"))), QByteArray("jpeg bytes"));
 }
 
 TEST_F(ExportTransfer, SaveAsOfTwoItemsKeepsTheirNames)
 {
     page.selection = {modelFor(phone.write(QStringLiteral("a.txt"), "a"), phone.client()),
                       modelFor(phone.write(QStringLiteral("b.txt"), "b"), phone.client())};
-    env.prompter.queueFilePanelAnswer({destination.filePath(QStringLiteral("renamed.txt"))});
+    env.prompter.queueFilePanelAnswer({computer.filePath(QStringLiteral("renamed.txt"))});
     page.saveAsAction();
     ASSERT_TRUE(testsupport::waitFor([&] { return !page.exportDone.isEmpty(); }));
-    EXPECT_EQ(namesIn(destination.path()), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(namesIn(computer.path()), QStringList({QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
 }
 
 TEST_F(ExportTransfer, ExportActionAsksForOneFolder)
 {
     page.selection = {modelFor(phone.write(QStringLiteral("a.txt"), "a"), phone.client())};
-    env.prompter.queueFilePanelAnswer({destination.path()});
+    env.prompter.queueFilePanelAnswer({computer.path()});
     page.exportAction();
     ASSERT_TRUE(testsupport::waitFor([&] { return !page.exportDone.isEmpty(); }));
     const platform::FilePanelRequest request = env.prompter.askedFilePanels().first();
@@ -224,7 +206,7 @@ TEST_F(ExportTransfer, ExportActionAsksForOneFolder)
     EXPECT_FALSE(request.canChooseFiles);
     EXPECT_FALSE(request.allowsMultipleSelection);
     EXPECT_EQ(request.prompt, QStringLiteral("Export"));
-    EXPECT_EQ(namesIn(destination.path()), QStringList({QStringLiteral("a.txt")}));
+    EXPECT_EQ(namesIn(computer.path()), QStringList({QStringLiteral("a.txt")}));
 }
 
 TEST_F(ExportTransfer, StorageUnavailableHasItsOwnAlert)
@@ -232,7 +214,7 @@ TEST_F(ExportTransfer, StorageUnavailableHasItsOwnAlert)
     const ZVFilePtr file = phone.write(QStringLiteral("a.txt"), "a");
     phone.setFault(QStringLiteral("storageUnavailable"), true);
     ExportResult result;
-    page.doExportByFilesUrlCallbackExt({file}, QUrl::fromLocalFile(destination.path()), recordInto(result));
+    page.doExportByFilesUrlCallbackExt({file}, QUrl::fromLocalFile(computer.path()), recordInto(result));
     ASSERT_TRUE(testsupport::waitFor([&] { return result.done; }));
     EXPECT_EQ(result.error.code(), 43);
     ASSERT_EQ(env.otherAlerts().size(), 1);
@@ -262,15 +244,15 @@ TEST_P(ExportConflictQuestion, OffersWhatTheSelectionAllows)
     if (c.folderConflict) {
         phone.write(QStringLiteral("Album/x.txt"), "x");
         files << phone.fileAt(QStringLiteral("Album"));
-        QDir().mkpath(destination.filePath(QStringLiteral("Album")));
+        QDir().mkpath(computer.filePath(QStringLiteral("Album")));
     }
     for (int i = 0; i < c.files; ++i)
         files << phone.write(QStringLiteral("f%1.txt").arg(i), "new");
     if (!c.folderConflict)
-        destination.writeFile(QStringLiteral("f0.txt"), "old");
+        computer.writeFile(QStringLiteral("f0.txt"), "old");
     env.prompter.queueAlertAnswer(2); // Stop
     ExportResult result;
-    page.doExportByFilesUrlCallbackExt(files, QUrl::fromLocalFile(destination.path()), recordInto(result));
+    page.doExportByFilesUrlCallbackExt(files, QUrl::fromLocalFile(computer.path()), recordInto(result));
     ASSERT_TRUE(testsupport::waitFor([&] { return result.done; }));
     const QList<platform::AlertRequest> questions = env.conflictQuestions();
     ASSERT_EQ(questions.size(), 1);
@@ -278,7 +260,7 @@ TEST_P(ExportConflictQuestion, OffersWhatTheSelectionAllows)
     EXPECT_EQ(!questions[0].checkboxTitle.isEmpty(), c.checkbox);
     // Stop: nothing more was asked and nothing was written over.
     if (!c.folderConflict) {
-        EXPECT_EQ(testsupport::readFile(destination.filePath(QStringLiteral("f0.txt"))), QByteArray("old"));
+        EXPECT_EQ(testsupport::readFile(computer.filePath(QStringLiteral("f0.txt"))), QByteArray("old"));
     }
     EXPECT_TRUE(env.sounds.played() == QStringList({QStringLiteral("Funk")}));
 }

@@ -46,24 +46,17 @@ QString writeSparseFile(const QString &path, qint64 size)
     return path;
 }
 
-class ImportTransfer : public ::testing::Test
+class ImportTransfer : public PageOnPhone
 {
 protected:
-    explicit ImportTransfer(Phone::Options options = {}) : phone(options) {}
+    explicit ImportTransfer(const Phone::Options &options = {}) : PageOnPhone(options) {}
 
     void SetUp() override
     {
-        page.setClient(phone.client());
-        page.setZvUIStatusObj(&status);
+        PageOnPhone::SetUp();
         phone.write(QStringLiteral("Download/.keep"), "");
         page.directory = modelFor(phone.fileAt(QStringLiteral("Download")), phone.client());
     }
-
-    Environment env;
-    Phone phone;
-    testsupport::TempDir computer;
-    RecordingStatus status;
-    TestPage page;
 };
 
 class WifiImportTransfer : public ImportTransfer

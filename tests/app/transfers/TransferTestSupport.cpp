@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
 
 namespace transfertest {
 
@@ -193,6 +194,19 @@ QList<platform::AlertRequest> Environment::otherAlerts() const
         if (request.extra.value(QStringLiteral("panel")) != QStringLiteral("ZVActionPanel"))
             found << request;
     return found;
+}
+
+void PageOnPhone::SetUp()
+{
+    page.setClient(phone.client());
+    page.setZvUIStatusObj(&status);
+}
+
+void PageOnPhone::waitPastSheetDelay()
+{
+    bool past = false;
+    QTimer::singleShot(1600, [&] { past = true; });
+    EXPECT_TRUE(testsupport::waitFor([&] { return past; }));
 }
 
 ZVViewModelPtr modelFor(const ZVFilePtr &file, ZVDeviceClient *client)

@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QObject>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
@@ -183,6 +184,23 @@ public:
     // The alerts of one kind: conflict questions are the action panel's.
     QList<platform::AlertRequest> conflictQuestions() const;
     QList<platform::AlertRequest> otherAlerts() const;
+};
+
+// A page on a phone, with its status object, in the test environment, and a
+// folder of this computer to copy to or from.
+class PageOnPhone : public ::testing::Test
+{
+protected:
+    explicit PageOnPhone(const Phone::Options &options = {}) : phone(options) {}
+    void SetUp() override;
+    // Returns once the progress sheet's delay has surely passed.
+    static void waitPastSheetDelay();
+
+    Environment env;
+    Phone phone;
+    testsupport::TempDir computer;
+    RecordingStatus status;
+    TestPage page;
 };
 
 // A model of a phone item for a page.
