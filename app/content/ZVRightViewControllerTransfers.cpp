@@ -161,6 +161,20 @@ QString importTargetPath(const ZVViewModelPtr &dir, ZVDeviceClient *client)
     return path;
 }
 
+// Makes the call with the page's status object on the main thread: at once
+// when already there, otherwise queued (and dropped if the page is gone by then).
+void withStatusOnMainThread(ZVRightViewController *page, const std::function<void(ZVUIStatusRightViewProtocol *)> &call)
+{
+    const auto run = [page = QPointer<ZVRightViewController>(page), call] {
+        if (ZVUIStatusRightViewProtocol *status = page ? page->zvUIStatusObj() : nullptr)
+            call(status);
+    };
+    if (platform::Dispatch::isMainThread())
+        run();
+    else
+        platform::Dispatch::main(run);
+}
+
 } // namespace
 
 // ---- shared steps ----
@@ -322,45 +336,23 @@ void ZVRightViewController::warnAboutLargeWifiTransfer(quint64 totalBytes)
 
 void ZVRightViewController::updateSpinStatus(bool spinning)
 {
-    if (!platform::Dispatch::isMainThread()) {
-        QPointer<ZVRightViewController> page(this);
-        platform::Dispatch::main([page, spinning] {
-            if (page)
-                page->updateSpinStatus(spinning);
-        });
-        return;
-    }
-    if (ZVUIStatusRightViewProtocol *status = zvUIStatusObj())
-        status->updateSpinStatus(spinning);
+    withStatusOnMainThread(this,
+                           [spinning](ZVUIStatusRightViewProtocol *status) { status->updateSpinStatus(spinning); });
 }
 
 void ZVRightViewController::beginProgressPanelFileName(const QString &title, const QString &fileName)
 {
-    if (!platform::Dispatch::isMainThread()) {
-        QPointer<ZVRightViewController> page(this);
-        platform::Dispatch::main([page, title, fileName] {
-            if (page)
-                page->beginProgressPanelFileName(title, fileName);
-        });
-        return;
-    }
-    if (ZVUIStatusRightViewProtocol *status = zvUIStatusObj())
+    withStatusOnMainThread(this, [title, fileName](ZVUIStatusRightViewProtocol *status) {
         status->beginProgressPanelFileName(title, fileName);
+    });
 }
 
 void ZVRightViewController::updateProgressPanelFileNameSpeedProgressValue(const QString &title, const QString &fileName,
                                                                           const QString &speed, double progressValue)
 {
-    if (!platform::Dispatch::isMainThread()) {
-        QPointer<ZVRightViewController> page(this);
-        platform::Dispatch::main([page, title, fileName, speed, progressValue] {
-            if (page)
-                page->updateProgressPanelFileNameSpeedProgressValue(title, fileName, speed, progressValue);
-        });
-        return;
-    }
-    if (ZVUIStatusRightViewProtocol *status = zvUIStatusObj())
+    withStatusOnMainThread(this, [title, fileName, speed, progressValue](ZVUIStatusRightViewProtocol *status) {
         status->updateProgressPanelFileNameSpeedProgressValue(title, fileName, speed, progressValue);
+    });
 }
 
 void ZVRightViewController::endProgressPanel()
