@@ -14,6 +14,7 @@
 #include "content/ZVDesktopEntryLauncher.h"
 #include "content/ZVTransferContext.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
@@ -34,6 +35,8 @@
 #include <QSemaphore>
 #include <QTimer>
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,6 +176,27 @@ void withStatusOnMainThread(ZVRightViewController *page, const std::function<voi
         run();
     else
         platform::Dispatch::main(run);
+}
+
+// The application's temporary folder holds the copies that are opened. A
+// clean-up deletes it, and its name in the shared temporary folder is
+// predictable, so it is made again private to the user, and a link or
+// another user's folder found there is never written to.
+bool ensurePrivateTemporaryFolder(platform::Error *error)
+{
+    const QString folder = NSApplicationZorvia::applicationTemporaryFolder();
+    if (const int code = platform::FolderMaker::makePath(folder, 0700)) {
+        *error = platform::FolderMaker::posixError(code, folder);
+        return false;
+    }
+    struct stat st
+    {
+    };
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        *error = platform::FolderMaker::posixError(EPERM, folder);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -1141,6 +1165,11 @@ void ZVRightViewController::downloadAndOpenItemsWithApplicationBundleIdentifier(
         ZVLogger::information(QStringLiteral("downloadAndOpenItems item is not viewmodel"));
         return;
     }
+    platform::Error folderError;
+    if (!ensurePrivateTemporaryFolder(&folderError)) {
+        NSErrorVTExtension::processError(folderError);
+        return;
+    }
     QList<QUrl> present;
     ZVFileList remaining;
     QString refused;
@@ -1157,11 +1186,13 @@ void ZVRightViewController::downloadAndOpenItemsWithApplicationBundleIdentifier(
         else
             remaining << file;
     }
+    // Opening and reporting may run event loops in which the page can go.
+    QPointer<ZVRightViewController> page(this);
     if (!present.isEmpty())
         openDownloadedUrlsWithApplicationBundleIdentifier(present, bundleIdentifier);
-    if (!refused.isEmpty())
+    if (!refused.isEmpty() && page)
         NSErrorVTExtension::processError(ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, refused));
-    if (remaining.isEmpty() || m_isImportingOrExporting)
+    if (!page || remaining.isEmpty() || m_isImportingOrExporting)
         return;
 
     m_isImportingOrExporting = true;
@@ -1230,9 +1261,16 @@ void ZVRightViewController::startNextDownloadToOpen(const std::shared_ptr<ZVTran
         end(ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected), false);
         return;
     }
+    platform::Error folderError;
     const QString folder = QFileInfo(localCopyPathForFile(file)).absolutePath();
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!ensurePrivateTemporaryFolder(&folderError)) {
+        end(folderError, false);
+        return;
+    }
+    if (const int code = platform::FolderMaker::makePath(folder, 0700)) {
+        end(platform::FolderMaker::posixError(code, folder), false);
+        return;
+    }
 
     auto analysis = [page, context](quint64, quint64 totalBytes) {
         if (!page)
