@@ -127,8 +127,10 @@ public:
     // (The classes named with "class" below are declared by that first use,
     // so this block needs no includes of its own.)
 
+    // The commands (importAction … downloadAndOpen…) are virtual so that a
+    // page can answer them its own way; the others funnel into them.
     // Import: open panel, pasteboard and drops, and the import itself.
-    void importAction(QObject *sender = nullptr);
+    virtual void importAction(QObject *sender = nullptr);
     // Imports the local files of the pasteboard (or a drop's data); false
     // when it holds none. Null uses the application's clipboard.
     bool importFilesFromPasteboard(const class QMimeData *pasteboard = nullptr);
@@ -152,8 +154,8 @@ public:
     virtual void showImportDoneMessage(quint64 fileCount) { (void)fileCount; }
 
     // Export and save-as of the selection, and of any phone items.
-    void exportAction(QObject *sender = nullptr);
-    void saveAsAction(QObject *sender = nullptr);
+    virtual void exportAction(QObject *sender = nullptr);
+    virtual void saveAsAction(QObject *sender = nullptr);
     void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
     void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
                                      const ExportCompletion &callback);
@@ -170,7 +172,7 @@ public:
     virtual void showExportDoneMessage(quint64 itemCount) { (void)itemCount; }
 
     // Delete: confirms, then deletes deletingViewModelItems().
-    void deleteAction(QObject *sender = nullptr);
+    virtual void deleteAction(QObject *sender = nullptr);
     // Deletes the items from the phone; the completion runs once with the
     // error (empty on success) unless the list is empty. A deletion the user
     // stopped answers TransferErrorStopped with what was deleted.
@@ -186,8 +188,8 @@ public:
     // of the application's temporary folder (a copy already there is opened
     // without downloading again), then opened with the application of the
     // desktop entry named, or with each file's default application.
-    void downloadAndOpenItemsWithApplicationBundleIdentifier(const ZVViewModelList &items,
-                                                             const QString &bundleIdentifier);
+    virtual void downloadAndOpenItemsWithApplicationBundleIdentifier(const ZVViewModelList &items,
+                                                                     const QString &bundleIdentifier);
     void downloadAndOpenItemWithApplicationBundleIdentifier(const ZVViewModelPtr &item,
                                                             const QString &bundleIdentifier);
     void downloadAndOpenItems(const ZVViewModelList &items);
