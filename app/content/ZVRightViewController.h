@@ -254,7 +254,6 @@ protected:
     void warnAboutLargeWifiTransfer(quint64 totalBytes);
     void startNextDownloadToOpen(const std::shared_ptr<ZVTransferContext> &context, const QString &bundleIdentifier);
     // ---- end of transfer state ----
-    // ---- end of transfer state ----
 
 private:
     QString m_sidebarUrl;
