@@ -5,6 +5,7 @@
 #include "content/ZVTransferContext.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -274,3 +275,31 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportConflictQuestion,
                          [](const ::testing::TestParamInfo<ConflictCase> &info) {
                              return std::string(info.param.name);
                          });
+
+class WifiExportTransfer : public PageOnPhone
+{
+protected:
+    WifiExportTransfer() : PageOnPhone(Phone::Options{true, 0}) {}
+};
+
+TEST_F(WifiExportTransfer, ALargeExportOverWifiGetsTheSameAdvice)
+{
+    // A large phone file that takes no room; the export stops at its conflict.
+    phone.write(QStringLiteral("Movies/big.bin"), "x");
+    {
+        QFile file(phone.local(QStringLiteral("Movies/big.bin")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.resize(314572801);
+    }
+    computer.writeFile(QStringLiteral("big.bin"), "mine");
+    env.prompter.queueAlertAnswer(0, false); // Continue over Wi-Fi
+    env.prompter.queueAlertAnswer(2);        // Stop at the conflict
+    ExportResult result;
+    page.doExportByFilesUrlCallbackExt({phone.fileAt(QStringLiteral("Movies/big.bin"))},
+                                       QUrl::fromLocalFile(computer.path()), recordInto(result));
+    ASSERT_TRUE(testsupport::waitFor([&] { return result.done; }));
+    ASSERT_EQ(env.otherAlerts().size(), 1);
+    EXPECT_EQ(env.otherAlerts()[0].title, QStringLiteral("Connecting with the USB cable is recommended"));
+    EXPECT_EQ(env.conflictQuestions().size(), 1);
+    EXPECT_EQ(testsupport::readFile(computer.filePath(QStringLiteral("big.bin"))), QByteArray("mine"));
+}
