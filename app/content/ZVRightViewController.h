@@ -95,14 +95,164 @@ public:
     virtual bool shouldShowAlertBeforeDel() const { return true; }
 
     // ---- Transfers between the computer and the phone (ZVRightViewControllerTransfers.cpp) ----
+    // One transfer runs per page at a time (isImportingOrExporting). A request
+    // that finds the page busy is not started: its completion, when it has
+    // one, is answered at once with transferBusyError(). The analysis,
+    // conflict and finish answers of the device client arrive on the main
+    // thread and may ask the user; progress answers come from the client's
+    // worker thread and only touch the transfer's own state and the status
+    // object (whose forwarders below move to the main thread themselves).
+
+    // (error or empty, computer paths uploaded, in the order they finished)
+    using ImportCompletion = std::function<void(const platform::Error &error, const QStringList &hostPaths)>;
+    // (error or empty, computer paths written)
+    using ExportCompletion = std::function<void(const platform::Error &error, const QStringList &hostPaths)>;
+    // (error or empty, computer paths written, phone paths they came from)
+    using ExportCompletionExt =
+        std::function<void(const platform::Error &error, const QStringList &hostPaths, const QStringList &devicePaths)>;
+
+    // "Not given" for a total count.
+    static constexpr qint64 NSNotFound = std::numeric_limits<qint64>::max();
+    // A remembered conflict answer of −1 means none.
+    static constexpr qint64 NoConflictAnswer = -1;
+    static inline const QString TransferErrorDomain = QStringLiteral("ZVRightViewControllerTransferErrorDomain");
+    enum TransferErrorCode : qint64 {
+        // Another transfer of this page is running; nothing was done.
+        TransferErrorBusy = 1,
+        // The user stopped a deletion; user info "deletedCount", "totalCount"
+        // and "deletedPaths" tell what was deleted before the stop.
+        TransferErrorStopped = 2,
+    };
+    static platform::Error transferBusyError();
+    // (The classes named with "class" below are declared by that first use,
+    // so this block needs no includes of its own.)
+
+    // The commands (importAction … downloadAndOpen…) are virtual so that a
+    // page can answer them its own way; the others funnel into them.
+    // Import: open panel, pasteboard and drops, and the import itself.
+    virtual void importAction(QObject *sender = nullptr);
+    // Imports the local files of the pasteboard (or a drop's data); false
+    // when it holds none. Null uses the application's clipboard.
+    bool importFilesFromPasteboard(const class QMimeData *pasteboard = nullptr);
+    bool importFilesFromPasteboardToDir(const QMimeData *pasteboard, const ZVViewModelPtr &dir);
+    // The local file paths on the application's clipboard.
+    QStringList getAllFilePathsFromPastebord() const;
+    void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback);
+    void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir, const ImportCompletion &callback);
+    void doImportToDirProgressPanelVisableCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
+                                                   bool progressPanelVisible, const ImportCompletion &callback);
+    // The full form for callers that import one selection in several calls:
+    // the total count of the selection (or NSNotFound) decides whether
+    // "Apply to All" is offered, and the shared remembered answer carries an
+    // "Apply to All" answer from one call to the next.
+    void doImportToDirTotalUrlsCountTotalAppliedActionProgressPanelVisableCallback(
+        const QList<QUrl> &items, const ZVViewModelPtr &dir, qint64 totalUrlsCount,
+        const std::shared_ptr<qint64> &totalAppliedAction, bool progressPanelVisible, const ImportCompletion &callback);
+    // After every ended import: reloads the page and announces the disk change.
+    virtual void doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths);
+    // After an import that succeeded and was not stopped; empty here.
+    virtual void showImportDoneMessage(quint64 fileCount) { (void)fileCount; }
+
+    // Export and save-as of the selection, and of any phone items.
+    virtual void exportAction(QObject *sender = nullptr);
+    virtual void saveAsAction(QObject *sender = nullptr);
+    void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
+    void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
+                                     const ExportCompletion &callback);
+    void doExportByFilesUrlCallback(const ZVFileList &files, const QUrl &destination, const ExportCompletion &callback);
+    void doExportByFilesUrlNewFilenameCallback(const ZVFileList &files, const QUrl &destination,
+                                               const QString &newFilename, const ExportCompletion &callback);
+    void doExportByFilesUrlCallbackExt(const ZVFileList &files, const QUrl &destination,
+                                       const ExportCompletionExt &callback);
+    void doExportByFilesUrlNewFilenameCallbackExt(const ZVFileList &files, const QUrl &destination,
+                                                  const QString &newFilename, const ExportCompletionExt &callback);
+    // After every ended export; empty here.
+    virtual void doExportDone(const platform::Error &error) { (void)error; }
+    // After an export that succeeded and was not stopped; empty here.
+    virtual void showExportDoneMessage(quint64 itemCount) { (void)itemCount; }
+
+    // Delete: confirms, then deletes deletingViewModelItems().
+    virtual void deleteAction(QObject *sender = nullptr);
     // Deletes the items from the phone; the completion runs once with the
-    // error (empty on success) unless the page is busy or the list is empty.
+    // error (empty on success) unless the list is empty. A deletion the user
+    // stopped answers TransferErrorStopped with what was deleted.
     virtual void doDeleteCallback(const ZVViewModelList &items, const Completion &callback);
+    void doDeleteNeedUpdateMediaLibraryCallback(const ZVViewModelList &items, bool needUpdateMediaLibrary,
+                                                const Completion &callback);
+    // After every ended deletion: reloads the page and announces the disk change.
+    virtual void doDeleteDone(const platform::Error &error);
+    // After a deletion that succeeded and was not stopped; empty here.
+    virtual void showDeleteDoneMessage(quint64 itemCount) { (void)itemCount; }
+
+    // Download and open: each phone item is copied into its own sub-folder
+    // of the application's temporary folder (a copy already there is opened
+    // without downloading again), then opened with the application of the
+    // desktop entry named, or with each file's default application.
+    virtual void downloadAndOpenItemsWithApplicationBundleIdentifier(const ZVViewModelList &items,
+                                                                     const QString &bundleIdentifier);
+    void downloadAndOpenItemWithApplicationBundleIdentifier(const ZVViewModelPtr &item,
+                                                            const QString &bundleIdentifier);
+    void downloadAndOpenItems(const ZVViewModelList &items);
+    void downloadAndOpenItem(const ZVViewModelPtr &item);
+    // Where download-and-open keeps the copy of a phone item; empty for a
+    // name that may not be used as a file name.
+    static QString localCopyPathForFile(const ZVFilePtr &file);
+    // Opens the local copies; the base starts the application with an
+    // argument list (never through a shell).
+    virtual void openDownloadedUrlsWithApplicationBundleIdentifier(const QList<QUrl> &urls,
+                                                                   const QString &bundleIdentifier);
+
+    // Status forwarding to zvUIStatusObj(). The first three and
+    // endProgressPanel may be called from any thread; updateStatusLabel on
+    // the main thread only.
+    void updateSpinStatus(bool spinning);
+    void beginProgressPanelFileName(const QString &title, const QString &fileName);
+    void updateProgressPanelFileNameSpeedProgressValue(const QString &title, const QString &fileName,
+                                                       const QString &speed, double progressValue);
+    void endProgressPanel();
+    void updateStatusLabel(const QString &text);
+    // Stop when there is no status object to ask.
+    bool shouldStopProgressPanel() const;
+    void resetStopProgressPanel();
+    void cancelProgressPanelAction(QObject *sender);
+
+    // The page-level conflict question for transfers driven by other parts:
+    // asks unless an "Apply to All" answer is remembered, and writes the code
+    // (1 Replace, 2 Keep Both, 3 Stop) to actionType. Called from a
+    // background thread it waits for the main thread's answer; on the main
+    // thread it asks directly.
+    void showConflictAlertPanelIfNeededWithTotalFFileLocalPathActionType(qint64 totalCount,
+                                                                         const QString &fileLocalPath,
+                                                                         qint64 *actionType);
+    // Forgets the page-level remembered answer.
+    void resetConflictAlertPanel();
+    // The conflict question on screen, or null.
+    class ZVActionPanel *actionAlertPanel() const;
     // ---- end of transfers ----
 
 protected:
     bool m_isImportingOrExporting = false;
     // ---- transfer state ----
+    // The conflict question on screen (per-transfer or page-level form).
+    QPointer<class ZVActionPanel> m_actionAlertPanel;
+    // The page-level remembered conflict answer (−1: none) and whether the
+    // page-level question has played its sound (once per page).
+    qint64 m_actionType = NoConflictAnswer;
+    bool m_didPlaySound = false;
+
+    // Steps shared by the transfers.
+    void scheduleProgressPanel(const std::shared_ptr<class ZVTransferContext> &context, const QString &title,
+                               const QString &fileName, int rule);
+    bool reportTransferProgress(const std::shared_ptr<ZVTransferContext> &context, const QString &title,
+                                const QString &fileName, quint64 bytesDone);
+    void askTransferConflict(const std::shared_ptr<ZVTransferContext> &context, const QStringList &titles,
+                             const QList<qint32> &codes, bool withCheckbox, const QString &hostPath,
+                             const QString &itemName, qint32 *answer);
+    qint64 runConflictPanel(const QStringList &titles, bool withCheckbox, const QString &hostPath,
+                            const QString &itemName, bool *applyToAll);
+    void finishTransfer(const std::shared_ptr<ZVTransferContext> &context);
+    void warnAboutLargeWifiTransfer(quint64 totalBytes);
+    void startNextDownloadToOpen(const std::shared_ptr<ZVTransferContext> &context, const QString &bundleIdentifier);
     // ---- end of transfer state ----
 
 private:
