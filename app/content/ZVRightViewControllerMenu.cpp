@@ -103,7 +103,7 @@ QMenu *ZVRightViewController::rightClickMenu()
     QAction *openWith = menu->addAction(platform::L(QStringLiteral("Open With")));
     setMenuItemTag(openWith, 1);
     auto *submenu = new QMenu(menu);
-    submenu->setTitle(QStringLiteral("openwithsubmenu"));
+    submenu->setObjectName(QStringLiteral("openwithsubmenu"));
     openWith->setMenu(submenu);
     menu->addSeparator();
     addMenuItemWithTitleActionTag(menu, platform::L(QStringLiteral("ExportTo")), "exportMenuAction", 2);

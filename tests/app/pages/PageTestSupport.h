@@ -5,7 +5,10 @@
 #include "content/ZVRightViewController.h"
 #include "shell/ZVActionPanel.h"
 
+#include "support/TestSupport.h"
+
 #include <QAction>
+#include <QFile>
 #include <QPointer>
 #include <QStringList>
 
@@ -50,6 +53,38 @@ public:
 
 private:
     QString m_title;
+};
+
+// A private application database for the test process: XDG_DATA_DIRS holds
+// only the entries added here (and the system's MIME definitions),
+// XDG_CONFIG_HOME the user's default choices.
+class ApplicationDatabase
+{
+public:
+    ApplicationDatabase()
+    {
+        QFile::link(QStringLiteral("/usr/share/mime"), m_data.filePath(QStringLiteral("mime")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_data.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_config.path()));
+    }
+    // Adds an application entry and answers its path.
+    QString add(const QString &name, const QByteArray &types, const QByteArray &exec = "true %f")
+    {
+        return m_data.writeFile(QStringLiteral("applications/%1.desktop").arg(name),
+                                "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + exec +
+                                    "\nMimeType=" + types + "\n");
+    }
+    void setDefault(const QByteArray &type, const QString &name)
+    {
+        m_config.writeFile(QStringLiteral("mimeapps.list"),
+                           "[Default Applications]\n" + type + "=" + name.toUtf8() + ".desktop\n");
+    }
+    QString folder() const { return m_data.path(); }
+
+private:
+    testsupport::TempDir m_data;
+    testsupport::TempDir m_config;
 };
 
 } // namespace pagetest
