@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMediaPlayer>
 #include <QMimeDatabase>
@@ -146,10 +147,16 @@ void ZVQuickLookPanel::refreshCurrentPreviewItem()
     const QUrl cached = m_item->cachedURL();
     const QString path = cached.isLocalFile() ? cached.toLocalFile() : QString();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        // Not fetched yet: the placeholder's picture, else the item's icon.
+        // Not fetched yet: the placeholder's picture, else what the page
+        // offers for the opening (a cached thumbnail), else the item's icon.
         m_kind = PreviewKind::Placeholder;
-        const QImage placeholder = m_item->previewPlaceholderIcon();
-        showPicture(placeholder.isNull() ? m_item->icon() : placeholder, m_item);
+        QImage picture = m_item->previewPlaceholderIcon();
+        if (picture.isNull())
+            if (ZVQuickLookPanelController *source = controller()) {
+                QRectF contentRect;
+                picture = source->previewPanelTransitionImageForPreviewItemContentRect(this, m_item, &contentRect);
+            }
+        showPicture(picture.isNull() ? m_item->icon() : picture, m_item);
         return;
     }
 
@@ -210,35 +217,51 @@ void ZVQuickLookPanel::showMedia(const QString &path)
         frame->setMinimumSize(1, 1);
         m_videoWidget = frame;
         m_playButton = new QPushButton(platform::L(QStringLiteral("Play")), m_mediaPage);
+        m_playButton->setObjectName(QStringLiteral("playButton"));
         layout->addWidget(frame, 1);
         layout->addWidget(m_playButton, 0, Qt::AlignHCenter);
         m_stack->addWidget(m_mediaPage);
+        connect(m_playButton, &QPushButton::clicked, this, &ZVQuickLookPanel::togglePlayback);
+    }
+    // The item's picture until the user plays it: the media back end is
+    // started only on request.
+    auto *frame = static_cast<QLabel *>(m_videoWidget);
+    frame->setPixmap(
+        QPixmap::fromImage(m_item->icon().scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_playButton->setText(platform::L(QStringLiteral("Play")));
+    m_mediaPath = path;
+    m_kind = PreviewKind::Media;
+    m_stack->setCurrentWidget(m_mediaPage);
+}
 
+void ZVQuickLookPanel::togglePlayback()
+{
+    if (m_kind != PreviewKind::Media)
+        return;
+    if (!m_player) {
         m_player = new QMediaPlayer(this);
         m_player->setAudioOutput(new QAudioOutput(m_player));
         auto *sink = new QVideoSink(m_player);
         m_player->setVideoSink(sink);
+        auto *frame = static_cast<QLabel *>(m_videoWidget);
         connect(sink, &QVideoSink::videoFrameChanged, frame, [frame](const QVideoFrame &videoFrame) {
             const QImage picture = videoFrame.toImage();
             if (!picture.isNull())
                 frame->setPixmap(
                     QPixmap::fromImage(picture.scaled(frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         });
-        connect(m_playButton, &QPushButton::clicked, m_player, [this] {
-            if (m_player->playbackState() == QMediaPlayer::PlayingState)
-                m_player->pause();
-            else
-                m_player->play();
-        });
         connect(m_player, &QMediaPlayer::playbackStateChanged, m_playButton, [this](QMediaPlayer::PlaybackState state) {
             m_playButton->setText(
                 platform::L(state == QMediaPlayer::PlayingState ? QStringLiteral("Pause") : QStringLiteral("Play")));
         });
     }
-    static_cast<QLabel *>(m_videoWidget)->clear();
-    m_player->setSource(QUrl::fromLocalFile(path));
-    m_kind = PreviewKind::Media;
-    m_stack->setCurrentWidget(m_mediaPage);
+    const QUrl source = QUrl::fromLocalFile(m_mediaPath);
+    if (m_player->source() != source)
+        m_player->setSource(source);
+    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+        m_player->pause();
+    else
+        m_player->play();
 }
 
 void ZVQuickLookPanel::fitImage()
@@ -275,6 +298,18 @@ QString ZVQuickLookPanel::previewText() const
 QString ZVQuickLookPanel::detailsText() const
 {
     return m_detailsLabel->text();
+}
+
+void ZVQuickLookPanel::keyPressEvent(QKeyEvent *event)
+{
+    if (ZVQuickLookPanelController *source = controller(); source && source->previewPanelHandleEvent(this, event))
+        return;
+    // Space and Escape close the preview, as they open and leave it in the pages.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Space) {
+        orderOut();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ZVQuickLookPanel::closeEvent(QCloseEvent *event)

@@ -61,9 +61,14 @@ public:
     QString previewText() const;
     QImage previewImage() const { return m_image; }
     QString detailsText() const;
+    // The sound or video shown, and its player once the user played it.
+    QString mediaPath() const { return m_kind == PreviewKind::Media ? m_mediaPath : QString(); }
     QMediaPlayer *mediaPlayer() const { return m_player; }
+    // The Play button: plays or pauses the sound or video shown.
+    void togglePlayback();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -93,4 +98,5 @@ private:
     QWidget *m_videoWidget = nullptr;
     QPushButton *m_playButton = nullptr;
     QMediaPlayer *m_player = nullptr;
+    QString m_mediaPath;
 };

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using pagetest::TestPage;
@@ -85,6 +86,37 @@ TEST_F(QuickLook, ATextFileIsShownAsText)
     page.quickLookPreviewItemReload(item, false);
     ASSERT_TRUE(shows(ZVQuickLookPanel::PreviewKind::Text));
     EXPECT_EQ(panel()->previewText(), QStringLiteral("hello from the phone\n"));
+}
+
+TEST_F(QuickLook, ASoundIsShownWithAPlayer)
+{
+    const ZVViewModelPtr item = textFile(QStringLiteral("Music/voice.mp3"), QByteArray("ID3") + QByteArray(64, '\0'));
+    page.quickLookPreviewItemReload(item, false);
+    ASSERT_TRUE(shows(ZVQuickLookPanel::PreviewKind::Media));
+    EXPECT_EQ(panel()->mediaPath(), item->cachedURL().toLocalFile());
+    // The media back end starts only when the user plays.
+    EXPECT_EQ(panel()->mediaPlayer(), nullptr);
+}
+
+TEST_F(QuickLook, AFileThatIsNotFetchedIsShownAsItsIconAndFacts)
+{
+    const ZVViewModelPtr item = textFile(QStringLiteral("Documents/report.pdf"), "%PDF-1.4");
+    page.quickLookPreviewItemReload(item, false);
+    EXPECT_EQ(page.quickLookDownloadOperation(), nullptr);
+    EXPECT_EQ(panel()->previewKind(), ZVQuickLookPanel::PreviewKind::Placeholder);
+    EXPECT_TRUE(panel()->detailsText().startsWith(QStringLiteral("report.pdf\n")));
+    EXPECT_FALSE(item->cachedURL().isValid());
+}
+
+TEST_F(QuickLook, EscapeClosesTheWindowAndEndsThePagesControl)
+{
+    const ZVViewModelPtr item = textFile(QStringLiteral("notes.txt"), "esc");
+    page.quickLookPreviewItemReload(item, false);
+    ASSERT_TRUE(shows(ZVQuickLookPanel::PreviewKind::Text));
+    QTest::keyClick(panel(), Qt::Key_Escape);
+    EXPECT_FALSE(panel()->isVisible());
+    EXPECT_EQ(panel()->controller(), nullptr);
+    EXPECT_EQ(page.quicklookItem(), nullptr);
 }
 
 TEST_F(QuickLook, AFileFetchedBeforeIsShownWithoutANewDownload)
