@@ -104,8 +104,12 @@ ZVRightViewController::~ZVRightViewController()
     ZVLogger::debug(QStringLiteral("rightViewController dealloc [%1]").arg(QLatin1String(metaObject()->className())));
     cleanUp();
     tearDownQuickLook();
-    if (m_popover)
-        m_popover->closePopover();
+    if (m_popover) {
+        if (m_popover->isVisible())
+            m_popover->closePopover();
+        else
+            delete m_popover;
+    }
     // The page owns its bars and views wherever the window has put them.
     delete m_rightClickMenu;
     delete m_emptyDataView;

@@ -9,6 +9,7 @@
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSFont+Typography.h"
 #include "Categories/NSImage+FinderImage.h"
+#include "Categories/NSObject+Description.h"
 #include "Utils/ZVLogger.h"
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "platform/Geometry.h"
@@ -135,8 +136,7 @@ ZVArrowPopover *ZVRightViewController::getInfoPopover(const ZVViewModelPtr &item
     if (ZVDeviceClient *device = client(); device && item && item->zvfile())
         device->exifForFileWithCallback(item->zvfile(), [](const QVariantMap &exif, const platform::Error &) {
             if (!exif.isEmpty())
-                ZVLogger::debug(QVariant(exif).toString().isEmpty() ? QStringLiteral("%1 EXIF values").arg(exif.size())
-                                                                    : QVariant(exif).toString());
+                ZVLogger::debug(NSObjectDescription::description(exif));
         });
     return popover;
 }
@@ -236,8 +236,14 @@ QLabel *ZVRightViewController::addInfoRow(const QString &title, const QImage *im
     // The popover ends 18 points below the last row; rows keep their place from the top.
     const int newHeight = int(height) - y + 18;
     content->resize(content->width(), newHeight);
-    if (m_popover && m_popover->popoverWindow() && m_popover->isVisible())
-        m_popover->popoverWindow()->adjustSize();
+    // The popover's window is framed around its content once, when given it:
+    // handing the content over again frames it around the new size.
+    if (m_popover && m_popover->popoverWindow()) {
+        ZVArrowPopoverWindow *window = m_popover->popoverWindow();
+        window->setContentView(nullptr);
+        window->setContentView(content);
+        window->setMinSize(QSizeF(content->size()));
+    }
     return valueLabel;
 }
 

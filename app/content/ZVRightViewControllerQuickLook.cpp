@@ -152,11 +152,11 @@ void ZVRightViewController::quickLookPreviewItemReload(const ZVViewModelPtr &ite
 void ZVRightViewController::beginLoadingPreviewItemToPath(const ZVViewModelPtr &item, const QString &path)
 {
     ZVDeviceClient *device = client();
-    if (!device || !item || !item->zvfile())
-        return;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!ensurePrivateFolder(folder)) {
-        ZVLogger::error(QStringLiteral("preview folder %1 cannot be used").arg(folder));
+    if (!device || !item || !item->zvfile() || !ensurePrivateFolder(folder)) {
+        // Nothing will arrive: the bar does not stay on the window.
+        ZVLogger::error(QStringLiteral("preview of %1 cannot be fetched").arg(path));
+        cancelQuickLookDownload();
         return;
     }
 

@@ -88,6 +88,12 @@ TEST_F(GetInfo, RowsStackFromTheTopWithTheirGapsAndThePopoverEndsBelowTheLast)
     // The first section label starts 13 points under the top edge.
     EXPECT_EQ(page.infoContentView()->height(), int(bottomLeft(section).y()) + 20 + 13);
 
+    // The popover's window is framed around the rows, not the first 450 points.
+    ZVArrowPopoverWindow *window = page.popover()->popoverWindow();
+    EXPECT_EQ(page.infoContentView()->parentWidget()->window(), window);
+    EXPECT_LT(window->height(), 450);
+    EXPECT_GE(window->height(), page.infoContentView()->height());
+
     // A second section lies 10 points under the last row.
     QLabel *next = page.addInfoSectionLabel(QStringLiteral("More"));
     EXPECT_EQ(bottomLeft(second).y() - (bottomLeft(next).y() + 20), 10);
