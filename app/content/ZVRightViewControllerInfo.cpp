@@ -131,6 +131,10 @@ ZVArrowPopover *ZVRightViewController::getInfoPopover(const ZVViewModelPtr &item
     // Single-use and without a parent: it deletes itself once closed.
     auto *popover = new ZVArrowPopover(content, this);
     popover->setAnimates(false);
+    // The light, plain look of a minimal popover.
+    popover->setBackgroundColor(Qt::white);
+    popover->setBorderColor(QColor(0xe0, 0xe0, 0xe0));
+    popover->setBorderWidth(1);
     m_popover = popover;
 
     if (ZVDeviceClient *device = client(); device && item && item->zvfile())
