@@ -48,9 +48,9 @@ class TDMasterWindowController;
 class ZVActionPanel;
 class ZVQuickLookPanel;
 
+// Asks every page to answer its open question and end the progress sheet.
 inline const QString ZVCloseAlertPanelProgressPanelNotification =
     QStringLiteral("ZVCloseAlertPanelProgressPanelNotification");
-inline const QString updateDiskspaceInfoNotification = QStringLiteral("updateDiskspaceInfoNotification");
 
 class ZVRightViewController : public QObject,
                               public TDMasterWindowControllerDelegate,
