@@ -1,38 +1,13 @@
 #include "content/ZVDesktopEntry.h"
 
+#include "platform/DesktopEntryFile.h"
 #include "platform/Workspace.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace {
-
-// Escapes of string values: "\s", "\n", "\t", "\r", "\\".
-QString unescapeValue(const QString &value)
-{
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 >= value.size()) {
-            out += c;
-            continue;
-        }
-        const QChar n = value.at(++i);
-        if (n == QLatin1Char('s'))
-            out += QLatin1Char(' ');
-        else if (n == QLatin1Char('n'))
-            out += QLatin1Char('\n');
-        else if (n == QLatin1Char('t'))
-            out += QLatin1Char('\t');
-        else if (n == QLatin1Char('r'))
-            out += QLatin1Char('\r');
-        else
-            out += n;
-    }
-    return out;
-}
 
 bool isFileCode(const QString &word)
 {
@@ -65,36 +40,11 @@ QString expandInlineCodes(const QString &word, const QString &name, const QStrin
 
 ZVDesktopEntry::ZVDesktopEntry(const QString &path) : m_path(path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return;
-    bool inEntry = false;
-    QString exec;
-    QString type;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inEntry = line == QStringLiteral("[Desktop Entry]");
-            continue;
-        }
-        if (!inEntry || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (key == QStringLiteral("Name"))
-            m_name = unescapeValue(value);
-        else if (key == QStringLiteral("Icon"))
-            m_iconName = unescapeValue(value);
-        else if (key == QStringLiteral("Exec"))
-            exec = unescapeValue(value);
-        else if (key == QStringLiteral("Type"))
-            type = value;
-    }
-    if (type == QStringLiteral("Application"))
-        m_exec = exec;
+    const QHash<QString, QString> entry = platform::DesktopEntryFile::readDesktopEntryGroup(path);
+    m_name = entry.value(QStringLiteral("Name"));
+    m_iconName = entry.value(QStringLiteral("Icon"));
+    if (entry.value(QStringLiteral("Type")) == QStringLiteral("Application"))
+        m_exec = entry.value(QStringLiteral("Exec"));
     if (m_name.isEmpty())
         m_name = QFileInfo(path).completeBaseName();
 }

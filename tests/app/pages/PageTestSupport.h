@@ -64,20 +64,9 @@ public:
     ApplicationDatabase()
     {
         QFile::link(QStringLiteral("/usr/share/mime"), m_data.filePath(QStringLiteral("mime")));
-        for (const char *name : {"XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
-            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_data.path()));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-        qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_config.path()));
-    }
-    ~ApplicationDatabase()
-    {
-        for (const Saved &saved : m_saved) {
-            if (saved.wasSet)
-                qputenv(saved.name, saved.value);
-            else
-                qunsetenv(saved.name);
-        }
+        m_environment.set("XDG_DATA_DIRS", m_data.path());
+        m_environment.set("XDG_CONFIG_HOME", m_config.path());
+        m_environment.set("XDG_CONFIG_DIRS", m_config.path());
     }
     // Adds an application entry and answers its path.
     QString add(const QString &name, const QByteArray &types, const QByteArray &exec = "true %f")
@@ -94,15 +83,9 @@ public:
     QString folder() const { return m_data.path(); }
 
 private:
-    struct Saved
-    {
-        const char *name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QList<Saved> m_saved;
     testsupport::TempDir m_data;
     testsupport::TempDir m_config;
+    testsupport::EnvironmentOverride m_environment;
 };
 
 } // namespace pagetest
