@@ -8,9 +8,11 @@
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "content/ZVQuickLookPanel.h"
+#include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/Localization.h"
 #include "platform/Prompter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -202,6 +204,27 @@ TEST_F(QuickLook, MovingOnDuringADownloadStopsItAndLeavesNoPartOfIt)
     EXPECT_TRUE(testsupport::waitFor([&] { return first->isFinished(); }, 10000));
     EXPECT_TRUE(QDir(bigFolder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
     EXPECT_FALSE(big->cachedURL().isValid());
+}
+
+TEST_F(QuickLook, ThePictureWhileOpeningIsTheCachedThumbnailElseTheIcon)
+{
+    const ZVViewModelPtr photo = model(
+        phone.writeJpeg(QStringLiteral("DCIM/Camera/p.jpg"), contenttest::halves(QSize(32, 32), Qt::red, Qt::red)));
+    const ZVViewModelPtr text = textFile(QStringLiteral("t.txt"), "t");
+    QRectF contentRect(1, 2, 3, 4);
+    EXPECT_EQ(page.previewPanelTransitionImageForPreviewItemContentRect(nullptr, photo, &contentRect).cacheKey(),
+              photo->icon().cacheKey());
+
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    contenttest::halves(QSize(20, 20), Qt::green, Qt::green).save(&buffer, "JPEG");
+    ASSERT_TRUE(ZVThumbnailCacheCenter::sharedInstance().cacheThumbnailWithSerialNumberWithPathWithFiledate(
+        jpeg, phone.serialNumber(), photo->path(), photo->modifiedDate()));
+    const QImage thumbnail = page.previewPanelTransitionImageForPreviewItemContentRect(nullptr, photo, &contentRect);
+    EXPECT_EQ(thumbnail.size(), QSize(20, 20));
+    EXPECT_TRUE(contenttest::near(thumbnail.pixel(10, 10), Qt::green));
+    EXPECT_EQ(contentRect, QRectF(1, 2, 3, 4));
+    EXPECT_FALSE(page.previewPanelTransitionImageForPreviewItemContentRect(nullptr, text, &contentRect).isNull());
 }
 
 TEST_F(QuickLook, OpeningAFileNoApplicationTakesTellsTheUser)
