@@ -254,8 +254,9 @@ public:
     virtual bool shouldShowInfoMenuItem() const { return false; }
     Q_INVOKABLE virtual void getInfoMenuAction(QObject *sender) { (void)sender; }
     Q_INVOKABLE virtual void favoriteMenuAction(QObject *sender) { (void)sender; }
-    // Present only in pages that offer a New Folder command.
-    virtual bool implementsNewfolderMenuAction() const { return false; }
+    // Whether the page offers a New Folder command: an invokable
+    // newfolderMenuAction(QObject *) of its own.
+    virtual bool implementsNewfolderMenuAction() const;
     // Deletes the selection; the transfers give the real operation.
     Q_INVOKABLE virtual void deleteAction(QObject *sender);
     virtual bool shouldShowAlertBeforeDel() const { return true; }

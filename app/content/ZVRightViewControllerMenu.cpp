@@ -342,6 +342,11 @@ void ZVRightViewController::validationButtons()
     updateStatusLabel();
 }
 
+bool ZVRightViewController::implementsNewfolderMenuAction() const
+{
+    return metaObject()->indexOfMethod("newfolderMenuAction(QObject*)") >= 0;
+}
+
 void ZVRightViewController::quickAction(QObject *sender)
 {
     (void)sender;

@@ -203,6 +203,20 @@ TEST_F(ContextMenu, NothingSelectedDisablesEveryCommandButNewFolder)
     EXPECT_FALSE(page.validateMenuItem(quick));
 }
 
+TEST_F(ContextMenu, NewFolderIsEnabledInPagesThatOfferIt)
+{
+    QMenu extra;
+    QAction *item = page.addMenuItemWithTitleActionTag(&extra, QStringLiteral("x"), "newfolderMenuAction", 6);
+    EXPECT_FALSE(page.validateMenuItem(item));
+    EXPECT_EQ(item->text(), L("NewFolder"));
+
+    pagetest::FolderPage folderPage;
+    QAction *offered = folderPage.addMenuItemWithTitleActionTag(&extra, QStringLiteral("x"), "newfolderMenuAction", 6);
+    EXPECT_TRUE(folderPage.validateMenuItem(offered));
+    offered->trigger();
+    EXPECT_EQ(folderPage.received, QStringList{QStringLiteral("newFolder")});
+}
+
 TEST_F(ContextMenu, ASystemFileDisablesDeleteInTheMenuAndTheToolbar)
 {
     page.selection = {model(QStringLiteral("a.txt")), model(QStringLiteral("Android/data/app.db"))};

@@ -21,14 +21,12 @@ public:
     ZVViewModelList selection;
     ZVViewModelPtr folder;
     bool showInfoItem = false;
-    bool offersNewFolder = false;
     QPointer<ZVActionPanel> panel;
     QStringList received;
 
     ZVViewModelList selectedViewModelItems() const override { return selection; }
     ZVViewModelPtr currentDirectory() const override { return folder; }
     bool shouldShowInfoMenuItem() const override { return showInfoItem; }
-    bool implementsNewfolderMenuAction() const override { return offersNewFolder; }
     ZVActionPanel *questionPanelOnShow() const override { return panel; }
 
     void openMenuAction(QObject *) override { received.append(QStringLiteral("open")); }
@@ -40,6 +38,14 @@ public:
         auto *item = qobject_cast<QAction *>(sender);
         received.append(QStringLiteral("openwith ") + (item ? item->data().toString() : QString()));
     }
+};
+
+// A page with a New Folder command.
+class FolderPage : public TestPage
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void newfolderMenuAction(QObject *) { received.append(QStringLiteral("newFolder")); }
 };
 
 // A song of the music pages: the menu names it by its title.
