@@ -118,7 +118,12 @@ void ZVRightViewController::quickLookPreviewItemReload(const ZVViewModelPtr &ite
     }
 
     // The temporary folder is gone after an eject; it is made again, private.
-    ensurePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder());
+    // Something else in its place (a link, another user's folder) is never written to.
+    if (!ensurePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder())) {
+        ZVLogger::error(QStringLiteral("the temporary folder %1 is not the user's own; no preview")
+                            .arg(NSApplicationZorvia::applicationTemporaryFolder()));
+        return;
+    }
     if (!item->cachedURL().isValid())
         item->createQLPreviewItem();
 
@@ -153,7 +158,8 @@ void ZVRightViewController::beginLoadingPreviewItemToPath(const ZVViewModelPtr &
 {
     ZVDeviceClient *device = client();
     const QString folder = QFileInfo(path).absolutePath();
-    if (!device || !item || !item->zvfile() || !ensurePrivateFolder(folder)) {
+    if (!device || !item || !item->zvfile() ||
+        !ensurePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder()) || !ensurePrivateFolder(folder)) {
         // Nothing will arrive: the bar does not stay on the window.
         ZVLogger::error(QStringLiteral("preview of %1 cannot be fetched").arg(path));
         cancelQuickLookDownload();

@@ -168,6 +168,31 @@ TEST_F(QuickLook, ANameThatIsNotAPlainFileNameIsNeverFetched)
     EXPECT_FALSE(ZVRightViewController::previewDownloadPathForItem(plain).isEmpty());
 }
 
+TEST_F(QuickLook, ALinkPlantedWhereTheTemporaryFolderWasIsNeverWrittenTo)
+{
+    const QString temp = NSApplicationZorvia::applicationTemporaryFolder();
+    page.cleanUp();
+    page.setClient(phone.client());
+    testsupport::TempDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), temp));
+
+    page.quickLookPreviewItemReload(textFile(QStringLiteral("notes.txt"), "private"), false);
+    EXPECT_EQ(page.quickLookDownloadOperation(), nullptr);
+    EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    QFile::remove(temp);
+}
+
+TEST_F(QuickLook, AfterAnEjectTheTemporaryFolderIsMadeAgainPrivate)
+{
+    const QString temp = NSApplicationZorvia::applicationTemporaryFolder();
+    page.cleanUp();
+    ASSERT_FALSE(QFileInfo::exists(temp));
+    page.setClient(phone.client());
+    page.quickLookPreviewItemReload(textFile(QStringLiteral("notes.txt"), "again"), false);
+    ASSERT_TRUE(shows(ZVQuickLookPanel::PreviewKind::Text));
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+}
+
 TEST_F(QuickLook, ClosingTheWindowDeletesTheCopyAndThePlaceholder)
 {
     const ZVViewModelPtr item = textFile(QStringLiteral("notes.txt"), "bye");
