@@ -15,3 +15,9 @@ bool ZVRightView::event(QEvent *event)
     }
     return QWidget::event(event);
 }
+
+void ZVRightView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Q_EMIT resized();
+}

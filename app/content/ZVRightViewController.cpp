@@ -56,8 +56,9 @@ QPointer<QProgressBar> &sharedProgressBar()
 ZVRightViewController::ZVRightViewController(QObject *parent) : QObject(parent)
 {
     // Root view.
-    m_view = new ZVRightView();
-    m_view->resize(600, 400);
+    auto *root = new ZVRightView();
+    root->resize(600, 400);
+    m_view = root;
 
     // Toolbar.
     m_navbarView = new ZVNavbarView();
@@ -91,6 +92,7 @@ ZVRightViewController::ZVRightViewController(QObject *parent) : QObject(parent)
 
     layoutSubView();
     setUpQuickLook();
+    connect(root, &ZVRightView::resized, this, [this] { layoutSubView(); });
 
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, ZVDeviceWillLeftNotification, nullptr,

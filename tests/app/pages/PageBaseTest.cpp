@@ -117,9 +117,9 @@ TEST_F(PageBase, ContentWithThePathBarLiesBetweenPathBarAndStatusBar)
     EXPECT_EQ(bottomLeft(page.pathView()), QRectF(0, 373, 600, 27));
     EXPECT_EQ(bottomLeft(&content), QRectF(0, 23, 600, 350));
 
-    // And follows the root view's size.
+    // And follows the size of the root view on screen by itself.
+    page.view()->show();
     page.view()->resize(800, 500);
-    page.layoutSubView();
     EXPECT_EQ(bottomLeft(&content), QRectF(0, 23, 800, 450));
     EXPECT_EQ(bottomLeft(page.bottomStatusView()), QRectF(0, 0, 800, 23));
     content.setParent(nullptr);
