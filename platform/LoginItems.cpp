@@ -1,5 +1,7 @@
 #include "platform/LoginItems.h"
 
+#include "platform/DesktopEntryFile.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -43,31 +45,6 @@ QString firstExecWord(const QString &exec)
         word += c;
     }
     return word;
-}
-
-// Escape sequences of string values ("\s", "\n", "\t", "\r", "\\").
-QString unescapeValue(const QString &value)
-{
-    QString out;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value.at(i);
-        if (c != QLatin1Char('\\') || i + 1 >= value.size()) {
-            out += c;
-            continue;
-        }
-        const QChar n = value.at(++i);
-        if (n == QLatin1Char('s'))
-            out += QLatin1Char(' ');
-        else if (n == QLatin1Char('n'))
-            out += QLatin1Char('\n');
-        else if (n == QLatin1Char('t'))
-            out += QLatin1Char('\t');
-        else if (n == QLatin1Char('r'))
-            out += QLatin1Char('\r');
-        else
-            out += n;
-    }
-    return out;
 }
 
 bool sameProgram(const QString &a, const QString &b)
@@ -118,36 +95,16 @@ QList<LoginItem> LoginItems::snapshot() const
     const QDir folder(autostartDirectory());
     const QStringList entries = folder.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name);
     for (const QString &entry : entries) {
-        QFile file(folder.filePath(entry));
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        const QString path = folder.filePath(entry);
+        const QHash<QString, QString> values = DesktopEntryFile::readDesktopEntryGroup(path);
+        if (values.isEmpty())
             continue;
         LoginItem item;
-        item.entryPath = file.fileName();
-        bool inEntry = false;
-        bool turnedOff = false;
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (const QString &raw : lines) {
-            const QString line = raw.trimmed();
-            if (line.startsWith(QLatin1Char('['))) {
-                inEntry = line == QStringLiteral("[Desktop Entry]");
-                continue;
-            }
-            if (!inEntry || line.startsWith(QLatin1Char('#')))
-                continue;
-            const qsizetype eq = line.indexOf(QLatin1Char('='));
-            if (eq <= 0)
-                continue;
-            const QString key = line.left(eq).trimmed();
-            const QString value = unescapeValue(line.mid(eq + 1).trimmed());
-            if (key == QStringLiteral("Exec"))
-                item.programPath = firstExecWord(value);
-            else if (key == QStringLiteral("Name"))
-                item.name = value;
-            else if (key == QStringLiteral("NoDisplay"))
-                item.hidden = value == QStringLiteral("true");
-            else if (key == QStringLiteral("Hidden"))
-                turnedOff = value == QStringLiteral("true");
-        }
+        item.entryPath = path;
+        item.programPath = firstExecWord(values.value(QStringLiteral("Exec")));
+        item.name = values.value(QStringLiteral("Name"));
+        item.hidden = values.value(QStringLiteral("NoDisplay")) == QStringLiteral("true");
+        const bool turnedOff = values.value(QStringLiteral("Hidden")) == QStringLiteral("true");
         if (!turnedOff && !item.programPath.isEmpty())
             items.append(item);
     }

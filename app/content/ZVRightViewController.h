@@ -4,15 +4,32 @@
 // the device client, itself as window controller and as status object, then
 // calls setDeviceDone(); at eject it calls cleanUp() and drops the page.
 //
-// The base answers every hook with a neutral default; pages override what
-// they support. Everything runs on the main thread unless an operation says
-// otherwise.
+// The base gives every page the same frame: a toolbar (delete button, title),
+// an optional path bar at the top, a status bar at the bottom and one content
+// view between them, an empty-state view, the standard context menu and its
+// command validation, the preview window, the Get Info popover and simple
+// messages. It answers every hook with a neutral default; pages override
+// what they support. Everything runs on the main thread unless an operation
+// says otherwise.
+//
+// Files fetched for the preview window stay inside the application's
+// temporary folder: a phone name that is not one plain file name is never
+// fetched, and each item gets a folder of its own there, so two phone files
+// of the same name never overwrite each other.
 
+#include "content/ZVQuickLookPanelController.h"
 #include "content/ZVUIStatusRightViewProtocol.h"
 #include "content/ZVViewModel.h"
 #include "shell/TDMasterWindowControllerDelegate.h"
 #include "zorviacore/ZVDeviceClient.h"
 
+#include "Views/Buttons/ZVButton.h"
+#include "Views/ZVArrowPopover/ZVArrowPopover.h"
+#include "Views/ZVEmptyView.h"
+#include "Views/ZVNavbarView.h"
+#include "Views/ZVPathView.h"
+#include "Views/ZVPathViewDelegate.h"
+#include "Views/ZVTextField.h"
 #include "platform/Error.h"
 
 #include <QObject>
@@ -21,10 +38,25 @@
 #include <QStringList>
 #include <functional>
 
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
 class QWidget;
+class QuickLookDownloadItemView;
 class TDMasterWindowController;
+class ZVActionPanel;
+class ZVQuickLookPanel;
 
-class ZVRightViewController : public QObject, public TDMasterWindowControllerDelegate
+// Asks every page to answer its open question and end the progress sheet.
+inline const QString ZVCloseAlertPanelProgressPanelNotification =
+    QStringLiteral("ZVCloseAlertPanelProgressPanelNotification");
+
+class ZVRightViewController : public QObject,
+                              public TDMasterWindowControllerDelegate,
+                              public ZVEmptyViewDelegate,
+                              public ZVPathViewDelegate,
+                              public ZVQuickLookPanelController
 {
     Q_OBJECT
 public:
@@ -56,6 +88,122 @@ public:
     virtual void layoutSubView();
     // Takes the root view out of its parent (the in-window preview does).
     void removeFromWindow();
+
+    // ---- Toolbar, path bar, status bar and content ----
+    // Tag of the back button made by createBackButtonWithTargetAndAction.
+    static constexpr int kBackButtonTag = 188;
+    // Height of the toolbar and of the status bar, in points.
+    static constexpr int kToolbarHeight = 47;
+    static constexpr int kStatusBarHeight = 23;
+    // The space the path bar takes at the top of the page.
+    static constexpr int kPathBarHeight = 27;
+
+    ZVNavbarView *navbarView() const { return m_navbarView; }
+    ZVButton *deleteButton() const { return m_deleteButton; }
+    ZVButton *backButton() const { return m_backButton; }
+    void setBackButton(ZVButton *button) { m_backButton = button; }
+    // The title label; the base makes it, pages that show a title add it to their toolbar.
+    ZVTextField *toolbarTitle() const { return m_toolbarTitle; }
+    // A null string hides the title; any other shows it with the text as tool tip.
+    void setToolbarTitleString(const QString &title);
+    double zoomLevel() const { return m_zoomLevel; }
+    void setZoomLevel(double level) { m_zoomLevel = level; }
+    // A new back button: disabled and hidden until the page shows it.
+    static ZVButton *createBackButtonWithTargetAndAction(QObject *target, const QByteArray &action);
+
+    // The path bar, made on first use.
+    ZVPathView *pathView();
+    // The status bar, made on first use: a plain bar with one text label.
+    QWidget *bottomStatusView();
+    QString bottomStatusText() const;
+    void setBottomStatusText(const QString &text);
+    QWidget *mainContentView() const { return m_mainContentView; }
+    // Puts the view between the path bar (when wanted) and the status bar; null empties the area.
+    void addContentViewShowPathView(QWidget *view, bool showPathView);
+    virtual double minYMargin() const { return 0.0; }
+    void showEmptyDataViewShowPathView(bool showPathView);
+    void hideEmptyDataView();
+    ZVEmptyView *emptyDataView() const { return m_emptyDataView; }
+    quint64 emptyDataViewDragOperation() const { return m_emptyDataViewDragOperation; }
+    void setEmptyDataViewDragOperation(quint64 operation) { m_emptyDataViewDragOperation = operation; }
+    // A frame of a child of the root view with the origin at the bottom left.
+    QRectF frameInRootView(const QWidget *child) const;
+
+    // ---- Messages ----
+    // A message with a key is not shown once the user ticked its suppression
+    // box ("SuppressAlert_<key>" in the standard defaults).
+    void showMessageWithTitleWithSuppressKey(const QString &message, const QString &title, const QString &key);
+    void showMessageWithTitle(const QString &message, const QString &title);
+    static QString suppressAlertKey(const QString &key);
+
+    // The standard Delete command: deletes the selection.
+    Q_INVOKABLE void deleteCommand(QObject *sender);
+    // Empties the status text; pages override it to show their own.
+    virtual void updateStatusLabel();
+    // The question panel a transfer of this page shows at the moment, or null.
+    virtual ZVActionPanel *questionPanelOnShow() const;
+
+    // ---- Context menu and validation ----
+    // The context menu, made on first use; its items carry their action name and tag.
+    QMenu *rightClickMenu();
+    void menuWillOpen(QMenu *menu);
+    bool validateMenuItem(QAction *item);
+    // Enables the toolbar's delete button for the selection and refreshes the status text.
+    void validationButtons();
+    // Adds an item that sends the named member of the page (with the item) when chosen.
+    QAction *addMenuItemWithTitleActionTag(QMenu *menu, const QString &title, const QByteArray &action, int tag);
+    static QByteArray menuItemAction(const QAction *item);
+    static int menuItemTag(const QAction *item);
+    static void setMenuItemAction(QAction *item, const QByteArray &action);
+    static void setMenuItemTag(QAction *item, int tag);
+    Q_INVOKABLE void quickAction(QObject *sender);
+    // Actions of the menu that pages implement; the base does nothing.
+    Q_INVOKABLE virtual void openMenuAction(QObject *sender) { (void)sender; }
+    Q_INVOKABLE virtual void exportMenuAction(QObject *sender) { (void)sender; }
+    Q_INVOKABLE virtual void deleteMenuAction(QObject *sender) { (void)sender; }
+    // The item's data is the desktop entry of the application chosen.
+    Q_INVOKABLE virtual void openwithMenuAction(QObject *sender) { (void)sender; }
+
+    // ---- Preview window ----
+    void quickLookPreviewItemReload(const ZVViewModelPtr &item, bool reload);
+    void beginLoadingPreviewItemToPath(const ZVViewModelPtr &item, const QString &path);
+    // May run on any thread; hands every window change to the main thread.
+    void finishLoadingPreviewItemToPathError(const ZVViewModelPtr &item, const QString &path,
+                                             const platform::Error &error);
+    // Opens local files with the application of the desktop entry, or each
+    // with its default application when the entry is empty.
+    void openLocalUrlsWithApplicationBundleIdentifier(const QList<QUrl> &urls, const QString &applicationEntry);
+    ZVViewModelPtr quicklookItem() const { return m_quicklookItem; }
+    ZVOperationPtr quickLookDownloadOperation() const { return m_quickLookDownloadOperation; }
+    QuickLookDownloadItemView *quickLookDownloadItemView() const { return m_quickLookDownloadItemView; }
+    // Where the item is fetched to: its own folder in the temporary folder;
+    // empty when its name is not one plain file name.
+    static QString previewDownloadPathForItem(const ZVViewModelPtr &item);
+    // The one progress bar of the preview window, made by the first page.
+    static QProgressBar *quickLookProgressBar();
+
+    bool acceptsPreviewPanelControl(ZVQuickLookPanel *panel) override;
+    void beginPreviewPanelControl(ZVQuickLookPanel *panel) override;
+    void endPreviewPanelControl(ZVQuickLookPanel *panel) override;
+    qint64 numberOfPreviewItemsInPreviewPanel(ZVQuickLookPanel *panel) override;
+    ZVViewModelPtr previewPanelPreviewItemAtIndex(ZVQuickLookPanel *panel, qint64 index) override;
+    QRectF previewPanelSourceFrameOnScreenForPreviewItem(ZVQuickLookPanel *panel, const ZVViewModelPtr &item) override;
+    QImage previewPanelTransitionImageForPreviewItemContentRect(ZVQuickLookPanel *panel, const ZVViewModelPtr &item,
+                                                                QRectF *contentRect) override;
+
+    // ---- Get Info popover ----
+    static constexpr int kInfoSectionLabelTag = 123;
+    // Closes the current popover and makes a new one with an empty content view.
+    ZVArrowPopover *getInfoPopover(const ZVViewModelPtr &item);
+    ZVArrowPopover *popover() const { return m_popover; }
+    // The popover's content view: rows are its children, top to bottom.
+    QWidget *infoContentView() const { return m_infoContentView; }
+    QLabel *addInfoSectionLabel(const QString &title);
+    QLabel *addInfoFieldWithValue(const QString &title, const QString &value);
+    QLabel *addInfoFieldWithValue(const QImage &title, const QString &value);
+    void addInfoGeneral(const ZVViewModelPtr &item);
+    void addInfoExif(const QVariantMap &exif);
+    Q_INVOKABLE void popoverDidClose(ZVArrowPopover *popover) { (void)popover; }
 
     // Hooks (base answers are neutral).
     virtual void setDeviceDone() {}
@@ -92,6 +240,25 @@ public:
     }
     virtual bool canImportDirectory() const { return true; }
     virtual QStringList allowedFileTypes() const { return {}; }
+    Q_INVOKABLE virtual void backButtonAction(QObject *sender) { (void)sender; }
+    virtual void createFolder(const ZVViewModelPtr &folder);
+    Q_INVOKABLE virtual void selectAll(QObject *sender) { (void)sender; }
+    Q_INVOKABLE virtual void pathbarAction(QObject *sender) { (void)sender; }
+    void pathbarClicked(ZVPathViewComponentCell *cell) override;
+    virtual QuickLookDownloadItemView *quickLookDownloadItemViewForItem(const ZVViewModelPtr &item)
+    {
+        (void)item;
+        return nullptr;
+    }
+    virtual void cleanQLPanel(ZVQuickLookPanel *panel) { (void)panel; }
+    virtual bool shouldShowInfoMenuItem() const { return false; }
+    Q_INVOKABLE virtual void getInfoMenuAction(QObject *sender) { (void)sender; }
+    Q_INVOKABLE virtual void favoriteMenuAction(QObject *sender) { (void)sender; }
+    // Whether the page offers a New Folder command: an invokable
+    // newfolderMenuAction(QObject *) of its own.
+    virtual bool implementsNewfolderMenuAction() const;
+    // Deletes the selection; the transfers give the real operation.
+    Q_INVOKABLE virtual void deleteAction(QObject *sender);
     virtual bool shouldShowAlertBeforeDel() const { return true; }
 
     // ---- Transfers between the computer and the phone (ZVRightViewControllerTransfers.cpp) ----
@@ -262,4 +429,41 @@ private:
     ZVUIStatusRightViewProtocol *m_zvUIStatusObj = nullptr;
     QPointer<QObject> m_zvUIStatusOwner;
     QPointer<QWidget> m_view;
+
+    void deviceWillLeftNotification(QObject *device);
+    void closeAlertPanelProgressPanelNotification();
+    void pressLastButtonOfQuestionPanel();
+    void prepareContextMenu(QMenu *menu);
+    void fillOpenWithMenu(QMenu *menu);
+    // The file name of the first selected item that is not a folder; whether only folders are selected.
+    QString firstSelectedFileName(bool *onlyFolders) const;
+    bool anySystemFile(const ZVViewModelList &items);
+    QString exportMenuTitle(const ZVViewModelList &items) const;
+    void triggerMenuItem(QAction *item);
+    void cancelQuickLookDownload();
+    void setUpQuickLook();
+    void tearDownQuickLook();
+    QLabel *addInfoRow(const QString &title, const QImage *image, const QString &value);
+    int infoContentTop(bool sectionLabelsGap) const;
+
+    QPointer<ZVNavbarView> m_navbarView;
+    QPointer<ZVButton> m_deleteButton;
+    QPointer<ZVButton> m_backButton;
+    QPointer<ZVTextField> m_toolbarTitle;
+    double m_zoomLevel = 0;
+    QPointer<ZVPathView> m_pathView;
+    QPointer<QWidget> m_bottomStatusView;
+    QPointer<QLabel> m_bottomStatusLabel;
+    QPointer<QWidget> m_mainContentView;
+    QPointer<ZVEmptyView> m_emptyDataView;
+    quint64 m_emptyDataViewDragOperation = 0;
+    QPointer<QMenu> m_rightClickMenu;
+    ZVViewModelPtr m_quicklookItem;
+    ZVOperationPtr m_quickLookDownloadOperation;
+    QuickLookDownloadItemView *m_quickLookDownloadItemView = nullptr;
+    QPointer<ZVArrowPopover> m_popover;
+    QPointer<QWidget> m_infoContentView;
+    // What the preview downloads running on other threads may read of the page.
+    struct QuickLookShared;
+    std::shared_ptr<QuickLookShared> m_quickLookShared;
 };

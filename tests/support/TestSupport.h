@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
@@ -26,6 +27,26 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Sets environment variables for the scope and puts the old values back.
+class EnvironmentOverride
+{
+public:
+    EnvironmentOverride() = default;
+    EnvironmentOverride(const EnvironmentOverride &) = delete;
+    EnvironmentOverride &operator=(const EnvironmentOverride &) = delete;
+    ~EnvironmentOverride();
+    void set(const char *name, const QString &value);
+
+private:
+    struct Saved
+    {
+        const char *name;
+        QByteArray value;
+        bool wasSet;
+    };
+    QList<Saved> m_saved;
 };
 
 // Processes events until the condition holds or the time runs out.

@@ -49,34 +49,7 @@ private:
     testsupport::TempDir m_dir;
 };
 
-// Sets environment variables for the scope and puts the old values back.
-class EnvironmentOverride
-{
-public:
-    void set(const char *name, const QString &value)
-    {
-        m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        qputenv(name, QFile::encodeName(value));
-    }
-    ~EnvironmentOverride()
-    {
-        for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
-            if (it->wasSet)
-                qputenv(it->name, it->value);
-            else
-                qunsetenv(it->name);
-        }
-    }
-
-private:
-    struct Saved
-    {
-        const char *name;
-        QByteArray value;
-        bool wasSet;
-    };
-    QList<Saved> m_saved;
-};
+using testsupport::EnvironmentOverride;
 
 mode_t modeOf(const QString &path)
 {
