@@ -55,6 +55,8 @@ QPointer<QProgressBar> &sharedProgressBar()
 
 ZVRightViewController::ZVRightViewController(QObject *parent) : QObject(parent)
 {
+    resetConflictAlertPanel();
+
     // Root view.
     auto *root = new ZVRightView();
     root->resize(600, 400);
@@ -403,24 +405,16 @@ void ZVRightViewController::deleteCommand(QObject *sender)
     deleteAction(sender);
 }
 
-void ZVRightViewController::deleteAction(QObject *sender)
-{
-    (void)sender;
-    ZVLogger::debug(QStringLiteral("deleteAction: not available in this page"));
-}
-
 void ZVRightViewController::updateStatusLabel()
 {
     if (!m_view || m_view->window() == m_view)
         return;
-    setBottomStatusText(QString());
-    if (ZVUIStatusRightViewProtocol *status = zvUIStatusObj())
-        status->updateStatusLabel(QString());
+    updateStatusLabel(QString());
 }
 
 ZVActionPanel *ZVRightViewController::questionPanelOnShow() const
 {
-    return nullptr;
+    return actionAlertPanel();
 }
 
 void ZVRightViewController::pressLastButtonOfQuestionPanel()

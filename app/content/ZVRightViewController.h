@@ -257,8 +257,6 @@ public:
     // Whether the page offers a New Folder command: an invokable
     // newfolderMenuAction(QObject *) of its own.
     virtual bool implementsNewfolderMenuAction() const;
-    // Deletes the selection; the transfers give the real operation.
-    Q_INVOKABLE virtual void deleteAction(QObject *sender);
     virtual bool shouldShowAlertBeforeDel() const { return true; }
 
     // ---- Transfers between the computer and the phone (ZVRightViewControllerTransfers.cpp) ----
@@ -297,7 +295,7 @@ public:
     // The commands (importAction … downloadAndOpen…) are virtual so that a
     // page can answer them its own way; the others funnel into them.
     // Import: open panel, pasteboard and drops, and the import itself.
-    virtual void importAction(QObject *sender = nullptr);
+    Q_INVOKABLE virtual void importAction(QObject *sender = nullptr);
     // Imports the local files of the pasteboard (or a drop's data); false
     // when it holds none. Null uses the application's clipboard.
     bool importFilesFromPasteboard(const class QMimeData *pasteboard = nullptr);
@@ -321,8 +319,8 @@ public:
     virtual void showImportDoneMessage(quint64 fileCount) { (void)fileCount; }
 
     // Export and save-as of the selection, and of any phone items.
-    virtual void exportAction(QObject *sender = nullptr);
-    virtual void saveAsAction(QObject *sender = nullptr);
+    Q_INVOKABLE virtual void exportAction(QObject *sender = nullptr);
+    Q_INVOKABLE virtual void saveAsAction(QObject *sender = nullptr);
     void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
     void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
                                      const ExportCompletion &callback);
@@ -339,7 +337,7 @@ public:
     virtual void showExportDoneMessage(quint64 itemCount) { (void)itemCount; }
 
     // Delete: confirms, then deletes deletingViewModelItems().
-    virtual void deleteAction(QObject *sender = nullptr);
+    Q_INVOKABLE virtual void deleteAction(QObject *sender = nullptr);
     // Deletes the items from the phone; the completion runs once with the
     // error (empty on success) unless the list is empty. A deletion the user
     // stopped answers TransferErrorStopped with what was deleted.
@@ -364,8 +362,8 @@ public:
     // Where download-and-open keeps the copy of a phone item; empty for a
     // name that may not be used as a file name.
     static QString localCopyPathForFile(const ZVFilePtr &file);
-    // Opens the local copies; the base starts the application with an
-    // argument list (never through a shell).
+    // Opens the local copies; the base hands them to
+    // openLocalUrlsWithApplicationBundleIdentifier.
     virtual void openDownloadedUrlsWithApplicationBundleIdentifier(const QList<QUrl> &urls,
                                                                    const QString &bundleIdentifier);
 

@@ -11,7 +11,6 @@
 #include "Categories/NSString+Path.h"
 #include "Utils/ZVLogger.h"
 #include "Views/ZVAlert.h"
-#include "content/ZVDesktopEntryLauncher.h"
 #include "content/ZVTransferContext.h"
 #include "platform/Dispatch.h"
 #include "platform/FolderMaker.h"
@@ -389,6 +388,7 @@ void ZVRightViewController::endProgressPanel()
 
 void ZVRightViewController::updateStatusLabel(const QString &text)
 {
+    setBottomStatusText(text);
     if (ZVUIStatusRightViewProtocol *status = zvUIStatusObj())
         status->updateStatusLabel(text);
 }
@@ -1348,7 +1348,5 @@ void ZVRightViewController::startNextDownloadToOpen(const std::shared_ptr<ZVTran
 void ZVRightViewController::openDownloadedUrlsWithApplicationBundleIdentifier(const QList<QUrl> &urls,
                                                                               const QString &bundleIdentifier)
 {
-    platform::Error error;
-    if (!ZVDesktopEntryLauncher::openUrlsWithIdentifier(urls, bundleIdentifier, &error) && error)
-        NSErrorVTExtension::processError(error);
+    openLocalUrlsWithApplicationBundleIdentifier(urls, bundleIdentifier);
 }
