@@ -6,8 +6,8 @@
 // is asked (askConnectUSBDevice); a phone refused then is offered again after
 // the next departure.
 
+#include "platform/ZVWeakDelegate.h"
 #include "zorviacore/ZVUSBDeviceManagerDelegate.h"
-#include "zorviacore/ZVWeakDelegate.h"
 
 #include <QList>
 #include <QObject>

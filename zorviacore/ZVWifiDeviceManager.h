@@ -5,7 +5,7 @@
 // phone available, and its end. A phone that connects over USB is dropped from
 // the available list (lazyRemoveDeviceBySerialNumber) without a departure.
 
-#include "zorviacore/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 #include "zorviacore/ZVWifiDeviceManagerDelegate.h"
 
 #include <QList>

@@ -10,7 +10,7 @@
 // operations answer it.
 
 #include "Views/ZVOneLineInputField.h"
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QLineEdit>
 #include <QPointer>

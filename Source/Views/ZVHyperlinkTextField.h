@@ -8,7 +8,7 @@
 // afresh for every request; nothing is cached.
 
 #include "Categories/ZVAttributedString.h"
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QVariant>
 #include <QWidget>

@@ -14,7 +14,7 @@
 #include "Views/ZVOutlineViewDataSource.h"
 #include "Views/ZVOutlineViewDelegate.h"
 #include "Views/ZVRenameTextView.h"
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QPersistentModelIndex>
 #include <QRecursiveMutex>

@@ -8,7 +8,7 @@
 
 #include "Views/ZVOneLineInputField.h"
 #include "Views/ZVSecureTextField.h"
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QPointer>
 

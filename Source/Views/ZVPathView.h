@@ -17,7 +17,7 @@
 #include "Views/ZVPathViewCell.h"
 #include "Views/ZVPathViewComponentCell.h"
 #include "Views/ZVPathViewDelegate.h"
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -13,7 +13,7 @@
 #include "Views/ZVColumnedView.h"
 #include "Views/ZVSongTableViewDelegate.h"
 #include "Views/ZVTableViewDataSource.h"
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QTableView>
 

@@ -8,7 +8,7 @@
 // Debug lines never carry an address's query or fragment, which hold login
 // results. The engine view is made at creation and placed by the caller.
 
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QPointer>
 #include <QUrl>

@@ -11,7 +11,7 @@
 // and 0..59 minutes.
 
 #include "Views/ZVCalendar/ZVTimePickerDelegate.h"
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QWidget>
 
