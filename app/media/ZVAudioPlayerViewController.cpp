@@ -5,6 +5,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace {
@@ -46,12 +47,27 @@ void ZVAudioPlayerViewController::updatePlayer(const QVariantMap &state)
 
 QString ZVAudioPlayerViewController::displayedText() const
 {
+    // Only what the player reported is shown.
     const auto text = [this](const char *key) { return m_state.value(QLatin1String(key)).toString(); };
-    return QStringLiteral("%1 - %2   %3 / %4   vol %5   repeat %6   shuffle %7   %8")
-        .arg(text("title"), text("artist"), clock(m_state.value(QStringLiteral("position")).toDouble()),
-             clock(m_state.value(QStringLiteral("duration")).toDouble()), text("volume"), text("repeat"),
-             m_state.value(QStringLiteral("shuffle")).toBool() ? QStringLiteral("on") : QStringLiteral("off"),
-             text("status"));
+    QStringList parts;
+    const QString song = QStringList{text("title"), text("artist")}
+                             .filter(QRegularExpression(QStringLiteral(".")))
+                             .join(QStringLiteral(" - "));
+    if (!song.isEmpty())
+        parts << song;
+    if (m_state.contains(QStringLiteral("duration")))
+        parts << QStringLiteral("%1 / %2").arg(clock(m_state.value(QStringLiteral("position")).toDouble()),
+                                               clock(m_state.value(QStringLiteral("duration")).toDouble()));
+    if (m_state.contains(QStringLiteral("volume")))
+        parts << QStringLiteral("vol %1").arg(text("volume"));
+    if (m_state.contains(QStringLiteral("repeat")))
+        parts << QStringLiteral("repeat %1").arg(text("repeat"));
+    if (m_state.contains(QStringLiteral("shuffle")))
+        parts << (m_state.value(QStringLiteral("shuffle")).toBool() ? QStringLiteral("shuffle on")
+                                                                    : QStringLiteral("shuffle off"));
+    if (m_state.contains(QStringLiteral("status")))
+        parts << text("status");
+    return parts.join(QStringLiteral("   "));
 }
 
 TDMasterWindowController *ZVAudioPlayerViewController::mainViewController() const
