@@ -204,9 +204,12 @@ TDMasterWindowController::~TDMasterWindowController()
     m_reloadAllFilesCountTimer.stop();
     // Pages go first: they own the views that sit in the window.
     m_currentViewController = {};
-    const QHash<QString, Page> pages = std::exchange(m_viewControllers, {});
-    for (const Page &page : pages)
-        delete page.object.data();
+    QHash<QString, Page> pages = std::exchange(m_viewControllers, {});
+    for (const Page &page : std::as_const(pages)) {
+        if (!page.plugin)
+            delete page.object.data();
+    }
+    pages.clear();
     delete m_photoPreviewController.data();
     delete m_audioPlayerViewController.data();
     delete m_progressPanel.data();

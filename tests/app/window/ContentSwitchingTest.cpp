@@ -364,3 +364,18 @@ TEST_F(ContentSwitchingTest, AllSearchFieldsShareOneFieldEditor)
     QLineEdit plain;
     EXPECT_EQ(f.window->windowWillReturnFieldEditorToObject(&plain), nullptr);
 }
+
+TEST(NoteSyncStateTest, AnErrorStateOfTheNoteSyncRunsTheLoginCheck)
+{
+    WindowFixture f;
+    platform::UserDefaults &group = NSUserDefaultsShareOrvelloAppGroup::shareOrvelloAppGroupUserDefaults();
+    group.setObjectForKey(44, QStringLiteral("ZVCloudSyncQuipnoteErrCode"));
+    group.setObjectForKey(QStringLiteral("user-1"), QStringLiteral("ZVCloudUserID"));
+    f.posted.clear();
+    platform::NotificationCenter::defaultCenter().post(ZVCloudSyncQuipnotesStateChanged, nullptr,
+                                                       {{QStringLiteral("state"), 1}});
+    EXPECT_EQ(f.posted.count(ZVCloudLogout), 0);
+    platform::NotificationCenter::defaultCenter().post(ZVCloudSyncQuipnotesStateChanged, nullptr,
+                                                       {{QStringLiteral("state"), 2}});
+    EXPECT_EQ(f.posted.count(ZVCloudLogout), 1);
+}
