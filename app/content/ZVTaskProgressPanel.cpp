@@ -65,13 +65,12 @@ void ZVTaskProgressPanel::windowDidLoad()
 
 ZVUIStatusRightViewProtocol *ZVTaskProgressPanel::delegate() const
 {
-    return m_delegateGuard ? m_delegate : nullptr;
+    return m_delegate.get();
 }
 
 void ZVTaskProgressPanel::setDelegate(ZVUIStatusRightViewProtocol *delegate)
 {
-    m_delegate = delegate;
-    m_delegateGuard = dynamic_cast<QObject *>(delegate);
+    m_delegate.set(delegate);
 }
 
 void ZVTaskProgressPanel::setIndeterminate(bool indeterminate)

@@ -8,7 +8,9 @@
 
 #include "content/ZVUIStatusRightViewProtocol.h"
 
+#include "Views/ZVWeakDelegate.h"
 #include <QDialog>
+
 #include <QObject>
 #include <QPointer>
 
@@ -61,8 +63,7 @@ private:
     QPointer<QLabel> m_speedField;
     QPointer<QPushButton> m_button;
     QPointer<QProgressBar> m_bar;
-    ZVUIStatusRightViewProtocol *m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
+    ZVWeakDelegate<ZVUIStatusRightViewProtocol> m_delegate;
     bool m_indeterminate = false;
     bool m_animating = false;
     double m_maxValue = 100;

@@ -67,13 +67,12 @@ ZVPhotoPreviewController::~ZVPhotoPreviewController()
 
 ZVPhotoPreviewControllerDelegate *ZVPhotoPreviewController::delegate() const
 {
-    return m_delegateGuard ? m_delegate : nullptr;
+    return m_delegate.get();
 }
 
 void ZVPhotoPreviewController::setDelegate(ZVPhotoPreviewControllerDelegate *delegate)
 {
-    m_delegate = delegate;
-    m_delegateGuard = dynamic_cast<QObject *>(delegate);
+    m_delegate.set(delegate);
 }
 
 void ZVPhotoPreviewController::setProgress(double progress)

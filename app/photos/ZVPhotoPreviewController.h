@@ -11,6 +11,8 @@
 #include "content/ZVViewModel.h"
 #include "photos/ZVPhotoPreviewControllerDelegate.h"
 
+#include "Views/ZVWeakDelegate.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -65,8 +67,7 @@ private:
     QPointer<QPushButton> m_previousButton;
     QPointer<QPushButton> m_nextButton;
     QPointer<QPushButton> m_deleteButton;
-    ZVPhotoPreviewControllerDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
+    ZVWeakDelegate<ZVPhotoPreviewControllerDelegate> m_delegate;
     ZVViewModelPtr m_item;
     double m_progress = 0;
     bool m_loading = false;

@@ -402,24 +402,23 @@ TDMasterWindowController::Page TDMasterWindowController::makePage(const ZVMaster
 
 QWidget *TDMasterWindowController::viewOfPage(const Page &page)
 {
-    if (page.plugin)
-        return page.plugin->view();
-    if (auto *rightPage = qobject_cast<ZVRightViewController *>(page.object))
-        return rightPage->view();
-    if (auto *intro = qobject_cast<ZVIntroViewController *>(page.object))
-        return intro->view();
-    return invokeForWidget(page.object, "view()");
+    return widgetOfPage(page, false);
 }
 
 QWidget *TDMasterWindowController::toolbarViewOfPage(const Page &page)
 {
+    return widgetOfPage(page, true);
+}
+
+QWidget *TDMasterWindowController::widgetOfPage(const Page &page, bool toolbar)
+{
     if (page.plugin)
-        return page.plugin->toolbarView();
+        return toolbar ? page.plugin->toolbarView() : page.plugin->view();
     if (auto *rightPage = qobject_cast<ZVRightViewController *>(page.object))
-        return rightPage->toolbarView();
+        return toolbar ? rightPage->toolbarView() : rightPage->view();
     if (auto *intro = qobject_cast<ZVIntroViewController *>(page.object))
-        return intro->toolbarView();
-    return invokeForWidget(page.object, "toolbarView()");
+        return toolbar ? intro->toolbarView() : intro->view();
+    return invokeForWidget(page.object, toolbar ? "toolbarView()" : "view()");
 }
 
 TDMasterWindowControllerDelegate *TDMasterWindowController::delegateOfPage(const Page &page)
@@ -684,29 +683,39 @@ void TDMasterWindowController::openDevice(const ZVGenericDevicePtr &device)
     ZVLogger::information(QStringLiteral("Device opened: %1").arg(device->serialNumber()));
     platform::NotificationCenter::defaultCenter().post(ZVDeviceDidOpenedNotification);
 
-    QPointer<TDMasterWindowController> self(this);
-    QPointer<ZVDeviceClient> client = m_client;
-    m_client->updateDeviceInfoWithCallback([self, client](const QVariantMap &info, const platform::Error &error) {
-        if (!self)
-            return;
-        if (error) {
-            platform::Dispatch::main([self, client, error] {
-                if (self && client && client == self->m_client)
-                    self->displayDeviceError(error);
-            });
-            return;
-        }
-        platform::Dispatch::main([self, client] {
-            if (!self || !client || client != self->m_client)
-                return;
-            self->updateDeviceInfoWithCallbackSuccessedAction();
-            TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("SUCCESS"), {}, 1, 1);
-        });
-        self->handleHostClientTimeGap(info);
-    });
+    readDeviceInformation(false);
 }
 
-void TDMasterWindowController::updateDeviceInfoWithCallbackSuccessedAction()
+void TDMasterWindowController::readDeviceInformation(bool reloading)
+{
+    QPointer<TDMasterWindowController> self(this);
+    QPointer<ZVDeviceClient> client = m_client;
+    m_client->updateDeviceInfoWithCallback(
+        [self, client, reloading](const QVariantMap &info, const platform::Error &error) {
+            if (!self)
+                return;
+            if (error) {
+                platform::Dispatch::main([self, client, error] {
+                    if (self && client && client == self->m_client)
+                        self->displayDeviceError(error);
+                });
+                return;
+            }
+            const bool hasSDCard = client && client->sdcardRootDir() != nullptr;
+            platform::Dispatch::main([self, client, reloading, hasSDCard] {
+                if (!self || !client || client != self->m_client)
+                    return;
+                if (reloading)
+                    self->reloadDeviceWithCallbackSuccessedAction(hasSDCard);
+                else
+                    self->updateDeviceInfoWithCallbackSuccessedAction();
+                TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("SUCCESS"), {}, 1, 1);
+            });
+            self->handleHostClientTimeGap(info);
+        });
+}
+
+void TDMasterWindowController::loadOpenDevice()
 {
     cleangrayoutWindow();
     if (m_sidebarController)
@@ -716,6 +725,11 @@ void TDMasterWindowController::updateDeviceInfoWithCallbackSuccessedAction()
         view->setParent(nullptr);
     }
     monitorDevice();
+}
+
+void TDMasterWindowController::updateDeviceInfoWithCallbackSuccessedAction()
+{
+    loadOpenDevice();
     ZVSyncPhoneDevice::sharedInstance()->setClient(m_client);
     selectURLSendNotification(SidebarPhonePicture, true);
     resetIntroView();
@@ -723,42 +737,19 @@ void TDMasterWindowController::updateDeviceInfoWithCallbackSuccessedAction()
 
 void TDMasterWindowController::_reloadDevice()
 {
-    if (!m_client)
-        return;
-    QPointer<TDMasterWindowController> self(this);
-    QPointer<ZVDeviceClient> client = m_client;
-    m_client->updateDeviceInfoWithCallback([self, client](const QVariantMap &info, const platform::Error &error) {
-        if (!self)
-            return;
-        if (error) {
-            platform::Dispatch::main([self, client, error] {
-                if (self && client && client == self->m_client)
-                    self->displayDeviceError(error);
-            });
-            return;
-        }
-        const bool hasSDCard = client && client->sdcardRootDir() != nullptr;
-        platform::Dispatch::main([self, client, hasSDCard] {
-            if (!self || !client || client != self->m_client)
-                return;
-            ZVSyncPhoneDevice::sharedInstance()->setClient(client);
-            self->cleangrayoutWindow();
-            if (self->m_sidebarController)
-                self->m_sidebarController->loadDevice(client);
-            if (QWidget *view = viewOfPage(self->m_currentViewController)) {
-                view->hide();
-                view->setParent(nullptr);
-            }
-            self->monitorDevice();
-            // Whether automatic photo sync is on or still to be offered is the
-            // photo page's to say; until it can, the device overview is shown.
-            self->selectURLSendNotification(SidebarDevice, true);
-            self->cleangrayoutWindow();
-            self->m_hadSDCard = hasSDCard;
-            TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("SUCCESS"), {}, 1, 1);
-        });
-        self->handleHostClientTimeGap(info);
-    });
+    if (m_client)
+        readDeviceInformation(true);
+}
+
+void TDMasterWindowController::reloadDeviceWithCallbackSuccessedAction(bool hasSDCard)
+{
+    ZVSyncPhoneDevice::sharedInstance()->setClient(m_client);
+    loadOpenDevice();
+    // Whether automatic photo sync is on or still to be offered is the photo
+    // page's to say; until it can, the device overview is shown.
+    selectURLSendNotification(SidebarDevice, true);
+    cleangrayoutWindow();
+    m_hadSDCard = hasSDCard;
 }
 
 void TDMasterWindowController::monitorDevice()
@@ -1534,23 +1525,21 @@ void TDMasterWindowController::photoPreviewControllerPreviousAction(ZVPhotoPrevi
 {
     ZVLogger::debug(QStringLiteral("photoPreviewControllerPreviousAction=%1").arg(quintptr(preview), 0, 16));
     auto *page = qobject_cast<ZVRightViewController *>(currentViewController());
-    if (!page || !m_inappPreviewItem)
-        return;
-    const ZVViewModelPtr item = page->previousItemBefore(m_inappPreviewItem);
-    if (!item)
-        return;
-    page->selectItem(item);
-    inAppPreviewItemWithTitle(item, previewTitleForItemInItems(item, page->allViewModelItems()));
+    if (page && m_inappPreviewItem)
+        showPreviewItemOfPage(page->previousItemBefore(m_inappPreviewItem), page);
 }
 
 void TDMasterWindowController::photoPreviewControllerNextAction(ZVPhotoPreviewController *preview)
 {
     ZVLogger::debug(QStringLiteral("photoPreviewControllerNextAction=%1").arg(quintptr(preview), 0, 16));
     auto *page = qobject_cast<ZVRightViewController *>(currentViewController());
-    if (!page || !m_inappPreviewItem)
-        return;
-    const ZVViewModelPtr item = page->nextItemAfter(m_inappPreviewItem);
-    if (!item)
+    if (page && m_inappPreviewItem)
+        showPreviewItemOfPage(page->nextItemAfter(m_inappPreviewItem), page);
+}
+
+void TDMasterWindowController::showPreviewItemOfPage(const ZVViewModelPtr &item, ZVRightViewController *page)
+{
+    if (!item || !page)
         return;
     page->selectItem(item);
     inAppPreviewItemWithTitle(item, previewTitleForItemInItems(item, page->allViewModelItems()));
@@ -1586,9 +1575,7 @@ void TDMasterWindowController::photoPreviewControllerDeleteAction(ZVPhotoPreview
         if (!self)
             return;
         if (neighbour && pagePointer) {
-            self->inAppPreviewItemWithTitle(neighbour,
-                                            previewTitleForItemInItems(neighbour, pagePointer->allViewModelItems()));
-            pagePointer->selectItem(neighbour);
+            self->showPreviewItemOfPage(neighbour, pagePointer);
         } else if (self->m_photoPreviewController) {
             self->m_photoPreviewController->closeAction(nullptr);
         }

@@ -50,6 +50,7 @@ class ZVCustomDrawBGView;
 class ZVInvalidTokenWindow;
 class ZVMasterSidebarViewController;
 class ZVPhotoPreviewController;
+class ZVRightViewController;
 class ZVTaskProgressPanel;
 
 inline const QString ZVDeviceDidOpenedNotification = QStringLiteral("ZVDeviceDidOpenedNotification");
@@ -239,10 +240,17 @@ private:
     struct PreviewShared;
 
     void registerObservers();
+    // Reads the open phone's information: an error shows the device error
+    // page; an answer loads the phone (first time or reloaded), then the
+    // phone's clock is checked.
+    void readDeviceInformation(bool reloading);
+    void loadOpenDevice();
+    void reloadDeviceWithCallbackSuccessedAction(bool hasSDCard);
     Page makePage(const ZVMasterSidebarViewModel::Pointer &entity);
     Page makePluginPage(const QString &url);
     static QWidget *viewOfPage(const Page &page);
     static QWidget *toolbarViewOfPage(const Page &page);
+    static QWidget *widgetOfPage(const Page &page, bool toolbar);
     static TDMasterWindowControllerDelegate *delegateOfPage(const Page &page);
     void placeToolbarView(QWidget *toolbar);
     void removeAllSubviews(QWidget *container);
@@ -254,6 +262,8 @@ private:
     void ejectDevicePages();
     void dropClient(ZVDeviceClient *client);
     void showPageView(QWidget *view);
+    // Selects the item in the page and previews it with its place among the page's items.
+    void showPreviewItemOfPage(const ZVViewModelPtr &item, ZVRightViewController *page);
     static double now();
 
     QPointer<TDMasterWindow> m_window;
