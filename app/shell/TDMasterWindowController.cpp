@@ -231,31 +231,20 @@ void TDMasterWindowController::registerObservers()
                        });
     center.addObserver(this, HeartBeatGoneNotification, nullptr, [this](const platform::Notification &n) {
         QPointer<QObject> device = n.object;
-        QPointer<TDMasterWindowController> self(this);
-        platform::Dispatch::mainSync([self, device] {
-            if (self)
-                self->heartBeatGoneNotification(device);
-        });
+        runOnMainThread([device](TDMasterWindowController *self) { self->heartBeatGoneNotification(device); });
     });
     center.addObserver(this, ZVCloudSyncQuipnotesStateChanged, nullptr, [this](const platform::Notification &n) {
         if (n.userInfo.value(QStringLiteral("state")).toInt() == 2)
             checkLoginStatus();
     });
     // The file page posts these from its own thread; they share the caches
-    // with the library change step, so both run on the main thread.
+    // with the library change step, so both run on the main thread, in the
+    // order they were posted.
     center.addObserver(this, ZVFileTransferBegin, nullptr, [this](const platform::Notification &) {
-        QPointer<TDMasterWindowController> self(this);
-        platform::Dispatch::mainSync([self] {
-            if (self)
-                self->beginFileTransfer();
-        });
+        runOnMainThread(&TDMasterWindowController::beginFileTransfer);
     });
     center.addObserver(this, ZVFileTransferEnd, nullptr, [this](const platform::Notification &) {
-        QPointer<TDMasterWindowController> self(this);
-        platform::Dispatch::mainSync([self] {
-            if (self)
-                self->endFileTransfer();
-        });
+        runOnMainThread(&TDMasterWindowController::endFileTransfer);
     });
     // After imports and deletes the phone's free space changes: read it again
     // and show it where the phone is shown.
@@ -278,6 +267,19 @@ void TDMasterWindowController::registerObservers()
                 });
             });
         });
+    });
+}
+
+void TDMasterWindowController::runOnMainThread(const std::function<void(TDMasterWindowController *)> &step)
+{
+    if (platform::Dispatch::isMainThread()) {
+        step(this);
+        return;
+    }
+    QPointer<TDMasterWindowController> self(this);
+    platform::Dispatch::main([self, step] {
+        if (self)
+            step(self);
     });
 }
 

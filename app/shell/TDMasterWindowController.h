@@ -39,6 +39,7 @@
 #include <QRectF>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -240,6 +241,9 @@ private:
     struct PreviewShared;
 
     void registerObservers();
+    // Runs the step now on the main thread, else queues it there (dropped
+    // when the controller is gone by then).
+    void runOnMainThread(const std::function<void(TDMasterWindowController *)> &step);
     // Reads the open phone's information: an error shows the device error
     // page; an answer loads the phone (first time or reloaded), then the
     // phone's clock is checked.

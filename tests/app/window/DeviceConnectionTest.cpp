@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace windowtest;
 
@@ -108,7 +109,9 @@ TEST_F(DeviceConnectionTest, PhotosAddedDuringATransferReachThePageAsOneMergedNo
     EXPECT_EQ(addedPaths(photos->deliveries.last()), QStringList{phonePath(QStringLiteral("before.jpg"))});
     photos->deliveries.clear();
 
-    platform::NotificationCenter::defaultCenter().post(ZVFileTransferBegin);
+    // The file page posts the bracket from its own thread.
+    std::thread([] { platform::NotificationCenter::defaultCenter().post(ZVFileTransferBegin); }).join();
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->fileTransfering(); }));
     writePhoto(QStringLiteral("a.jpg"));
     ASSERT_TRUE(testsupport::waitFor([&] {
         return f.window->changedFileTypeDict().value(QStringLiteral("photo")).value(QStringLiteral("added")).size() ==
@@ -121,7 +124,7 @@ TEST_F(DeviceConnectionTest, PhotosAddedDuringATransferReachThePageAsOneMergedNo
     }));
     EXPECT_TRUE(photos->deliveries.isEmpty());
 
-    platform::NotificationCenter::defaultCenter().post(ZVFileTransferEnd);
+    std::thread([] { platform::NotificationCenter::defaultCenter().post(ZVFileTransferEnd); }).join();
     ASSERT_TRUE(testsupport::waitFor([&] { return !photos->deliveries.isEmpty(); }));
     QTest::qWait(300);
     ASSERT_EQ(photos->deliveries.size(), 1);
