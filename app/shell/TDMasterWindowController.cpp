@@ -39,6 +39,7 @@
 #include "zorviacore/ZVUSBDevice.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -178,6 +179,12 @@ TDMasterWindowController::TDMasterWindowController(QObject *parent)
     m_rightBaseView->setBackgroundColor(Qt::white);
     m_rightBaseView->setGeometry(SidebarWidth + 1, 0, std::max(0, m_mainSplitView->width() - SidebarWidth - 1),
                                  m_mainSplitView->height());
+
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = m_window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        m_window->move(frame.topLeft());
+    }
 
     // A quit key, since closing the window leaves the application running.
     auto *quit = new QAction(platform::L(QStringLiteral("Quit Tandemo")), m_window);

@@ -1,7 +1,9 @@
 #include "app/window/WindowTestSupport.h"
 
+#include "UsageStatistics/FRLog.h"
 #include "intro/ZVIntroViewController.h"
 #include "platform/Localization.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "shell/ZVMasterSidebarViewController.h"
 #include "zorviacore/ZVDemoPhone.h"
@@ -236,6 +238,16 @@ TEST_P(HeartbeatLossTest, ClosesThePhoneAndShowsTheErrorPageOfItsTransport)
               QStringLiteral("error_wrong"));
     EXPECT_TRUE(f.window->grayView()->isVisible());
     EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarTandemo"));
+
+    // The break is recorded with how the phone was connected.
+    QVariantMap recorded;
+    const QVariantList records =
+        platform::PropertyList::readFile(FRLog::sharedReporter()->eventsFilePath()).value_or(QVariant()).toList();
+    for (const QVariant &record : records)
+        if (record.toMap().value(QStringLiteral("event_id")) == QStringLiteral("A400005"))
+            recorded = record.toMap().value(QStringLiteral("event_data")).toMap();
+    EXPECT_EQ(recorded.value(QStringLiteral("connect_type")).toInt(), c.usbHelp ? 0 : 1);
+    EXPECT_EQ(recorded.value(QStringLiteral("break_type")).toInt(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, HeartbeatLossTest,
