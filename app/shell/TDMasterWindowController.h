@@ -238,7 +238,25 @@ private:
         std::shared_ptr<TDMasterAppSidebarProtocol> plugin;
         bool isNull() const { return !object && !plugin; }
     };
-    struct PreviewShared;
+    // What the preview download's callbacks share with the controller: the
+    // name of the photo the preview shows now (empty when closed), read from
+    // the transfer's worker thread.
+    struct PreviewShared
+    {
+        QMutex mutex;
+        QString currentName;
+
+        QString name()
+        {
+            QMutexLocker lock(&mutex);
+            return currentName;
+        }
+        void setName(const QString &name)
+        {
+            QMutexLocker lock(&mutex);
+            currentName = name;
+        }
+    };
 
     void registerObservers();
     // Runs the step now on the main thread, else queues it there (dropped
