@@ -142,6 +142,9 @@ TDMasterWindowController::~TDMasterWindowController()
         m_client->cleanUpForQuit();
         delete m_client.data();
     }
+    // Device answers still on their way must not reach a process that is
+    // tearing down its application object; ended operations answer quickly.
+    ZVDeviceClient::waitForIdle(ClientsIdleWaitMs);
     delete m_window.data();
 }
 

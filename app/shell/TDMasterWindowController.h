@@ -76,6 +76,7 @@ public:
     static constexpr int ZeroClockAlertDelayMs = 500;
     static constexpr int ClockSkewAlertDelayMs = 2500;
     static constexpr int InvalidTokenWindowDelayMs = 500;
+    static constexpr int ClientsIdleWaitMs = 2000;
 
     explicit TDMasterWindowController(QObject *parent = nullptr);
     ~TDMasterWindowController() override;
@@ -159,6 +160,8 @@ public:
     enum class ClockCheck { Fine, ZeroPhoneTime, Skew };
     static ClockCheck clockCheckForInfo(const QVariantMap &info, qint64 nowSeconds);
     void handleHostClientTimeGap(const QVariantMap &info);
+    // The same from a device callback's thread, with the controller held weakly.
+    static void handleHostClientTimeGapFor(const QPointer<TDMasterWindowController> &self, const QVariantMap &info);
     void heartBeatGoneNotification(QObject *device);
     void resetIntroView();
 
@@ -279,7 +282,7 @@ private:
     void libraryChanged(const QString &kind, const ZVFileListMap &notice);
     void deliverLibraryNotice(const QString &kind, const ZVFileListMap &notice);
     void checkSDCard();
-    void startRealTimePhotoSync(const ZVFileListMap &notice);
+    static void startRealTimePhotoSync(const ZVFileListMap &notice);
     void showClockAlert(const QString &message, const QString &informative);
     void ejectDevicePages();
     void dropClient(ZVDeviceClient *client);

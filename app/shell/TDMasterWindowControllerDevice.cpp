@@ -127,17 +127,16 @@ void TDMasterWindowController::readDeviceInformation(bool reloading)
                 });
                 return;
             }
-            const bool hasSDCard = client && client->sdcardRootDir() != nullptr;
-            platform::Dispatch::main([self, client, reloading, hasSDCard] {
+            platform::Dispatch::main([self, client, reloading] {
                 if (!self || !client || client != self->m_client)
                     return;
                 if (reloading)
-                    self->reloadDeviceWithCallbackSuccessedAction(hasSDCard);
+                    self->reloadDeviceWithCallbackSuccessedAction(client->sdcardRootDir() != nullptr);
                 else
                     self->updateDeviceInfoWithCallbackSuccessedAction();
                 TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("SUCCESS"), {}, 1, 1);
             });
-            self->handleHostClientTimeGap(info);
+            handleHostClientTimeGapFor(self, info);
         });
 }
 
@@ -198,7 +197,7 @@ void TDMasterWindowController::monitorDevice()
                 self->m_sidebarController->updateDeviceInfo(client, info);
             self->checkSDCard();
         });
-        self->handleHostClientTimeGap(info);
+        handleHostClientTimeGapFor(self, info);
     });
     const auto library = [self, client](const QString &kind) {
         return [self, client, kind](const ZVFileListMap &notice) {
@@ -214,7 +213,7 @@ void TDMasterWindowController::monitorDevice()
     if (defaults().boolForKey(QStringLiteral("UseWatchCommand"))) {
         m_client->registerFileChangedMonitorWithCallback([self](const ZVFileListMap &notice) {
             if (self)
-                self->startRealTimePhotoSync(notice);
+                startRealTimePhotoSync(notice);
         });
     }
     ZVLogger::information(QStringLiteral("device monitored"));
@@ -373,10 +372,15 @@ TDMasterWindowController::ClockCheck TDMasterWindowController::clockCheckForInfo
 
 void TDMasterWindowController::handleHostClientTimeGap(const QVariantMap &info)
 {
+    handleHostClientTimeGapFor(this, info);
+}
+
+void TDMasterWindowController::handleHostClientTimeGapFor(const QPointer<TDMasterWindowController> &self,
+                                                          const QVariantMap &info)
+{
     const ClockCheck check = clockCheckForInfo(info, QDateTime::currentSecsSinceEpoch());
     if (check == ClockCheck::Fine)
         return;
-    QPointer<TDMasterWindowController> self(this);
     const bool zero = check == ClockCheck::ZeroPhoneTime;
     platform::Dispatch::after(zero ? ZeroClockAlertDelayMs : ClockSkewAlertDelayMs, [self, zero] {
         if (!self)
