@@ -2,6 +2,7 @@
 
 #include "platform/ProcessList.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 using apptest::TandemoProgram;
@@ -34,6 +35,16 @@ qsizetype after(const QString &output, const QString &text, qsizetype from)
     return from < 0 ? -1 : output.indexOf(text, from);
 }
 
+// The time stamp of the log line holding the text.
+QDateTime stampOf(const QString &output, const QString &text)
+{
+    const qsizetype at = output.indexOf(text);
+    if (at < 0)
+        return {};
+    const qsizetype lineStart = output.lastIndexOf(QLatin1Char('\n'), at) + 1;
+    return QDateTime::fromString(output.mid(lineStart, 23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
+
 } // namespace
 
 TEST_F(WindowProgramTest, TheStartRowFollowsTheStartPageAndAPhoneMovesTheSelectionToItsPhotosAndBack)
@@ -53,6 +64,11 @@ TEST_F(WindowProgramTest, TheStartRowFollowsTheStartPageAndAPhoneMovesTheSelecti
     at = after(out, QStringLiteral("Start-up: main window opened"), at);
     at = after(out, QStringLiteral("Sidebar selects SidebarFile"), at);
     EXPECT_GE(at, 0) << out.toStdString();
+    // The start row waits a quarter of a second after the window opens.
+    const QDateTime opened = stampOf(out, QStringLiteral("Start-up: main window opened"));
+    const QDateTime startRow = stampOf(out, QStringLiteral("Sidebar selects SidebarFile"));
+    ASSERT_TRUE(opened.isValid() && startRow.isValid()) << out.toStdString();
+    EXPECT_GE(opened.msecsTo(startRow), 250);
     EXPECT_EQ(out.count(QStringLiteral("Device opened: WIN-E2E")), 1);
 
     ASSERT_TRUE(apptest::zorviaPhone(phones.path(), {QStringLiteral("unplug"), QStringLiteral("P1")}));
