@@ -392,3 +392,17 @@ TEST(RealTimeSyncTest, OnlyKnownChangeTypesWithAPathAreCarriedWithTheirKinds)
                                          {QStringLiteral("/f"), 6}}));
     EXPECT_TRUE(TDMasterWindowController::changedFilesFromNotice({}).isEmpty());
 }
+
+TEST_F(DeviceConnectionTest, ClosingByTheUSBSerialNumberWorksFromAnyThreadAndOnlyForTheOpenPhone)
+{
+    openPhone();
+    f.window->closeUSBDevice(QStringLiteral("ANOTHER"));
+    f.window->closeUSBDevice(QString());
+    EXPECT_EQ(f.window->serialNumber(), Serial);
+
+    std::thread closer([&] { f.window->closeUSBDevice(Serial); });
+    const bool closed = testsupport::waitFor([&] { return f.window->client() == nullptr; });
+    closer.join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarTandemo"));
+}
