@@ -227,7 +227,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
 
     // 25: main window.
     if (!m_masterWindowController)
-        m_masterWindowController = new TDMasterWindowController();
+        m_masterWindowController = new TDMasterWindowController(this);
     m_masterWindowController->makeKeyAndOrderFront();
     step(QStringLiteral("main window opened"));
 

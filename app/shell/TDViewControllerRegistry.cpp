@@ -1,5 +1,7 @@
 #include "shell/TDViewControllerRegistry.h"
 
+#include "intro/ZVIntroViewController.h"
+
 #include <QHash>
 
 namespace {
@@ -17,6 +19,7 @@ QHash<QString, Factory> &table()
     // The application's own page classes; each page class adds its line here.
     static QHash<QString, Factory> classes = [] {
         QHash<QString, Factory> t;
+        t.insert(QStringLiteral("ZVIntroViewController"), make<ZVIntroViewController>());
         return t;
     }();
     return classes;

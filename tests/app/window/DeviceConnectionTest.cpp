@@ -1,0 +1,408 @@
+#include "app/window/WindowTestSupport.h"
+
+#include "UsageStatistics/FRLog.h"
+#include "intro/ZVIntroViewController.h"
+#include "platform/Localization.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "shell/ZVMasterSidebarViewController.h"
+#include "zorviacore/ZVDemoPhone.h"
+#include "zorviacore/ZVDeviceTrustStore.h"
+#include "zorviacore/ZVPhoneFolder.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace windowtest;
+
+namespace {
+
+const QString Serial = QStringLiteral("WIN-P1");
+
+QStringList addedPaths(const QVariantMap &notice)
+{
+    QStringList paths;
+    for (const ZVFilePtr &file : notice.value(QStringLiteral("added")).value<ZVFileList>())
+        paths << file->path();
+    paths.sort();
+    return paths;
+}
+
+class DeviceConnectionTest : public ::testing::Test
+{
+protected:
+    void openPhone(const QVariantMap &identity = {}, const QString &transport = ZVPhoneFolder::TransportUSB)
+    {
+        f.startWatching();
+        f.makePhone(QStringLiteral("P1"), Serial, transport, identity);
+        ASSERT_TRUE(f.waitOpened(Serial)) << f.window->serialNumber().toStdString();
+    }
+    void writePhoto(const QString &name)
+    {
+        ZVDemoPhone::writePhoto(f.phoneStorage(QStringLiteral("P1")) + QStringLiteral("/DCIM/Camera/") + name,
+                                QSize(32, 24), QDateTime::currentDateTime(), Qt::blue);
+    }
+    static QString phonePath(const QString &name)
+    {
+        return ZVPhoneFolder::InternalStoragePath + QStringLiteral("/DCIM/Camera/") + name;
+    }
+    RecordingPage *showPage(const QString &url, const QString &vcClass = QStringLiteral("RecordingPage"))
+    {
+        select(row(url, vcClass, f.window->client()));
+        return qobject_cast<RecordingPage *>(f.window->managedViewControllerWithURL(url));
+    }
+    double deviceAge() const
+    {
+        return QDateTime::currentMSecsSinceEpoch() / 1000.0 - f.window->currentDevice()->createOn();
+    }
+
+    WindowFixture f;
+};
+
+} // namespace
+
+TEST_F(DeviceConnectionTest, AnArrivingPhoneIsOpenedOnceAndItsPhotosAreSelected)
+{
+    select(row(QStringLiteral("SidebarTandemo"), QStringLiteral("ZVIntroViewController")));
+    auto *intro =
+        qobject_cast<ZVIntroViewController *>(f.window->managedViewControllerWithURL(QStringLiteral("SidebarTandemo")));
+    ASSERT_NE(intro, nullptr);
+    intro->addPhoneView(QStringLiteral("A phone over Wi-Fi"));
+    intro->showTrustPage();
+
+    openPhone();
+    EXPECT_EQ(f.posted.count(ZVDeviceDidOpenedNotification), 1);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return f.selections.urls.contains(QStringLiteral("SidebarPhonePicture")); }));
+    EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarPhonePicture"));
+    EXPECT_EQ(f.window->sidebarController()->client(), f.window->client());
+    // The connect page is back at its search, without the phones it found.
+    EXPECT_EQ(intro->resetCount(), 1);
+    EXPECT_FALSE(intro->isShowingTrustPage());
+    EXPECT_TRUE(intro->phoneNames().isEmpty());
+
+    // A second phone is not opened while the first one is.
+    f.makePhone(QStringLiteral("P2"), QStringLiteral("WIN-P2"), ZVPhoneFolder::TransportUSB);
+    QTest::qWait(1500);
+    EXPECT_EQ(f.window->serialNumber(), Serial);
+    EXPECT_EQ(f.posted.count(ZVDeviceDidOpenedNotification), 1);
+}
+
+TEST_F(DeviceConnectionTest, ADeviceWithoutSerialNumberIsNotOpened)
+{
+    f.window->openDevice(ZVUSBDevicePtr::create(7));
+    EXPECT_EQ(f.window->client(), nullptr);
+    EXPECT_EQ(f.posted.count(ZVDeviceDidOpenedNotification), 0);
+}
+
+TEST_F(DeviceConnectionTest, PhotosAddedDuringATransferReachThePageAsOneMergedNotice)
+{
+    openPhone();
+    RecordingPage *photos = showPage(QStringLiteral("SidebarPhonePicture"));
+    ASSERT_NE(photos, nullptr);
+
+    // Outside a transfer each notice is delivered as it comes.
+    writePhoto(QStringLiteral("before.jpg"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !photos->deliveries.isEmpty(); }));
+    EXPECT_EQ(addedPaths(photos->deliveries.last()), QStringList{phonePath(QStringLiteral("before.jpg"))});
+    photos->deliveries.clear();
+
+    // The file page posts the bracket from its own thread.
+    std::thread([] { platform::NotificationCenter::defaultCenter().post(ZVFileTransferBegin); }).join();
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->fileTransfering(); }));
+    writePhoto(QStringLiteral("a.jpg"));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return f.window->changedFileTypeDict().value(QStringLiteral("photo")).value(QStringLiteral("added")).size() ==
+               1;
+    }));
+    writePhoto(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return f.window->changedFileTypeDict().value(QStringLiteral("photo")).value(QStringLiteral("added")).size() ==
+               2;
+    }));
+    EXPECT_TRUE(photos->deliveries.isEmpty());
+
+    std::thread([] { platform::NotificationCenter::defaultCenter().post(ZVFileTransferEnd); }).join();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !photos->deliveries.isEmpty(); }));
+    QTest::qWait(300);
+    ASSERT_EQ(photos->deliveries.size(), 1);
+    EXPECT_EQ(addedPaths(photos->deliveries.first()),
+              (QStringList{phonePath(QStringLiteral("a.jpg")), phonePath(QStringLiteral("b.jpg"))}));
+    EXPECT_FALSE(f.window->fileTransfering());
+    EXPECT_TRUE(f.window->changedFileTypeDict().isEmpty());
+}
+
+TEST(MergeTest, NoticesAreAppendedPerKeyWithoutComparingItems)
+{
+    const auto file = [](const char *path) { return std::make_shared<ZVFile>(QString::fromUtf8(path)); };
+    const ZVFilePtr a = file("/a"), b = file("/b"), c = file("/c");
+    ZVFileListMap cache;
+    TDMasterWindowController::appendContentInDictToCachedDict({{QStringLiteral("added"), {a}}}, cache);
+    TDMasterWindowController::appendContentInDictToCachedDict(
+        {{QStringLiteral("added"), {b, a}}, {QStringLiteral("deleted"), {c}}}, cache);
+    EXPECT_EQ(cache.value(QStringLiteral("added")), (ZVFileList{a, b, a}));
+    EXPECT_EQ(cache.value(QStringLiteral("deleted")), ZVFileList{c});
+}
+
+TEST_F(DeviceConnectionTest, EjectDropsTheDevicePagesKeepsTheConnectPageAndSelectsIt)
+{
+    openPhone();
+    select(row(QStringLiteral("SidebarTandemo"), QStringLiteral("ZVIntroViewController")));
+    QPointer<RecordingPage> video = showPage(QStringLiteral("SidebarVideo"));
+    QPointer<RecordingPage> photos = showPage(QStringLiteral("SidebarPhonePicture"));
+    ASSERT_TRUE(video && photos);
+    f.window->updateAudioPlayer({{QStringLiteral("title"), QStringLiteral("Song")}});
+    f.window->beginProgressPanelFileName(QStringLiteral("Copying"), QStringLiteral("a.jpg"));
+    ASSERT_NE(f.window->attachedSheet(), nullptr);
+    QPointer<ZVDeviceClient> client = f.window->client();
+    // Phones that leave within 0.3 s of arriving are not closed.
+    ASSERT_TRUE(testsupport::waitFor([&] { return deviceAge() > 0.4; }));
+
+    ZVPhoneFolder(f.phones.filePath(QStringLiteral("P1"))).setTransport(ZVPhoneFolder::TransportNone);
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->client() == nullptr; }, 10000));
+    EXPECT_EQ(f.window->managedViewControllerWithURL(QStringLiteral("SidebarVideo")), nullptr);
+    EXPECT_EQ(f.window->managedViewControllerWithURL(QStringLiteral("SidebarPhonePicture")), nullptr);
+    EXPECT_NE(f.window->managedViewControllerWithURL(QStringLiteral("SidebarTandemo")), nullptr);
+    EXPECT_EQ(f.window->currentViewController() == photos.data(), false);
+    EXPECT_FALSE(f.window->hasAudioUI());
+    EXPECT_EQ(f.window->attachedSheet(), nullptr);
+    EXPECT_EQ(f.window->progressPanel(), nullptr);
+    EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarTandemo"));
+    EXPECT_TRUE(f.posted.contains(AudioPlayActionNotification));
+    // The pages are cleaned up and released, and so is the client.
+    EXPECT_TRUE(testsupport::waitFor([&] { return !video && !photos && !client; }));
+
+    // Plugged in again, it opens again and the photo page is made anew.
+    ZVPhoneFolder(f.phones.filePath(QStringLiteral("P1"))).setTransport(ZVPhoneFolder::TransportUSB);
+    ASSERT_TRUE(f.waitOpened(Serial, 20000));
+    EXPECT_EQ(f.posted.count(ZVDeviceDidOpenedNotification), 2);
+}
+
+TEST(EjectGuardTest, EjectRightAfterStartChangesNothingWhileNoPhoneIsOpen)
+{
+    WindowFixture fresh;
+    fresh.selections.urls.clear();
+    fresh.window->ejectAction(nullptr);
+    EXPECT_TRUE(fresh.selections.urls.isEmpty());
+    QTest::qWait(600);
+    fresh.window->ejectAction(nullptr);
+    EXPECT_EQ(fresh.selections.urls, QStringList{QStringLiteral("SidebarTandemo")});
+}
+
+namespace {
+
+struct HeartbeatCase
+{
+    friend void PrintTo(const HeartbeatCase &c, std::ostream *os) { *os << c.transport; }
+    const char *transport;
+    const char *title;
+    const char *heading;
+    const char *info;
+    bool usbHelp;
+};
+
+class HeartbeatLossTest : public ::testing::TestWithParam<HeartbeatCase>
+{
+};
+
+} // namespace
+
+TEST_P(HeartbeatLossTest, ClosesThePhoneAndShowsTheErrorPageOfItsTransport)
+{
+    const HeartbeatCase c = GetParam();
+    WindowFixture f;
+    // Only a trusted phone connects over Wi-Fi.
+    ZVDeviceTrustStore::sharedInstance().trustDevice(Serial, QStringLiteral("P1"));
+    f.startWatching();
+    f.makePhone(QStringLiteral("P1"), Serial, QString::fromUtf8(c.transport));
+    ASSERT_TRUE(f.waitOpened(Serial));
+    ZVPhoneFolder(f.phones.filePath(QStringLiteral("P1"))).setFault(QStringLiteral("heartbeatLost"), true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->client() == nullptr; }, 10000));
+    ASSERT_NE(f.window->authInfoView(), nullptr);
+    const auto text = [&](const char *name) {
+        auto *label = f.window->authInfoView()->findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(text("authTitle"), platform::L(QString::fromUtf8(c.title)));
+    EXPECT_EQ(text("authHeading"), platform::L(QString::fromUtf8(c.heading)));
+    EXPECT_EQ(text("authInfoText"), platform::L(QString::fromUtf8(c.info)));
+    auto *link = f.window->authInfoView()->findChild<QLabel *>(QStringLiteral("authLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->property("urlString").toString(),
+              c.usbHelp ? TDMasterWindowController::usbHelpURL() : TDMasterWindowController::wifiHelpURL());
+    EXPECT_EQ(f.window->authInfoView()->findChild<QLabel *>(QStringLiteral("authImage"))->property("imageName"),
+              QStringLiteral("error_wrong"));
+    EXPECT_TRUE(f.window->grayView()->isVisible());
+    EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarTandemo"));
+
+    // The break is recorded with how the phone was connected.
+    QVariantMap recorded;
+    const QVariantList records =
+        platform::PropertyList::readFile(FRLog::sharedReporter()->eventsFilePath()).value_or(QVariant()).toList();
+    for (const QVariant &record : records)
+        if (record.toMap().value(QStringLiteral("event_id")) == QStringLiteral("A400005"))
+            recorded = record.toMap().value(QStringLiteral("event_data")).toMap();
+    EXPECT_EQ(recorded.value(QStringLiteral("connect_type")).toInt(), c.usbHelp ? 0 : 1);
+    EXPECT_EQ(recorded.value(QStringLiteral("break_type")).toInt(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, HeartbeatLossTest,
+                         ::testing::Values(HeartbeatCase{"usb", "Re-plugin your device", "connect device error",
+                                                         "connect device error reason (AOA)", true},
+                                           HeartbeatCase{"wifi", "Wifi session is closed", "无线网络断开",
+                                                         "Wifi session is closed reason", false}),
+                         [](const auto &info) { return std::string(info.param.transport); });
+
+TEST_F(DeviceConnectionTest, AnInformationErrorShowsTheErrorPageAndTheClientStays)
+{
+    f.startWatching();
+    const QString path = f.makePhone(QStringLiteral("P1"), Serial, ZVPhoneFolder::TransportUSB);
+    ZVPhoneFolder(path).setFault(QStringLiteral("timeout"), true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->authInfoView() != nullptr; }, 10000));
+    EXPECT_EQ(f.window->serialNumber(), Serial);
+    EXPECT_EQ(f.window->sidebarController()->client(), nullptr);
+
+    // Retry once the phone answers again: the cover goes and the phone loads.
+    ZVPhoneFolder(path).clearFaults();
+    QTest::qWait(300);
+    auto *retry = f.window->authInfoView()->findChild<QPushButton *>(QStringLiteral("authYesButton"));
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return f.window->sidebarController()->client() == f.window->client(); }, 10000));
+    EXPECT_EQ(f.window->authInfoView(), nullptr);
+    EXPECT_EQ(f.window->grayView(), nullptr);
+    EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarDevice"));
+}
+
+namespace {
+
+struct ClockCase
+{
+    friend void PrintTo(const ClockCase &c, std::ostream *os) { *os << c.what; }
+    const char *what;
+    qint64 client;
+    qint64 host;
+    TDMasterWindowController::ClockCheck expected;
+};
+
+class ClockCheckTest : public ::testing::TestWithParam<ClockCase>
+{
+};
+
+} // namespace
+
+TEST_P(ClockCheckTest, FlagsAPhoneClockOffByMoreThan1000Seconds)
+{
+    const ClockCase c = GetParam();
+    QVariantMap info{{QStringLiteral("clientTimestamp"), c.client}};
+    if (c.host)
+        info.insert(QStringLiteral("hostTimestamp"), c.host);
+    EXPECT_EQ(TDMasterWindowController::clockCheckForInfo(info, 1'700'000'000), c.expected) << c.what;
+}
+
+using Clock = TDMasterWindowController::ClockCheck;
+INSTANTIATE_TEST_SUITE_P(Gaps, ClockCheckTest,
+                         ::testing::Values(ClockCase{"phone time 0", 0, 1'700'000'000, Clock::ZeroPhoneTime},
+                                           ClockCase{"negative phone time", -5, 1'700'000'000, Clock::ZeroPhoneTime},
+                                           ClockCase{"exactly 1000 s", 1'700'001'000, 1'700'000'000, Clock::Fine},
+                                           ClockCase{"1001 s ahead", 1'700'001'001, 1'700'000'000, Clock::Skew},
+                                           ClockCase{"1001 s behind", 1'699'998'999, 1'700'000'000, Clock::Skew},
+                                           ClockCase{"no host time: now is used", 1'700'000'500, 0, Clock::Fine},
+                                           ClockCase{"no host time, far off", 1'600'000'000, 0, Clock::Skew}),
+                         [](const auto &info) { return "case" + std::to_string(info.index); });
+
+TEST_F(DeviceConnectionTest, APhoneClockSkewedBeyond1000SecondsRaisesTheClockAlert)
+{
+    openPhone({{QStringLiteral("clockOffset"), 1001}});
+    const auto asked = [&] {
+        for (const platform::AlertRequest &alert : f.prompter.askedAlerts())
+            if (alert.title == platform::L(QStringLiteral("Clock Error")))
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(testsupport::waitFor(asked, 6000));
+    const platform::AlertRequest alert = f.prompter.askedAlerts().last();
+    EXPECT_EQ(alert.informative, platform::L(QStringLiteral("Please adjust clock")));
+    EXPECT_EQ(alert.style, QStringLiteral("warning"));
+    EXPECT_EQ(alert.buttons, QStringList{platform::L(QStringLiteral("OK"))});
+}
+
+TEST_F(DeviceConnectionTest, ACorrectPhoneClockRaisesNoAlert)
+{
+    openPhone({{QStringLiteral("clockOffset"), 1000}});
+    QTest::qWait(3000);
+    EXPECT_TRUE(f.prompter.askedAlerts().isEmpty());
+}
+
+TEST_F(DeviceConnectionTest, TheFilePageHearsOfTheSDCardComingAndGoingOnce)
+{
+    openPhone();
+    RecordingPage *files = showPage(QStringLiteral("SidebarFile"), QStringLiteral("ZVFileViewController"));
+    ASSERT_NE(files, nullptr);
+    ZVPhoneFolder phone(f.phones.filePath(QStringLiteral("P1")));
+    phone.setSDCardPresent(true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return files->calls.contains(QStringLiteral("sdcardDidAdded")); }));
+    EXPECT_TRUE(f.window->hadSDCard());
+    phone.updateIdentity({{QStringLiteral("batteryPercentage"), 40}});
+    QTest::qWait(800);
+    EXPECT_EQ(files->calls.count(QStringLiteral("sdcardDidAdded")), 1);
+    phone.setSDCardPresent(false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return files->calls.contains(QStringLiteral("sdcardDidRemoved")); }));
+    EXPECT_EQ(files->calls.count(QStringLiteral("sdcardDidRemoved")), 1);
+}
+
+TEST_F(DeviceConnectionTest, WithoutTheWatchSettingNoChangeReachesThePagesButFreeSpaceIsStillRefreshed)
+{
+    platform::UserDefaults::standard().setBoolForKey(false, QStringLiteral("UseWatchCommand"));
+    openPhone({{QStringLiteral("freeDiskSpace"), 1000}});
+    RecordingPage *photos = showPage(QStringLiteral("SidebarPhonePicture"));
+    ASSERT_NE(photos, nullptr);
+    writePhoto(QStringLiteral("unseen.jpg"));
+    ZVPhoneFolder(f.phones.filePath(QStringLiteral("P1"))).updateIdentity({{QStringLiteral("freeDiskSpace"), 500}});
+    QTest::qWait(1000);
+    EXPECT_TRUE(photos->deliveries.isEmpty());
+    EXPECT_EQ(f.window->currentDevice()->freeDiskSpace(), 1000);
+
+    // After an import or a delete the page asks for the free space again.
+    platform::NotificationCenter::defaultCenter().post(updateDiskspaceInfoNotification);
+    EXPECT_TRUE(testsupport::waitFor([&] { return f.window->currentDevice()->freeDiskSpace() == 500; }));
+}
+
+TEST(RealTimeSyncTest, OnlyKnownChangeTypesWithAPathAreCarriedWithTheirKinds)
+{
+    const auto file = [](const char *path) { return std::make_shared<ZVFile>(QString::fromUtf8(path)); };
+    const ZVFileListMap notice{{ZVDeviceClientFileChangedTypeAdd, {file("/a"), file("")}},
+                               {ZVDeviceClientFileChangedTypeDel, {file("/d")}},
+                               {ZVDeviceClientFileChangedTypeModify, {file("/m")}},
+                               {ZVDeviceClientFileChangedTypeMetaDataModify, {file("/s")}},
+                               {ZVDeviceClientFileChangedTypeFileAndMetaDataModify, {file("/f")}},
+                               {QStringLiteral("SomethingElse"), {file("/x")}}};
+    QMap<QString, int> kinds;
+    for (const auto &changed : TDMasterWindowController::changedFilesFromNotice(notice))
+        kinds.insert(changed.file->path(), changed.changedType);
+    EXPECT_EQ(kinds, (QMap<QString, int>{{QStringLiteral("/a"), 2},
+                                         {QStringLiteral("/d"), 3},
+                                         {QStringLiteral("/m"), 4},
+                                         {QStringLiteral("/s"), 5},
+                                         {QStringLiteral("/f"), 6}}));
+    EXPECT_TRUE(TDMasterWindowController::changedFilesFromNotice({}).isEmpty());
+}
+
+TEST_F(DeviceConnectionTest, ClosingByTheUSBSerialNumberWorksFromAnyThreadAndOnlyForTheOpenPhone)
+{
+    openPhone();
+    f.window->closeUSBDevice(QStringLiteral("ANOTHER"));
+    f.window->closeUSBDevice(QString());
+    EXPECT_EQ(f.window->serialNumber(), Serial);
+
+    std::thread closer([&] { f.window->closeUSBDevice(Serial); });
+    const bool closed = testsupport::waitFor([&] { return f.window->client() == nullptr; });
+    closer.join();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarTandemo"));
+}

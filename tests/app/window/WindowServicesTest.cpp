@@ -1,0 +1,333 @@
+#include "app/window/WindowTestSupport.h"
+
+#include "Views/ZVCustomDrawBGView.h"
+#include "content/ZVTaskProgressPanel.h"
+#include "media/ZVAudioPlayerViewController.h"
+#include "photos/ZVPhotoPreviewController.h"
+#include "platform/Localization.h"
+#include "shell/TDMasterSplitView.h"
+#include "zorviacore/ZVDemoPhone.h"
+#include "zorviacore/ZVPhoneFolder.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace windowtest;
+
+namespace {
+
+class ProgressSheetTest : public ::testing::Test
+{
+protected:
+    ZVTaskProgressPanel *panel() const { return f.window->progressPanel(); }
+
+    WindowFixture f;
+};
+
+} // namespace
+
+TEST_F(ProgressSheetTest, TheFirstTransferShowsTheSheetAndASecondSharesIt)
+{
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("a.jpg"));
+    ASSERT_NE(panel(), nullptr);
+    ZVTaskProgressPanel *first = panel();
+    EXPECT_TRUE(panel()->window()->isVisible());
+    EXPECT_EQ(f.window->attachedSheet(), panel()->window());
+    EXPECT_EQ(panel()->titleField()->text(), QStringLiteral("Exporting"));
+    EXPECT_EQ(panel()->fileField()->text(), QStringLiteral("a.jpg"));
+    EXPECT_EQ(panel()->speedField()->toolTip(), platform::L(QStringLiteral("TransferSpeedAndSize")));
+    EXPECT_FALSE(panel()->isIndeterminate());
+    EXPECT_EQ(panel()->maxValue(), 100);
+    EXPECT_EQ(panel()->doubleValue(), 0);
+    EXPECT_EQ(panel()->button()->text(), platform::L(QStringLiteral("Cancel")));
+
+    f.window->beginProgressPanelFileName(QStringLiteral("Importing"), QStringLiteral("b.jpg"));
+    EXPECT_EQ(panel(), first);
+    EXPECT_EQ(panel()->titleField()->text(), QStringLiteral("Exporting"));
+
+    // Sheets come out just under the 44-point title bar.
+    const QPoint top = f.window->window()->mapToGlobal(QPoint(0, 44));
+    EXPECT_EQ(panel()->window()->pos().y(), top.y());
+    const QRectF placed = f.window->windowWillPositionSheetUsingRect(QRectF(10, 0, 400, 100));
+    EXPECT_EQ(placed, QRectF(10, f.window->window()->height() - 44, 400, 100));
+}
+
+namespace {
+
+struct UpdateCase
+{
+    double value;
+    bool indeterminate;
+    friend void PrintTo(const UpdateCase &c, std::ostream *os) { *os << c.value; }
+};
+
+class ProgressValueTest : public ::testing::TestWithParam<UpdateCase>
+{
+};
+
+} // namespace
+
+TEST_P(ProgressValueTest, ValuesOfZeroOrLessRunTheBarWithoutAnEnd)
+{
+    WindowFixture f;
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("a.jpg"));
+    f.window->updateProgressPanelFileNameSpeedProgressValue({}, {}, QStringLiteral("1 MB/s"), GetParam().value);
+    ZVTaskProgressPanel *panel = f.window->progressPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->isIndeterminate(), GetParam().indeterminate);
+    EXPECT_EQ(panel->doubleValue(), GetParam().value);
+    if (!GetParam().indeterminate) {
+        EXPECT_EQ(panel->bar()->value(), qRound(GetParam().value * 10));
+    }
+    EXPECT_EQ(panel->speedField()->text(), QStringLiteral("1 MB/s"));
+    // No title or file name given: they stay.
+    EXPECT_EQ(panel->titleField()->text(), QStringLiteral("Exporting"));
+    EXPECT_EQ(panel->fileField()->text(), QStringLiteral("a.jpg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ProgressValueTest,
+                         ::testing::Values(UpdateCase{0, true}, UpdateCase{-3, true}, UpdateCase{37.5, false},
+                                           UpdateCase{100, false}));
+
+TEST_F(ProgressSheetTest, TheSpeedToolTipGoesWithAnEmptyOrMissingSpeed)
+{
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("a.jpg"));
+    f.window->updateProgressPanelFileNameSpeedProgressValue(QStringLiteral("Exporting 2"), QStringLiteral("b.jpg"),
+                                                            QStringLiteral("2 MB/s"), 10);
+    EXPECT_FALSE(panel()->speedField()->toolTip().isEmpty());
+    EXPECT_EQ(panel()->titleField()->text(), QStringLiteral("Exporting 2"));
+    EXPECT_EQ(panel()->fileField()->text(), QStringLiteral("b.jpg"));
+    f.window->updateProgressPanelFileNameSpeedProgressValue({}, {}, QLatin1String(""), 20);
+    EXPECT_TRUE(panel()->speedField()->toolTip().isEmpty());
+    EXPECT_TRUE(panel()->speedField()->text().isEmpty());
+}
+
+TEST_F(ProgressSheetTest, CancelClosesTheSheetAndRaisesTheStopFlagUntilReset)
+{
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("a.jpg"));
+    QPointer<QDialog> sheet = panel()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    QTest::mouseClick(panel()->button(), Qt::LeftButton);
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(f.window->attachedSheet(), nullptr);
+    EXPECT_TRUE(f.window->shouldStopProgressPanel());
+    // Cancel or end without a sheet changes nothing.
+    f.window->cancelProgressPanelAction(nullptr);
+    f.window->endProgressPanel();
+    EXPECT_TRUE(f.window->shouldStopProgressPanel());
+    f.window->resetStopProgressPanel();
+    EXPECT_FALSE(f.window->shouldStopProgressPanel());
+
+    // A new sheet starts with the flag down.
+    f.window->cancelProgressPanelAction(nullptr);
+    f.window->setStopProgressPanel(true);
+    f.window->beginProgressPanelFileName(QStringLiteral("Again"), QStringLiteral("c.jpg"));
+    EXPECT_FALSE(f.window->shouldStopProgressPanel());
+}
+
+TEST_F(ProgressSheetTest, EndingTheSheetKeepsTheStopFlag)
+{
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("a.jpg"));
+    QPointer<QDialog> sheet = panel()->window();
+    f.window->setStopProgressPanel(true);
+    f.window->endProgressPanel();
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_TRUE(f.window->shouldStopProgressPanel());
+}
+
+namespace {
+
+const QString Serial = QStringLiteral("PREVIEW-1");
+
+class PreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        f.startWatching();
+        f.makePhone(QStringLiteral("P1"), Serial, ZVPhoneFolder::TransportUSB);
+        ASSERT_TRUE(f.waitOpened(Serial));
+        for (const char *name : {"p1.jpg", "p2.jpg", "p3.jpg"})
+            ZVDemoPhone::writePhoto(storage() + QStringLiteral("/DCIM/Camera/") + QLatin1String(name), QSize(40, 30),
+                                    QDateTime::currentDateTime(), Qt::darkGreen);
+        select(row(QStringLiteral("SidebarPhonePicture"), QStringLiteral("RecordingPage"), f.window->client()));
+        page = qobject_cast<RecordingPage *>(f.window->currentViewController());
+        ASSERT_NE(page, nullptr);
+        page->items = listCamera();
+        ASSERT_EQ(page->items.size(), 3);
+    }
+    QString storage() const { return f.phoneStorage(QStringLiteral("P1")); }
+    ZVViewModelList listCamera()
+    {
+        ZVFileList files;
+        bool done = false;
+        f.window->client()->filesInDirectoryCallback(f.window->client()->cameraDir(),
+                                                     [&](const ZVFileList &list, const platform::Error &) {
+                                                         files = list;
+                                                         done = true;
+                                                     });
+        testsupport::waitFor([&] { return done; });
+        std::sort(files.begin(), files.end(), [](const auto &a, const auto &b) { return a->path() < b->path(); });
+        ZVViewModelList items;
+        for (const ZVFilePtr &file : files)
+            items << ZVViewModel::initWithZVFileWithClient(file, f.window->client());
+        return items;
+    }
+    ZVPhotoPreviewController *preview() const { return f.window->photoPreviewController(); }
+    bool waitRevealed()
+    {
+        return testsupport::waitFor([&] { return preview() && !preview()->revealedImage().isEmpty(); });
+    }
+
+    WindowFixture f;
+    RecordingPage *page = nullptr;
+};
+
+} // namespace
+
+TEST_F(PreviewTest, APhotoOpensOverTheRightPaneAndIsDownloadedForIt)
+{
+    const ZVViewModelPtr item = page->items.at(1);
+    f.window->inAppPreviewItemWithTitle(item, QStringLiteral("2 / 3"));
+    ASSERT_NE(preview(), nullptr);
+    EXPECT_EQ(f.window->inappPreviewItem(), item);
+    EXPECT_EQ(preview()->view()->parentWidget(), f.window->rightBaseView());
+    EXPECT_EQ(page->view()->parentWidget(), nullptr);
+    EXPECT_EQ(preview()->title(), QStringLiteral("2 / 3"));
+    ASSERT_TRUE(waitRevealed());
+    EXPECT_EQ(preview()->progress(), 1.0);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !preview()->isLoading(); }));
+    EXPECT_FALSE(preview()->isShowingBrokenImage());
+    const QString local = preview()->revealedImage().toLocalFile();
+    EXPECT_EQ(QFileInfo(local).fileName(), item->rawfilename());
+    EXPECT_TRUE(QFileInfo::exists(local));
+    EXPECT_EQ(item->cachedURL(), preview()->revealedImage());
+    EXPECT_EQ(f.window->photoPreviewDownloadOperation(), nullptr);
+
+    // Closing brings the page back.
+    QTest::mouseClick(preview()->closeButton(), Qt::LeftButton);
+    EXPECT_EQ(f.window->inappPreviewItem(), nullptr);
+    EXPECT_EQ(page->view()->parentWidget(), f.window->rightBaseView());
+    EXPECT_TRUE(testsupport::waitFor([&] { return preview() == nullptr; }));
+}
+
+TEST_F(PreviewTest, AlbumsAndFoldersAreNotPreviewed)
+{
+    f.window->inAppPreviewItemWithTitle(
+        ZVViewModel::initWithFolderPathWithClient(ZVPhoneFolder::InternalStoragePath + QStringLiteral("/DCIM/"),
+                                                  f.window->client()),
+        QStringLiteral("x"));
+    EXPECT_EQ(preview(), nullptr);
+    EXPECT_EQ(f.window->inappPreviewItem(), nullptr);
+    EXPECT_EQ(page->view()->parentWidget(), f.window->rightBaseView());
+}
+
+TEST_F(PreviewTest, NextAndPreviousMoveThroughThePagesItemsWithTheirPlaceInTheTitle)
+{
+    f.window->inAppPreviewItemWithTitle(page->items.at(1), QStringLiteral("2 / 3"));
+    ASSERT_TRUE(waitRevealed());
+    QTest::mouseClick(preview()->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(f.window->inappPreviewItem(), page->items.at(2));
+    EXPECT_EQ(page->selected, page->items.at(2));
+    EXPECT_EQ(preview()->title(), QStringLiteral("3 / 3"));
+    // There is nothing after the last one.
+    QTest::mouseClick(preview()->nextButton(), Qt::LeftButton);
+    EXPECT_EQ(f.window->inappPreviewItem(), page->items.at(2));
+    QTest::mouseClick(preview()->previousButton(), Qt::LeftButton);
+    QTest::mouseClick(preview()->previousButton(), Qt::LeftButton);
+    EXPECT_EQ(f.window->inappPreviewItem(), page->items.at(0));
+    EXPECT_EQ(preview()->title(), QStringLiteral("1 / 3"));
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return QFileInfo(preview()->revealedImage().toLocalFile()).fileName() == page->items.at(0)->rawfilename();
+    }));
+}
+
+TEST(PreviewTitleTest, ThePlaceAmongTheItemsOrOnlyTheirCount)
+{
+    ZVViewModelList items;
+    for (int i = 0; i < 10; ++i)
+        items << ZVViewModel::create();
+    EXPECT_EQ(TDMasterWindowController::previewTitleForItemInItems(items.at(2), items), QStringLiteral("3 / 10"));
+    EXPECT_EQ(TDMasterWindowController::previewTitleForItemInItems(ZVViewModel::create(), items), QStringLiteral("10"));
+}
+
+TEST_F(PreviewTest, DeletingAsksFirstThenShowsThePreviousItemOrCloses)
+{
+    f.window->inAppPreviewItemWithTitle(page->items.at(1), QStringLiteral("2 / 3"));
+    ASSERT_TRUE(waitRevealed());
+    const ZVViewModelPtr second = page->items.at(1);
+    const ZVViewModelPtr first = page->items.at(0);
+
+    f.prompter.queueAlertAnswer(1); // Cancel
+    QTest::mouseClick(preview()->deleteButton(), Qt::LeftButton);
+    EXPECT_TRUE(page->deleted.isEmpty());
+    const platform::AlertRequest asked = f.prompter.askedAlerts().last();
+    EXPECT_EQ(asked.buttons,
+              (QStringList{platform::L(QStringLiteral("Delete")), platform::L(QStringLiteral("Cancel"))}));
+    EXPECT_EQ(asked.informative, platform::L(QStringLiteral("Deleted file cannot be restored!")));
+    EXPECT_TRUE(asked.title.contains(QLatin1Char('1')));
+
+    f.prompter.queueAlertAnswer(0); // Delete
+    QTest::mouseClick(preview()->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(page->deleted, ZVViewModelList{second});
+    EXPECT_EQ(f.window->inappPreviewItem(), first);
+    EXPECT_EQ(page->selected, first);
+    EXPECT_EQ(preview()->title(), QStringLiteral("1 / 2"));
+
+    // Nothing before the first one: the preview closes after the delete.
+    f.prompter.queueAlertAnswer(0);
+    QTest::mouseClick(preview()->deleteButton(), Qt::LeftButton);
+    EXPECT_EQ(page->deleted, (ZVViewModelList{second, first}));
+    EXPECT_EQ(f.window->inappPreviewItem(), nullptr);
+    EXPECT_EQ(page->view()->parentWidget(), f.window->rightBaseView());
+}
+
+TEST_F(PreviewTest, APhotoThatCannotBeDownloadedShowsTheBrokenImage)
+{
+    const ZVViewModelPtr item = page->items.at(0);
+    QFile::remove(storage() + QStringLiteral("/DCIM/Camera/p1.jpg"));
+    f.window->inAppPreviewItemWithTitle(item, QStringLiteral("1 / 3"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return preview() && preview()->isShowingBrokenImage(); }));
+    EXPECT_TRUE(preview()->revealedImage().isEmpty());
+}
+
+TEST_F(PreviewTest, TheAudioBarShowsThePlayerForThePhoneAndAnnouncesItsRemoval)
+{
+    f.window->updateAudioPlayer({{QStringLiteral("title"), QStringLiteral("Song")},
+                                 {QStringLiteral("artist"), QStringLiteral("Band")},
+                                 {QStringLiteral("duration"), 200},
+                                 {QStringLiteral("position"), 65}});
+    ZVAudioPlayerViewController *bar = f.window->audioPlayerViewController();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(f.window->hasAudioUI());
+    EXPECT_EQ(bar->serialNumber(), Serial);
+    EXPECT_EQ(bar->mainViewController(), f.window);
+    EXPECT_TRUE(bar->displayedText().contains(QStringLiteral("Song - Band")));
+    EXPECT_TRUE(bar->displayedText().contains(QStringLiteral("1:05 / 3:20")));
+    EXPECT_FALSE(f.window->isAudioPlayerPaused());
+
+    f.posted.clear();
+    f.window->closeAudioPlayerAction(nullptr);
+    EXPECT_FALSE(f.window->hasAudioUI());
+    EXPECT_EQ(f.window->audioPlayerViewController(), nullptr);
+    EXPECT_EQ(f.window->mainSplitView()->height(), f.window->window()->contentView()->height());
+    // Without a bar the steps still run and announce it again.
+    f.window->closeAudioPlayerAction(nullptr);
+    EXPECT_EQ(f.posted.count(AudioPlayActionNotification), 2);
+}
+
+TEST_F(PreviewTest, ASongIsFetchedToALocalPathForThePlayer)
+{
+    ASSERT_TRUE(ZVDemoPhone::writeSong(storage() + QStringLiteral("/Music/song.mp3"), QStringLiteral("S"),
+                                       QStringLiteral("A"), QStringLiteral("B"), 1));
+    testsupport::TempDir local;
+    const QUrl url =
+        f.window->downloadAudioFileToLocalPath(ZVPhoneFolder::InternalStoragePath + QStringLiteral("/Music/song.mp3"),
+                                               local.filePath(QStringLiteral("song.mp3")));
+    ASSERT_TRUE(url.isLocalFile());
+    EXPECT_EQ(QFileInfo(url.toLocalFile()).size(), QFileInfo(storage() + QStringLiteral("/Music/song.mp3")).size());
+}

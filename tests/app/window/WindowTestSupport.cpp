@@ -1,0 +1,150 @@
+#include "app/window/WindowTestSupport.h"
+
+#include "Views/ZVTextField.h"
+#include "shell/Prefs.h"
+#include "shell/TDViewControllerRegistry.h"
+#include "shell/ZVMasterSidebarViewController.h"
+#include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVUSBDeviceManager.h"
+#include "zorviacore/ZVWifiDeviceManager.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace windowtest {
+
+RecordingPage::RecordingPage(QObject *parent) : ZVRightViewController(parent)
+{
+    m_toolbar = new QWidget();
+    auto *title = new ZVTextField(m_toolbar);
+    title->setObjectName(QStringLiteral("toolbarTitle"));
+    title->setStringValue(QStringLiteral("Page"));
+    plainLabel = new QLabel(QStringLiteral("plain"), m_toolbar);
+    plainLabel->setEnabled(false);
+    plainLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+RecordingPage::~RecordingPage()
+{
+    delete m_toolbar;
+}
+
+void RecordingPage::cleanUp()
+{
+    ++cleanUpCount;
+    ZVRightViewController::cleanUp();
+}
+
+ZVViewModelPtr RecordingPage::nextItemAfter(const ZVViewModelPtr &item) const
+{
+    const qsizetype i = items.indexOf(item);
+    return i >= 0 && i + 1 < items.size() ? items.at(i + 1) : ZVViewModelPtr();
+}
+
+ZVViewModelPtr RecordingPage::previousItemBefore(const ZVViewModelPtr &item) const
+{
+    const qsizetype i = items.indexOf(item);
+    return i > 0 ? items.at(i - 1) : ZVViewModelPtr();
+}
+
+void RecordingPage::doDeleteCallback(const ZVViewModelList &list, const Completion &callback)
+{
+    deleted << list;
+    for (const ZVViewModelPtr &item : list)
+        items.removeAll(item);
+    callback({});
+}
+
+void registerTestPages()
+{
+    TDViewControllerRegistry::registerClass(QStringLiteral("RecordingPage"), [] { return new RecordingPage(); });
+    TDViewControllerRegistry::registerClass(QStringLiteral("ModelPage"), [] { return new ModelPage(); });
+    TDViewControllerRegistry::registerClass(QStringLiteral("ZVFileViewController"),
+                                            [] { return new ZVFileViewController(); });
+}
+
+ZVMasterSidebarViewModel::Pointer row(const QString &url, const QString &vcClass, ZVDeviceClient *client)
+{
+    auto entity = ZVMasterSidebarViewModel::modelWithDictionary(
+        {{ZVMasterSidebarViewModel::UrlStringKey, url}, {ZVMasterSidebarViewModel::VcClassKey, vcClass}});
+    entity->setClient(client);
+    return entity;
+}
+
+void select(const ZVMasterSidebarViewModel::Pointer &entity)
+{
+    platform::NotificationCenter::defaultCenter().post(ZVMasterSidebarViewSelectionChangedNotification, nullptr,
+                                                       {{ZVMasterSidebarEntityKey, QVariant::fromValue(entity)}});
+}
+
+SelectionRecorder::SelectionRecorder()
+{
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, ZVMasterSidebarViewSelectionChangedNotification, nullptr, [this](const platform::Notification &n) {
+            const auto entity = n.userInfo.value(ZVMasterSidebarEntityKey).value<ZVMasterSidebarViewModel::Pointer>();
+            if (entity)
+                urls << entity->urlString();
+        });
+}
+
+WindowFixture::WindowFixture()
+{
+    qputenv("ZORVIA_PHONES_DIR", phones.path().toUtf8());
+    Prefs::registerUserDefaults();
+    platform::Prompter::setCurrent(&prompter);
+    registerTestPages();
+    delegate = std::make_unique<AppDelegate>();
+    window = new TDMasterWindowController(delegate.get());
+    delegate->setMasterWindowController(window);
+    delegate->setLaunchTime(QDateTime::currentMSecsSinceEpoch() / 1000.0 - 10);
+    // Shown, as the application shows it, so that its parts are laid out.
+    window->makeKeyAndOrderFront();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, {}, nullptr, [this](const platform::Notification &n) { posted << n.name; });
+}
+
+WindowFixture::~WindowFixture()
+{
+    ZVUSBDeviceManager::sharedInstance().stopWatching();
+    ZVWifiDeviceManager::sharedInstance().stopWatching();
+    delete window;
+    delegate.reset();
+    platform::Prompter::setCurrent(nullptr);
+    qunsetenv("ZORVIA_PHONES_DIR");
+}
+
+void WindowFixture::startWatching()
+{
+    ZVUSBDeviceManager::sharedInstance().startWatchingWithDelegate(delegate.get());
+    ZVWifiDeviceManager::sharedInstance().startWatchingWithDelegate(delegate.get());
+}
+
+QString WindowFixture::makePhone(const QString &name, const QString &serial, const QString &transport,
+                                 const QVariantMap &identity)
+{
+    const QString path = phones.filePath(name);
+    QVariantMap full = identity;
+    full.insert(QStringLiteral("serialNumber"), serial);
+    full.insert(QStringLiteral("phoneName"), name);
+    platform::Error error;
+    // Made aside and moved in, so the watcher sees a whole phone arrive.
+    const QString staging = phones.filePath(QStringLiteral(".staging-") + name);
+    ZVPhoneFolder::create(staging, full, {}, &error);
+    ZVPhoneFolder(staging).setTransport(transport);
+    QDir().rename(staging, path);
+    return path;
+}
+
+QString WindowFixture::phoneStorage(const QString &name) const
+{
+    return ZVPhoneFolder(phones.filePath(name)).storagePath();
+}
+
+bool WindowFixture::waitOpened(const QString &serial, int timeoutMs)
+{
+    return testsupport::waitFor(
+        [&] { return window->serialNumber() == serial && window->sidebarController()->client() == window->client(); },
+        timeoutMs);
+}
+
+} // namespace windowtest
