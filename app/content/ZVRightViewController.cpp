@@ -1,5 +1,7 @@
 #include "content/ZVRightViewController.h"
 
+#include "shell/ZVWindowBottomStatusView.h"
+
 #include "content/QuickLookDownloadItemView.h"
 #include "content/ZVQuickLookPanel.h"
 #include "content/ZVRightView.h"
@@ -260,31 +262,26 @@ ZVPathView *ZVRightViewController::pathView()
     return m_pathView;
 }
 
-QWidget *ZVRightViewController::bottomStatusView()
+ZVWindowBottomStatusView *ZVRightViewController::bottomStatusView()
 {
     if (!m_bottomStatusView) {
-        m_bottomStatusView = new QWidget();
+        m_bottomStatusView = new ZVWindowBottomStatusView();
         m_bottomStatusView->setObjectName(QStringLiteral("bottomStatusView"));
         m_bottomStatusView->resize(m_navbarView->width(), kStatusBarHeight);
-        auto *layout = new QHBoxLayout(m_bottomStatusView);
-        layout->setContentsMargins(10, 0, 10, 0);
-        m_bottomStatusLabel = new QLabel(m_bottomStatusView);
-        m_bottomStatusLabel->setAlignment(Qt::AlignCenter);
-        m_bottomStatusLabel->setFont(NSFontTypography::zorviaSmallControlFont());
-        layout->addWidget(m_bottomStatusLabel);
     }
     return m_bottomStatusView;
 }
 
 QString ZVRightViewController::bottomStatusText() const
 {
-    return m_bottomStatusLabel ? m_bottomStatusLabel->text() : QString();
+    return m_bottomStatusView && m_bottomStatusView->statusLabel() ? m_bottomStatusView->statusLabel()->stringValue()
+                                                                   : QString();
 }
 
 void ZVRightViewController::setBottomStatusText(const QString &text)
 {
-    bottomStatusView();
-    m_bottomStatusLabel->setText(text);
+    if (ZVTextField *label = bottomStatusView()->statusLabel())
+        label->setStringValue(text);
 }
 
 QRectF ZVRightViewController::frameInRootView(const QWidget *child) const

@@ -45,6 +45,7 @@ class QProgressBar;
 class QWidget;
 class QuickLookDownloadItemView;
 class TDMasterWindowController;
+class ZVWindowBottomStatusView;
 class ZVActionPanel;
 class ZVQuickLookPanel;
 
@@ -113,8 +114,8 @@ public:
 
     // The path bar, made on first use.
     ZVPathView *pathView();
-    // The status bar, made on first use: a plain bar with one text label.
-    QWidget *bottomStatusView();
+    // The bottom status bar, made on first use.
+    ZVWindowBottomStatusView *bottomStatusView();
     QString bottomStatusText() const;
     void setBottomStatusText(const QString &text);
     QWidget *mainContentView() const { return m_mainContentView; }
@@ -450,8 +451,7 @@ private:
     QPointer<ZVTextField> m_toolbarTitle;
     double m_zoomLevel = 0;
     QPointer<ZVPathView> m_pathView;
-    QPointer<QWidget> m_bottomStatusView;
-    QPointer<QLabel> m_bottomStatusLabel;
+    QPointer<ZVWindowBottomStatusView> m_bottomStatusView;
     QPointer<QWidget> m_mainContentView;
     QPointer<ZVEmptyView> m_emptyDataView;
     quint64 m_emptyDataViewDragOperation = 0;

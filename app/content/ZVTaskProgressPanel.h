@@ -8,7 +8,7 @@
 
 #include "content/ZVUIStatusRightViewProtocol.h"
 
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 #include <QDialog>
 
 #include <QObject>

@@ -11,7 +11,7 @@
 #include "content/ZVViewModel.h"
 #include "photos/ZVPhotoPreviewControllerDelegate.h"
 
-#include "Views/ZVWeakDelegate.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QObject>
 #include <QPointer>

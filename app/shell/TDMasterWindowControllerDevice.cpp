@@ -5,6 +5,8 @@
 
 #include "shell/TDMasterWindowController.h"
 
+#include "content/ZVQuickLookPanel.h"
+
 #include "Categories/NSImage+FinderImage.h"
 #include "Utils/ZVLogger.h"
 #include "Views/ZVCustomDrawBGView.h"
@@ -507,6 +509,14 @@ void TDMasterWindowController::ejectAction(ZVDeviceClient *client)
     if (now() - m_launchTime < EjectGuardSeconds && !m_client)
         return;
     ejectDevicePages();
+    // The preview window shows a file of the phone that is leaving: nobody
+    // controls it any more and it goes away.
+    if (ZVQuickLookPanel::sharedPreviewPanelExists()) {
+        ZVQuickLookPanel *panel = ZVQuickLookPanel::sharedPreviewPanel();
+        panel->setController(nullptr);
+        if (panel->isVisible())
+            panel->orderOut();
+    }
     if (hasAudioUI())
         closeAudioPlayerAction(nullptr);
     if (m_attachedSheet)

@@ -1,6 +1,8 @@
 #include "shell/TDViewControllerRegistry.h"
 
 #include "intro/ZVIntroViewController.h"
+#include "shell/TDDeviceViewController.h"
+#include "shell/TDMacEntranceViewController.h"
 
 #include <QHash>
 
@@ -20,6 +22,8 @@ QHash<QString, Factory> &table()
     static QHash<QString, Factory> classes = [] {
         QHash<QString, Factory> t;
         t.insert(QStringLiteral("ZVIntroViewController"), make<ZVIntroViewController>());
+        t.insert(QStringLiteral("TDDeviceViewController"), make<TDDeviceViewController>());
+        t.insert(QStringLiteral("TDMacEntranceViewController"), make<TDMacEntranceViewController>());
         return t;
     }();
     return classes;

@@ -219,11 +219,16 @@ TEST_F(DeviceOverviewPageTest, AnswersAfterThePageIsGoneAreDropped)
 TEST_F(DeviceOverviewPageTest, ClickingATileSelectsItsRow)
 {
     SelectionRecorder selections;
-    const Node::Pointer device = groupWithChildren(QStringLiteral("SidebarDevice"), 6, QStringLiteral("SidebarPhone"));
+    // The phone's own rows, as the sidebar shows them once the phone is loaded.
+    window.sidebarController()->loadDevice(phone.phone.client());
+    const Node::Pointer device = window.sidebarController()->entityForUrl(QStringLiteral("SidebarDevice"));
+    ASSERT_TRUE(device);
+    const auto rows = device->getChildren();
+    ASSERT_GE(rows.size(), 5);
     ASSERT_TRUE(page.setProperty("model", QVariant::fromValue(device)));
     page.view()->show();
     TDEntranceView *grid = page.entitiesView();
-    ASSERT_EQ(grid->tiles().size(), 6);
+    ASSERT_EQ(grid->tiles().size(), rows.size());
     EXPECT_EQ(grid->tileWidth(), 80);
     // The grid fills the page above the 199-point summary.
     EXPECT_EQ(grid->geometry(), QRect(0, 0, 828, 620 - 199));
@@ -231,7 +236,7 @@ TEST_F(DeviceOverviewPageTest, ClickingATileSelectsItsRow)
 
     QTest::mouseClick(grid, Qt::LeftButton, {}, centreOf(grid->tiles().at(4)));
     ASSERT_FALSE(selections.urls.isEmpty());
-    EXPECT_EQ(selections.urls.last(), QStringLiteral("SidebarPhone4"));
+    EXPECT_EQ(selections.urls.last(), rows.at(4)->urlString());
 }
 
 TEST(DeviceOverviewWifiTest, AMakersPhoneOverWifiShowsTheWifiSignAndNoColon)

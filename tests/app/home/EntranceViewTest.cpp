@@ -187,11 +187,17 @@ TEST_F(MacEntrancePageTest, AGroupWithoutRowsShowsZeroItemsAndNoTiles)
 TEST_F(MacEntrancePageTest, ClickingATileSelectsItsSidebarRow)
 {
     SelectionRecorder selections;
-    page.setModel(groupWithChildren(QStringLiteral("SidebarMac"), 2, QStringLiteral("SidebarLocal")));
+    // The computer's own rows, as the sidebar shows them.
+    const Node::Pointer mac = window.sidebarController()->entityForUrl(QStringLiteral("SidebarMac"));
+    ASSERT_TRUE(mac);
+    const auto rows = mac->getChildren();
+    ASSERT_FALSE(rows.isEmpty());
+    page.setModel(mac);
     page.view()->show();
-    QTest::mouseClick(page.entranceView(), Qt::LeftButton, {}, centreOf(page.entranceView()->tiles().at(1)));
+    ASSERT_EQ(page.entranceView()->tiles().size(), rows.size());
+    QTest::mouseClick(page.entranceView(), Qt::LeftButton, {}, centreOf(page.entranceView()->tiles().last()));
     ASSERT_FALSE(selections.urls.isEmpty());
-    EXPECT_EQ(selections.urls.last(), QStringLiteral("SidebarLocal1"));
+    EXPECT_EQ(selections.urls.last(), rows.last()->urlString());
 }
 
 TEST_F(MacEntrancePageTest, ATileClickAfterTheWindowIsGoneDoesNothing)

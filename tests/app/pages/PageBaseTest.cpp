@@ -11,6 +11,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
+#include "shell/ZVWindowBottomStatusView.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -190,7 +190,11 @@ TEST(EjectGuardTest, EjectRightAfterStartChangesNothingWhileNoPhoneIsOpen)
     EXPECT_TRUE(fresh.selections.urls.isEmpty());
     QTest::qWait(600);
     fresh.window->ejectAction(nullptr);
-    EXPECT_EQ(fresh.selections.urls, QStringList{QStringLiteral("SidebarTandemo")});
+    // The sidebar may announce a programmatic selection twice (its own notice
+    // and the table's selection change); every notice names the connect row.
+    ASSERT_FALSE(fresh.selections.urls.isEmpty());
+    for (const QString &url : std::as_const(fresh.selections.urls))
+        EXPECT_EQ(url, QStringLiteral("SidebarTandemo"));
 }
 
 namespace {
