@@ -1,5 +1,7 @@
 #include "shell/AppDelegate.h"
 
+#include <QDialog>
+
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
 #include "Utils/ZVLogger.h"
@@ -133,9 +135,9 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
         step(QStringLiteral("exception reporter installed"));
     }
     if (defaults().boolForKey(QStringLiteral("InstallUncaughtSignalHandler"))) {
-        TDCrashReporter::installSignalReporter(this, [](int signal) {
+        TDCrashReporter::installSignalReporter(this, [this](int signal) {
             ZVLogger::information(QStringLiteral("Quitting on signal %1").arg(signal));
-            QCoreApplication::quit();
+            requestQuit();
         });
         step(QStringLiteral("signal reporter installed"));
     }
@@ -887,4 +889,21 @@ void AppDelegate::registerLaunchAgentBeforeQuit()
 void AppDelegate::killAdb()
 {
     platform::ProcessList::signalUserProcessesNamed(QStringLiteral("adb"), SIGKILL);
+}
+
+void AppDelegate::requestQuit()
+{
+    m_quitRequested = true;
+    // A question on screen runs a loop of its own (during start-up even the
+    // only one): answer it with Cancel so that the quit is not held up by it.
+    for (int guard = 0; guard < 16; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+    QCoreApplication::quit();
 }

@@ -82,6 +82,11 @@ public:
     TDAutostartKeeper *launchController() const { return m_launchController; }
     AudioPlayerHost *audioPlayerHost() const { return m_audioPlayerHost; }
     const TDLaunchOptions &launchOptions() const { return m_options; }
+    // Quits as a quit signal asks: cancels the questions on screen and ends
+    // the main loop. A request made before the main loop runs (a question
+    // during start-up) is remembered in quitRequested().
+    void requestQuit();
+    bool quitRequested() const { return m_quitRequested; }
     double launchTime() const { return m_launchTime; }
     void setLaunchTime(double seconds) { m_launchTime = seconds; }
     bool processActivityBegun() const { return m_processActivityBegun; }
@@ -143,6 +148,7 @@ private:
     QNetworkInformation *m_internetReach = nullptr;
     double m_launchTime = 0;
     bool m_processActivityBegun = false;
+    bool m_quitRequested = false;
     bool m_hadAFTRunning = false;
     std::atomic<bool> m_connectionOK = true; // read by the file models' worker threads
     bool m_appIconsBuilt = false;

@@ -1,5 +1,7 @@
 #include "shell/TDDialogPrompter.h"
 
+#include "Utils/ZVLogger.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -34,6 +36,7 @@ platform::AlertAnswer TDDialogPrompter::runAlert(const platform::AlertRequest &r
         checkbox->setChecked(request.checkboxState);
         box.setCheckBox(checkbox);
     }
+    ZVLogger::information(QStringLiteral("Question shown: %1").arg(request.title));
     box.exec();
     platform::AlertAnswer answer;
     const qsizetype index = buttons.indexOf(box.clickedButton());

@@ -84,7 +84,7 @@ int runTandemoApplication(int argc, char **argv)
             ZVUsageEventSink::setCurrent(nullptr);
             return 0;
         }
-        if (qEnvironmentVariableIsSet("TANDEMO_QUIT_AFTER_START"))
+        if (qEnvironmentVariableIsSet("TANDEMO_QUIT_AFTER_START") || delegate.quitRequested())
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
         status = app.exec();
         delegate.applicationShouldTerminate();

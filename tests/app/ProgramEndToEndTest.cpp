@@ -199,6 +199,23 @@ TEST_F(ProgramTest, APhonePluggedAtLaunchIsOpenedOnceAfterStartUpAndClosedWhenUn
     ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
 }
 
+TEST_F(ProgramTest, TerminateWhileAStartUpQuestionIsOnScreenQuitsAndRunsTheQuitSteps)
+{
+    setup.realDialogs = true;
+    TandemoProgram program(setup);
+    program.start({QStringLiteral("-ll=debug")});
+    ASSERT_TRUE(program.waitForOutput(QStringLiteral("Question shown: Welcome"), 30000))
+        << program.output().toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished()) << program.output().toStdString();
+    EXPECT_EQ(program.exitCode(), 0);
+    const QString all = program.output();
+    // The question counts as declined and the quit steps still run.
+    EXPECT_TRUE(all.contains(QStringLiteral("first-launch question answered (no)")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Usage tag APP_EVENT/APP_QUIT")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Quit: adb stopped")));
+}
+
 TEST_F(ProgramTest, TheDefaultRunMakesTheDemoPhoneAndOpensIt)
 {
     setup.demoPhone = true;

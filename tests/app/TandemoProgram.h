@@ -25,6 +25,8 @@ public:
         QString pluginDir = QStringLiteral(TANDEMO_TEST_PLUGIN_DIR);
         QJsonArray answers;
         bool demoPhone = false;
+        // Questions are shown as the application's own dialogs, not answered by a script.
+        bool realDialogs = false;
     };
 
     explicit TandemoProgram(const Setup &setup) : m_setup(setup)
@@ -52,7 +54,10 @@ public:
         env.insert(QStringLiteral("ZORVIA_PHONES_DIR"), m_setup.phonesDir);
         env.insert(QStringLiteral("TANDEMO_AGENT_PATH"), m_setup.agentPath);
         env.insert(QStringLiteral("TANDEMO_PLUGIN_DIR"), m_setup.pluginDir);
-        env.insert(QStringLiteral("TANDEMO_PROMPTER_SCRIPT"), script);
+        if (!m_setup.realDialogs)
+            env.insert(QStringLiteral("TANDEMO_PROMPTER_SCRIPT"), script);
+        else
+            env.remove(QStringLiteral("TANDEMO_PROMPTER_SCRIPT"));
         if (!m_setup.demoPhone)
             env.insert(QStringLiteral("TANDEMO_NO_DEMO_PHONE"), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
