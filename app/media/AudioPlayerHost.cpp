@@ -25,3 +25,11 @@ void AudioPlayerHost::stopAudioPlayerWithoutPlayNextItem()
 {
     // No window is playing until the player bar exists.
 }
+
+void AudioPlayerHost::closeAudioPlayer(QObject *windowController)
+{
+    if (!windowController || windowController != m_playingWindowController)
+        return;
+    m_playingWindowController = nullptr;
+    m_status = QStringLiteral("stopped");
+}

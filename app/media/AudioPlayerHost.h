@@ -4,6 +4,7 @@
 // player when the computer goes to sleep.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 class AudioPlayerHost : public QObject
@@ -17,6 +18,11 @@ public:
     // Saves volume, repeat and shuffle to the settings.
     void removeAudioPlayerObserver();
     void stopAudioPlayerWithoutPlayNextItem();
+    // The window whose player bar plays; closing that window's bar stops the player.
+    QObject *playingWindowController() const { return m_playingWindowController.data(); }
+    void setPlayingWindowController(QObject *controller) { m_playingWindowController = controller; }
+    // When the controller is the one playing: forgets it and stops the player.
+    void closeAudioPlayer(QObject *windowController);
     QString audioPlayerStatus() const { return m_status; }
 
     double audioVolume() const { return m_audioVolume; }
@@ -28,4 +34,5 @@ private:
     qint64 m_audioRepeat = 1;
     bool m_audioShuffle = false;
     QString m_status = QStringLiteral("stopped");
+    QPointer<QObject> m_playingWindowController;
 };

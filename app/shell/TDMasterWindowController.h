@@ -28,6 +28,7 @@
 #include "platform/Error.h"
 #include "shell/TDMasterWindow.h"
 #include "shell/ZVMasterSidebarViewModel.h"
+#include "sync/ZVSyncFile.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVGenericDevice.h"
 
@@ -173,6 +174,14 @@ public:
         int changedType = 0;
     };
     static QList<ChangedFile> changedFilesFromNotice(const ZVFileListMap &notice);
+    // The sync files of the changes: those with a uniform path, with their
+    // change kind, and for the metadata kinds (5, 6) their metadata.
+    static QList<ZVSyncFile> syncFilesFromChangedFiles(const QList<ChangedFile> &changed, ZVDeviceClient *client);
+    // Starts a one-way sync of the changed photos from the phone to the Mac
+    // library, when photo sync was set up for the pair and anything changed.
+    static void startRealTimePhotoSync(const ZVFileListMap &notice);
+    // Starts a one-way sync of the changed photos from the phone to the Mac
+    // library, when photo sync was set up for the pair and anything changed.
 
     // ---- Connection guidance ----
     void cleangrayoutWindow();
@@ -282,7 +291,6 @@ private:
     void libraryChanged(const QString &kind, const ZVFileListMap &notice);
     void deliverLibraryNotice(const QString &kind, const ZVFileListMap &notice);
     void checkSDCard();
-    static void startRealTimePhotoSync(const ZVFileListMap &notice);
     void showClockAlert(const QString &message, const QString &informative);
     void ejectDevicePages();
     void dropClient(ZVDeviceClient *client);

@@ -12,6 +12,7 @@
 #include "Views/ZVCustomDrawBGView.h"
 #include "content/ZVRightViewController.h"
 #include "intro/ZVIntroViewController.h"
+#include "photos/ZVPhotoViewController.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
@@ -20,7 +21,10 @@
 #include "shell/TDMasterSplitView.h"
 #include "shell/TDUsage.h"
 #include "shell/ZVMasterSidebarViewController.h"
+#include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSyncUnequalItem.h"
+#include "sync/ZVSynchManager.h"
 #include "zorviacore/ZVUSBDevice.h"
 
 #include <QDateTime>
@@ -34,6 +38,7 @@ namespace {
 const QString SidebarTandemo = QStringLiteral("SidebarTandemo");
 const QString SidebarPhonePicture = QStringLiteral("SidebarPhonePicture");
 const QString SidebarDevice = QStringLiteral("SidebarDevice");
+const QString SidebarLocalPicture = QStringLiteral("SidebarLocalPicture");
 const QString SidebarFile = QStringLiteral("SidebarFile");
 const QString SidebarVideo = QStringLiteral("SidebarVideo");
 const QString SidebarAudio = QStringLiteral("SidebarAudio");
@@ -171,10 +176,14 @@ void TDMasterWindowController::_reloadDevice()
 void TDMasterWindowController::reloadDeviceWithCallbackSuccessedAction(bool hasSDCard)
 {
     ZVSyncPhoneDevice::sharedInstance()->setClient(m_client);
+    if (m_client && m_client->device())
+        ZVSyncPhoneDevice::sharedInstance()->setDeviceUUID(m_client->device()->phoneId());
     loadOpenDevice();
-    // Whether automatic photo sync is on or still to be offered is the photo
-    // page's to say; until it can, the device overview is shown.
-    selectURLSendNotification(SidebarDevice, true);
+    // The Mac library's photos come first while automatic sync is on or still
+    // to be offered; otherwise the phone's overview.
+    const bool photos =
+        ZVPhotoViewController::isNeedRemindEnableAutoSync() || ZVPhotoViewController::isEnableAutoSync();
+    selectURLSendNotification(photos ? SidebarLocalPicture : SidebarDevice, true);
     cleangrayoutWindow();
     m_hadSDCard = hasSDCard;
 }
@@ -350,8 +359,42 @@ void TDMasterWindowController::startRealTimePhotoSync(const ZVFileListMap &notic
     // Nothing changed: a sync run would only walk both libraries again.
     if (changed.isEmpty())
         return;
-    // The one-way sync of these files is the sync engine's; it starts the run
-    // once it knows the pair was set up for sync.
+    ZVSyncPhoneDevice *phone = ZVSyncPhoneDevice::sharedInstance();
+    ZVSyncUnequalItem item =
+        ZVSyncUnequalItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(), phone, 1);
+    // Photo sync was never set up for this Mac and phone.
+    if (ZVSynchManager::sharedManager()->getStartTypeWithItem(item) == 0)
+        return;
+    const QList<ZVSyncFile> files = syncFilesFromChangedFiles(changed, phone->client());
+    if (files.isEmpty())
+        return;
+    // Changes flow from the phone to the Mac library.
+    item.setMasterDevice(phone);
+    item.setChangedFiles(files);
+    ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(item, true,
+                                                                               [](const platform::Error &) {});
+}
+
+QList<ZVSyncFile> TDMasterWindowController::syncFilesFromChangedFiles(const QList<ChangedFile> &changed,
+                                                                      ZVDeviceClient *client)
+{
+    QList<ZVSyncFile> files;
+    for (const ChangedFile &entry : changed) {
+        ZVSyncFile file = ZVSyncFile::transformFromFileClient(entry.file, client);
+        if (file.uniPath().isEmpty())
+            continue;
+        file.setChangedType(entry.changedType);
+        // Only the metadata kinds carry metadata, keyed by the same path.
+        std::optional<ZVSyncFileMetaData> meta;
+        if (entry.changedType == 5 || entry.changedType == 6) {
+            meta = ZVSyncFileMetaData::metaDataWithExtData(entry.file->extData());
+            if (meta)
+                meta->setUniPath(file.uniPath());
+        }
+        file.setMetaData(meta);
+        files.append(file);
+    }
+    return files;
 }
 
 TDMasterWindowController::ClockCheck TDMasterWindowController::clockCheckForInfo(const QVariantMap &info,

@@ -425,6 +425,9 @@ void TDMasterWindowController::closeAudioPlayerAction(QObject *sender)
                 bar->hide();
                 bar->setParent(nullptr);
             }
+            auto *delegate = qobject_cast<AppDelegate *>(parent());
+            if (AudioPlayerHost *host = delegate ? delegate->audioPlayerHost() : nullptr)
+                host->closeAudioPlayer(this);
             m_audioPlayerViewController->setMainViewController(nullptr);
             m_audioPlayerViewController->setSerialNumber(QString());
             m_audioPlayerViewController->deleteLater();

@@ -37,3 +37,19 @@ void ZVSynchManager::finishSyncWithItem(const ZVSyncItem &item)
     if (m_running.remove(item.itemIdentifier()))
         platform::NotificationCenter::defaultCenter().post(ZVSyncSyncCompleteNotification, this);
 }
+
+QString ZVSynchManager::pairKey(const ZVSyncItem &item)
+{
+    const auto uuid = [](ZVSyncDevice *device) { return device ? device->deviceUUID() : QString(); };
+    return QStringLiteral("%1|%2|%3").arg(uuid(item.device1()), uuid(item.device2())).arg(item.fileType());
+}
+
+int ZVSynchManager::getStartTypeWithItem(const ZVSyncItem &item) const
+{
+    return m_startTypes.value(pairKey(item), 0);
+}
+
+void ZVSynchManager::setStartTypeWithItem(int startType, const ZVSyncItem &item)
+{
+    m_startTypes.insert(pairKey(item), startType);
+}

@@ -6,6 +6,7 @@
 #include "platform/Error.h"
 #include "sync/ZVSyncItem.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <functional>
@@ -33,7 +34,15 @@ public:
                                                    const std::function<void(const platform::Error &)> &completion);
     void finishSyncWithItem(const ZVSyncItem &item);
 
+    // How sync starts for the item's pair (0: never set up, 1: automatic).
+    // Kept for the running process only until the sync engine stores it.
+    int getStartTypeWithItem(const ZVSyncItem &item) const;
+    void setStartTypeWithItem(int startType, const ZVSyncItem &item);
+
 private:
     using QObject::QObject;
+    static QString pairKey(const ZVSyncItem &item);
+
     QSet<QString> m_running;
+    QHash<QString, int> m_startTypes;
 };

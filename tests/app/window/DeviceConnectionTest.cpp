@@ -6,6 +6,9 @@
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "shell/ZVMasterSidebarViewController.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSynchManager.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVDeviceTrustStore.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -280,6 +283,18 @@ TEST_F(DeviceConnectionTest, AnInformationErrorShowsTheErrorPageAndTheClientStay
         testsupport::waitFor([&] { return f.window->sidebarController()->client() == f.window->client(); }, 10000));
     EXPECT_EQ(f.window->authInfoView(), nullptr);
     EXPECT_EQ(f.window->grayView(), nullptr);
+    // Photo sync was never set up for the pair: the Mac library's photos come
+    // first, where automatic sync is offered.
+    EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarLocalPicture"));
+    EXPECT_EQ(ZVSyncPhoneDevice::sharedInstance()->deviceUUID(), f.window->currentDevice()->phoneId());
+
+    // Set up without automatic start: a reload shows the phone's overview.
+    ZVSynchManager::sharedManager()->setStartTypeWithItem(
+        2, ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                      ZVSyncPhoneDevice::sharedInstance(), 1));
+    f.selections.urls.clear();
+    f.window->_reloadDevice();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !f.selections.urls.isEmpty(); }, 10000));
     EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarDevice"));
 }
 
@@ -395,6 +410,58 @@ TEST(RealTimeSyncTest, OnlyKnownChangeTypesWithAPathAreCarriedWithTheirKinds)
                                          {QStringLiteral("/s"), 5},
                                          {QStringLiteral("/f"), 6}}));
     EXPECT_TRUE(TDMasterWindowController::changedFilesFromNotice({}).isEmpty());
+}
+
+TEST(RealTimeSyncTest, SyncFilesKeepTheirKindAndOnlyMetadataKindsCarryMetadataUnderTheSamePath)
+{
+    const auto file = [](const char *path, const char *uniPath) {
+        auto f = std::make_shared<ZVFile>(QString::fromUtf8(path));
+        f->setUniPath(QString::fromUtf8(uniPath));
+        f->setExtData(QStringLiteral("{\"star\":1,\"orientation\":90,\"updateTime\":1700000000}"));
+        return f;
+    };
+    const QList<TDMasterWindowController::ChangedFile> changed{
+        {file("/storage/emulated/0/DCIM/a.jpg", "/ROOT__DIR/DCIM/a.jpg"), 2},
+        {file("/storage/emulated/0/DCIM/s.jpg", "/ROOT__DIR/DCIM/s.jpg"), 5},
+        {file("/storage/emulated/0/DCIM/f.jpg", "/ROOT__DIR/DCIM/f.jpg"), 6},
+        {file("/elsewhere/x.jpg", ""), 2}};
+    const QList<ZVSyncFile> files = TDMasterWindowController::syncFilesFromChangedFiles(changed, nullptr);
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files.at(0).changedType(), 2);
+    EXPECT_FALSE(files.at(0).metaData().has_value());
+    for (int i : {1, 2}) {
+        ASSERT_TRUE(files.at(i).metaData().has_value());
+        EXPECT_EQ(files.at(i).metaData()->uniPath(), files.at(i).uniPath());
+        EXPECT_TRUE(files.at(i).metaData()->star());
+        EXPECT_EQ(files.at(i).metaData()->orientation(), 90);
+    }
+    EXPECT_EQ(files.at(2).changedType(), 6);
+}
+
+TEST(RealTimeSyncTest, ASyncStartsOnlyForAPairSetUpForSync)
+{
+    ZVSyncMacDevice::sharedInstance()->setDeviceUUID(QStringLiteral("MAC-LIBRARY"));
+    ZVSyncPhoneDevice::sharedInstance()->setDeviceUUID(QStringLiteral("PHONE-1"));
+    int starts = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(&observer, ZVSyncSyncStartNotification, nullptr,
+                                                              [&](const platform::Notification &) { ++starts; });
+    auto photo = std::make_shared<ZVFile>(QStringLiteral("/storage/emulated/0/DCIM/Camera/new.jpg"));
+    photo->setUniPath(QStringLiteral("/ROOT__DIR/DCIM/Camera/new.jpg"));
+    const ZVFileListMap notice{{ZVDeviceClientFileChangedTypeAdd, {photo}}};
+
+    TDMasterWindowController::startRealTimePhotoSync(notice);
+    EXPECT_EQ(starts, 0);
+
+    const ZVSyncItem pair = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                                       ZVSyncPhoneDevice::sharedInstance(), 1);
+    ZVSynchManager::sharedManager()->setStartTypeWithItem(1, pair);
+    TDMasterWindowController::startRealTimePhotoSync({});
+    EXPECT_EQ(starts, 0);
+    TDMasterWindowController::startRealTimePhotoSync(notice);
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(ZVSynchManager::sharedManager()->isSyncIngForItem(pair));
+    ZVSynchManager::sharedManager()->finishSyncWithItem(pair);
 }
 
 TEST_F(DeviceConnectionTest, ClosingByTheUSBSerialNumberWorksFromAnyThreadAndOnlyForTheOpenPhone)
