@@ -11,25 +11,8 @@ using apptest::TandemoProgram;
 
 namespace {
 
-class ProgramTest : public ::testing::Test
+class ProgramTest : public apptest::TandemoProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        setup.phonesDir = phones.path();
-        setup.agentPath = apptest::installWaitingProgram(bin.path(), QStringLiteral("TandemoAgent"));
-        // Answer the first-launch question with "No" unless a test says otherwise.
-        setup.answers = QJsonArray{1};
-    }
-    void TearDown() override
-    {
-        for (qint64 pid : platform::ProcessList::userProcessesRunning(setup.agentPath))
-            apptest::stop(pid);
-    }
-
-    testsupport::TempDir phones;
-    testsupport::TempDir bin;
-    TandemoProgram::Setup setup;
 };
 
 qsizetype positionOf(const QString &output, const QString &marker)

@@ -5,12 +5,14 @@
 // test. Standard output (where every log line also goes) is collected.
 
 #include "AppTestHelpers.h"
+#include "platform/ProcessList.h"
 #include "support/TestSupport.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace apptest {
@@ -109,5 +111,29 @@ inline bool zorviaPhone(const QString &phonesDir, const QStringList &arguments)
                QStringList{QStringLiteral("--dir"), phonesDir} + arguments);
     return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
+
+// A fixture for whole-program tests: a folder of phones, the login-item agent
+// (a waiting program) and the first-launch question answered "No"; agents the
+// run left behind are stopped.
+class TandemoProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setup.phonesDir = phones.path();
+        setup.agentPath = installWaitingProgram(bin.path(), QStringLiteral("TandemoAgent"));
+        // Answer the first-launch question with "No" unless a test says otherwise.
+        setup.answers = QJsonArray{1};
+    }
+    void TearDown() override
+    {
+        for (qint64 pid : platform::ProcessList::userProcessesRunning(setup.agentPath))
+            stop(pid);
+    }
+
+    testsupport::TempDir phones;
+    testsupport::TempDir bin;
+    TandemoProgram::Setup setup;
+};
 
 } // namespace apptest

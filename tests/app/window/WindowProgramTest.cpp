@@ -9,24 +9,8 @@ using apptest::TandemoProgram;
 
 namespace {
 
-class WindowProgramTest : public ::testing::Test
+class WindowProgramTest : public apptest::TandemoProgramTest
 {
-protected:
-    void SetUp() override
-    {
-        setup.phonesDir = phones.path();
-        setup.agentPath = apptest::installWaitingProgram(bin.path(), QStringLiteral("TandemoAgent"));
-        setup.answers = QJsonArray{1};
-    }
-    void TearDown() override
-    {
-        for (qint64 pid : platform::ProcessList::userProcessesRunning(setup.agentPath))
-            apptest::stop(pid);
-    }
-
-    testsupport::TempDir phones;
-    testsupport::TempDir bin;
-    TandemoProgram::Setup setup;
 };
 
 // The position of the first occurrence of the text after the position given.
