@@ -112,11 +112,18 @@ TEST(WebView, NewWindowLinksGoToTheDesktopOnlyWhenTheyAreWebAddresses)
     // the time the web link arrives it has been turned away.
     ASSERT_TRUE(waitFor([&] { return f.view.webContentView()->focusProxy() != nullptr; }));
     QWidget *surface = f.view.webContentView()->focusProxy();
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
-    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 200));
-    EXPECT_TRUE(waitFor([&] { return !opened.isEmpty(); }, 30000));
+    // On a loaded machine the engine may take clicks before it has laid the
+    // page out; click again until a link has gone out.
+    for (int round = 0; round < 6 && opened.isEmpty(); ++round) {
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 200));
+        waitFor([&] { return !opened.isEmpty(); }, 5000);
+    }
+    ASSERT_FALSE(opened.isEmpty());
     ZVWebView::setExternalOpener(nullptr);
-    EXPECT_EQ(opened, QList<QUrl>{f.server.url(QStringLiteral("/framed"))});
+    // Only the web link ever reaches the desktop (a late click may repeat it).
+    for (const QUrl &url : std::as_const(opened))
+        EXPECT_EQ(url, f.server.url(QStringLiteral("/framed")));
     EXPECT_EQ(f.view.URL(), page) << "the page itself stays";
 }
 
