@@ -2,28 +2,48 @@
 
 #include "zorviacore/ZVMediaProbe.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVWifiDevice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QThread>
 #include <cctype>
 
 namespace contenttest {
 
-Phone::Phone(bool sdcard, const QString &serialNumber) : m_serial(serialNumber)
+bool SlowDeletePhone::removeItem(const QString &path, platform::Error *error)
+{
+    QThread::msleep(m_delay);
+    return ZVSimulatedPhone::removeItem(path, error);
+}
+
+Phone::Phone(const Options &options) : m_serial(options.serialNumber)
 {
     m_path = m_dir.filePath(QStringLiteral("phone"));
     platform::Error error;
-    ZVPhoneFolder::create(m_path, {{QStringLiteral("serialNumber"), serialNumber}, {QStringLiteral("clockOffset"), 0}},
-                          {}, &error);
-    if (sdcard)
+    ZVPhoneFolder::create(m_path, {{QStringLiteral("serialNumber"), m_serial}, {QStringLiteral("clockOffset"), 0}}, {},
+                          &error);
+    if (options.sdcard)
         ZVPhoneFolder(m_path).setSDCardPresent(true);
-    m_transport = std::make_shared<ZVSimulatedPhone>(m_path);
-    m_device = ZVUSBDevicePtr::create(1);
-    m_device->setSerialNumber(serialNumber);
+    if (options.deleteDelayMs > 0)
+        m_transport = std::make_shared<SlowDeletePhone>(m_path, options.deleteDelayMs);
+    else
+        m_transport = std::make_shared<ZVSimulatedPhone>(m_path);
+    if (options.wifi)
+        m_device = ZVGenericDevicePtr(new ZVWifiDevice());
+    else
+        m_device = ZVGenericDevicePtr(new ZVUSBDevice(1));
+    m_device->setSerialNumber(m_serial);
     m_device->setTransport(m_transport);
     m_client = std::make_unique<ZVDeviceClient>(m_device);
+}
+
+Phone::~Phone()
+{
+    m_client->cleanUpForQuit();
+    ZVDeviceClient::waitForIdle(10000);
 }
 
 QString Phone::local(const QString &relative) const

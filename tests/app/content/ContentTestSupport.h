@@ -24,10 +24,37 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace contenttest {
 
+// A simulated phone whose deletions take their time, as over a slow link.
+class SlowDeletePhone : public ZVSimulatedPhone
+{
+public:
+    SlowDeletePhone(const QString &folder, int millisecondsPerItem)
+        : ZVSimulatedPhone(folder), m_delay(millisecondsPerItem)
+    {}
+    bool removeItem(const QString &path, platform::Error *error) override;
+
+private:
+    int m_delay;
+};
+
+// A simulated phone in a temporary folder with its device client; the client
+// ends its work when the phone goes.
 class Phone
 {
 public:
-    explicit Phone(bool sdcard = false, const QString &serialNumber = QStringLiteral("VIEWMODEL01"));
+    struct Options
+    {
+        bool wifi = false;
+        // Each deletion waits this long first (0: at full speed).
+        int deleteDelayMs = 0;
+        bool sdcard = false;
+        QString serialNumber = QStringLiteral("VIEWMODEL01");
+    };
+    explicit Phone(bool sdcard = false, const QString &serialNumber = QStringLiteral("VIEWMODEL01"))
+        : Phone(Options{false, 0, sdcard, serialNumber})
+    {}
+    explicit Phone(const Options &options);
+    ~Phone();
 
     QString path() const { return m_path; }
     // Local file of a phone path below internal storage ("DCIM/Camera/a.jpg").
@@ -50,7 +77,7 @@ private:
     QString m_path;
     QString m_serial;
     std::shared_ptr<ZVSimulatedPhone> m_transport;
-    ZVUSBDevicePtr m_device;
+    ZVGenericDevicePtr m_device;
     std::unique_ptr<ZVDeviceClient> m_client;
 };
 

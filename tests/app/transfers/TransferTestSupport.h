@@ -4,6 +4,7 @@
 // page asks of it, a page whose hooks record their calls, and scopes that
 // install a scripted prompter and a recording sound sink.
 
+#include "app/content/ContentTestSupport.h"
 #include "content/ZVRightViewController.h"
 #include "platform/Prompter.h"
 #include "support/TestSupport.h"
@@ -18,54 +19,9 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace transfertest {
 
-// A simulated phone whose deletions take their time, as over a slow link.
-class SlowDeletePhone : public ZVSimulatedPhone
-{
-public:
-    SlowDeletePhone(const QString &folder, int millisecondsPerItem)
-        : ZVSimulatedPhone(folder), m_delay(millisecondsPerItem)
-    {}
-    bool removeItem(const QString &path, platform::Error *error) override;
-
-private:
-    int m_delay;
-};
-
-class Phone
-{
-public:
-    struct Options
-    {
-        bool wifi = false;
-        // Each deletion waits this long first (0: at full speed).
-        int deleteDelayMs = 0;
-    };
-    Phone() : Phone(Options{}) {}
-    explicit Phone(const Options &options);
-    ~Phone();
-
-    // Local file of a phone path below internal storage ("DCIM/a.jpg").
-    QString local(const QString &relative) const;
-    static QString phonePath(const QString &relative);
-    ZVFilePtr write(const QString &relative, const QByteArray &bytes) const;
-    ZVFilePtr fileAt(const QString &relative) const;
-    void setFault(const QString &name, const QVariant &value) const;
-    ZVDeviceClient *client() const { return m_client.get(); }
-
-private:
-    testsupport::TempDir m_dir;
-    QString m_path;
-    std::shared_ptr<ZVSimulatedPhone> m_transport;
-    ZVGenericDevicePtr m_device;
-    std::unique_ptr<ZVDeviceClient> m_client;
-};
+using contenttest::Phone;
 
 // The status object of a page: records every call, with the time since it
 // was made; "Cancel" is pressed by setting stopRequested.
