@@ -10,7 +10,7 @@ target_compile_definitions(tandemo_options INTERFACE
   QT_NO_URL_CAST_FROM_STRING
   QT_USE_QSTRINGBUILDER
   QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
-  QT_NO_KEYWORDS_DEPRECATED
+  QT_NO_KEYWORDS
   TANDEMO_VERSION="${PROJECT_VERSION}")
 
 # Collects the sources of a folder tree. New files are picked up on the next

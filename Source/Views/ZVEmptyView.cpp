@@ -174,5 +174,5 @@ void ZVEmptyView::mousePressEvent(QMouseEvent *event)
     if (!menu || !*menu)
         return;
     (*menu)->popup(event->globalPosition().toPoint());
-    emit contextMenuShown(*menu);
+    Q_EMIT contextMenuShown(*menu);
 }

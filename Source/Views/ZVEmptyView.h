@@ -62,7 +62,7 @@ public:
 
     static Qt::DropAction dropActionForOperation(quint64 operation);
 
-signals:
+Q_SIGNALS:
     void contextMenuShown(QMenu *menu);
 
 protected:

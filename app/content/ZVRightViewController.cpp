@@ -1,12 +1,12 @@
 #include "content/ZVRightViewController.h"
 
-#include "shell/ZVWindowBottomStatusView.h"
+#include "window/ZVWindowBottomStatusView.h"
 
 #include "content/QuickLookDownloadItemView.h"
 #include "content/ZVQuickLookPanel.h"
 #include "content/ZVRightView.h"
-#include "shell/TDMasterWindowController.h"
-#include "shell/ZVActionPanel.h"
+#include "dialogs/ZVActionPanel.h"
+#include "window/TDMasterWindowController.h"
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSColor+TandemoTheme.h"

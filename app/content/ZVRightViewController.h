@@ -20,7 +20,7 @@
 #include "content/ZVQuickLookPanelController.h"
 #include "content/ZVUIStatusRightViewProtocol.h"
 #include "content/ZVViewModel.h"
-#include "shell/TDMasterWindowControllerDelegate.h"
+#include "window/TDMasterWindowControllerDelegate.h"
 #include "zorviacore/ZVDeviceClient.h"
 
 #include "Views/Buttons/ZVButton.h"

@@ -1,7 +1,7 @@
 #include "media/ZVAudioPlayerViewController.h"
 
 #include "Categories/NSColor+TandemoTheme.h"
-#include "shell/TDMasterWindowController.h"
+#include "window/TDMasterWindowController.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -32,7 +32,7 @@ class QMenu;
 class QNetworkInformation;
 class QWidget;
 #include "shell/TDAutostartKeeper.h"
-#include "shell/TDMasterWindowController.h"
+#include "window/TDMasterWindowController.h"
 
 class AppDelegate : public QObject, public ZVUSBDeviceManagerDelegate, public ZVWifiDeviceManagerDelegate
 {

@@ -35,7 +35,7 @@ public:
     static void stopShared();
     static TDSleepWatcher *shared();
 
-public slots:
+public Q_SLOTS:
     // logind's PrepareForSleep(start); callable from any thread.
     void prepareForSleep(bool start);
 

@@ -1,11 +1,11 @@
 #include "shell/ZVApplication.h"
 
 #include "Utils/ZVLogger.h"
+#include "dialogs/TDDialogPrompter.h"
+#include "dialogs/TDScriptedAnswers.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "shell/AppDelegate.h"
-#include "shell/TDDialogPrompter.h"
-#include "shell/TDScriptedAnswers.h"
 #include "shell/TDUsage.h"
 
 #include <QDialog>

@@ -115,7 +115,7 @@ void ZVSegButton::setWidthForSegment(qreal, int) {}
 void ZVSegButton::sendAction()
 {
     m_targetAction.sendFrom(this);
-    emit actionSent();
+    Q_EMIT actionSent();
 }
 
 QSizeF ZVSegButton::sizeForLabel(const QString &label) const

@@ -101,7 +101,7 @@ public:
 
     static constexpr int kDropDelayMs = 380;
 
-signals:
+Q_SIGNALS:
     // Sent after the action went to the target (also without a target).
     void actionSent();
 

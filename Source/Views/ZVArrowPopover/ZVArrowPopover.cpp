@@ -381,7 +381,7 @@ void ZVArrowPopover::closePopover(QObject *)
                                        Q_ARG(ZVArrowPopover *, this)))
             ZVLogger::error(QStringLiteral("the popover's delegate has no popoverDidClose"));
     }
-    emit didClose();
+    Q_EMIT didClose();
 }
 
 void ZVArrowPopover::finishClose()

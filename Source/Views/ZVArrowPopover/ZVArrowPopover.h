@@ -107,7 +107,7 @@ public:
     static QRectF visibleFrameForWindow(QWidget *window);
     static QRectF windowFrameOnScreen(QWidget *window);
 
-signals:
+Q_SIGNALS:
     void didClose();
 
 protected:

@@ -36,7 +36,7 @@ void ZVArrowPopoverWindow::applyFrame(bool display)
         m_frameView->setGeometry(QRect(QPoint(0, 0), widgetRect.size().toSize()));
     if (display)
         update();
-    emit frameChanged();
+    Q_EMIT frameChanged();
 }
 
 void ZVArrowPopoverWindow::setFrameDisplay(const QRectF &frame, bool display)

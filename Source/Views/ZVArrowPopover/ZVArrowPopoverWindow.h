@@ -89,7 +89,7 @@ public:
     void orderFront();
     void orderOut();
 
-signals:
+Q_SIGNALS:
     void frameChanged();
 
 protected:

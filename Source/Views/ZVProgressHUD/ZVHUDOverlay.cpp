@@ -132,7 +132,7 @@ void ZVHUDOverlay::hideAnimatedAfterDelay(bool animated, double seconds)
 void ZVHUDOverlay::finishHiding()
 {
     hide();
-    emit wasHidden();
+    Q_EMIT wasHidden();
     if (m_removeFromSuperViewOnHide) {
         if (parentWidget())
             parentWidget()->removeEventFilter(this);

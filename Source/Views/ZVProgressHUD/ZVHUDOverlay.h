@@ -57,7 +57,7 @@ public:
     void hideAnimatedAfterDelay(bool animated, double seconds);
     bool isHiding() const { return m_hiding; }
 
-signals:
+Q_SIGNALS:
     void wasHidden();
 
 protected:

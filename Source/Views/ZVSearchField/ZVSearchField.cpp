@@ -157,7 +157,7 @@ ZVSearchField::ZVSearchField(QWidget *parent) : QLineEdit(parent)
     connect(m_cancelButton, &QToolButton::clicked, this, &ZVSearchField::cancelSearch);
     connect(this, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_cancelButton->setVisible(!text.isEmpty()); });
-    connect(this, &QLineEdit::returnPressed, this, [this] { emit searchFieldSearch(text()); });
+    connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT searchFieldSearch(text()); });
     // Like any text editor, the caret shows at once after each move or edit.
     connect(this, &QLineEdit::cursorPositionChanged, this, [this] {
         if (hasFocus())
@@ -232,7 +232,7 @@ void ZVSearchField::focusOutEvent(QFocusEvent *event)
 void ZVSearchField::cancelSearch()
 {
     clear();
-    emit searchFieldCancel();
+    Q_EMIT searchFieldCancel();
 }
 
 void ZVSearchField::layoutIcons()

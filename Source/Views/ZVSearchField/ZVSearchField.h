@@ -52,7 +52,7 @@ public:
     QRectF insertionPointRect() const;
     bool isInsertionPointOn() const { return m_insertionPointOn; }
 
-signals:
+Q_SIGNALS:
     void searchFieldSearch(const QString &text);
     void searchFieldCancel();
 

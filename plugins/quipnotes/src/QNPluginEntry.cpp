@@ -1,9 +1,9 @@
 // The classes the plug-in offers its host, listed by the one exported entry
 // point the host calls after reading Info.json and loading the library. The
 // pages here are the plug-in's bare frames; its note views fill them.
-#include "shell/TDMasterAppPreferenceProtocol.h"
-#include "shell/TDMasterAppSidebarProtocol.h"
-#include "shell/TDPluginClass.h"
+#include "pluginapi/TDMasterAppPreferenceProtocol.h"
+#include "pluginapi/TDMasterAppSidebarProtocol.h"
+#include "pluginapi/TDPluginClass.h"
 
 #include <QLabel>
 #include <QPointer>

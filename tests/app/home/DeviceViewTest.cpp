@@ -1,7 +1,7 @@
 // The phone's summary view: the size and storage texts, the storage bar's
 // segments for real, missing and zero figures, and the battery gauge.
 
-#include "shell/TDDeviceView.h"
+#include "home/TDDeviceView.h"
 #include "support/TestSupport.h"
 
 #include "Views/ZVCustomDrawBGView.h"

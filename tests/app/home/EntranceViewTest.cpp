@@ -3,12 +3,12 @@
 // page shows and selects for its group row.
 
 #include "app/home/HomeTestSupport.h"
-#include "shell/TDEntranceView.h"
-#include "shell/TDHomeToolbarView.h"
-#include "shell/TDMacEntranceCountView.h"
-#include "shell/TDMacEntranceViewController.h"
-#include "shell/TDMasterWindowController.h"
+#include "home/TDEntranceView.h"
+#include "home/TDHomeToolbarView.h"
+#include "home/TDMacEntranceCountView.h"
+#include "home/TDMacEntranceViewController.h"
 #include "support/TestSupport.h"
+#include "window/TDMasterWindowController.h"
 
 #include "Views/ZVTextField.h"
 

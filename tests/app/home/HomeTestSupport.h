@@ -2,10 +2,10 @@
 // Helpers of the home-page tests: sidebar rows with children, a recorder of
 // the sidebar selection notification, and the centre of a tile.
 
+#include "home/TDEntranceContentView.h"
 #include "platform/NotificationCenter.h"
-#include "shell/TDEntranceContentView.h"
-#include "shell/ZVMasterSidebarViewController.h"
-#include "shell/ZVMasterSidebarViewModel.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
+#include "sidebar/ZVMasterSidebarViewModel.h"
 
 #include <QImage>
 #include <QObject>

@@ -3,8 +3,8 @@
 // cancelling, identifiers used twice, the limit of requests at once and the
 // end of a downloader.
 
-#include "ImageTestServer.h"
-#include "shell/ZVImageDownloader.h"
+#include "app/sidebar/ImageTestServer.h"
+#include "sidebar/ZVImageDownloader.h"
 
 #include "platform/AppInfo.h"
 #include "platform/SystemInfo.h"

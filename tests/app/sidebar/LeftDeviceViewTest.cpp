@@ -2,12 +2,12 @@
 // battery picture, the marks, hovering and the eject button, which asks for
 // confirmation only while a photo sync of the phone runs.
 
-#include "SidebarTestSupport.h"
+#include "app/sidebar/SidebarTestSupport.h"
 
 #include "platform/Prompter.h"
-#include "shell/TDMasterPluginController.h"
-#include "shell/ZVLeftDeviceView.h"
-#include "shell/ZVMasterSidebarView.h"
+#include "pluginhost/TDMasterPluginController.h"
+#include "sidebar/ZVLeftDeviceView.h"
+#include "sidebar/ZVMasterSidebarView.h"
 #include "sync/ZVSyncDevice.h"
 #include "sync/ZVSyncItem.h"
 #include "sync/ZVSyncMacDevice.h"

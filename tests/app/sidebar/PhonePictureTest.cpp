@@ -2,15 +2,15 @@
 // the remote picture list on the settings server (over TLS only), the
 // download of the matching picture, its cache, and superseded downloads.
 
-#include "ImageTestServer.h"
-#include "SidebarTestSupport.h"
+#include "app/sidebar/ImageTestServer.h"
+#include "app/sidebar/SidebarTestSupport.h"
 
 #include "Categories/NSImage+FinderImage.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/UserDefaults.h"
-#include "shell/TDMasterPluginController.h"
-#include "shell/ZVLeftDeviceView.h"
-#include "shell/ZVPhonePictureTable.h"
+#include "pluginhost/TDMasterPluginController.h"
+#include "sidebar/ZVLeftDeviceView.h"
+#include "sidebar/ZVPhonePictureTable.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

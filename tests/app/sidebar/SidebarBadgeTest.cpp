@@ -2,14 +2,14 @@
 // refreshed when the phone's files change, remembered per phone in the
 // defaults, and left alone for other phones or with badges switched off.
 
-#include "SidebarTestSupport.h"
+#include "app/sidebar/SidebarTestSupport.h"
 
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
-#include "shell/TDClassRegistry.h"
-#include "shell/TDMasterPluginController.h"
-#include "shell/ZVMasterSidebarCellView.h"
-#include "shell/ZVMasterSidebarTableView.h"
+#include "pluginhost/TDClassRegistry.h"
+#include "pluginhost/TDMasterPluginController.h"
+#include "sidebar/ZVMasterSidebarCellView.h"
+#include "sidebar/ZVMasterSidebarTableView.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QJsonDocument>

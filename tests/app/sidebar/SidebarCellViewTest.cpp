@@ -1,12 +1,12 @@
 // The sidebar cell: its badge text, where title, badge and spinner go, when
 // badges and spinners show, the drop highlight and the expand report.
 
-#include "SidebarTestSupport.h"
+#include "app/sidebar/SidebarTestSupport.h"
 
 #include "platform/UserDefaults.h"
-#include "shell/TDMasterPluginController.h"
-#include "shell/ZVMasterSidebarCellView.h"
-#include "shell/ZVMasterSidebarTableView.h"
+#include "pluginhost/TDMasterPluginController.h"
+#include "sidebar/ZVMasterSidebarCellView.h"
+#include "sidebar/ZVMasterSidebarTableView.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -2,7 +2,7 @@
 // reported and skipped, the two-level tree, the weak device client, and the
 // fields that device callbacks write from other threads.
 
-#include "shell/ZVMasterSidebarViewModel.h"
+#include "sidebar/ZVMasterSidebarViewModel.h"
 #include "support/TestSupport.h"
 
 #include "Utils/ZVLogger.h"

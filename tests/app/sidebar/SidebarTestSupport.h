@@ -6,8 +6,8 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
-#include "shell/TDMasterPluginController.h"
-#include "shell/ZVMasterSidebarViewController.h"
+#include "pluginhost/TDMasterPluginController.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVPhoneFolder.h"

@@ -2,19 +2,19 @@
 // over USB or Wi-Fi and with plug-ins; selection by URL and by clicks; photo
 // drops on the photo rows; and the sync progress on the phone photos row.
 
-#include "SidebarTestSupport.h"
+#include "app/sidebar/SidebarTestSupport.h"
 
 #include "Categories/NSColor+TandemoTheme.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
-#include "shell/TDClassRegistry.h"
-#include "shell/TDMasterPluginController.h"
-#include "shell/ZVLeftDeviceView.h"
-#include "shell/ZVMasterSidebarCellView.h"
-#include "shell/ZVMasterSidebarRowView.h"
-#include "shell/ZVMasterSidebarScrollView.h"
-#include "shell/ZVMasterSidebarTableView.h"
-#include "shell/ZVMasterSidebarView.h"
+#include "pluginhost/TDClassRegistry.h"
+#include "pluginhost/TDMasterPluginController.h"
+#include "sidebar/ZVLeftDeviceView.h"
+#include "sidebar/ZVMasterSidebarCellView.h"
+#include "sidebar/ZVMasterSidebarRowView.h"
+#include "sidebar/ZVMasterSidebarScrollView.h"
+#include "sidebar/ZVMasterSidebarTableView.h"
+#include "sidebar/ZVMasterSidebarView.h"
 #include "sync/ZVSyncDevice.h"
 #include "sync/ZVSynchManager.h"
 

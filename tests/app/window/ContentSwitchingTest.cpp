@@ -7,14 +7,14 @@
 #include "Views/ZVSearchField/ZVSearchFieldEditor.h"
 #include "Views/ZVTextField.h"
 #include "cloud/ZVInvalidTokenWindow.h"
-#include "intro/ZVIntroViewController.h"
+#include "connect/ZVIntroViewController.h"
 #include "media/ZVAudioPlayerViewController.h"
-#include "shell/TDClassRegistry.h"
-#include "shell/TDMasterAppSidebarProtocol.h"
-#include "shell/TDMasterPluginController.h"
-#include "shell/TDMasterSplitView.h"
-#include "shell/ZVMasterSidebarViewController.h"
-#include "shell/ZVWindowBottomStatusView.h"
+#include "pluginapi/TDMasterAppSidebarProtocol.h"
+#include "pluginhost/TDClassRegistry.h"
+#include "pluginhost/TDMasterPluginController.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
+#include "window/TDMasterSplitView.h"
+#include "window/ZVWindowBottomStatusView.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "app/window/WindowTestSupport.h"
 
 #include "UsageStatistics/FRLog.h"
-#include "intro/ZVIntroViewController.h"
+#include "connect/ZVIntroViewController.h"
 #include "platform/Localization.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
-#include "shell/ZVMasterSidebarViewController.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSynchManager.h"

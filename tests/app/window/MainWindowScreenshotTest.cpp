@@ -1,7 +1,7 @@
 #include "app/window/WindowTestSupport.h"
 
 #include "Views/ZVTextField.h"
-#include "shell/TDViewControllerRegistry.h"
+#include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
 

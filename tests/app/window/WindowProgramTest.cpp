@@ -1,4 +1,4 @@
-#include "app/TandemoProgram.h"
+#include "app/support/TandemoProgram.h"
 
 #include "platform/ProcessList.h"
 

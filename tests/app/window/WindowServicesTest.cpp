@@ -1,11 +1,11 @@
 #include "app/window/WindowTestSupport.h"
 
 #include "Views/ZVCustomDrawBGView.h"
-#include "content/ZVTaskProgressPanel.h"
+#include "dialogs/ZVTaskProgressPanel.h"
 #include "media/ZVAudioPlayerViewController.h"
 #include "photos/ZVPhotoPreviewController.h"
 #include "platform/Localization.h"
-#include "shell/TDMasterSplitView.h"
+#include "window/TDMasterSplitView.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
 

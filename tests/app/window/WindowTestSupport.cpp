@@ -2,8 +2,8 @@
 
 #include "Views/ZVTextField.h"
 #include "shell/Prefs.h"
-#include "shell/TDViewControllerRegistry.h"
-#include "shell/ZVMasterSidebarViewController.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
+#include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVUSBDeviceManager.h"
 #include "zorviacore/ZVWifiDeviceManager.h"

@@ -8,9 +8,9 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "shell/AppDelegate.h"
-#include "shell/TDMasterWindowController.h"
-#include "shell/ZVMasterSidebarViewModel.h"
+#include "sidebar/ZVMasterSidebarViewModel.h"
 #include "support/TestSupport.h"
+#include "window/TDMasterWindowController.h"
 
 #include <QLabel>
 #include <QStringList>

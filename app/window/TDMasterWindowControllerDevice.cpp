@@ -1,0 +1,709 @@
+// The open phone: opening, reading its information, the change monitors and
+// the merging of their notices during a transfer, the SD-card and clock
+// checks, a lost heartbeat, eject, and the connection-guidance panel shown
+// over the right pane when the phone cannot be used.
+
+#include "window/TDMasterWindowController.h"
+
+#include "content/ZVQuickLookPanel.h"
+
+#include "Categories/NSImage+FinderImage.h"
+#include "Utils/ZVLogger.h"
+#include "Views/ZVCustomDrawBGView.h"
+#include "connect/ZVIntroViewController.h"
+#include "content/ZVRightViewController.h"
+#include "photos/ZVPhotoViewController.h"
+#include "platform/Dispatch.h"
+#include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
+#include "platform/UserDefaults.h"
+#include "shell/TDUsage.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSyncUnequalItem.h"
+#include "sync/ZVSynchManager.h"
+#include "window/TDMasterSplitView.h"
+#include "zorviacore/ZVUSBDevice.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString SidebarTandemo = QStringLiteral("SidebarTandemo");
+const QString SidebarPhonePicture = QStringLiteral("SidebarPhonePicture");
+const QString SidebarDevice = QStringLiteral("SidebarDevice");
+const QString SidebarLocalPicture = QStringLiteral("SidebarLocalPicture");
+const QString SidebarFile = QStringLiteral("SidebarFile");
+const QString SidebarVideo = QStringLiteral("SidebarVideo");
+const QString SidebarAudio = QStringLiteral("SidebarAudio");
+
+const QString PhotoKind = QStringLiteral("photo");
+const QString VideoKind = QStringLiteral("video");
+const QString AudioKind = QStringLiteral("audio");
+
+QString urlForLibrary(const QString &kind)
+{
+    if (kind == PhotoKind)
+        return SidebarPhonePicture;
+    if (kind == VideoKind)
+        return SidebarVideo;
+    return SidebarAudio;
+}
+
+QVariantMap noticeAsVariantMap(const ZVFileListMap &notice)
+{
+    QVariantMap map;
+    for (auto it = notice.cbegin(); it != notice.cend(); ++it)
+        map.insert(it.key(), QVariant::fromValue(it.value()));
+    return map;
+}
+
+// Whether the object's class or one of its bases has the name, namespaces aside.
+bool isInstanceOfClassNamed(const QObject *object, const char *name)
+{
+    for (const QMetaObject *meta = object ? object->metaObject() : nullptr; meta; meta = meta->superClass()) {
+        const QByteArray className(meta->className());
+        const qsizetype colon = className.lastIndexOf("::");
+        if ((colon < 0 ? className : className.mid(colon + 2)) == name)
+            return true;
+    }
+    return false;
+}
+
+platform::UserDefaults &defaults()
+{
+    return platform::UserDefaults::standard();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Device connection
+// ---------------------------------------------------------------------------
+
+ZVGenericDevicePtr TDMasterWindowController::currentDevice() const
+{
+    return m_client ? m_client->device() : ZVGenericDevicePtr();
+}
+
+QString TDMasterWindowController::serialNumber() const
+{
+    const ZVGenericDevicePtr device = currentDevice();
+    return device ? device->serialNumber() : QString();
+}
+
+void TDMasterWindowController::openDevice(const ZVGenericDevicePtr &device)
+{
+    resetFileTrasnferState();
+    if (m_client) {
+        ZVLogger::information(QStringLiteral("MasterWindowControler already has a device opened"));
+        return;
+    }
+    ZVLogger::debug(QStringLiteral("dev %1 dev's serial number = %2")
+                        .arg(device ? device->description() : QStringLiteral("(null)"),
+                             device ? device->serialNumber() : QStringLiteral("(null)")));
+    if (!device || device->serialNumber().isEmpty()) {
+        ZVLogger::error(QStringLiteral("openDevice failed serialNumber = nil"));
+        return;
+    }
+    m_client = new ZVDeviceClient(device, this);
+    ZVLogger::information(QStringLiteral("Device opened: %1").arg(device->serialNumber()));
+    platform::NotificationCenter::defaultCenter().post(ZVDeviceDidOpenedNotification);
+
+    readDeviceInformation(false);
+}
+
+void TDMasterWindowController::readDeviceInformation(bool reloading)
+{
+    QPointer<TDMasterWindowController> self(this);
+    QPointer<ZVDeviceClient> client = m_client;
+    m_client->updateDeviceInfoWithCallback(
+        [self, client, reloading](const QVariantMap &info, const platform::Error &error) {
+            if (!self)
+                return;
+            if (error) {
+                platform::Dispatch::main([self, client, error] {
+                    if (self && client && client == self->m_client)
+                        self->displayDeviceError(error);
+                });
+                return;
+            }
+            platform::Dispatch::main([self, client, reloading] {
+                if (!self || !client || client != self->m_client)
+                    return;
+                if (reloading)
+                    self->reloadDeviceWithCallbackSuccessedAction(client->sdcardRootDir() != nullptr);
+                else
+                    self->updateDeviceInfoWithCallbackSuccessedAction();
+                TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("SUCCESS"), {}, 1, 1);
+            });
+            handleHostClientTimeGapFor(self, info);
+        });
+}
+
+void TDMasterWindowController::loadOpenDevice()
+{
+    cleangrayoutWindow();
+    if (m_sidebarController)
+        m_sidebarController->loadDevice(m_client);
+    if (QWidget *view = viewOfPage(m_currentViewController)) {
+        view->hide();
+        view->setParent(nullptr);
+    }
+    monitorDevice();
+}
+
+void TDMasterWindowController::updateDeviceInfoWithCallbackSuccessedAction()
+{
+    loadOpenDevice();
+    ZVSyncPhoneDevice::sharedInstance()->setClient(m_client);
+    selectURLSendNotification(SidebarPhonePicture, true);
+    resetIntroView();
+}
+
+void TDMasterWindowController::_reloadDevice()
+{
+    if (m_client)
+        readDeviceInformation(true);
+}
+
+void TDMasterWindowController::reloadDeviceWithCallbackSuccessedAction(bool hasSDCard)
+{
+    ZVSyncPhoneDevice::sharedInstance()->setClient(m_client);
+    if (m_client && m_client->device())
+        ZVSyncPhoneDevice::sharedInstance()->setDeviceUUID(m_client->device()->phoneId());
+    loadOpenDevice();
+    // The Mac library's photos come first while automatic sync is on or still
+    // to be offered; otherwise the phone's overview.
+    const bool photos =
+        ZVPhotoViewController::isNeedRemindEnableAutoSync() || ZVPhotoViewController::isEnableAutoSync();
+    selectURLSendNotification(photos ? SidebarLocalPicture : SidebarDevice, true);
+    cleangrayoutWindow();
+    m_hadSDCard = hasSDCard;
+}
+
+void TDMasterWindowController::monitorDevice()
+{
+    if (!m_client || !defaults().boolForKey(QStringLiteral("UseWatchCommand")))
+        return;
+    QPointer<TDMasterWindowController> self(this);
+    QPointer<ZVDeviceClient> client = m_client;
+    m_client->registerDeviceInfoChangeWithBlock([self, client](const QVariantMap &info, const platform::Error &error) {
+        if (!self)
+            return;
+        if (error) {
+            ZVLogger::error(QStringLiteral("monitorDevice.updateDeviceInfo err:%1").arg(error.description()));
+            return;
+        }
+        platform::Dispatch::main([self, client, info] {
+            if (!self || !client || client != self->m_client)
+                return;
+            if (self->m_sidebarController)
+                self->m_sidebarController->updateDeviceInfo(client, info);
+            self->checkSDCard();
+        });
+        handleHostClientTimeGapFor(self, info);
+    });
+    const auto library = [self, client](const QString &kind) {
+        return [self, client, kind](const ZVFileListMap &notice) {
+            platform::Dispatch::main([self, client, kind, notice] {
+                if (self && client && client == self->m_client)
+                    self->libraryChanged(kind, notice);
+            });
+        };
+    };
+    m_client->registerPhotoLibraryChangeWithBlock(library(PhotoKind));
+    m_client->registerVideoLibraryChangeWithBlock(library(VideoKind));
+    m_client->registerAudioLibraryChangeWithBlock(library(AudioKind));
+    if (defaults().boolForKey(QStringLiteral("UseWatchCommand"))) {
+        m_client->registerFileChangedMonitorWithCallback([self](const ZVFileListMap &notice) {
+            if (self)
+                startRealTimePhotoSync(notice);
+        });
+    }
+    ZVLogger::information(QStringLiteral("device monitored"));
+}
+
+void TDMasterWindowController::libraryChanged(const QString &kind, const ZVFileListMap &notice)
+{
+    if (m_fileTransfering) {
+        appendContentInDictToCachedDict(notice, m_changedFileTypeDict[kind]);
+        return;
+    }
+    deliverLibraryNotice(kind, notice);
+}
+
+void TDMasterWindowController::appendContentInDictToCachedDict(const ZVFileListMap &notice, ZVFileListMap &cache)
+{
+    for (auto it = notice.cbegin(); it != notice.cend(); ++it)
+        cache[it.key()].append(it.value());
+}
+
+void TDMasterWindowController::deliverLibraryNotice(const QString &kind, const ZVFileListMap &notice)
+{
+    const QString url = urlForLibrary(kind);
+    const auto deliver = [this, url, notice] {
+        if (auto *page = qobject_cast<ZVRightViewController *>(managedViewControllerWithURL(url)))
+            page->deviceLibraryCallback(noticeAsVariantMap(notice));
+        reloadBadgeForUrlAnimationUseCacheReloadParent(url, false, false, false);
+        // A burst of notices reloads the file count once, a second after the last.
+        m_reloadAllFilesCountTimer.start();
+    };
+    if (kind == PhotoKind)
+        platform::Dispatch::main(deliver, this);
+    else
+        deliver();
+}
+
+void TDMasterWindowController::monitorPhotoChanged(const ZVFileListMap &notice)
+{
+    deliverLibraryNotice(PhotoKind, notice);
+}
+
+void TDMasterWindowController::monitorVideoChanged(const ZVFileListMap &notice)
+{
+    deliverLibraryNotice(VideoKind, notice);
+}
+
+void TDMasterWindowController::monitorAudioChanged(const ZVFileListMap &notice)
+{
+    deliverLibraryNotice(AudioKind, notice);
+}
+
+void TDMasterWindowController::beginFileTransfer()
+{
+    m_fileTransfering = true;
+}
+
+void TDMasterWindowController::endFileTransfer()
+{
+    m_fileTransfering = false;
+    // Copies: the photo delivery runs later, after the caches are emptied.
+    const QMap<QString, ZVFileListMap> changed = m_changedFileTypeDict;
+    for (const QString &kind : {PhotoKind, VideoKind, AudioKind}) {
+        if (changed.contains(kind))
+            deliverLibraryNotice(kind, changed.value(kind));
+    }
+    resetFileTrasnferState();
+}
+
+void TDMasterWindowController::resetFileTrasnferState()
+{
+    m_fileTransfering = false;
+    m_changedFileTypeDict.clear();
+}
+
+void TDMasterWindowController::reloadBadgeForUrlAnimationUseCacheReloadParent(const QString &url, bool animation,
+                                                                              bool useCache, bool reloadParent)
+{
+    if (m_sidebarController)
+        m_sidebarController->reloadBadgeForUrlAnimationUseCacheReloadParent(url, animation, useCache, reloadParent);
+}
+
+void TDMasterWindowController::reloadAllFilesCount()
+{
+    reloadBadgeForUrlAnimationUseCacheReloadParent(SidebarFile, false, false, false);
+}
+
+void TDMasterWindowController::checkSDCard()
+{
+    if (!m_client)
+        return;
+    const bool hasCard = m_client->sdcardRootDir() != nullptr;
+    if (hasCard == m_hadSDCard)
+        return;
+    m_hadSDCard = hasCard;
+    QObject *page = managedViewControllerWithURL(SidebarFile);
+    auto *filePage = qobject_cast<ZVRightViewController *>(page);
+    if (!filePage || !isInstanceOfClassNamed(page, "ZVFileViewController"))
+        return;
+    if (hasCard)
+        filePage->sdcardDidAdded();
+    else
+        filePage->sdcardDidRemoved();
+}
+
+QList<TDMasterWindowController::ChangedFile>
+TDMasterWindowController::changedFilesFromNotice(const ZVFileListMap &notice)
+{
+    static const QList<QPair<QString, int>> kinds{{ZVDeviceClientFileChangedTypeAdd, 2},
+                                                  {ZVDeviceClientFileChangedTypeDel, 3},
+                                                  {ZVDeviceClientFileChangedTypeModify, 4},
+                                                  {ZVDeviceClientFileChangedTypeMetaDataModify, 5},
+                                                  {ZVDeviceClientFileChangedTypeFileAndMetaDataModify, 6}};
+    QList<ChangedFile> changed;
+    for (auto it = notice.cbegin(); it != notice.cend(); ++it) {
+        const auto kind =
+            std::find_if(kinds.cbegin(), kinds.cend(), [&](const auto &k) { return k.first == it.key(); });
+        if (kind == kinds.cend())
+            continue;
+        for (const ZVFilePtr &file : it.value()) {
+            if (file && !file->path().isEmpty())
+                changed.append({file, kind->second});
+        }
+    }
+    return changed;
+}
+
+void TDMasterWindowController::startRealTimePhotoSync(const ZVFileListMap &notice)
+{
+    const QList<ChangedFile> changed = changedFilesFromNotice(notice);
+    ZVLogger::debug(QStringLiteral("[file_sync] receive changed files from phone {count=%1} =======================end")
+                        .arg(changed.size()));
+    // Nothing changed: a sync run would only walk both libraries again.
+    if (changed.isEmpty())
+        return;
+    ZVSyncPhoneDevice *phone = ZVSyncPhoneDevice::sharedInstance();
+    ZVSyncUnequalItem item =
+        ZVSyncUnequalItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(), phone, 1);
+    // Photo sync was never set up for this Mac and phone.
+    if (ZVSynchManager::sharedManager()->getStartTypeWithItem(item) == 0)
+        return;
+    const QList<ZVSyncFile> files = syncFilesFromChangedFiles(changed, phone->client());
+    if (files.isEmpty())
+        return;
+    // Changes flow from the phone to the Mac library.
+    item.setMasterDevice(phone);
+    item.setChangedFiles(files);
+    ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(item, true,
+                                                                               [](const platform::Error &) {});
+}
+
+QList<ZVSyncFile> TDMasterWindowController::syncFilesFromChangedFiles(const QList<ChangedFile> &changed,
+                                                                      ZVDeviceClient *client)
+{
+    QList<ZVSyncFile> files;
+    for (const ChangedFile &entry : changed) {
+        ZVSyncFile file = ZVSyncFile::transformFromFileClient(entry.file, client);
+        if (file.uniPath().isEmpty())
+            continue;
+        file.setChangedType(entry.changedType);
+        // Only the metadata kinds carry metadata, keyed by the same path.
+        std::optional<ZVSyncFileMetaData> meta;
+        if (entry.changedType == 5 || entry.changedType == 6) {
+            meta = ZVSyncFileMetaData::metaDataWithExtData(entry.file->extData());
+            if (meta)
+                meta->setUniPath(file.uniPath());
+        }
+        file.setMetaData(meta);
+        files.append(file);
+    }
+    return files;
+}
+
+TDMasterWindowController::ClockCheck TDMasterWindowController::clockCheckForInfo(const QVariantMap &info,
+                                                                                 qint64 nowSeconds)
+{
+    const qint64 phoneTime = info.value(QStringLiteral("clientTimestamp")).toLongLong();
+    qint64 macTime = info.value(QStringLiteral("hostTimestamp")).toLongLong();
+    if (macTime == 0)
+        macTime = nowSeconds;
+    const double gap = std::fabs(double(macTime - phoneTime));
+    ZVLogger::debug(
+        QStringLiteral("clientTimestamp=%1, hostTimestamp=%2, fabs((double)(hostTimestamp-clientTimestamp))=%3")
+            .arg(phoneTime)
+            .arg(macTime)
+            .arg(qint64(gap)));
+    if (phoneTime <= 0)
+        return ClockCheck::ZeroPhoneTime;
+    return gap > double(ClockSkewLimitSeconds) ? ClockCheck::Skew : ClockCheck::Fine;
+}
+
+void TDMasterWindowController::handleHostClientTimeGap(const QVariantMap &info)
+{
+    handleHostClientTimeGapFor(this, info);
+}
+
+void TDMasterWindowController::handleHostClientTimeGapFor(const QPointer<TDMasterWindowController> &self,
+                                                          const QVariantMap &info)
+{
+    const ClockCheck check = clockCheckForInfo(info, QDateTime::currentSecsSinceEpoch());
+    if (check == ClockCheck::Fine)
+        return;
+    const bool zero = check == ClockCheck::ZeroPhoneTime;
+    platform::Dispatch::after(zero ? ZeroClockAlertDelayMs : ClockSkewAlertDelayMs, [self, zero] {
+        if (!self)
+            return;
+        if (zero)
+            self->showClockAlert(QStringLiteral("clientTimestamp 为0？"), QStringLiteral("请程序员检查代码"));
+        else
+            self->showClockAlert(platform::L(QStringLiteral("Clock Error")),
+                                 platform::L(QStringLiteral("Please adjust clock")));
+    });
+}
+
+void TDMasterWindowController::showClockAlert(const QString &message, const QString &informative)
+{
+    if (m_window && !m_window->isActiveWindow()) {
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("warning");
+    alert.title = message;
+    alert.informative = informative;
+    alert.buttons = {platform::L(QStringLiteral("OK"))};
+    platform::Prompter::current().runAlert(alert);
+}
+
+void TDMasterWindowController::heartBeatGoneNotification(QObject *object)
+{
+    auto *device = qobject_cast<ZVGenericDevice *>(object);
+    if (!device)
+        return;
+    const bool usb = qobject_cast<ZVUSBDevice *>(device) != nullptr;
+    TDUsage::logEvent(QStringLiteral("A400005"),
+                      {{QStringLiteral("connect_type"), usb ? 0 : 1}, {QStringLiteral("break_type"), 1}});
+    const qint64 transferType = device->transferType();
+    const ZVGenericDevicePtr open = currentDevice();
+    if (open && (open.data() == device || open->serialNumber() == device->serialNumber()))
+        closeDevice(open);
+
+    const auto L = [](const char *key) { return platform::L(QString::fromUtf8(key)); };
+    if (transferType == ZVGenericDevice::TransferTypeWifi)
+        showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
+            L("无线网络断开"), L("Wifi session is closed reason"), L("Wifi session is closed"), L("Back To Home"),
+            QStringLiteral("error_wrong"), L("Get help"), wifiHelpURL(), QString());
+    else if (transferType == ZVGenericDevice::TransferTypeUSB)
+        showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
+            L("connect device error"), L("connect device error reason (AOA)"), L("Re-plugin your device"),
+            L("Back To Home"), QStringLiteral("error_wrong"), L("Check for Solutions"), usbHelpURL(), QString());
+}
+
+void TDMasterWindowController::resetIntroView()
+{
+    if (auto *intro = qobject_cast<ZVIntroViewController *>(managedViewControllerWithURL(SidebarTandemo))) {
+        intro->resetView();
+        intro->removeAllPhoneView();
+    }
+}
+
+void TDMasterWindowController::closeDevice(const ZVGenericDevicePtr &device)
+{
+    QPointer<TDMasterWindowController> self(this);
+    platform::Dispatch::mainSync([self, device] {
+        if (self && self->m_sidebarController)
+            self->m_sidebarController->ejectDevice(device);
+    });
+}
+
+void TDMasterWindowController::closeUSBDevice(const QString &serialNumber)
+{
+    if (!platform::Dispatch::isMainThread()) {
+        QPointer<TDMasterWindowController> self(this);
+        platform::Dispatch::mainSync([self, serialNumber] {
+            if (self)
+                self->closeUSBDevice(serialNumber);
+        });
+        return;
+    }
+    if (serialNumber.isEmpty() || !m_client || serialNumber != this->serialNumber())
+        return;
+    const bool ejected = m_sidebarController && m_sidebarController->ejectDevice(m_client->device());
+    if (!ejected)
+        ejectAction(m_client);
+}
+
+void TDMasterWindowController::ejectDevicePages()
+{
+    for (auto it = m_viewControllers.begin(); it != m_viewControllers.end();) {
+        auto *page = qobject_cast<ZVRightViewController *>(it.value().object);
+        if (!page || it.value().plugin) {
+            ++it;
+            continue;
+        }
+        page->cleanUp();
+        if (QWidget *view = page->view()) {
+            view->hide();
+            view->setParent(nullptr);
+        }
+        if (m_currentViewController.object == page) {
+            if (m_window)
+                removeAllSubviews(m_window->titleBarView());
+            removeAllSubviews(m_rightBaseView);
+            m_currentViewController = {};
+            m_currentURL.clear();
+        }
+        page->deleteLater();
+        it = m_viewControllers.erase(it);
+    }
+}
+
+void TDMasterWindowController::dropClient(ZVDeviceClient *client)
+{
+    if (!client)
+        return;
+    client->cleanUpForQuit();
+    // Only the client this controller made is released here.
+    if (client->parent() == this)
+        client->deleteLater();
+}
+
+void TDMasterWindowController::ejectAction(ZVDeviceClient *client)
+{
+    // Right after start nothing is open yet, and a stray eject must not pull
+    // the start page away; an open phone is always closed.
+    if (now() - m_launchTime < EjectGuardSeconds && !m_client)
+        return;
+    ejectDevicePages();
+    // The preview window shows a file of the phone that is leaving: nobody
+    // controls it any more and it goes away.
+    if (ZVQuickLookPanel::sharedPreviewPanelExists()) {
+        ZVQuickLookPanel *panel = ZVQuickLookPanel::sharedPreviewPanel();
+        panel->setController(nullptr);
+        if (panel->isVisible())
+            panel->orderOut();
+    }
+    if (hasAudioUI())
+        closeAudioPlayerAction(nullptr);
+    if (m_attachedSheet)
+        endSheet(m_attachedSheet, 0);
+    cleangrayoutWindow();
+
+    const QString serial = serialNumber();
+    QPointer<ZVDeviceClient> open = m_client;
+    m_client = nullptr;
+    dropClient(client);
+    // The open client is ended too when the caller passed none or another one,
+    // so it never keeps watching a phone that is gone.
+    if (open && open != client)
+        dropClient(open);
+    if (!serial.isEmpty())
+        ZVLogger::information(QStringLiteral("Device closed: %1").arg(serial));
+    selectURLSendNotification(SidebarTandemo, true);
+}
+
+bool TDMasterWindowController::isDeviceOpened(ZVGenericDevice *device) const
+{
+    Q_UNUSED(device);
+    return m_client != nullptr;
+}
+
+bool TDMasterWindowController::isUSBDeviceOpened(const QString &serialNumber) const
+{
+    return m_client && this->serialNumber() == serialNumber;
+}
+
+bool TDMasterWindowController::isAnyWifiDeviceOpened() const
+{
+    return m_client != nullptr;
+}
+
+bool TDMasterWindowController::isAnyDeviceOpened() const
+{
+    return m_client != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Connection guidance
+// ---------------------------------------------------------------------------
+
+QString TDMasterWindowController::usbHelpURL()
+{
+    return QStringLiteral("https://bbs.orvello.com/forum.php?mod=viewthread&tid=408645&extra=page%3D1");
+}
+
+QString TDMasterWindowController::wifiHelpURL()
+{
+    return QStringLiteral("https://bbs.orvello.com/thread-516359-1-1.html");
+}
+
+void TDMasterWindowController::cleangrayoutWindow()
+{
+    delete m_authInfoView.data();
+    delete m_grayView.data();
+}
+
+void TDMasterWindowController::displayDeviceError(const platform::Error &error)
+{
+    TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("FAILED"),
+                    QStringLiteral("%1:%2").arg(error.domain()).arg(error.code()), 1, 1);
+    ZVLogger::warning(QStringLiteral("Device error %1: %2").arg(error.code()).arg(error.description()));
+    const auto L = [](const char *key) { return platform::L(QString::fromUtf8(key)); };
+    showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
+        L("connect device error"), error.description(), L("Re-plugin your device"), L("Retry"),
+        QStringLiteral("error_wrong"), L("Check for Solutions"), usbHelpURL(), QString());
+}
+
+void TDMasterWindowController::
+    showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
+        const QString &heading, const QString &infoText, const QString &title, const QString &yesButtonTitle,
+        const QString &imageName, const QString &linkString, const QString &urlString, const QString &qrcodeString)
+{
+    cleangrayoutWindow();
+    if (!m_mainSplitView)
+        return;
+    auto *gray = new ZVCustomDrawBGView(m_mainSplitView);
+    gray->setObjectName(QStringLiteral("grayView"));
+    gray->setBackgroundColor(QColor(0, 0, 0, 77));
+    m_grayView = gray;
+
+    auto *panel = new QWidget(gray);
+    panel->setObjectName(QStringLiteral("authInfoView"));
+    panel->setAutoFillBackground(true);
+    panel->setFixedSize(480, 340);
+    auto *layout = new QVBoxLayout(panel);
+    const auto addLabel = [&](const QString &text, const QString &name) {
+        auto *label = new QLabel(text, panel);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        layout->addWidget(label);
+        return label;
+    };
+    addLabel(title, QStringLiteral("authTitle"));
+    auto *image = addLabel(QString(), QStringLiteral("authImage"));
+    image->setProperty("imageName", imageName);
+    const QImage picture = NSImageFinderImage::imageNamed(imageName);
+    if (!picture.isNull())
+        image->setPixmap(QPixmap::fromImage(picture.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    addLabel(heading, QStringLiteral("authHeading"));
+    addLabel(infoText, QStringLiteral("authInfoText"));
+    if (!qrcodeString.isEmpty())
+        addLabel(qrcodeString, QStringLiteral("authQrcode"));
+    auto *link = new QLabel(panel);
+    link->setObjectName(QStringLiteral("authLink"));
+    link->setTextFormat(Qt::RichText);
+    link->setOpenExternalLinks(true);
+    link->setAlignment(Qt::AlignCenter);
+    link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(urlString.toHtmlEscaped(), linkString.toHtmlEscaped()));
+    link->setProperty("urlString", urlString);
+    layout->addWidget(link);
+    auto *yes = new QPushButton(yesButtonTitle, panel);
+    yes->setObjectName(QStringLiteral("authYesButton"));
+    layout->addWidget(yes, 0, Qt::AlignCenter);
+    auto *update = new QPushButton(platform::L(QStringLiteral("Check for Updates")), panel);
+    update->setObjectName(QStringLiteral("authUpdateButton"));
+    layout->addWidget(update, 0, Qt::AlignCenter);
+    m_authInfoView = panel;
+
+    QPointer<TDMasterWindowController> self(this);
+    connect(yes, &QPushButton::clicked, this, [self] {
+        platform::Dispatch::main([self] {
+            if (self)
+                self->_reloadDevice();
+        });
+    });
+    connect(update, &QPushButton::clicked, this, &TDMasterWindowController::checkForUpdate);
+    gray->show();
+    gray->raise();
+    panel->show();
+    updateViewLayout();
+}
+
+QWidget *TDMasterWindowController::authInfoView() const
+{
+    return m_authInfoView.data();
+}
+
+QWidget *TDMasterWindowController::grayView() const
+{
+    return m_grayView.data();
+}

@@ -1,0 +1,57 @@
+#include "window/TDViewControllerRegistry.h"
+
+#include "connect/ZVIntroViewController.h"
+#include "home/TDDeviceViewController.h"
+#include "home/TDMacEntranceViewController.h"
+
+#include <QHash>
+
+namespace {
+
+using TDViewControllerRegistry::Factory;
+
+template <class T>
+Factory make()
+{
+    return [] { return static_cast<QObject *>(new T()); };
+}
+
+QHash<QString, Factory> &table()
+{
+    // The application's own page classes; each page class adds its line here.
+    static QHash<QString, Factory> classes = [] {
+        QHash<QString, Factory> t;
+        t.insert(QStringLiteral("ZVIntroViewController"), make<ZVIntroViewController>());
+        t.insert(QStringLiteral("TDDeviceViewController"), make<TDDeviceViewController>());
+        t.insert(QStringLiteral("TDMacEntranceViewController"), make<TDMacEntranceViewController>());
+        return t;
+    }();
+    return classes;
+}
+
+} // namespace
+
+namespace TDViewControllerRegistry {
+
+void registerClass(const QString &name, Factory factory)
+{
+    table().insert(name, std::move(factory));
+}
+
+void unregisterClass(const QString &name)
+{
+    table().remove(name);
+}
+
+bool hasClass(const QString &name)
+{
+    return table().contains(name);
+}
+
+QObject *create(const QString &name)
+{
+    const auto it = table().constFind(name);
+    return it == table().constEnd() ? nullptr : (*it)();
+}
+
+} // namespace TDViewControllerRegistry

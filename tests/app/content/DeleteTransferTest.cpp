@@ -1,0 +1,190 @@
+// Deleting items of a simulated phone, with the confirmation and the sheet.
+
+#include "app/content/TransferTestSupport.h"
+
+#include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace transfertest;
+
+namespace {
+
+class DeleteTransfer : public PageOnPhone
+{
+protected:
+    explicit DeleteTransfer(int deleteDelayMs = 0) : PageOnPhone(Phone::Options{false, deleteDelayMs}) {}
+
+    // n files "Trash/item<i>.txt" as the page's selection.
+    void selectItems(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            page.selection << modelFor(phone.write(QStringLiteral("Trash/item%1.txt").arg(i), "x"), phone.client());
+    }
+
+    int itemsLeft() const
+    {
+        int left = 0;
+        for (int i = 0; i < page.selection.size(); ++i)
+            left += QFileInfo::exists(phone.local(QStringLiteral("Trash/item%1.txt").arg(i))) ? 1 : 0;
+        return left;
+    }
+};
+
+// Each item takes a while to delete, as over a slow link.
+class SlowDeleteTransfer : public DeleteTransfer
+{
+protected:
+    SlowDeleteTransfer() : DeleteTransfer(350) {}
+};
+
+} // namespace
+
+TEST_F(SlowDeleteTransfer, SixItemsAreConfirmedAndDeletedWithTheSheet)
+{
+    selectItems(6);
+    int diskNotices = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, QStringLiteral("updateDiskspaceInfoNotification"), nullptr,
+        [&](const platform::Notification &) { ++diskNotices; });
+    env.prompter.queueAlertAnswer(0); // Delete
+    page.deleteAction();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !page.deleteDone.isEmpty(); }, 20000));
+
+    const platform::AlertRequest confirmation = env.otherAlerts().value(0);
+    EXPECT_EQ(confirmation.title, QStringLiteral("Delete the 6 selected items?"));
+    EXPECT_EQ(confirmation.informative, QStringLiteral("Deleted items cannot be restored."));
+    EXPECT_EQ(confirmation.buttons, QStringList({QStringLiteral("Delete"), QStringLiteral("Cancel")}));
+
+    EXPECT_EQ(itemsLeft(), 0);
+    EXPECT_FALSE(page.deleteDone.first());
+    const QList<RecordingStatus::Begin> begins = status.begins();
+    ASSERT_EQ(begins.size(), 1);
+    EXPECT_EQ(begins[0].title, QStringLiteral("Deleting..."));
+    EXPECT_GE(begins[0].atMs, 1250);
+    // The counter starts when the sheet appears and never passes the total.
+    const QList<RecordingStatus::Update> updates = status.updates();
+    ASSERT_FALSE(updates.isEmpty());
+    double previous = 0;
+    for (const RecordingStatus::Update &update : updates) {
+        EXPECT_TRUE(update.title.isNull());
+        EXPECT_GT(update.value, previous);
+        EXPECT_LE(update.value, 100.0);
+        previous = update.value;
+    }
+    EXPECT_LT(updates.first().value, 100.0 * 6 / 6);
+    EXPECT_EQ(status.ends(), 1);
+    EXPECT_EQ(env.sounds.played(), QStringList({QStringLiteral("empty_trash")}));
+    EXPECT_EQ(page.deleteDoneMessages, QList<quint64>({6}));
+    EXPECT_EQ(page.reloads, 1);
+    EXPECT_EQ(diskNotices, 1);
+    EXPECT_EQ(status.spins(), QList<bool>({true, false}));
+}
+
+TEST_F(SlowDeleteTransfer, FiveItemsNeverShowTheSheet)
+{
+    selectItems(5);
+    bool done = false;
+    page.doDeleteCallback(page.selection, [&](const platform::Error &error) {
+        EXPECT_FALSE(error);
+        done = true;
+    });
+    ASSERT_TRUE(testsupport::waitFor([&] { return done; }, 20000));
+    EXPECT_EQ(itemsLeft(), 0);
+    EXPECT_TRUE(status.begins().isEmpty());
+}
+
+TEST_F(SlowDeleteTransfer, AStoppedDeletionSaysHowManyWentAndIsNoSuccess)
+{
+    selectItems(8);
+    platform::Error result;
+    bool done = false;
+    page.doDeleteCallback(page.selection, [&](const platform::Error &error) {
+        result = error;
+        done = true;
+    });
+    ASSERT_TRUE(testsupport::waitFor([&] { return !status.begins().isEmpty(); }, 10000));
+    status.stopRequested = true;
+    ASSERT_TRUE(testsupport::waitFor([&] { return done; }, 10000));
+
+    const int deleted = 8 - itemsLeft();
+    EXPECT_GT(deleted, 0);
+    EXPECT_LT(deleted, 8);
+    EXPECT_EQ(result.domain(), ZVRightViewController::TransferErrorDomain);
+    EXPECT_EQ(result.code(), ZVRightViewController::TransferErrorStopped);
+    EXPECT_EQ(result.userInfo().value(QStringLiteral("deletedCount")).toInt(), deleted);
+    EXPECT_EQ(result.userInfo().value(QStringLiteral("totalCount")).toInt(), 8);
+    const QString text = QStringLiteral("Deleting stopped: %1 of 8 items were deleted.").arg(deleted);
+    EXPECT_EQ(result.localizedDescription(), text);
+    EXPECT_EQ(status.labels(), QStringList({text}));
+    EXPECT_TRUE(env.sounds.played().isEmpty());
+    EXPECT_TRUE(page.deleteDoneMessages.isEmpty());
+    EXPECT_TRUE(env.otherAlerts().isEmpty());
+}
+
+struct ConfirmationCase
+{
+    const char *name;
+    int items;
+    QString title;
+    QString informative;
+};
+
+class DeleteConfirmation : public DeleteTransfer, public ::testing::WithParamInterface<ConfirmationCase>
+{
+};
+
+TEST_P(DeleteConfirmation, CancelDeletesNothing)
+{
+    const ConfirmationCase c = GetParam();
+    selectItems(c.items);
+    env.prompter.queueAlertAnswer(1); // Cancel
+    page.deleteAction();
+    ASSERT_EQ(env.otherAlerts().size(), 1);
+    EXPECT_EQ(env.otherAlerts()[0].title, c.title);
+    EXPECT_EQ(env.otherAlerts()[0].informative, c.informative);
+    EXPECT_EQ(itemsLeft(), c.items);
+    EXPECT_FALSE(page.isImportingOrExporting());
+    EXPECT_TRUE(status.spins().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DeleteConfirmation,
+                         ::testing::Values(ConfirmationCase{"One", 1, QStringLiteral("Delete the 1 selected item?"),
+                                                            QStringLiteral("A deleted item cannot be restored.")},
+                                           ConfirmationCase{"Two", 2, QStringLiteral("Delete the 2 selected items?"),
+                                                            QStringLiteral("Deleted items cannot be restored.")}),
+                         [](const ::testing::TestParamInfo<ConfirmationCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DeleteTransfer, APermissionErrorIsToldByItsCode)
+{
+    page.selection = {modelFor(phone.write(QStringLiteral("Android/data/app.db"), "db"), phone.client())};
+    platform::Error result;
+    bool done = false;
+    page.doDeleteCallback(page.selection, [&](const platform::Error &error) {
+        result = error;
+        done = true;
+    });
+    ASSERT_TRUE(testsupport::waitFor([&] { return done; }));
+    EXPECT_EQ(result.code(), 13);
+    ASSERT_EQ(env.otherAlerts().size(), 1);
+    EXPECT_EQ(env.otherAlerts()[0].informative, platform::L(QStringLiteral("SD Card Permission Alert")));
+    EXPECT_EQ(env.sounds.played(), QStringList({QStringLiteral("Funk")}));
+    EXPECT_TRUE(page.deleteDoneMessages.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("Android/data/app.db"))));
+}
+
+TEST_F(DeleteTransfer, ThePagesOwnCompletionSeesTheDeletionEnd)
+{
+    selectItems(2);
+    platform::Error result(QStringLiteral("x"), 1);
+    page.doDeleteNeedUpdateMediaLibraryCallback(page.selection, false,
+                                                [&](const platform::Error &error) { result = error; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return !result; }));
+    EXPECT_EQ(itemsLeft(), 0);
+    EXPECT_EQ(page.deleteDoneMessages, QList<quint64>({2}));
+}

@@ -1,0 +1,97 @@
+#pragma once
+// A content page for the page-base tests: its selection, folder and answers
+// are set by the test, and it records the menu actions it receives.
+
+#include "content/ZVRightViewController.h"
+#include "dialogs/ZVActionPanel.h"
+
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPointer>
+#include <QStringList>
+
+namespace pagetest {
+
+class TestPage : public ZVRightViewController
+{
+    Q_OBJECT
+public:
+    ZVViewModelList selection;
+    ZVViewModelPtr folder;
+    bool showInfoItem = false;
+    QPointer<ZVActionPanel> panel;
+    QStringList received;
+
+    ZVViewModelList selectedViewModelItems() const override { return selection; }
+    ZVViewModelPtr currentDirectory() const override { return folder; }
+    bool shouldShowInfoMenuItem() const override { return showInfoItem; }
+    ZVActionPanel *questionPanelOnShow() const override { return panel; }
+
+    void openMenuAction(QObject *) override { received.append(QStringLiteral("open")); }
+    void exportMenuAction(QObject *) override { received.append(QStringLiteral("export")); }
+    void deleteMenuAction(QObject *) override { received.append(QStringLiteral("deleteMenu")); }
+    void deleteAction(QObject *) override { received.append(QStringLiteral("delete")); }
+    void openwithMenuAction(QObject *sender) override
+    {
+        auto *item = qobject_cast<QAction *>(sender);
+        received.append(QStringLiteral("openwith ") + (item ? item->data().toString() : QString()));
+    }
+};
+
+// A page with a New Folder command.
+class FolderPage : public TestPage
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE void newfolderMenuAction(QObject *) { received.append(QStringLiteral("newFolder")); }
+};
+
+// A song of the music pages: the menu names it by its title.
+class ZVAudioViewModel : public ZVViewModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString title READ title CONSTANT)
+public:
+    explicit ZVAudioViewModel(const QString &title) : m_title(title) {}
+    QString title() const { return m_title; }
+
+private:
+    QString m_title;
+};
+
+// A private application database for the test process: XDG_DATA_DIRS holds
+// only the entries added here (and the system's MIME definitions),
+// XDG_CONFIG_HOME the user's default choices.
+class ApplicationDatabase
+{
+public:
+    ApplicationDatabase()
+    {
+        QFile::link(QStringLiteral("/usr/share/mime"), m_data.filePath(QStringLiteral("mime")));
+        m_environment.set("XDG_DATA_DIRS", m_data.path());
+        m_environment.set("XDG_CONFIG_HOME", m_config.path());
+        m_environment.set("XDG_CONFIG_DIRS", m_config.path());
+    }
+    // Adds an application entry and answers its path.
+    QString add(const QString &name, const QByteArray &types, const QByteArray &exec = "true %f")
+    {
+        return m_data.writeFile(QStringLiteral("applications/%1.desktop").arg(name),
+                                "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=" + exec +
+                                    "\nMimeType=" + types + "\n");
+    }
+    void setDefault(const QByteArray &type, const QString &name)
+    {
+        m_config.writeFile(QStringLiteral("mimeapps.list"),
+                           "[Default Applications]\n" + type + "=" + name.toUtf8() + ".desktop\n");
+    }
+    QString folder() const { return m_data.path(); }
+
+private:
+    testsupport::TempDir m_data;
+    testsupport::TempDir m_config;
+    testsupport::EnvironmentOverride m_environment;
+};
+
+} // namespace pagetest

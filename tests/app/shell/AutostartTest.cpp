@@ -1,0 +1,208 @@
+#include "support/TestSupport.h"
+
+#include "app/support/AppTestHelpers.h"
+#include "platform/LoginItems.h"
+#include "platform/ProcessList.h"
+#include "platform/Prompter.h"
+#include "platform/UserDefaults.h"
+#include "shell/AppDelegate.h"
+#include "shell/TDAutostartKeeper.h"
+#include "window/TDMasterWindowController.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+QString writeEntry(const QString &name, const QString &program)
+{
+    const QString folder = platform::LoginItems::autostartDirectory();
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(QStringLiteral("[Desktop Entry]\nType=Application\nName=x\nExec=\"%1\"\n").arg(program).toUtf8());
+    return path;
+}
+
+// The agent is a copy of the waiting program in a folder of the test, so
+// starting and stopping it touches no other test's processes.
+class AgentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        agentPath = apptest::installWaitingProgram(bin.path(), QStringLiteral("TandemoAgent"));
+        qputenv("TANDEMO_AGENT_PATH", agentPath.toUtf8());
+        platform::Prompter::setCurrent(&prompter);
+    }
+    void TearDown() override
+    {
+        for (qint64 pid : platform::ProcessList::userProcessesRunning(agentPath))
+            apptest::stop(pid);
+        platform::Prompter::setCurrent(nullptr);
+        qunsetenv("TANDEMO_AGENT_PATH");
+    }
+    bool agentRuns() const { return !platform::ProcessList::userProcessesRunning(agentPath).isEmpty(); }
+
+    testsupport::TempDir bin;
+    QString agentPath;
+    platform::ScriptedPrompter prompter;
+};
+
+} // namespace
+
+TEST(LoginItemsTest, EntriesRoundTripWithQuotedPathsAndOffEntriesAreIgnored)
+{
+    platform::LoginItems items;
+    const QString program = testsupport::homeDir() + QStringLiteral("/My \"Apps\"/Tandemo Agent");
+    ASSERT_TRUE(items.insertItem(program, QStringLiteral("Agent"), true));
+    writeEntry(QStringLiteral("off.desktop"), QStringLiteral("/opt/off"));
+    QFile off(platform::LoginItems::autostartDirectory() + QStringLiteral("/off.desktop"));
+    off.open(QIODevice::Append);
+    off.write("Hidden=true\n");
+    off.close();
+    const QList<platform::LoginItem> snapshot = items.snapshot();
+    ASSERT_EQ(snapshot.size(), 1);
+    EXPECT_EQ(snapshot.first().programPath, program);
+    EXPECT_TRUE(snapshot.first().hidden);
+    ASSERT_TRUE(items.findItemWithProgram(program).has_value());
+    ASSERT_TRUE(items.removeItem(snapshot.first()));
+    EXPECT_FALSE(items.findItemWithProgram(program).has_value());
+}
+
+TEST_F(AgentTest, SettingOnAddsAHiddenEntryAndStartsTheAgentOffRemovesAndStops)
+{
+    AppDelegate delegate;
+    delegate.initLaunchAgent();
+    TDAutostartKeeper *keeper = delegate.launchController();
+    EXPECT_FALSE(keeper->willLaunchAtLogin());
+    EXPECT_FALSE(agentRuns());
+
+    platform::UserDefaults::standard().setBoolForKey(true, QStringLiteral("launchAtLogin"));
+    const auto item = keeper->findItemWithURL(agentPath);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_TRUE(item->hidden);
+    EXPECT_TRUE(testsupport::waitFor([this] { return agentRuns(); }));
+
+    platform::UserDefaults::standard().setBoolForKey(false, QStringLiteral("launchAtLogin"));
+    EXPECT_FALSE(keeper->willLaunchAtLogin());
+    EXPECT_TRUE(testsupport::waitFor([this] { return !agentRuns(); }));
+}
+
+TEST_F(AgentTest, RemovingTheEntryElsewhereTurnsTheSettingOffAndStopsTheAgent)
+{
+    AppDelegate delegate;
+    delegate.initLaunchAgent();
+    platform::UserDefaults::standard().setBoolForKey(true, QStringLiteral("launchAtLogin"));
+    ASSERT_TRUE(testsupport::waitFor([this] { return agentRuns(); }));
+
+    const auto item = delegate.launchController()->findItemWithURL(agentPath);
+    ASSERT_TRUE(item.has_value());
+    QFile::remove(item->entryPath);
+    EXPECT_TRUE(testsupport::waitFor(
+        [] { return !platform::UserDefaults::standard().boolForKey(QStringLiteral("launchAtLogin")); }));
+    EXPECT_TRUE(testsupport::waitFor([this] { return !agentRuns(); }));
+}
+
+TEST_F(AgentTest, StartUpTakesTheRealLoginItemStateOverTheStoredSetting)
+{
+    platform::UserDefaults::standard().setBoolForKey(false, QStringLiteral("launchAtLogin"));
+    writeEntry(QStringLiteral("agent.desktop"), agentPath);
+    AppDelegate delegate;
+    delegate.initLaunchAgent();
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(QStringLiteral("launchAtLogin")));
+    EXPECT_TRUE(testsupport::waitFor([this] { return agentRuns(); }));
+}
+
+TEST_F(AgentTest, OldAgentEntriesGoAtStartUpAndTurningOffRemovesEveryCopysEntry)
+{
+    writeEntry(QStringLiteral("old.desktop"), QStringLiteral("/opt/Old/ZorviaAgent"));
+    writeEntry(QStringLiteral("unrelated.desktop"), QStringLiteral("/usr/bin/unrelated"));
+    AppDelegate delegate;
+    delegate.initLaunchAgent();
+    platform::UserDefaults::standard().setBoolForKey(true, QStringLiteral("launchAtLogin"));
+    const QString otherCopy =
+        writeEntry(QStringLiteral("other-copy.desktop"), QStringLiteral("/opt/Copy/TandemoAgent"));
+
+    platform::LoginItems items;
+    QStringList programs;
+    for (const auto &item : items.snapshot())
+        programs << item.programPath;
+    EXPECT_FALSE(programs.contains(QStringLiteral("/opt/Old/ZorviaAgent")));
+    EXPECT_TRUE(programs.contains(agentPath));
+
+    delegate.launchController()->deleteAllOtherItem();
+    programs.clear();
+    for (const auto &item : items.snapshot())
+        programs << item.programPath;
+    EXPECT_EQ(programs, QStringList{QStringLiteral("/usr/bin/unrelated")});
+    EXPECT_FALSE(QFile::exists(otherCopy));
+}
+
+TEST_F(AgentTest, QuitStartsOrStopsTheAgentToMatchTheSetting)
+{
+    AppDelegate delegate;
+    delegate.initLaunchAgent();
+    // On but not running (stopped behind our back): quit starts it.
+    platform::UserDefaults::standard().setBoolForKey(true, QStringLiteral("launchAtLogin"));
+    ASSERT_TRUE(testsupport::waitFor([this] { return agentRuns(); }));
+    delegate.killAgent();
+    ASSERT_TRUE(testsupport::waitFor([this] { return !agentRuns(); }));
+    delegate.registerLaunchAgentBeforeQuit();
+    EXPECT_TRUE(testsupport::waitFor([this] { return agentRuns(); }));
+}
+
+TEST_F(AgentTest, OnlyTheUsersProgramsWithTheRightExecutableNameAreStopped)
+{
+    const QString adb = apptest::installWaitingProgram(bin.path(), QStringLiteral("adb"));
+    const QString notAdb = apptest::installWaitingProgram(bin.path(), QStringLiteral("adb-helper"));
+    const QString old = apptest::installWaitingProgram(bin.path(), QStringLiteral("ZorviaAgent"));
+    const qint64 adbPid = apptest::startDetached(adb);
+    const qint64 otherPid = apptest::startDetached(notAdb);
+    const qint64 oldPid = apptest::startDetached(old);
+    ASSERT_TRUE(apptest::isAlive(adbPid) && apptest::isAlive(otherPid) && apptest::isAlive(oldPid));
+
+    AppDelegate::killAdb();
+    AppDelegate delegate;
+    delegate.killOldVersionAgent();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !apptest::isAlive(adbPid) && !apptest::isAlive(oldPid); }));
+    EXPECT_TRUE(apptest::isAlive(otherPid));
+    apptest::stop(otherPid);
+}
+
+TEST_F(AgentTest, AnotherTransferProgramIsQuitOnlyWithConsentAndItsAgentRestartedAtQuit)
+{
+    const QString aft = apptest::installWaitingProgram(bin.path(), QStringLiteral("Android File Transfer"));
+    const QString aftAgent = apptest::installWaitingProgram(bin.path(), QStringLiteral("Android File Transfer Agent"));
+    qputenv("PATH", (bin.path() + QStringLiteral(":") + qEnvironmentVariable("PATH")).toUtf8());
+    const qint64 aftPid = apptest::startDetached(aft);
+    const qint64 agentPid = apptest::startDetached(aftAgent);
+
+    // Cancel: both keep running.
+    prompter.queueAlertAnswer(1);
+    AppDelegate declined;
+    declined.androidfiletransferChecking();
+    ASSERT_EQ(prompter.askedAlerts().size(), 1);
+    EXPECT_EQ(prompter.askedAlerts().first().buttons.size(), 2);
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(QStringLiteral("didaskkillAFT")));
+    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey(QStringLiteral("autokillAFT")));
+    EXPECT_TRUE(apptest::isAlive(aftPid) && apptest::isAlive(agentPid));
+
+    // Quit: the setting turns on and both are stopped.
+    prompter.queueAlertAnswer(0);
+    AppDelegate consented;
+    consented.androidfiletransferChecking();
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(QStringLiteral("autokillAFT")));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !apptest::isAlive(aftPid) && !apptest::isAlive(agentPid); }));
+    EXPECT_TRUE(consented.hadAFTRunning());
+
+    // At quit the other program's agent is started again.
+    consented.registerLaunchAgentBeforeQuit();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !platform::ProcessList::userProcessesRunning(aftAgent).isEmpty(); }));
+    for (qint64 pid : platform::ProcessList::userProcessesRunning(aftAgent))
+        apptest::stop(pid);
+}

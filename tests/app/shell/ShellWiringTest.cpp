@@ -1,0 +1,55 @@
+// What start-up hands to the parts that live below the shell: the file
+// models' services and the preferences window with the plug-ins' pages.
+#include "support/TestSupport.h"
+
+#include "content/ZVViewModelServices.h"
+#include "preferences/ZVPreferenceController.h"
+#include "shell/AppDelegate.h"
+
+#include <QMainWindow>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+TEST(ShellWiringTest, FileModelsGetTheConnectionStateAndTheImageDownloader)
+{
+    ZVViewModelServices::reset();
+    EXPECT_FALSE(ZVViewModelServices::connectionOK());
+    {
+        AppDelegate delegate;
+        delegate.installViewModelServices();
+        EXPECT_TRUE(ZVViewModelServices::connectionOK());
+        // A refused URL is answered at once by the real downloader, so the call
+        // shows that a downloader is installed and that it answers.
+        bool answered = false;
+        EXPECT_TRUE(ZVViewModelServices::downloadImageWithUUIDCallback(
+            QUrl(QStringLiteral("file:///etc/hostname")), QStringLiteral("u1"),
+            [&](const QUrl &, const QString &, const QByteArray &data) { answered = data.isEmpty(); }));
+        EXPECT_TRUE(testsupport::waitFor([&] { return answered; }));
+    }
+    // The delegate is gone: nothing may call into it any more.
+    EXPECT_FALSE(ZVViewModelServices::connectionOK());
+}
+
+TEST(ShellWiringTest, PreferencesActionShowsThePreferencesWindow)
+{
+    AppDelegate delegate;
+    delegate.installPluginPreferencePages();
+    delegate.preferenceAction();
+    QMainWindow *window = ZVPreferenceController::sharedPrefsWindowController()->window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(testsupport::waitFor([&] { return window->isVisible(); }));
+}
+
+TEST(ShellWiringTest, ShippedAppFolderTableNamesKnownPhoneApps)
+{
+    AppDelegate delegate;
+    const QVariantMap table = delegate.appIcons();
+    // Keys are lower-cased root-relative folders, each also with a trailing "/".
+    const QVariantMap wechat = table.value(QStringLiteral("tencent/micromsg")).toMap();
+    EXPECT_EQ(wechat.value(QStringLiteral("id")).toString(), QStringLiteral("com.tencent.mm"));
+    EXPECT_EQ(table.value(QStringLiteral("tencent/micromsg/")).toMap(), wechat);
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        EXPECT_EQ(it.key(), it.key().toLower());
+        EXPECT_FALSE(it.value().toMap().value(QStringLiteral("id")).toString().isEmpty()) << it.key().toStdString();
+    }
+}
