@@ -44,7 +44,8 @@ protected:
     DocsMap map{testsupport::sourceDir()};
 };
 
-TEST_F(ProjectDocsTest, AreThere)
+// Guards the checks below: a wrong source folder would make them pass on nothing.
+TEST_F(ProjectDocsTest, AreFoundInTheSourceTree)
 {
     EXPECT_TRUE(map.docFiles().contains(QStringLiteral("docs/ARCHITECTURE.md")));
     EXPECT_TRUE(map.docFiles().contains(QStringLiteral("docs/CONVENTIONS.md")));
