@@ -30,14 +30,20 @@ endfunction()
 #   Name.plugin/Contents/Info.json      metadata, read before the library loads
 #   Name.plugin/Contents/lib<Name>.so   the module
 #   Name.plugin/Contents/Resources/     its resources
+# The folder goes into the application's plug-in folder unless OUTPUT_DIRECTORY
+# names another. A plug-in sees the host only through TandemoPluginApi.
 function(tandemo_add_plugin name)
-  cmake_parse_arguments(P "" "METADATA;RESOURCES" "SOURCES;LIBRARIES" ${ARGN})
-  set(bundle ${TANDEMO_PLUGIN_DIR}/${name}.plugin/Contents)
+  cmake_parse_arguments(P "" "METADATA;RESOURCES;OUTPUT_DIRECTORY" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT P_OUTPUT_DIRECTORY)
+    set(P_OUTPUT_DIRECTORY ${TANDEMO_PLUGIN_DIR})
+  endif()
+  set(bundle ${P_OUTPUT_DIRECTORY}/${name}.plugin/Contents)
+  file(RELATIVE_PATH to_libraries ${bundle} ${CMAKE_LIBRARY_OUTPUT_DIRECTORY})
   add_library(${name} MODULE ${P_SOURCES})
-  target_link_libraries(${name} PRIVATE tandemo_options ${P_LIBRARIES})
+  target_link_libraries(${name} PRIVATE tandemo_options TandemoPluginApi ${P_LIBRARIES})
   set_target_properties(${name} PROPERTIES
     LIBRARY_OUTPUT_DIRECTORY ${bundle}
-    BUILD_RPATH "$ORIGIN/../../../..")
+    BUILD_RPATH "$ORIGIN/${to_libraries}")
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${P_METADATA} ${bundle}/Info.json)
   if(P_RESOURCES)

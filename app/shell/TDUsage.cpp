@@ -62,9 +62,3 @@ void save()
 }
 
 } // namespace TDUsage
-
-void TDUsageLogSink::logTagSubTagDataActionNumberType(const QString &tag, const QString &subTag, const QVariant &data,
-                                                      const QString &action, const QVariant &number, int type)
-{
-    FRLog::sharedReporter()->logTagSubTagDataActionNumberType(tag, subTag, data, action, number, type);
-}

@@ -3,11 +3,6 @@
 // (FRLog): counting entries, event records, the app-information report and
 // saving the log at quit. Each call also writes one debug line, so a run's
 // records can be followed in the text log.
-//
-// TDUsageLogSink routes the counting entries of the library's controls to the
-// same log; the application installs it for its whole run.
-
-#include "UsageStatistics/ZVUsageEventSink.h"
 
 #include <QObject>
 #include <QString>
@@ -28,10 +23,3 @@ void sendReport();
 void save();
 
 } // namespace TDUsage
-
-class TDUsageLogSink : public ZVUsageEventSink
-{
-public:
-    void logTagSubTagDataActionNumberType(const QString &tag, const QString &subTag, const QVariant &data,
-                                          const QString &action, const QVariant &number, int type) override;
-};

@@ -1,12 +1,12 @@
 #include "shell/ZVApplication.h"
 
+#include "UsageStatistics/FRLogUsageEventSink.h"
 #include "Utils/ZVLogger.h"
 #include "dialogs/TDDialogPrompter.h"
 #include "dialogs/TDScriptedAnswers.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "shell/AppDelegate.h"
-#include "shell/TDUsage.h"
 
 #include <QDialog>
 #include <QMouseEvent>
@@ -72,8 +72,7 @@ int runTandemoApplication(int argc, char **argv)
     std::unique_ptr<platform::ScriptedPrompter> scripted = TDScriptedAnswers::prompterFromEnvironment();
     platform::Prompter::setCurrent(scripted ? static_cast<platform::Prompter *>(scripted.get()) : &dialogs);
     platform::SoundSink::setCurrent(&sounds);
-    TDUsageLogSink usage;
-    ZVUsageEventSink::setCurrent(&usage);
+    ZVUsageEventSink::setCurrent(&FRLogUsageEventSink::shared());
 
     int status = 0;
     {

@@ -1,8 +1,8 @@
 #pragma once
 // The application-wide date and time picker. One shared instance owns one
 // calendar panel and shows it at a button, in a host (by default the arrow
-// popover of ZVCalendarPopoverHost; setHostFactory() puts another in, such as
-// the plain window of ZVCalendarWindowHost). The user picks a day, all day or
+// popover of ZVCalendarPopoverHost; setHostFactory() puts another in). The
+// user picks a day, all day or
 // a time, and optionally a reminder option, then confirms, clears or cancels;
 // the result reaches the caller's callback once (OK and Clear Up) or not at
 // all (Cancel, a click outside, a second show).

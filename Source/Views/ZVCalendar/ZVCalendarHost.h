@@ -1,6 +1,6 @@
 #pragma once
-// Where the calendar panel is shown: the arrow popover of the controls, or the
-// plain frameless window of ZVCalendarWindowHost. The host shows the panel so
+// Where the calendar panel is shown: the arrow popover of the controls, or
+// another host that a caller puts in. The host shows the panel so
 // that its bottom edge lies on the anchor point and its right edge 6 points to
 // the right of it, reports its frame, takes a new frame (the bottom edge stays
 // where it is, the panel follows the frame) and tells whoever listens once

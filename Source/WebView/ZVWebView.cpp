@@ -1,4 +1,4 @@
-#include "Views/ZVWebView.h"
+#include "WebView/ZVWebView.h"
 
 #include "Utils/ZVLogger.h"
 

@@ -2,7 +2,7 @@
 // login callback address reaches the delegate once and from the main frame only,
 // load starts and navigations are reported, new-window links go to the
 // desktop only when they are web addresses, and the delegate may answer nothing.
-#include "Views/ZVWebView.h"
+#include "WebView/ZVWebView.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

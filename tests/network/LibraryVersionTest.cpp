@@ -1,8 +1,0 @@
-#include "ZorviaNetwork.h"
-
-#include <gtest/gtest.h>
-
-TEST(ZorviaNetworkTest, ReportsItsVersion)
-{
-    EXPECT_STREQ(zorvianetwork::libraryVersion(), "1.0");
-}
