@@ -7,15 +7,15 @@
 //
 // Threads. Every operation returns at once and runs on the framework's worker
 // threads. A one-shot answer or a monitor given as {receiver, function} runs on
-// the receiver's thread and never once the receiver is gone; given as a
-// plain function, it runs where stated here. Answers that callers turn into modal interface arrive on the main
-// thread: the analysis, conflict and finish callbacks of transfers and
-// deletions, updateDiskspaceInfo, filesInDirectory, exifForFile, createFolder,
-// renameFile, fetchVideoLibrary and the clipboard reads. The per-file transfer
-// callbacks (enumeration, pre, progress, post, and the deletion progress) run
-// on the transfer's worker thread, one at a time and in order. The remaining
-// answers (device information, photo and audio libraries, counts, thumbnails)
-// and every monitor run on framework threads.
+// the receiver's thread and never once the receiver is gone; given as a plain
+// function, it runs where stated here. Answers that callers turn into modal
+// interface arrive on the main thread: the analysis, conflict and finish
+// callbacks of transfers and deletions, updateDiskspaceInfo, filesInDirectory,
+// exifForFile, createFolder, renameFile, fetchVideoLibrary and the clipboard
+// reads. The per-file transfer callbacks (enumeration, pre, progress, post, and
+// the deletion progress) run on the transfer's worker thread, one at a time and
+// in order. The remaining answers (device information, photo and audio
+// libraries, counts, thumbnails) and every monitor run on framework threads.
 //
 // Transfers. Each transfer calls finish exactly once, after all its other
 // callbacks: with an error, or with `stopped` when a progress callback answered
