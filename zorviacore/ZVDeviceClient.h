@@ -6,14 +6,16 @@
 // is.
 //
 // Threads. Every operation returns at once and runs on the framework's worker
-// threads. Answers that callers turn into modal interface arrive on the main
-// thread: the analysis, conflict and finish callbacks of transfers and
-// deletions, updateDiskspaceInfo, filesInDirectory, exifForFile, createFolder,
-// renameFile, fetchVideoLibrary and the clipboard reads. The per-file transfer
-// callbacks (enumeration, pre, progress, post, and the deletion progress) run
-// on the transfer's worker thread, one at a time and in order. The remaining
-// answers (device information, photo and audio libraries, counts, thumbnails)
-// and every monitor run on framework threads.
+// threads. A one-shot answer or a monitor given as {receiver, function} runs on
+// the receiver's thread and never once the receiver is gone; given as a plain
+// function, it runs where stated here. Answers that callers turn into modal
+// interface arrive on the main thread: the analysis, conflict and finish
+// callbacks of transfers and deletions, updateDiskspaceInfo, filesInDirectory,
+// exifForFile, createFolder, renameFile, fetchVideoLibrary and the clipboard
+// reads. The per-file transfer callbacks (enumeration, pre, progress, post, and
+// the deletion progress) run on the transfer's worker thread, one at a time and
+// in order. The remaining answers (device information, photo and audio
+// libraries, counts, thumbnails) and every monitor run on framework threads.
 //
 // Transfers. Each transfer calls finish exactly once, after all its other
 // callbacks: with an error, or with `stopped` when a progress callback answered
@@ -28,6 +30,7 @@
 // Library notices map "added", "deleted" and "modified" to file lists;
 // file-change notices map the change-type constants below to file lists.
 
+#include "platform/Callback.h"
 #include "platform/Error.h"
 #include "zorviacore/ZVClipboard.h"
 #include "zorviacore/ZVDirectoryFile.h"
@@ -63,23 +66,31 @@ enum ZVConflictAnswer : qint32 {
     ZVConflictAnswerSkip = 5,
 };
 
+class ZVDeviceSession;
+class ZVDeviceMonitors;
+class ZVDeviceInfoJobs;
+class ZVDeviceLibraryJobs;
+class ZVDeviceFolderJobs;
+class ZVDeviceTransferJobs;
+class ZVDeviceClipboardJobs;
+
 class ZVDeviceClient : public QObject
 {
     Q_OBJECT
 public:
     using Error = platform::Error;
-    using DeviceInfoCallback = std::function<void(const QVariantMap &info, const Error &error)>;
-    using LibraryCallback = std::function<void(const ZVFileListMap &result, const Error &error)>;
-    using ChangeBlock = std::function<void(const ZVFileListMap &notice)>;
-    using CountCallback = std::function<void(qint64 count, const Error &error)>;
-    using FilesCallback = std::function<void(const ZVFileList &files, const Error &error)>;
-    using FileCallback = std::function<void(const ZVFilePtr &file, const Error &error)>;
-    using ErrorCallback = std::function<void(const Error &error)>;
-    using ExifCallback = std::function<void(const QVariantMap &exif, const Error &error)>;
-    using DirectoryChangedBlock = std::function<void(const QString &type, const QString &path)>;
-    using ClipboardsCallback = std::function<void(const QList<ZVClipboardPtr> &entries, const Error &error)>;
-    using ClipboardChangeBlock = std::function<void(const QList<ZVClipboardPtr> &entries)>;
-    using SuccessCallback = std::function<void(bool success, const Error &error)>;
+    using DeviceInfoCallback = platform::Callback<void(const QVariantMap &info, const Error &error)>;
+    using LibraryCallback = platform::Callback<void(const ZVFileListMap &result, const Error &error)>;
+    using ChangeBlock = platform::Callback<void(const ZVFileListMap &notice)>;
+    using CountCallback = platform::Callback<void(qint64 count, const Error &error)>;
+    using FilesCallback = platform::Callback<void(const ZVFileList &files, const Error &error)>;
+    using FileCallback = platform::Callback<void(const ZVFilePtr &file, const Error &error)>;
+    using ErrorCallback = platform::Callback<void(const Error &error)>;
+    using ExifCallback = platform::Callback<void(const QVariantMap &exif, const Error &error)>;
+    using DirectoryChangedBlock = platform::Callback<void(const QString &type, const QString &path)>;
+    using ClipboardsCallback = platform::Callback<void(const QList<ZVClipboardPtr> &entries, const Error &error)>;
+    using ClipboardChangeBlock = platform::Callback<void(const QList<ZVClipboardPtr> &entries)>;
+    using SuccessCallback = platform::Callback<void(bool success, const Error &error)>;
 
     using AnalysisCallback = std::function<void(quint64 count, quint64 totalBytes)>;
     using EnumerateCallback = std::function<bool(const ZVFilePtr &file)>;
@@ -99,8 +110,8 @@ public:
     using PostDownloadCallback = std::function<void(const QString &hostPath, bool success)>;
     using PostDownloadExtCallback =
         std::function<void(const QString &hostPath, const QString &devicePath, bool success)>;
-    using UploadFinishCallback = std::function<void(const Error &error, quint64 fileCount, bool stopped)>;
-    using DownloadFinishCallback = std::function<void(const Error &error, bool stopped)>;
+    using UploadFinishCallback = platform::Callback<void(const Error &error, quint64 fileCount, bool stopped)>;
+    using DownloadFinishCallback = platform::Callback<void(const Error &error, bool stopped)>;
     using DestinationCallback = std::function<QString(const ZVFilePtr &album)>;
     using DeleteAnalysisCallback = std::function<void(quint64 count, quint64 totalBytes)>;
     using DeleteProgressCallback = std::function<void(const ZVFilePtr &file, bool *stop)>;
@@ -221,8 +232,14 @@ public:
     // never call it while a transfer waits for a conflict answer.
     static bool waitForIdle(int timeoutMs);
 
-    struct Shared;
-
 private:
-    std::shared_ptr<Shared> m_shared;
+    // The jobs live in helpers beside this front; the session they share
+    // outlives the client while a job still runs.
+    std::shared_ptr<ZVDeviceSession> m_session;
+    std::shared_ptr<ZVDeviceMonitors> m_monitors;
+    std::unique_ptr<ZVDeviceInfoJobs> m_info;
+    std::unique_ptr<ZVDeviceLibraryJobs> m_libraries;
+    std::unique_ptr<ZVDeviceFolderJobs> m_folders;
+    std::unique_ptr<ZVDeviceTransferJobs> m_transfers;
+    std::unique_ptr<ZVDeviceClipboardJobs> m_clipboard;
 };

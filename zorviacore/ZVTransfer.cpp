@@ -171,26 +171,410 @@ Error checkLink(ZVDeviceTransport &transport, const QString &path)
 }
 
 // Copies one file and gives it its final name. A failure says why: the
-// phone's link when that is what broke, else the file's own error.
-CopyResult copyFile(ZVDeviceTransport &transport, const ZVOperation &operation, std::unique_ptr<ZVByteSource> source,
+// phone's link when that is what broke, else the file's own error, naming the
+// file by its phone path.
+CopyResult copyFile(const ZVOperation &operation, std::unique_ptr<ZVByteSource> source,
                     std::unique_ptr<ZVByteSink> sink, const QString &devicePath,
-                    const std::function<bool(quint64)> &progress, Error *error)
+                    const std::function<Error()> &linkCheck, const std::function<bool(quint64)> &progress, Error *error)
 {
     CopyResult result = CopyResult::Failed;
     if (source && sink) {
-        result = copyBytes(
-            *source, *sink, operation, [&] { return checkLink(transport, devicePath); }, progress, error);
+        result = copyBytes(*source, *sink, operation, linkCheck, progress, error);
         if (result == CopyResult::Done && !sink->commit(error))
             result = CopyResult::Failed;
     }
     sink.reset();
     if (result == CopyResult::Failed) {
-        if (const Error link = checkLink(transport, devicePath))
+        if (const Error link = linkCheck())
             *error = link;
         if (!*error)
             *error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, devicePath);
     }
     return result;
+}
+
+// One side of a transfer: the host's folders or the phone's storage. A
+// transfer reads from one end and writes to the other; which end is which is
+// all that tells a download from an upload.
+class End
+{
+public:
+    // An item as the reading end sees it.
+    struct Item
+    {
+        QString path;        // what the item is read from
+        QString listingPath; // what its children are listed under
+        QString name;
+        bool isDirectory = false;
+        qint64 size = 0;
+    };
+    // A child found while measuring: its path and, on the phone, its file object.
+    struct Child
+    {
+        QString path;
+        ZVFilePtr file;
+    };
+
+    virtual ~End() = default;
+    // Why the end cannot be used for path now; null when it can.
+    virtual Error linkError(const QString &path) = 0;
+    // The phone's end: walking it asks the phone for every item, so a cancel
+    // is heard between items, and errors name items by their phone path.
+    virtual bool isPhone() const = 0;
+
+    virtual bool stat(const QString &path, Item *item, Error *error) = 0;
+    virtual QList<Child> children(const QString &path, Error *error) = 0;
+    virtual std::unique_ptr<ZVByteSource> openForReading(const QString &path, Error *error) = 0;
+
+    virtual QString childPath(const QString &folder, const QString &name) const = 0;
+    virtual bool exists(const QString &path) = 0;
+    // Before a Replace: removes what holds path when it is not of the kind
+    // being copied (a file where a folder goes, or the reverse).
+    virtual bool clearOtherKind(const QString &path, bool isDirectory, Error *error) = 0;
+    virtual bool makeFolder(const QString &path, Error *error) = 0;
+    virtual std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
+                                                       Error *error) = 0;
+};
+
+class HostEnd : public End
+{
+public:
+    Error linkError(const QString &) override { return {}; }
+    bool isPhone() const override { return false; }
+
+    bool stat(const QString &path, Item *item, Error *error) override
+    {
+        const QFileInfo info(path);
+        if (!info.exists()) {
+            *error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, path);
+            return false;
+        }
+        *item = {info.absoluteFilePath(), path, info.fileName(), info.isDir(), info.isDir() ? 0 : info.size()};
+        return true;
+    }
+    QList<Child> children(const QString &path, Error *) override
+    {
+        QList<Child> found;
+        const QStringList names =
+            QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+        for (const QString &name : names)
+            found.append({path + QLatin1Char('/') + name, nullptr});
+        return found;
+    }
+    std::unique_ptr<ZVByteSource> openForReading(const QString &path, Error *error) override
+    {
+        return HostSource::open(path, error);
+    }
+
+    QString childPath(const QString &folder, const QString &name) const override
+    {
+        return folder + QLatin1Char('/') + name;
+    }
+    // A dangling link holds its name as much as a file does.
+    bool exists(const QString &path) override
+    {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    }
+    bool clearOtherKind(const QString &path, bool isDirectory, Error *error) override
+    {
+        const QFileInfo existing(path);
+        if (existing.isDir() == isDirectory)
+            return true;
+        const bool removed = existing.isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
+        if (!removed)
+            *error = ZVDeviceError::errorWithCode(ZVDeviceError::PermissionDenied, path);
+        return removed;
+    }
+    bool makeFolder(const QString &path, Error *error) override
+    {
+        if (QFileInfo(path).isDir() || QDir().mkpath(path))
+            return true;
+        *error = ZVDeviceError::errorWithCode(ZVDeviceError::PermissionDenied, path);
+        return false;
+    }
+    std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
+                                               Error *error) override
+    {
+        return ZVLocalFileSink::open(path, replace, modified, error);
+    }
+};
+
+class PhoneEnd : public End
+{
+public:
+    explicit PhoneEnd(ZVDeviceTransport &transport) : m_transport(transport) {}
+
+    Error linkError(const QString &path) override { return checkLink(m_transport, path); }
+    bool isPhone() const override { return true; }
+
+    bool stat(const QString &path, Item *item, Error *error) override
+    {
+        ZVTransportEntry current;
+        if (!m_transport.statItem(path, &current, error))
+            return false;
+        *item = {path, current.path, lastPathComponent(current.path), current.isDirectory, current.size};
+        return true;
+    }
+    QList<Child> children(const QString &path, Error *error) override
+    {
+        QList<Child> found;
+        for (const ZVTransportEntry &entry : m_transport.entriesInDirectory(path, error)) {
+            ZVFilePtr file = lightFile(entry);
+            found.append({file->path(), file});
+        }
+        return found;
+    }
+    std::unique_ptr<ZVByteSource> openForReading(const QString &path, Error *error) override
+    {
+        return m_transport.openForReading(path, error);
+    }
+
+    QString childPath(const QString &folder, const QString &name) const override
+    {
+        return stringByAppendingPathComponent(folder, name);
+    }
+    bool exists(const QString &path) override { return m_transport.itemExists(path); }
+    bool clearOtherKind(const QString &path, bool isDirectory, Error *error) override
+    {
+        ZVTransportEntry existing;
+        return !m_transport.statItem(path, &existing, nullptr) || existing.isDirectory == isDirectory ||
+               m_transport.removeItem(path, error);
+    }
+    bool makeFolder(const QString &path, Error *error) override
+    {
+        return m_transport.itemExists(path) || m_transport.makeDirectory(path, error);
+    }
+    std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
+                                               Error *error) override
+    {
+        return m_transport.openForWriting(path, replace, modified, error);
+    }
+
+private:
+    ZVDeviceTransport &m_transport;
+};
+
+// One copy from an end to the other: measure every item (folders expanded, in
+// copy order), report the analysis, then per item settle conflicts, make the
+// folder or copy the file, and finish once. The callers' own callbacks are
+// reached through the hooks below, which speak in this engine's entries.
+class CopyEngine
+{
+public:
+    struct Entry
+    {
+        QString path;    // on the reading end
+        ZVFilePtr file;  // the phone's file object, when read from the phone
+        int parent = -1; // index of the folder entry holding it; -1 at the top
+        QString name;
+        bool isDirectory = false;
+        qint64 size = 0;
+        int top = 0; // index of the top-level item it belongs to
+    };
+    // A top-level item; missing when the caller handed no item there.
+    struct Root
+    {
+        QString path;
+        ZVFilePtr file;
+        int top = 0;
+        bool missing = false;
+    };
+
+    End *from = nullptr;
+    End *to = nullptr;
+    const ZVOperation *operation = nullptr;
+    QString targetFolder;
+    QStringList destinations;
+    QString newFilename; // for a single top-level item
+    bool singleItem = false;
+
+    std::function<bool(const Entry &)> enumerate;
+    std::function<void(quint64, quint64)> analysis;
+    std::function<void(const Entry &, const QString &target, qint32 *answer)> conflict;
+    std::function<void(const QString &name)> pre;
+    std::function<bool(const Entry &, quint64 fileDone, quint64 fileSize, quint64 bytesDone)> progress;
+    std::function<void(const Entry &, const QString &target, bool success)> post;
+
+    Error error;
+    bool stopped = false;
+    quint64 filesCopied = 0;
+
+    // Runs the copy; the outcome is in error, stopped and filesCopied.
+    void run(const QList<Root> &roots)
+    {
+        for (const Root &root : roots) {
+            if (root.missing) {
+                error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound);
+                return;
+            }
+            if (!measure(root.path, root.file, -1, root.top))
+                return;
+        }
+        reportAnalysis();
+        for (int i = 0; i < m_entries.size() && !stopped && !error; ++i)
+            copyEntry(i);
+    }
+
+private:
+    bool measure(const QString &path, const ZVFilePtr &file, int parent, int top)
+    {
+        if (from->isPhone() && operation->isCancelled()) {
+            stopped = true;
+            return false;
+        }
+        End::Item item;
+        if (!from->stat(path, &item, &error))
+            return false;
+        const Entry entry{item.path, file, parent, item.name, item.isDirectory, item.size, top};
+        if (!isSafeFileName(entry.name)) {
+            error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, path);
+            return false;
+        }
+        if (enumerate && !enumerate(entry)) {
+            stopped = true;
+            return false;
+        }
+        m_entries.append(entry);
+        if (!entry.isDirectory)
+            return true;
+        const int self = int(m_entries.size()) - 1;
+        const QList<End::Child> children = from->children(item.listingPath, &error);
+        if (error)
+            return false;
+        for (const End::Child &child : children)
+            if (!measure(child.path, child.file, self, top))
+                return false;
+        return true;
+    }
+
+    void reportAnalysis()
+    {
+        quint64 fileCount = 0;
+        quint64 totalBytes = 0;
+        for (const Entry &entry : std::as_const(m_entries)) {
+            if (!entry.isDirectory) {
+                ++fileCount;
+                totalBytes += quint64(entry.size);
+            }
+        }
+        if (analysis)
+            ZVTransfer::callOnMainAndWait([&] { analysis(fileCount, totalBytes); });
+    }
+
+    void copyEntry(int i)
+    {
+        const Entry &entry = m_entries.at(i);
+        if (operation->isCancelled()) {
+            stopped = true;
+            return;
+        }
+        if (entry.parent >= 0 && m_skipped.contains(entry.parent)) {
+            m_skipped.insert(i);
+            return;
+        }
+        QString parentFolder = entry.parent >= 0 ? m_folders.value(entry.parent) : targetFolder;
+        if (entry.parent < 0 && entry.top < destinations.size() && !destinations.at(entry.top).isEmpty())
+            parentFolder = destinations.at(entry.top);
+        QString name = entry.name;
+        if (entry.parent < 0 && singleItem && !newFilename.isEmpty())
+            name = newFilename;
+        QString target = to->childPath(parentFolder, name);
+
+        auto ask = [&](qint32 initial) {
+            qint32 answer = initial;
+            if (conflict)
+                ZVTransfer::callOnMainAndWait([&] { conflict(entry, target, &answer); });
+            return answer;
+        };
+        auto skip = [&] {
+            m_skipped.insert(i);
+            if (!entry.isDirectory && post)
+                post(entry, target, false);
+        };
+
+        if ((error = to->linkError(target)))
+            return;
+        if (isFileNameTooLong(name)) {
+            if (ask(ZVConflictAnswerNameTooLong) == ZVConflictAnswerStop)
+                stopped = true;
+            else
+                skip();
+            return;
+        }
+        bool replace = false;
+        if (to->exists(target)) {
+            const qint32 answer = ask(ZVConflictAnswerNone);
+            if (answer == ZVConflictAnswerStop) {
+                stopped = true;
+                return;
+            }
+            if (answer == ZVConflictAnswerReplace) {
+                replace = true;
+                if (!to->clearOtherKind(target, entry.isDirectory, &error))
+                    return;
+            } else if (answer == ZVConflictAnswerKeepBoth) {
+                name = ZVTransfer::uniqueName(
+                    name, [&](const QString &candidate) { return to->exists(to->childPath(parentFolder, candidate)); });
+                target = to->childPath(parentFolder, name);
+            } else {
+                skip();
+                return;
+            }
+        }
+        if (entry.isDirectory) {
+            if (to->makeFolder(target, &error))
+                m_folders.insert(i, target);
+            return;
+        }
+
+        if ((error = from->linkError(entry.path)))
+            return;
+        if (pre)
+            pre(name);
+        std::unique_ptr<ZVByteSource> source = from->openForReading(entry.path, &error);
+        std::unique_ptr<ZVByteSink> sink;
+        if (source)
+            sink = to->openForWriting(target, replace, source->modifiedDate(), &error);
+        const quint64 base = m_bytesDone;
+        const quint64 fileSize = source ? quint64(source->size()) : 0;
+        const CopyResult result = copyFile(
+            *operation, std::move(source), std::move(sink), from->isPhone() ? entry.path : target,
+            [&] {
+                Error link = from->linkError(entry.path);
+                if (!link)
+                    link = to->linkError(target);
+                return link;
+            },
+            [&](quint64 fileDone) {
+                m_bytesDone = base + fileDone;
+                return !progress || progress(entry, fileDone, fileSize, m_bytesDone);
+            },
+            &error);
+        if (result == CopyResult::Done)
+            ++filesCopied;
+        if (result == CopyResult::Stopped)
+            stopped = true;
+        if (post)
+            post(entry, target, result == CopyResult::Done);
+    }
+
+    QList<Entry> m_entries;
+    QHash<int, QString> m_folders; // entry index → folder actually used on the writing end
+    QSet<int> m_skipped;
+    quint64 m_bytesDone = 0;
+};
+
+// Hands the one finish of a transfer to the main thread, after everything else.
+void deliverFinish(const ZVOperationPtr &operation, const char *what, const Error &error,
+                   std::function<void()> callback)
+{
+    if (error)
+        qCInfo(lcZorvia) << what << "ended:" << error.description();
+    ZVTransfer::deliverOnMain([operation, callback = std::move(callback)] {
+        operation->markFinished();
+        callback();
+    });
 }
 
 } // namespace
@@ -226,220 +610,71 @@ QString ZVTransfer::uniqueName(const QString &name, const std::function<bool(con
 void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport, const ZVOperationPtr &operation,
                              const DownloadRequest &request)
 {
-    struct Entry
-    {
-        ZVFilePtr file;
-        int parent = -1; // index of the folder entry holding it; -1 at the top
-        QString name;
-        bool isDirectory = false;
-        qint64 size = 0;
-        int top = 0; // index of the top-level item it belongs to
-    };
-    QList<Entry> entries;
-    Error error;
-    bool stopped = false;
-
+    PhoneEnd phone(*transport);
+    HostEnd host;
+    CopyEngine engine;
     auto finish = [&] {
-        const Error finalError = error;
-        const bool finalStopped = stopped && !error;
-        if (finalError)
-            qCInfo(lcZorvia) << "download ended:" << finalError.description();
+        const Error error = engine.error;
+        const bool stopped = engine.stopped && !error;
         auto callback = request.finish;
-        deliverOnMain([operation, callback, finalError, finalStopped] {
-            operation->markFinished();
-            if (callback)
-                callback(finalError, finalStopped);
-        });
+        deliverFinish(operation, "download", error, [callback, error, stopped] { callback(error, stopped); });
     };
 
     if (request.files.isEmpty()) {
-        error = ZVDeviceError::errorWithCode(ZVDeviceError::EmptyList);
+        engine.error = ZVDeviceError::errorWithCode(ZVDeviceError::EmptyList);
         return finish();
     }
     if (!request.newFilename.isEmpty() && !isSafeFileName(request.newFilename)) {
-        error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, request.newFilename);
+        engine.error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, request.newFilename);
         return finish();
     }
     for (const QString &folder : QStringList(request.hostFolder) + request.destinations) {
         if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
-            error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, folder);
+            engine.error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, folder);
             return finish();
         }
     }
-    if ((error = transport->linkError()))
+    if ((engine.error = transport->linkError()))
         return finish();
 
-    // Measure: every item, folders expanded, in the order they will be copied.
-    std::function<bool(const ZVFilePtr &, int, int)> measure = [&](const ZVFilePtr &item, int parent, int top) {
-        if (operation->isCancelled()) {
-            stopped = true;
-            return false;
-        }
-        ZVTransportEntry current;
-        if (!transport->statItem(item->path(), &current, &error))
-            return false;
-        Entry entry;
-        entry.file = item;
-        entry.parent = parent;
-        entry.name = lastPathComponent(current.path);
-        entry.isDirectory = current.isDirectory;
-        entry.size = current.size;
-        entry.top = top;
-        if (!isSafeFileName(entry.name)) {
-            error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, item->path());
-            return false;
-        }
-        if (request.enumerate && !request.enumerate(item)) {
-            stopped = true;
-            return false;
-        }
-        entries.append(entry);
-        if (!entry.isDirectory)
-            return true;
-        const int self = int(entries.size()) - 1;
-        const QList<ZVTransportEntry> children = transport->entriesInDirectory(current.path, &error);
-        if (error)
-            return false;
-        for (const ZVTransportEntry &child : children)
-            if (!measure(lightFile(child), self, top))
-                return false;
-        return true;
-    };
+    QList<CopyEngine::Root> roots;
     for (int i = 0; i < request.files.size(); ++i) {
         const ZVFilePtr &item = request.files.at(i);
-        if (!item) {
-            error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound);
-            return finish();
-        }
-        if (request.childrenOfAlbums) {
+        if (!item)
+            roots.append({{}, nullptr, i, true});
+        else if (request.childrenOfAlbums) {
             // An album stands for its files; they go straight into its folder.
             for (const ZVFilePtr &child : item->children())
-                if (!measure(child, -1, i))
-                    return finish();
-        } else if (!measure(item, -1, i)) {
-            return finish();
+                roots.append({child->path(), child, i, false});
+        } else {
+            roots.append({item->path(), item, i, false});
         }
     }
 
-    quint64 fileCount = 0;
-    quint64 totalBytes = 0;
-    for (const Entry &entry : entries) {
-        if (!entry.isDirectory) {
-            ++fileCount;
-            totalBytes += quint64(entry.size);
-        }
-    }
-    if (request.analysis) {
-        auto analysis = request.analysis;
-        callOnMainAndWait([&] { analysis(fileCount, totalBytes); });
-    }
-
-    QHash<int, QString> folders; // entry index → host folder actually used
-    QSet<int> skipped;
-    quint64 bytesDone = 0;
-    const bool singleItem = request.files.size() == 1;
-
-    for (int i = 0; i < entries.size() && !stopped && !error; ++i) {
-        const Entry &entry = entries.at(i);
-        if (operation->isCancelled()) {
-            stopped = true;
-            break;
-        }
-        if (entry.parent >= 0 && skipped.contains(entry.parent)) {
-            skipped.insert(i);
-            continue;
-        }
-        QString parentFolder = entry.parent >= 0 ? folders.value(entry.parent) : request.hostFolder;
-        if (entry.parent < 0 && entry.top < request.destinations.size() &&
-            !request.destinations.at(entry.top).isEmpty())
-            parentFolder = request.destinations.at(entry.top);
-        QString name = entry.name;
-        if (entry.parent < 0 && singleItem && !request.newFilename.isEmpty() && !request.childrenOfAlbums)
-            name = request.newFilename;
-        QString target = parentFolder + QLatin1Char('/') + name;
-        const QString devicePath = entry.file->path();
-
-        auto ask = [&](qint32 initial) {
-            qint32 answer = initial;
-            if (request.conflict) {
-                auto conflict = request.conflict;
-                const ZVFilePtr file = entry.file;
-                callOnMainAndWait([&] { conflict(file, target, &answer); });
-            }
-            return answer;
+    engine.from = &phone;
+    engine.to = &host;
+    engine.operation = operation.get();
+    engine.targetFolder = request.hostFolder;
+    engine.destinations = request.destinations;
+    engine.newFilename = request.childrenOfAlbums ? QString() : request.newFilename;
+    engine.singleItem = request.files.size() == 1;
+    if (request.enumerate)
+        engine.enumerate = [&](const CopyEngine::Entry &entry) { return request.enumerate(entry.file); };
+    engine.analysis = request.analysis;
+    if (request.conflict)
+        engine.conflict = [&](const CopyEngine::Entry &entry, const QString &target, qint32 *answer) {
+            request.conflict(entry.file, target, answer);
         };
-        auto skip = [&] {
-            skipped.insert(i);
-            if (!entry.isDirectory && request.post)
-                request.post(target, devicePath, false);
+    engine.pre = request.pre;
+    if (request.progress)
+        engine.progress = [&](const CopyEngine::Entry &entry, quint64 fileDone, quint64 fileSize, quint64 bytesDone) {
+            return request.progress(entry.file, fileDone, fileSize, bytesDone);
         };
-
-        if (isFileNameTooLong(name)) {
-            if (ask(ZVConflictAnswerNameTooLong) == ZVConflictAnswerStop)
-                stopped = true;
-            else
-                skip();
-            continue;
-        }
-        const QFileInfo existing(target);
-        bool replace = false;
-        if (existing.exists() || existing.isSymLink()) {
-            const qint32 answer = ask(ZVConflictAnswerNone);
-            if (answer == ZVConflictAnswerStop) {
-                stopped = true;
-                continue;
-            }
-            if (answer == ZVConflictAnswerReplace) {
-                replace = true;
-                if (existing.isDir() != entry.isDirectory) {
-                    const bool removed = existing.isDir() ? QDir(target).removeRecursively() : QFile::remove(target);
-                    if (!removed) {
-                        error = ZVDeviceError::errorWithCode(ZVDeviceError::PermissionDenied, target);
-                        continue;
-                    }
-                }
-            } else if (answer == ZVConflictAnswerKeepBoth) {
-                name = uniqueName(name, [&](const QString &candidate) {
-                    return QFileInfo::exists(parentFolder + QLatin1Char('/') + candidate);
-                });
-                target = parentFolder + QLatin1Char('/') + name;
-            } else {
-                skip();
-                continue;
-            }
-        }
-        if (entry.isDirectory) {
-            if (!QFileInfo(target).isDir() && !QDir().mkpath(target)) {
-                error = ZVDeviceError::errorWithCode(ZVDeviceError::PermissionDenied, target);
-                continue;
-            }
-            folders.insert(i, target);
-            continue;
-        }
-
-        if ((error = checkLink(*transport, devicePath)))
-            break;
-        if (request.pre)
-            request.pre(name);
-        std::unique_ptr<ZVByteSource> source = transport->openForReading(devicePath, &error);
-        std::unique_ptr<ZVByteSink> sink;
-        if (source)
-            sink = ZVLocalFileSink::open(target, replace, source->modifiedDate(), &error);
-        const quint64 base = bytesDone;
-        const quint64 fileSize = source ? quint64(source->size()) : 0;
-        const ZVFilePtr file = entry.file;
-        const CopyResult result = copyFile(
-            *transport, *operation, std::move(source), std::move(sink), devicePath,
-            [&](quint64 fileDone) {
-                bytesDone = base + fileDone;
-                return !request.progress || request.progress(file, fileDone, fileSize, bytesDone);
-            },
-            &error);
-        if (result == CopyResult::Stopped)
-            stopped = true;
-        if (request.post)
-            request.post(target, devicePath, result == CopyResult::Done);
-    }
+    if (request.post)
+        engine.post = [&](const CopyEngine::Entry &entry, const QString &target, bool success) {
+            request.post(target, entry.path, success);
+        };
+    engine.run(roots);
     finish();
 }
 
@@ -448,42 +683,28 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
 void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, const ZVOperationPtr &operation,
                            const UploadRequest &request)
 {
-    struct Entry
-    {
-        QString hostPath;
-        int parent = -1;
-        QString name;
-        bool isDirectory = false;
-        qint64 size = 0;
-    };
-    QList<Entry> entries;
-    Error error;
-    bool stopped = false;
-    quint64 uploaded = 0;
-
+    PhoneEnd phone(*transport);
+    HostEnd host;
+    CopyEngine engine;
     auto finish = [&] {
-        const Error finalError = error;
-        const bool finalStopped = stopped && !error;
-        const quint64 count = uploaded;
-        if (finalError)
-            qCInfo(lcZorvia) << "upload ended:" << finalError.description();
+        const Error error = engine.error;
+        const bool stopped = engine.stopped && !error;
+        const quint64 count = engine.filesCopied;
         auto callback = request.finish;
-        deliverOnMain([operation, callback, finalError, finalStopped, count] {
-            operation->markFinished();
-            if (callback)
-                callback(finalError, count, finalStopped);
-        });
+        deliverFinish(operation, "upload", error,
+                      [callback, error, stopped, count] { callback(error, count, stopped); });
     };
 
     if (request.hostPaths.isEmpty()) {
-        error = ZVDeviceError::errorWithCode(ZVDeviceError::EmptyList);
+        engine.error = ZVDeviceError::errorWithCode(ZVDeviceError::EmptyList);
         return finish();
     }
     const QString target = standardizedPath(request.targetFolder);
     if (target.isEmpty()) {
-        error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, request.targetFolder);
+        engine.error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, request.targetFolder);
         return finish();
     }
+    Error &error = engine.error;
     if ((error = checkLink(*transport, target)))
         return finish();
     // A well-known folder the phone has not made yet is made now.
@@ -497,138 +718,29 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
         return finish();
     }
 
-    std::function<bool(const QString &, int)> measure = [&](const QString &path, int parent) {
-        const QFileInfo info(path);
-        if (!info.exists()) {
-            error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, path);
-            return false;
-        }
-        Entry entry{info.absoluteFilePath(), parent, info.fileName(), info.isDir(), info.isDir() ? 0 : info.size()};
-        if (!isSafeFileName(entry.name)) {
-            error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, path);
-            return false;
-        }
-        entries.append(entry);
-        if (!entry.isDirectory)
-            return true;
-        const int self = int(entries.size()) - 1;
-        const QStringList names =
-            QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-        for (const QString &name : names)
-            if (!measure(path + QLatin1Char('/') + name, self))
-                return false;
-        return true;
-    };
-    for (const QString &path : request.hostPaths)
-        if (!measure(path, -1))
-            return finish();
+    QList<CopyEngine::Root> roots;
+    for (int i = 0; i < request.hostPaths.size(); ++i)
+        roots.append({request.hostPaths.at(i), nullptr, i, false});
 
-    quint64 fileCount = 0;
-    quint64 totalBytes = 0;
-    for (const Entry &entry : entries) {
-        if (!entry.isDirectory) {
-            ++fileCount;
-            totalBytes += quint64(entry.size);
-        }
-    }
-    if (request.analysis) {
-        auto analysis = request.analysis;
-        callOnMainAndWait([&] { analysis(fileCount, totalBytes); });
-    }
-
-    QHash<int, QString> folders;
-    QSet<int> skipped;
-    quint64 bytesDone = 0;
-    for (int i = 0; i < entries.size() && !stopped && !error; ++i) {
-        const Entry &entry = entries.at(i);
-        if (operation->isCancelled()) {
-            stopped = true;
-            break;
-        }
-        if (entry.parent >= 0 && skipped.contains(entry.parent)) {
-            skipped.insert(i);
-            continue;
-        }
-        const QString parentFolder = entry.parent >= 0 ? folders.value(entry.parent) : target;
-        QString name = entry.name;
-        QString devicePath = stringByAppendingPathComponent(parentFolder, name);
-
-        auto ask = [&](qint32 initial) {
-            qint32 answer = initial;
-            if (request.conflict) {
-                auto conflict = request.conflict;
-                callOnMainAndWait([&] { conflict(devicePath, entry.hostPath, &answer); });
-            }
-            return answer;
+    engine.from = &host;
+    engine.to = &phone;
+    engine.operation = operation.get();
+    engine.targetFolder = target;
+    engine.analysis = request.analysis;
+    if (request.conflict)
+        engine.conflict = [&](const CopyEngine::Entry &entry, const QString &devicePath, qint32 *answer) {
+            request.conflict(devicePath, entry.path, answer);
         };
-        auto skip = [&] {
-            skipped.insert(i);
-            if (!entry.isDirectory && request.post)
-                request.post(entry.hostPath, false);
+    engine.pre = request.pre;
+    if (request.progress)
+        engine.progress = [&](const CopyEngine::Entry &entry, quint64 fileDone, quint64 fileSize, quint64 bytesDone) {
+            return request.progress(QUrl::fromLocalFile(entry.path), fileDone, fileSize, bytesDone);
         };
-
-        if ((error = checkLink(*transport, devicePath)))
-            break;
-        if (isFileNameTooLong(name)) {
-            if (ask(ZVConflictAnswerNameTooLong) == ZVConflictAnswerStop)
-                stopped = true;
-            else
-                skip();
-            continue;
-        }
-        bool replace = false;
-        if (transport->itemExists(devicePath)) {
-            const qint32 answer = ask(ZVConflictAnswerNone);
-            if (answer == ZVConflictAnswerStop) {
-                stopped = true;
-                continue;
-            }
-            if (answer == ZVConflictAnswerReplace) {
-                replace = true;
-                ZVTransportEntry existing;
-                if (transport->statItem(devicePath, &existing, nullptr) && existing.isDirectory != entry.isDirectory &&
-                    !transport->removeItem(devicePath, &error))
-                    continue;
-            } else if (answer == ZVConflictAnswerKeepBoth) {
-                name = uniqueName(name, [&](const QString &candidate) {
-                    return transport->itemExists(stringByAppendingPathComponent(parentFolder, candidate));
-                });
-                devicePath = stringByAppendingPathComponent(parentFolder, name);
-            } else {
-                skip();
-                continue;
-            }
-        }
-        if (entry.isDirectory) {
-            if (!transport->itemExists(devicePath) && !transport->makeDirectory(devicePath, &error))
-                continue;
-            folders.insert(i, devicePath);
-            continue;
-        }
-
-        if (request.pre)
-            request.pre(name);
-        std::unique_ptr<ZVByteSource> source = HostSource::open(entry.hostPath, &error);
-        std::unique_ptr<ZVByteSink> sink;
-        if (source)
-            sink = transport->openForWriting(devicePath, replace, source->modifiedDate(), &error);
-        const quint64 base = bytesDone;
-        const quint64 fileSize = source ? quint64(source->size()) : 0;
-        const QUrl url = QUrl::fromLocalFile(entry.hostPath);
-        const CopyResult result = copyFile(
-            *transport, *operation, std::move(source), std::move(sink), devicePath,
-            [&](quint64 fileDone) {
-                bytesDone = base + fileDone;
-                return !request.progress || request.progress(url, fileDone, fileSize, bytesDone);
-            },
-            &error);
-        if (result == CopyResult::Done)
-            ++uploaded;
-        if (result == CopyResult::Stopped)
-            stopped = true;
-        if (request.post)
-            request.post(entry.hostPath, result == CopyResult::Done);
-    }
+    if (request.post)
+        engine.post = [&](const CopyEngine::Entry &entry, const QString &, bool success) {
+            request.post(entry.path, success);
+        };
+    engine.run(roots);
     finish();
 }
 

@@ -4,7 +4,9 @@
 // items, asks the analysis and conflict callbacks on the main thread (waiting
 // for their answers), copies each file in chunks through the kernel when it
 // can, reports per-file steps on its own thread, and hands the single finish
-// to the main thread.
+// to the main thread. A download and an upload are the same copy between two
+// ends, the host's folders and the phone's storage, read from one and written
+// to the other.
 
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceTransport.h"

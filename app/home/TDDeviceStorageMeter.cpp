@@ -58,15 +58,6 @@ qint64 TDDeviceStorageMeter::kibibytesForBytes(qint64 bytes)
     return bytes <= 0 ? 0 : (bytes + 1023) / 1024;
 }
 
-void TDDeviceStorageMeter::onMain(const QPointer<TDDeviceStorageMeter> &self, const std::shared_ptr<Run> &run,
-                                  std::function<void(TDDeviceStorageMeter *meter)> step)
-{
-    platform::Dispatch::main([self, run, step = std::move(step)] {
-        if (self && self->m_run == run)
-            step(self.data());
-    });
-}
-
 void TDDeviceStorageMeter::measureWithClient(ZVDeviceClient *client, Completion completion)
 {
     auto run = std::make_shared<Run>();
@@ -76,20 +67,26 @@ void TDDeviceStorageMeter::measureWithClient(ZVDeviceClient *client, Completion 
     const ZVDirectoryFilePtr root = client ? client->rootDir() : nullptr;
     if (!root) {
         run->measurement = {TDDeviceView::SizeNotKnown, TDDeviceView::SizeNotKnown, TDDeviceView::SizeNotKnown};
-        onMain(this, run, [run](TDDeviceStorageMeter *meter) { meter->finish(run); });
+        // Still answers later, never from inside this call.
+        platform::Dispatch::main(
+            [this, run] {
+                if (isLatest(run))
+                    finish(run);
+            },
+            this);
         return;
     }
     run->root = root->path();
     if (!run->root.endsWith(QLatin1Char('/')))
         run->root += QLatin1Char('/');
-    QPointer<TDDeviceStorageMeter> self(this);
-    client->fetchPhotoLibraryWithCallback([self, run](const ZVFileListMap &library, const platform::Error &error) {
-        onMain(self, run, [run, library, error](TDDeviceStorageMeter *meter) {
-            run->measurement.picVideoSize = librarySize(library, error, QStringLiteral("photos"),
-                                                        QStringLiteral("photos"), run->root, run->counted);
-            meter->measureAudio(run);
-        });
-    });
+    client->fetchPhotoLibraryWithCallback(
+        {this, [this, run](const ZVFileListMap &library, const platform::Error &error) {
+             if (!isLatest(run))
+                 return;
+             run->measurement.picVideoSize = librarySize(library, error, QStringLiteral("photos"),
+                                                         QStringLiteral("photos"), run->root, run->counted);
+             measureAudio(run);
+         }});
 }
 
 void TDDeviceStorageMeter::measureAudio(const std::shared_ptr<Run> &run)
@@ -100,21 +97,21 @@ void TDDeviceStorageMeter::measureAudio(const std::shared_ptr<Run> &run)
         finish(run);
         return;
     }
-    QPointer<TDDeviceStorageMeter> self(this);
-    run->client->fetchAudioLibraryWithCallback([self, run](const ZVFileListMap &library, const platform::Error &error) {
-        onMain(self, run, [run, library, error](TDDeviceStorageMeter *meter) {
-            run->measurement.audioSize =
-                librarySize(library, error, QStringLiteral("songs"), QStringLiteral("songs"), run->root, run->counted);
-            const ZVDirectoryFilePtr downloads = run->client ? run->client->downloadDir() : nullptr;
-            if (!downloads) {
-                run->measurement.downloadSize = TDDeviceView::SizeNotKnown;
-                meter->finish(run);
-                return;
-            }
-            run->pendingFolders.append(downloads);
-            meter->walkDownloads(run);
-        });
-    });
+    run->client->fetchAudioLibraryWithCallback(
+        {this, [this, run](const ZVFileListMap &library, const platform::Error &error) {
+             if (!isLatest(run))
+                 return;
+             run->measurement.audioSize =
+                 librarySize(library, error, QStringLiteral("songs"), QStringLiteral("songs"), run->root, run->counted);
+             const ZVDirectoryFilePtr downloads = run->client ? run->client->downloadDir() : nullptr;
+             if (!downloads) {
+                 run->measurement.downloadSize = TDDeviceView::SizeNotKnown;
+                 finish(run);
+                 return;
+             }
+             run->pendingFolders.append(downloads);
+             walkDownloads(run);
+         }});
 }
 
 void TDDeviceStorageMeter::walkDownloads(const std::shared_ptr<Run> &run)
@@ -130,23 +127,24 @@ void TDDeviceStorageMeter::walkDownloads(const std::shared_ptr<Run> &run)
         return;
     }
     const ZVFilePtr folder = run->pendingFolders.takeFirst();
-    QPointer<TDDeviceStorageMeter> self(this);
-    run->client->filesInDirectoryCallback(folder, [self, run](const ZVFileList &files, const platform::Error &error) {
-        onMain(self, run, [run, files, error](TDDeviceStorageMeter *meter) {
-            if (error) {
-                ZVLogger::warning(QStringLiteral("Measuring the downloads failed: %1").arg(error.description()));
-                run->measurement.downloadSize = TDDeviceView::SizeNotKnown;
-                meter->finish(run);
-                return;
-            }
-            for (const ZVFilePtr &file : files) {
-                if (file && file->isDirectory())
-                    run->pendingFolders.append(file);
-            }
-            run->downloadBytes += bytesOnStorage(files, run->root, run->counted);
-            meter->walkDownloads(run);
-        });
-    });
+    run->client->filesInDirectoryCallback(
+        folder,
+        {this, [this, run](const ZVFileList &files, const platform::Error &error) {
+             if (!isLatest(run))
+                 return;
+             if (error) {
+                 ZVLogger::warning(QStringLiteral("Measuring the downloads failed: %1").arg(error.description()));
+                 run->measurement.downloadSize = TDDeviceView::SizeNotKnown;
+                 finish(run);
+                 return;
+             }
+             for (const ZVFilePtr &file : files) {
+                 if (file && file->isDirectory())
+                     run->pendingFolders.append(file);
+             }
+             run->downloadBytes += bytesOnStorage(files, run->root, run->counted);
+             walkDownloads(run);
+         }});
 }
 
 void TDDeviceStorageMeter::finish(const std::shared_ptr<Run> &run)

@@ -44,10 +44,9 @@ private:
     void measureAudio(const std::shared_ptr<Run> &run);
     void walkDownloads(const std::shared_ptr<Run> &run);
     void finish(const std::shared_ptr<Run> &run);
-    // Runs the step on the main thread when the meter is still there and the
-    // run is still its latest. Callable from any thread.
-    static void onMain(const QPointer<TDDeviceStorageMeter> &self, const std::shared_ptr<Run> &run,
-                       std::function<void(TDDeviceStorageMeter *meter)> step);
+    // The steps' answers are bound to the meter, so they come on the main
+    // thread and never after it; a superseded run's answers are dropped here.
+    bool isLatest(const std::shared_ptr<Run> &run) const { return m_run == run; }
 
     std::shared_ptr<Run> m_run;
 };

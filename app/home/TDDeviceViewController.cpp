@@ -74,18 +74,17 @@ void TDDeviceViewController::getDeviceInfo()
     ZVDeviceClient *deviceClient = client();
     if (!deviceClient)
         return;
+    deviceClient->updateDiskspaceInfo(
+        {this, [this](const QVariantMap &info, const platform::Error &error) {
+             if (error) {
+                 // A failed answer carries no figures: keep what is shown rather than zeros.
+                 ZVLogger::warning(QStringLiteral("Reading the disk space failed: %1").arg(error.description()));
+                 return;
+             }
+             m_diskInfo = info;
+             applyFigures();
+         }});
     QPointer<TDDeviceViewController> self(this);
-    deviceClient->updateDiskspaceInfo([self](const QVariantMap &info, const platform::Error &error) {
-        if (!self)
-            return;
-        if (error) {
-            // A failed answer carries no figures: keep what is shown rather than zeros.
-            ZVLogger::warning(QStringLiteral("Reading the disk space failed: %1").arg(error.description()));
-            return;
-        }
-        self->m_diskInfo = info;
-        self->applyFigures();
-    });
     m_meter->measureWithClient(deviceClient, [self](const TDDeviceStorageMeter::Measurement &measurement) {
         if (!self)
             return;

@@ -727,25 +727,21 @@ void ZVMasterSidebarViewController::processRateUpdate(double ratio)
     row->setLoading(true);
     row->setProgress(ratio);
     reloadData();
-    QPointer<ZVMasterSidebarViewController> self(this);
     QPointer<ZVDeviceClient> client = m_client;
-    m_client->fetchPhotoLibraryWithCallback([self, client](const ZVFileListMap &result, const platform::Error &error) {
-        const qint64 count = result.value(QStringLiteral("photos")).size();
-        platform::Dispatch::main([self, client, count, error] {
-            if (!self)
-                return;
-            const Pointer row = self->entityForUrl(SidebarPhonePicture);
-            if (!row)
-                return;
-            row->setLoading(self->m_isPhotoSyncIng);
-            if (!error) {
-                if (client && client->device() && client->device()->isOrvelloDevice())
-                    row->setBadge(count);
-                self->saveInfoForKey(QString::number(count), kPhonePhotoBadge);
-            }
-            self->reloadData();
-        });
-    });
+    m_client->fetchPhotoLibraryWithCallback(
+        {this, [this, client](const ZVFileListMap &result, const platform::Error &error) {
+             const qint64 count = result.value(QStringLiteral("photos")).size();
+             const Pointer row = entityForUrl(SidebarPhonePicture);
+             if (!row)
+                 return;
+             row->setLoading(m_isPhotoSyncIng);
+             if (!error) {
+                 if (client && client->device() && client->device()->isOrvelloDevice())
+                     row->setBadge(count);
+                 saveInfoForKey(QString::number(count), kPhonePhotoBadge);
+             }
+             reloadData();
+         }});
 }
 
 // ---------------------------------------------------------------- the phone
@@ -1105,13 +1101,8 @@ bool ZVMasterSidebarViewController::countsFromPhone() const
 
 ZVMasterSidebarViewController::CountAnswer ZVMasterSidebarViewController::onMainThread(CountAnswer answer)
 {
-    QPointer<ZVMasterSidebarViewController> self(this);
-    return [self, answer = std::move(answer)](qint64 count, const platform::Error &error) {
-        platform::Dispatch::main([self, answer, count, error] {
-            if (self)
-                answer(count, error);
-        });
-    };
+    // Bound to the controller: the answer comes on the main thread, never after it has gone.
+    return ZVDeviceClient::CountCallback(this, std::move(answer));
 }
 
 void ZVMasterSidebarViewController::countForUrl(ZVDeviceClient *client, const QString &url, CountAnswer answer)

@@ -121,30 +121,25 @@ void TDMasterWindowController::openDevice(const ZVGenericDevicePtr &device)
 
 void TDMasterWindowController::readDeviceInformation(bool reloading)
 {
-    QPointer<TDMasterWindowController> self(this);
     QPointer<ZVDeviceClient> client = m_client;
     m_client->updateDeviceInfoWithCallback(
-        [self, client, reloading](const QVariantMap &info, const platform::Error &error) {
-            if (!self)
-                return;
-            if (error) {
-                platform::Dispatch::main([self, client, error] {
-                    if (self && client && client == self->m_client)
-                        self->displayDeviceError(error);
-                });
-                return;
-            }
-            platform::Dispatch::main([self, client, reloading] {
-                if (!self || !client || client != self->m_client)
-                    return;
-                if (reloading)
-                    self->reloadDeviceWithCallbackSuccessedAction(client->sdcardRootDir() != nullptr);
-                else
-                    self->updateDeviceInfoWithCallbackSuccessedAction();
-                TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("SUCCESS"), {}, 1, 1);
-            });
-            handleHostClientTimeGapFor(self, info);
-        });
+        {this, [this, client, reloading](const QVariantMap &info, const platform::Error &error) {
+             // The device may have been closed or replaced while the phone answered.
+             const bool current = client && client == m_client;
+             if (error) {
+                 if (current)
+                     displayDeviceError(error);
+                 return;
+             }
+             if (current) {
+                 if (reloading)
+                     reloadDeviceWithCallbackSuccessedAction(client->sdcardRootDir() != nullptr);
+                 else
+                     updateDeviceInfoWithCallbackSuccessedAction();
+                 TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("SUCCESS"), {}, 1, 1);
+             }
+             handleHostClientTimeGap(info);
+         }});
 }
 
 void TDMasterWindowController::loadOpenDevice()
@@ -192,36 +187,33 @@ void TDMasterWindowController::monitorDevice()
 {
     if (!m_client || !defaults().boolForKey(QStringLiteral("UseWatchCommand")))
         return;
-    QPointer<TDMasterWindowController> self(this);
     QPointer<ZVDeviceClient> client = m_client;
-    m_client->registerDeviceInfoChangeWithBlock([self, client](const QVariantMap &info, const platform::Error &error) {
-        if (!self)
-            return;
-        if (error) {
-            ZVLogger::error(QStringLiteral("monitorDevice.updateDeviceInfo err:%1").arg(error.description()));
-            return;
-        }
-        platform::Dispatch::main([self, client, info] {
-            if (!self || !client || client != self->m_client)
-                return;
-            if (self->m_sidebarController)
-                self->m_sidebarController->updateDeviceInfo(client, info);
-            self->checkSDCard();
+    m_client->registerDeviceInfoChangeWithBlock(
+        {this, [this, client](const QVariantMap &info, const platform::Error &error) {
+             if (error) {
+                 ZVLogger::error(QStringLiteral("monitorDevice.updateDeviceInfo err:%1").arg(error.description()));
+                 return;
+             }
+             if (client && client == m_client) {
+                 if (m_sidebarController)
+                     m_sidebarController->updateDeviceInfo(client, info);
+                 checkSDCard();
+             }
+             handleHostClientTimeGap(info);
+         }});
+    const auto library = [this, client](const QString &kind) {
+        return ZVDeviceClient::ChangeBlock(this, [this, client, kind](const ZVFileListMap &notice) {
+            if (client && client == m_client)
+                libraryChanged(kind, notice);
         });
-        handleHostClientTimeGapFor(self, info);
-    });
-    const auto library = [self, client](const QString &kind) {
-        return [self, client, kind](const ZVFileListMap &notice) {
-            platform::Dispatch::main([self, client, kind, notice] {
-                if (self && client && client == self->m_client)
-                    self->libraryChanged(kind, notice);
-            });
-        };
     };
     m_client->registerPhotoLibraryChangeWithBlock(library(PhotoKind));
     m_client->registerVideoLibraryChangeWithBlock(library(VideoKind));
     m_client->registerAudioLibraryChangeWithBlock(library(AudioKind));
     if (defaults().boolForKey(QStringLiteral("UseWatchCommand"))) {
+        // Building the sync run reads both libraries: it stays on the
+        // framework's thread, guarded by hand.
+        QPointer<TDMasterWindowController> self(this);
         m_client->registerFileChangedMonitorWithCallback([self](const ZVFileListMap &notice) {
             if (self)
                 startRealTimePhotoSync(notice);

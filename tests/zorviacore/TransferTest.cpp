@@ -387,6 +387,23 @@ TEST_F(TransferTest, KeepBothOfAFolderCopiesIntoANewFolder)
     EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("pics (1)/x.txt"))), QByteArray("x"));
 }
 
+// A link whose target has gone still holds its name: Keep Both passes over it
+// instead of failing the copy at the final rename.
+TEST_F(TransferTest, KeepBothPassesOverANameHeldByADanglingLink)
+{
+    phone.write(QStringLiteral("Download/a.txt"), "new");
+    host.writeFile(QStringLiteral("a.txt"), "old");
+    ASSERT_TRUE(QFile::link(host.filePath(QStringLiteral("gone.txt")), host.filePath(QStringLiteral("a (1).txt"))));
+    Probe probe;
+    probe.answer = ZVConflictAnswerKeepBoth;
+    probe.download(phone.client(), {phoneFile(QStringLiteral("Download/a.txt"))}, host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_FALSE(probe.error) << probe.error.description().toStdString();
+    EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("a (2).txt"))), QByteArray("new"));
+    EXPECT_TRUE(QFileInfo(host.filePath(QStringLiteral("a (1).txt"))).isSymLink());
+    EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("a.txt"))), QByteArray("old"));
+}
+
 TEST_F(TransferTest, ANameTooLongIsAskedWithFourAndSkipped)
 {
     phone.write(QStringLiteral("Download/a.txt"), "a");

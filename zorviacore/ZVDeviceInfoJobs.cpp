@@ -1,0 +1,102 @@
+#include "zorviacore/ZVDeviceInfoJobs.h"
+
+#include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVTransfer.h"
+
+using platform::Error;
+using Delivery = ZVDeviceSession::Delivery;
+
+namespace {
+// Files below the folder, hidden items left out; sub-folders that fail to
+// list count as empty.
+qint64 countFiles(ZVDeviceTransport &transport, const QString &folder, Error *error)
+{
+    const ZVFileList children = transport.filesInDirectory(folder, error);
+    qint64 count = 0;
+    for (const ZVFilePtr &child : children) {
+        if (child->name().startsWith(QLatin1Char('.')))
+            continue;
+        if (child->isDirectory())
+            count += countFiles(transport, child->path(), nullptr);
+        else
+            ++count;
+    }
+    return count;
+}
+} // namespace
+
+void ZVDeviceInfoJobs::updateDeviceInfo(ZVDeviceClient::DeviceInfoCallback callback)
+{
+    auto session = m_session;
+    ZVDeviceSession::run([session, callback] {
+        Error error;
+        const QVariantMap info = session->readInfo(&error);
+        callback(info, error);
+    });
+}
+
+void ZVDeviceInfoJobs::updateDiskspace(ZVDeviceClient::DeviceInfoCallback callback)
+{
+    auto session = m_session;
+    ZVDeviceSession::run([session, callback] {
+        Error error;
+        const QVariantMap info = session->readInfo(&error);
+        ZVTransfer::deliverOnMain([callback, info, error] { callback(info, error); });
+    });
+}
+
+void ZVDeviceInfoJobs::countFilesInRoot(ZVDeviceClient::CountCallback callback)
+{
+    const QString root = m_session->transport() ? m_session->transport()->storageRoot() : QString();
+    m_session->answer<qint64>(
+        root, Delivery::WorkerThread,
+        [root](ZVDeviceTransport &transport, Error *error) { return countFiles(transport, root, error); },
+        std::move(callback));
+}
+
+void ZVDeviceInfoJobs::countFilesInSDCardRoot(ZVDeviceClient::CountCallback callback)
+{
+    auto session = m_session;
+    ZVDeviceSession::run([session, callback] {
+        Error error = session->precheck();
+        QString root = error ? QString() : session->transport()->sdcardRoot();
+        if (!error && root.isEmpty())
+            error = ZVDeviceError::errorWithCode(ZVDeviceError::StorageUnavailable);
+        if (!error)
+            error = session->transport()->storageError(root);
+        const qint64 count = error ? 0 : countFiles(*session->transport(), root, &error);
+        callback(error ? 0 : count, error);
+    });
+}
+
+void ZVDeviceInfoJobs::countFilesInDownload(const ZVDirectoryFilePtr &downloads, ZVDeviceClient::CountCallback callback)
+{
+    auto session = m_session;
+    ZVDeviceSession::run([session, callback, downloads] {
+        Error error = session->precheck(downloads ? downloads->path() : QString());
+        qint64 count = 0;
+        if (!error && downloads) {
+            count = session->transport()->itemExists(downloads->path())
+                        ? countFiles(*session->transport(), downloads->path(), &error)
+                        : 0;
+        }
+        callback(error ? 0 : count, error);
+    });
+}
+
+void ZVDeviceInfoJobs::countClipboards(ZVDeviceClient::CountCallback callback)
+{
+    m_session->answer<qint64>(
+        {}, Delivery::WorkerThread,
+        [](ZVDeviceTransport &transport, Error *error) { return qint64(transport.clipboardEntries(error).size()); },
+        std::move(callback));
+}
+
+void ZVDeviceInfoJobs::exifForFile(const ZVFilePtr &file, ZVDeviceClient::ExifCallback callback)
+{
+    const QString path = file ? file->path() : QString();
+    m_session->answer<QVariantMap>(
+        path, Delivery::MainThread,
+        [path](ZVDeviceTransport &transport, Error *error) { return transport.exifOfFile(path, error); },
+        std::move(callback));
+}

@@ -1,0 +1,176 @@
+#include "zorviacore/ZVDeviceLibraryJobs.h"
+
+#include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVAlbum.h"
+#include "zorviacore/ZVAudioFile.h"
+#include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVImageAlbum.h"
+#include "zorviacore/ZVTransfer.h"
+#include "zorviacore/ZVVideoAlbum.h"
+#include "zorviacore/ZVVideoFile.h"
+
+using platform::Error;
+using namespace NSStringZVPath;
+
+namespace {
+
+const QSize ThumbnailSize(256, 256);
+
+// Groups files into albums by their folder, in path order.
+template <typename AlbumType>
+QList<std::shared_ptr<AlbumType>> albumsByFolder(const ZVFileList &files)
+{
+    QMap<QString, std::shared_ptr<AlbumType>> albums;
+    for (const ZVFilePtr &file : files) {
+        const QString folder = stringByDeletingLastPathComponent(file->path());
+        auto &album = albums[folder];
+        if (!album) {
+            album = std::make_shared<AlbumType>(folder);
+            album->setName(lastPathComponent(folder));
+            if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file))
+                album->setAlbumId(visual->albumId());
+            album->setModifiedDate(file->modifiedDate());
+            album->setCreatedDate(file->createdDate());
+        }
+        ZVFileList children = album->children();
+        children.append(file);
+        album->setChildren(children);
+        if (file->modifiedDate() > album->modifiedDate())
+            album->setModifiedDate(file->modifiedDate());
+    }
+    return albums.values();
+}
+
+template <typename T>
+ZVFileList asFiles(const QList<std::shared_ptr<T>> &list)
+{
+    ZVFileList files;
+    for (const auto &item : list)
+        files.append(item);
+    return files;
+}
+
+Error precheckStorage(ZVDeviceSession &session)
+{
+    return session.precheck(session.transport() ? session.transport()->storageRoot() : QString());
+}
+
+} // namespace
+
+void ZVDeviceLibraryJobs::fetchPhotoLibrary(ZVDeviceClient::LibraryCallback callback)
+{
+    auto session = m_session;
+    ZVDeviceSession::run([session, callback] {
+        Error error = precheckStorage(*session);
+        ZVFileListMap result;
+        if (!error) {
+            const ZVFileList photos = session->transport()->scanMediaLibrary(ZVMediaKind::Visual, &error);
+            result.insert(QStringLiteral("photos"), photos);
+            result.insert(QStringLiteral("albums"), asFiles(albumsByFolder<ZVImageAlbum>(photos)));
+        }
+        callback(result, error);
+    });
+}
+
+void ZVDeviceLibraryJobs::fetchVideoLibrary(const ZVDirectoryFilePtr &camera, const ZVDirectoryFilePtr &sdCamera,
+                                            ZVDeviceClient::LibraryCallback callback)
+{
+    auto session = m_session;
+    ZVDeviceSession::run([session, callback, camera, sdCamera] {
+        Error error = precheckStorage(*session);
+        ZVFileListMap result;
+        if (!error) {
+            const ZVFileList all = session->transport()->scanMediaLibrary(ZVMediaKind::Visual, &error);
+            ZVFileList videos, cameraVideos, sdcardVideos, others;
+            for (const ZVFilePtr &file : all) {
+                if (!std::dynamic_pointer_cast<ZVVideoFile>(file))
+                    continue;
+                videos.append(file);
+                if (camera && file->path().startsWith(camera->path(), Qt::CaseInsensitive))
+                    cameraVideos.append(file);
+                else if (sdCamera && file->path().startsWith(sdCamera->path(), Qt::CaseInsensitive))
+                    sdcardVideos.append(file);
+                else
+                    others.append(file);
+            }
+            result.insert(QStringLiteral("allVideos"), videos);
+            result.insert(QStringLiteral("videos"), cameraVideos);
+            result.insert(QStringLiteral("sdcardVideos"), sdcardVideos);
+            result.insert(QStringLiteral("otherDirs"), asFiles(albumsByFolder<ZVVideoAlbum>(others)));
+        }
+        ZVTransfer::deliverOnMain([callback, result, error] { callback(result, error); });
+    });
+}
+
+void ZVDeviceLibraryJobs::fetchAudioLibrary(ZVDeviceClient::LibraryCallback callback)
+{
+    auto session = m_session;
+    ZVDeviceSession::run([session, callback] {
+        Error error = precheckStorage(*session);
+        ZVFileListMap result;
+        if (!error) {
+            const ZVFileList songs = session->transport()->scanMediaLibrary(ZVMediaKind::Audio, &error);
+            QMap<QString, ZVAlbumPtr> albums;
+            QMap<QString, ZVAlbumPtr> artists;
+            for (const ZVFilePtr &file : songs) {
+                auto song = std::dynamic_pointer_cast<ZVAudioFile>(file);
+                if (!song)
+                    continue;
+                for (auto *group : {&albums, &artists}) {
+                    const QString key = group == &albums ? song->albumName() : song->artist();
+                    ZVAlbumPtr &entry = (*group)[key];
+                    if (!entry) {
+                        entry = std::make_shared<ZVAlbum>();
+                        entry->setName(key);
+                        entry->setAlbumId(group == &albums ? song->albumId() : 0);
+                    }
+                    ZVFileList children = entry->children();
+                    children.append(song);
+                    entry->setChildren(children);
+                    if (group == &albums)
+                        song->setAlbum(entry);
+                }
+            }
+            result.insert(QStringLiteral("songs"), songs);
+            result.insert(QStringLiteral("albums"), asFiles(albums.values()));
+            result.insert(QStringLiteral("artists"), asFiles(artists.values()));
+        }
+        callback(result, error);
+    });
+}
+
+ZVOperationPtr ZVDeviceLibraryJobs::thumbnails(const ZVFileList &files, ZVDeviceClient::ErrorCallback callback)
+{
+    auto session = m_session;
+    ZVOperationPtr operation = session->track();
+    ZVDeviceSession::run([session, files, callback, operation] {
+        Error error = session->precheck();
+        ZVDeviceTransport *transport = session->transport().get();
+        for (const ZVFilePtr &file : files) {
+            if (error)
+                break;
+            if (operation->isCancelled()) {
+                error = ZVDeviceError::errorWithCode(ZVDeviceError::Cancelled);
+                break;
+            }
+            if (!file)
+                continue;
+            Error fileError = transport->storageError(file->path());
+            QImage image;
+            if (!fileError)
+                image = transport->thumbnailOfFile(file->path(), ThumbnailSize, &fileError);
+            // A storage or link failure ends the request; a file without a
+            // thumbnail only marks that file.
+            if (fileError && (fileError.code() == ZVDeviceError::StorageUnavailable ||
+                              fileError.code() == ZVDeviceError::SendFailure)) {
+                error = fileError;
+                break;
+            }
+            file->setThumbnailImage(image);
+            file->setGetThumbnailError(image.isNull() ? 1 : 0);
+        }
+        operation->markFinished();
+        callback(error);
+    });
+    return operation;
+}

@@ -1,0 +1,241 @@
+#include "zorviacore/ZVDeviceMonitors.h"
+
+#include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVAudioFile.h"
+#include "zorviacore/ZVImageFile.h"
+#include "zorviacore/ZVVideoFile.h"
+
+#include <QMutexLocker>
+
+using platform::Error;
+using namespace NSStringZVPath;
+
+namespace {
+
+bool isHiddenPath(const QString &path)
+{
+    for (const QString &part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (part.startsWith(QLatin1Char('.')))
+            return true;
+    return false;
+}
+
+QString folderKey(const QString &path)
+{
+    QString key = standardizedPath(path);
+    while (key.size() > 1 && key.endsWith(QLatin1Char('/')))
+        key.chop(1);
+    return key;
+}
+
+} // namespace
+
+ZVDeviceMonitors::ZVDeviceMonitors(std::shared_ptr<ZVDeviceSession> session) : m_session(std::move(session)) {}
+
+template <typename Block>
+void ZVDeviceMonitors::install(Block ZVDeviceMonitors::*member, Block block)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        this->*member = std::move(block);
+    }
+    ensureListening();
+}
+
+void ZVDeviceMonitors::setInfoBlock(ZVDeviceClient::DeviceInfoCallback block)
+{
+    install(&ZVDeviceMonitors::m_infoBlock, std::move(block));
+}
+
+void ZVDeviceMonitors::setPhotoBlock(ZVDeviceClient::ChangeBlock block)
+{
+    install(&ZVDeviceMonitors::m_photoBlock, std::move(block));
+}
+
+void ZVDeviceMonitors::setVideoBlock(ZVDeviceClient::ChangeBlock block)
+{
+    install(&ZVDeviceMonitors::m_videoBlock, std::move(block));
+}
+
+void ZVDeviceMonitors::setAudioBlock(ZVDeviceClient::ChangeBlock block)
+{
+    install(&ZVDeviceMonitors::m_audioBlock, std::move(block));
+}
+
+void ZVDeviceMonitors::setFileBlock(ZVDeviceClient::ChangeBlock block)
+{
+    install(&ZVDeviceMonitors::m_fileBlock, std::move(block));
+}
+
+void ZVDeviceMonitors::setClipboardBlock(ZVDeviceClient::ClipboardChangeBlock block)
+{
+    install(&ZVDeviceMonitors::m_clipboardBlock, std::move(block));
+}
+
+QString ZVDeviceMonitors::addDirectoryBlock(const ZVFilePtr &directory, ZVDeviceClient::DirectoryChangedBlock block)
+{
+    if (!directory)
+        return {};
+    const QString uuid = stringWithNewUUID();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_directoryBlocks.insert(uuid, {folderKey(directory->path()), std::move(block)});
+    }
+    ensureListening();
+    return uuid;
+}
+
+void ZVDeviceMonitors::removeDirectoryBlock(const QString &uuid)
+{
+    QMutexLocker lock(&m_mutex);
+    m_directoryBlocks.remove(uuid);
+}
+
+void ZVDeviceMonitors::stop()
+{
+    int token = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        token = m_listenerToken;
+        m_listenerToken = 0;
+        m_infoBlock = nullptr;
+        m_photoBlock = nullptr;
+        m_videoBlock = nullptr;
+        m_audioBlock = nullptr;
+        m_fileBlock = nullptr;
+        m_clipboardBlock = nullptr;
+        m_directoryBlocks.clear();
+    }
+    if (token && m_session->transport())
+        m_session->transport()->removeChangeListener(token);
+}
+
+void ZVDeviceMonitors::ensureListening()
+{
+    const auto &transport = m_session->transport();
+    if (!transport || m_session->isQuitting())
+        return;
+    QMutexLocker lock(&m_mutex);
+    if (m_listenerToken)
+        return;
+    std::weak_ptr<ZVDeviceMonitors> weak = weak_from_this();
+    m_listenerToken = transport->addChangeListener([weak](const ZVTransportChanges &changes) {
+        if (auto self = weak.lock())
+            self->onChanges(changes);
+    });
+}
+
+void ZVDeviceMonitors::onChanges(const ZVTransportChanges &changes)
+{
+    if (m_session->isQuitting())
+        return;
+    ZVDeviceClient::DeviceInfoCallback info;
+    ZVDeviceClient::ChangeBlock photo, video, audio, fileChanged;
+    ZVDeviceClient::ClipboardChangeBlock clipboard;
+    QMap<QString, QPair<QString, ZVDeviceClient::DirectoryChangedBlock>> directories;
+    {
+        QMutexLocker lock(&m_mutex);
+        info = m_infoBlock;
+        photo = m_photoBlock;
+        video = m_videoBlock;
+        audio = m_audioBlock;
+        fileChanged = m_fileBlock;
+        clipboard = m_clipboardBlock;
+        directories = m_directoryBlocks;
+    }
+
+    ZVDeviceTransport &transport = *m_session->transport();
+    ZVFileListMap photoNotice, videoNotice, audioNotice, fileNotice;
+    bool infoChanged = false;
+    bool clipboardChanged = false;
+    for (const ZVTransportChange &change : changes) {
+        if (change.kind == ZVTransportChange::InfoChanged || change.kind == ZVTransportChange::HeartbeatLost) {
+            infoChanged = true;
+            continue;
+        }
+        if (change.kind == ZVTransportChange::ClipboardChanged) {
+            clipboardChanged = true;
+            continue;
+        }
+        const QString parent = folderKey(stringByDeletingLastPathComponent(change.path));
+        for (const auto &entry : std::as_const(directories)) {
+            if (entry.first != parent || !entry.second)
+                continue;
+            QString type = QStringLiteral("MODIFY");
+            if (change.kind == ZVTransportChange::Created)
+                type = change.moved ? QStringLiteral("MOVED_TO") : QStringLiteral("CREATE");
+            else if (change.kind == ZVTransportChange::Deleted)
+                type = change.moved ? QStringLiteral("MOVED_FROM") : QStringLiteral("DELETE");
+            entry.second(type, change.path);
+        }
+        if (change.isDirectory || isHiddenPath(change.path) || transport.isSystemPath(change.path))
+            continue;
+        const QString ext = pathExtension(change.path);
+        const bool isImage = ZVFile::isSupportedImageExt(ext);
+        const bool isVideo = ZVFile::isSupportedVideoExt(ext);
+        const bool isAudio = ZVFile::isSupportedAudioExt(ext);
+        if (!isImage && !isVideo && !isAudio)
+            continue;
+        ZVFilePtr file;
+        QString libraryKey;
+        QString fileKey;
+        switch (change.kind) {
+        case ZVTransportChange::Created:
+            file = transport.fileAtPath(change.path, nullptr);
+            libraryKey = QStringLiteral("added");
+            fileKey = ZVDeviceClientFileChangedTypeAdd;
+            break;
+        case ZVTransportChange::Modified:
+            file = transport.fileAtPath(change.path, nullptr);
+            libraryKey = QStringLiteral("modified");
+            fileKey = ZVDeviceClientFileChangedTypeModify;
+            break;
+        case ZVTransportChange::MetaDataModified:
+            file = transport.fileAtPath(change.path, nullptr);
+            libraryKey = QStringLiteral("modified");
+            fileKey = ZVDeviceClientFileChangedTypeMetaDataModify;
+            break;
+        case ZVTransportChange::Deleted:
+            if (isImage)
+                file = std::make_shared<ZVImageFile>(change.path);
+            else if (isVideo)
+                file = std::make_shared<ZVVideoFile>(change.path);
+            else
+                file = std::make_shared<ZVAudioFile>(change.path);
+            libraryKey = QStringLiteral("deleted");
+            fileKey = ZVDeviceClientFileChangedTypeDel;
+            break;
+        default:
+            break;
+        }
+        if (!file)
+            continue;
+        if (isImage || isVideo) {
+            photoNotice[libraryKey].append(file);
+            fileNotice[fileKey].append(file);
+        }
+        if (isVideo)
+            videoNotice[libraryKey].append(file);
+        if (isAudio)
+            audioNotice[libraryKey].append(file);
+    }
+    // A block bound to a receiver that has gone reads as empty here, which
+    // spares asking the phone for an answer nobody will see.
+    if (photo && !photoNotice.isEmpty())
+        photo(photoNotice);
+    if (video && !videoNotice.isEmpty())
+        video(videoNotice);
+    if (audio && !audioNotice.isEmpty())
+        audio(audioNotice);
+    if (fileChanged && !fileNotice.isEmpty())
+        fileChanged(fileNotice);
+    if (infoChanged && info) {
+        Error error;
+        const QVariantMap values = m_session->readInfo(&error);
+        info(values, error);
+    }
+    if (clipboardChanged && clipboard) {
+        Error error;
+        clipboard(transport.clipboardEntries(&error));
+    }
+}
