@@ -1,12 +1,10 @@
 #include "content/ZVRightViewController.h"
 
-#include "window/ZVWindowBottomStatusView.h"
-
 #include "content/QuickLookDownloadItemView.h"
 #include "content/ZVQuickLookPanel.h"
 #include "content/ZVRightView.h"
+#include "content/ZVWindowBottomStatusView.h"
 #include "dialogs/ZVActionPanel.h"
-#include "window/TDMasterWindowController.h"
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSColor+TandemoTheme.h"
@@ -139,19 +137,19 @@ QWidget *ZVRightViewController::toolbarView() const
 
 ZVDeviceClient *ZVRightViewController::client()
 {
-    if (!m_client && m_mainWindowController)
-        m_client = m_mainWindowController->client();
+    if (ZVPageHost *host = m_mainWindowController.get(); !m_client && host)
+        m_client = host->client();
     return m_client.data();
 }
 
-TDMasterWindowController *ZVRightViewController::mainWindowController() const
+ZVPageHost *ZVRightViewController::mainWindowController() const
 {
-    return m_mainWindowController.data();
+    return m_mainWindowController.get();
 }
 
-void ZVRightViewController::setMainWindowController(TDMasterWindowController *controller)
+void ZVRightViewController::setMainWindowController(ZVPageHost *controller)
 {
-    m_mainWindowController = controller;
+    m_mainWindowController.set(controller);
 }
 
 ZVUIStatusRightViewProtocol *ZVRightViewController::zvUIStatusObj() const
@@ -173,7 +171,7 @@ void ZVRightViewController::cleanUp()
     const QString temppath = NSApplicationZorvia::applicationTemporaryFolder();
     NSFileManagerVTExtension::deleteFileOrDirectory(temppath);
     ZVLogger::debug(QStringLiteral("清除缓存,temppath=%1").arg(temppath));
-    m_mainWindowController = nullptr;
+    m_mainWindowController.set(nullptr);
     m_zvUIStatusObj = nullptr;
     m_zvUIStatusOwner = nullptr;
     m_client = nullptr;
@@ -443,7 +441,7 @@ void ZVRightViewController::closeAlertPanelProgressPanelNotification()
 {
     ZVLogger::error(QStringLiteral("closeAlertPanelProgressPanelNotification"));
     pressLastButtonOfQuestionPanel();
-    if (TDMasterWindowController *window = mainWindowController())
+    if (ZVPageHost *window = mainWindowController())
         window->endProgressPanel();
 }
 

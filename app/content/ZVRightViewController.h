@@ -1,8 +1,9 @@
 #pragma once
 // The base of every page that the main window shows in its right pane. The
 // window controller makes one page per sidebar row, hands it the sidebar URL,
-// the device client, itself as window controller and as status object, then
-// calls setDeviceDone(); at eject it calls cleanUp() and drops the page.
+// the device client, itself as the page's host (ZVPageHost) and as status
+// object, then calls setDeviceDone(); at eject it calls cleanUp() and drops
+// the page. A page knows the window only through that host interface.
 //
 // The base gives every page the same frame: a toolbar (delete button, title),
 // an optional path bar at the top, a status bar at the bottom and one content
@@ -17,10 +18,11 @@
 // fetched, and each item gets a folder of its own there, so two phone files
 // of the same name never overwrite each other.
 
+#include "content/TDMasterWindowControllerDelegate.h"
+#include "content/ZVPageHost.h"
 #include "content/ZVQuickLookPanelController.h"
 #include "content/ZVUIStatusRightViewProtocol.h"
 #include "content/ZVViewModel.h"
-#include "window/TDMasterWindowControllerDelegate.h"
 #include "zorviacore/ZVDeviceClient.h"
 
 #include "Views/Buttons/ZVButton.h"
@@ -31,12 +33,14 @@
 #include "Views/ZVPathViewDelegate.h"
 #include "Views/ZVTextField.h"
 #include "platform/Error.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -44,7 +48,6 @@ class QMenu;
 class QProgressBar;
 class QWidget;
 class QuickLookDownloadItemView;
-class TDMasterWindowController;
 class ZVWindowBottomStatusView;
 class ZVActionPanel;
 class ZVQuickLookPanel;
@@ -77,12 +80,15 @@ public:
     // The weak device client; when empty, taken from the window controller.
     ZVDeviceClient *client();
     void setClient(ZVDeviceClient *client) { m_client = client; }
-    TDMasterWindowController *mainWindowController() const;
-    void setMainWindowController(TDMasterWindowController *controller);
+    // The window that shows the page, held weakly: null once it has gone.
+    ZVPageHost *mainWindowController() const;
+    void setMainWindowController(ZVPageHost *controller);
     ZVUIStatusRightViewProtocol *zvUIStatusObj() const;
     void setZvUIStatusObj(ZVUIStatusRightViewProtocol *status);
 
     bool isImportingOrExporting() const { return m_isImportingOrExporting; }
+    // The transfer running on the page, or null: where to hear its one result.
+    std::shared_ptr<class ZVPageTransfer> runningTransfer() const { return m_runningTransfer.lock(); }
 
     // Releases what ties the page to the phone: harmless when repeated.
     virtual void cleanUp();
@@ -261,7 +267,10 @@ public:
     virtual bool shouldShowAlertBeforeDel() const { return true; }
 
     // ---- Transfers between the computer and the phone (ZVRightViewControllerTransfers.cpp) ----
-    // One transfer runs per page at a time (isImportingOrExporting). A request
+    // Each command below checks what it is given, then makes and starts one
+    // transfer object of its kind (ZVPageTransfer and its subclasses), which
+    // reports its one result and runs the page's hooks and the caller's
+    // completion. One transfer runs per page at a time (isImportingOrExporting). A request
     // that finds the page busy is not started: its completion, when it has
     // one, is answered at once with transferBusyError(). The analysis,
     // conflict and finish answers of the device client arrive on the main
@@ -406,25 +415,20 @@ protected:
     qint64 m_actionType = NoConflictAnswer;
     bool m_didPlaySound = false;
 
-    // Steps shared by the transfers.
-    void scheduleProgressPanel(const std::shared_ptr<class ZVTransferContext> &context, const QString &title,
-                               const QString &fileName, int rule);
-    bool reportTransferProgress(const std::shared_ptr<ZVTransferContext> &context, const QString &title,
-                                const QString &fileName, quint64 bytesDone);
-    void askTransferConflict(const std::shared_ptr<ZVTransferContext> &context, const QStringList &titles,
-                             const QList<qint32> &codes, bool withCheckbox, const QString &hostPath,
-                             const QString &itemName, qint32 *answer);
+    // The conflict question on screen while it is asked; answers the button
+    // pressed (Stop when the page went away meanwhile) and whether "Apply to
+    // All" was ticked.
     qint64 runConflictPanel(const QStringList &titles, bool withCheckbox, const QString &hostPath,
                             const QString &itemName, bool *applyToAll);
-    void finishTransfer(const std::shared_ptr<ZVTransferContext> &context);
-    void warnAboutLargeWifiTransfer(quint64 totalBytes);
-    void startNextDownloadToOpen(const std::shared_ptr<ZVTransferContext> &context, const QString &bundleIdentifier);
+    // A transfer marks its page busy and free, and asks its conflict questions here.
+    friend class ZVPageTransfer;
+    std::weak_ptr<ZVPageTransfer> m_runningTransfer;
     // ---- end of transfer state ----
 
 private:
     QString m_sidebarUrl;
     QPointer<ZVDeviceClient> m_client;
-    QPointer<TDMasterWindowController> m_mainWindowController;
+    ZVWeakDelegate<ZVPageHost> m_mainWindowController;
     ZVUIStatusRightViewProtocol *m_zvUIStatusObj = nullptr;
     QPointer<QObject> m_zvUIStatusOwner;
     QPointer<QWidget> m_view;

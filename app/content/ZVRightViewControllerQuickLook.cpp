@@ -13,6 +13,7 @@
 #include "Categories/NSFileManager+VTExtension.h"
 #include "Utils/ZVLogger.h"
 #include "Views/ZVAlert.h"
+#include "platform/Callback.h"
 #include "platform/Dispatch.h"
 #include "platform/FolderMaker.h"
 #include "platform/Localization.h"
@@ -168,7 +169,6 @@ void ZVRightViewController::beginLoadingPreviewItemToPath(const ZVViewModelPtr &
 
     std::shared_ptr<QuickLookShared> shared = m_quickLookShared;
     auto state = std::make_shared<DownloadState>();
-    QPointer<ZVRightViewController> self(this);
     // Whether the page lives and still shows the item fetched to this path.
     auto stillShown = [shared, path](bool *alive) {
         QMutexLocker locker(&shared->lock);
@@ -206,22 +206,22 @@ void ZVRightViewController::beginLoadingPreviewItemToPath(const ZVViewModelPtr &
                     QMutexLocker locker(&state->lock);
                     state->written.append(hostPath);
                 },
-                [self, shared, state, item, path](const platform::Error &error, bool stopped) {
-                    {
-                        QMutexLocker locker(&shared->lock);
-                        if (!shared->alive)
+                platform::Callback<void(const platform::Error &, bool)>(
+                    this, [this, shared, state, item, path](const platform::Error &error, bool stopped) {
+                        {
+                            QMutexLocker locker(&shared->lock);
+                            if (!shared->alive)
+                                return;
+                        }
+                        if (stopped) {
+                            ZVLogger::debug(QStringLiteral("canceled1 %1").arg(QFileInfo(path).fileName()));
+                            QMutexLocker locker(&state->lock);
+                            for (const QString &written : std::as_const(state->written))
+                                NSFileManagerVTExtension::deleteFileOrDirectory(written);
                             return;
-                    }
-                    if (stopped) {
-                        ZVLogger::debug(QStringLiteral("canceled1 %1").arg(QFileInfo(path).fileName()));
-                        QMutexLocker locker(&state->lock);
-                        for (const QString &written : std::as_const(state->written))
-                            NSFileManagerVTExtension::deleteFileOrDirectory(written);
-                        return;
-                    }
-                    if (self)
-                        self->finishLoadingPreviewItemToPathError(item, path, error);
-                });
+                        }
+                        finishLoadingPreviewItemToPathError(item, path, error);
+                    }));
 }
 
 void ZVRightViewController::finishLoadingPreviewItemToPathError(const ZVViewModelPtr &item, const QString &path,

@@ -1,166 +1,59 @@
-// The transfers of the page base: import, export and save-as, delete, and
-// download-and-open, with their conflict questions, the delayed progress
-// sheet and the status forwarding they share.
+// The transfer commands of the page base: import, export and save-as,
+// delete, and download-and-open check what they are given and start one
+// transfer object of the kind; also the status forwarding and the
+// page-level conflict question.
 
 #include "content/ZVRightViewController.h"
 
 #include "Categories/NSApplication+Zorvia.h"
-#include "Categories/NSFileManager+VTExtension.h"
 #include "Categories/NSImage+QuickLook.h"
-#include "Categories/NSString+Format.h"
 #include "Categories/NSString+Path.h"
 #include "Utils/ZVLogger.h"
 #include "Views/ZVAlert.h"
 #include "common/NSError+VTExtension.h"
-#include "content/ZVTransferContext.h"
+#include "content/ZVPageDeleteTransfer.h"
+#include "content/ZVPageExportTransfer.h"
+#include "content/ZVPageImportTransfer.h"
+#include "content/ZVPageOpenTransfer.h"
 #include "dialogs/ZVActionPanel.h"
+#include "platform/Callback.h"
 #include "platform/Dispatch.h"
-#include "platform/FolderMaker.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
-#include "sync/ZVSyncDevice.h"
-#include "window/TDMasterWindowController.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QClipboard>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QSemaphore>
-#include <QTimer>
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 const QString kUseSoundEffect = QStringLiteral("UseSoundEffect");
-const QString kShowProgressPanelDelay = QStringLiteral("ShowProgressPanelDelay");
-const QString kDoNotRemindWhenFileTooBig = QStringLiteral("kHasSelectDoNotRemindWhenFileTooBig");
-const QString kUpdateDiskspaceInfoNotification = QStringLiteral("updateDiskspaceInfoNotification");
-const QString kSidebarFile = QStringLiteral("SidebarFile");
-// Larger transfers over Wi-Fi get the advice to use the cable.
-constexpr quint64 kWifiWarningBytes = 314572800;
-// Deletions of fewer items never show the progress sheet.
-constexpr quint64 kDeletePanelMinimumCount = 6;
-
-// When a delayed progress-sheet step may show the sheet.
-enum PanelRule {
-    // Import and export: not after the user answered Stop.
-    PanelUnlessStopped = 0,
-    // Export's counting phase: as above, and only while no sheet is up.
-    PanelWhileCounting = 1,
-    // Delete and download-and-open: whenever the transfer still runs.
-    PanelWhileRunning = 2,
-};
 
 QString L(const char *key)
 {
-    return platform::L(QString::fromUtf8(key));
+    return ZVPageTransfer::L(key);
 }
 
-// Fills the "%@" and "%d" places of a localized format, in order.
 QString formatted(const char *key, const QStringList &arguments)
 {
-    const QString format = L(key);
-    QString result;
-    qsizetype next = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format.at(i);
-        if (c == QLatin1Char('%') && i + 1 < format.size() &&
-            (format.at(i + 1) == QLatin1Char('@') || format.at(i + 1) == QLatin1Char('d')) && next < arguments.size()) {
-            result += arguments.at(next++);
-            ++i;
-        } else {
-            result += c;
-        }
-    }
-    return result;
+    return ZVPageTransfer::formatted(key, arguments);
 }
 
 void playSound(const QString &name)
 {
-    if (platform::UserDefaults::standard().boolForKey(kUseSoundEffect))
-        platform::SoundSink::current().play(name);
-}
-
-qint64 runAlert(ZVAlert &alert)
-{
-    return alert.runModal();
-}
-
-// A warning with one "OK" button and only an informative text.
-void showWarning(const QString &informative)
-{
-    ZVAlert alert;
-    alert.setAlertStyle(ZVAlert::WarningAlertStyle);
-    alert.addButtonWithTitle(L("OK"));
-    alert.setInformativeText(informative);
-    runAlert(alert);
-}
-
-// A plain message with the alert's single button.
-void showPlainMessage(const QString &message, const QString &title)
-{
-    ZVAlert alert;
-    alert.setMessageText(title);
-    alert.setInformativeText(message);
-    alert.addButtonWithTitle(L("OK"));
-    runAlert(alert);
-}
-
-// Permission failures are told by their code, whatever their text says.
-bool isPermissionError(const platform::Error &error)
-{
-    if (error.domain() == ZVDeviceError::Domain)
-        return error.code() == ZVDeviceError::PermissionDenied;
-    if (error.domain() == QLatin1String("NSPOSIXErrorDomain"))
-        return error.code() == EACCES || error.code() == EPERM;
-    return false;
-}
-
-bool isStorageUnavailable(const platform::Error &error)
-{
-    return error.code() == ZVDeviceError::StorageUnavailable;
-}
-
-QString storageUnavailableText(const char *failure)
-{
-    return QStringLiteral("%1,%2").arg(L("Current storage device unavailable"), L(failure));
+    ZVPageTransfer::playSound(name);
 }
 
 void postDiskspaceChanged()
 {
-    platform::NotificationCenter::defaultCenter().post(kUpdateDiskspaceInfoNotification);
-}
-
-QStringList lockedCopy(ZVTransferContext &context, const QStringList ZVTransferContext::*list)
-{
-    QMutexLocker locker(&context.lock);
-    return context.*list;
-}
-
-// The phone folder an import writes into: uniform paths are rebased onto
-// the phone's internal storage or SD card.
-QString importTargetPath(const ZVViewModelPtr &dir, ZVDeviceClient *client)
-{
-    const QString path = dir && dir->zvfile() ? dir->zvfile()->path() : QString();
-    const auto rebase = [&](const QString &prefix, const ZVDirectoryFilePtr &root) -> QString {
-        if (!root)
-            return path;
-        const QString relative = NSStringZVPath::relativeStringWithBaseString(path, prefix);
-        return QStringLiteral("%1/").arg(NSStringZVPath::stringByAppendingPathComponent(root->path(), relative));
-    };
-    if (client && path.startsWith(ZVSyncDevice::mockRootDirPath()))
-        return rebase(ZVSyncDevice::mockRootDirPath(), client->rootDir());
-    if (client && path.startsWith(ZVSyncDevice::mockSDCardDirPath()))
-        return rebase(ZVSyncDevice::mockSDCardDirPath(), client->sdcardRootDir());
-    return path;
+    ZVPageTransfer::postDiskspaceChanged();
 }
 
 // Makes the call with the page's status object on the main thread: at once
@@ -177,27 +70,6 @@ void withStatusOnMainThread(ZVRightViewController *page, const std::function<voi
         platform::Dispatch::main(run);
 }
 
-// The application's temporary folder holds the copies that are opened. A
-// clean-up deletes it, and its name in the shared temporary folder is
-// predictable, so it is made again private to the user, and a link or
-// another user's folder found there is never written to.
-bool ensurePrivateTemporaryFolder(platform::Error *error)
-{
-    const QString folder = NSApplicationZorvia::applicationTemporaryFolder();
-    if (const int code = platform::FolderMaker::makePath(folder, 0700)) {
-        *error = platform::FolderMaker::posixError(code, folder);
-        return false;
-    }
-    struct stat st
-    {
-    };
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        *error = platform::FolderMaker::posixError(EPERM, folder);
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- shared steps ----
@@ -211,58 +83,6 @@ platform::Error ZVRightViewController::transferBusyError()
 ZVActionPanel *ZVRightViewController::actionAlertPanel() const
 {
     return m_actionAlertPanel.data();
-}
-
-void ZVRightViewController::scheduleProgressPanel(const std::shared_ptr<ZVTransferContext> &context,
-                                                  const QString &title, const QString &fileName, int rule)
-{
-    const double delay = std::max(1.25, platform::UserDefaults::standard().doubleForKey(kShowProgressPanelDelay));
-    QPointer<ZVRightViewController> page(this);
-    auto step = [page, context, title, fileName, rule] {
-        if (!page)
-            return;
-        QMutexLocker locker(&context->lock);
-        bool show = !context->finished;
-        if (rule != PanelWhileRunning)
-            show = show && context->lastAnswer != ZVConflictAnswerStop;
-        if (rule == PanelWhileCounting)
-            show = show && !context->panelShown;
-        if (!show)
-            return;
-        page->beginProgressPanelFileName(title, fileName);
-        context->panelShown = true;
-    };
-    // A precise timer: a coarse one may fire up to 5 % early.
-    auto schedule = [milliseconds = int(delay * 1000), step] {
-        QTimer::singleShot(milliseconds, Qt::PreciseTimer, QCoreApplication::instance(), step);
-    };
-    if (platform::Dispatch::isMainThread())
-        schedule();
-    else
-        platform::Dispatch::main(schedule);
-}
-
-bool ZVRightViewController::reportTransferProgress(const std::shared_ptr<ZVTransferContext> &context,
-                                                   const QString &title, const QString &fileName, quint64 bytesDone)
-{
-    QMutexLocker locker(&context->lock);
-    if (!context->panelShown)
-        return true;
-    if (context->totalBytes == 0)
-        context->totalBytes = 1;
-    const double elapsed = context->secondsSinceStart();
-    const double done = double(bytesDone) / double(context->totalBytes);
-    const QString sizes =
-        QStringLiteral("%1/%2").arg(NSStringFormat::formatFromByteSpeedSize(qint64(bytesDone)),
-                                    NSStringFormat::formatFromByteSpeedSize(qint64(context->totalBytes)));
-    QString text = sizes;
-    if (context->speedShown || (elapsed - context->dialogTime > 3.0 && done < 0.9)) {
-        context->speedShown = true;
-        const qint64 speed = elapsed > 0 ? qint64(double(bytesDone) / elapsed) : 0;
-        text = QStringLiteral("%1   %2").arg(NSStringFormat::formatFromFuzzyByteSpeed(speed), sizes);
-    }
-    updateProgressPanelFileNameSpeedProgressValue(title, fileName, text, done * 100.0);
-    return !shouldStopProgressPanel();
 }
 
 qint64 ZVRightViewController::runConflictPanel(const QStringList &titles, bool withCheckbox, const QString &hostPath,
@@ -294,65 +114,6 @@ qint64 ZVRightViewController::runConflictPanel(const QStringList &titles, bool w
     m_actionAlertPanel = outer;
     *applyToAll = checked;
     return result;
-}
-
-void ZVRightViewController::askTransferConflict(const std::shared_ptr<ZVTransferContext> &context,
-                                                const QStringList &titles, const QList<qint32> &codes,
-                                                bool withCheckbox, const QString &hostPath, const QString &itemName,
-                                                qint32 *answer)
-{
-    bool playSoundNow = false;
-    {
-        QMutexLocker locker(&context->lock);
-        if (!context->soundPlayed && platform::UserDefaults::standard().boolForKey(kUseSoundEffect)) {
-            context->soundPlayed = true;
-            playSoundNow = true;
-        }
-    }
-    if (playSoundNow)
-        playSound(QStringLiteral("Funk"));
-    const auto asked = ZVTransferContext::Clock::now();
-    bool applyToAll = false;
-    const qint64 result = runConflictPanel(titles, withCheckbox, hostPath, itemName, &applyToAll);
-    const qint64 index = result - ZVActionPanel::NSAlertFirstButtonReturn;
-    if (index >= 0 && index < codes.size())
-        *answer = codes.at(index);
-    QMutexLocker locker(&context->lock);
-    context->dialogTime += std::chrono::duration<double>(ZVTransferContext::Clock::now() - asked).count();
-    context->lastAnswer = *answer;
-    if (applyToAll) {
-        context->rememberedAnswer = *answer;
-        if (context->sharedRememberedAnswer)
-            *context->sharedRememberedAnswer = *answer;
-    }
-}
-
-void ZVRightViewController::finishTransfer(const std::shared_ptr<ZVTransferContext> &context)
-{
-    QMutexLocker locker(&context->lock);
-    context->finished = true;
-    if (context->panelShown)
-        endProgressPanel();
-}
-
-void ZVRightViewController::warnAboutLargeWifiTransfer(quint64 totalBytes)
-{
-    if (totalBytes <= kWifiWarningBytes)
-        return;
-    auto &defaults = platform::UserDefaults::standard();
-    if (defaults.boolForKey(kDoNotRemindWhenFileTooBig))
-        return;
-    ZVDeviceClient *phone = client();
-    if (!phone || !phone->device() || phone->device()->transferType() != ZVGenericDevice::TransferTypeWifi)
-        return;
-    ZVAlert alert;
-    alert.setMessageText(L("It is recommended to use the usb cable to connect"));
-    alert.addButtonWithTitle(L("Continue To Use Wifi"));
-    alert.addCheckboxButton(L("Do not remind again"));
-    alert.setInformativeText(L("The file size is too big"));
-    runAlert(alert);
-    if (alert.checkboxButton() && alert.checkboxButton()->isChecked())
-        defaults.setBoolForKey(true, kDoNotRemindWhenFileTooBig);
 }
 
 // ---- status forwarding ----
@@ -562,7 +323,7 @@ void ZVRightViewController::doImportToDirTotalUrlsCountTotalAppliedActionProgres
         alert.addButtonWithTitle(L("Stop"));
         alert.addButtonWithTitle(L("Continue"));
         alert.setInformativeText(L("Please zip the app before transfer"));
-        if (runAlert(alert) == ZVAlert::NSAlertFirstButtonReturn || !page)
+        if (alert.runModal() == ZVAlert::NSAlertFirstButtonReturn || !page)
             return;
         // Another transfer may have started while the question was open.
         if (m_isImportingOrExporting) {
@@ -572,124 +333,8 @@ void ZVRightViewController::doImportToDirTotalUrlsCountTotalAppliedActionProgres
         }
     }
 
-    auto context = std::make_shared<ZVTransferContext>();
-    context->totalCount = totalUrlsCount != NSNotFound ? totalUrlsCount : qint64(uploads.size());
-    context->sharedRememberedAnswer = totalAppliedAction;
-    context->rememberedAnswer = totalAppliedAction ? *totalAppliedAction : NoConflictAnswer;
-
-    m_isImportingOrExporting = true;
-    updateSpinStatus(true);
-
-    ZVDeviceClient *phone = client();
-    const QString targetPath = importTargetPath(dir, phone);
-    QPointer<ZVRightViewController> page(this);
-
-    auto finish = [page, context, callback, targetPath](const platform::Error &error, quint64 fileCount, bool stopped) {
-        if (!page)
-            return;
-        page->updateSpinStatus(false);
-        page->m_isImportingOrExporting = false;
-        page->finishTransfer(context);
-        if (!stopped) {
-            if (error) {
-                playSound(QStringLiteral("Funk"));
-            } else {
-                playSound(QStringLiteral("Tink"));
-                page->showImportDoneMessage(fileCount);
-            }
-        }
-        const QStringList uploaded = lockedCopy(*context, &ZVTransferContext::hostPaths);
-        page->doImportDoneWithFiles(error, uploaded);
-        if (callback)
-            callback(error, uploaded);
-        if (!page)
-            return;
-        if (error) {
-            if (isPermissionError(error)) {
-                ZVDeviceClient *phone = page->client();
-                const ZVDirectoryFilePtr sdcard = phone ? phone->sdcardRootDir() : nullptr;
-                if (sdcard && !sdcard->path().isEmpty() &&
-                    NSStringZVPath::lowercaseStringWithSlash(targetPath)
-                        .startsWith(NSStringZVPath::lowercaseStringWithSlash(sdcard->path())))
-                    showWarning(L("SD Card Permission Alert"));
-            } else if (isStorageUnavailable(error)) {
-                showWarning(storageUnavailableText("File transfer failed"));
-            } else {
-                NSErrorVTExtension::processError(error);
-            }
-            return;
-        }
-        if (TDMasterWindowController *window = page->mainWindowController()) {
-            window->reloadBadgeForUrlAnimationUseCacheReloadParent(page->sidebarUrl(), false, false, false);
-            if (page->sidebarUrl() != kSidebarFile)
-                window->reloadBadgeForUrlAnimationUseCacheReloadParent(kSidebarFile, false, false, true);
-        }
-    };
-    if (!phone) {
-        finish(ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected), 0, false);
-        return;
-    }
-
-    auto analysis = [page, context, progressPanelVisible, totalUrlsCount](quint64 count, quint64 totalBytes) {
-        if (!page)
-            return;
-        page->warnAboutLargeWifiTransfer(totalBytes);
-        if (!page)
-            return;
-        {
-            QMutexLocker locker(&context->lock);
-            context->totalCount = totalUrlsCount != NSNotFound ? totalUrlsCount : qint64(count);
-            context->totalBytes = totalBytes;
-        }
-        if (progressPanelVisible)
-            page->scheduleProgressPanel(context, L("Importing..."), QString(), PanelUnlessStopped);
-    };
-    auto conflict = [page, context](const QString &devicePath, const QString &hostPath, qint32 *answer) {
-        if (!page) {
-            *answer = ZVConflictAnswerStop;
-            return;
-        }
-        if (*answer == ZVConflictAnswerNameTooLong) {
-            showPlainMessage(L("FilenameIsTooLong"), L("Alert"));
-            return;
-        }
-        if (devicePath.isEmpty() || hostPath.isEmpty())
-            return;
-        qint64 totalCount = 0;
-        {
-            QMutexLocker locker(&context->lock);
-            if (context->rememberedAnswer != NoConflictAnswer) {
-                *answer = qint32(context->rememberedAnswer);
-                return;
-            }
-            totalCount = context->totalCount;
-        }
-        page->askTransferConflict(context, {L("Replace"), L("KeepBoth"), L("Stop")},
-                                  {ZVConflictAnswerReplace, ZVConflictAnswerKeepBoth, ZVConflictAnswerStop},
-                                  totalCount >= 2, hostPath, NSStringZVPath::lastPathComponent(devicePath), answer);
-    };
-    auto preupload = [context](const QString &name) {
-        QMutexLocker locker(&context->lock);
-        context->currentFile = name;
-    };
-    auto progress = [page, context](const QUrl &file, quint64, quint64, quint64 bytesDone) {
-        if (!page)
-            return false;
-        return page->reportTransferProgress(context, QString(), QFileInfo(file.path()).fileName(), bytesDone);
-    };
-    auto postupload = [context](const QString &hostPath, bool success) {
-        if (!success)
-            return;
-        QMutexLocker locker(&context->lock);
-        if (context->seenHostPaths.contains(hostPath))
-            return;
-        context->seenHostPaths.insert(hostPath);
-        context->hostPaths << hostPath;
-    };
-    phone
-        ->uploadFilesToNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
-            uploads, ZVDirectoryFile::directoryWithPath(targetPath), true, analysis, conflict, preupload, progress,
-            postupload, finish);
+    ZVPageImportTransfer::create(this, uploads, dir, totalUrlsCount, totalAppliedAction, progressPanelVisible, callback)
+        ->start();
 }
 
 void ZVRightViewController::doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths)
@@ -812,146 +457,7 @@ void ZVRightViewController::doExportByFilesUrlNewFilenameCallbackExt(const ZVFil
             callback(transferBusyError(), {}, {});
         return;
     }
-    m_isImportingOrExporting = true;
-    auto context = std::make_shared<ZVTransferContext>();
-    context->exportItemCount = files.size();
-    context->singleFolder = files.size() == 1 && files.first() && files.first()->isDirectory();
-    updateSpinStatus(true);
-
-    QPointer<ZVRightViewController> page(this);
-    auto finish = [page, context, callback](const platform::Error &error, bool stopped) {
-        if (!page)
-            return;
-        quint64 totalBytes = 0;
-        qint64 totalCount = 0;
-        {
-            QMutexLocker locker(&context->lock);
-            totalBytes = context->totalBytes;
-            totalCount = context->totalCount;
-        }
-        const double seconds = context->secondsSinceStart();
-        ZVLogger::debug(QStringLiteral("%1  %2kb/s")
-                            .arg(seconds, 0, 'f', 6)
-                            .arg(seconds > 0 ? qint64(double(totalBytes / 1000) / seconds) : 0));
-        page->finishTransfer(context);
-        page->m_isImportingOrExporting = false;
-        if (!stopped)
-            playSound(error ? QStringLiteral("Funk") : QStringLiteral("Tink"));
-        page->updateSpinStatus(false);
-        if (!error && !stopped)
-            page->showExportDoneMessage(quint64(totalCount));
-        page->doExportDone(error);
-        if (callback)
-            callback(error, lockedCopy(*context, &ZVTransferContext::hostPaths),
-                     lockedCopy(*context, &ZVTransferContext::devicePaths));
-        if (!error)
-            return;
-        if (isStorageUnavailable(error))
-            showWarning(storageUnavailableText("File transfer failed"));
-        else
-            NSErrorVTExtension::processError(error);
-    };
-    ZVDeviceClient *phone = client();
-    if (!phone) {
-        finish(ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected), false);
-        return;
-    }
-
-    auto enumerate = [page, context](const ZVFilePtr &file) {
-        if (!page)
-            return false;
-        const QString title = L("Calculating the size of files...");
-        const QString path = file ? file->path() : QString();
-        bool schedule = false;
-        bool update = false;
-        {
-            QMutexLocker locker(&context->lock);
-            // The first pending step decides; later ones could only find the sheet up.
-            schedule = !context->countingStepScheduled;
-            context->countingStepScheduled = true;
-            update = !context->finished && context->lastAnswer != ZVConflictAnswerStop && context->panelShown;
-        }
-        if (schedule)
-            page->scheduleProgressPanel(context, title, path, PanelWhileCounting);
-        if (update) {
-            page->updateProgressPanelFileNameSpeedProgressValue(title, path, QString(), 0.001);
-            if (page->shouldStopProgressPanel())
-                return false;
-        }
-        return true;
-    };
-    auto analysis = [page, context](quint64 count, quint64 totalBytes) {
-        if (!page)
-            return;
-        page->warnAboutLargeWifiTransfer(totalBytes);
-        if (!page)
-            return;
-        {
-            QMutexLocker locker(&context->lock);
-            context->totalBytes = totalBytes;
-            context->totalCount = qint64(count);
-        }
-        page->scheduleProgressPanel(context, formatted("Exporting %d files", {QString::number(count)}), QString(),
-                                    PanelUnlessStopped);
-    };
-    auto conflict = [page, context](const ZVFilePtr &file, const QString &hostPath, qint32 *answer) {
-        if (!page) {
-            if (answer)
-                *answer = ZVConflictAnswerStop;
-            return;
-        }
-        if (!answer || hostPath.isEmpty() || !file || file->path().isEmpty())
-            return;
-        qint64 count = 0;
-        bool singleFolder = false;
-        {
-            QMutexLocker locker(&context->lock);
-            if (context->rememberedAnswer != NoConflictAnswer) {
-                *answer = qint32(context->rememberedAnswer);
-                return;
-            }
-            count = context->exportItemCount;
-            singleFolder = context->singleFolder;
-        }
-        const bool folder = file->isDirectory();
-        const bool skip = count > 4 || (folder && count >= 2);
-        page->askTransferConflict(
-            context, {L("Replace"), skip ? L("Skip") : L("KeepBoth"), L("Stop")},
-            {ZVConflictAnswerReplace, skip ? ZVConflictAnswerSkip : ZVConflictAnswerKeepBoth, ZVConflictAnswerStop},
-            count > 1 || folder || singleFolder, hostPath, NSStringZVPath::lastPathComponent(file->path()), answer);
-    };
-    auto predownload = [page, context](const QString &name) {
-        if (!page)
-            return;
-        QMutexLocker locker(&context->lock);
-        context->currentFile = name;
-    };
-    auto progress = [page, context](const ZVFilePtr &file, quint64, quint64, quint64 bytesDone) {
-        if (!page)
-            return false;
-        const QString path = file ? file->path() : QString();
-        qint64 totalCount = 0;
-        {
-            QMutexLocker locker(&context->lock);
-            totalCount = context->totalCount;
-        }
-        return page->reportTransferProgress(context,
-                                            formatted("Exporting %@", {NSStringZVPath::lastPathComponent(path)}),
-                                            totalCount == 1 ? QString() : path, bytesDone);
-    };
-    auto postdownload = [context](const QString &hostPath, const QString &devicePath, bool success) {
-        QMutexLocker locker(&context->lock);
-        if (success) {
-            context->hostPaths << hostPath;
-            if (!devicePath.isEmpty())
-                context->devicePaths << devicePath;
-        }
-        context->currentFile.clear();
-    };
-    phone
-        ->downloadFilesToHostPathNewFilenameIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackExtAndFinishCallback(
-            files, destination, newFilename, false, enumerate, analysis, conflict, predownload, progress, postdownload,
-            finish);
+    ZVPageExportTransfer::create(this, files, destination, newFilename, callback)->start();
 }
 
 // ---- delete ----
@@ -975,23 +481,22 @@ void ZVRightViewController::deleteAction(QObject *sender)
         alert.setInformativeText(count < 2 ? L("Deleted file cannot be restored!")
                                            : L("Deleted files cannot be restored!"));
         alert.setAlertStyle(ZVAlert::WarningAlertStyle);
-        if (runAlert(alert) == ZVAlert::NSAlertFirstButtonReturn + 1 || !page)
+        if (alert.runModal() == ZVAlert::NSAlertFirstButtonReturn + 1 || !page)
             return;
     }
-    doDeleteCallback(items, [page, items](const platform::Error &error) {
-        if (!page)
-            return;
-        // After a stop only the items deleted before it lose their thumbnails.
-        const bool stopped = error.domain() == TransferErrorDomain && error.code() == TransferErrorStopped;
-        if (error && !stopped)
-            return;
-        const QStringList deleted = error.userInfo().value(QStringLiteral("deletedPaths")).toStringList();
-        for (const ZVViewModelPtr &item : items) {
-            if (!item || (stopped && !deleted.contains(item->zvfile() ? item->zvfile()->path() : item->path())))
-                continue;
-            item->cleanupThumbnail(page->client());
-        }
-    });
+    doDeleteCallback(
+        items, platform::Callback<void(const platform::Error &)>(this, [this, items](const platform::Error &error) {
+            // After a stop only the items deleted before it lose their thumbnails.
+            const bool stopped = error.domain() == TransferErrorDomain && error.code() == TransferErrorStopped;
+            if (error && !stopped)
+                return;
+            const QStringList deleted = error.userInfo().value(QStringLiteral("deletedPaths")).toStringList();
+            for (const ZVViewModelPtr &item : items) {
+                if (!item || (stopped && !deleted.contains(item->zvfile() ? item->zvfile()->path() : item->path())))
+                    continue;
+                item->cleanupThumbnail(client());
+            }
+        }));
 }
 
 void ZVRightViewController::doDeleteCallback(const ZVViewModelList &items, const Completion &callback)
@@ -1010,107 +515,7 @@ void ZVRightViewController::doDeleteNeedUpdateMediaLibraryCallback(const ZVViewM
             callback(transferBusyError());
         return;
     }
-    m_isImportingOrExporting = true;
-    auto context = std::make_shared<ZVTransferContext>();
-    context->totalCount = items.size();
-    updateSpinStatus(true);
-
-    ZVFileList files;
-    for (const ZVViewModelPtr &item : items)
-        if (item && item->zvfile())
-            files << item->zvfile();
-
-    QPointer<ZVRightViewController> page(this);
-    auto finish = [page, context, callback](const platform::Error &error) {
-        if (!page)
-            return;
-        page->updateSpinStatus(false);
-        page->m_isImportingOrExporting = false;
-        page->finishTransfer(context);
-        bool stopped = false;
-        qint64 total = 0;
-        QStringList deleted;
-        {
-            QMutexLocker locker(&context->lock);
-            stopped = context->stopRequested;
-            total = context->totalCount;
-            deleted = context->deletedPaths;
-        }
-        // A deletion the user stopped is no success: say what was deleted.
-        platform::Error result = error;
-        if (!error && stopped) {
-            result = platform::Error(TransferErrorDomain, TransferErrorStopped,
-                                     {{platform::Error::LocalizedDescriptionKey,
-                                       formatted("Delete stopped after %d of %d items",
-                                                 {QString::number(deleted.size()), QString::number(total)})},
-                                      {QStringLiteral("deletedCount"), qint64(deleted.size())},
-                                      {QStringLiteral("totalCount"), total},
-                                      {QStringLiteral("deletedPaths"), deleted}});
-        }
-        if (error)
-            playSound(QStringLiteral("Funk"));
-        else if (!stopped)
-            playSound(QStringLiteral("empty_trash"));
-        page->doDeleteDone(result);
-        if (callback)
-            callback(result);
-        if (!page)
-            return;
-        if (error) {
-            if (isPermissionError(error))
-                showWarning(L("SD Card Permission Alert"));
-            else if (isStorageUnavailable(error))
-                showWarning(storageUnavailableText("Delete failed"));
-            else
-                NSErrorVTExtension::processError(error);
-            return;
-        }
-        if (stopped)
-            page->updateStatusLabel(result.localizedDescription());
-        else
-            page->showDeleteDoneMessage(quint64(total));
-        if (TDMasterWindowController *window = page->mainWindowController()) {
-            window->reloadBadgeForUrlAnimationUseCacheReloadParent(page->sidebarUrl(), false, false, false);
-            if (page->sidebarUrl() != kSidebarFile)
-                window->reloadBadgeForUrlAnimationUseCacheReloadParent(kSidebarFile, false, false, true);
-        }
-    };
-    ZVDeviceClient *phone = client();
-    if (!phone) {
-        finish(ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected));
-        return;
-    }
-    auto analysis = [page, context](quint64 count, quint64) {
-        if (!page)
-            return;
-        {
-            QMutexLocker locker(&context->lock);
-            context->totalCount = qint64(count);
-        }
-        if (count >= kDeletePanelMinimumCount)
-            page->scheduleProgressPanel(context, L("Deleting..."), QString(), PanelWhileRunning);
-    };
-    auto progress = [page, context](const ZVFilePtr &file, bool *stop) {
-        if (!page)
-            return;
-        QMutexLocker locker(&context->lock);
-        if (file)
-            context->deletedPaths << file->path();
-        if (!context->panelShown)
-            return;
-        if (context->totalCount <= 0)
-            context->totalCount = 1;
-        context->reportedWhileShown = std::min(context->reportedWhileShown + 1, quint64(context->totalCount));
-        page->updateProgressPanelFileNameSpeedProgressValue(
-            QString(), QString(), QString(), double(context->reportedWhileShown) / double(context->totalCount) * 100.0);
-        if (page->shouldStopProgressPanel()) {
-            context->stopRequested = true;
-            if (stop)
-                *stop = true;
-        }
-    };
-    phone->deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
-        files, false, false, needUpdateMediaLibrary, analysis, progress, finish);
+    ZVPageDeleteTransfer::create(this, items, needUpdateMediaLibrary, callback)->start();
 }
 
 void ZVRightViewController::doDeleteDone(const platform::Error &error)
@@ -1166,7 +571,7 @@ void ZVRightViewController::downloadAndOpenItemsWithApplicationBundleIdentifier(
         return;
     }
     platform::Error folderError;
-    if (!ensurePrivateTemporaryFolder(&folderError)) {
+    if (!ZVPageOpenTransfer::ensurePrivateTemporaryFolder(&folderError)) {
         NSErrorVTExtension::processError(folderError);
         return;
     }
@@ -1195,154 +600,7 @@ void ZVRightViewController::downloadAndOpenItemsWithApplicationBundleIdentifier(
     if (!page || remaining.isEmpty() || m_isImportingOrExporting)
         return;
 
-    m_isImportingOrExporting = true;
-    updateSpinStatus(true);
-    auto context = std::make_shared<ZVTransferContext>();
-    context->pendingFiles = remaining;
-    quint64 estimate = 0;
-    for (const ZVFilePtr &file : remaining)
-        estimate += quint64(std::max<qint64>(0, file->size()));
-    context->totalBytes = std::max<quint64>(1, estimate);
-    startNextDownloadToOpen(context, bundleIdentifier);
-}
-
-void ZVRightViewController::startNextDownloadToOpen(const std::shared_ptr<ZVTransferContext> &context,
-                                                    const QString &bundleIdentifier)
-{
-    QPointer<ZVRightViewController> page(this);
-    // Ends the whole request: after the last item, a stop or an error.
-    auto end = [page, context, bundleIdentifier](const platform::Error &error, bool stopped) {
-        if (!page)
-            return;
-        page->updateSpinStatus(false);
-        page->m_isImportingOrExporting = false;
-        page->finishTransfer(context);
-        ZVFileList downloaded;
-        QStringList written;
-        {
-            QMutexLocker locker(&context->lock);
-            downloaded = context->downloadedFiles;
-            written = context->hostPaths;
-        }
-        if (stopped) {
-            // Nothing half-done stays behind: the copies of this request go,
-            // with the folders made for them.
-            for (const QString &path : written)
-                QFile::remove(path);
-            for (const ZVFilePtr &file : downloaded + context->pendingFiles)
-                if (const QString local = localCopyPathForFile(file); !local.isEmpty())
-                    NSFileManagerVTExtension::deleteFileOrDirectory(QFileInfo(local).absolutePath());
-            return;
-        }
-        if (error) {
-            NSErrorVTExtension::processError(error);
-            return;
-        }
-        QList<QUrl> urls;
-        for (const ZVFilePtr &file : downloaded)
-            urls << QUrl::fromLocalFile(localCopyPathForFile(file));
-        if (!urls.isEmpty())
-            page->openDownloadedUrlsWithApplicationBundleIdentifier(urls, bundleIdentifier);
-    };
-
-    ZVFilePtr file;
-    {
-        QMutexLocker locker(&context->lock);
-        if (!context->pendingFiles.isEmpty())
-            file = context->pendingFiles.takeFirst();
-        context->currentItem = file;
-    }
-    if (!file) {
-        end({}, false);
-        return;
-    }
-    ZVDeviceClient *phone = client();
-    if (!phone) {
-        end(ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected), false);
-        return;
-    }
-    platform::Error folderError;
-    const QString folder = QFileInfo(localCopyPathForFile(file)).absolutePath();
-    if (!ensurePrivateTemporaryFolder(&folderError)) {
-        end(folderError, false);
-        return;
-    }
-    if (const int code = platform::FolderMaker::makePath(folder, 0700)) {
-        end(platform::FolderMaker::posixError(code, folder), false);
-        return;
-    }
-
-    auto analysis = [page, context](quint64, quint64 totalBytes) {
-        if (!page)
-            return;
-        bool first = false;
-        {
-            QMutexLocker locker(&context->lock);
-            quint64 rest = 0;
-            for (const ZVFilePtr &pending : context->pendingFiles)
-                rest += quint64(std::max<qint64>(0, pending->size()));
-            context->currentItemBytes = totalBytes;
-            context->totalBytes = context->bytesOfEarlierItems + totalBytes + rest;
-            first = !context->countingStepScheduled;
-            context->countingStepScheduled = true;
-        }
-        if (first)
-            page->scheduleProgressPanel(context, L("Opening file..."), QString(), PanelWhileRunning);
-    };
-    auto conflict = [page](const ZVFilePtr &, const QString &, qint32 *answer) {
-        if (answer)
-            *answer = page ? ZVConflictAnswerReplace : ZVConflictAnswerStop;
-    };
-    auto predownload = [page, context](const QString &name) {
-        if (!page)
-            return;
-        QMutexLocker locker(&context->lock);
-        context->currentFile = name;
-    };
-    auto progress = [page, context](const ZVFilePtr &, quint64, quint64, quint64 bytesDone) {
-        if (!page)
-            return false;
-        QMutexLocker locker(&context->lock);
-        if (!context->panelShown)
-            return true;
-        if (context->totalBytes == 0)
-            context->totalBytes = 1;
-        const double done = double(context->bytesOfEarlierItems + bytesDone) / double(context->totalBytes);
-        page->updateProgressPanelFileNameSpeedProgressValue(L("Opening file..."), QString(), QString(), done * 100.0);
-        return !page->shouldStopProgressPanel();
-    };
-    auto postdownload = [context](const QString &hostPath, bool success) {
-        QMutexLocker locker(&context->lock);
-        if (success)
-            context->hostPaths << hostPath;
-        context->currentFile.clear();
-    };
-    auto finish = [page, context, bundleIdentifier, end](const platform::Error &error, bool stopped) {
-        if (!page)
-            return;
-        bool more = false;
-        {
-            QMutexLocker locker(&context->lock);
-            if (!error && !stopped) {
-                context->downloadedFiles << context->currentItem;
-                context->bytesOfEarlierItems += context->currentItemBytes;
-                context->currentItemBytes = 0;
-                more = !context->pendingFiles.isEmpty();
-            } else {
-                // The item that failed or stopped goes with the others.
-                if (context->currentItem)
-                    context->pendingFiles.prepend(context->currentItem);
-            }
-        }
-        if (more)
-            page->startNextDownloadToOpen(context, bundleIdentifier);
-        else
-            end(error, stopped);
-    };
-    phone
-        ->downloadFilesToHostPathEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
-            {file}, QUrl::fromLocalFile(folder), [](const ZVFilePtr &) { return true; }, analysis, conflict,
-            predownload, progress, postdownload, finish);
+    ZVPageOpenTransfer::create(this, remaining, bundleIdentifier)->start();
 }
 
 void ZVRightViewController::openDownloadedUrlsWithApplicationBundleIdentifier(const QList<QUrl> &urls,

@@ -122,7 +122,8 @@ TDEntranceView *TDEntranceView::entranceViewForPage(ZVRightViewController *page,
     QPointer<ZVRightViewController> weakPage(page);
     grid->setOpenEntranceBlock([weakPage, group = std::move(group)](const ZVMasterSidebarViewModel::Pointer &entry) {
         if (weakPage)
-            openEntryInSidebar(weakPage->mainWindowController(), group(), entry);
+            openEntryInSidebar(dynamic_cast<TDMasterWindowController *>(weakPage->mainWindowController()), group(),
+                               entry);
     });
     return grid;
 }

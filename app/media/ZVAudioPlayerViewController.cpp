@@ -1,7 +1,7 @@
 #include "media/ZVAudioPlayerViewController.h"
 
 #include "Categories/NSColor+TandemoTheme.h"
-#include "window/TDMasterWindowController.h"
+#include "content/ZVPageHost.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,12 +70,12 @@ QString ZVAudioPlayerViewController::displayedText() const
     return parts.join(QStringLiteral("   "));
 }
 
-TDMasterWindowController *ZVAudioPlayerViewController::mainViewController() const
+ZVPageHost *ZVAudioPlayerViewController::mainViewController() const
 {
-    return m_mainViewController.data();
+    return m_mainViewController.get();
 }
 
-void ZVAudioPlayerViewController::setMainViewController(TDMasterWindowController *controller)
+void ZVAudioPlayerViewController::setMainViewController(ZVPageHost *controller)
 {
-    m_mainViewController = controller;
+    m_mainViewController.set(controller);
 }

@@ -5,13 +5,15 @@
 // over, for the phone whose songs play. The music work replaces it with the
 // real player controls. Main thread.
 
+#include "platform/ZVWeakDelegate.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
 
 #include <QLabel>
 #include <QWidget>
-class TDMasterWindowController;
+class ZVPageHost;
 
 class ZVAudioPlayerViewController : public QObject
 {
@@ -24,8 +26,9 @@ public:
     ~ZVAudioPlayerViewController() override;
 
     QWidget *view() const { return m_view; }
-    TDMasterWindowController *mainViewController() const;
-    void setMainViewController(TDMasterWindowController *controller);
+    // The window the bar sits in, held weakly.
+    ZVPageHost *mainViewController() const;
+    void setMainViewController(ZVPageHost *controller);
     QString serialNumber() const { return m_serialNumber; }
     void setSerialNumber(const QString &serialNumber) { m_serialNumber = serialNumber; }
 
@@ -38,7 +41,7 @@ public:
 private:
     QPointer<QWidget> m_view;
     QPointer<QLabel> m_label;
-    QPointer<TDMasterWindowController> m_mainViewController;
+    ZVWeakDelegate<ZVPageHost> m_mainViewController;
     QString m_serialNumber;
     QVariantMap m_state;
 };

@@ -9,6 +9,7 @@
 #include "cloud/ZVCloudAccountManager.h"
 #include "cloud/ZVInvalidTokenWindow.h"
 #include "connect/ZVIntroViewController.h"
+#include "content/TDMasterWindowControllerDelegate.h"
 #include "content/ZVRightViewController.h"
 #include "dialogs/ZVTaskProgressPanel.h"
 #include "media/ZVAudioPlayerViewController.h"
@@ -22,7 +23,6 @@
 #include "pluginhost/TDMasterPluginController.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "window/TDMasterSplitView.h"
-#include "window/TDMasterWindowControllerDelegate.h"
 #include "window/TDViewControllerRegistry.h"
 
 #include <QAction>

@@ -5,7 +5,8 @@
 // dropped at eject), and the client of the one open phone, from opening to
 // eject. It is also every page's status object (progress sheet and stop flag)
 // and offers the pages the in-window photo preview, the audio-player bar,
-// the position of sheets and the shared search-field editor.
+// the position of sheets and the shared search-field editor; pages see all
+// of this only as their ZVPageHost.
 //
 // Threads. Everything runs on the main thread. The device framework's
 // callbacks arrive on its own threads; each moves what it does to widgets,
@@ -22,7 +23,7 @@
 // sheet closed, grey cover removed, client ended, "SidebarTandemo" selected.
 
 #include "cloud/ZVCloudAccountManager.h"
-#include "content/ZVUIStatusRightViewProtocol.h"
+#include "content/ZVPageHost.h"
 #include "content/ZVViewModel.h"
 #include "photos/ZVPhotoPreviewControllerDelegate.h"
 #include "platform/Error.h"
@@ -62,9 +63,7 @@ inline const QString ZVCloudSyncQuipnotesStateChanged = QStringLiteral("ZVCloudS
 inline const QString AudioPlayActionNotification = QStringLiteral("AudioPlayActionNotification");
 inline const QString updateDiskspaceInfoNotification = QStringLiteral("updateDiskspaceInfoNotification");
 
-class TDMasterWindowController : public QObject,
-                                 public ZVUIStatusRightViewProtocol,
-                                 public ZVPhotoPreviewControllerDelegate
+class TDMasterWindowController : public QObject, public ZVPageHost, public ZVPhotoPreviewControllerDelegate
 {
     Q_OBJECT
 public:
@@ -120,7 +119,7 @@ public:
     double splitViewConstrainSplitPositionOfSubviewAt(double proposedPosition, int index) const;
 
     // ---- Device connection ----
-    ZVDeviceClient *client() const { return m_client; }
+    ZVDeviceClient *client() const override { return m_client; }
     void setClient(ZVDeviceClient *client) { m_client = client; }
     ZVGenericDevicePtr currentDevice() const;
     QString serialNumber() const;
@@ -139,7 +138,7 @@ public:
     bool isAnyDeviceOpened() const;
 
     void reloadBadgeForUrlAnimationUseCacheReloadParent(const QString &url, bool animation, bool useCache,
-                                                        bool reloadParent);
+                                                        bool reloadParent) override;
     void reloadAllFilesCount();
 
     void updateDeviceInfoWithCallbackSuccessedAction();
@@ -209,11 +208,11 @@ public:
     bool stopProgressPanel() const { return m_stopProgressPanel; }
     void setStopProgressPanel(bool stop) { m_stopProgressPanel = stop; }
     // The sheet shown over the window, or null.
-    QWidget *attachedSheet() const;
+    QWidget *attachedSheet() const override;
     void endSheet(QWidget *sheet, int returnCode);
     void didEndSheetReturnCode(QWidget *sheet, int returnCode);
 
-    void inAppPreviewItemWithTitle(const ZVViewModelPtr &item, const QString &title);
+    void inAppPreviewItemWithTitle(const ZVViewModelPtr &item, const QString &title) override;
     ZVPhotoPreviewController *photoPreviewController() const;
     ZVViewModelPtr inappPreviewItem() const { return m_inappPreviewItem; }
     ZVOperationPtr photoPreviewDownloadOperation() const { return m_photoPreviewDownloadOperation; }
@@ -228,15 +227,15 @@ public:
     // "i / n" for the item's place among the page's items, "n" when it is not among them.
     static QString previewTitleForItemInItems(const ZVViewModelPtr &item, const ZVViewModelList &items);
 
-    void updateAudioPlayer(const QVariantMap &state);
-    void closeAudioPlayerAction(QObject *sender);
-    bool hasAudioUI() const;
-    bool isAudioPlayerPaused() const;
+    void updateAudioPlayer(const QVariantMap &state) override;
+    void closeAudioPlayerAction(QObject *sender) override;
+    bool hasAudioUI() const override;
+    bool isAudioPlayerPaused() const override;
     QUrl downloadAudioFileToLocalPath(const QString &phonePath, const QString &localPath);
     ZVAudioPlayerViewController *audioPlayerViewController() const;
 
     // Where a sheet of the window goes (bottom-left window terms).
-    QRectF windowWillPositionSheetUsingRect(const QRectF &rect) const;
+    QRectF windowWillPositionSheetUsingRect(const QRectF &rect) const override;
     // One editor shared by every search field; null (the default editor) for anything else.
     QObject *windowWillReturnFieldEditorToObject(QObject *object) const;
 

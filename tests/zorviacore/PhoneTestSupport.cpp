@@ -12,47 +12,8 @@
 namespace zvtest {
 
 TestPhone::TestPhone(const QVariantMap &identity, bool sdcard)
-{
-    m_path = m_dir.filePath(QStringLiteral("phone"));
-    QVariantMap full{{QStringLiteral("serialNumber"), QStringLiteral("TESTSERIAL1")},
-                     {QStringLiteral("clockOffset"), 0}};
-    for (auto it = identity.begin(); it != identity.end(); ++it)
-        full.insert(it.key(), it.value());
-    platform::Error error;
-    ZVPhoneFolder::create(m_path, full, {}, &error);
-    if (sdcard)
-        ZVPhoneFolder(m_path).setSDCardPresent(true);
-    m_transport = std::make_shared<ZVSimulatedPhone>(m_path);
-    m_device = ZVUSBDevicePtr::create(1);
-    m_device->setSerialNumber(full.value(QStringLiteral("serialNumber")).toString());
-    m_device->setTransport(m_transport);
-    m_client = std::make_unique<ZVDeviceClient>(m_device);
-}
-
-QString TestPhone::local(const QString &relative) const
-{
-    return ZVPhoneFolder(m_path).storagePath() + QLatin1Char('/') + relative;
-}
-
-QString TestPhone::sdLocal(const QString &relative) const
-{
-    return ZVPhoneFolder(m_path).sdcardPath() + QLatin1Char('/') + relative;
-}
-
-QString TestPhone::phonePath(const QString &relative)
-{
-    return ZVPhoneFolder::InternalStoragePath + QLatin1Char('/') + relative;
-}
-
-QString TestPhone::write(const QString &relative, const QByteArray &bytes) const
-{
-    const QString path = local(relative);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
-}
+    : SimulatedPhone(Options{QStringLiteral("TESTSERIAL1"), identity, sdcard, false, 0})
+{}
 
 QString TestPhone::writePhoto(const QString &relative, const QSize &size, const QDateTime &taken) const
 {

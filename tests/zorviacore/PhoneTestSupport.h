@@ -2,6 +2,7 @@
 // Small real phones in temporary folders for the framework's tests, and a
 // recorder of callbacks that notes the thread each one ran on.
 
+#include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVSimulatedPhone.h"
@@ -15,33 +16,19 @@
 
 namespace zvtest {
 
-// One simulated phone in a temporary folder, with a device and a client.
-class TestPhone
+// One simulated phone in a temporary folder (the shared builder), seen
+// through a USB device, with the framework tests' way of writing to it.
+class TestPhone : public testsupport::SimulatedPhone
 {
 public:
     explicit TestPhone(const QVariantMap &identity = {}, bool sdcard = false);
 
-    QString path() const { return m_path; }
-    ZVPhoneFolder folder() const { return ZVPhoneFolder(m_path); }
-    // Local path of a file on internal storage ("DCIM/Camera/a.jpg").
-    QString local(const QString &relative) const;
-    QString sdLocal(const QString &relative) const;
-    // Phone path of a file on internal storage.
-    static QString phonePath(const QString &relative);
-    QString write(const QString &relative, const QByteArray &bytes) const;
+    QString write(const QString &relative, const QByteArray &bytes) const { return writeFile(relative, bytes); }
     QString writePhoto(const QString &relative, const QSize &size = QSize(64, 48),
                        const QDateTime &taken = QDateTime(QDate(2016, 1, 2), QTime(3, 4, 5))) const;
 
-    std::shared_ptr<ZVSimulatedPhone> transport() const { return m_transport; }
-    ZVUSBDevicePtr device() const { return m_device; }
-    ZVDeviceClient &client() const { return *m_client; }
-
-private:
-    testsupport::TempDir m_dir;
-    QString m_path;
-    std::shared_ptr<ZVSimulatedPhone> m_transport;
-    ZVUSBDevicePtr m_device;
-    std::unique_ptr<ZVDeviceClient> m_client;
+    ZVUSBDevicePtr device() const { return qSharedPointerCast<ZVUSBDevice>(SimulatedPhone::device()); }
+    ZVDeviceClient &client() const { return *SimulatedPhone::client(); }
 };
 
 // Thread-safe log of named events, each marked with whether it ran on the

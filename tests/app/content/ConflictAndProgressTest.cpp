@@ -4,6 +4,7 @@
 #include "app/content/TransferTestSupport.h"
 
 #include "Categories/NSString+Format.h"
+#include "content/ZVPageTransfer.h"
 #include "content/ZVTransferContext.h"
 #include "dialogs/ZVActionPanel.h"
 #include "platform/UserDefaults.h"
@@ -185,7 +186,8 @@ TEST_P(ProgressText, ShowsTheSpeedOnlyWhenItMeansSomething)
     context->startTime =
         ZVTransferContext::Clock::now() -
         std::chrono::duration_cast<ZVTransferContext::Clock::duration>(std::chrono::duration<double>(c.secondsRunning));
-    EXPECT_TRUE(page.reportTransferProgress(context, QStringLiteral("Exporting a.bin"), QString(), c.bytesDone));
+    EXPECT_TRUE(
+        ZVPageTransfer::reportProgress(&page, *context, QStringLiteral("Exporting a.bin"), QString(), c.bytesDone));
     ASSERT_EQ(status.updates().size(), 1);
     const RecordingStatus::Update update = status.updates().first();
     EXPECT_EQ(update.value, double(c.bytesDone) / 10000.0);
@@ -210,7 +212,7 @@ TEST(ProgressText, NothingIsReportedBeforeTheSheetIsUp)
     page.setZvUIStatusObj(&status);
     status.stopRequested = true;
     auto context = std::make_shared<ZVTransferContext>();
-    EXPECT_TRUE(page.reportTransferProgress(context, QString(), QString(), 10));
+    EXPECT_TRUE(ZVPageTransfer::reportProgress(&page, *context, QString(), QString(), 10));
     EXPECT_TRUE(status.updates().isEmpty());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A small simulated phone in a temporary folder with its device client, and
-// the pictures the model tests put on it.
+// The content tests' view of the shared simulated phone, and the pictures
+// the model tests put on it.
 
+#include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVSimulatedPhone.h"
@@ -24,22 +25,10 @@ inline void PrintTo(const QString &text, std::ostream *os)
 
 namespace contenttest {
 
-// A simulated phone whose deletions take their time, as over a slow link.
-class SlowDeletePhone : public ZVSimulatedPhone
-{
-public:
-    SlowDeletePhone(const QString &folder, int millisecondsPerItem)
-        : ZVSimulatedPhone(folder), m_delay(millisecondsPerItem)
-    {}
-    bool removeItem(const QString &path, platform::Error *error) override;
-
-private:
-    int m_delay;
-};
-
-// A simulated phone in a temporary folder with its device client; the client
-// ends its work when the phone goes.
-class Phone
+// A simulated phone in a temporary folder (the shared builder) with its
+// device client, written to the content tests' way: each write answers the
+// phone's own record of the file.
+class Phone : public testsupport::SimulatedPhone
 {
 public:
     struct Options
@@ -53,32 +42,19 @@ public:
     explicit Phone(bool sdcard = false, const QString &serialNumber = QStringLiteral("VIEWMODEL01"))
         : Phone(Options{false, 0, sdcard, serialNumber})
     {}
-    explicit Phone(const Options &options);
-    ~Phone();
+    explicit Phone(const Options &options)
+        : SimulatedPhone(
+              SimulatedPhone::Options{options.serialNumber, {}, options.sdcard, options.wifi, options.deleteDelayMs})
+    {}
 
-    QString path() const { return m_path; }
-    // Local file of a phone path below internal storage ("DCIM/Camera/a.jpg").
-    QString local(const QString &relative) const;
-    // The phone path of such a file ("/storage/emulated/0/DCIM/Camera/a.jpg").
-    static QString phonePath(const QString &relative);
     // Writes a JPEG (with the EXIF orientation tag when not 1) and answers
     // the phone's own record of it.
     ZVFilePtr writeJpeg(const QString &relative, const QImage &image, int exifOrientation = 1) const;
-    ZVFilePtr write(const QString &relative, const QByteArray &bytes) const;
-    // The record the phone gives for a path.
-    ZVFilePtr fileAt(const QString &relative) const;
-    void setFault(const QString &name, const QVariant &value) const;
-
-    ZVDeviceClient *client() const { return m_client.get(); }
-    QString serialNumber() const { return m_serial; }
-
-private:
-    testsupport::TempDir m_dir;
-    QString m_path;
-    QString m_serial;
-    std::shared_ptr<ZVSimulatedPhone> m_transport;
-    ZVGenericDevicePtr m_device;
-    std::unique_ptr<ZVDeviceClient> m_client;
+    ZVFilePtr write(const QString &relative, const QByteArray &bytes) const
+    {
+        writeFile(relative, bytes);
+        return fileAt(relative);
+    }
 };
 
 // A test-name suffix from a description: words joined in camel case.

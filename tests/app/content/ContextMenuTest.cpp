@@ -13,7 +13,7 @@
 #include <QMimeData>
 #include <gtest/gtest.h>
 
-using pagetest::TestPage;
+using pagedouble::TestPage;
 namespace {
 
 QString L(const char *key)
@@ -210,7 +210,7 @@ TEST_F(ContextMenu, NewFolderIsEnabledInPagesThatOfferIt)
     EXPECT_FALSE(page.validateMenuItem(item));
     EXPECT_EQ(item->text(), L("NewFolder"));
 
-    pagetest::FolderPage folderPage;
+    pagedouble::FolderPage folderPage;
     QAction *offered = folderPage.addMenuItemWithTitleActionTag(&extra, QStringLiteral("x"), "newfolderMenuAction", 6);
     EXPECT_TRUE(folderPage.validateMenuItem(offered));
     offered->trigger();
@@ -243,7 +243,7 @@ TEST_F(ContextMenu, ASystemFileDisablesDeleteInTheMenuAndTheToolbar)
 
 TEST_F(ContextMenu, ASystemFolderShownDisablesDeleteAndImport)
 {
-    page.folder = folder(QStringLiteral("Android"));
+    page.directory = folder(QStringLiteral("Android"));
     page.selection = {model(QStringLiteral("a.txt"))};
     page.validationButtons();
     EXPECT_FALSE(page.deleteButton()->isEnabled());
@@ -251,7 +251,7 @@ TEST_F(ContextMenu, ASystemFolderShownDisablesDeleteAndImport)
     QMenu extra;
     QAction *import = page.addMenuItemWithTitleActionTag(&extra, QStringLiteral("Import"), "importAction", 8);
     EXPECT_FALSE(page.validateMenuItem(import));
-    page.folder = folder(QStringLiteral("Docs"));
+    page.directory = folder(QStringLiteral("Docs"));
     EXPECT_TRUE(page.validateMenuItem(import));
 }
 

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-using pagetest::TestPage;
+using pagedouble::TestPage;
 
 namespace {
 

@@ -7,19 +7,19 @@
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Views/ZVEmptyView.h"
+#include "content/ZVWindowBottomStatusView.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"
-#include "window/ZVWindowBottomStatusView.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
 
-using pagetest::TestPage;
+using pagedouble::TestPage;
 
 namespace {
 

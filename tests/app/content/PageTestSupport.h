@@ -1,9 +1,9 @@
 #pragma once
-// A content page for the page-base tests: its selection, folder and answers
-// are set by the test, and it records the menu actions it receives.
+// What the page-base tests share besides the page doubles: a song model and
+// a private database of applications that open files.
 
-#include "content/ZVRightViewController.h"
-#include "dialogs/ZVActionPanel.h"
+#include "app/support/PageDoubles.h"
+#include "content/ZVViewModel.h"
 
 #include "support/TestSupport.h"
 
@@ -13,40 +13,6 @@
 #include <QStringList>
 
 namespace pagetest {
-
-class TestPage : public ZVRightViewController
-{
-    Q_OBJECT
-public:
-    ZVViewModelList selection;
-    ZVViewModelPtr folder;
-    bool showInfoItem = false;
-    QPointer<ZVActionPanel> panel;
-    QStringList received;
-
-    ZVViewModelList selectedViewModelItems() const override { return selection; }
-    ZVViewModelPtr currentDirectory() const override { return folder; }
-    bool shouldShowInfoMenuItem() const override { return showInfoItem; }
-    ZVActionPanel *questionPanelOnShow() const override { return panel; }
-
-    void openMenuAction(QObject *) override { received.append(QStringLiteral("open")); }
-    void exportMenuAction(QObject *) override { received.append(QStringLiteral("export")); }
-    void deleteMenuAction(QObject *) override { received.append(QStringLiteral("deleteMenu")); }
-    void deleteAction(QObject *) override { received.append(QStringLiteral("delete")); }
-    void openwithMenuAction(QObject *sender) override
-    {
-        auto *item = qobject_cast<QAction *>(sender);
-        received.append(QStringLiteral("openwith ") + (item ? item->data().toString() : QString()));
-    }
-};
-
-// A page with a New Folder command.
-class FolderPage : public TestPage
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE void newfolderMenuAction(QObject *) { received.append(QStringLiteral("newFolder")); }
-};
 
 // A song of the music pages: the menu names it by its title.
 class ZVAudioViewModel : public ZVViewModel

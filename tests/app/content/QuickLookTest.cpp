@@ -19,7 +19,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-using pagetest::TestPage;
+using pagedouble::TestPage;
 
 namespace {
 

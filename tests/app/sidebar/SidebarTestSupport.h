@@ -8,6 +8,7 @@
 #include "platform/Prompter.h"
 #include "pluginhost/TDMasterPluginController.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
+#include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -41,74 +42,34 @@ struct PhoneOptions
     QVariantMap identity; // merged over the simulated phone's defaults
 };
 
-class SimPhone
+// The shared simulated phone with the sidebar's default serial number, its
+// device information already read.
+class SimPhone : public testsupport::SimulatedPhone
 {
 public:
     explicit SimPhone(const PhoneOptions &options = PhoneOptions())
+        : SimulatedPhone(Options{QStringLiteral("SIDEBAR01"), options.identity, options.sdcard, options.wifi, 0})
     {
-        m_path = m_dir.filePath(QStringLiteral("phone"));
-        QVariantMap identity = {{QStringLiteral("serialNumber"), QStringLiteral("SIDEBAR01")},
-                                {QStringLiteral("clockOffset"), 0}};
-        for (auto it = options.identity.begin(); it != options.identity.end(); ++it)
-            identity.insert(it.key(), it.value());
-        platform::Error error;
-        ZVPhoneFolder::create(m_path, identity, {}, &error);
-        if (options.sdcard)
-            ZVPhoneFolder(m_path).setSDCardPresent(true);
-        m_transport = std::make_shared<ZVSimulatedPhone>(m_path);
-        if (options.wifi)
-            m_device = QSharedPointer<ZVWifiDevice>::create();
-        else
-            m_device = QSharedPointer<ZVUSBDevice>::create(1);
-        m_device->setSerialNumber(identity.value(QStringLiteral("serialNumber")).toString());
-        m_device->setTransport(m_transport);
-        m_client = std::make_unique<ZVDeviceClient>(m_device);
         readInfo();
     }
-
-    // The phone's folder goes with the object: nothing may still read it.
-    ~SimPhone() { ZVDeviceClient::waitForIdle(10000); }
-    SimPhone(const SimPhone &) = delete;
-    SimPhone &operator=(const SimPhone &) = delete;
 
     // Reads the device information again (battery, disk figures …).
     bool readInfo()
     {
         auto done = std::make_shared<std::atomic<bool>>(false);
-        m_client->updateDeviceInfoWithCallback([done](const QVariantMap &, const platform::Error &) { *done = true; });
+        client()->updateDeviceInfoWithCallback([done](const QVariantMap &, const platform::Error &) { *done = true; });
         return testsupport::waitFor([done] { return done->load(); });
     }
 
     // Writes a file below internal storage ("Download/a.txt").
     void write(const QString &relative, const QByteArray &bytes = QByteArrayLiteral("x")) const
     {
-        writeAt(ZVPhoneFolder(m_path).storagePath(), relative, bytes);
+        writeFile(relative, bytes);
     }
     void writeOnSDCard(const QString &relative, const QByteArray &bytes = QByteArrayLiteral("x")) const
     {
-        writeAt(ZVPhoneFolder(m_path).sdcardPath(), relative, bytes);
+        writeSDCardFile(relative, bytes);
     }
-    void setFault(const QString &name, const QVariant &value) const { ZVPhoneFolder(m_path).setFault(name, value); }
-
-    ZVDeviceClient *client() const { return m_client.get(); }
-    ZVGenericDevicePtr device() const { return m_device; }
-    QString path() const { return m_path; }
-
-private:
-    static void writeAt(const QString &root, const QString &relative, const QByteArray &bytes)
-    {
-        const QString file = root + QLatin1Char('/') + relative;
-        QDir().mkpath(QFileInfo(file).absolutePath());
-        QFile out(file);
-        if (out.open(QIODevice::WriteOnly))
-            out.write(bytes);
-    }
-
-    testsupport::TempDir m_dir;
-    QString m_path;
-    std::shared_ptr<ZVSimulatedPhone> m_transport;
-    ZVGenericDevicePtr m_device;
-    std::unique_ptr<ZVDeviceClient> m_client;
 };
 
 // The row models of every selection notification posted while it lives.

@@ -8,13 +8,13 @@
 #include "Views/ZVTextField.h"
 #include "cloud/ZVInvalidTokenWindow.h"
 #include "connect/ZVIntroViewController.h"
+#include "content/ZVWindowBottomStatusView.h"
 #include "media/ZVAudioPlayerViewController.h"
 #include "pluginapi/TDMasterAppSidebarProtocol.h"
 #include "pluginhost/TDClassRegistry.h"
 #include "pluginhost/TDMasterPluginController.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "window/TDMasterSplitView.h"
-#include "window/ZVWindowBottomStatusView.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -185,7 +185,7 @@ public:
     }
     QWidget *view() override { return m_view; }
     QWidget *toolbarView() override { return m_toolbar; }
-    void masterWindowControllerScheduleChildViewDidAppear(TDMasterWindowController *) override { ++appeared; }
+    void masterWindowControllerScheduleChildViewDidAppear(ZVPageHost *) override { ++appeared; }
 
     QObject *delegate;
     int appeared = 0;

@@ -13,48 +13,6 @@
 
 namespace windowtest {
 
-RecordingPage::RecordingPage(QObject *parent) : ZVRightViewController(parent)
-{
-    m_toolbar = new QWidget();
-    auto *title = new ZVTextField(m_toolbar);
-    title->setObjectName(QStringLiteral("toolbarTitle"));
-    title->setStringValue(QStringLiteral("Page"));
-    plainLabel = new QLabel(QStringLiteral("plain"), m_toolbar);
-    plainLabel->setEnabled(false);
-    plainLabel->setTextInteractionFlags(Qt::NoTextInteraction);
-}
-
-RecordingPage::~RecordingPage()
-{
-    delete m_toolbar;
-}
-
-void RecordingPage::cleanUp()
-{
-    ++cleanUpCount;
-    ZVRightViewController::cleanUp();
-}
-
-ZVViewModelPtr RecordingPage::nextItemAfter(const ZVViewModelPtr &item) const
-{
-    const qsizetype i = items.indexOf(item);
-    return i >= 0 && i + 1 < items.size() ? items.at(i + 1) : ZVViewModelPtr();
-}
-
-ZVViewModelPtr RecordingPage::previousItemBefore(const ZVViewModelPtr &item) const
-{
-    const qsizetype i = items.indexOf(item);
-    return i > 0 ? items.at(i - 1) : ZVViewModelPtr();
-}
-
-void RecordingPage::doDeleteCallback(const ZVViewModelList &list, const Completion &callback)
-{
-    deleted << list;
-    for (const ZVViewModelPtr &item : list)
-        items.removeAll(item);
-    callback({});
-}
-
 void registerTestPages()
 {
     TDViewControllerRegistry::registerClass(QStringLiteral("RecordingPage"), [] { return new RecordingPage(); });

@@ -3,7 +3,7 @@
 // that fills its height and keeps 100 points free on each side, whatever the
 // bar's width. Pages write their status text into statusLabel(). Main thread.
 
-#include "window/ZVWindowBottomView.h"
+#include "content/ZVWindowBottomView.h"
 
 #include <QPointer>
 

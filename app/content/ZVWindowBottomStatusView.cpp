@@ -1,4 +1,4 @@
-#include "window/ZVWindowBottomStatusView.h"
+#include "content/ZVWindowBottomStatusView.h"
 
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSFont+Typography.h"

@@ -1,4 +1,4 @@
-#include "window/ZVWindowBottomView.h"
+#include "content/ZVWindowBottomView.h"
 
 #include "Categories/NSColor+TandemoTheme.h"
 #include "platform/Geometry.h"

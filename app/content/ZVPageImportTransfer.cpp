@@ -1,0 +1,178 @@
+#include "content/ZVPageImportTransfer.h"
+
+#include "common/NSError+VTExtension.h"
+#include "content/ZVRightViewController.h"
+#include "sync/ZVSyncDevice.h"
+#include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVDeviceClient.h"
+
+#include <QFileInfo>
+
+std::shared_ptr<ZVPageImportTransfer>
+ZVPageImportTransfer::create(ZVRightViewController *page, const QList<QUrl> &uploads, const ZVViewModelPtr &dir,
+                             qint64 totalUrlsCount, const std::shared_ptr<qint64> &sharedAnswer,
+                             bool progressPanelVisible, const Completion &completion)
+{
+    std::shared_ptr<ZVPageImportTransfer> transfer(
+        new ZVPageImportTransfer(page, uploads, dir, totalUrlsCount, progressPanelVisible, completion));
+    ZVTransferContext &context = *transfer->m_context;
+    context.totalCount = totalUrlsCount != ZVRightViewController::NSNotFound ? totalUrlsCount : qint64(uploads.size());
+    context.sharedRememberedAnswer = sharedAnswer;
+    context.rememberedAnswer = sharedAnswer ? *sharedAnswer : ZVRightViewController::NoConflictAnswer;
+    return transfer;
+}
+
+ZVPageImportTransfer::ZVPageImportTransfer(ZVRightViewController *page, const QList<QUrl> &uploads,
+                                           const ZVViewModelPtr &dir, qint64 totalUrlsCount, bool progressPanelVisible,
+                                           const Completion &completion)
+    : ZVPageTransfer(page), m_uploads(uploads), m_dir(dir), m_totalUrlsCount(totalUrlsCount),
+      m_progressPanelVisible(progressPanelVisible), m_completion(completion)
+{}
+
+QString ZVPageImportTransfer::targetPathFor(const ZVViewModelPtr &dir, ZVDeviceClient *client)
+{
+    const QString path = dir && dir->zvfile() ? dir->zvfile()->path() : QString();
+    const auto rebase = [&](const QString &prefix, const ZVDirectoryFilePtr &root) -> QString {
+        if (!root)
+            return path;
+        const QString relative = NSStringZVPath::relativeStringWithBaseString(path, prefix);
+        return QStringLiteral("%1/").arg(NSStringZVPath::stringByAppendingPathComponent(root->path(), relative));
+    };
+    if (client && path.startsWith(ZVSyncDevice::mockRootDirPath()))
+        return rebase(ZVSyncDevice::mockRootDirPath(), client->rootDir());
+    if (client && path.startsWith(ZVSyncDevice::mockSDCardDirPath()))
+        return rebase(ZVSyncDevice::mockSDCardDirPath(), client->sdcardRootDir());
+    return path;
+}
+
+void ZVPageImportTransfer::failWithoutPhone(const platform::Error &error)
+{
+    m_targetPath = targetPathFor(m_dir, nullptr);
+    finish(error, 0, false);
+}
+
+void ZVPageImportTransfer::run(ZVDeviceClient *phone)
+{
+    m_targetPath = targetPathFor(m_dir, phone);
+    auto self = std::static_pointer_cast<ZVPageImportTransfer>(shared_from_this());
+    phone
+        ->uploadFilesToNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+            m_uploads, ZVDirectoryFile::directoryWithPath(m_targetPath), true,
+            platform::Callback<void(quint64, quint64)>(
+                page(), [self](quint64 count, quint64 totalBytes) { self->analysis(count, totalBytes); }),
+            [self](const QString &devicePath, const QString &hostPath, qint32 *answer) {
+                self->conflict(devicePath, hostPath, answer);
+            },
+            [self](const QString &name) { self->preupload(name); },
+            [self](const QUrl &file, quint64, quint64, quint64 bytesDone) { return self->progress(file, bytesDone); },
+            [self](const QString &hostPath, bool success) { self->postupload(hostPath, success); },
+            [self](const platform::Error &error, quint64 fileCount, bool stopped) {
+                self->finish(error, fileCount, stopped);
+            });
+}
+
+void ZVPageImportTransfer::analysis(quint64 count, quint64 totalBytes)
+{
+    warnAboutLargeWifiTransfer(totalBytes);
+    // The advice is modal: the page may have gone meanwhile.
+    if (!page())
+        return;
+    {
+        QMutexLocker locker(&m_context->lock);
+        m_context->totalCount =
+            m_totalUrlsCount != ZVRightViewController::NSNotFound ? m_totalUrlsCount : qint64(count);
+        m_context->totalBytes = totalBytes;
+    }
+    if (m_progressPanelVisible)
+        scheduleProgressPanel(L("Importing..."), QString(), PanelUnlessStopped);
+}
+
+void ZVPageImportTransfer::conflict(const QString &devicePath, const QString &hostPath, qint32 *answer)
+{
+    if (!page()) {
+        *answer = ZVConflictAnswerStop;
+        return;
+    }
+    if (*answer == ZVConflictAnswerNameTooLong) {
+        showPlainMessage(L("FilenameIsTooLong"), L("Alert"));
+        return;
+    }
+    if (devicePath.isEmpty() || hostPath.isEmpty())
+        return;
+    qint64 totalCount = 0;
+    {
+        QMutexLocker locker(&m_context->lock);
+        if (m_context->rememberedAnswer != ZVRightViewController::NoConflictAnswer) {
+            *answer = qint32(m_context->rememberedAnswer);
+            return;
+        }
+        totalCount = m_context->totalCount;
+    }
+    askConflict({L("Replace"), L("KeepBoth"), L("Stop")},
+                {ZVConflictAnswerReplace, ZVConflictAnswerKeepBoth, ZVConflictAnswerStop}, totalCount >= 2, hostPath,
+                NSStringZVPath::lastPathComponent(devicePath), answer);
+}
+
+void ZVPageImportTransfer::preupload(const QString &name)
+{
+    QMutexLocker locker(&m_context->lock);
+    m_context->currentFile = name;
+}
+
+bool ZVPageImportTransfer::progress(const QUrl &file, quint64 bytesDone)
+{
+    ZVRightViewController *owner = page();
+    if (!owner)
+        return false;
+    return reportProgress(owner, *m_context, QString(), QFileInfo(file.path()).fileName(), bytesDone);
+}
+
+void ZVPageImportTransfer::postupload(const QString &hostPath, bool success)
+{
+    if (!success)
+        return;
+    QMutexLocker locker(&m_context->lock);
+    if (m_context->seenHostPaths.contains(hostPath))
+        return;
+    m_context->seenHostPaths.insert(hostPath);
+    m_context->hostPaths << hostPath;
+}
+
+void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCount, bool stopped)
+{
+    releasePage();
+    onPage([this, error, fileCount, stopped](ZVRightViewController *owner) {
+        QPointer<ZVRightViewController> alive(owner);
+        if (!stopped) {
+            if (error) {
+                playSound(QStringLiteral("Funk"));
+            } else {
+                playSound(QStringLiteral("Tink"));
+                owner->showImportDoneMessage(fileCount);
+            }
+        }
+        const QStringList uploaded = lockedHostPaths();
+        owner->doImportDoneWithFiles(error, uploaded);
+        if (m_completion)
+            m_completion(error, uploaded);
+        if (!alive)
+            return;
+        if (error) {
+            if (isPermissionError(error)) {
+                ZVDeviceClient *phone = owner->client();
+                const ZVDirectoryFilePtr sdcard = phone ? phone->sdcardRootDir() : nullptr;
+                if (sdcard && !sdcard->path().isEmpty() &&
+                    NSStringZVPath::lowercaseStringWithSlash(m_targetPath)
+                        .startsWith(NSStringZVPath::lowercaseStringWithSlash(sdcard->path())))
+                    showWarning(L("SD Card Permission Alert"));
+            } else if (isStorageUnavailable(error)) {
+                showWarning(storageUnavailableText("File transfer failed"));
+            } else {
+                NSErrorVTExtension::processError(error);
+            }
+            return;
+        }
+        reloadBadges();
+    });
+    report({error, stopped, fileCount, lockedHostPaths(), {}});
+}

@@ -1,0 +1,149 @@
+#pragma once
+// The one builder of simulated phones for every test program that links the
+// device framework: a phone folder in a temporary folder with the identity
+// asked for, an optional SD card, reached over USB or Wi-Fi through a device
+// and its client, optionally deleting slowly as over a slow link. The test
+// areas wrap it in their own vocabulary; none builds a phone itself.
+//
+// Lifetime: when the phone goes, its client's work is ended and every
+// worker has finished before the folder is removed, so nothing reads a
+// phone folder that is no longer there.
+//
+// Header-only, so the test support library itself needs no device framework.
+
+#include "support/TestSupport.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVSimulatedPhone.h"
+#include "zorviacore/ZVUSBDevice.h"
+#include "zorviacore/ZVWifiDevice.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QVariantMap>
+#include <memory>
+
+namespace testsupport {
+
+// What a simulated phone is made with.
+struct SimulatedPhoneOptions
+{
+    QString serialNumber = QStringLiteral("TESTSERIAL1");
+    // Merged over the serial number and a phone clock in step with this computer's.
+    QVariantMap identity;
+    bool sdcard = false;
+    bool wifi = false;
+    // Each deletion waits this long first (0: at full speed).
+    int deleteDelayMs = 0;
+};
+
+class SimulatedPhone
+{
+public:
+    using Options = SimulatedPhoneOptions;
+
+    SimulatedPhone() : SimulatedPhone(Options()) {}
+    explicit SimulatedPhone(const Options &options)
+    {
+        m_path = m_dir.filePath(QStringLiteral("phone"));
+        QVariantMap identity{{QStringLiteral("serialNumber"), options.serialNumber},
+                             {QStringLiteral("clockOffset"), 0}};
+        for (auto it = options.identity.begin(); it != options.identity.end(); ++it)
+            identity.insert(it.key(), it.value());
+        m_serial = identity.value(QStringLiteral("serialNumber")).toString();
+        platform::Error error;
+        ZVPhoneFolder::create(m_path, identity, {}, &error);
+        if (options.sdcard)
+            ZVPhoneFolder(m_path).setSDCardPresent(true);
+        if (options.deleteDelayMs > 0)
+            m_transport = std::make_shared<SlowDeletePhone>(m_path, options.deleteDelayMs);
+        else
+            m_transport = std::make_shared<ZVSimulatedPhone>(m_path);
+        if (options.wifi)
+            m_device = ZVGenericDevicePtr(new ZVWifiDevice());
+        else
+            m_device = ZVGenericDevicePtr(new ZVUSBDevice(1));
+        m_device->setSerialNumber(m_serial);
+        m_device->setTransport(m_transport);
+        m_client = std::make_unique<ZVDeviceClient>(m_device);
+    }
+
+    ~SimulatedPhone()
+    {
+        m_client->cleanUpForQuit();
+        ZVDeviceClient::waitForIdle(10000);
+    }
+    SimulatedPhone(const SimulatedPhone &) = delete;
+    SimulatedPhone &operator=(const SimulatedPhone &) = delete;
+
+    QString path() const { return m_path; }
+    ZVPhoneFolder folder() const { return ZVPhoneFolder(m_path); }
+    QString serialNumber() const { return m_serial; }
+    // Local path of a file on internal storage ("DCIM/Camera/a.jpg"), or on the SD card.
+    QString local(const QString &relative) const { return folder().storagePath() + QLatin1Char('/') + relative; }
+    QString sdLocal(const QString &relative) const { return folder().sdcardPath() + QLatin1Char('/') + relative; }
+    // The phone path of a file on internal storage ("/storage/emulated/0/DCIM/Camera/a.jpg").
+    static QString phonePath(const QString &relative)
+    {
+        return ZVPhoneFolder::InternalStoragePath + QLatin1Char('/') + relative;
+    }
+    // Writes a file on internal storage (or the SD card), making its folders; answers its local path.
+    QString writeFile(const QString &relative, const QByteArray &bytes) const
+    {
+        return writeAt(local(relative), bytes);
+    }
+    QString writeSDCardFile(const QString &relative, const QByteArray &bytes) const
+    {
+        return writeAt(sdLocal(relative), bytes);
+    }
+    // The phone's own record of a file on internal storage.
+    ZVFilePtr fileAt(const QString &relative) const
+    {
+        platform::Error error;
+        return m_transport->fileAtPath(phonePath(relative), &error);
+    }
+    void setFault(const QString &name, const QVariant &value) const { folder().setFault(name, value); }
+
+    std::shared_ptr<ZVSimulatedPhone> transport() const { return m_transport; }
+    ZVGenericDevicePtr device() const { return m_device; }
+    ZVDeviceClient *client() const { return m_client.get(); }
+
+private:
+    // A simulated phone whose deletions take their time, as over a slow link.
+    class SlowDeletePhone : public ZVSimulatedPhone
+    {
+    public:
+        SlowDeletePhone(const QString &folder, int millisecondsPerItem)
+            : ZVSimulatedPhone(folder), m_delay(millisecondsPerItem)
+        {}
+        bool removeItem(const QString &path, platform::Error *error) override
+        {
+            QThread::msleep(m_delay);
+            return ZVSimulatedPhone::removeItem(path, error);
+        }
+
+    private:
+        int m_delay;
+    };
+
+    static QString writeAt(const QString &path, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+        return path;
+    }
+
+    TempDir m_dir;
+    QString m_path;
+    QString m_serial;
+    std::shared_ptr<ZVSimulatedPhone> m_transport;
+    ZVGenericDevicePtr m_device;
+    std::unique_ptr<ZVDeviceClient> m_client;
+};
+
+} // namespace testsupport
