@@ -12,6 +12,7 @@
 #include "Utils/ZVLogger.h"
 #include "Views/ZVAlert.h"
 #include "common/NSError+VTExtension.h"
+#include "common/TDSettingsKeys.h"
 #include "content/ZVTransferContext.h"
 #include "dialogs/ZVActionPanel.h"
 #include "platform/Dispatch.h"
@@ -39,8 +40,8 @@
 
 namespace {
 
-const QString kUseSoundEffect = QStringLiteral("UseSoundEffect");
-const QString kShowProgressPanelDelay = QStringLiteral("ShowProgressPanelDelay");
+const QString kUseSoundEffect = TDSettingsKeys::UseSoundEffect;
+const QString kShowProgressPanelDelay = TDSettingsKeys::ShowProgressPanelDelay;
 const QString kDoNotRemindWhenFileTooBig = QStringLiteral("kHasSelectDoNotRemindWhenFileTooBig");
 const QString kUpdateDiskspaceInfoNotification = QStringLiteral("updateDiskspaceInfoNotification");
 const QString kSidebarFile = QStringLiteral("SidebarFile");

@@ -5,6 +5,7 @@
 
 #include "window/TDMasterWindowController.h"
 
+#include "common/TDSettingsKeys.h"
 #include "content/ZVQuickLookPanel.h"
 
 #include "Categories/NSImage+FinderImage.h"
@@ -190,7 +191,7 @@ void TDMasterWindowController::reloadDeviceWithCallbackSuccessedAction(bool hasS
 
 void TDMasterWindowController::monitorDevice()
 {
-    if (!m_client || !defaults().boolForKey(QStringLiteral("UseWatchCommand")))
+    if (!m_client || !defaults().boolForKey(TDSettingsKeys::UseWatchCommand))
         return;
     QPointer<TDMasterWindowController> self(this);
     QPointer<ZVDeviceClient> client = m_client;
@@ -221,7 +222,7 @@ void TDMasterWindowController::monitorDevice()
     m_client->registerPhotoLibraryChangeWithBlock(library(PhotoKind));
     m_client->registerVideoLibraryChangeWithBlock(library(VideoKind));
     m_client->registerAudioLibraryChangeWithBlock(library(AudioKind));
-    if (defaults().boolForKey(QStringLiteral("UseWatchCommand"))) {
+    if (defaults().boolForKey(TDSettingsKeys::UseWatchCommand)) {
         m_client->registerFileChangedMonitorWithCallback([self](const ZVFileListMap &notice) {
             if (self)
                 startRealTimePhotoSync(notice);
