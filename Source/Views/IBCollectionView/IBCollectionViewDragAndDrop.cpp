@@ -1,6 +1,7 @@
 #include "Views/IBCollectionView/IBCollectionViewDragAndDrop.h"
 
 #include "Categories/NSFont+Typography.h"
+#include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/IBCollectionView/IBCollectionViewDelegate.h"
 #include "Views/IBCollectionView/IBPromisedFileStaging.h"

@@ -1,5 +1,6 @@
 #include "Views/IBCollectionView/IBCollectionViewKeys.h"
 
+#include "Views/IBCollectionView/IBCollectionExtensionView.h"
 #include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/IBCollectionView/IBCollectionViewDelegate.h"
