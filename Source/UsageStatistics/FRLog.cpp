@@ -966,11 +966,11 @@ void FRLog::postList(ListKind kind, const QString &listPath, const QVariantList 
         return;
     }
     ZVSafeHTTPFetch::Request request = statisticsRequest(QUrl(infoValue(FRApptrackerURL).toString()), "POST", *json);
-    request.headers.append({"Content-Type", "application/json; charset=utf-8"});
+    request.headers.emplaceBack("Content-Type", "application/json; charset=utf-8");
     if (const std::optional<QByteArray> compressed = NSDataGzip::gzipDeflate(request.body);
         compressed && !request.body.isEmpty()) {
         request.body = *compressed;
-        request.headers.append({"Content-Encoding", "gzip"});
+        request.headers.emplaceBack("Content-Encoding", "gzip");
     }
     ZVSafeHTTPFetch::start(m_network, request,
                            {this, [this, kind, listPath, records, success](const ZVSafeHTTPFetch::Result &reply) {

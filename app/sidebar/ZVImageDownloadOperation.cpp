@@ -169,7 +169,7 @@ void ZVImageDownloadOperation::beginRequest(QNetworkAccessManager *manager)
         request.maximumBodyBytes = kMaximumBodyBytes;
         request.maximumRedirects = kMaximumRedirects;
         request.allowedSchemes = m_allowedSchemes;
-        request.headers.append({"User_Agent", userAgent().toUtf8()});
+        request.headers.emplaceBack("User_Agent", userAgent().toUtf8());
     }
     const auto self = shared_from_this();
     const QPointer<ZVSafeHTTPFetch> fetch = ZVSafeHTTPFetch::start(

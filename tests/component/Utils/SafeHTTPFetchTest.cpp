@@ -203,7 +203,7 @@ TEST_F(SafeHTTPFetchTest, MethodBodyAndHeadersReachTheServer)
         request.method = method;
         if (method != "GET")
             request.body = "payload of " + method;
-        request.headers.append({"X-Marker", method});
+        request.headers.emplaceBack("X-Marker", method);
         Answers answers;
         runToEnd(request, answers);
 
