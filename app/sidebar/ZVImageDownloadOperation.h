@@ -8,8 +8,9 @@
 //
 // The answer is bounded: bodies above kMaximumBodyBytes are dropped (the
 // completion gets an error), only the allowed schemes are requested and
-// followed through redirects, at most kMaximumRedirects of them, and a
-// transfer that stalls for 30 s fails. The HTTP status is not examined; an
+// followed through redirects (never from https to plain http), at most
+// kMaximumRedirects of them, and a transfer that stalls for 30 s fails. The
+// request itself is a ZVSafeHTTPFetch. The HTTP status is not examined; an
 // error page comes back as data and its reader decides.
 //
 // Every member may be called from any thread.
