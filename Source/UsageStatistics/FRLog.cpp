@@ -791,7 +791,8 @@ void FRLog::reportFeedback()
             } else if (status) {
                 ZVLogger::error(QStringLiteral("upload of %1 answered %2").arg(path).arg(*status));
             } else {
-                ZVLogger::error(QStringLiteral("upload of %1 failed: %2").arg(path, reply.error.description()));
+                ZVLogger::error(
+                    QStringLiteral("upload of %1 failed: %2").arg(path, reply.error.localizedDescription()));
             }
             Q_EMIT archiveUploadAnswered(path, uploaded);
         };
@@ -984,8 +985,8 @@ void FRLog::handleListAnswer(ListKind kind, const ZVSafeHTTPFetch::Result &reply
     const QString name = kind == ListKind::Events ? QStringLiteral("sendAppEvents") : QStringLiteral("sendAppInfo");
     const std::optional<int> status = reply.status;
     if (!status) {
-        ZVLogger::error(
-            QStringLiteral("%1 NSURLSession dataTaskWithRequest error:%2").arg(name, reply.error.description()));
+        ZVLogger::error(QStringLiteral("%1 NSURLSession dataTaskWithRequest error:%2")
+                            .arg(name, reply.error.localizedDescription()));
         Q_EMIT eventUploadAnswered(listPath, 0);
         return;
     }
