@@ -147,6 +147,11 @@ void ZVSafeHTTPFetch::onRedirected(const QUrl &target)
 {
     if (!m_reply)
         return;
+    // Qt does not hold a user-verified chain to the request's limit: count here.
+    if (++m_redirectCount > m_request.maximumRedirects) {
+        failAndAbort(TooManyRedirects, QStringLiteral("more than %1 redirects").arg(m_request.maximumRedirects));
+        return;
+    }
     const bool downgrade = m_currentUrl.scheme().toLower() == kHttps && target.scheme().toLower() != kHttps;
     if (downgrade || !isAllowed(target)) {
         failAndAbort(SchemeNotAllowed, QStringLiteral("refused redirect to %1").arg(target.toString()));
@@ -187,6 +192,11 @@ void ZVSafeHTTPFetch::onFinished()
         } else if (isTransportFailure(code) || !status.isValid()) {
             // A body cut short is not the answer; only a complete one counts.
             m_failure = fetchError(NetworkFailure, reply->errorString());
+        } else if (status.toInt() >= 300 && status.toInt() < 400 && reply->hasRawHeader("Location")) {
+            // A redirect left unfollowed ends a chain that went on too long.
+            m_failure = fetchError(
+                TooManyRedirects,
+                QStringLiteral("redirect to %1 not followed").arg(QString::fromUtf8(reply->rawHeader("Location"))));
         } else if (!isAllowed(reply->url())) {
             m_failure = fetchError(SchemeNotAllowed, QStringLiteral("answer from %1").arg(reply->url().toString()));
         } else {

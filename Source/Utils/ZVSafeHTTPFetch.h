@@ -48,6 +48,7 @@ public:
         NetworkFailure = -4,
         TimedOut = -5,
         Aborted = -6,
+        TooManyRedirects = -7,
     };
 
     static constexpr int kDefaultTimeoutMilliseconds = 30000;
@@ -111,6 +112,7 @@ private:
     Done m_done;
     QPointer<QNetworkReply> m_reply;
     QUrl m_currentUrl;
+    int m_redirectCount = 0;
     QByteArray m_body;
     platform::Error m_failure;
     bool m_abortedByCaller = false;
