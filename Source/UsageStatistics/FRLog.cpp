@@ -5,6 +5,7 @@
 #include "Categories/NSObject+Description.h"
 #include "UsageStatistics/SystemProfile.h"
 #include "Utils/ZVLogger.h"
+#include "Utils/ZVSettingsKeys.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -22,8 +23,6 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -36,15 +35,15 @@ namespace {
 // First field of every counting key: names the maker's application.
 const QString PackageIdentifier = QStringLiteral("com.orvello.tandemo");
 
-const QString FRLaunchDate = QStringLiteral("FRLaunchDate");
-const QString FRCurrentLogFilePath = QStringLiteral("FRCurrentLogFilePath");
-const QString FRLastLogSubmitOn = QStringLiteral("FRLastLogSubmitOn");
-const QString FRLastEventSubmitOn = QStringLiteral("FRLastEventSubmitOn");
-const QString FRDidAskUXProgram = QStringLiteral("FRDidAskUXProgram");
-const QString FRAutomaticallySendUsageDataToOrvello = QStringLiteral("FRAutomaticallySendUsageDataToOrvello");
+using ZVSettingsKeys::FRAutomaticallySendUsageDataToOrvello;
+using ZVSettingsKeys::FRCurrentLogFilePath;
+using ZVSettingsKeys::FRDidAskUXProgram;
+using ZVSettingsKeys::FRLastEventSubmitOn;
+using ZVSettingsKeys::FRLastLogSubmitOn;
+using ZVSettingsKeys::FRLaunchDate;
 // The salt of the user id is a setting (standard defaults, else the
 // information file); the default is the value every earlier release used.
-const QString FRUserIdSalt = QStringLiteral("FRUserIdSalt");
+using ZVSettingsKeys::FRUserIdSalt;
 
 const QString FRFeedbackURL = QStringLiteral("FRFeedbackURL");
 const QString FRApptrackerURL = QStringLiteral("FRApptrackerURL");
@@ -194,12 +193,16 @@ bool writeAtomically(const QString &path, const QByteArray &bytes)
     return file.commit();
 }
 
-std::optional<int> httpStatus(QNetworkReply *reply)
+// The statistics servers are reached over https only; tests run theirs on
+// this machine.
+ZVSafeHTTPFetch::Request statisticsRequest(const QUrl &url, const QByteArray &method, const QByteArray &body)
 {
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return std::nullopt;
-    return status.toInt();
+    ZVSafeHTTPFetch::Request request;
+    request.url = url;
+    request.method = method;
+    request.body = body;
+    request.allowLoopbackHttp = true;
+    return request;
 }
 
 QString describe(const QVariant &value)
@@ -769,19 +772,17 @@ void FRLog::reportFeedback()
             continue;
         }
         const QByteArray body = file.readAll();
-        QNetworkRequest request(QUrl(base + QFileInfo(path).fileName(), QUrl::StrictMode));
+        const QUrl url(base + QFileInfo(path).fileName(), QUrl::StrictMode);
         {
             const QMutexLocker locker(&m_gzLock);
             m_uploading.insert(path);
         }
-        QNetworkReply *reply = m_network->sendCustomRequest(request, "PUT", body);
-        connect(reply, &QNetworkReply::finished, this, [this, reply, path, countDown] {
-            reply->deleteLater();
+        const auto answered = [this, path, countDown](const ZVSafeHTTPFetch::Result &reply) {
             {
                 const QMutexLocker locker(&m_gzLock);
                 m_uploading.remove(path);
             }
-            const std::optional<int> status = httpStatus(reply);
+            const std::optional<int> status = reply.status;
             const bool uploaded = status && *status >= 200 && *status < 300;
             if (uploaded) {
                 QFile::remove(path);
@@ -790,10 +791,12 @@ void FRLog::reportFeedback()
             } else if (status) {
                 ZVLogger::error(QStringLiteral("upload of %1 answered %2").arg(path).arg(*status));
             } else {
-                ZVLogger::error(QStringLiteral("upload of %1 failed: %2").arg(path, reply->errorString()));
+                ZVLogger::error(
+                    QStringLiteral("upload of %1 failed: %2").arg(path, reply.error.localizedDescription()));
             }
             Q_EMIT archiveUploadAnswered(path, uploaded);
-        });
+        };
+        ZVSafeHTTPFetch::start(m_network, statisticsRequest(url, "PUT", body), {this, answered});
     }
 }
 
@@ -963,27 +966,27 @@ void FRLog::postList(ListKind kind, const QString &listPath, const QVariantList 
         ZVLogger::error(QStringLiteral("cannot write the event list %1 as JSON").arg(listPath));
         return;
     }
-    QNetworkRequest request(QUrl(infoValue(FRApptrackerURL).toString()));
-    request.setRawHeader("Content-Type", "application/json; charset=utf-8");
-    QByteArray body = *json;
-    if (const std::optional<QByteArray> compressed = NSDataGzip::gzipDeflate(body); compressed && !body.isEmpty()) {
-        body = *compressed;
-        request.setRawHeader("Content-Encoding", "gzip");
+    ZVSafeHTTPFetch::Request request = statisticsRequest(QUrl(infoValue(FRApptrackerURL).toString()), "POST", *json);
+    request.headers.emplaceBack("Content-Type", "application/json; charset=utf-8");
+    if (const std::optional<QByteArray> compressed = NSDataGzip::gzipDeflate(request.body);
+        compressed && !request.body.isEmpty()) {
+        request.body = *compressed;
+        request.headers.emplaceBack("Content-Encoding", "gzip");
     }
-    QNetworkReply *reply = m_network->post(request, body);
-    connect(reply, &QNetworkReply::finished, this, [this, kind, reply, listPath, records, success] {
-        reply->deleteLater();
-        handleListAnswer(kind, reply, listPath, records, success);
-    });
+    ZVSafeHTTPFetch::start(m_network, request,
+                           {this, [this, kind, listPath, records, success](const ZVSafeHTTPFetch::Result &reply) {
+                                handleListAnswer(kind, reply, listPath, records, success);
+                            }});
 }
 
-void FRLog::handleListAnswer(ListKind kind, QNetworkReply *reply, const QString &listPath, const QVariantList &sent,
-                             const std::function<void()> &success)
+void FRLog::handleListAnswer(ListKind kind, const ZVSafeHTTPFetch::Result &reply, const QString &listPath,
+                             const QVariantList &sent, const std::function<void()> &success)
 {
     const QString name = kind == ListKind::Events ? QStringLiteral("sendAppEvents") : QStringLiteral("sendAppInfo");
-    const std::optional<int> status = httpStatus(reply);
+    const std::optional<int> status = reply.status;
     if (!status) {
-        ZVLogger::error(QStringLiteral("%1 NSURLSession dataTaskWithRequest error:%2").arg(name, reply->errorString()));
+        ZVLogger::error(QStringLiteral("%1 NSURLSession dataTaskWithRequest error:%2")
+                            .arg(name, reply.error.localizedDescription()));
         Q_EMIT eventUploadAnswered(listPath, 0);
         return;
     }
@@ -992,7 +995,7 @@ void FRLog::handleListAnswer(ListKind kind, QNetworkReply *reply, const QString 
     if (*status == 200) {
         if (events)
             defaults().setObjectForKey(now(), FRLastEventSubmitOn);
-        const QByteArray body = reply->readAll();
+        const QByteArray &body = reply.body;
         if (body.isEmpty()) {
             ZVLogger::error(QStringLiteral("sendAppInfo response data nil!?"));
         } else {

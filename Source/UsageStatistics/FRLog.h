@@ -27,6 +27,7 @@
 // FRLog::sharedReporter()->name(...).
 
 #include "UsageStatistics/IdleTimer.h"
+#include "Utils/ZVSafeHTTPFetch.h"
 
 #include <QFile>
 #include <QMutex>
@@ -44,7 +45,6 @@
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 class FRLog : public QObject, public IdleTimerDelegate
 {
@@ -162,8 +162,8 @@ private:
     QVariantMap eventRecord(const QString &eventId, const QVariantMap &eventData);
     void ensureAppConfigUid();
     void postList(ListKind kind, const QString &listPath, const QVariantList &records, std::function<void()> success);
-    void handleListAnswer(ListKind kind, QNetworkReply *reply, const QString &listPath, const QVariantList &sent,
-                          const std::function<void()> &success);
+    void handleListAnswer(ListKind kind, const ZVSafeHTTPFetch::Result &reply, const QString &listPath,
+                          const QVariantList &sent, const std::function<void()> &success);
     void replaceSentRecords(ListKind kind, const QString &listPath, const QVariantList &sent,
                             const QVariantList &retained);
 

@@ -17,17 +17,12 @@ ZVEmptyView::ZVEmptyView(QWidget *parent) : ZVColorView(parent) {}
 
 ZVEmptyViewDelegate *ZVEmptyView::delegate() const
 {
-    if (m_delegateIsObject && !m_delegateGuard)
-        return nullptr;
-    return m_delegate;
+    return m_delegate.get();
 }
 
 void ZVEmptyView::setDelegate(ZVEmptyViewDelegate *delegate)
 {
-    m_delegate = delegate;
-    auto *object = dynamic_cast<QObject *>(delegate);
-    m_delegateGuard = object;
-    m_delegateIsObject = object != nullptr;
+    m_delegate.set(delegate);
 }
 
 ZVAttributedString ZVEmptyView::p_titleAttributedString()

@@ -8,6 +8,7 @@
 
 #include "Categories/ZVAttributedString.h"
 #include "Views/ZVColorView.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QImage>
 #include <QPointer>
@@ -76,9 +77,7 @@ private:
     bool answerDrag(QDropEvent *event, const std::optional<quint64> &answer);
 
     bool m_dragHighlight = false;
-    ZVEmptyViewDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateGuard;
-    bool m_delegateIsObject = false;
+    ZVWeakDelegate<ZVEmptyViewDelegate> m_delegate;
     QImage m_image;
     QString m_title;
     QString m_subTitle;

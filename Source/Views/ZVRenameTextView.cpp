@@ -24,13 +24,12 @@ ZVRenameTextView::ZVRenameTextView(QWidget *parent) : QPlainTextEdit(parent)
 
 void ZVRenameTextView::setTextDelegate(ZVRenameTextViewDelegate *delegate)
 {
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject *>(delegate);
+    m_delegate.set(delegate);
 }
 
 ZVRenameTextViewDelegate *ZVRenameTextView::textDelegate() const
 {
-    return m_delegateObject ? m_delegate : nullptr;
+    return m_delegate.get();
 }
 
 void ZVRenameTextView::doCommandBySelector(const QString &command)

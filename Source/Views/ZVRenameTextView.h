@@ -6,6 +6,8 @@
 // (Escape). A command the delegate does not take ends the edit as the cell
 // decides: the three insert commands keep the typed name, Escape drops it.
 
+#include "platform/ZVWeakDelegate.h"
+
 #include <QPlainTextEdit>
 #include <QPointer>
 
@@ -40,6 +42,5 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    ZVRenameTextViewDelegate *m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
+    ZVWeakDelegate<ZVRenameTextViewDelegate> m_delegate;
 };

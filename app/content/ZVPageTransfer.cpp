@@ -3,6 +3,7 @@
 #include "Categories/NSString+Format.h"
 #include "Views/ZVAlert.h"
 #include "content/ZVRightViewController.h"
+#include "common/TDSettingsKeys.h"
 #include "dialogs/ZVActionPanel.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
@@ -17,8 +18,8 @@
 
 namespace {
 
-const QString kUseSoundEffect = QStringLiteral("UseSoundEffect");
-const QString kShowProgressPanelDelay = QStringLiteral("ShowProgressPanelDelay");
+const QString kUseSoundEffect = TDSettingsKeys::UseSoundEffect;
+const QString kShowProgressPanelDelay = TDSettingsKeys::ShowProgressPanelDelay;
 const QString kDoNotRemindWhenFileTooBig = QStringLiteral("kHasSelectDoNotRemindWhenFileTooBig");
 const QString kUpdateDiskspaceInfoNotification = QStringLiteral("updateDiskspaceInfoNotification");
 const QString kSidebarFile = QStringLiteral("SidebarFile");

@@ -96,7 +96,7 @@ ZVQuickLookPanel::~ZVQuickLookPanel()
 
 ZVQuickLookPanelController *ZVQuickLookPanel::controller() const
 {
-    return m_controllerGuard ? m_controller : nullptr;
+    return m_controller.get();
 }
 
 void ZVQuickLookPanel::setController(ZVQuickLookPanelController *controller)
@@ -106,16 +106,14 @@ void ZVQuickLookPanel::setController(ZVQuickLookPanelController *controller)
     endControl();
     if (!controller || !controller->acceptsPreviewPanelControl(this))
         return;
-    m_controller = controller;
-    m_controllerGuard = dynamic_cast<QObject *>(controller);
+    m_controller.set(controller);
     controller->beginPreviewPanelControl(this);
 }
 
 void ZVQuickLookPanel::endControl()
 {
     ZVQuickLookPanelController *old = controller();
-    m_controller = nullptr;
-    m_controllerGuard = nullptr;
+    m_controller.set(nullptr);
     if (old)
         old->endPreviewPanelControl(this);
 }

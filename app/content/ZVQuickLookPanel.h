@@ -11,6 +11,7 @@
 // files only, and at most kMaximumTextBytes of a text. Main thread only.
 
 #include "content/ZVViewModel.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QImage>
 #include <QPointer>
@@ -79,8 +80,7 @@ private:
     void fitImage();
     void endControl();
 
-    QPointer<QObject> m_controllerGuard;
-    ZVQuickLookPanelController *m_controller = nullptr;
+    ZVWeakDelegate<ZVQuickLookPanelController> m_controller;
     bool m_animates = true;
     ZVViewModelPtr m_item;
     PreviewKind m_kind = PreviewKind::None;

@@ -18,6 +18,7 @@
 #include "Views/ZVNavbarView.h"
 #include "Views/ZVPathView.h"
 #include "Views/ZVTextField.h"
+#include "common/TDSettingsKeys.h"
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"
 #include "platform/Localization.h"
@@ -364,7 +365,7 @@ void ZVRightViewController::removeFromWindow()
 
 QString ZVRightViewController::suppressAlertKey(const QString &key)
 {
-    return QStringLiteral("SuppressAlert_%1").arg(key);
+    return TDSettingsKeys::SuppressAlert_(key);
 }
 
 void ZVRightViewController::showMessageWithTitleWithSuppressKey(const QString &message, const QString &title,

@@ -15,6 +15,7 @@
 #include "content/ZVPageExportTransfer.h"
 #include "content/ZVPageImportTransfer.h"
 #include "content/ZVPageOpenTransfer.h"
+#include "common/TDSettingsKeys.h"
 #include "dialogs/ZVActionPanel.h"
 #include "platform/Callback.h"
 #include "platform/Dispatch.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-const QString kUseSoundEffect = QStringLiteral("UseSoundEffect");
+const QString kUseSoundEffect = TDSettingsKeys::UseSoundEffect;
 
 QString L(const char *key)
 {

@@ -20,6 +20,7 @@
 // those threads write (thumbnailError, loadThumbnailOperation,
 // iconDownloadUUID, gotAppIcon, the app icon, cachedURL) are guarded.
 
+#include "common/TDSettingsKeys.h"
 #include "platform/Error.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVFile.h"
@@ -51,8 +52,8 @@ public:
     using ChildrenCallback = std::function<void(const ZVFileList &children, const platform::Error &error)>;
     using ErrorCallback = std::function<void(const platform::Error &error)>;
 
-    static inline const QString ShowHiddenFilesKey = QStringLiteral("ShowHiddenFiles");
-    static inline const QString UseFaceDetectionKey = QStringLiteral("UseFaceDetection");
+    static inline const QString ShowHiddenFilesKey = TDSettingsKeys::ShowHiddenFiles;
+    static inline const QString UseFaceDetectionKey = TDSettingsKeys::UseFaceDetection;
     // Side of the square thumbnails, in points.
     static constexpr int ThumbnailSide = 150;
     static inline const QString GetThumbnailNullError = QStringLiteral("APK getThumbnailBitmap failed null error!");

@@ -3,7 +3,9 @@
 #include "Categories/NSFont+Typography.h"
 #include "Categories/NSImage+FinderImage.h"
 #include "Utils/ZVLogger.h"
+#include "Utils/ZVSettingsKeys.h"
 #include "Views/ZVAlert.h"
+#include "common/TDSettingsKeys.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -21,8 +23,8 @@ namespace {
 
 const QString kRefreshViewNotification = QStringLiteral("ZVPreferenceRefreshView");
 const QString kAutoPopKey = QStringLiteral("autoPopWindowAfterPluginPhone");
-const QString kAutoKillAFTKey = QStringLiteral("autokillAFT");
-const QString kSendUsageDataKey = QStringLiteral("FRAutomaticallySendUsageDataToOrvello");
+const QString kAutoKillAFTKey = TDSettingsKeys::autokillAFT;
+const QString kSendUsageDataKey = ZVSettingsKeys::FRAutomaticallySendUsageDataToOrvello;
 constexpr int kSandboxShift = 30;
 
 std::function<QWidget *()> &cloudPageFactory()

@@ -6,6 +6,7 @@
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
 #include "Utils/ZVLogger.h"
 #include "cloud/ZVCloudAccountManager.h"
+#include "common/TDSettingsKeys.h"
 #include "content/ZVViewModelServices.h"
 #include "media/AudioPlayerHost.h"
 #include "platform/AppInfo.h"
@@ -59,8 +60,8 @@ constexpr int LaunchGuardMilliseconds = 1200;
 constexpr double YoungDeviceSeconds = 0.3;
 constexpr double LoginItemWriteGuardSeconds = 0.2;
 
-const QString LaunchAtLogin = QStringLiteral("launchAtLogin");
-const QString AutokillAFT = QStringLiteral("autokillAFT");
+const QString LaunchAtLogin = TDSettingsKeys::launchAtLogin;
+const QString AutokillAFT = TDSettingsKeys::autokillAFT;
 
 // Program names of agents that earlier versions installed.
 const QStringList OldAgentProgramNames{QStringLiteral("ZorviaAgent"), QStringLiteral("ZorviaHelper")};
@@ -130,11 +131,11 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
     step(QStringLiteral("defaults registered"));
 
     // 1, 2: crash reporters.
-    if (defaults().boolForKey(QStringLiteral("InstallUncaughtExceptionHandler"))) {
+    if (defaults().boolForKey(TDSettingsKeys::InstallUncaughtExceptionHandler)) {
         TDCrashReporter::installExceptionReporter();
         step(QStringLiteral("exception reporter installed"));
     }
-    if (defaults().boolForKey(QStringLiteral("InstallUncaughtSignalHandler"))) {
+    if (defaults().boolForKey(TDSettingsKeys::InstallUncaughtSignalHandler)) {
         TDCrashReporter::installSignalReporter(this, [this](int signal) {
             ZVLogger::information(QStringLiteral("Quitting on signal %1").arg(signal));
             requestQuit();
@@ -204,7 +205,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
         askFirstLaunchQuestion();
 
     // 20.
-    if (defaults().boolForKey(QStringLiteral("UseAudioPlayer"))) {
+    if (defaults().boolForKey(TDSettingsKeys::UseAudioPlayer)) {
         m_audioPlayerHost = new AudioPlayerHost(this);
         m_audioPlayerHost->initAudioPlayerObserver();
         step(QStringLiteral("audio player host started"));
@@ -298,7 +299,7 @@ void AppDelegate::recordLaunchEvents()
 
     const bool login = ZVCloudAccountManager::hasLogin();
     const bool sync = NSUserDefaultsShareOrvelloAppGroup::shareOrvelloAppGroupUserDefaults()
-                          .objectForKey(QStringLiteral("ZVCloudSyncQuipnotesState"))
+                          .objectForKey(TDSettingsKeys::ZVCloudSyncQuipnotesState)
                           .toBool();
     const QVariantMap stored = defaults().dictionaryForKey(QStringLiteral("TandemoSetupInfo"));
     const QString loginKey = QStringLiteral("TandemoSetupInfoCloudLogin");
@@ -406,7 +407,7 @@ void AppDelegate::applicationShouldTerminate()
 
 void AppDelegate::applicationWillTerminate()
 {
-    if (defaults().boolForKey(QStringLiteral("UseAudioPlayer")) && m_audioPlayerHost)
+    if (defaults().boolForKey(TDSettingsKeys::UseAudioPlayer) && m_audioPlayerHost)
         m_audioPlayerHost->removeAudioPlayerObserver();
     TDSleepWatcher::stopShared();
     killAdb();
@@ -815,7 +816,7 @@ void AppDelegate::androidfiletransferChecking()
     alert.buttons = {platform::L(QStringLiteral("Quit Android File Transfer")), platform::L(QStringLiteral("Cancel"))};
     alert.informative = platform::L(QStringLiteral("Do you want to quit Android File Transfer?"));
     const platform::AlertAnswer answer = platform::Prompter::current().runAlert(alert);
-    defaults().setBoolForKey(true, QStringLiteral("didaskkillAFT"));
+    defaults().setBoolForKey(true, TDSettingsKeys::didaskkillAFT);
     if (answer.buttonIndex != 0)
         return;
     defaults().setBoolForKey(true, AutokillAFT);

@@ -2,43 +2,45 @@
 
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
 #include "Categories/NSUserDefaultsController+ShareOrvelloAppGroup.h"
+#include "Utils/ZVSettingsKeys.h"
 #include "Utils/ZVUserDefaultsController.h"
+#include "common/TDSettingsKeys.h"
 #include "platform/UserDefaults.h"
 
 QVariantMap Prefs::standardDefaults()
 {
     // Numbers keep their kinds: Booleans, doubles, ints and word-size integers.
     return {
-        {QStringLiteral("DisableMemThumbnailCache"), false},
-        {QStringLiteral("DisableDiskThumbnailCache"), false},
-        {QStringLiteral("UseWatchCommand"), true},
-        {QStringLiteral("InstallUncaughtExceptionHandler"), true},
-        {QStringLiteral("InstallUncaughtSignalHandler"), true},
-        {QStringLiteral("ShowLeftBadge"), true},
-        {QStringLiteral("ShowProgressFilePath"), false},
-        {QStringLiteral("launchAtLogin"), false},
-        {QStringLiteral("launchVKMiniAtLogin"), true},
-        {QStringLiteral("ShowHiddenFiles"), false},
-        {QStringLiteral("UseSoundEffect"), true},
-        {QStringLiteral("UseFaceDetection"), true},
-        {QStringLiteral("ShowProgressPanelDelay"), 1.05},
-        {QStringLiteral("UseAudioPlayer"), true},
-        {QStringLiteral("AudioPlayerVolume"), 76.0},
-        {QStringLiteral("AudioPlayerAllowSeek"), true},
-        {QStringLiteral("DefaultFileSortBy"), int(2)},
-        {QStringLiteral("AudioPlayerShowLeftDuration"), false},
-        {QStringLiteral("AudioPlayerRepeat"), qint64(1)},
-        {QStringLiteral("AudioPlayerShuffle"), false},
-        {QStringLiteral("FRAutomaticallySendUsageDataToOrvello"), false},
-        {QStringLiteral("autokillAFT"), false},
-        {QStringLiteral("didaskkillAFT"), false},
-        {QStringLiteral("HeartbeatTimeout"), int(25)},
+        {TDSettingsKeys::DisableMemThumbnailCache, false},
+        {TDSettingsKeys::DisableDiskThumbnailCache, false},
+        {TDSettingsKeys::UseWatchCommand, true},
+        {TDSettingsKeys::InstallUncaughtExceptionHandler, true},
+        {TDSettingsKeys::InstallUncaughtSignalHandler, true},
+        {TDSettingsKeys::ShowLeftBadge, true},
+        {TDSettingsKeys::ShowProgressFilePath, false},
+        {TDSettingsKeys::launchAtLogin, false},
+        {TDSettingsKeys::launchVKMiniAtLogin, true},
+        {TDSettingsKeys::ShowHiddenFiles, false},
+        {TDSettingsKeys::UseSoundEffect, true},
+        {TDSettingsKeys::UseFaceDetection, true},
+        {TDSettingsKeys::ShowProgressPanelDelay, 1.05},
+        {TDSettingsKeys::UseAudioPlayer, true},
+        {TDSettingsKeys::AudioPlayerVolume, 76.0},
+        {TDSettingsKeys::AudioPlayerAllowSeek, true},
+        {TDSettingsKeys::DefaultFileSortBy, int(2)},
+        {TDSettingsKeys::AudioPlayerShowLeftDuration, false},
+        {TDSettingsKeys::AudioPlayerRepeat, qint64(1)},
+        {TDSettingsKeys::AudioPlayerShuffle, false},
+        {ZVSettingsKeys::FRAutomaticallySendUsageDataToOrvello, false},
+        {TDSettingsKeys::autokillAFT, false},
+        {TDSettingsKeys::didaskkillAFT, false},
+        {TDSettingsKeys::HeartbeatTimeout, int(25)},
     };
 }
 
 QVariantMap Prefs::appGroupDefaults()
 {
-    return {{QStringLiteral("ZVCloudSyncQuipnotesState"), int(0)}};
+    return {{TDSettingsKeys::ZVCloudSyncQuipnotesState, int(0)}};
 }
 
 void Prefs::registerUserDefaults()

@@ -6,7 +6,6 @@
 
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 
 namespace {
@@ -23,16 +22,6 @@ QNetworkRequest::CacheLoadControl cacheLoadControlForPolicy(quint64 policy)
     default:
         return QNetworkRequest::PreferNetwork;
     }
-}
-
-// Errors that Qt derives from an HTTP status still come with the server's
-// body; everything else means the body is missing or cut off.
-bool isTransportFailure(QNetworkReply::NetworkError code)
-{
-    if (code == QNetworkReply::NoError)
-        return false;
-    return code < QNetworkReply::ContentAccessDenied || code == QNetworkReply::ProtocolUnknownError ||
-           code == QNetworkReply::ProtocolFailure;
 }
 
 } // namespace
@@ -139,7 +128,7 @@ QString ZVImageDownloadOperation::userAgent()
 
 bool ZVImageDownloadOperation::schemeAllowed(const QUrl &url) const
 {
-    return url.isValid() && !url.host().isEmpty() && m_allowedSchemes.contains(url.scheme().toLower());
+    return ZVSafeHTTPFetch::isUrlAllowed(url, m_allowedSchemes, false);
 }
 
 void ZVImageDownloadOperation::startOnDelegateQueue(QNetworkAccessManager *queue)
@@ -169,113 +158,48 @@ void ZVImageDownloadOperation::startOnDelegateQueue(QNetworkAccessManager *queue
 
 void ZVImageDownloadOperation::beginRequest(QNetworkAccessManager *manager)
 {
-    QNetworkRequest request;
+    ZVSafeHTTPFetch::Request request;
     {
         QMutexLocker lock(&m_mutex);
         if (m_flag != Executing)
             return;
-        request.setUrl(m_url);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, cacheLoadControlForPolicy(m_policy));
-        request.setTransferTimeout(kTimeoutMilliseconds);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setMaximumRedirectsAllowed(kMaximumRedirects);
-        request.setRawHeader("User_Agent", userAgent().toUtf8());
+        request.url = m_url;
+        request.cacheLoadControl = cacheLoadControlForPolicy(m_policy);
+        request.timeoutMilliseconds = kTimeoutMilliseconds;
+        request.maximumBodyBytes = kMaximumBodyBytes;
+        request.maximumRedirects = kMaximumRedirects;
+        request.allowedSchemes = m_allowedSchemes;
+        request.headers.emplaceBack("User_Agent", userAgent().toUtf8());
     }
-    QNetworkReply *reply = manager->get(request);
+    const auto self = shared_from_this();
+    const QPointer<ZVSafeHTTPFetch> fetch = ZVSafeHTTPFetch::start(
+        manager, request, [self](const ZVSafeHTTPFetch::Result &result) { self->connectionDidFinishLoading(result); });
     bool cancelledMeanwhile = false;
     {
         QMutexLocker lock(&m_mutex);
-        m_connection = reply;
+        m_connection = fetch;
         cancelledMeanwhile = m_flag != Executing;
     }
-    const auto self = shared_from_this();
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
-                     [self, reply] { self->connectionDidReceiveResponse(reply); });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [self, reply] { self->connectionDidReceiveData(reply); });
-    QObject::connect(reply, &QNetworkReply::redirected, reply,
-                     [self, reply](const QUrl &target) { self->connectionDidRedirect(reply, target); });
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [self, reply] { self->connectionDidFinishLoading(reply); });
-    if (cancelledMeanwhile)
-        reply->abort();
+    if (cancelledMeanwhile && fetch)
+        fetch->abort();
 }
 
-void ZVImageDownloadOperation::connectionDidReceiveResponse(QNetworkReply *reply)
-{
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() > kMaximumBodyBytes) {
-        failAndAbort(reply, BodyTooLarge, QStringLiteral("announced body of %1 bytes").arg(length.toLongLong()));
-        return;
-    }
-    QMutexLocker lock(&m_mutex);
-    if (m_flag == Executing && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        m_hasResponse = true;
-}
-
-void ZVImageDownloadOperation::connectionDidReceiveData(QNetworkReply *reply)
-{
-    bool tooLarge = false;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_flag != Executing || m_error)
-            return;
-        m_data.append(reply->readAll());
-        tooLarge = m_data.size() > kMaximumBodyBytes;
-    }
-    if (tooLarge)
-        failAndAbort(reply, BodyTooLarge, QStringLiteral("body above %1 bytes").arg(kMaximumBodyBytes));
-}
-
-void ZVImageDownloadOperation::connectionDidRedirect(QNetworkReply *reply, const QUrl &target)
+void ZVImageDownloadOperation::connectionDidFinishLoading(const ZVSafeHTTPFetch::Result &result)
 {
     {
         QMutexLocker lock(&m_mutex);
-        if (m_flag != Executing)
-            return;
-        if (schemeAllowed(target)) {
-            // The next response starts the body afresh.
-            m_data.clear();
-            m_hasResponse = false;
-            lock.unlock();
-            Q_EMIT reply->redirectAllowed();
-            return;
-        }
-    }
-    failAndAbort(reply, SchemeNotAllowed, QStringLiteral("refused redirect to %1").arg(target.toString()));
-}
-
-void ZVImageDownloadOperation::failAndAbort(QNetworkReply *reply, qint64 code, const QString &description)
-{
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_flag != Executing)
-            return;
-        ZVLogger::warning(QStringLiteral("%1: %2").arg(m_url.toString(), description));
-        m_error = platform::Error::withDescription(ErrorDomain, code, description);
-        m_data.clear();
-        m_hasResponse = false;
-    }
-    reply->abort(); // finishes through connectionDidFinishLoading
-}
-
-void ZVImageDownloadOperation::connectionDidFinishLoading(QNetworkReply *reply)
-{
-    bool tooLarge = false;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (m_flag == Executing && !m_error) {
-            m_data.append(reply->readAll());
-            tooLarge = m_data.size() > kMaximumBodyBytes;
-            if (tooLarge) {
-                m_error = platform::Error::withDescription(
-                    ErrorDomain, BodyTooLarge, QStringLiteral("body above %1 bytes").arg(kMaximumBodyBytes));
-            } else if (isTransportFailure(reply->error()) || !m_hasResponse) {
-                // A body cut short is not the picture; only a complete answer counts.
-                m_error = platform::Error::withDescription(ErrorDomain, NetworkFailure, reply->errorString());
-            }
-            if (m_error) {
+        if (m_flag == Executing) {
+            m_hasResponse = result.status.has_value() && !result.error;
+            if (m_hasResponse) {
+                m_data = result.body;
+            } else {
+                // The fetch's reasons, told in this operation's own codes.
+                const qint64 code = result.error.code() == ZVSafeHTTPFetch::RequestNotCreated  ? RequestNotCreated
+                                    : result.error.code() == ZVSafeHTTPFetch::SchemeNotAllowed ? SchemeNotAllowed
+                                    : result.error.code() == ZVSafeHTTPFetch::BodyTooLarge     ? BodyTooLarge
+                                                                                               : NetworkFailure;
+                m_error = platform::Error::withDescription(ErrorDomain, code, result.error.description());
                 m_data.clear();
-                m_hasResponse = false;
             }
         }
     }
@@ -284,7 +208,6 @@ void ZVImageDownloadOperation::connectionDidFinishLoading(QNetworkReply *reply)
 
 void ZVImageDownloadOperation::finish()
 {
-    QPointer<QNetworkReply> reply;
     Completion completion;
     QByteArray data;
     platform::Error error;
@@ -296,15 +219,12 @@ void ZVImageDownloadOperation::finish()
             return;
         before = m_flag;
         m_flag = Finished;
-        reply = m_connection;
         m_connection = nullptr;
         completion = m_callback;
         data = std::exchange(m_data, {});
         error = m_error;
         hasResponse = m_hasResponse;
     }
-    if (reply)
-        reply->deleteLater();
     if (before == Cancelled || !completion)
         return;
     if (hasResponse)
@@ -315,7 +235,7 @@ void ZVImageDownloadOperation::finish()
 
 void ZVImageDownloadOperation::cancel()
 {
-    QPointer<QNetworkReply> reply;
+    QPointer<ZVSafeHTTPFetch> reply;
     QPointer<QNetworkAccessManager> manager;
     {
         QMutexLocker lock(&m_mutex);
@@ -329,7 +249,7 @@ void ZVImageDownloadOperation::cancel()
     }
     if (!manager)
         return;
-    // The reply belongs to the manager's thread; it is stopped there.
+    // The fetch belongs to the manager's thread; it is stopped there.
     QMetaObject::invokeMethod(
         manager.data(),
         [reply] {

@@ -8,12 +8,14 @@
 //
 // The answer is bounded: bodies above kMaximumBodyBytes are dropped (the
 // completion gets an error), only the allowed schemes are requested and
-// followed through redirects, at most kMaximumRedirects of them, and a
-// transfer that stalls for 30 s fails. The HTTP status is not examined; an
+// followed through redirects (never from https to plain http), at most
+// kMaximumRedirects of them, and a transfer that stalls for 30 s fails. The
+// request itself is a ZVSafeHTTPFetch. The HTTP status is not examined; an
 // error page comes back as data and its reader decides.
 //
 // Every member may be called from any thread.
 
+#include "Utils/ZVSafeHTTPFetch.h"
 #include "platform/Error.h"
 
 #include <QByteArray>
@@ -26,7 +28,6 @@
 #include <memory>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 class ZVImageDownloadOperation : public std::enable_shared_from_this<ZVImageDownloadOperation>
 {
@@ -87,11 +88,7 @@ public:
 
 private:
     void beginRequest(QNetworkAccessManager *manager);
-    void connectionDidReceiveResponse(QNetworkReply *reply);
-    void connectionDidReceiveData(QNetworkReply *reply);
-    void connectionDidRedirect(QNetworkReply *reply, const QUrl &target);
-    void connectionDidFinishLoading(QNetworkReply *reply);
-    void failAndAbort(QNetworkReply *reply, qint64 code, const QString &description);
+    void connectionDidFinishLoading(const ZVSafeHTTPFetch::Result &result);
     void finish();
     bool schemeAllowed(const QUrl &url) const;
 
@@ -102,7 +99,7 @@ private:
     Completion m_callback;
     QStringList m_allowedSchemes{QStringLiteral("http"), QStringLiteral("https")};
 
-    QPointer<QNetworkReply> m_connection;
+    QPointer<ZVSafeHTTPFetch> m_connection;
     QPointer<QNetworkAccessManager> m_manager;
     QByteArray m_data;
     bool m_hasResponse = false;

@@ -4,6 +4,7 @@
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSFont+Typography.h"
 #include "Utils/ZVLogger.h"
+#include "common/TDSettingsKeys.h"
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"
 #include "platform/UserDefaults.h"
@@ -51,7 +52,7 @@ ZVMasterSidebarCellView::~ZVMasterSidebarCellView() = default;
 
 bool ZVMasterSidebarCellView::showsBadges()
 {
-    const QVariant value = platform::UserDefaults::standard().objectForKey(QStringLiteral("ShowLeftBadge"));
+    const QVariant value = platform::UserDefaults::standard().objectForKey(TDSettingsKeys::ShowLeftBadge);
     return !value.isValid() || value.toBool();
 }
 

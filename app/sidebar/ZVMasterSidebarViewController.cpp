@@ -3,14 +3,12 @@
 // ZVSyncItem needs the complete sync side type.
 #include "sync/ZVSyncDevice.h"
 
-#include "Categories/NSImage+Drawing.h"
 #include "Categories/NSImage+FinderImage.h"
 #include "Categories/NSObject+Description.h"
 #include "Utils/ZVLogger.h"
 #include "common/NSError+VTExtension.h"
 #include "common/ZVGenericDevice+TDMasterDevice.h"
 #include "content/ZVRightViewController.h"
-#include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
@@ -20,9 +18,9 @@
 #include "pluginhost/TDClassRegistry.h"
 #include "pluginhost/TDMasterPluginController.h"
 #include "shell/TDUsage.h"
-#include "sidebar/ZVImageDownloader.h"
 #include "sidebar/ZVLeftDeviceView.h"
 #include "sidebar/ZVMasterSidebarCellView.h"
+#include "sidebar/ZVMasterSidebarPhonePicture.h"
 #include "sidebar/ZVMasterSidebarRowView.h"
 #include "sidebar/ZVMasterSidebarTableView.h"
 #include "sidebar/ZVMasterSidebarView.h"
@@ -31,13 +29,6 @@
 #include "window/TDMasterWindowController.h"
 
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUuid>
 #include <exception>
 #include <memory>
 
@@ -165,6 +156,7 @@ ZVMasterSidebarViewController::ZVMasterSidebarViewController(TDMasterPluginContr
 
 void ZVMasterSidebarViewController::setUp()
 {
+    m_phonePicture = std::make_unique<ZVMasterSidebarPhonePicture>(this);
     m_baseView = new ZVMasterSidebarView();
     tableView()->setDelegate(this);
     deviceView()->hide();
@@ -186,12 +178,7 @@ void ZVMasterSidebarViewController::setUp()
 ZVMasterSidebarViewController::~ZVMasterSidebarViewController()
 {
     removeNotification();
-    if (!m_iconDownloadUUID.isEmpty())
-        ZVImageDownloader::sharedInstance().cancelDownloadImageWithUUID(m_iconDownloadUUID);
-    for (const QPointer<QNetworkReply> &reply : std::as_const(m_listReplies)) {
-        if (reply)
-            reply->abort();
-    }
+    // The phone picture's searches and download stop with m_phonePicture.
     if (m_baseView) {
         tableView()->setDelegate(nullptr);
         delete m_baseView;
@@ -832,7 +819,7 @@ void ZVMasterSidebarViewController::loadDevice(ZVDeviceClient *client)
         const QString picture =
             ZVPhonePictureTable::imageNameForProductTypeColor(device->productType(), device->color());
         if (!picture.isEmpty()) {
-            ++m_pictureGeneration;
+            m_phonePicture->forgetSearches();
             view->setDeviceImage(imageNamed(picture));
             view->setDeviceImageName(picture);
         } else {
@@ -918,7 +905,7 @@ bool ZVMasterSidebarViewController::ejectDevice(const ZVGenericDevicePtr &device
         for (const Pointer &child : group->getChildren())
             child->setClient(nullptr);
     }
-    ++m_pictureGeneration;
+    m_phonePicture->forgetSearches();
     if (m_masterWindowController)
         m_masterWindowController->ejectAction(m_client);
     m_client = nullptr;
@@ -941,135 +928,19 @@ void ZVMasterSidebarViewController::ejectNotificationReceived(QObject *sender)
 
 // ---------------------------------------------------------------- phone pictures
 
-QString ZVMasterSidebarViewController::phoneIconCacheKey() const
-{
-    const ZVGenericDevicePtr device = m_client ? m_client->device() : ZVGenericDevicePtr();
-    return QStringLiteral("%1_%2").arg(device ? device->productName() : QStringLiteral("(null)"),
-                                       device ? device->colorName() : QStringLiteral("(null)"));
-}
-
 void ZVMasterSidebarViewController::requestPhoneIcon()
 {
-    if (!m_baseView)
-        return;
-    const quint64 generation = ++m_pictureGeneration;
-    ZVLeftDeviceView *view = deviceView();
-    view->setDeviceImage(imageNamed(QStringLiteral("Common_phone")));
-    view->setDeviceImageName(QStringLiteral("Common_phone"));
-    const QImage cached = ZVThumbnailCacheCenter::sharedInstance().cachedIconWithAppId(phoneIconCacheKey());
-    if (!cached.isNull()) {
-        view->setDeviceImage(cached);
-        view->setDeviceImageName(QString());
-        return;
-    }
-    const ZVGenericDevicePtr device = m_client ? m_client->device() : ZVGenericDevicePtr();
-    if (!device)
-        return;
-    const QString productName = device->productName();
-    const QString colorName = device->colorName();
-
-    QString server = platform::UserDefaults::standard().stringForKey(PhoneImagesServerKey);
-    if (server.isEmpty())
-        server = DefaultPhoneImagesServer;
-    const QUrl endpoint(server + PhoneImagesPath);
-    if (endpoint.scheme() != QStringLiteral("https")) {
-        ZVLogger::warning(QStringLiteral("phone picture list refused: not https: %1").arg(endpoint.toString()));
-        return;
-    }
-    QPointer<ZVMasterSidebarViewController> self(this);
-    requestPhoneImageList(endpoint, [self, generation, productName, colorName](const QByteArray &body) {
-        if (!self || self->m_pictureGeneration != generation)
-            return;
-        const QJsonDocument settings = QJsonDocument::fromJson(body);
-        if (!settings.isObject())
-            return;
-        const QString uri = settings.object().value(QStringLiteral("uri")).toString();
-        const QUrl listUrl(uri);
-        if (uri.isEmpty() || listUrl.scheme() != QStringLiteral("https"))
-            return;
-        self->requestPhoneImageList(listUrl, [self, generation, productName, colorName](const QByteArray &listBody) {
-            if (!self || self->m_pictureGeneration != generation)
-                return;
-            const QJsonDocument list = QJsonDocument::fromJson(listBody);
-            if (!list.isArray())
-                return;
-            for (const QJsonValue &value : list.array()) {
-                const QJsonObject entry = value.toObject();
-                const QString imageUrl = entry.value(QStringLiteral("ImageUrl")).toString();
-                if (entry.value(QStringLiteral("ProductType")).toString() == productName &&
-                    entry.value(QStringLiteral("Color")).toString() == colorName && !imageUrl.isEmpty()) {
-                    self->downloadPhoneIconWithImageURL(imageUrl);
-                    return;
-                }
-            }
-        });
-    });
-}
-
-void ZVMasterSidebarViewController::requestPhoneImageList(const QUrl &url,
-                                                          std::function<void(const QByteArray &body)> done)
-{
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    QNetworkRequest request(url);
-    // Redirects are followed only to https.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
-    QNetworkReply *reply = m_network->get(request);
-    m_listReplies.append(reply);
-    const auto tooLarge = [reply](qint64 bytes) {
-        if (bytes > kMaximumListBytes) {
-            ZVLogger::warning(QStringLiteral("phone picture list too large: %1").arg(reply->url().toString()));
-            reply->abort();
-        }
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, reply,
-            [reply, tooLarge] { tooLarge(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [tooLarge](qint64 received, qint64) { tooLarge(received); });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
-        reply->deleteLater();
-        m_listReplies.removeAll(reply);
-        if (reply->error() != QNetworkReply::NoError || reply->url().scheme() != QStringLiteral("https"))
-            return;
-        const QByteArray body = reply->read(kMaximumListBytes + 1);
-        if (body.isEmpty() || body.size() > kMaximumListBytes)
-            return;
-        done(body);
-    });
+    m_phonePicture->requestPhoneIcon();
 }
 
 void ZVMasterSidebarViewController::downloadPhoneIconWithImageURL(const QString &imageURL)
 {
-    ZVImageDownloader &downloader = ZVImageDownloader::sharedInstance();
-    if (!m_iconDownloadUUID.isEmpty()) {
-        downloader.cancelDownloadImageWithUUID(m_iconDownloadUUID);
-        m_iconDownloadUUID.clear();
-    }
-    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    m_iconDownloadUUID = uuid;
-    const QString cacheKey = phoneIconCacheKey();
-    QPointer<ZVMasterSidebarViewController> self(this);
-    downloader.downloadSecureImageWithUUIDCallback(
-        QVariant::fromValue(QUrl(imageURL)), uuid,
-        [self, uuid, cacheKey](const QUrl &, const QString &, const QByteArray &data) {
-            platform::Dispatch::main([self, uuid, cacheKey, data] {
-                // A superseded download changes nothing.
-                if (!self || self->m_iconDownloadUUID != uuid || !self->m_baseView)
-                    return;
-                self->m_iconDownloadUUID.clear();
-                if (data.isEmpty())
-                    return;
-                QImage image = QImage::fromData(data);
-                if (image.isNull())
-                    return;
-                NSImageDrawing::setOriginalData(image, data);
-                self->deviceView()->setDeviceImage(image);
-                self->deviceView()->setDeviceImageName(QString());
-                self->deviceView()->update();
-                ZVThumbnailCacheCenter::sharedInstance().cacheIconWithAppId(image, cacheKey);
-            });
-        });
+    m_phonePicture->downloadPhoneIconWithImageURL(imageURL);
+}
+
+QString ZVMasterSidebarViewController::iconDownloadUUID() const
+{
+    return m_phonePicture->iconDownloadUUID();
 }
 
 // ---------------------------------------------------------------- badges

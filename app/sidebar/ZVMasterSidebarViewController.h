@@ -22,6 +22,7 @@
 // once the controller is gone. Every call on the window controller tolerates
 // its absence.
 
+#include "common/TDSettingsKeys.h"
 #include "sidebar/ZVMasterSidebarTableViewDelegate.h"
 #include "sidebar/ZVMasterSidebarViewModel.h"
 #include "zorviacore/ZVDeviceClient.h"
@@ -31,9 +32,9 @@
 #include <QPointer>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class ZVMasterSidebarPhonePicture;
 class QWidget;
 class TDMasterPluginController;
 class TDMasterWindowController;
@@ -77,7 +78,7 @@ public:
     static inline const QString LocalPhotoDragNotification = QStringLiteral("LocalPhotoDrag");
 
     // The https address of the settings server with the phone-picture list.
-    static inline const QString PhoneImagesServerKey = QStringLiteral("TDPhoneImagesServer");
+    static inline const QString PhoneImagesServerKey = TDSettingsKeys::TDPhoneImagesServer;
     static inline const QString DefaultPhoneImagesServer = QStringLiteral("https://config.orvello.com");
     static inline const QString PhoneImagesPath = QStringLiteral("/config/phoneimages.json");
     // Largest answer of the picture list requests that is read.
@@ -136,7 +137,7 @@ public:
     void requestPhoneIcon();
     void downloadPhoneIconWithImageURL(const QString &imageURL);
     // The picture download in flight, empty when none.
-    QString iconDownloadUUID() const { return m_iconDownloadUUID; }
+    QString iconDownloadUUID() const;
 
     // Badges and saved counts.
     void reloadBadgeForUrlAnimationUseCacheReloadParent(const QString &url, bool animation, bool useCache,
@@ -188,8 +189,6 @@ private:
     void reloadFileBadge(bool fromBulk);
     void showDeviceFigures(ZVDeviceClient *client);
     void applyPhonePicture(ZVDeviceClient *client);
-    void requestPhoneImageList(const QUrl &url, std::function<void(const QByteArray &body)> done);
-    QString phoneIconCacheKey() const;
 
     QPointer<TDMasterPluginController> m_pluginHost;
     bool m_useSharedPluginHost = false;
@@ -199,9 +198,5 @@ private:
     QList<Pointer> m_contents;
     Pointer m_selectedEntity;
     bool m_isPhotoSyncIng = false;
-    QString m_iconDownloadUUID;
-    // Bumped by every picture search and by ejection: answers of an older search are dropped.
-    quint64 m_pictureGeneration = 0;
-    QNetworkAccessManager *m_network = nullptr;
-    QList<QPointer<QNetworkReply>> m_listReplies;
+    std::unique_ptr<ZVMasterSidebarPhonePicture> m_phonePicture;
 };

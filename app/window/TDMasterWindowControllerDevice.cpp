@@ -5,6 +5,7 @@
 
 #include "window/TDMasterWindowController.h"
 
+#include "common/TDSettingsKeys.h"
 #include "content/ZVQuickLookPanel.h"
 
 #include "Categories/NSImage+FinderImage.h"
@@ -185,7 +186,7 @@ void TDMasterWindowController::reloadDeviceWithCallbackSuccessedAction(bool hasS
 
 void TDMasterWindowController::monitorDevice()
 {
-    if (!m_client || !defaults().boolForKey(QStringLiteral("UseWatchCommand")))
+    if (!m_client || !defaults().boolForKey(TDSettingsKeys::UseWatchCommand))
         return;
     QPointer<ZVDeviceClient> client = m_client;
     m_client->registerDeviceInfoChangeWithBlock(
@@ -210,7 +211,7 @@ void TDMasterWindowController::monitorDevice()
     m_client->registerPhotoLibraryChangeWithBlock(library(PhotoKind));
     m_client->registerVideoLibraryChangeWithBlock(library(VideoKind));
     m_client->registerAudioLibraryChangeWithBlock(library(AudioKind));
-    if (defaults().boolForKey(QStringLiteral("UseWatchCommand"))) {
+    if (defaults().boolForKey(TDSettingsKeys::UseWatchCommand)) {
         // Building the sync run reads both libraries: it stays on the
         // framework's thread, guarded by hand.
         QPointer<TDMasterWindowController> self(this);

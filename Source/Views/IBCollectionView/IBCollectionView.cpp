@@ -1,6 +1,5 @@
 #include "Views/IBCollectionView/IBCollectionView.h"
 
-#include "Categories/NSFont+Typography.h"
 #include "Utils/ZVLogger.h"
 #include "Views/IBCollectionView/IBCollectionContentView.h"
 #include "Views/IBCollectionView/IBCollectionExtensionView.h"
@@ -9,21 +8,19 @@
 #include "Views/IBCollectionView/IBCollectionSelectionRegionView.h"
 #include "Views/IBCollectionView/IBCollectionViewDataSource.h"
 #include "Views/IBCollectionView/IBCollectionViewDelegate.h"
-#include "Views/IBCollectionView/IBPromisedFileStaging.h"
-#include "Views/IBCollectionView/IBPromisedFilesMimeData.h"
+#include "Views/IBCollectionView/IBCollectionViewDragAndDrop.h"
+#include "Views/IBCollectionView/IBCollectionViewKeys.h"
 #include "platform/Geometry.h"
 
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
-#include <QFileIconProvider>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -35,9 +32,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Badge fill: device RGB 242, 33, 36.
-const QColor kBadgeColor(242, 33, 36);
 
 constexpr int kOpenPanelDurationMs = 260;
 constexpr int kClosePanelDurationMs = 210;
@@ -104,7 +98,9 @@ float DistanceBetweenPoints(float x1, float y1, float x2, float y2)
 // Model, protocols and reuse
 // ============================================================================
 
-IBCollectionView::IBCollectionView(QWidget *parent) : QAbstractScrollArea(parent)
+IBCollectionView::IBCollectionView(QWidget *parent)
+    : QAbstractScrollArea(parent), m_keys(std::make_unique<IBCollectionViewKeys>(*this)),
+      m_dragAndDrop(std::make_unique<IBCollectionViewDragAndDrop>(*this))
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::NoFocus);
@@ -1288,7 +1284,7 @@ bool IBCollectionView::trackMouseDraggedEvent(QMouseEvent *event)
         if (!types)
             return true;
         m_draggingItemView = itemViewWithIndexSet(itemIndexSetWithPoint(point));
-        startPromisedFileDrag(*types);
+        m_dragAndDrop->startPromisedFileDrag(*types);
         return false;
     }
     if (m_stateMode != 1)
@@ -1513,90 +1509,12 @@ void IBCollectionView::copy(QObject *)
 
 void IBCollectionView::keyPressEvent(QKeyEvent *event)
 {
-    const int key = event->key();
-    const bool command = event->modifiers() & Qt::ControlModifier;
-    const bool arrow = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right;
-    if (key == Qt::Key_Escape) {
-        QAbstractScrollArea::keyPressEvent(event);
-    } else {
-        event->accept();
-        if (command && key == Qt::Key_A)
-            selectAll(this);
-        else if (m_selectionMode != 0 && !command && arrow)
-            navigateByArrowKey(event);
-    }
-    if (IBCollectionViewDelegate *d = delegate())
-        d->collectionViewDidKeyDownEvent(this, event);
+    m_keys->keyPressEvent(event);
 }
 
 void IBCollectionView::navigateByArrowKey(QKeyEvent *event)
 {
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    IBCollectionViewDelegate *d = delegate();
-    if (!m_selecteds.isEmpty()) {
-        if (!m_lastKeyNavItemIndexSet)
-            m_lastKeyNavItemIndexSet = selectedItemIndexSets().first();
-        const IBSectionIndexSet start = *m_lastKeyNavItemIndexSet;
-        IBSectionViewLayoutManager *m = layoutWithSectionIndex(start.sectionIndex());
-        IBSectionIndexSet target = start;
-        switch (event->key()) {
-        case Qt::Key_Left:
-            target = m->leftIndexSetOfIndexSetWithCollectionView(start, this);
-            break;
-        case Qt::Key_Right:
-            target = m->rightIndexSetOfIndexSetWithCollectionView(start, this);
-            break;
-        case Qt::Key_Up:
-            target = m->aboveIndexSetOfIndexSetWithCollectionView(start, this);
-            break;
-        case Qt::Key_Down:
-            target = m->belowIndexSetOfIndexSetWithCollectionView(start, this);
-            break;
-        default:
-            return;
-        }
-        if (shift) {
-            if (!m_selectedSet.contains(target)) {
-                addSelectedIndex(target);
-                notifySelectionChanged();
-            }
-            refreshVisibleItems();
-        } else {
-            selectItemWithIndexSet(target);
-            if (!m_isSectionViewMode && m_extensionContentView) {
-                const double height = d ? d->collectionViewExpensionHeightIndexSet(this, target).value_or(0) : 0;
-                if (height > 0)
-                    expandExtensionWithIndexSetWithHeight(target, height);
-                else
-                    collapseExtension();
-            }
-        }
-        scrollToIndexSet(target);
-        m_lastKeyNavItemIndexSet = target;
-        return;
-    }
-    std::optional<IBSectionIndexSet> first;
-    for (IBCollectionItemView *view : std::as_const(m_visibleItemViews))
-        if (!first || view->indexSet() < *first)
-            first = view->indexSet();
-    if (!first)
-        return;
-    selectItemWithIndexSet(*first);
-    scrollToIndexSet(*first);
-    m_lastKeyNavItemIndexSet = *first;
-    if (!m_isSectionViewMode) {
-        double height = 0;
-        if (!m_expanded && d) {
-            if (const std::optional<double> answer = d->collectionViewExpensionHeightIndexSet(this, *first)) {
-                height = *answer;
-                m_expanded = true;
-            }
-        }
-        if (height > 0)
-            expandExtensionWithIndexSetWithHeight(*first, height);
-        else
-            collapseExtension();
-    }
+    m_keys->navigateByArrowKey(event);
 }
 
 // ============================================================================
@@ -1605,8 +1523,7 @@ void IBCollectionView::navigateByArrowKey(QKeyEvent *event)
 
 void IBCollectionView::registerForDraggedTypes(const QStringList &types)
 {
-    m_draggedTypes = types;
-    viewport()->setAcceptDrops(true);
+    m_dragAndDrop->registerForDraggedTypes(types);
 }
 
 IBCollectionItemView *IBCollectionView::draggingItemView() const
@@ -1621,72 +1538,12 @@ Qt::DropActions IBCollectionView::draggingSourceOperationMask(bool outsideApplic
 
 QStringList IBCollectionView::namesOfPromisedFilesDroppedAtDestination(const QUrl &destination)
 {
-    if (IBCollectionViewDelegate *d = delegate())
-        return d->collectionViewNamesOfPromisedFilesDroppedAtDestination(this, destination).value_or(QStringList());
-    return {};
+    return m_dragAndDrop->namesOfPromisedFilesDroppedAtDestination(destination);
 }
 
 QImage IBCollectionView::dragBadgeImage(quint64 count)
 {
-    const QString text = QString::number(count);
-    const QFont font = NSFontTypography::zorviaBoldDataFont();
-    const QSizeF textSize = QFontMetricsF(font).size(Qt::TextSingleLine, text);
-    const int w = static_cast<int>(std::ceil(textSize.width()));
-    const int h = static_cast<int>(std::ceil(textSize.height()));
-    const int badgeWidth = h > w ? h + 8 : w + 8;
-    const int badgeHeight = h + 8;
-    QImage image(badgeWidth, badgeHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath badge;
-    badge.addRoundedRect(QRectF(0, 0, badgeWidth, badgeHeight), badgeHeight / 2.0, badgeHeight / 2.0);
-    painter.fillPath(badge, kBadgeColor);
-    // Text placement is described from the bottom left: one point above centre.
-    const QRectF textRect(static_cast<int>((badgeWidth - w) / 2), static_cast<int>((badgeHeight - h) / 2) + 1, w, h);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(platform::Geometry::flipped(textRect, badgeHeight), Qt::AlignCenter, text);
-    return image;
-}
-
-QPixmap IBCollectionView::dragPixmap(quint64 count, QPoint *hotSpot) const
-{
-    // The files' icon under the pointer, the count badge 15 points to the right
-    // of the pointer with its lower edge 20 points below it.
-    const QPixmap icon = QFileIconProvider().icon(QFileIconProvider::File).pixmap(32, 32);
-    const QImage badge = dragBadgeImage(count);
-    const QPoint pointer(16, std::max(16, badge.height() - 20));
-    const QPoint badgeOrigin(pointer.x() + 15, pointer.y() + 20 - badge.height());
-    QPixmap canvas(std::max(32, badgeOrigin.x() + badge.width()),
-                   std::max(pointer.y() + 16, badgeOrigin.y() + badge.height()));
-    canvas.fill(Qt::transparent);
-    QPainter painter(&canvas);
-    painter.drawPixmap(pointer - QPoint(16, 16), icon);
-    painter.drawImage(badgeOrigin, badge);
-    *hotSpot = pointer;
-    return canvas;
-}
-
-void IBCollectionView::startPromisedFileDrag(const QStringList &types)
-{
-    const quint64 count = static_cast<quint64>(m_selecteds.size());
-    if (count == 0) {
-        m_stateMode = 0;
-        m_draggingItemView = nullptr;
-        return;
-    }
-    auto staging = std::make_unique<IBPromisedFileStaging>();
-    auto *mimeData = new IBPromisedFilesMimeData(this, staging.get(), types);
-    m_dragStagings.push_back(std::move(staging));
-    auto *drag = new QDrag(this);
-    drag->setMimeData(mimeData);
-    QPoint hotSpot;
-    drag->setPixmap(dragPixmap(count, &hotSpot));
-    drag->setHotSpot(hotSpot);
-    runDrag(drag);
-    m_stateMode = 0;
-    m_draggingItemView = nullptr;
+    return IBCollectionViewDragAndDrop::dragBadgeImage(count);
 }
 
 Qt::DropAction IBCollectionView::runDrag(QDrag *drag)
@@ -1694,62 +1551,24 @@ Qt::DropAction IBCollectionView::runDrag(QDrag *drag)
     return drag->exec(draggingSourceOperationMask(true));
 }
 
-bool IBCollectionView::isOwnGridDrag(const QDropEvent *event) const
-{
-    // A drag out of a grid offers nothing inside the application.
-    return qobject_cast<const IBPromisedFilesMimeData *>(event->mimeData()) != nullptr;
-}
-
 void IBCollectionView::dragEnterEvent(QDragEnterEvent *event)
 {
-    IBCollectionViewDelegate *d = delegate();
-    if (isOwnGridDrag(event) || !d) {
-        event->ignore();
-        return;
-    }
-    const Qt::DropAction action = d->collectionViewDraggingEntered(this, event).value_or(Qt::IgnoreAction);
-    // The enter is taken so that the delegate keeps hearing of the moves.
-    event->accept();
-    if (action != Qt::IgnoreAction)
-        event->setDropAction(action);
+    m_dragAndDrop->dragEnterEvent(event);
 }
 
 void IBCollectionView::dragMoveEvent(QDragMoveEvent *event)
 {
-    IBCollectionViewDelegate *d = delegate();
-    if (isOwnGridDrag(event) || !d) {
-        event->ignore();
-        return;
-    }
-    const std::optional<IBSectionIndexSet> pair = itemIndexSetWithPoint(contentPointFromViewport(event->position()));
-    const Qt::DropAction action =
-        d->collectionViewDraggingUpdatedWithIndexSet(this, event, pair).value_or(Qt::IgnoreAction);
-    if (action == Qt::IgnoreAction) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(action);
-    event->accept();
+    m_dragAndDrop->dragMoveEvent(event);
 }
 
 void IBCollectionView::dragLeaveEvent(QDragLeaveEvent *event)
 {
-    if (IBCollectionViewDelegate *d = delegate())
-        d->collectionViewDraggingExited(this, event);
+    m_dragAndDrop->dragLeaveEvent(event);
 }
 
 void IBCollectionView::dropEvent(QDropEvent *event)
 {
-    IBCollectionViewDelegate *d = delegate();
-    if (isOwnGridDrag(event) || !d) {
-        event->ignore();
-        return;
-    }
-    const std::optional<IBSectionIndexSet> pair = itemIndexSetWithPoint(contentPointFromViewport(event->position()));
-    if (d->collectionViewPerformDragOperationWithIndexSet(this, event, pair).value_or(false))
-        event->accept();
-    else
-        event->ignore();
+    m_dragAndDrop->dropEvent(event);
 }
 
 // ============================================================================

@@ -19,6 +19,7 @@
 
 #include "Views/IBCollectionView/IBSectionIndexSet.h"
 #include "Views/IBCollectionView/IBSectionViewLayoutManager.h"
+#include "platform/ZVWeakDelegate.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -38,7 +39,8 @@ class IBCollectionSectionView;
 class IBCollectionSelectionRegionView;
 class IBCollectionViewDataSource;
 class IBCollectionViewDelegate;
-class IBPromisedFileStaging;
+class IBCollectionViewDragAndDrop;
+class IBCollectionViewKeys;
 class QAction;
 class QDrag;
 class QMenu;
@@ -264,36 +266,13 @@ private:
     void autoscrollWithViewportPoint(const QPointF &viewportPoint);
     void continueAutoscroll();
     int clickCountOfPress(const QMouseEvent *event);
-    void startPromisedFileDrag(const QStringList &types);
-    QPixmap dragPixmap(quint64 count, QPoint *hotSpot) const;
-    bool isOwnGridDrag(const QDropEvent *event) const;
     void runClickExpansionRule(const std::optional<IBSectionIndexSet> &pair, IBCollectionItemView *itemView,
                                Qt::KeyboardModifiers modifiers);
     void finishExpand(QWidget *panelView, QWidget *snapshot);
     void finishCollapse(const IBSectionIndexSet &pair, QWidget *snapshot);
 
-    // A receiver that is a QObject is watched and forgotten when it is
-    // destroyed; one that is not cannot be watched, and its owner keeps it alive.
-    template <class Receiver>
-    class WeakReceiver
-    {
-    public:
-        void set(Receiver *receiver)
-        {
-            m_receiver = receiver;
-            m_object = dynamic_cast<QObject *>(receiver);
-            m_isObject = !m_object.isNull();
-        }
-        Receiver *get() const { return (m_isObject && !m_object) ? nullptr : m_receiver; }
-
-    private:
-        Receiver *m_receiver = nullptr;
-        QPointer<QObject> m_object;
-        bool m_isObject = false;
-    };
-
-    WeakReceiver<IBCollectionViewDataSource> m_dataSource;
-    WeakReceiver<IBCollectionViewDelegate> m_delegate;
+    ZVWeakDelegate<IBCollectionViewDataSource> m_dataSource;
+    ZVWeakDelegate<IBCollectionViewDelegate> m_delegate;
 
     QList<IBSectionIndexSet> m_selecteds;
     QSet<IBSectionIndexSet> m_selectedSet;
@@ -349,6 +328,10 @@ private:
     Qt::KeyboardModifiers m_lastDragModifiers;
 
     QPointer<QMenu> m_contextMenu;
-    QStringList m_draggedTypes;
-    std::vector<std::unique_ptr<IBPromisedFileStaging>> m_dragStagings;
+
+    // The jobs kept apart from the front; they reach the state above.
+    friend class IBCollectionViewKeys;
+    friend class IBCollectionViewDragAndDrop;
+    std::unique_ptr<IBCollectionViewKeys> m_keys;
+    std::unique_ptr<IBCollectionViewDragAndDrop> m_dragAndDrop;
 };

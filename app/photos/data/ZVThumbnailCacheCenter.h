@@ -19,6 +19,7 @@
 // off, known missing, no file) comes on the calling thread before the call
 // returns.
 
+#include "common/TDSettingsKeys.h"
 #include "platform/Dispatch.h"
 
 #include <QByteArray>
@@ -38,8 +39,8 @@ class ZVThumbnailCacheCenter
 public:
     using ImageCallback = std::function<void(const QImage &image)>;
 
-    static inline const QString DisableMemThumbnailCacheKey = QStringLiteral("DisableMemThumbnailCache");
-    static inline const QString DisableDiskThumbnailCacheKey = QStringLiteral("DisableDiskThumbnailCache");
+    static inline const QString DisableMemThumbnailCacheKey = TDSettingsKeys::DisableMemThumbnailCache;
+    static inline const QString DisableDiskThumbnailCacheKey = TDSettingsKeys::DisableDiskThumbnailCache;
     // Disk thumbnails older than this (by the file's creation) count as missing.
     static constexpr qint64 MaximumDiskAgeSeconds = 1209600;
     static constexpr int MemoryCountLimit = 1000;

@@ -433,6 +433,14 @@ TEST_F(ImageDownloaderTlsTest, SecureDownloadRefusesARedirectToPlainHttp)
     EXPECT_TRUE(plainServer.received().isEmpty());
 }
 
+TEST_F(ImageDownloaderTlsTest, NoDownloadFollowsARedirectFromTlsToPlainHttp)
+{
+    // Plain http may be asked for directly, but an answer that began over TLS
+    // never continues without it.
+    EXPECT_TRUE(fetch(tlsServer->url(QStringLiteral("/downgrade.png")), false).isNull());
+    EXPECT_TRUE(plainServer.received().isEmpty());
+}
+
 TEST_F(ImageDownloaderTlsTest, UntrustedCertificateGivesNoPicture)
 {
     // The same server under a name its certificate does not carry.
