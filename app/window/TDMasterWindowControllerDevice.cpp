@@ -134,6 +134,9 @@ void TDMasterWindowController::readDeviceInformation(bool reloading)
                 });
                 return;
             }
+            // The clock check is scheduled before the phone is shown, so that
+            // whoever sees the phone open knows its clock alert is on its way.
+            handleHostClientTimeGapFor(self, info);
             platform::Dispatch::main([self, client, reloading] {
                 if (!self || !client || client != self->m_client)
                     return;
@@ -143,7 +146,6 @@ void TDMasterWindowController::readDeviceInformation(bool reloading)
                     self->updateDeviceInfoWithCallbackSuccessedAction();
                 TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("SUCCESS"), {}, 1, 1);
             });
-            handleHostClientTimeGapFor(self, info);
         });
 }
 

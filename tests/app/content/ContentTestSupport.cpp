@@ -15,7 +15,7 @@ namespace contenttest {
 
 bool SlowDeletePhone::removeItem(const QString &path, platform::Error *error)
 {
-    QThread::msleep(m_delay);
+    QThread::msleep(m_delay); // fixed-wait-ok: the phone itself is slow
     return ZVSimulatedPhone::removeItem(path, error);
 }
 
