@@ -396,8 +396,8 @@ TEST_F(DeviceConnectionTest, WithoutTheWatchSettingNoChangeReachesThePagesButFre
     ASSERT_NE(photos, nullptr);
     // A second client of the same phone, listening after any listener the
     // window might have set up, sees the changes once they have gone out.
-    ZVDeviceClient probe(f.window->currentDevice());
     std::atomic_bool probeSawPhoto = false;
+    ZVDeviceClient probe(f.window->currentDevice());
     probe.registerPhotoLibraryChangeWithBlock([&](const ZVFileListMap &) { probeSawPhoto = true; });
     ZVPhoneFolder(f.phones.filePath(QStringLiteral("P1"))).updateIdentity({{QStringLiteral("freeDiskSpace"), 500}});
     writePhoto(QStringLiteral("unseen.jpg"));
