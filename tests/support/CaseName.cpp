@@ -1,6 +1,7 @@
 #include "support/CaseName.h"
 
 #include <cctype>
+#include <set>
 
 namespace testsupport {
 
@@ -15,11 +16,22 @@ std::string CaseName::sanitised(const std::string &text)
     }
     while (!name.empty() && name.back() == '_')
         name.pop_back();
-    // Long prints (a table row of many fields) are cut; the place in the table
-    // that follows keeps them apart.
+    // Long prints (a table row of many fields) are cut.
     if (name.size() > 60)
         name.resize(60);
     return name.empty() ? std::string("empty") : name;
+}
+
+std::string CaseName::unique(const std::string &name, std::size_t index)
+{
+    static std::set<std::string> taken;
+    if (index == 0)
+        taken.clear();
+    std::string result = name;
+    if (taken.count(result))
+        result += '_' + std::to_string(index);
+    taken.insert(result);
+    return result;
 }
 
 std::string CaseName::text(const QVariant &value)

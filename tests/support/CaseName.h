@@ -4,8 +4,9 @@
 // A case is named by its `name`, `label` or `description` field when it has
 // one. Otherwise it is named by its PrintTo (or operator<<) when it has one,
 // else by its first field (a case struct of plain fields), else by what
-// GoogleTest prints for a plain value; these names are followed by the case's
-// place in the table, so that two equal prints stay apart. The name keeps
+// GoogleTest prints for a plain value. A name that an earlier case of the same
+// table already has is followed by the case's place in the table, since
+// GoogleTest refuses two cases of one name. The name keeps
 // letters and digits, runs of anything else become one underscore, so that
 // test names and ctest names are readable and stable. Something GoogleTest
 // cannot print comes out as raw bytes; the name then says "byte_object",
@@ -95,19 +96,22 @@ public:
     {
         const Case &c = info.param;
         if constexpr (requires { c.name; })
-            return sanitised(text(c.name));
+            return unique(sanitised(text(c.name)), info.index);
         else if constexpr (requires { c.label; })
-            return sanitised(text(c.label));
+            return unique(sanitised(text(c.label)), info.index);
         else if constexpr (requires { c.description; })
-            return sanitised(text(c.description));
+            return unique(sanitised(text(c.description)), info.index);
         else if constexpr (casename::PlainStruct<Case>)
-            return sanitised(text(casename::firstField(c))) + '_' + std::to_string(info.index);
+            return unique(sanitised(text(casename::firstField(c))), info.index);
         else
-            return sanitised(text(c)) + '_' + std::to_string(info.index);
+            return unique(sanitised(text(c)), info.index);
     }
 
     // Letters and digits kept, anything else one underscore; never empty.
     static std::string sanitised(const std::string &text);
+    // The name, or when an earlier case of the table has it, the name and the
+    // case's place. GoogleTest names the cases of a table in order, from 0.
+    static std::string unique(const std::string &name, std::size_t index);
 
 private:
     static std::string text(const char *value) { return value ? value : ""; }
