@@ -13,6 +13,16 @@ target_compile_definitions(tandemo_options INTERFACE
   QT_NO_KEYWORDS
   TANDEMO_VERSION="${PROJECT_VERSION}")
 
+# A sanitizer build (its own build folder) checks every program and test for
+# memory faults, undefined behaviour and misuse of the standard containers. It
+# applies to every target, the fixtures and plug-ins included, so that objects
+# crossing library boundaries are instrumented on both sides.
+option(TANDEMO_SANITIZE "Build with AddressSanitizer, UndefinedBehaviorSanitizer and libstdc++ assertions" OFF)
+if(TANDEMO_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Collects the sources of a folder tree. New files are picked up on the next
 # build without editing any CMakeLists, which keeps parallel work conflict-free.
 function(tandemo_glob_sources out)
@@ -63,8 +73,11 @@ function(tandemo_add_test name)
   endforeach()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE tandemo_options tandemo_test_support ${T_LIBRARIES})
+  # A parameterised case is named by testsupport::CaseName; its printed value
+  # stays out of the ctest name, where a case struct would show as raw bytes.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
 endfunction()

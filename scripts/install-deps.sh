@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang-format
+  build-essential cmake ninja-build ccache pkg-config clang-format python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev
   qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev
   libsqlite3-dev libsqlitecpp-dev zlib1g-dev libplist-dev libplist++-dev

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test. The tests need a
 # Secret Service, so they run inside a private D-Bus session with an unlocked
-# GNOME Keyring.
+# GNOME Keyring. SANITIZE=1 builds into build-asan with AddressSanitizer,
+# UBSan and libstdc++ assertions and runs the tests under them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${SANITIZE:-}" = "1" ]; then
+  export BUILD_DIR=${BUILD_DIR:-build-asan}
+  # Leaks are not looked for: Qt, fontconfig and the GL stack keep process-
+  # lifetime allocations that would drown real findings. Any finding of UBSan
+  # stops the test that made it, so that it fails.
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+fi
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}

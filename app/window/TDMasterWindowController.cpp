@@ -14,6 +14,7 @@
 #include "dialogs/ZVTaskProgressPanel.h"
 #include "media/ZVAudioPlayerViewController.h"
 #include "photos/ZVPhotoPreviewController.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"
 #include "platform/Localization.h"
@@ -253,7 +254,9 @@ void TDMasterWindowController::checkForUpdate()
 
 double TDMasterWindowController::now()
 {
-    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    // Read through the injectable clock, so the start-up guard can be passed
+    // without waiting for it.
+    return platform::Clock::currentMSecsSinceEpoch() / 1000.0;
 }
 
 bool TDMasterWindowController::eventFilter(QObject *watched, QEvent *event)

@@ -132,6 +132,9 @@ void TDMasterWindowController::readDeviceInformation(bool reloading)
                      displayDeviceError(error);
                  return;
              }
+             // The clock check is scheduled before the phone is shown, so that
+             // whoever sees the phone open knows its clock alert is on its way.
+             handleHostClientTimeGap(info);
              if (current) {
                  if (reloading)
                      reloadDeviceWithCallbackSuccessedAction(client->sdcardRootDir() != nullptr);
@@ -139,7 +142,6 @@ void TDMasterWindowController::readDeviceInformation(bool reloading)
                      updateDeviceInfoWithCallbackSuccessedAction();
                  TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("SUCCESS"), {}, 1, 1);
              }
-             handleHostClientTimeGap(info);
          }});
 }
 

@@ -1,6 +1,7 @@
 // Location ids, speeds and the interface dictionaries read from raw descriptors.
 
 #include "FakeUSBBus.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    (qint64(1) << 62) | (qint64(1) << 48) | (qint64(1) << 40) | (qint64(16) << 32)},
                       LocationCase{"1-2:1.0", std::nullopt}, LocationCase{"1-", std::nullopt},
                       LocationCase{"x-1", std::nullopt}, LocationCase{"1-0", std::nullopt},
-                      LocationCase{"1-1.2.3.4.5.6.7", std::nullopt}, LocationCase{"", std::nullopt}));
+                      LocationCase{"1-1.2.3.4.5.6.7", std::nullopt}, LocationCase{"", std::nullopt}),
+    testsupport::CaseName());
 
 TEST(LocationId, DistinctPortPathsNeverShareAnId)
 {

@@ -2,6 +2,7 @@
 // of arrival and removal reports, and when watching may start.
 
 #include "AgentFixture.h"
+#include "support/CaseName.h"
 
 using namespace tdagent;
 using namespace agenttest;
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                       IgnoredCase{
                           "NoLocation",
                           [](USBDeviceDescription &d) { d.sysName.replace(QLatin1Char('-'), QLatin1Char('_')); }}),
-    [](const ::testing::TestParamInfo<IgnoredCase> &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(RecordsTest, PlaceholderSerialDoesNotHideTheOtherDevices)
 {

@@ -121,7 +121,7 @@ private:
         {}
         bool removeItem(const QString &path, platform::Error *error) override
         {
-            QThread::msleep(m_delay);
+            QThread::msleep(m_delay); // fixed-wait-ok: the phone itself is slow
             return ZVSimulatedPhone::removeItem(path, error);
         }
 

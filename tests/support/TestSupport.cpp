@@ -1,9 +1,13 @@
 #include "support/TestSupport.h"
 
+#include "platform/Clock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <QTimer>
+#include <memory>
 
 namespace testsupport {
 
@@ -47,9 +51,35 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
         if (deadline.hasExpired())
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
+        QThread::msleep(1); // fixed-wait-ok: the pause between two looks at the condition
     }
     return true;
+}
+
+bool runQueuedEvents(int timeoutMs)
+{
+    auto ran = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [ran] { *ran = true; }, Qt::QueuedConnection);
+    return waitFor([ran] { return *ran; }, timeoutMs);
+}
+
+bool waitBehindTimers(int intervalMs, int timeoutMs)
+{
+    auto fired = std::make_shared<bool>(false);
+    QTimer::singleShot(intervalMs + intervalMs / 20 + 20, Qt::PreciseTimer, QCoreApplication::instance(),
+                       [fired] { *fired = true; });
+    return waitFor([fired] { return *fired; }, timeoutMs);
+}
+
+ClockShift::ClockShift(qint64 milliseconds)
+{
+    platform::Clock::setOverride([milliseconds] { return QDateTime::currentDateTime().addMSecs(milliseconds); });
+}
+
+ClockShift::~ClockShift()
+{
+    platform::Clock::setOverride({});
 }
 
 QByteArray readFile(const QString &path)
@@ -58,6 +88,11 @@ QByteArray readFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QString buildDir()
+{
+    return QStringLiteral(TANDEMO_BINARY_DIR);
 }
 
 QString binaryDir()

@@ -52,9 +52,35 @@ private:
 // Processes events until the condition holds or the time runs out.
 bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000);
 
+// A test that checks that something did NOT happen must first know that it
+// had its chance to happen; waiting a fixed time only guesses that, and on a
+// loaded machine the guess passes falsely. These wait for a marker sent down
+// the same path behind the thing being watched.
+
+// Runs everything already queued for the main thread: posts a marker behind
+// it and processes events until the marker has run.
+bool runQueuedEvents(int timeoutMs = 5000);
+
+// Starts a timer of the interval and processes events until it has fired;
+// every timer of at most that interval started before it has fired by then
+// (coarse timers may be late by 5 %, so the marker allows for that).
+bool waitBehindTimers(int intervalMs, int timeoutMs = 30000);
+
+// Moves the injectable clock ahead for the scope; it keeps running, so code
+// that measures spans of time still sees them pass.
+class ClockShift
+{
+public:
+    explicit ClockShift(qint64 milliseconds);
+    ClockShift(const ClockShift &) = delete;
+    ClockShift &operator=(const ClockShift &) = delete;
+    ~ClockShift();
+};
+
 QByteArray readFile(const QString &path);
 
-// Folder of the built programs (build/bin).
+// The build folder, and the folder of the built programs in it (build/bin).
+QString buildDir();
 QString binaryDir();
 QString sourceDir();
 

@@ -71,8 +71,11 @@ struct Fixture
     }
     bool loaded(const QUrl &url)
     {
+        // The connection lives only as long as this call: a later load must
+        // not write to the flag of one that has returned.
+        QObject call;
         bool finished = false;
-        QObject::connect(view.webContentView(), &QWebEngineView::loadFinished, [&](bool) { finished = true; });
+        QObject::connect(view.webContentView(), &QWebEngineView::loadFinished, &call, [&](bool) { finished = true; });
         view.loadRequest(url);
         return waitFor([&] { return finished; }, 30000);
     }

@@ -6,6 +6,7 @@
 #include "PhoneTestSupport.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "support/CaseName.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDeviceTrustStore.h"
 #include "zorviacore/ZVPhoneDirectory.h"
@@ -229,7 +230,7 @@ TEST_P(SwitchToUSBTest, APhoneOpenOverWifiIsAskedBeforeItMovesToTheCable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, SwitchToUSBTest, ::testing::Values(true, false));
+INSTANTIATE_TEST_SUITE_P(Answers, SwitchToUSBTest, ::testing::Values(true, false), testsupport::CaseName());
 
 TEST_F(DeviceManagerTest, OnlyATrustedPhoneConnectsOverWifi)
 {

@@ -1,6 +1,7 @@
 // Path texts, name checks, version ordering and the small helpers of the
 // framework.
 
+#include "support/CaseName.h"
 #include "zorviacore/NSImage+ZVRotation.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/NSWorkspace+ZVProcess.h"
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"lowerSlash", "/Storage/DCIM/", "", "/storage/dcim/"},
         PathCase{"lowerParent", "/A/B/c.JPG", "", "/a/b/"},
         PathCase{"append", "/ROOT__DIR/", "/DCIM/Camera/", "/ROOT__DIR/DCIM/Camera"},
-        PathCase{"standardized", "/a/./b/../c//d", "", "/a/c/d"}, PathCase{"standardized", "/a/../../etc", "", ""}));
+        PathCase{"standardized", "/a/./b/../c//d", "", "/a/c/d"}, PathCase{"standardized", "/a/../../etc", "", ""}),
+    testsupport::CaseName());
 
 TEST(SafeNameTest, RefusesNamesThatCouldLeaveTheirFolder)
 {

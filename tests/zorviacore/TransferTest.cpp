@@ -4,6 +4,7 @@
 // real; nothing partial may ever appear under a final name.
 
 #include "PhoneTestSupport.h"
+#include "support/CaseName.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageAlbum.h"
 
@@ -372,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, ConflictAnswerTest,
                                            ConflictCase{ZVConflictAnswerStop, "old", "", true, false},
                                            ConflictCase{ZVConflictAnswerSkip, "old", "", false, true},
                                            // An unanswered conflict never overwrites.
-                                           ConflictCase{ZVConflictAnswerNone, "old", "", false, true}));
+                                           ConflictCase{ZVConflictAnswerNone, "old", "", false, true}),
+                         testsupport::CaseName());
 
 TEST_F(TransferTest, KeepBothOfAFolderCopiesIntoANewFolder)
 {
@@ -510,7 +512,8 @@ TEST_P(FaultTest, EveryOperationAnswersTheFaultsErrorOnce)
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest,
                          ::testing::Values(FaultCase{"heartbeatLost", true, ZVDeviceError::SendFailure},
                                            FaultCase{"timeout", true, ZVDeviceError::TimeOut},
-                                           FaultCase{"storageUnavailable", true, ZVDeviceError::StorageUnavailable}));
+                                           FaultCase{"storageUnavailable", true, ZVDeviceError::StorageUnavailable}),
+                         testsupport::CaseName());
 
 TEST_F(TransferTest, APhoneUnpluggedMidFileEndsTheTransferWithSendFailure)
 {

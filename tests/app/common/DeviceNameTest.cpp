@@ -9,6 +9,7 @@
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
 #include "platform/PropertyList.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,8 @@ TEST_P(ClipboardRuleTest, TheMakersSystemFrom31OffersTheClipboardExceptOnTypeOne
 INSTANTIATE_TEST_SUITE_P(Versions, ClipboardRuleTest,
                          ::testing::Values(ClipboardCase{"3.1.0", 2, true}, ClipboardCase{"3.1", 3, true},
                                            ClipboardCase{"4.2", 7, true}, ClipboardCase{"3.0.9", 2, false},
-                                           ClipboardCase{"5.0", 1, false}, ClipboardCase{"2.9", 1, false}));
+                                           ClipboardCase{"5.0", 1, false}, ClipboardCase{"2.9", 1, false}),
+                         testsupport::CaseName());
 
 TEST(ClipboardRuleNoDeviceTest, NoDeviceHasNoClipboard)
 {

@@ -13,6 +13,7 @@
 #include "Views/IBCollectionView/IBCollectionViewDataSource.h"
 #include "Views/IBCollectionView/IBCollectionViewDelegate.h"
 #include "Views/ZVViewDrawing.h"
+#include "support/CaseName.h"
 
 #include <QApplication>
 #include <QImage>
@@ -101,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Alignments, SectionHeaderPlacementTest,
                                            PlacementCase{"Right", 1, [](double w, double t) { return w - t - 22; }},
                                            PlacementCase{"Centred", 2, [](double w, double t) { return (w - t) / 2; }},
                                            PlacementCase{"UnknownActsAsLeft", 7, [](double, double) { return 22.0; }}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(SectionHeaderViewTest, WideTitleKeepsItsWholeWidthAndIsClippedByTheStrip)
 {
@@ -286,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, SectionStickyHeaderTest,
                                            StickyCase{"StopsAboveTheBottomStrip", 0, 380, true, QPoint(0, 230)},
                                            StickyCase{"FortyInWithBottomStrip", 0, 140, true, QPoint(0, 40)},
                                            StickyCase{"FollowsTheVisibleX", 12, 140, false, QPoint(12, 40)}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // ---------------------------------------------------------------------------
 // Inside a real grid.

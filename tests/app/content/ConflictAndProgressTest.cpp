@@ -8,6 +8,7 @@
 #include "content/ZVTransferContext.h"
 #include "dialogs/ZVActionPanel.h"
 #include "platform/UserDefaults.h"
+#include "support/CaseName.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -203,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgressText,
                                            SpeedCase{"QuestionsDoNotCount", 4.0, 2.0, 500000, false, false},
                                            SpeedCase{"NearlyDone", 4.0, 0, 950000, false, false},
                                            SpeedCase{"OnceShownItStays", 1.0, 0, 950000, true, true}),
-                         [](const ::testing::TestParamInfo<SpeedCase> &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(ProgressText, NothingIsReportedBeforeTheSheetIsUp)
 {

@@ -4,6 +4,7 @@
 
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "support/CaseName.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -156,9 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteConfirmation,
                                                             QStringLiteral("A deleted item cannot be restored.")},
                                            ConfirmationCase{"Two", 2, QStringLiteral("Delete the 2 selected items?"),
                                                             QStringLiteral("Deleted items cannot be restored.")}),
-                         [](const ::testing::TestParamInfo<ConfirmationCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 TEST_F(DeleteTransfer, APermissionErrorIsToldByItsCode)
 {

@@ -5,6 +5,7 @@
 #include "app/content/ContentTestSupport.h"
 
 #include "content/ZVDesktopEntry.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {words({"viewer", "/tmp/a; rm -rf ~ $(id)"})}},
         CommandCase{"escaped space in the value", R"(my\sviewer %f)", words({"/x"}), {words({"my", "viewer", "/x"})}},
         CommandCase{"an open quote is no command", R"("viewer %f)", words({"/x"}), {}}),
-    [](const ::testing::TestParamInfo<CommandCase> &info) { return contenttest::caseName(info.param.description); });
+    testsupport::CaseName());
 
 TEST(DesktopEntry, AnEntryThatIsNoApplicationCannotOpenFiles)
 {

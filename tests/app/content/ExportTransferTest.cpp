@@ -3,6 +3,7 @@
 #include "app/content/TransferTestSupport.h"
 
 #include "content/ZVTransferContext.h"
+#include "support/CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,9 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportConflictQuestion,
                                            ConflictCase{"FiveFiles", 5, false, QStringLiteral("Skip"), true},
                                            ConflictCase{"OneFolder", 0, true, QStringLiteral("Keep Both"), true},
                                            ConflictCase{"FolderAndFile", 1, true, QStringLiteral("Skip"), true}),
-                         [](const ::testing::TestParamInfo<ConflictCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 class WifiExportTransfer : public PageOnPhone
 {

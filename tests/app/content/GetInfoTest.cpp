@@ -7,6 +7,7 @@
 
 #include "platform/Geometry.h"
 #include "platform/Localization.h"
+#include "support/CaseName.h"
 #include "zorviacore/ZVMediaProbe.h"
 
 #include <QLabel>
@@ -253,6 +254,6 @@ INSTANTIATE_TEST_SUITE_P(
                  text("2016:05:01 10:20:30")},
         ExifCase{"GPS date alone is a raw row", one("GPSDateStamp", text("2016:05:01")), text("GPSDateStamp"),
                  text("2016:05:01")}),
-    [](const ::testing::TestParamInfo<ExifCase> &info) { return contenttest::caseName(info.param.description); });
+    testsupport::CaseName());
 
 } // namespace

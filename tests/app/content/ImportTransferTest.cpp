@@ -3,6 +3,7 @@
 #include "app/content/TransferTestSupport.h"
 
 #include "platform/UserDefaults.h"
+#include "support/CaseName.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,9 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WifiWarning,
                                            WarningCase{"OneByteMore", kWarningLimit + 1, true, false, true},
                                            WarningCase{"OverUSB", kWarningLimit + 1, false, false, false},
                                            WarningCase{"Silenced", kWarningLimit + 1, true, true, false}),
-                         [](const ::testing::TestParamInfo<WarningCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 TEST_F(ImportTransfer, ImportActionUploadsTheChosenItemsIntoTheCurrentFolder)
 {
@@ -247,9 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppBundleImport,
                          ::testing::Values(AppBundleCase{"BundleStopped", true, 0, false},
                                            AppBundleCase{"BundleContinued", true, 1, true},
                                            AppBundleCase{"PlainFile", false, -1, true}),
-                         [](const ::testing::TestParamInfo<AppBundleCase> &info) {
-                             return std::string(info.param.name);
-                         });
+                         testsupport::CaseName());
 
 TEST_F(ImportTransfer, AnApplyToAllAnswerCarriesOverToTheNextCallOfTheSameSelection)
 {

@@ -9,6 +9,7 @@
 #include "platform/Localization.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
+#include "support/CaseName.h"
 #include "zorviacore/ZVAudioFile.h"
 #include "zorviacore/ZVImageAlbum.h"
 #include "zorviacore/ZVImageFile.h"
@@ -205,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  QStringLiteral("Holiday"),
                  QStringLiteral("Holiday"),
-                 false}));
+                 false}),
+    testsupport::CaseName());
 
 // ------------------------------------------------------------ kinds
 
@@ -265,7 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  QSize(10, 10),
                  false,
-                 false}));
+                 false}),
+    testsupport::CaseName());
 
 TEST_F(ViewModelTest, KindsFollowTheClassOfTheItem)
 {

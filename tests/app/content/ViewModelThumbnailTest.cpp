@@ -12,6 +12,7 @@
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "support/CaseName.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVImageAlbum.h"
 #include "zorviacore/ZVImageFile.h"
@@ -271,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Orientations, ExifOrientationTest,
                                            OrientationCase{6, OrientationCase::Top},
                                            OrientationCase{3, OrientationCase::Right},
                                            OrientationCase{8, OrientationCase::Bottom}),
-                         [](const auto &info) { return "Exif" + std::to_string(info.param.exif); });
+                         testsupport::CaseName());
 
 TEST_F(ThumbnailTest, CacheHitsReadNoDevice)
 {

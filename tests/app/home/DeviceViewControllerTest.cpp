@@ -212,8 +212,7 @@ TEST_F(DeviceOverviewPageTest, AnswersAfterThePageIsGoneAreDropped)
     delete shortLived;
     // Let the phone answer; nothing may touch the deleted page.
     EXPECT_TRUE(ZVDeviceClient::waitForIdle(5000));
-    QTest::qWait(0);
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(testsupport::runQueuedEvents());
 }
 
 TEST_F(DeviceOverviewPageTest, ClickingATileSelectsItsRow)
@@ -319,7 +318,7 @@ TEST_F(DeviceOverviewPageTest, PictureOfThePageForReview)
     page.toolbarView()->render(&painter);
     page.view()->render(&painter, QPoint(0, 47));
     painter.end();
-    const QString path = QStringLiteral(TANDEMO_BINARY_DIR) + QStringLiteral("/home-overview.png");
+    const QString path = testsupport::buildDir() + QStringLiteral("/home-overview.png");
     EXPECT_TRUE(picture.save(path)) << path.toStdString();
 }
 

@@ -2,6 +2,7 @@
 // segments for real, missing and zero figures, and the battery gauge.
 
 #include "home/TDDeviceView.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include "Views/ZVCustomDrawBGView.h"
@@ -34,7 +35,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SizeTextTest,
                                            SizeCase{TDDeviceView::SizeNotKnown, "--"}, SizeCase{0, "0 B"},
                                            SizeCase{512, "512 KB"}, SizeCase{1023, "1023 KB"},
                                            SizeCase{1024, "1.00 MB"}, SizeCase{1536, "1.50 MB"},
-                                           SizeCase{3145728, "3.00 GB"}));
+                                           SizeCase{3145728, "3.00 GB"}),
+                         testsupport::CaseName());
 
 struct OverviewStorageCase
 {
@@ -72,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         OverviewStorageCase{"FreeAsLargeAsTotal", true, 32 * GiB + 600 * 1024, 32 * GiB, "Storage 31/32 GB"},
         OverviewStorageCase{"NothingUsedHidesTheLine", true, 32 * GiB, 32 * GiB, ""},
         OverviewStorageCase{"NoFigures", true, 0, 0, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 QList<qreal> segmentWidths(const TDDeviceView &view)
 {
@@ -189,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, BatterySignTest,
                                            BatteryCase{"NotFull", 99, false, "batterFlash"},
                                            BatteryCase{"WifiWhenFull", 100, true, "wifisign"},
                                            BatteryCase{"WifiWhenLow", 5, true, "wifisign"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(DeviceViewBatteryTest, ChargeFillsFromTheRightInProportion)
 {

@@ -7,6 +7,7 @@
 #include "home/TDHomeToolbarView.h"
 #include "home/TDMacEntranceCountView.h"
 #include "home/TDMacEntranceViewController.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "window/TDMasterWindowController.h"
 
@@ -71,12 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, EntranceLayoutTest,
                          ::testing::Values(LayoutCase{1, false, 1, 1}, LayoutCase{2, false, 2, 1},
                                            LayoutCase{3, true, 3, 1}, LayoutCase{5, false, 3, 2},
                                            LayoutCase{6, true, 3, 2}, LayoutCase{7, false, 3, 3}),
-                         [](const auto &info) {
-                             return QStringLiteral("%1Entries%2")
-                                 .arg(info.param.entries)
-                                 .arg(info.param.isMac ? QStringLiteral("Mac") : QStringLiteral("Device"))
-                                 .toStdString();
-                         });
+                         testsupport::CaseName());
 
 class EntranceClickTest : public ::testing::Test
 {

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString BuiltPlugin = QStringLiteral(TANDEMO_TEST_PLUGIN_DIR) + QStringLiteral("/TestPages.plugin");
+const QString BuiltPlugin = testsupport::buildDir() + QStringLiteral("/" TANDEMO_TEST_PLUGIN_DIR "/TestPages.plugin");
 
 // Copies the built test plug-in into the folder under another folder name.
 void copyPlugin(const QString &folder, const QString &name)

@@ -6,6 +6,7 @@
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
 #include "Utils/ZVUserDefaultsController.h"
 #include "platform/UserDefaults.h"
+#include "support/CaseName.h"
 
 #include <QImage>
 #include <QMenu>
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{"AudioPlayerVolume", 76.0}, DefaultCase{"DefaultFileSortBy", 2},
                       DefaultCase{"AudioPlayerRepeat", qint64(1)}, DefaultCase{"AudioPlayerShuffle", false},
                       DefaultCase{"FRAutomaticallySendUsageDataToOrvello", false}, DefaultCase{"autokillAFT", false},
-                      DefaultCase{"didaskkillAFT", false}, DefaultCase{"HeartbeatTimeout", 25}));
+                      DefaultCase{"didaskkillAFT", false}, DefaultCase{"HeartbeatTimeout", 25}),
+    testsupport::CaseName());
 
 TEST(RegisteredDefaultsTest, TableHoldsTwentyFourKeysAndTheAppGroupOne)
 {
@@ -119,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{QStringLiteral("-switch2sidebar=SidebarFile"), QStringLiteral("-switch2sidebar=SidebarVideo")},
                    QStringLiteral("INFORMATION"),
                    QStringLiteral("SidebarVideo")},
-        OptionCase{{QStringLiteral("-Switch2sidebar=SidebarFile")}, QStringLiteral("INFORMATION"), {}}));
+        OptionCase{{QStringLiteral("-Switch2sidebar=SidebarFile")}, QStringLiteral("INFORMATION"), {}}),
+    testsupport::CaseName());
 
 TEST(LaunchDeviceOptionTest, FiveFieldsGiveTheDeviceAnythingElseIsIgnored)
 {

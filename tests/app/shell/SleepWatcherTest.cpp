@@ -6,6 +6,7 @@
 
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "platform/NotificationCenter.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -95,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Sleep, SleepWatcherDelivery,
                                            DeliveryCase{"WakeOnMainThread", false, false, 0},
                                            DeliveryCase{"SleepFromWorker", true, true, 1},
                                            DeliveryCase{"WakeFromWorker", false, true, 0}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(SleepWatcherPopover, AShownPopoverClosesWhenSleepStartsAndStaysOpenOnWake)
 {

@@ -8,6 +8,7 @@
 
 #include "platform/AppInfo.h"
 #include "platform/SystemInfo.h"
+#include "support/CaseName.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -154,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, ImageDownloaderAnswerTest,
                                            AnswerCase{"RedirectToFileScheme", "/to-file.png", false},
                                            AnswerCase{"EndlessRedirects", "/loop.png", false},
                                            AnswerCase{"NothingListening", "closed", false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // ---------------------------------------------------------------------------
 // Arguments refused before any request.
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"DataUrl", QVariant(QUrl(QStringLiteral("data:image/png;base64,iVBORw0KGgo="))), false, true},
         RefusedCase{"PlainHttpWhereTlsIsRequired", QVariant(QUrl(QStringLiteral("http://127.0.0.1/a.png"))), true,
                     true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // ---------------------------------------------------------------------------
 // Cancelling and identifiers.

@@ -8,6 +8,7 @@
 #include "pluginhost/TDMasterPluginController.h"
 #include "sidebar/ZVLeftDeviceView.h"
 #include "sidebar/ZVMasterSidebarView.h"
+#include "support/CaseName.h"
 #include "sync/ZVSyncDevice.h"
 #include "sync/ZVSyncItem.h"
 #include "sync/ZVSyncMacDevice.h"
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "Storage 62/63 GB"},
                       StorageCase{"UsedBelowLimitMayShowAllFree", 639 * GiB / 10, 639 * GiB / 10 - 100 * MiB, true,
                                   "Storage 63/63 GB"}),
-    [](const ::testing::TestParamInfo<StorageCase> &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST(LeftDeviceViewBatteryTest, TheLevelIsClampedAndTheMarkFollowsIt)
 {

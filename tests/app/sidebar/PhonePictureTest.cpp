@@ -11,6 +11,7 @@
 #include "pluginhost/TDMasterPluginController.h"
 #include "sidebar/ZVLeftDeviceView.h"
 #include "sidebar/ZVPhonePictureTable.h"
+#include "support/CaseName.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Models, PhonePictureTableTest,
                                            PictureCase{2, 9, "phone_2_default"}, PictureCase{4, 5, "phone_4"},
                                            PictureCase{5, 4, "phone_5_4"}, PictureCase{6, 4, "phone_5_4"},
                                            PictureCase{6, 1, "phone_5_other"}, PictureCase{7, 6, "phone_7_6"},
-                                           PictureCase{7, 2, ""}, PictureCase{8, 1, ""}, PictureCase{0, 1, ""}));
+                                           PictureCase{7, 2, ""}, PictureCase{8, 1, ""}, PictureCase{0, 1, ""}),
+                         testsupport::CaseName());
 
 class RemotePictureTest : public ::testing::Test
 {

@@ -7,6 +7,7 @@
 #include "pluginhost/TDMasterPluginController.h"
 #include "sidebar/ZVMasterSidebarCellView.h"
 #include "sidebar/ZVMasterSidebarTableView.h"
+#include "support/CaseName.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -35,7 +36,8 @@ TEST_P(SidebarBadgeTextTest, CountsFromAThousandAreShortened)
 
 INSTANTIATE_TEST_SUITE_P(Badges, SidebarBadgeTextTest,
                          ::testing::Values(BadgeCase{0, "0"}, BadgeCase{999, "999"}, BadgeCase{1000, "1K+"},
-                                           BadgeCase{1999, "1K+"}, BadgeCase{25000, "25K+"}, BadgeCase{-1, " "}));
+                                           BadgeCase{1999, "1K+"}, BadgeCase{25000, "25K+"}, BadgeCase{-1, " "}),
+                         testsupport::CaseName());
 
 class SidebarCellTest : public ::testing::Test
 {

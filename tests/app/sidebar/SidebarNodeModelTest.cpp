@@ -3,6 +3,7 @@
 // fields that device callbacks write from other threads.
 
 #include "sidebar/ZVMasterSidebarViewModel.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include "Utils/ZVLogger.h"
@@ -151,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FlagCase{"TextZero", QStringLiteral("0"), false, false},
                       FlagCase{"List", QVariantList{1}, false, true}, FlagCase{"Map", QVariantMap{}, false, true},
                       FlagCase{"Image", solidImage(2), false, true}, FlagCase{"Nothing", QVariant(), false, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 // How one badge value reads.
 struct BadgeCase
@@ -184,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Values, SidebarNodeBadgeTest,
                                            BadgeCase{"LeadingText", QStringLiteral(" 12 items"), 12},
                                            BadgeCase{"WordText", QStringLiteral("many"), 0},
                                            BadgeCase{"Boolean", true, 1}, BadgeCase{"List", QVariantList{5}, -1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(SidebarNodeModelTest, UnreadableValuesEachWarnOnceAndLeaveTheirDefault)
 {

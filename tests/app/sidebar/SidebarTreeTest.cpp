@@ -15,6 +15,7 @@
 #include "sidebar/ZVMasterSidebarScrollView.h"
 #include "sidebar/ZVMasterSidebarTableView.h"
 #include "sidebar/ZVMasterSidebarView.h"
+#include "support/CaseName.h"
 #include "sync/ZVSyncDevice.h"
 #include "sync/ZVSynchManager.h"
 
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Phones, SidebarPhoneRowsTest,
                                            PhoneCase{"UsbOldSystem", false, 3, "3.0.9", false},
                                            PhoneCase{"WifiProductTypeOne", true, 1, "4.0", false},
                                            PhoneCase{"WifiWithClipboard", true, 2, "3.1.0", true}),
-                         [](const ::testing::TestParamInfo<PhoneCase> &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(SidebarTest, AnotherBrandsPhoneGetsTheCompactSummaryAndNoPicture)
 {

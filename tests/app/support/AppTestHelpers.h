@@ -2,6 +2,8 @@
 // Helpers of the application tests: copies of the waiting stand-in program
 // under the names the application looks for, started and stopped by pid.
 
+#include "support/TestSupport.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,7 +20,7 @@ inline QString installWaitingProgram(const QString &folder, const QString &name)
 {
     const QString path = folder + QLatin1Char('/') + name;
     QFile::remove(path);
-    QFile::copy(QStringLiteral(TANDEMO_WAITING_PROGRAM), path);
+    QFile::copy(testsupport::buildDir() + QStringLiteral("/" TANDEMO_WAITING_PROGRAM), path);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
 }

@@ -24,7 +24,7 @@ public:
     {
         QString phonesDir;
         QString agentPath;
-        QString pluginDir = QStringLiteral(TANDEMO_TEST_PLUGIN_DIR);
+        QString pluginDir = testsupport::buildDir() + QStringLiteral("/" TANDEMO_TEST_PLUGIN_DIR);
         QJsonArray answers;
         bool demoPhone = false;
         // Questions are shown as the application's own dialogs, not answered by a script.

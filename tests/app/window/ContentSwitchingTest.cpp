@@ -14,6 +14,7 @@
 #include "pluginhost/TDClassRegistry.h"
 #include "pluginhost/TDMasterPluginController.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
+#include "support/CaseName.h"
 #include "window/TDMasterSplitView.h"
 
 #include <QTest>
@@ -240,7 +241,7 @@ TEST_F(ContentSwitchingTest, PluginPagesAreFoundByTheirURLAndKeptAcrossEject)
     EXPECT_EQ(made, 1);
     EXPECT_EQ(plugin->appeared, 2);
 
-    QTest::qWait(600); // past the guard that protects the start page
+    const testsupport::ClockShift pastTheGuard(600); // past the guard that protects the start page
     f.window->ejectAction(nullptr);
     EXPECT_EQ(f.window->managedPluginPageWithURL(QStringLiteral("SidebarWTNotes")), notes);
 }
@@ -310,7 +311,7 @@ TEST_P(LoginCheckTest, AnExpiredNoteSyncLoginLogsOutAndShowsTheExpiredWindowLate
         ASSERT_TRUE(testsupport::waitFor([&] { return f.window->invalidTokenWindow() != nullptr; }, 3000));
         EXPECT_TRUE(f.window->invalidTokenWindow()->isVisible());
     } else {
-        QTest::qWait(700);
+        ASSERT_TRUE(testsupport::waitBehindTimers(TDMasterWindowController::InvalidTokenWindowDelayMs));
         EXPECT_EQ(f.window->invalidTokenWindow(), nullptr);
     }
 }
@@ -318,7 +319,8 @@ TEST_P(LoginCheckTest, AnExpiredNoteSyncLoginLogsOutAndShowsTheExpiredWindowLate
 INSTANTIATE_TEST_SUITE_P(ErrCodes, LoginCheckTest,
                          ::testing::Values(LoginCase{4, true, true}, LoginCase{24, true, true},
                                            LoginCase{44, true, true}, LoginCase{0, true, false},
-                                           LoginCase{5, true, false}, LoginCase{4, false, false}));
+                                           LoginCase{5, true, false}, LoginCase{4, false, false}),
+                         testsupport::CaseName());
 
 TEST(WindowBottomStatusViewTest, TheLabelFillsTheBarLeaving100PointsOnEachSide)
 {

@@ -5,18 +5,23 @@
 #include "platform/Localization.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
+#include "sidebar/ZVLeftDeviceView.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
+#include "support/CaseName.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSynchManager.h"
 #include "zorviacore/ZVDemoPhone.h"
+#include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceTrustStore.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVUSBDeviceManager.h"
 
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -90,7 +95,12 @@ TEST_F(DeviceConnectionTest, AnArrivingPhoneIsOpenedOnceAndItsPhotosAreSelected)
 
     // A second phone is not opened while the first one is.
     f.makePhone(QStringLiteral("P2"), QStringLiteral("WIN-P2"), ZVPhoneFolder::TransportUSB);
-    QTest::qWait(1500);
+    // The manager asks whether to open a phone in the same step that it
+    // learns of it; whatever that step queued runs before the marker.
+    ASSERT_TRUE(testsupport::waitFor([] {
+        return ZVUSBDeviceManager::sharedInstance().deviceWithSerialNumber(QStringLiteral("WIN-P2")) != nullptr;
+    }));
+    ASSERT_TRUE(testsupport::runQueuedEvents());
     EXPECT_EQ(f.window->serialNumber(), Serial);
     EXPECT_EQ(f.posted.count(ZVDeviceDidOpenedNotification), 1);
 }
@@ -131,7 +141,7 @@ TEST_F(DeviceConnectionTest, PhotosAddedDuringATransferReachThePageAsOneMergedNo
 
     std::thread([] { platform::NotificationCenter::defaultCenter().post(ZVFileTransferEnd); }).join();
     ASSERT_TRUE(testsupport::waitFor([&] { return !photos->deliveries.isEmpty(); }));
-    QTest::qWait(300);
+    ASSERT_TRUE(testsupport::runQueuedEvents());
     ASSERT_EQ(photos->deliveries.size(), 1);
     EXPECT_EQ(addedPaths(photos->deliveries.first()),
               (QStringList{phonePath(QStringLiteral("a.jpg")), phonePath(QStringLiteral("b.jpg"))}));
@@ -191,7 +201,7 @@ TEST(EjectGuardTest, EjectRightAfterStartChangesNothingWhileNoPhoneIsOpen)
     fresh.selections.urls.clear();
     fresh.window->ejectAction(nullptr);
     EXPECT_TRUE(fresh.selections.urls.isEmpty());
-    QTest::qWait(600);
+    const testsupport::ClockShift pastTheGuard(600);
     fresh.window->ejectAction(nullptr);
     // The sidebar may announce a programmatic selection twice (its own notice
     // and the table's selection change); every notice names the connect row.
@@ -262,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(Transports, HeartbeatLossTest,
                                                          "connect device error reason (AOA)", true},
                                            HeartbeatCase{"wifi", "Wifi session is closed", "无线网络断开",
                                                          "Wifi session is closed reason", false}),
-                         [](const auto &info) { return std::string(info.param.transport); });
+                         testsupport::CaseName());
 
 TEST_F(DeviceConnectionTest, AnInformationErrorShowsTheErrorPageAndTheClientStays)
 {
@@ -274,8 +284,8 @@ TEST_F(DeviceConnectionTest, AnInformationErrorShowsTheErrorPageAndTheClientStay
     EXPECT_EQ(f.window->sidebarController()->client(), nullptr);
 
     // Retry once the phone answers again: the cover goes and the phone loads.
+    // The phone reads its faults again on every request.
     ZVPhoneFolder(path).clearFaults();
-    QTest::qWait(300);
     auto *retry = f.window->authInfoView()->findChild<QPushButton *>(QStringLiteral("authYesButton"));
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton);
@@ -333,7 +343,7 @@ INSTANTIATE_TEST_SUITE_P(Gaps, ClockCheckTest,
                                            ClockCase{"1001 s behind", 1'699'998'999, 1'700'000'000, Clock::Skew},
                                            ClockCase{"no host time: now is used", 1'700'000'500, 0, Clock::Fine},
                                            ClockCase{"no host time, far off", 1'600'000'000, 0, Clock::Skew}),
-                         [](const auto &info) { return "case" + std::to_string(info.index); });
+                         testsupport::CaseName());
 
 TEST_F(DeviceConnectionTest, APhoneClockSkewedBeyond1000SecondsRaisesTheClockAlert)
 {
@@ -354,7 +364,8 @@ TEST_F(DeviceConnectionTest, APhoneClockSkewedBeyond1000SecondsRaisesTheClockAle
 TEST_F(DeviceConnectionTest, ACorrectPhoneClockRaisesNoAlert)
 {
     openPhone({{QStringLiteral("clockOffset"), 1000}});
-    QTest::qWait(3000);
+    // The clock alert is scheduled before the phone shows as open.
+    ASSERT_TRUE(testsupport::waitBehindTimers(TDMasterWindowController::ClockSkewAlertDelayMs));
     EXPECT_TRUE(f.prompter.askedAlerts().isEmpty());
 }
 
@@ -368,7 +379,9 @@ TEST_F(DeviceConnectionTest, TheFilePageHearsOfTheSDCardComingAndGoingOnce)
     ASSERT_TRUE(testsupport::waitFor([&] { return files->calls.contains(QStringLiteral("sdcardDidAdded")); }));
     EXPECT_TRUE(f.window->hadSDCard());
     phone.updateIdentity({{QStringLiteral("batteryPercentage"), 40}});
-    QTest::qWait(800);
+    // The card is checked in the step that shows the new battery level.
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return f.window->sidebarController()->deviceView()->batteryLevel() == 40; }));
     EXPECT_EQ(files->calls.count(QStringLiteral("sdcardDidAdded")), 1);
     phone.setSDCardPresent(false);
     ASSERT_TRUE(testsupport::waitFor([&] { return files->calls.contains(QStringLiteral("sdcardDidRemoved")); }));
@@ -381,9 +394,15 @@ TEST_F(DeviceConnectionTest, WithoutTheWatchSettingNoChangeReachesThePagesButFre
     openPhone({{QStringLiteral("freeDiskSpace"), 1000}});
     RecordingPage *photos = showPage(QStringLiteral("SidebarPhonePicture"));
     ASSERT_NE(photos, nullptr);
-    writePhoto(QStringLiteral("unseen.jpg"));
+    // A second client of the same phone, listening after any listener the
+    // window might have set up, sees the changes once they have gone out.
+    std::atomic_bool probeSawPhoto = false;
+    ZVDeviceClient probe(f.window->currentDevice());
+    probe.registerPhotoLibraryChangeWithBlock([&](const ZVFileListMap &) { probeSawPhoto = true; });
     ZVPhoneFolder(f.phones.filePath(QStringLiteral("P1"))).updateIdentity({{QStringLiteral("freeDiskSpace"), 500}});
-    QTest::qWait(1000);
+    writePhoto(QStringLiteral("unseen.jpg"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return probeSawPhoto.load(); }));
+    ASSERT_TRUE(testsupport::runQueuedEvents());
     EXPECT_TRUE(photos->deliveries.isEmpty());
     EXPECT_EQ(f.window->currentDevice()->freeDiskSpace(), 1000);
 

@@ -75,7 +75,7 @@ TEST(MainWindowScreenshotTest, TheMainWindowWithAPhoneConnectedIsWrittenForRevie
 
     const QPixmap shot = f.window->window()->grab();
     EXPECT_EQ(shot.size(), QSize(1036, 687));
-    const QString folder = QStringLiteral(TANDEMO_BINARY_DIR) + QStringLiteral("/screenshots");
+    const QString folder = testsupport::buildDir() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/main-window.png");
     ASSERT_TRUE(shot.save(path));

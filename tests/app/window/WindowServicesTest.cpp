@@ -5,6 +5,7 @@
 #include "media/ZVAudioPlayerViewController.h"
 #include "photos/ZVPhotoPreviewController.h"
 #include "platform/Localization.h"
+#include "support/CaseName.h"
 #include "window/TDMasterSplitView.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -89,7 +90,8 @@ TEST_P(ProgressValueTest, ValuesOfZeroOrLessRunTheBarWithoutAnEnd)
 
 INSTANTIATE_TEST_SUITE_P(Values, ProgressValueTest,
                          ::testing::Values(UpdateCase{0, true}, UpdateCase{-3, true}, UpdateCase{37.5, false},
-                                           UpdateCase{100, false}));
+                                           UpdateCase{100, false}),
+                         testsupport::CaseName());
 
 TEST_F(ProgressSheetTest, TheSpeedToolTipGoesWithAnEmptyOrMissingSpeed)
 {

@@ -6,6 +6,7 @@
 #include "Categories/NSUserDefaultsController+ShareOrvelloAppGroup.h"
 #include "Utils/RQRunning.h"
 #include "Utils/ZVLogger.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -156,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                                            "TNDM8ORV42.com.orvello",
                                            "Create Shared Folder Failed:+[NSApplication(Zorvia) "
                                            "applicationSharedFolder]"}),
-    [](const ::testing::TestParamInfo<UnmakeableFolderCase> &info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 TEST(ApplicationFoldersTest, SharedFolderIsMadeWhenMissingAndAskedAnewEachTime)
 {

@@ -3,6 +3,7 @@
 #include "Categories/NSData+base64.h"
 #include "Categories/NSString+base64.h"
 #include "component/Categories/QtPrinters.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,8 @@ INSTANTIATE_TEST_SUITE_P(Vectors, Base64EncodeTest,
                                            EncodeCase{QByteArray("fooba"), "Zm9vYmE="},
                                            EncodeCase{QByteArray("foobar"), "Zm9vYmFy"},
                                            EncodeCase{QByteArray("\xfb\xff\xbf", 3), "+/+/"},
-                                           EncodeCase{QByteArray("\0\0\0\0", 4), "AAAAAA=="}));
+                                           EncodeCase{QByteArray("\0\0\0\0", 4), "AAAAAA=="}),
+                         testsupport::CaseName());
 
 struct DecodeCase
 {
@@ -57,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, Base64TolerantDecodeTest,
                                            DecodeCase{"Zm=9vYg", QByteArray("foob")},
                                            DecodeCase{"Zm9vY", QByteArray("foo")}, DecodeCase{"Z", QByteArray()},
                                            DecodeCase{"====", QByteArray()}, DecodeCase{"*Zm9v!", QByteArray("foo")},
-                                           DecodeCase{"", QByteArray()}));
+                                           DecodeCase{"", QByteArray()}),
+                         testsupport::CaseName());
 
 TEST(Base64TextTest, NonAsciiTextDecodesToEmptyBytes)
 {

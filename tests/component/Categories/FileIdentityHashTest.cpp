@@ -4,6 +4,7 @@
 #include "Categories/NSFileManager+MD5.h"
 #include "Categories/NSString+MD5.h"
 #include "component/Categories/QtPrinters.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QCryptographicHash>
@@ -77,7 +78,8 @@ TEST_P(FileIdentityHashTest, FullAndSimpleHashesCoverNameSizeAndFirstHundredByte
 INSTANTIATE_TEST_SUITE_P(Sizes, FileIdentityHashTest,
                          ::testing::Values(HashCase{"IMG_0001.JPG", 2048}, HashCase{"A.JPG", 0},
                                            HashCase{"clip.mp4", 50}, HashCase{"Exact.PNG", 100},
-                                           HashCase{"Große Ärger.HEIC", 101}));
+                                           HashCase{"Große Ärger.HEIC", 101}),
+                         testsupport::CaseName());
 
 TEST(FileIdentityHashDocumentedTextTest, EmptyFileHashesNameAndZero)
 {

@@ -2,6 +2,7 @@
 // zlib-format streams, and against input that is cut short or not compressed.
 #include "Categories/NSData+Gzip.h"
 #include "component/Categories/QtPrinters.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, GzipRoundTripTest,
                                            // Incompressible input larger than one output step.
                                            noise(100000, 7),
                                            // Highly compressible: expands far beyond 1.5 times its gzip size.
-                                           QByteArray(1 << 20, 'a')));
+                                           QByteArray(1 << 20, 'a')),
+                         testsupport::CaseName());
 
 TEST(GzipEmptyTest, EmptyInputComesBackUnchanged)
 {

@@ -3,6 +3,7 @@
 #include "Categories/NSDictionary+JSON.h"
 #include "Utils/ZVLogger.h"
 #include "component/Categories/QtPrinters.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Values, JsonUnrepresentableTest,
                          ::testing::Values(QVariant(QDateTime::fromSecsSinceEpoch(0)), QVariant(QByteArray("raw")),
                                            QVariant(std::numeric_limits<double>::quiet_NaN()),
                                            QVariant(std::numeric_limits<double>::infinity()),
-                                           QVariant(QVariantList{QVariant(QSize(1, 2))})));
+                                           QVariant(QVariantList{QVariant(QSize(1, 2))})),
+                         testsupport::CaseName());
 
 TEST(TransferDictTest, KeyedByEntryLaterElementWins)
 {

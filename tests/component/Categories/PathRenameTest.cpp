@@ -5,6 +5,7 @@
 #include "Categories/NSString+PathRename.h"
 #include "Categories/NSString+ReplaceComponent.h"
 #include "component/Categories/QtPrinters.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, PathSuffixRenameTest,
                                            SuffixCase{"/a/README", "_1", "/a/README_1"},
                                            SuffixCase{"/a.b/c", "_2", "/a.b/c_2"},
                                            SuffixCase{"/a/photo.jpg", "", "/a/photo.jpg"},
-                                           SuffixCase{"/a/Ünïcode.JPG", " (2)", "/a/Ünïcode (2).JPG"}));
+                                           SuffixCase{"/a/Ünïcode.JPG", " (2)", "/a/Ünïcode (2).JPG"}),
+                         testsupport::CaseName());
 
 struct RenameErrorCase
 {
@@ -77,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(
         RenameErrorCase{"photo.jpg", "1.2", &ZVPathRenameErrorCodeDiff, "argument diff contains illegal char"},
         RenameErrorCase{"photo.jpg", "_1", &ZVPathRenameErrorCodeInvalidPath, "argument path invalid"},
         RenameErrorCase{"", "_1", &ZVPathRenameErrorCodeInvalidPath, "argument path invalid"},
-        RenameErrorCase{"/", "_1", &ZVPathRenameErrorCodeRootPath, "argument path do not expect root"}));
+        RenameErrorCase{"/", "_1", &ZVPathRenameErrorCodeRootPath, "argument path do not expect root"}),
+    testsupport::CaseName());
 
 TEST(PathRenameErrorCodeTest, CodeTextsHoldTheirValues)
 {
@@ -132,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReplaceCase{"..___..___etc", "___", "/", "..___..___etc"},
                       ReplaceCase{"DCIM___.___x", "___", "/", "DCIM___.___x"},
                       ReplaceCase{"DCIM___..", "___", "/", "DCIM___.."},
-                      ReplaceCase{"DCIM___..hidden___a.jpg", "___", "/", "DCIM/..hidden/a.jpg"}));
+                      ReplaceCase{"DCIM___..hidden___a.jpg", "___", "/", "DCIM/..hidden/a.jpg"}),
+    testsupport::CaseName());
 
 TEST(IsDirectoryTest, FoldersAndLinksToFolders)
 {

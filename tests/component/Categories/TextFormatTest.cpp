@@ -4,6 +4,7 @@
 #include "component/Categories/QtPrinters.h"
 #include "platform/AppInfo.h"
 #include "platform/Localization.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QDateTime>
@@ -31,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(Durations, IntervalFormatTest,
                          ::testing::Values(DoubleCase{0, "0:00"}, DoubleCase{59.9, "0:59"}, DoubleCase{65, "1:05"},
                                            DoubleCase{600, "10:00"}, DoubleCase{3599, "59:59"},
                                            DoubleCase{3605, "1:00:05"}, DoubleCase{36000, "10:00:00"},
-                                           DoubleCase{2147483647, "596523:14:07"}, DoubleCase{-5, "0:00"}));
+                                           DoubleCase{2147483647, "596523:14:07"}, DoubleCase{-5, "0:00"}),
+                         testsupport::CaseName());
 
 class VideoDurationTest : public ::testing::TestWithParam<DoubleCase>
 {
@@ -45,7 +47,8 @@ TEST_P(VideoDurationTest, MillisecondsUpToOneSecond)
 INSTANTIATE_TEST_SUITE_P(Durations, VideoDurationTest,
                          ::testing::Values(DoubleCase{0, "0:00"}, DoubleCase{0.25, "0:00.250"},
                                            DoubleCase{0.5, "0:00.500"}, DoubleCase{1, "0:01.000"},
-                                           DoubleCase{1.5, "0:01"}, DoubleCase{61, "1:01"}));
+                                           DoubleCase{1.5, "0:01"}, DoubleCase{61, "1:01"}),
+                         testsupport::CaseName());
 
 struct TimeTextCase
 {
@@ -66,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, TimeFromStringTest,
                          ::testing::Values(TimeTextCase{"1:05", 65}, TimeTextCase{"1:00:05.5", 3605.5},
                                            TimeTextCase{"42", 0}, TimeTextCase{"", 0}, TimeTextCase{"1:2:3:4", 0},
                                            TimeTextCase{"x:30", 0}, TimeTextCase{"2:x", 120},
-                                           TimeTextCase{"0:07.25", 7.25}));
+                                           TimeTextCase{"0:07.25", 7.25}),
+                         testsupport::CaseName());
 
 TEST(FormatDateTest, TwelveHourClockThenDate)
 {
@@ -100,7 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{2500, "2.5 KB", "2 KB"}, SizeCase{1000000, "1000.0 KB", "1000 KB"},
                       SizeCase{1048576, "1.0 MB", "1 MB"}, SizeCase{2500000000, "2.5 GB", "2.50 GB"},
                       SizeCase{999999999999, "1000.0 GB", "1000.00 GB"},
-                      SizeCase{1000000000000000, "1000.0 TB", "1000.00 TB"}));
+                      SizeCase{1000000000000000, "1000.0 TB", "1000.00 TB"}),
+    testsupport::CaseName());
 
 struct SpeedCase
 {
@@ -125,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SpeedCase{999, "1.00 KB/s", "1 KB/s"}, SpeedCase{1001, "1.00 KB/s", "2 KB/s"},
                       SpeedCase{1500, "1.50 KB/s", "2 KB/s"}, SpeedCase{998999, "999.00 KB/s", "999 KB/s"},
                       SpeedCase{999000, "1.00 MB/s", "1 MB/s"}, SpeedCase{2500000, "2.50 MB/s", "3 MB/s"},
-                      SpeedCase{3200000000, "3.20 GB/s", "4 GB/s"}));
+                      SpeedCase{3200000000, "3.20 GB/s", "4 GB/s"}),
+    testsupport::CaseName());
 
 TEST(CalendarWordsTest, EnglishMonthsAndOrdinals)
 {
@@ -177,5 +183,5 @@ INSTANTIATE_TEST_SUITE_P(Names, FileNameValidityTest,
                                            NameCase{"照片 2", true}, NameCase{"a.b.", true}, NameCase{".hidden", false},
                                            NameCase{"a/b", false}, NameCase{"a\\b", false}, NameCase{"what?", false},
                                            NameCase{"100%", false}, NameCase{"a*", false}, NameCase{"a|b", false},
-                                           NameCase{"say \"hi\"", false}, NameCase{"<a", false},
-                                           NameCase{"a>", false}));
+                                           NameCase{"say \"hi\"", false}, NameCase{"<a", false}, NameCase{"a>", false}),
+                         testsupport::CaseName());

@@ -2,6 +2,7 @@
 // for new album folders, checked against real folders.
 #include "Categories/NSFileManager+UniquePath.h"
 #include "component/Categories/QtPrinters.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                    QStringLiteral("a.txt"),
                    true,
                    QStringLiteral("a 3.txt")}),
-    [](const ::testing::TestParamInfo<UniqueCase> &info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 TEST(UniquePathLinkTest, DanglingLinkOccupiesTheName)
 {
@@ -139,4 +140,5 @@ INSTANTIATE_TEST_SUITE_P(
                       PathInfoCase{"/x/Photo .jpg", "Photo .jpg", ".jpg", "Photo ", "Photo ", NoIndex},
                       PathInfoCase{"/x/Photo 99999999999999999999.jpg", "Photo 99999999999999999999.jpg", ".jpg",
                                    "Photo 99999999999999999999", "Photo 99999999999999999999", NoIndex},
-                      PathInfoCase{"/", "", "", "", "", NoIndex}));
+                      PathInfoCase{"/", "", "", "", "", NoIndex}),
+    testsupport::CaseName());

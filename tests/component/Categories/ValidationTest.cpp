@@ -1,5 +1,6 @@
 // The login form's account and password checks.
 #include "Categories/NSString+RegularExpression.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, PhoneNumberTest,
                                            ValidityCase{" 13812345678", false}, ValidityCase{"", false},
                                            // As in the server's expressions, any Unicode decimal digit counts.
                                            ValidityCase{"138١٢٣٤٥٦٧٨", true},
-                                           ValidityCase{"138１２３４５６７８", true}));
+                                           ValidityCase{"138１２３４５６７８", true}),
+                         testsupport::CaseName());
 
 class GlobalPhoneNumberTest : public ::testing::TestWithParam<ValidityCase>
 {
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, GlobalPhoneNumberTest,
                          ::testing::Values(ValidityCase{"1234", false}, ValidityCase{"12345", true},
                                            ValidityCase{"12345678901", true}, ValidityCase{"123456789012", false},
                                            ValidityCase{"+12345", false}, ValidityCase{"12 345", false},
-                                           ValidityCase{"١٢٣٤٥", true}));
+                                           ValidityCase{"١٢٣٤٥", true}),
+                         testsupport::CaseName());
 
 class EmailTest : public ::testing::TestWithParam<ValidityCase>
 {
@@ -63,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ValidityCase{"user@example", false}, ValidityCase{"user@example.c", false},
                       ValidityCase{"user@exa_mple.com", false}, ValidityCase{"user example@x.com", false},
                       ValidityCase{"@example.com", false}, ValidityCase{"user@example.com\n", false},
-                      ValidityCase{"user@example.abcdefghijklmnopqrstuvwxyz", false}));
+                      ValidityCase{"user@example.abcdefghijklmnopqrstuvwxyz", false}),
+    testsupport::CaseName());
 
 TEST(PasswordTest, SixToSixteenUnits)
 {

@@ -3,6 +3,7 @@
 
 #include "UsageStatistics/FRLogUsageEventSink.h"
 #include "component/UsageStatistics/StatisticsFixture.h"
+#include "support/CaseName.h"
 
 #include <QJsonArray>
 
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  QStringLiteral("7"),
                  Package + QStringLiteral(",T,,,,0")}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(CountingLogTest, ClassFormsRecordTypeZeroOnTheSharedLog)
 {
@@ -204,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, TableTest,
                                            TableCase{"TextNumberIsDropped", 2, {QStringLiteral("3")}, {}, {}},
                                            TableCase{"UnknownTypeRecordsNothing", 3, {5}, {}, {}},
                                            TableCase{"NegativeTypeRecordsNothing", -1, {5}, {}, {}}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(CountingLogTest, TotalsOfTheDaySurviveARestart)
 {
@@ -316,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(SetupStops, BrokenSetupTest,
                          ::testing::Values(BrokenSetupCase{"MissingUrl", QString()},
                                            BrokenSetupCase{"UrlOfThreeCharacters", QStringLiteral("a:b")},
                                            BrokenSetupCase{"InvalidUrl", QStringLiteral("http://exa mple.com/%zz")}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 } // namespace
 

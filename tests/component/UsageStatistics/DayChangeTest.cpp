@@ -2,6 +2,7 @@
 // the day archive says.
 
 #include "component/UsageStatistics/StatisticsFixture.h"
+#include "support/CaseName.h"
 
 using namespace statstest;
 
@@ -178,6 +179,7 @@ TEST_P(ForeignCurrentPathTest, IsNeitherArchivedNorDeleted)
 
 INSTANTIATE_TEST_SUITE_P(Paths, ForeignCurrentPathTest,
                          ::testing::Values("{elsewhere}/{day}.log", "{elsewhere}/notes.txt", "{logs}/../{day}.log",
-                                           "{logs}/notes.log", "{logs}/sub/{day}.log"));
+                                           "{logs}/notes.log", "{logs}/sub/{day}.log"),
+                         testsupport::CaseName());
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "UsageStatistics/SystemProfile.h"
 #include "platform/AppInfo.h"
+#include "support/CaseName.h"
 
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"Status404DropsTheList", 404, "", {}, true},
         AnswerCase{"Status503KeepsTheList", 503, "", AllThree, false},
         AnswerCase{"Status302KeepsTheList", 302, "", AllThree, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(EventRecordsTest, RecordsStoredDuringTheUploadAreKept)
 {
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(Gates, EventGateTest,
                                            GateCase{"SentExactlyADayAgo", true, 86400, {}, false},
                                            GateCase{"SentJustOverADayAgo", true, 86401, {}, true},
                                            GateCase{"NoApptrackerUrl", true, {}, QStringLiteral("abc"), false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(EventRecordsTest, TickSendsAReadyListEveryFiveMinutes)
 {

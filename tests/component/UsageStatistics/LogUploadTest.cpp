@@ -5,6 +5,7 @@
 #include "component/UsageStatistics/StatisticsFixture.h"
 
 #include "platform/Localization.h"
+#include "support/CaseName.h"
 
 #include <QSignalSpy>
 
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Checks, UploadDueTest,
                                            DueCase{"UploadedExactlyADayAgo", true, 86400, false},
                                            DueCase{"UploadedJustOverADayAgo", true, 86401, true},
                                            DueCase{"NotADate", true, QStringLiteral("yesterday"), true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(LogUploadTest, LongIdlenessMakesTheTickCheck)
 {
@@ -310,7 +311,7 @@ TEST_P(ConsentAnswerTest, IsAskedOnceAndStored)
     EXPECT_EQ(prompter.askedAlerts().size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ConsentAnswerTest, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Buttons, ConsentAnswerTest, ::testing::Values(0, 1), testsupport::CaseName());
 
 struct NotAskedCase
 {
@@ -349,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConsentNotAskedTest,
                                            NotAskedCase{"ExactlyTwoDaysAfterLaunch", 172800, true, false, false},
                                            NotAskedCase{"AnUploadCompletedBefore", 400000, true, true, false},
                                            NotAskedCase{"AlreadyConsented", 400000, true, false, true}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(LogUploadTest, FirstSetUpRemembersTheLaunchDate)
 {

@@ -5,6 +5,7 @@
 #include "Views/ZVTableColumn.h"
 #include "Views/ZVTableHeaderCell.h"
 #include "Views/ZVTableviewTextFieldCell.h"
+#include "support/CaseName.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -38,7 +39,8 @@ TEST_P(SizeToFitTest, WidthStaysWithinTheColumnLimits)
     EXPECT_EQ(column.maxWidth(), 120);
 }
 
-INSTANTIATE_TEST_SUITE_P(Titles, SizeToFitTest, ::testing::Values(FitCase{1, 80}, FitCase{200, 120}));
+INSTANTIATE_TEST_SUITE_P(Titles, SizeToFitTest, ::testing::Values(FitCase{1, 80}, FitCase{200, 120}),
+                         testsupport::CaseName());
 
 TEST(TableColumnTest, CodeColumnsCanHideInterfaceColumnsCannot)
 {
@@ -194,7 +196,8 @@ TEST_P(PreselectionTest, NameIsSelectedWithoutItsExtension)
 INSTANTIATE_TEST_SUITE_P(Names, PreselectionTest,
                          ::testing::Values(NameCase{"photo.jpg", "photo"}, NameCase{"archive.tar.gz", "archive.tar"},
                                            NameCase{"README", "README"}, NameCase{"trailing.", "trailing."},
-                                           NameCase{".bashrc", ".bashrc"}, NameCase{"", ""}));
+                                           NameCase{".bashrc", ".bashrc"}, NameCase{"", ""}),
+                         testsupport::CaseName());
 
 TEST(TextCellsTest, EditorSizeForText)
 {

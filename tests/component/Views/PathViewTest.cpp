@@ -1,6 +1,7 @@
 // The path bar: components built from a path under a base path, navigation
 // queries, clicks, and spring loading while a drag from outside hovers.
 #include "Views/ZVPathView.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QMimeData>
@@ -59,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // The base is stripped by whole components, never as a text prefix.
                       PathCase{"/storage/emulated/0", "/storage/emulated/01/x", "Phone|storage|emulated|01|x",
                                "/storage/emulated/0|/storage/emulated/0/storage|/storage/emulated/0/storage/emulated|"
-                               "/storage/emulated/0/storage/emulated/01|/storage/emulated/0/storage/emulated/01/x"}));
+                               "/storage/emulated/0/storage/emulated/01|/storage/emulated/0/storage/emulated/01/x"}),
+    testsupport::CaseName());
 
 TEST(PathViewTest, BaseIconGoesToTheRootAndTheGivenIconToTheLast)
 {

@@ -6,6 +6,7 @@
 #include "Views/ZVTableHeaderView.h"
 #include "Views/ZVTableView.h"
 #include "platform/UserDefaults.h"
+#include "support/CaseName.h"
 
 #include <QAction>
 #include <QApplication>
@@ -198,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{names({"duration", "album", "artist", "name"}), names({"duration", "album", "artist", "name"})},
         // Columns gone since the order was stored are skipped; new ones stand behind.
         OrderCase{names({"rating", "artist", "gone", "name"}), names({"artist", "name", "album", "duration"})},
-        OrderCase{names({}), names({"name", "artist", "album", "duration"})}));
+        OrderCase{names({}), names({"name", "artist", "album", "duration"})}),
+    testsupport::CaseName());
 
 TEST_F(TableViewTest, StoredShowBeatsDefaultHideAndStoredHideHidesColumnThatCannotHide)
 {
@@ -363,7 +365,8 @@ TEST_P(ContextMenuSelectionTest, RightClickAdjustsSelection)
 
 INSTANTIATE_TEST_SUITE_P(Clicks, ContextMenuSelectionTest,
                          ::testing::Values(MenuCase{{0, 1}, 3, {3}}, MenuCase{{0, 1, 2}, 1, {0, 1, 2}},
-                                           MenuCase{{1, 2}, -1, {}}));
+                                           MenuCase{{1, 2}, -1, {}}),
+                         testsupport::CaseName());
 
 TEST_F(TableViewTest, KeyHandlerThatFailsFallsBackToTableKeys)
 {

@@ -4,6 +4,7 @@
 
 #include "ZVBaseModel/ZVPropertyTypeConst.h"
 #include "component/ZVDBModelConvertor/StorageTestRecords.h"
+#include "support/CaseName.h"
 
 #include <QColor>
 #include <QRectF>
@@ -95,13 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"characters", QMetaType::fromType<char *>(), nullptr, None, "*"},
         TypeCase{"rectangle", QMetaType::fromType<QRectF>(), nullptr, None, "{QRectF}"},
         TypeCase{"void", QMetaType::fromType<void>(), nullptr, None, "v"}),
-    [](const ::testing::TestParamInfo<TypeCase> &info) {
-        std::string name = info.param.label;
-        for (char &ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+    testsupport::CaseName());
 
 TEST(PropertyTypeOfRecordTest, ReadsTheTypeFromTheDeclaredProperty)
 {

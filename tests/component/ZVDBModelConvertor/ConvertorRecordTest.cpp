@@ -2,6 +2,7 @@
 
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
 #include "component/ZVDBModelConvertor/StorageTestRecords.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"int64", "int64Value", std::numeric_limits<qint64>::max(), "integer"},
         RoundTrip{"uint64_above_int64", "uint64Value", std::numeric_limits<quint64>::max() - 1, "integer"},
         RoundTrip{"float", "floatValue", 0.1f, "real"}, RoundTrip{"double", "doubleValue", kSum, "real"}),
-    [](const ::testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 TEST_F(ConvertorRecordTest, DatesAreStoredAsSecondsSince1970AndDataAsBytes)
 {
@@ -426,7 +427,8 @@ TEST_P(ConvertorPagingTest, PagesHoldThirtyRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(FortyFiveRows, ConvertorPagingTest,
-                         ::testing::Values(Page{0, 30, 0}, Page{1, 15, 30}, Page{2, 0, -1}, Page{-1, 45, 0}));
+                         ::testing::Values(Page{0, 30, 0}, Page{1, 15, 30}, Page{2, 0, -1}, Page{-1, 45, 0}),
+                         testsupport::CaseName());
 
 TEST_F(ConvertorRecordTest, ConditionsOrdersAndCounts)
 {

@@ -5,6 +5,7 @@
 #include "Views/IBCollectionView/IBCollectionContentView.h"
 #include "Views/IBCollectionView/IBCollectionSectionHeaderView.h"
 
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include <QPushButton>
 #include <QScrollArea>
@@ -70,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GridVisibleItemsTest,
                                            QRectF(125, 60, 0, 0),     // a point in a column gap
                                            QRectF(300, 700, 1, 500),  // a thin strip
                                            QRectF(0, 5000, 800, 600), // far down
-                                           QRectF(0, 140, 800, 0)));  // an empty rectangle on a row's top
+                                           QRectF(0, 140, 800, 0)),
+                         testsupport::CaseName()); // an empty rectangle on a row's top
 
 TEST(GridDisplayTest, ScrollingAwayPoolsViewsWithOneRemovalNoticeEachAndDequeueHandsThemBack)
 {
@@ -214,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GridStickyHeaderTest,
                          ::testing::Values(HeaderCase{0, false, 0}, HeaderCase{50, false, 50},
                                            HeaderCase{340, false, 340},
                                            HeaderCase{375, false, 360}, // 380 - 20: pushed up by the section end
-                                           HeaderCase{50, true, 0}));
+                                           HeaderCase{50, true, 0}),
+                         testsupport::CaseName());
 
 TEST(GridSectionViewTest, DefaultHeaderIsBlackAndSizedByTheGrid)
 {

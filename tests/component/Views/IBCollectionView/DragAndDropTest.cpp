@@ -5,6 +5,7 @@
 #include "Views/IBCollectionView/IBPromisedFileStaging.h"
 #include "Views/IBCollectionView/IBPromisedFilesMimeData.h"
 
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -185,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{QStringLiteral("..."), true}, NameCase{QStringLiteral("a\\b"), true},
                       NameCase{QString(), false}, NameCase{QStringLiteral("."), false},
                       NameCase{QStringLiteral(".."), false}, NameCase{QStringLiteral("/etc/passwd"), false},
-                      NameCase{QStringLiteral("../x"), false}, NameCase{QStringLiteral("a/b"), false}));
+                      NameCase{QStringLiteral("../x"), false}, NameCase{QStringLiteral("a/b"), false}),
+    testsupport::CaseName());
 
 TEST(GridPromisedNameRuleTest, ANameWithANulCharacterIsRefused)
 {

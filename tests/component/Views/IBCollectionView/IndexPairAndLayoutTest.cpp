@@ -1,6 +1,7 @@
 // The index pair as a key and the section layout: columns, rectangles,
 // heights and arrow-key neighbours.
 #include "component/Views/IBCollectionView/GridFixture.h"
+#include "support/CaseName.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -80,14 +81,15 @@ TEST_P(GridSectionHeightTest, HeightCountsWholeRowsAndAtLeastOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GridSectionHeightTest,
-                         ::testing::Values(HeightCase{800, 0, 7, 160},    // empty: one row
-                                           HeightCase{800, 7, 7, 160},    // one full row
-                                           HeightCase{800, 8, 7, 270},    // the worked example
-                                           HeightCase{800, 14, 7, 270},   // two full rows
-                                           HeightCase{800, 15, 7, 380},   // a third row begins
-                                           HeightCase{50, 3, 1, 380},     // narrower than one item: one column
-                                           HeightCase{0, 2, 1, 270},      // no width at all
-                                           HeightCase{1000, 9, 8, 270})); // 980 / 110 = 8.9 → 8
+                         ::testing::Values(HeightCase{800, 0, 7, 160},  // empty: one row
+                                           HeightCase{800, 7, 7, 160},  // one full row
+                                           HeightCase{800, 8, 7, 270},  // the worked example
+                                           HeightCase{800, 14, 7, 270}, // two full rows
+                                           HeightCase{800, 15, 7, 380}, // a third row begins
+                                           HeightCase{50, 3, 1, 380},   // narrower than one item: one column
+                                           HeightCase{0, 2, 1, 270},    // no width at all
+                                           HeightCase{1000, 9, 8, 270}),
+                         testsupport::CaseName()); // 980 / 110 = 8.9 → 8
 
 TEST(GridSectionLayoutTest, NarrowWidthOverhangsTheRightEdge)
 {
@@ -160,4 +162,5 @@ INSTANTIATE_TEST_SUITE_P(
                       NeighbourCase{"right at the last column", {9}, Qt::Key_Right, {0, 3}, {0, 3}},
                       NeighbourCase{"right at the last item", {6, 3}, Qt::Key_Right, {0, 5}, {0, 5}},
                       NeighbourCase{"left within a row", {9}, Qt::Key_Left, {0, 5}, {0, 4}},
-                      NeighbourCase{"left at the first column", {9, 3}, Qt::Key_Left, {1, 0}, {1, 0}}));
+                      NeighbourCase{"left at the first column", {9, 3}, Qt::Key_Left, {1, 0}, {1, 0}}),
+    testsupport::CaseName());

@@ -1,6 +1,7 @@
 // Keys: Escape passes on, Command+A selects all, arrows move or extend the
 // selection across sections and scroll to it, and every key reaches the page.
 #include "component/Views/IBCollectionView/GridFixture.h"
+#include "support/CaseName.h"
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -95,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArrowCase{"control moves like plain", {0, 1}, Qt::Key_Down, Qt::MetaModifier, pairs({{0, 5}})},
                       ArrowCase{"shift extends", {0, 1}, Qt::Key_Right, Qt::ShiftModifier, pairs({{0, 1}, {0, 2}})},
                       ArrowCase{
-                          "last item re-selects itself", {2, 29}, Qt::Key_Right, Qt::NoModifier, pairs({{2, 29}})}));
+                          "last item re-selects itself", {2, 29}, Qt::Key_Right, Qt::NoModifier, pairs({{2, 29}})}),
+    testsupport::CaseName());
 
 TEST(GridKeyboardTest, CommandArrowsAndModeNoneChangeNothingButAreReported)
 {

@@ -5,6 +5,7 @@
 
 #include "Views/IBCollectionView/IBCollectionSelectionRegionView.h"
 
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -41,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GridMultipleSelectionKeysTest,
                                            ModifierCase{Qt::ShiftModifier | Qt::AltModifier, false},
                                            ModifierCase{Qt::ShiftModifier | Qt::MetaModifier, false},
                                            ModifierCase{Qt::AltModifier, false},
-                                           ModifierCase{Qt::ShiftModifier | Qt::KeypadModifier, true}));
+                                           ModifierCase{Qt::ShiftModifier | Qt::KeypadModifier, true}),
+                         testsupport::CaseName());
 
 class GridSelectionMouseTest : public ::testing::Test
 {

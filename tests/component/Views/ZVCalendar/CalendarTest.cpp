@@ -10,6 +10,7 @@
 #include "Views/ZVCalendar/ZVTimePicker.h"
 #include "component/Views/ZVCalendar/CalendarResult.h"
 #include "platform/Clock.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(Months, MonthPageTest,
                          ::testing::Values(PageCase{2020, 6, QDate(2020, 6, 1)},  // starts on a Monday
                                            PageCase{2020, 3, QDate(2020, 2, 24)}, // starts on a Sunday
                                            PageCase{2026, 12, QDate(2026, 11, 30)},
-                                           PageCase{2027, 1, QDate(2026, 12, 28)}));
+                                           PageCase{2027, 1, QDate(2026, 12, 28)}),
+                         testsupport::CaseName());
 
 TEST_F(CalendarPanelTest, GridGeometryAndHitTesting)
 {

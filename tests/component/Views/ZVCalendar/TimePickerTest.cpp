@@ -2,6 +2,7 @@
 // telling the delegate about the day change), digit entry, field selection.
 #include "Views/ZVCalendar/ZVTimePicker.h"
 #include "platform/Clock.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -87,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Hours, TwentyFourHourTest,
                                            ClockCase{23, 5, "11:05 PM", 23}, ClockCase{1, 0, "01:00 AM", 1},
                                            ClockCase{13, 59, "01:59 PM", 13},
                                            // Out of range values are clamped, never shown as they come.
-                                           ClockCase{30, 99, "11:59 PM", 23}, ClockCase{-4, -1, "12:00 AM", 0}));
+                                           ClockCase{30, 99, "11:59 PM", 23}, ClockCase{-4, -1, "12:00 AM", 0}),
+                         testsupport::CaseName());
 
 TEST_F(TimePickerTest, MinuteStepAcrossMidnightMovesTheDayBothWays)
 {

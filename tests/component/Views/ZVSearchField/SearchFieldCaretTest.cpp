@@ -5,6 +5,7 @@
 #include "Views/ZVSearchField/ZVSearchField.h"
 #include "Views/ZVSearchField/ZVSearchFieldEditor.h"
 
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -142,7 +143,8 @@ TEST_P(SearchFieldCaretPlace, FocusedFieldShowsAOnePointLightGreyCaretAtTheCurso
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, SearchFieldCaretPlace,
-                         ::testing::Values(CaretPlace{"", 0}, CaretPlace{"notes ", 6}, CaretPlace{"voice  notes", 6}));
+                         ::testing::Values(CaretPlace{"", 0}, CaretPlace{"notes ", 6}, CaretPlace{"voice  notes", 6}),
+                         testsupport::CaseName());
 
 TEST(SearchFieldCaret, CaretMovesWithTheCursor)
 {
@@ -206,7 +208,7 @@ TEST_P(SearchFieldCaretWidth, EditorDrawsOnePointWideWhateverWidthItIsGiven)
     EXPECT_EQ(log.count(QStringLiteral("drawInsertionPointInRect flag=1")), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, SearchFieldCaretWidth, ::testing::Values(0.5, 1.0, 2.0, 8.0));
+INSTANTIATE_TEST_SUITE_P(Widths, SearchFieldCaretWidth, ::testing::Values(0.5, 1.0, 2.0, 8.0), testsupport::CaseName());
 
 TEST(SearchFieldCaret, TurningOffDrawsNothingAndRedrawsTheClientView)
 {

@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""The test checks themselves: each is run on a small tree of sources that
+holds what it must reject beside what it must let through."""
+import pathlib
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+def run(script, *args):
+    result = subprocess.run([sys.executable, str(HERE / script), *map(str, args)], capture_output=True, text=True)
+    return result.returncode, result.stdout
+
+
+class Tree:
+    def __init__(self, files):
+        self._dir = tempfile.TemporaryDirectory()
+        self.root = pathlib.Path(self._dir.name)
+        for name, text in files.items():
+            path = self.root / name
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(textwrap.dedent(text))
+
+    def __enter__(self):
+        return self.root
+
+    def __exit__(self, *exc):
+        self._dir.cleanup()
+
+
+class NoFixedWaits(unittest.TestCase):
+    def test_every_kind_of_fixed_wait_is_reported_with_its_place(self):
+        with Tree({"a/WaitTest.cpp": """\
+                QTest::qWait(300);
+                QThread::msleep(5);
+                QThread::sleep(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ::usleep(1000);
+                QTest::qSleep(10);
+                """}) as root:
+            code, out = run("no_fixed_waits.py", root)
+        self.assertEqual(code, 1)
+        for line in range(1, 7):
+            self.assertIn(f"a/WaitTest.cpp:{line}:", out)
+
+    def test_waits_on_conditions_marked_waits_comments_and_names_pass(self):
+        with Tree({"OkTest.cpp": """\
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+                ASSERT_TRUE(testsupport::waitFor([&] { return done; }));
+                QThread::msleep(m_delay); // fixed-wait-ok: the phone itself is slow
+                // QTest::qWait(300) used to stand here
+                const char *text = "sleep(1)";
+                watcher.willSleep();
+                """}) as root:
+            code, out = run("no_fixed_waits.py", root)
+        self.assertEqual(code, 0, out)
+
+    def test_an_allowance_needs_a_reason(self):
+        with Tree({"T.h": "QTest::qWait(10); // fixed-wait-ok:\n"}) as root:
+            code, _ = run("no_fixed_waits.py", root)
+        self.assertEqual(code, 1)
+
+
+class ReadableTestNames(unittest.TestCase):
+    def test_tables_without_the_generator_are_reported(self):
+        with Tree({"T.cpp": """\
+                INSTANTIATE_TEST_SUITE_P(A, ATest, ::testing::Values(1, 2));
+                INSTANTIATE_TEST_SUITE_P(B, BTest, ::testing::Values(Case{"x(", 1}),
+                                         [](const auto &info) { return std::string(info.param.name); });
+                INSTANTIATE_TEST_SUITE_P(C, CTest, ::testing::Values(Case{")", 2}), testsupport::CaseName());
+                """}) as root:
+            code, out = run("test_names.py", root)
+        self.assertEqual(code, 1)
+        self.assertIn("T.cpp:1: A ATest", out)
+        self.assertIn("T.cpp:2: B BTest", out)
+        self.assertNotIn("CTest", out)
+
+    def test_literals_and_comments_do_not_confuse_the_reading(self):
+        with Tree({"T.cpp": """\
+                // INSTANTIATE_TEST_SUITE_P(Old, OldTest, ::testing::Values(1));
+                INSTANTIATE_TEST_SUITE_P(
+                    Urls, UrlTest,
+                    ::testing::Values(Case{"http://[::1", R"(a "quoted" ) one)", '('}, // the server's answer
+                                      Case{"{", "}", ')'}),
+                    testsupport::CaseName());
+                """}) as root:
+            code, out = run("test_names.py", root)
+        self.assertEqual(code, 0, out)
+
+    def test_raw_bytes_in_a_ctest_name_are_reported(self):
+        # A stand-in for ctest that lists what `ctest -N` lists.
+        with Tree({"ctest": """\
+                #!/bin/sh
+                echo '  Test #1: Sizes/SizeTest.Fits/0'
+                echo '  Test #2: Sizes/SizeTest.Fits/8-byte object <01-00 00-00>'
+                echo '  Test #3: Sizes/SizeTest.Fits/16_byte_object_01_00_1'
+                """}) as root:
+            (root / "ctest").chmod(0o755)
+            code, out = run("test_names.py", root, root / "ctest", root)
+        self.assertEqual(code, 1)
+        self.assertIn("8-byte object", out)
+        self.assertIn("16_byte_object", out)
+        self.assertNotIn("Fits/0", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
