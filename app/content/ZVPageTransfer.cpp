@@ -2,8 +2,8 @@
 
 #include "Categories/NSString+Format.h"
 #include "Views/ZVAlert.h"
-#include "content/ZVRightViewController.h"
 #include "common/TDSettingsKeys.h"
+#include "content/ZVRightViewController.h"
 #include "dialogs/ZVActionPanel.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"

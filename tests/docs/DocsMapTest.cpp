@@ -2,6 +2,7 @@
 // checked here on every test run, and small fixture trees show that each check
 // catches the drift it is meant to catch.
 #include "DocsMap.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         SpanCase{"QNetworkInformation", std::nullopt}, SpanCase{"ZVRightViewControllerMenu.cpp", std::nullopt},
         SpanCase{"ZVMasterSidebar*", std::nullopt}, SpanCase{"ZVGenericDevice+TDMasterDevice", std::nullopt},
         SpanCase{"TANDEMO_AGENT_PATH", std::nullopt}, SpanCase{"ZV", std::nullopt}, SpanCase{"Zoom", std::nullopt},
-        SpanCase{"dev_<serial>_<key>", std::nullopt}));
+        SpanCase{"dev_<serial>_<key>", std::nullopt}),
+    testsupport::CaseName());
 
 // --- Each check catches the drift it is for ----------------------------------
 

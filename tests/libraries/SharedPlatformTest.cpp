@@ -5,6 +5,7 @@
 // silently or whenever symbol lookup picks the copy. Asked through each
 // library that uses the layer, every accessor must resolve to the one in the
 // platform library; and the programs must load only the libraries they use.
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
@@ -78,7 +79,7 @@ TEST_P(SharedPlatformTest, ProcessWideObjectsComeFromThePlatformLibraryOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(LibrariesOverThePlatform, SharedPlatformTest,
-                         ::testing::Values("libZorviaCore.so", "libTandemoComponent.so"));
+                         ::testing::Values("libZorviaCore.so", "libTandemoComponent.so"), testsupport::CaseName());
 
 TEST(LibraryLinksTest, AgentLoadsThePlatformLibraryAndNoWebEngineDatabaseOrMediaLibraries)
 {

@@ -4,6 +4,7 @@
 // thread.
 
 #include "PhoneTestSupport.h"
+#include "support/CaseName.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -120,12 +121,7 @@ TEST_P(BoundAnswerTest, APageThatStaysIsAnsweredOnceOnItsThread)
     EXPECT_TRUE(answers.allOnMain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, BoundAnswerTest, ::testing::ValuesIn(askCases),
-                         [](const ::testing::TestParamInfo<AskCase> &info) {
-                             QString name = QString::fromUtf8(info.param.name);
-                             name.replace(QLatin1Char(' '), QLatin1Char('_'));
-                             return name.toStdString();
-                         });
+INSTANTIATE_TEST_SUITE_P(Answers, BoundAnswerTest, ::testing::ValuesIn(askCases), testsupport::CaseName());
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // goes away while the transfer runs (the page's steps are then skipped).
 
 #include "app/content/TransferTestSupport.h"
+#include "support/CaseName.h"
 
 #include "content/ZVPageTransfer.h"
 #include "platform/Dispatch.h"
@@ -171,4 +172,4 @@ TEST_P(TransferResult, StillComesOnceWhenThePageGoesMidway)
 INSTANTIATE_TEST_SUITE_P(Kinds, TransferResult,
                          ::testing::Values(KindCase{"Import", Kind::Import}, KindCase{"Export", Kind::Export},
                                            KindCase{"Delete", Kind::Delete}, KindCase{"Open", Kind::Open}),
-                         [](const ::testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());

@@ -3,6 +3,7 @@
 // request did not allow.
 
 #include "Utils/ZVSafeHTTPFetch.h"
+#include "support/CaseName.h"
 
 #include "support/TestSupport.h"
 
@@ -262,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"FtpEvenWhenListed", "ftp://example.com/x", QStringList{QStringLiteral("ftp")}, false,
                               false},
                       UrlCase{"NoHost", "https:///x", kHttps, false, false}, UrlCase{"Empty", "", kHttps, true, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(SafeHTTPFetchTest, ARefusedRequestIsAnsweredOnceLaterWithoutAsking)
 {
@@ -335,7 +336,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoundCase{"RedirectToFile", "/to-file", ZVSafeHTTPFetch::NetworkFailure},
                       BoundCase{"AnnouncedBodyAboveTheCap", "/big-announced", ZVSafeHTTPFetch::BodyTooLarge},
                       BoundCase{"UnannouncedBodyAboveTheCap", "/big-unannounced", ZVSafeHTTPFetch::BodyTooLarge}),
-    [](const auto &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(SafeHTTPFetchTest, EndlessRedirectsEndWithOneAnswerAfterABoundedNumberOfRequests)
 {
