@@ -1,8 +1,5 @@
 #include "sidebar/ZVMasterSidebarViewController.h"
 
-// ZVSyncItem needs the complete sync side type.
-#include "sync/ZVSyncDevice.h"
-
 #include "Categories/NSImage+FinderImage.h"
 #include "Categories/NSObject+Description.h"
 #include "Utils/ZVLogger.h"
@@ -19,13 +16,14 @@
 #include "pluginhost/TDMasterPluginController.h"
 #include "shell/TDUsage.h"
 #include "sidebar/ZVLeftDeviceView.h"
+#include "sidebar/ZVMasterSidebarBadges.h"
 #include "sidebar/ZVMasterSidebarCellView.h"
 #include "sidebar/ZVMasterSidebarPhonePicture.h"
 #include "sidebar/ZVMasterSidebarRowView.h"
+#include "sidebar/ZVMasterSidebarSyncProgress.h"
 #include "sidebar/ZVMasterSidebarTableView.h"
 #include "sidebar/ZVMasterSidebarView.h"
 #include "sidebar/ZVPhonePictureTable.h"
-#include "sync/ZVSynchManager.h"
 #include "window/TDMasterWindowController.h"
 
 #include <QFile>
@@ -36,48 +34,6 @@ using platform::L;
 using Pointer = ZVMasterSidebarViewModel::Pointer;
 
 namespace {
-
-const QString kLocalPhotoBadge = QStringLiteral("localPhotoBadge");
-const QString kQuipSidebarBadgeKey = QStringLiteral("kQuipSidebarBadgeKey");
-const QString kPhonePhotoBadge = QStringLiteral("phonePhotoBadge");
-
-// What a device row counts: its saved-count key, its usage sub-tag (none for
-// downloads) and the log line of a bulk count.
-struct CountedRow
-{
-    QString url;
-    QString countKey;
-    QString subTag;
-    QString loadedLine;
-};
-
-const QList<CountedRow> &countedRows()
-{
-    static const QList<CountedRow> rows = {
-        {ZVMasterSidebarViewController::SidebarPhonePicture, kPhonePhotoBadge, QStringLiteral("PICTURE_COUNTS"),
-         QStringLiteral("photo count loaded")},
-        {ZVMasterSidebarViewController::SidebarAudio, QStringLiteral("audioBadge"), QStringLiteral("AUDIO_COUNTS"),
-         QStringLiteral("audio count loaded")},
-        {ZVMasterSidebarViewController::SidebarVideo, QStringLiteral("videoBadge"), QStringLiteral("VIDEO_COUNTS"),
-         QStringLiteral("video count loaded")},
-        {ZVMasterSidebarViewController::SidebarDownload, QStringLiteral("downloadBadge"), QString(),
-         QStringLiteral("download count loaded")},
-        {ZVMasterSidebarViewController::SidebarFile, QStringLiteral("fileBadge"), QStringLiteral("FILE_COUNTS"),
-         QStringLiteral("file count loaded")},
-        {ZVMasterSidebarViewController::SidebarClipboard, QStringLiteral("clipboardBadge"),
-         QStringLiteral("CLIPBOARD_COUNTS"), QStringLiteral("clipboard count loaded")},
-    };
-    return rows;
-}
-
-const CountedRow *countedRow(const QString &url)
-{
-    for (const CountedRow &row : countedRows()) {
-        if (row.url == url)
-            return &row;
-    }
-    return nullptr;
-}
 
 // Positions of the "tab_type" of the selection usage event.
 const QStringList &tabTypes()
@@ -157,6 +113,8 @@ ZVMasterSidebarViewController::ZVMasterSidebarViewController(TDMasterPluginContr
 void ZVMasterSidebarViewController::setUp()
 {
     m_phonePicture = std::make_unique<ZVMasterSidebarPhonePicture>(this);
+    m_badges = std::make_unique<ZVMasterSidebarBadges>(this);
+    m_syncProgress = std::make_unique<ZVMasterSidebarSyncProgress>(this);
     m_baseView = new ZVMasterSidebarView();
     tableView()->setDelegate(this);
     deviceView()->hide();
@@ -267,7 +225,7 @@ void ZVMasterSidebarViewController::loadSidebarData()
             Pointer local =
                 rowModel(SidebarLocalPicture, SidebarLocalPicture, QStringLiteral("ZVPhotoLocalViewController"),
                          QStringLiteral("Tandemo_边栏导航_图片icon"), QStringLiteral("Tandemo_连接手机应用_照片Large"));
-            const QString saved = savedInfoForKey(kLocalPhotoBadge);
+            const QString saved = savedInfoForKey(ZVMasterSidebarBadges::LocalPhotoBadgeKey);
             if (!saved.isNull())
                 local->setBadge(saved.toLongLong());
             mac->addChild(local);
@@ -600,16 +558,15 @@ Pointer ZVMasterSidebarViewController::selectedEntity() const
 
 void ZVMasterSidebarViewController::showAlertLater(const QString &message)
 {
-    QPointer<ZVMasterSidebarViewController> self(this);
-    platform::Dispatch::main([self, message] {
-        if (!self)
-            return;
-        platform::AlertRequest request;
-        request.style = QStringLiteral("warning");
-        request.title = L(message);
-        request.buttons = {L(QStringLiteral("OK"))};
-        platform::Prompter::current().runAlert(request);
-    });
+    platform::Dispatch::main(
+        [message] {
+            platform::AlertRequest request;
+            request.style = QStringLiteral("warning");
+            request.title = L(message);
+            request.buttons = {L(QStringLiteral("OK"))};
+            platform::Prompter::current().runAlert(request);
+        },
+        this);
 }
 
 void ZVMasterSidebarViewController::configureDropsForCell(ZVMasterSidebarCellView *cell, const QString &url)
@@ -643,32 +600,12 @@ void ZVMasterSidebarViewController::configureDropsForCell(ZVMasterSidebarCellVie
     });
 }
 
-// ---------------------------------------------------------------- sync progress
+// ---------------------------------------------------------------- notifications
 
 void ZVMasterSidebarViewController::setupNotification()
 {
     auto &center = platform::NotificationCenter::defaultCenter();
     QPointer<ZVMasterSidebarViewController> self(this);
-    // The sync engine may post from its own thread: the rows change on the main thread.
-    center.addObserver(this, ZVSyncSyncStartNotification, nullptr, [self](const platform::Notification &) {
-        platform::Dispatch::main([self] {
-            if (self)
-                self->detectingSyncStart();
-        });
-    });
-    center.addObserver(this, ZVSyncSyncCompleteNotification, nullptr, [self](const platform::Notification &) {
-        platform::Dispatch::main([self] {
-            if (self)
-                self->detectingSyncEnd();
-        });
-    });
-    center.addObserver(this, SyncInProcessNotification, nullptr, [self](const platform::Notification &note) {
-        const double ratio = double(note.userInfo.value(SyncProcessRatioUserInfoKey).toFloat());
-        platform::Dispatch::main([self, ratio] {
-            if (self)
-                self->processRateUpdate(ratio);
-        });
-    });
     center.addObserver(this, ZVLeftDeviceView::EjectNotification, nullptr, [self](const platform::Notification &note) {
         if (self)
             self->ejectNotificationReceived(note.object);
@@ -679,56 +616,13 @@ void ZVMasterSidebarViewController::setupNotification()
         QVariant count = note.userInfo.value(QStringLiteral("count"));
         if (!count.isValid())
             count = note.userInfo.value(QStringLiteral("object"));
-        self->quipnoteCountDidChanged(count);
+        self->m_badges->quipnoteCountDidChange(count);
     });
 }
 
 void ZVMasterSidebarViewController::removeNotification()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
-}
-
-void ZVMasterSidebarViewController::detectingSyncStart()
-{
-    m_isPhotoSyncIng = true;
-    if (const Pointer row = entityForUrl(SidebarPhonePicture)) {
-        row->setLoading(true);
-        row->setProgress(0.001);
-    }
-    reloadData();
-}
-
-void ZVMasterSidebarViewController::detectingSyncEnd()
-{
-    m_isPhotoSyncIng = false;
-    if (const Pointer row = entityForUrl(SidebarPhonePicture))
-        row->setLoading(false);
-    reloadData();
-}
-
-void ZVMasterSidebarViewController::processRateUpdate(double ratio)
-{
-    const Pointer row = entityForUrl(SidebarPhonePicture);
-    if (!row || !m_client)
-        return;
-    row->setLoading(true);
-    row->setProgress(ratio);
-    reloadData();
-    QPointer<ZVDeviceClient> client = m_client;
-    m_client->fetchPhotoLibraryWithCallback(
-        {this, [this, client](const ZVFileListMap &result, const platform::Error &error) {
-             const qint64 count = result.value(QStringLiteral("photos")).size();
-             const Pointer row = entityForUrl(SidebarPhonePicture);
-             if (!row)
-                 return;
-             row->setLoading(m_isPhotoSyncIng);
-             if (!error) {
-                 if (client && client->device() && client->device()->isOrvelloDevice())
-                     row->setBadge(count);
-                 saveInfoForKey(QString::number(count), kPhonePhotoBadge);
-             }
-             reloadData();
-         }});
 }
 
 // ---------------------------------------------------------------- the phone
@@ -947,236 +841,27 @@ QString ZVMasterSidebarViewController::iconDownloadUUID() const
 
 QString ZVMasterSidebarViewController::savedInfoKey(const QString &key) const
 {
-    const ZVGenericDevicePtr device = m_client ? m_client->device() : ZVGenericDevicePtr();
-    return QStringLiteral("dev_%1_%2").arg(device ? device->serialNumber() : QStringLiteral("(null)"), key);
+    return m_badges->savedInfoKey(key);
 }
 
 QString ZVMasterSidebarViewController::savedInfoForKey(const QString &key) const
 {
-    const QVariant value = platform::UserDefaults::standard().objectForKey(savedInfoKey(key));
-    return value.isValid() ? value.toString() : QString();
+    return m_badges->savedInfoForKey(key);
 }
 
 void ZVMasterSidebarViewController::saveInfoForKey(const QString &info, const QString &key)
 {
-    auto &defaults = platform::UserDefaults::standard();
-    defaults.setObjectForKey(info, savedInfoKey(key));
-    defaults.synchronize();
-}
-
-bool ZVMasterSidebarViewController::countsFromPhone() const
-{
-    return m_client && m_client->device() && m_client->device()->isOrvelloDevice() &&
-           ZVMasterSidebarCellView::showsBadges();
-}
-
-ZVMasterSidebarViewController::CountAnswer ZVMasterSidebarViewController::onMainThread(CountAnswer answer)
-{
-    // Bound to the controller: the answer comes on the main thread, never after it has gone.
-    return ZVDeviceClient::CountCallback(this, std::move(answer));
-}
-
-void ZVMasterSidebarViewController::countForUrl(ZVDeviceClient *client, const QString &url, CountAnswer answer)
-{
-    const CountAnswer deliver = onMainThread(std::move(answer));
-    const auto libraryCount = [deliver](const QString &key) {
-        return [deliver, key](const ZVFileListMap &result, const platform::Error &error) {
-            deliver(error ? 0 : result.value(key).size(), error);
-        };
-    };
-    if (url == SidebarPhonePicture)
-        client->fetchPhotoLibraryWithCallback(libraryCount(QStringLiteral("photos")));
-    else if (url == SidebarAudio)
-        client->fetchAudioLibraryWithCallback(libraryCount(QStringLiteral("songs")));
-    else if (url == SidebarVideo)
-        client->fetchVideoLibraryWithCallback(libraryCount(QStringLiteral("allVideos")));
-    else if (url == SidebarDownload)
-        client->countFilesInDownload(deliver);
-    else if (url == SidebarClipboard)
-        client->countClipboards(deliver);
-}
-
-void ZVMasterSidebarViewController::applyCount(const QString &url, qint64 count, const platform::Error &error,
-                                               bool fromBulk)
-{
-    const CountedRow *counted = countedRow(url);
-    const Pointer row = entityForUrl(url);
-    if (!counted || !row)
-        return;
-    row->setLoading(url == SidebarPhonePicture ? m_isPhotoSyncIng : false);
-    if (error) {
-        NSErrorVTExtension::processError(error);
-        row->setBadge(0);
-        if (!fromBulk && url == SidebarDownload)
-            saveInfoForKey(QStringLiteral("0"), counted->countKey);
-    } else {
-        if (fromBulk)
-            ZVLogger::information(counted->loadedLine);
-        row->setBadge(count);
-        if (!counted->subTag.isEmpty())
-            TDUsage::logTag(QStringLiteral("SIDEBAR_EVENT"), counted->subTag, QVariant(), count, 2);
-        if (!fromBulk)
-            saveInfoForKey(QString::number(count), counted->countKey);
-    }
-    reloadData();
-}
-
-void ZVMasterSidebarViewController::recordFileCount(qint64 count)
-{
-    TDUsage::logTag(QStringLiteral("SIDEBAR_EVENT"), QStringLiteral("FILE_COUNTS"), QVariant(), count, 2);
-}
-
-void ZVMasterSidebarViewController::reloadFileBadge(bool fromBulk)
-{
-    QPointer<ZVDeviceClient> client = m_client;
-    if (!client)
-        return;
-    const bool hasSDCard = client->sdcardRootDir() != nullptr;
-    const QString countKey = countedRow(SidebarFile)->countKey;
-
-    if (fromBulk) {
-        // The SD card is counted once internal storage has answered.
-        client->countFilesInRoot(onMainThread([this, client, hasSDCard](qint64 n, const platform::Error &error) {
-            const Pointer row = entityForUrl(SidebarFile);
-            if (!row)
-                return;
-            if (error || !hasSDCard || !client) {
-                if (error)
-                    NSErrorVTExtension::processError(error);
-                else
-                    ZVLogger::information(QStringLiteral("file count loaded"));
-                row->setBadge(error ? 0 : n);
-                row->setLoading(false);
-                if (!error)
-                    recordFileCount(n);
-                reloadData();
-                return;
-            }
-            client->countFilesInSDCardRoot(onMainThread([this, n](qint64 m, const platform::Error &sdError) {
-                const Pointer row = entityForUrl(SidebarFile);
-                if (!row)
-                    return;
-                row->setLoading(false);
-                if (sdError) {
-                    ZVLogger::information(QStringLiteral("sdcard count load failed"));
-                    NSErrorVTExtension::processError(sdError);
-                    row->setBadge(n);
-                } else {
-                    ZVLogger::information(QStringLiteral("file and sdcard count loaded"));
-                    row->setBadge(n + m);
-                }
-                recordFileCount(row->badge());
-                reloadData();
-            }));
-        }));
-        return;
-    }
-
-    // A refresh asks both storages at once; whichever answers last completes the sum.
-    struct Counters
-    {
-        qint64 internal = -1;
-        qint64 sdcard = -1;
-    };
-    auto counters = std::make_shared<Counters>();
-    const auto answer = [this, counters, hasSDCard, countKey](bool internal, qint64 count,
-                                                              const platform::Error &error) {
-        const Pointer row = entityForUrl(SidebarFile);
-        if (!row)
-            return;
-        row->setLoading(false);
-        if (error) {
-            NSErrorVTExtension::processError(error);
-            // An SD-card error keeps the internal count or the earlier badge.
-            if (internal)
-                row->setBadge(0);
-        } else {
-            (internal ? counters->internal : counters->sdcard) = count;
-            const qint64 other = internal ? counters->sdcard : counters->internal;
-            if (!hasSDCard || other >= 0) {
-                const qint64 total = hasSDCard ? counters->internal + counters->sdcard : count;
-                row->setBadge(total);
-                saveInfoForKey(QString::number(total), countKey);
-                recordFileCount(total);
-            }
-        }
-        reloadData();
-    };
-    client->countFilesInRoot(
-        onMainThread([answer](qint64 n, const platform::Error &error) { answer(true, n, error); }));
-    if (hasSDCard)
-        client->countFilesInSDCardRoot(
-            onMainThread([answer](qint64 m, const platform::Error &error) { answer(false, m, error); }));
+    m_badges->saveInfoForKey(info, key);
 }
 
 void ZVMasterSidebarViewController::reloadBadge()
 {
-    if (!countsFromPhone())
-        return;
-    ZVLogger::information(QStringLiteral("prepare reload badge"));
-    QStringList urls = {SidebarPhonePicture, SidebarAudio, SidebarVideo, SidebarDownload, SidebarFile};
-    if (hasClipboard())
-        urls.append(SidebarClipboard);
-    for (const QString &url : urls) {
-        if (const Pointer row = entityForUrl(url)) {
-            row->setProgress(-1);
-            row->setLoading(true);
-        }
-        if (url == SidebarFile)
-            reloadFileBadge(true);
-        else
-            countForUrl(m_client, url, [this, url](qint64 count, const platform::Error &error) {
-                applyCount(url, count, error, true);
-            });
-    }
-    reloadData();
+    m_badges->reloadBadge();
 }
 
 void ZVMasterSidebarViewController::reloadBadgeForUrlAnimationUseCacheReloadParent(const QString &url, bool animation,
                                                                                    bool useCache, bool reloadParent)
 {
     (void)reloadParent;
-    const Pointer row = entityForUrl(url);
-    if (url == SidebarLocalPicture && row) {
-        const QString saved = savedInfoForKey(kLocalPhotoBadge);
-        row->setBadge(useCache && !saved.isNull() ? saved.toLongLong() : 0);
-        row->setProgress(-1);
-        row->setLoading(animation);
-        reloadData();
-    } else if (url == SidebarQuipnotes && row) {
-        row->setProgress(-1);
-        row->setBadge(savedInfoForKey(kQuipSidebarBadgeKey).toLongLong());
-        row->setLoading(animation);
-        reloadData();
-    }
-    if (!countsFromPhone())
-        return;
-    if (animation && row) {
-        row->setLoading(true);
-        reloadData();
-    }
-    const CountedRow *counted = countedRow(url);
-    if (!counted)
-        return;
-    const QString saved = savedInfoForKey(counted->countKey);
-    if (useCache && !saved.isNull()) {
-        if (row) {
-            row->setBadge(saved.toLongLong());
-            row->setLoading(url == SidebarPhonePicture ? m_isPhotoSyncIng : false);
-            reloadData();
-        }
-        return;
-    }
-    if (url == SidebarFile) {
-        reloadFileBadge(false);
-        return;
-    }
-    countForUrl(m_client, url,
-                [this, url](qint64 count, const platform::Error &error) { applyCount(url, count, error, false); });
-}
-
-void ZVMasterSidebarViewController::quipnoteCountDidChanged(const QVariant &count)
-{
-    saveInfoForKey(count.toString(), kQuipSidebarBadgeKey);
-    reloadBadgeForUrlAnimationUseCacheReloadParent(SidebarQuipnotes, false, true, false);
+    m_badges->reloadBadgeForUrl(url, animation, useCache);
 }

@@ -34,7 +34,9 @@
 #include <functional>
 #include <memory>
 
+class ZVMasterSidebarBadges;
 class ZVMasterSidebarPhonePicture;
+class ZVMasterSidebarSyncProgress;
 class QWidget;
 class TDMasterPluginController;
 class TDMasterWindowController;
@@ -163,30 +165,14 @@ private:
     using Pointer = ZVMasterSidebarViewModel::Pointer;
 
     void setUp();
-    using CountAnswer = std::function<void(qint64 count, const platform::Error &error)>;
-
     void setupNotification();
     void removeNotification();
-    void detectingSyncStart();
-    void detectingSyncEnd();
-    void processRateUpdate(double ratio);
     void ejectNotificationReceived(QObject *sender);
-    void quipnoteCountDidChanged(const QVariant &count);
 
     QList<Pointer> shownEntities() const;
     void postSelection(const Pointer &entity);
     void configureDropsForCell(ZVMasterSidebarCellView *cell, const QString &url);
     void showAlertLater(const QString &message);
-    bool countsFromPhone() const;
-    // The answer, run on the main thread while the controller exists.
-    CountAnswer onMainThread(CountAnswer answer);
-    void recordFileCount(qint64 count);
-    // Asks the client for the count of the row's content; the answer comes
-    // on the main thread and is dropped when the controller is gone.
-    void countForUrl(ZVDeviceClient *client, const QString &url, CountAnswer answer);
-    // Applies a count answer to the row of the URL.
-    void applyCount(const QString &url, qint64 count, const platform::Error &error, bool fromBulk);
-    void reloadFileBadge(bool fromBulk);
     void showDeviceFigures(ZVDeviceClient *client);
     void applyPhonePicture(ZVDeviceClient *client);
 
@@ -199,4 +185,6 @@ private:
     Pointer m_selectedEntity;
     bool m_isPhotoSyncIng = false;
     std::unique_ptr<ZVMasterSidebarPhonePicture> m_phonePicture;
+    std::unique_ptr<ZVMasterSidebarBadges> m_badges;
+    std::unique_ptr<ZVMasterSidebarSyncProgress> m_syncProgress;
 };

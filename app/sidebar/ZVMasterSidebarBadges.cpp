@@ -1,0 +1,293 @@
+#include "sidebar/ZVMasterSidebarBadges.h"
+
+#include "Utils/ZVLogger.h"
+#include "common/NSError+VTExtension.h"
+#include "platform/UserDefaults.h"
+#include "shell/TDUsage.h"
+#include "sidebar/ZVMasterSidebarCellView.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
+#include "zorviacore/ZVDeviceClient.h"
+
+#include <QPointer>
+#include <memory>
+
+using Pointer = ZVMasterSidebarViewModel::Pointer;
+using Sidebar = ZVMasterSidebarViewController;
+
+namespace {
+
+// What a device row counts: its saved-count key, its usage sub-tag (none for
+// downloads) and the log line of a bulk count.
+struct CountedRow
+{
+    QString url;
+    QString countKey;
+    QString subTag;
+    QString loadedLine;
+};
+
+const QList<CountedRow> &countedRows()
+{
+    static const QList<CountedRow> rows = {
+        {Sidebar::SidebarPhonePicture, ZVMasterSidebarBadges::PhonePhotoBadgeKey, QStringLiteral("PICTURE_COUNTS"),
+         QStringLiteral("photo count loaded")},
+        {Sidebar::SidebarAudio, QStringLiteral("audioBadge"), QStringLiteral("AUDIO_COUNTS"),
+         QStringLiteral("audio count loaded")},
+        {Sidebar::SidebarVideo, QStringLiteral("videoBadge"), QStringLiteral("VIDEO_COUNTS"),
+         QStringLiteral("video count loaded")},
+        {Sidebar::SidebarDownload, QStringLiteral("downloadBadge"), QString(), QStringLiteral("download count loaded")},
+        {Sidebar::SidebarFile, QStringLiteral("fileBadge"), QStringLiteral("FILE_COUNTS"),
+         QStringLiteral("file count loaded")},
+        {Sidebar::SidebarClipboard, QStringLiteral("clipboardBadge"), QStringLiteral("CLIPBOARD_COUNTS"),
+         QStringLiteral("clipboard count loaded")},
+    };
+    return rows;
+}
+
+const CountedRow *countedRow(const QString &url)
+{
+    for (const CountedRow &row : countedRows()) {
+        if (row.url == url)
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+ZVMasterSidebarBadges::ZVMasterSidebarBadges(ZVMasterSidebarViewController *owner) : m_owner(owner) {}
+
+QString ZVMasterSidebarBadges::savedInfoKey(const QString &key) const
+{
+    const ZVGenericDevicePtr device = m_owner->client() ? m_owner->client()->device() : ZVGenericDevicePtr();
+    return QStringLiteral("dev_%1_%2").arg(device ? device->serialNumber() : QStringLiteral("(null)"), key);
+}
+
+QString ZVMasterSidebarBadges::savedInfoForKey(const QString &key) const
+{
+    const QVariant value = platform::UserDefaults::standard().objectForKey(savedInfoKey(key));
+    return value.isValid() ? value.toString() : QString();
+}
+
+void ZVMasterSidebarBadges::saveInfoForKey(const QString &info, const QString &key)
+{
+    auto &defaults = platform::UserDefaults::standard();
+    defaults.setObjectForKey(info, savedInfoKey(key));
+    defaults.synchronize();
+}
+
+bool ZVMasterSidebarBadges::countsFromPhone() const
+{
+    return m_owner->client() && m_owner->client()->device() && m_owner->client()->device()->isOrvelloDevice() &&
+           ZVMasterSidebarCellView::showsBadges();
+}
+
+ZVMasterSidebarBadges::CountAnswer ZVMasterSidebarBadges::onMainThread(CountAnswer answer)
+{
+    // Bound to this object, which goes with its controller: the answer comes on
+    // the main thread, never after the controller has gone.
+    return ZVDeviceClient::CountCallback(this, std::move(answer));
+}
+
+void ZVMasterSidebarBadges::countForUrl(ZVDeviceClient *client, const QString &url, CountAnswer answer)
+{
+    const CountAnswer deliver = onMainThread(std::move(answer));
+    const auto libraryCount = [deliver](const QString &key) {
+        return [deliver, key](const ZVFileListMap &result, const platform::Error &error) {
+            deliver(error ? 0 : result.value(key).size(), error);
+        };
+    };
+    if (url == Sidebar::SidebarPhonePicture)
+        client->fetchPhotoLibraryWithCallback(libraryCount(QStringLiteral("photos")));
+    else if (url == Sidebar::SidebarAudio)
+        client->fetchAudioLibraryWithCallback(libraryCount(QStringLiteral("songs")));
+    else if (url == Sidebar::SidebarVideo)
+        client->fetchVideoLibraryWithCallback(libraryCount(QStringLiteral("allVideos")));
+    else if (url == Sidebar::SidebarDownload)
+        client->countFilesInDownload(deliver);
+    else if (url == Sidebar::SidebarClipboard)
+        client->countClipboards(deliver);
+}
+
+void ZVMasterSidebarBadges::applyCount(const QString &url, qint64 count, const platform::Error &error, bool fromBulk)
+{
+    const CountedRow *counted = countedRow(url);
+    const Pointer row = m_owner->entityForUrl(url);
+    if (!counted || !row)
+        return;
+    row->setLoading(url == Sidebar::SidebarPhonePicture ? m_owner->isPhotoSyncIng() : false);
+    if (error) {
+        NSErrorVTExtension::processError(error);
+        row->setBadge(0);
+        if (!fromBulk && url == Sidebar::SidebarDownload)
+            saveInfoForKey(QStringLiteral("0"), counted->countKey);
+    } else {
+        if (fromBulk)
+            ZVLogger::information(counted->loadedLine);
+        row->setBadge(count);
+        if (!counted->subTag.isEmpty())
+            TDUsage::logTag(QStringLiteral("SIDEBAR_EVENT"), counted->subTag, QVariant(), count, 2);
+        if (!fromBulk)
+            saveInfoForKey(QString::number(count), counted->countKey);
+    }
+    m_owner->reloadData();
+}
+
+void ZVMasterSidebarBadges::recordFileCount(qint64 count)
+{
+    TDUsage::logTag(QStringLiteral("SIDEBAR_EVENT"), QStringLiteral("FILE_COUNTS"), QVariant(), count, 2);
+}
+
+void ZVMasterSidebarBadges::reloadFileBadge(bool fromBulk)
+{
+    QPointer<ZVDeviceClient> client = m_owner->client();
+    if (!client)
+        return;
+    const bool hasSDCard = client->sdcardRootDir() != nullptr;
+    const QString countKey = countedRow(Sidebar::SidebarFile)->countKey;
+
+    if (fromBulk) {
+        // The SD card is counted once internal storage has answered.
+        client->countFilesInRoot(onMainThread([this, client, hasSDCard](qint64 n, const platform::Error &error) {
+            const Pointer row = m_owner->entityForUrl(Sidebar::SidebarFile);
+            if (!row)
+                return;
+            if (error || !hasSDCard || !client) {
+                if (error)
+                    NSErrorVTExtension::processError(error);
+                else
+                    ZVLogger::information(QStringLiteral("file count loaded"));
+                row->setBadge(error ? 0 : n);
+                row->setLoading(false);
+                if (!error)
+                    recordFileCount(n);
+                m_owner->reloadData();
+                return;
+            }
+            client->countFilesInSDCardRoot(onMainThread([this, n](qint64 m, const platform::Error &sdError) {
+                const Pointer row = m_owner->entityForUrl(Sidebar::SidebarFile);
+                if (!row)
+                    return;
+                row->setLoading(false);
+                if (sdError) {
+                    ZVLogger::information(QStringLiteral("sdcard count load failed"));
+                    NSErrorVTExtension::processError(sdError);
+                    row->setBadge(n);
+                } else {
+                    ZVLogger::information(QStringLiteral("file and sdcard count loaded"));
+                    row->setBadge(n + m);
+                }
+                recordFileCount(row->badge());
+                m_owner->reloadData();
+            }));
+        }));
+        return;
+    }
+
+    // A refresh asks both storages at once; whichever answers last completes the sum.
+    struct Counters
+    {
+        qint64 internal = -1;
+        qint64 sdcard = -1;
+    };
+    auto counters = std::make_shared<Counters>();
+    const auto answer = [this, counters, hasSDCard, countKey](bool internal, qint64 count,
+                                                              const platform::Error &error) {
+        const Pointer row = m_owner->entityForUrl(Sidebar::SidebarFile);
+        if (!row)
+            return;
+        row->setLoading(false);
+        if (error) {
+            NSErrorVTExtension::processError(error);
+            // An SD-card error keeps the internal count or the earlier badge.
+            if (internal)
+                row->setBadge(0);
+        } else {
+            (internal ? counters->internal : counters->sdcard) = count;
+            const qint64 other = internal ? counters->sdcard : counters->internal;
+            if (!hasSDCard || other >= 0) {
+                const qint64 total = hasSDCard ? counters->internal + counters->sdcard : count;
+                row->setBadge(total);
+                saveInfoForKey(QString::number(total), countKey);
+                recordFileCount(total);
+            }
+        }
+        m_owner->reloadData();
+    };
+    client->countFilesInRoot(
+        onMainThread([answer](qint64 n, const platform::Error &error) { answer(true, n, error); }));
+    if (hasSDCard)
+        client->countFilesInSDCardRoot(
+            onMainThread([answer](qint64 m, const platform::Error &error) { answer(false, m, error); }));
+}
+
+void ZVMasterSidebarBadges::reloadBadge()
+{
+    if (!countsFromPhone())
+        return;
+    ZVLogger::information(QStringLiteral("prepare reload badge"));
+    QStringList urls = {Sidebar::SidebarPhonePicture, Sidebar::SidebarAudio, Sidebar::SidebarVideo,
+                        Sidebar::SidebarDownload, Sidebar::SidebarFile};
+    if (m_owner->hasClipboard())
+        urls.append(Sidebar::SidebarClipboard);
+    for (const QString &url : urls) {
+        if (const Pointer row = m_owner->entityForUrl(url)) {
+            row->setProgress(-1);
+            row->setLoading(true);
+        }
+        if (url == Sidebar::SidebarFile)
+            reloadFileBadge(true);
+        else
+            countForUrl(m_owner->client(), url, [this, url](qint64 count, const platform::Error &error) {
+                applyCount(url, count, error, true);
+            });
+    }
+    m_owner->reloadData();
+}
+
+void ZVMasterSidebarBadges::reloadBadgeForUrl(const QString &url, bool animation, bool useCache)
+{
+    const Pointer row = m_owner->entityForUrl(url);
+    if (url == Sidebar::SidebarLocalPicture && row) {
+        const QString saved = savedInfoForKey(LocalPhotoBadgeKey);
+        row->setBadge(useCache && !saved.isNull() ? saved.toLongLong() : 0);
+        row->setProgress(-1);
+        row->setLoading(animation);
+        m_owner->reloadData();
+    } else if (url == Sidebar::SidebarQuipnotes && row) {
+        row->setProgress(-1);
+        row->setBadge(savedInfoForKey(QuipnotesBadgeKey).toLongLong());
+        row->setLoading(animation);
+        m_owner->reloadData();
+    }
+    if (!countsFromPhone())
+        return;
+    if (animation && row) {
+        row->setLoading(true);
+        m_owner->reloadData();
+    }
+    const CountedRow *counted = countedRow(url);
+    if (!counted)
+        return;
+    const QString saved = savedInfoForKey(counted->countKey);
+    if (useCache && !saved.isNull()) {
+        if (row) {
+            row->setBadge(saved.toLongLong());
+            row->setLoading(url == Sidebar::SidebarPhonePicture ? m_owner->isPhotoSyncIng() : false);
+            m_owner->reloadData();
+        }
+        return;
+    }
+    if (url == Sidebar::SidebarFile) {
+        reloadFileBadge(false);
+        return;
+    }
+    countForUrl(m_owner->client(), url,
+                [this, url](qint64 count, const platform::Error &error) { applyCount(url, count, error, false); });
+}
+
+void ZVMasterSidebarBadges::quipnoteCountDidChange(const QVariant &count)
+{
+    saveInfoForKey(count.toString(), QuipnotesBadgeKey);
+    reloadBadgeForUrl(Sidebar::SidebarQuipnotes, false, true);
+}
