@@ -27,13 +27,10 @@
 // FRLog::sharedReporter()->name(...).
 
 #include "UsageStatistics/IdleTimer.h"
-#include "Utils/ZVSafeHTTPFetch.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -44,7 +41,9 @@
 #include <memory>
 #include <optional>
 
-class QNetworkAccessManager;
+class FRLogDayTables;
+class FRLogEvents;
+class FRLogUploader;
 
 class FRLog : public QObject, public IdleTimerDelegate
 {
@@ -145,44 +144,18 @@ Q_SIGNALS:
     void eventUploadAnswered(const QString &listPath, int statusCode);
 
 private:
-    enum class ListKind { Events, AppTrack };
+    // The uploader hands an answered event list back to the event records.
+    friend class FRLogUploader;
 
     void initAll();
-    void setupCurrentLogFileHandle();
-    void appendLogToFile(); // the caller holds m_logLock
-    void gzipLogFile(const QString &dayFilePath);
-    void saveAccAndLstData();
-    void readAccAndLstData();
-    static QVariantMap systemProfileAsDict();
-    bool isOwnDayFile(const QString &path) const;
-    QString freeArchivePath(const QString &dayText) const;
-    void addPendingArchive(const QString &path);
-    void removePendingArchive(const QString &path);
-
-    QVariantMap eventRecord(const QString &eventId, const QVariantMap &eventData);
     void ensureAppConfigUid();
-    void postList(ListKind kind, const QString &listPath, const QVariantList &records, std::function<void()> success);
-    void handleListAnswer(ListKind kind, const ZVSafeHTTPFetch::Result &reply, const QString &listPath,
-                          const QVariantList &sent, const std::function<void()> &success);
-    void replaceSentRecords(ListKind kind, const QString &listPath, const QVariantList &sent,
-                            const QVariantList &retained);
 
     QUrl m_uploaURL;
     QString m_packageID;
-    bool m_recording = false; // the line buffer exists
-    QString m_logs;
     QString m_logpath;
-    QString m_currentLogPath;
-    std::unique_ptr<QFile> m_currentLogFileHandle;
     QTimer *m_timer = nullptr;
     IdleTimer *m_idleTimer = nullptr;
     quint64 m_idleReportCount = 0;
-    std::optional<QStringList> m_gzfiles;
-    QSet<QString> m_uploading;
-    QVariantMap m_tagAccDict;
-    QVariantMap m_tagLastDict;
-    QString m_romVersion;      // null until the set-up reads it
-    QString m_hardwareVersion; // null until the set-up reads it
     QString m_appConfigUid;
     bool m_appEventFileIsReadyToBeSent = false;
     double m_lastSendAppEventsCall = 0;
@@ -190,10 +163,10 @@ private:
 
     // The log lock: line buffer, tables, event lists, day file path.
     mutable QMutex m_logLock;
-    // Pending archives and uploads on their way; answers and the main thread
-    // both change them.
-    mutable QMutex m_gzLock;
     // Flags read by the tick and written by recorders on any thread.
     mutable QMutex m_stateLock;
-    QNetworkAccessManager *m_network = nullptr;
+
+    std::unique_ptr<FRLogUploader> m_uploader;
+    std::unique_ptr<FRLogDayTables> m_dayTables;
+    std::unique_ptr<FRLogEvents> m_events;
 };
