@@ -1,31 +1,25 @@
 #include "content/ZVViewModel.h"
 
 #include "Categories/NSApplication+Zorvia.h"
-#include "Categories/NSImage+Drawing.h"
-#include "Categories/NSImage+FinderImage.h"
-#include "Categories/NSImage+Resize.h"
-#include "Categories/NSShadow+VTExtension.h"
 #include "Categories/NSString+MD5.h"
-#include "Categories/NSString+Path.h"
 #include "Utils/ZVLogger.h"
-#include "content/ZVFaceDetector.h"
+#include "content/ZVViewModelIcons.h"
+#include "content/ZVViewModelNames.h"
+#include "content/ZVViewModelPictures.h"
 #include "content/ZVViewModelServices.h"
+#include "content/ZVViewModelThumbnails.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
-#include "platform/AppInfo.h"
 #include "platform/Clock.h"
-#include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
-#include "zorviacore/NSImage+ZVRotation.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioFile.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVImageAlbum.h"
 #include "zorviacore/ZVImageFile.h"
-#include "zorviacore/ZVVideoAlbum.h"
 #include "zorviacore/ZVVideoFile.h"
 
 #include <QCoreApplication>
@@ -34,17 +28,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QLocale>
 #include <QMimeDatabase>
 #include <QMutexLocker>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 #include <cerrno>
-#include <cmath>
 
 using platform::L;
 
@@ -61,76 +51,9 @@ QString dirPath(const ZVDirectoryFilePtr &dir)
     return dir ? dir->path() : QString();
 }
 
-// A device folder that the client does not have never matches.
-bool sameFolder(const ZVDirectoryFilePtr &dir, const QString &path)
-{
-    const QString folder = dirPath(dir);
-    return !folder.isNull() && NSStringPath::isSamePath(folder, path);
-}
-
 QString parentOf(const QString &uniPath)
 {
     return NSStringZVPath::stringByDeletingLastPathComponent(uniPath);
-}
-
-QString appNameOfEntry(const QVariantMap &entry)
-{
-    const QString english = entry.value(QStringLiteral("name_en")).toString();
-    const QString chinese = entry.value(QStringLiteral("name_ch")).toString();
-    if (L(QStringLiteral("Yes")).startsWith(QLatin1Char('Y')))
-        return english.isEmpty() ? chinese : english;
-    return chinese.isEmpty() ? english : chinese;
-}
-
-// Draws the picture into the target (top-left geometry) under a shadow that
-// falls the given points downward.
-void drawWithShadow(QPainter &painter, const QImage &picture, const QRectF &target, qreal blur, const QColor &color,
-                    qreal downward)
-{
-    if (picture.isNull() || target.isEmpty())
-        return;
-    const QImage scaled = picture.size() == target.size().toSize()
-                              ? picture
-                              : picture.scaled(target.size().toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage shadow = NSShadowVTExtension::shadowImageOfShape(scaled, blur, color);
-    const qreal grow = (shadow.width() - scaled.width()) / 2.0;
-    painter.drawImage(QPointF(target.x() - grow, target.y() - grow + downward), shadow);
-    painter.drawImage(target, scaled);
-}
-
-// Resource pictures (the album frames, the folder), loaded once for all
-// threads: covers and app icons are composed on the framework's and the
-// downloader's threads, away from the main-thread picture cache.
-QImage sharedPicture(const QString &name)
-{
-    static QMutex mutex;
-    static QHash<QString, QImage> frames;
-    QMutexLocker lock(&mutex);
-    const auto it = frames.constFind(name);
-    if (it != frames.cend())
-        return *it;
-    QImage frame;
-    const QString base = platform::AppInfo::resourcePath(QStringLiteral("images/") + name);
-    if (QFileInfo::exists(base + QStringLiteral(".png"))) {
-        frame = QImage(base + QStringLiteral(".png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    } else {
-        QSvgRenderer renderer(base + QStringLiteral(".svg"));
-        if (renderer.isValid()) {
-            frame = QImage(renderer.defaultSize(), QImage::Format_ARGB32_Premultiplied);
-            frame.fill(Qt::transparent);
-            QPainter painter(&frame);
-            renderer.render(&painter);
-        }
-    }
-    frames.insert(name, frame);
-    return frame;
-}
-
-QImage newTransparentImage(const QSize &size)
-{
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    return image;
 }
 
 } // namespace
@@ -148,7 +71,9 @@ ZVViewModelPtr ZVViewModel::initWithFolderPathWithClient(const QString &path, ZV
     return initWithZVFileWithClient(ZVDirectoryFile::directoryWithPath(path), client);
 }
 
-ZVViewModel::ZVViewModel(QObject *parent) : QObject(parent)
+ZVViewModel::ZVViewModel(QObject *parent)
+    : QObject(parent), m_icons(std::make_unique<ZVViewModelIcons>(*this)),
+      m_thumbnails(std::make_unique<ZVViewModelThumbnails>(*this))
 {
     // Data providers make models on background queues; a model belongs to
     // the main thread so that it can always be deleted there.
@@ -349,87 +274,7 @@ QString ZVViewModel::name() const
 
 QString ZVViewModel::displayname() const
 {
-    if (!m_zvfile)
-        return QString();
-    ZVDeviceClient *client = m_client.data();
-    const QString objectPath = m_zvfile->path();
-    const auto imageAlbum = as<ZVImageAlbum>(m_zvfile);
-    const auto videoAlbum = as<ZVVideoAlbum>(m_zvfile);
-
-    if (m_isDir) {
-        if (client && sameFolder(client->rootDir(), objectPath))
-            return L(QStringLiteral("PhotoAlbumRootDirectory"));
-        if (client && sameFolder(client->sdcardRootDir(), objectPath))
-            return L(QStringLiteral("PhotoAlbumSDCardRootDirectory"));
-        if (objectPath == QStringLiteral("AllPhotos/"))
-            return L(QStringLiteral("AllPhotos"));
-        if (objectPath == QStringLiteral("PhotoAlbumSelfCapture/"))
-            return L(QStringLiteral("PhotoAlbumSelfCapture"));
-        const QString uniPath = m_zvfile->uniPath();
-        if (NSStringPath::isSamePath(uniPath, QStringLiteral("/ROOT__DIR/DCIM/Camera/")))
-            return L(QStringLiteral("PhotoTabCamera"));
-        if (NSStringPath::isSamePath(uniPath, QStringLiteral("/ROOT__DIR/DCIM/FromMac"))) {
-            if (imageAlbum)
-                return L(QStringLiteral("PhotoAlbumFromMac"));
-            if (videoAlbum)
-                return L(QStringLiteral("VideoAlbumFromMac"));
-        }
-        const QVariantMap entry = ZVViewModelServices::appFolderEntry(m_rootRelativePath);
-        if (!entry.isEmpty()) {
-            const QString appName = appNameOfEntry(entry);
-            if (!appName.isEmpty())
-                return appName;
-        }
-    }
-
-    if (imageAlbum || videoAlbum) {
-        if (client) {
-            if (sameFolder(client->rootDir(), objectPath))
-                return L(QStringLiteral("PhotoAlbumRootDirectory"));
-            if (sameFolder(client->sdcardRootDir(), objectPath))
-                return L(QStringLiteral("PhotoAlbumSDCardRootDirectory"));
-            if (sameFolder(client->fromMacDir(), objectPath))
-                return L(imageAlbum ? QStringLiteral("PhotoAlbumFromMac") : QStringLiteral("VideoAlbumFromMac"));
-            if (sameFolder(client->cameraDir(), objectPath))
-                return L(QStringLiteral("PhotoAlbumCamera"));
-            if (sameFolder(client->screenshotsDir(), objectPath))
-                return L(QStringLiteral("PhotoAlbumScreenshot"));
-            if (sameFolder(client->screenrecordersDir(), objectPath))
-                return L(QStringLiteral("VideoAlbumScreenRecorder"));
-            if (sameFolder(client->quickcaptureDir(), objectPath))
-                return L(QStringLiteral("PhotoAlbumQuickCapture"));
-        }
-        const QString albumName = m_zvfile->name();
-        const QList<QPair<QString, QString>> names{
-            {QStringLiteral("weibo"), QStringLiteral("PhotoAlbumWeibo")},
-            {QStringLiteral("notes"), QStringLiteral("PhotoAlbumNote")},
-            {QStringLiteral("Download"), QStringLiteral("PhotoAlbumDownload")},
-            {QStringLiteral("Camera"), QStringLiteral("PhotoAlbumCamera")},
-            {QStringLiteral("WeiXin"), QStringLiteral("PhotoAlbumWeixin")},
-            {QStringLiteral("Screenshots"), QStringLiteral("PhotoAlbumScreenshot")},
-            {QStringLiteral("newsreader"), QStringLiteral("PhotoAlbumNewsreader")},
-            {QStringLiteral("QuickCapture"), QStringLiteral("PhotoAlbumQuickCapture")},
-            {QStringLiteral("<__starred_album_name__>"), QStringLiteral("PhotoAlbumStarred")},
-            {ZVImageAlbumVirtualAlbum::selfTokenAlbumName(), QStringLiteral("PhotoAlbumSelfToken")},
-            {ZVImageAlbumVirtualAlbum::panoramaAlbumName(), QStringLiteral("PhotoAlbumPanorama")},
-            {ZVImageAlbumVirtualAlbum::garbageAlbumName(), QStringLiteral("PhotoAlbumGarbage")},
-            {QStringLiteral("FromMac"), QStringLiteral("FromMac")},
-            {ZVImageAlbumVirtualAlbum::starAlbumName(), QStringLiteral("PhotoAlbumStar")},
-        };
-        for (const auto &[known, key] : names) {
-            if (albumName.compare(known, Qt::CaseInsensitive) == 0)
-                return L(key);
-        }
-        // The prefix goes into the expression as it stands, as the phone
-        // names its new albums with it.
-        const QRegularExpression newAlbum(QStringLiteral("^") + ZVImageAlbum::newAlbumNamePrefix() +
-                                          QStringLiteral("[0-9]*$"));
-        if (albumName.startsWith(ZVImageAlbum::newAlbumNamePrefix()) && newAlbum.isValid() &&
-            newAlbum.match(albumName).hasMatch())
-            return L(QStringLiteral("NEWALBUM"));
-        return albumName;
-    }
-    return NSStringZVPath::lastPathComponent(objectPath);
+    return ZVViewModelNames::displayName(*this);
 }
 
 quint64 ZVViewModel::filesize() const
@@ -483,31 +328,14 @@ void ZVViewModel::setCreatedDate(const QDateTime &date)
     m_zvfile->setCreatedDate(date);
 }
 
-QString ZVViewModel::dateLocalized(const QDateTime &date) const
-{
-    if (m_isAlbum)
-        return QString(QLatin1String(""));
-    if (!date.isValid())
-        return QString(QLatin1String(""));
-    const QLocale locale;
-    const QDateTime local = date.toLocalTime();
-    const QDate today = platform::Clock::now().date();
-    const QString time = locale.toString(local.time(), QLocale::ShortFormat);
-    if (local.date() == today)
-        return QStringLiteral("%1, %2").arg(L(QStringLiteral("Today")), time);
-    if (local.date() == today.addDays(-1))
-        return QStringLiteral("%1, %2").arg(L(QStringLiteral("Yesterday")), time);
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") + time;
-}
-
 QString ZVViewModel::createdDateLocalized() const
 {
-    return dateLocalized(createdDate());
+    return ZVViewModelNames::dateLocalized(createdDate(), m_isAlbum);
 }
 
 QString ZVViewModel::modifiedDateLocalized() const
 {
-    return dateLocalized(modifiedDate());
+    return ZVViewModelNames::dateLocalized(modifiedDate(), m_isAlbum);
 }
 
 QString ZVViewModel::fileKind() const
@@ -722,14 +550,14 @@ void ZVViewModel::createQLPreviewItem()
         thumbnail = cache.diskCachedThumbnailWithPathWithFiledate(serial, m_path, modifiedDate());
     m_previewIcon = QImage();
     if (!thumbnail.isNull()) {
-        QImage icon = newTransparentImage(QSize(270, 270));
+        QImage icon = ZVViewModelPictures::newTransparentImage(QSize(270, 270));
         QPainter painter(&icon);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QRectF card = QRectF(0, 0, 270, 270).adjusted(8, 8, -8, -8);
-        QImage white = newTransparentImage(card.size().toSize());
+        QImage white = ZVViewModelPictures::newTransparentImage(card.size().toSize());
         white.fill(Qt::white);
         painter.save();
-        drawWithShadow(painter, white, card, 2.3, QColor::fromRgbF(0, 0, 0, 0.44), 3);
+        ZVViewModelPictures::drawWithShadow(painter, white, card, 2.3, QColor::fromRgbF(0, 0, 0, 0.44), 3);
         painter.restore();
         painter.drawImage(QRectF(0, 0, 270, 270).adjusted(16, 16, -16, -16), thumbnail);
         painter.end();
@@ -845,33 +673,17 @@ QString ZVViewModel::serialNumberOf(ZVDeviceClient *client) const
 
 QImage ZVViewModel::icon()
 {
-    if (as<ZVImageAlbum>(m_zvfile))
-        return QImage();
-    const QImage app = appIcon();
-    if (!app.isNull())
-        return app;
-    if (m_largeIcon.isNull()) {
-        if (m_isDir)
-            m_largeIcon = NSImageFinderImage::finderIconForLargeFolder();
-        else
-            m_largeIcon = NSImageFinderImage::iconForFileType(
-                NSStringZVPath::pathExtension(m_zvfile ? m_zvfile->path() : m_path));
-    }
-    return m_largeIcon;
+    return m_icons->icon();
 }
 
 QImage ZVViewModel::smallIcon() const
 {
-    if (m_isDir)
-        return NSImageFinderImage::finderIconForSmallFolder();
-    return NSImageFinderImage::finderIconForFileType(
-        NSStringZVPath::pathExtension(m_zvfile ? m_zvfile->path() : m_path));
+    return m_icons->smallIcon();
 }
 
 bool ZVViewModel::hasAppIcon() const
 {
-    const QVariantMap entry = ZVViewModelServices::appFolderEntry(m_rootRelativePath);
-    return entry.contains(QStringLiteral("id")) || entry.contains(QStringLiteral("imagename"));
+    return m_icons->hasAppIcon();
 }
 
 QImage ZVViewModel::appIcon() const
@@ -888,397 +700,57 @@ QString ZVViewModel::appIconName() const
 
 void ZVViewModel::loadIcon(ZVDeviceClient *client)
 {
-    Q_UNUSED(client);
-    const QVariantMap entry = ZVViewModelServices::appFolderEntry(m_rootRelativePath);
-    const QString imagename = entry.value(QStringLiteral("imagename")).toString();
-    if (entry.contains(QStringLiteral("imagename"))) {
-        const QImage special = specialFolderIconWithName(imagename);
-        {
-            QMutexLocker lock(&m_lock);
-            m_appIcon = special;
-            m_appIconName = imagename;
-        }
-        setGotAppIcon(!special.isNull());
-        return;
-    }
-    if (entry.contains(QStringLiteral("id"))) {
-        const QString appId = entry.value(QStringLiteral("id")).toString();
-        const QString iconName = QStringLiteral("appicon_%1").arg(appId);
-        const QImage cached = ZVThumbnailCacheCenter::sharedInstance().cachedIconWithAppId(appId);
-        if (!cached.isNull()) {
-            renderAppIconWithName(cached, iconName);
-            setGotAppIcon(!appIcon().isNull());
-            return;
-        }
-        if (ZVViewModelServices::connectionOK()) {
-            const QString running = iconDownloadUUID();
-            if (!running.isEmpty()) {
-                ZVViewModelServices::cancelDownloadImageWithUUID(running);
-                setIconDownloadUUID(QString());
-            }
-            const QString uuid = NSStringZVPath::stringWithNewUUID();
-            setIconDownloadUUID(uuid);
-            ZVViewModelPtr self = shared_from_this();
-            const bool started = ZVViewModelServices::downloadImageWithUUIDCallback(
-                ZVViewModelServices::appIconURLForAppId(appId), uuid,
-                [self, appId, iconName](const QUrl &, const QString &, const QByteArray &data) {
-                    self->setIconDownloadUUID(QString());
-                    QImage image;
-                    if (!data.isEmpty() && image.loadFromData(data)) {
-                        NSImageDrawing::setOriginalData(image, data);
-                        ZVThumbnailCacheCenter::sharedInstance().cacheIconWithAppId(image, appId);
-                        self->renderAppIconWithName(image, iconName);
-                        self->setGotAppIcon(!self->appIcon().isNull());
-                    } else {
-                        self->setGotAppIcon(false);
-                    }
-                });
-            if (started)
-                return;
-            setIconDownloadUUID(QString());
-        }
-    }
-    setGotAppIcon(false);
+    m_icons->loadIcon(client);
 }
 
 void ZVViewModel::cancelLoadIcon()
 {
-    const QString running = iconDownloadUUID();
-    if (running.isEmpty())
-        return;
-    ZVViewModelServices::cancelDownloadImageWithUUID(running);
-    setIconDownloadUUID(QString());
+    m_icons->cancelLoadIcon();
 }
 
 void ZVViewModel::cleanupAppIcon()
 {
-    QMutexLocker lock(&m_lock);
-    m_appIcon = QImage();
-    m_appIconName.clear();
+    m_icons->cleanupAppIcon();
 }
 
 QImage ZVViewModel::specialFolderIconWithName(const QString &name) const
 {
-    const QImage folder = sharedPicture(QStringLiteral("icon_folder"));
-    const QImage picture = sharedPicture(name);
-    if (picture.isNull() || folder.isNull())
-        return folder;
-    QImage composed = newTransparentImage(folder.size());
-    QPainter painter(&composed);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QPointF(0, 0), folder);
-    const int width = picture.width();
-    const int height = picture.height();
-    const int x = int(std::floor((folder.width() - width) / 2.0));
-    const int bottom = int(std::floor((folder.height() - height) / 2.0)) - 8;
-    // Placed with y upward from the bottom edge.
-    const QRectF target(x, folder.height() - bottom - height, width, height);
-    drawWithShadow(painter, picture, target, 1.8, QColor::fromRgbF(0, 0, 0, 0.28), 1);
-    painter.end();
-    return composed;
+    return m_icons->specialFolderIconWithName(name);
 }
 
 void ZVViewModel::renderAppIconWithName(const QImage &image, const QString &name)
 {
-    if (image.isNull())
-        return;
-    const QImage folder = sharedPicture(QStringLiteral("icon_folder"));
-    if (folder.isNull())
-        return;
-    QImage composed = newTransparentImage(folder.size());
-    QPainter painter(&composed);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QPointF(0, 0), folder);
-    const int x = int(std::floor((folder.width() - 48) / 2.0));
-    const int bottom = int(std::floor((folder.height() - 48) / 2.0)) - 5;
-    const QRectF target(x, folder.height() - bottom - 48, 48, 48);
-    drawWithShadow(painter, image, target, 1.8, QColor::fromRgbF(0, 0, 0, 0.28), 1);
-    painter.end();
-    QMutexLocker lock(&m_lock);
-    m_appIcon = composed;
-    m_appIconName = name;
+    m_icons->renderAppIconWithName(image, name);
 }
 
 // ---------------------------------------------------------------- thumbnails
 
 bool ZVViewModel::useFaceDetection()
 {
-    const QVariant value = platform::UserDefaults::standard().objectForKey(UseFaceDetectionKey);
-    return value.isValid() ? value.toBool() : true;
+    return ZVViewModelThumbnails::useFaceDetection();
 }
 
 QImage ZVViewModel::squareImageWithImageFaceDetection(const QImage &image, bool faceDetection)
 {
-    if (image.isNull())
-        return QImage();
-    const QImage scaled = NSImageDrawing::imageByScalingProportionallyWithMaxSideLength(image, ThumbnailSide);
-    if (scaled.width() == scaled.height())
-        return scaled;
-    if (faceDetection && useFaceDetection()) {
-        const QRectF face = ZVFaceDetector::largestFace(ZVFaceDetector::shared()->featuresInImage(scaled));
-        if (!face.isEmpty())
-            return NSImageResize::squareImageWithCenterRect(scaled, face);
-    }
-    return NSImageResize::squareImage(scaled);
+    return ZVViewModelThumbnails::squareImageWithImageFaceDetection(image, faceDetection);
 }
 
 QImage ZVViewModel::albumCoverWithImageWithNumber(const QImage &image, qint64 number)
 {
-    const QString frameName = number >= 3   ? QStringLiteral("albumFrame3")
-                              : number == 2 ? QStringLiteral("albumFrame2")
-                                            : QStringLiteral("albumFrame1");
-    const QImage frame = sharedPicture(frameName);
-    QImage square;
-    if (!image.isNull()) {
-        QRectF face;
-        if (useFaceDetection() && image.width() != image.height())
-            face = ZVFaceDetector::largestFace(ZVFaceDetector::shared()->featuresInImage(image));
-        square =
-            !face.isEmpty() ? NSImageResize::squareImageWithCenterRect(image, face) : NSImageResize::squareImage(image);
-    }
-    if (frame.isNull())
-        return QImage();
-    QImage cover = newTransparentImage(frame.size());
-    QPainter painter(&cover);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QPointF(0, 0), frame);
-    if (!square.isNull()) {
-        // The photo window of the frames: 130 points square at (18, 19) from
-        // the bottom left; the photo shows only where the frame is opaque.
-        const QRectF window(18, frame.height() - 19 - 130, 130, 130);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.drawImage(window, square);
-    }
-    painter.end();
-    return cover;
+    return ZVViewModelThumbnails::albumCoverWithImageWithNumber(image, number);
 }
 
 void ZVViewModel::loadThumbnailWithCallBack(ThumbnailCallback callback)
 {
-    ZVDeviceClient *client = m_client.data();
-    ThumbnailRequest request;
-    request.serialNumber = serialNumberOf(client);
-    request.callback = std::move(callback);
-
-    if (as<ZVImageAlbum>(m_zvfile)) {
-        const ZVViewModelList children = m_childrenViewModels;
-        if (children.isEmpty()) {
-            if (request.callback)
-                request.callback(albumCoverWithImageWithNumber(QImage(), 0), QString());
-            return;
-        }
-        const ZVViewModelPtr first = children.first();
-        const QString firstPath = first ? first->path() : QString();
-        request.form = ThumbnailForm::ImageAlbum;
-        request.file = first ? first->zvfile() : ZVFilePtr();
-        request.count = children.size();
-        request.keyPath = QStringLiteral("%1_%2").arg(request.file ? request.file->className() : QString(), m_path);
-        request.date = request.file ? request.file->modifiedDate() : QDateTime();
-        loadAlbumThumbnail(std::move(request), firstPath);
-        return;
-    }
-    if (const auto album = as<ZVVideoAlbum>(m_zvfile)) {
-        const ZVFileList files = album->children();
-        if (files.isEmpty()) {
-            if (request.callback)
-                request.callback(albumCoverWithImageWithNumber(QImage(), 1), QString());
-            return;
-        }
-        request.form = ThumbnailForm::VideoAlbum;
-        request.file = files.first();
-        request.keyPath = QStringLiteral("%1_%2").arg(album->className(), album->path());
-        request.date = request.file ? request.file->modifiedDate() : QDateTime();
-        const QString firstPath = request.file ? request.file->path() : QString();
-        loadAlbumThumbnail(std::move(request), firstPath);
-        return;
-    }
-
-    request.form = ThumbnailForm::File;
-    request.file = m_zvfile;
-    request.keyPath = m_path;
-    request.date = modifiedDate();
-    ZVThumbnailCacheCenter &cache = ZVThumbnailCacheCenter::sharedInstance();
-    const QImage hit = cache.memCachedThumbnailWithPathWithFiledate(request.serialNumber, m_path, request.date);
-    if (!hit.isNull()) {
-        if (request.callback)
-            request.callback(hit, QString());
-        return;
-    }
-    // The request keeps the model until the disk cache has answered.
-    ZVViewModelPtr self = shared_from_this();
-    cache.diskCachedThumbnailWithPathWithFiledateWithCallBack(request.serialNumber, m_path, request.date,
-                                                              [self, request](const QImage &image) {
-                                                                  if (!image.isNull()) {
-                                                                      if (request.callback)
-                                                                          request.callback(image, QString());
-                                                                      return;
-                                                                  }
-                                                                  if (!self->m_isImage && !self->m_isVideo) {
-                                                                      self->setThumbnailError(QString());
-                                                                      if (request.callback)
-                                                                          request.callback(QImage(), QString());
-                                                                      return;
-                                                                  }
-                                                                  self->askDeviceForThumbnail(request);
-                                                              });
-}
-
-void ZVViewModel::loadAlbumThumbnail(ThumbnailRequest request, const QString &firstChildPath)
-{
-    ZVThumbnailCacheCenter &cache = ZVThumbnailCacheCenter::sharedInstance();
-    QImage hit;
-    if (!m_tempThumbnailPath.isNull())
-        hit = cache.memCachedThumbnailWithPathWithFiledate(request.serialNumber, request.keyPath, request.date);
-    m_tempThumbnailPath = firstChildPath;
-    const auto coverCount = [](const ThumbnailRequest &r, const ZVFilePtr &album) {
-        return r.form == ThumbnailForm::VideoAlbum && album ? qint64(album->children().size()) : r.count;
-    };
-    if (!hit.isNull()) {
-        setThumbnailError(QString());
-        if (request.callback)
-            request.callback(albumCoverWithImageWithNumber(hit, coverCount(request, m_zvfile)), QString());
-        return;
-    }
-    std::weak_ptr<ZVViewModel> weak = weak_from_this();
-    cache.diskCachedThumbnailWithPathWithFiledateWithCallBack(
-        request.serialNumber, request.keyPath, request.date, [weak, request, coverCount](const QImage &image) {
-            const ZVViewModelPtr self = weak.lock();
-            if (!self)
-                return;
-            if (!image.isNull()) {
-                self->setThumbnailError(QString());
-                if (request.callback)
-                    request.callback(albumCoverWithImageWithNumber(image, coverCount(request, self->m_zvfile)),
-                                     QString());
-                return;
-            }
-            self->askDeviceForThumbnail(request);
-        });
-}
-
-void ZVViewModel::askDeviceForThumbnail(const ThumbnailRequest &request)
-{
-    ZVDeviceClient *client = m_client.data();
-    const auto visual = as<ZVVisualFile>(request.file);
-    if (!client || !request.file) {
-        // Nothing to ask (a computer-side item, or the phone has gone).
-        if (request.callback)
-            request.callback(QImage(), thumbnailError());
-        return;
-    }
-    const bool byMediaId = visual && visual->mediaId() != 0;
-    const bool video = request.form == ThumbnailForm::VideoAlbum || (request.form == ThumbnailForm::File && m_isVideo);
-    const ZVFileList files{request.file};
-    std::weak_ptr<ZVViewModel> weak = weak_from_this();
-    auto answer = [weak, request](const platform::Error &error) { handleDeviceAnswer(weak, request, error); };
-    ZVOperationPtr operation;
-    if (video)
-        operation = byMediaId ? client->thumbnailsForVideosWithCallback(files, answer)
-                              : client->thumbnailsForVideoFilesWithCallback(files, answer);
-    else
-        operation = byMediaId ? client->thumbnailsForImagesWithCallback(files, answer)
-                              : client->thumbnailsForImageFilesWithCallback(files, answer);
-    // Only file requests can be cancelled; an operation that already ended
-    // is not kept.
-    if (request.form == ThumbnailForm::File && operation && !operation->isFinished())
-        setLoadThumbnailOperation(operation);
-}
-
-void ZVViewModel::handleDeviceAnswer(const std::weak_ptr<ZVViewModel> &weak, const ThumbnailRequest &request,
-                                     const platform::Error &error)
-{
-    const ZVViewModelPtr self = weak.lock();
-    if (!self)
-        return;
-    const bool album = request.form != ThumbnailForm::File;
-    const ZVFilePtr file = request.file;
-    const auto finishFile = [&] {
-        if (!album)
-            self->setLoadThumbnailOperation(ZVOperationPtr());
-    };
-    const auto deliver = [self, callback = request.callback](const QImage &image, bool readError,
-                                                             const ZVFilePtr &clearFile) {
-        platform::Dispatch::main([self, callback, image, readError, clearFile] {
-            if (callback)
-                callback(image, readError ? self->thumbnailError() : QString());
-            if (clearFile)
-                clearFile->setThumbnailImage(QImage());
-        });
-    };
-
-    const QImage thumbnail = file ? file->thumbnailImage() : QImage();
-    if (error) {
-        self->setThumbnailError(error.localizedDescription());
-        // An image album whose photo came back despite the error still gets
-        // its cover, and its completion still runs only once.
-        if (request.form != ThumbnailForm::ImageAlbum || thumbnail.isNull()) {
-            deliver(QImage(), true, ZVFilePtr());
-            finishFile();
-            return;
-        }
-    } else {
-        self->setThumbnailError(QString());
-    }
-
-    if (!album && !self->m_isImage && !self->m_isVideo) {
-        finishFile();
-        return;
-    }
-
-    if (!thumbnail.isNull()) {
-        qint64 orientation = 0;
-        if (album) {
-            if (const auto visual = as<ZVVisualFile>(file))
-                orientation = visual->orientation();
-        } else {
-            orientation = self->thumbnailOrientation();
-        }
-        QImage upright = thumbnail;
-        // The phone keeps the picture as shot and notes how far it must turn
-        // clockwise to stand upright.
-        if (orientation != 0)
-            upright = NSImageZVRotation::imageRotatedByDegrees(thumbnail, -(360 - orientation));
-        QImage square = squareImageWithImageFaceDetection(upright, !album);
-        const QByteArray jpeg = NSImageDrawing::jpegData(square);
-        NSImageDrawing::setOriginalData(square, jpeg);
-        ZVThumbnailCacheCenter::sharedInstance().cacheThumbnailWithSerialNumberWithPathWithFiledate(
-            jpeg, request.serialNumber, request.keyPath, request.date);
-        QImage result = square;
-        if (album) {
-            const qint64 count = request.form == ThumbnailForm::VideoAlbum && self->m_zvfile
-                                     ? qint64(self->m_zvfile->children().size())
-                                     : request.count;
-            result = albumCoverWithImageWithNumber(square, count);
-            NSImageDrawing::setOriginalData(result, jpeg);
-        }
-        deliver(result, false, file);
-    } else if (!album) {
-        self->setThumbnailError(file && file->getThumbnailError() ? GetThumbnailNullError : GetThumbnailNoImageError);
-        deliver(QImage(), true, ZVFilePtr());
-    } else {
-        // No picture for the album: the page keeps its placeholder, and its
-        // completion still hears that the request ended.
-        if (!error)
-            self->setThumbnailError(file && file->getThumbnailError() ? GetThumbnailNullError
-                                                                      : GetThumbnailNoImageError);
-        deliver(QImage(), true, ZVFilePtr());
-    }
-    finishFile();
+    m_thumbnails->load(std::move(callback));
 }
 
 void ZVViewModel::cancelLoadThumbnail()
 {
-    if (as<ZVImageAlbum>(m_zvfile))
-        return;
-    const ZVOperationPtr operation = loadThumbnailOperation();
-    if (!operation)
-        return;
-    operation->cancel();
-    setLoadThumbnailOperation(ZVOperationPtr());
+    m_thumbnails->cancel();
 }
 
 void ZVViewModel::cleanupThumbnail(ZVDeviceClient *client)
 {
-    ZVThumbnailCacheCenter::sharedInstance().purgeCacheThumbnailWithPathWithFiledate(serialNumberOf(client), m_path,
-                                                                                     modifiedDate());
+    m_thumbnails->cleanup(client);
 }

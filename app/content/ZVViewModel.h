@@ -39,6 +39,8 @@
 #include <memory>
 
 class ZVViewModel;
+class ZVViewModelIcons;
+class ZVViewModelThumbnails;
 using ZVViewModelPtr = std::shared_ptr<ZVViewModel>;
 using ZVViewModelList = QList<ZVViewModelPtr>;
 
@@ -191,27 +193,15 @@ Q_SIGNALS:
     void gotAppIconChanged(bool gotAppIcon);
 
 private:
-    enum class ThumbnailForm { File, ImageAlbum, VideoAlbum };
-    struct ThumbnailRequest
-    {
-        ThumbnailForm form = ThumbnailForm::File;
-        ZVFilePtr file; // the file whose thumbnail is asked (an album's first file)
-        QString serialNumber;
-        QString keyPath;
-        QDateTime date;
-        qint64 count = 0; // the cover count of an image album
-        ThumbnailCallback callback;
-    };
+    // The jobs that have their own state live beside the model and reach its
+    // fields directly.
+    friend class ZVViewModelIcons;
+    friend class ZVViewModelThumbnails;
 
     static void dispose(ZVViewModel *model);
     void setGotAppIcon(bool got);
     QString serialNumberOf(ZVDeviceClient *client) const;
-    QString dateLocalized(const QDateTime &date) const;
     void recomputeRootRelativePath(bool dropTrailingSlash);
-    void loadAlbumThumbnail(ThumbnailRequest request, const QString &firstChildPath);
-    void askDeviceForThumbnail(const ThumbnailRequest &request);
-    static void handleDeviceAnswer(const std::weak_ptr<ZVViewModel> &weak, const ThumbnailRequest &request,
-                                   const platform::Error &error);
 
     ZVFilePtr m_zvfile;
     QPointer<ZVDeviceClient> m_client;
@@ -230,7 +220,6 @@ private:
     QString m_tempThumbnailPath;
     QUrl m_previewItemURL;
     QImage m_previewIcon;
-    QImage m_largeIcon;
 
     mutable QMutex m_lock;
     QString m_thumbnailError;
@@ -241,4 +230,7 @@ private:
     ZVOperationPtr m_loadThumbnailOperation;
     QImage m_appIcon;
     QString m_appIconName;
+
+    std::unique_ptr<ZVViewModelIcons> m_icons;
+    std::unique_ptr<ZVViewModelThumbnails> m_thumbnails;
 };
