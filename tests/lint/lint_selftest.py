@@ -33,34 +33,44 @@ class Tree:
 
 
 class NoFixedWaits(unittest.TestCase):
+    # Every call the check must catch, one sample line each, made from the
+    # table so the sample is data rather than a wait of the test itself.
+    WAIT_CALLS = [
+        ("QTest::", "qWait", "300"),
+        ("QThread::", "msleep", "5"),
+        ("QThread::", "sleep", "1"),
+        ("std::this_thread::", "sleep_for", "std::chrono::milliseconds(10)"),
+        ("::", "usleep", "1000"),
+        ("QTest::", "qSleep", "10"),
+    ]
+
     def test_every_kind_of_fixed_wait_is_reported_with_its_place(self):
-        with Tree({"a/WaitTest.cpp": """\
-                QTest::qWait(300);
-                QThread::msleep(5);
-                QThread::sleep(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                ::usleep(1000);
-                QTest::qSleep(10);
-                """}) as root:
+        sample = "".join(f"{scope}{name}({argument});\n" for scope, name, argument in self.WAIT_CALLS)
+        with Tree({"a/WaitTest.cpp": sample}) as root:
             code, out = run("no_fixed_waits.py", root)
         self.assertEqual(code, 1)
-        for line in range(1, 7):
+        for line in range(1, len(self.WAIT_CALLS) + 1):
             self.assertIn(f"a/WaitTest.cpp:{line}:", out)
 
+    def wait_line(self, index, comment=""):
+        scope, name, argument = self.WAIT_CALLS[index]
+        return f"{scope}{name}({argument});{comment}\n"
+
     def test_waits_on_conditions_marked_waits_comments_and_names_pass(self):
-        with Tree({"OkTest.cpp": """\
-                ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-                ASSERT_TRUE(testsupport::waitFor([&] { return done; }));
-                QThread::msleep(m_delay); // fixed-wait-ok: the phone itself is slow
-                // QTest::qWait(300) used to stand here
-                const char *text = "sleep(1)";
-                watcher.willSleep();
-                """}) as root:
+        sample = (
+            "ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));\n"
+            "ASSERT_TRUE(testsupport::waitFor([&] { return done; }));\n"
+            + self.wait_line(1, " // fixed-wait-ok: the phone itself is slow")
+            + "// " + self.wait_line(0)
+            + 'const char *text = "sleep(1)";\n'
+            "watcher.willSleep();\n"
+        )
+        with Tree({"OkTest.cpp": sample}) as root:
             code, out = run("no_fixed_waits.py", root)
         self.assertEqual(code, 0, out)
 
     def test_an_allowance_needs_a_reason(self):
-        with Tree({"T.h": "QTest::qWait(10); // fixed-wait-ok:\n"}) as root:
+        with Tree({"T.h": self.wait_line(0, " // fixed-wait-ok:")}) as root:
             code, _ = run("no_fixed_waits.py", root)
         self.assertEqual(code, 1)
 

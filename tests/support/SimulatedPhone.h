@@ -2,7 +2,8 @@
 // The one builder of simulated phones for every test program that links the
 // device framework: a phone folder in a temporary folder with the identity
 // asked for, an optional SD card, reached over USB or Wi-Fi through a device
-// and its client, optionally deleting slowly as over a slow link. The test
+// and its client, optionally holding each deletion until the test lets it
+// go, as a phone over a slow link would. The test
 // areas wrap it in their own vocabulary; none builds a phone itself.
 //
 // Lifetime: when the phone goes, its client's work is ended and every
@@ -22,7 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
+#include <QSemaphore>
 #include <QVariantMap>
 #include <memory>
 
@@ -36,8 +37,9 @@ struct SimulatedPhoneOptions
     QVariantMap identity;
     bool sdcard = false;
     bool wifi = false;
-    // Each deletion waits this long first (0: at full speed).
-    int deleteDelayMs = 0;
+    // Each deletion waits until the test allows it (allowDeletions), so a
+    // test decides when a deletion is under way instead of guessing a speed.
+    bool holdDeletions = false;
 };
 
 class SimulatedPhone
@@ -58,9 +60,10 @@ public:
         ZVPhoneFolder::create(m_path, identity, {}, &error);
         if (options.sdcard)
             ZVPhoneFolder(m_path).setSDCardPresent(true);
-        if (options.deleteDelayMs > 0)
-            m_transport = std::make_shared<SlowDeletePhone>(m_path, options.deleteDelayMs);
-        else
+        if (options.holdDeletions) {
+            m_heldDeletions = std::make_shared<HeldDeletionPhone>(m_path);
+            m_transport = m_heldDeletions;
+        } else
             m_transport = std::make_shared<ZVSimulatedPhone>(m_path);
         if (options.wifi)
             m_device = ZVGenericDevicePtr(new ZVWifiDevice());
@@ -73,6 +76,7 @@ public:
 
     ~SimulatedPhone()
     {
+        allowAllDeletions();
         m_client->cleanUpForQuit();
         ZVDeviceClient::waitForIdle(10000);
     }
@@ -108,25 +112,34 @@ public:
     void setFault(const QString &name, const QVariant &value) const { folder().setFault(name, value); }
 
     std::shared_ptr<ZVSimulatedPhone> transport() const { return m_transport; }
+
+    // With held deletions: lets the next n deletions go, or all from now on.
+    void allowDeletions(int n) const
+    {
+        if (m_heldDeletions)
+            m_heldDeletions->permits.release(n);
+    }
+    void allowAllDeletions() const
+    {
+        if (m_heldDeletions)
+            m_heldDeletions->permits.release(1 << 20);
+    }
     ZVGenericDevicePtr device() const { return m_device; }
     ZVDeviceClient *client() const { return m_client.get(); }
 
 private:
-    // A simulated phone whose deletions take their time, as over a slow link.
-    class SlowDeletePhone : public ZVSimulatedPhone
+    // A simulated phone whose every deletion waits on the transfer's worker
+    // for a permit from the test.
+    class HeldDeletionPhone : public ZVSimulatedPhone
     {
     public:
-        SlowDeletePhone(const QString &folder, int millisecondsPerItem)
-            : ZVSimulatedPhone(folder), m_delay(millisecondsPerItem)
-        {}
+        using ZVSimulatedPhone::ZVSimulatedPhone;
         bool removeItem(const QString &path, platform::Error *error) override
         {
-            QThread::msleep(m_delay); // fixed-wait-ok: the phone itself is slow
+            permits.acquire();
             return ZVSimulatedPhone::removeItem(path, error);
         }
-
-    private:
-        int m_delay;
+        QSemaphore permits;
     };
 
     static QString writeAt(const QString &path, const QByteArray &bytes)
@@ -142,6 +155,7 @@ private:
     QString m_path;
     QString m_serial;
     std::shared_ptr<ZVSimulatedPhone> m_transport;
+    std::shared_ptr<HeldDeletionPhone> m_heldDeletions;
     ZVGenericDevicePtr m_device;
     std::unique_ptr<ZVDeviceClient> m_client;
 };

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -50,8 +51,11 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1); // fixed-wait-ok: the pause between two looks at the condition
+        // Serve events until the next look; a worker may change the condition
+        // without posting anything, so the loop is also woken by a short timer.
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
     }
     return true;
 }

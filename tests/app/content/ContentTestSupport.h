@@ -34,17 +34,17 @@ public:
     struct Options
     {
         bool wifi = false;
-        // Each deletion waits this long first (0: at full speed).
-        int deleteDelayMs = 0;
+        // Each deletion waits until the test allows it.
+        bool holdDeletions = false;
         bool sdcard = false;
         QString serialNumber = QStringLiteral("VIEWMODEL01");
     };
     explicit Phone(bool sdcard = false, const QString &serialNumber = QStringLiteral("VIEWMODEL01"))
-        : Phone(Options{false, 0, sdcard, serialNumber})
+        : Phone(Options{false, false, sdcard, serialNumber})
     {}
     explicit Phone(const Options &options)
         : SimulatedPhone(
-              SimulatedPhone::Options{options.serialNumber, {}, options.sdcard, options.wifi, options.deleteDelayMs})
+              SimulatedPhone::Options{options.serialNumber, {}, options.sdcard, options.wifi, options.holdDeletions})
     {}
 
     // Writes a JPEG (with the EXIF orientation tag when not 1) and answers

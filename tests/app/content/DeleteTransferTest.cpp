@@ -16,7 +16,7 @@ namespace {
 class DeleteTransfer : public PageOnPhone
 {
 protected:
-    explicit DeleteTransfer(int deleteDelayMs = 0) : PageOnPhone(Phone::Options{false, deleteDelayMs}) {}
+    explicit DeleteTransfer(bool holdDeletions = false) : PageOnPhone(Phone::Options{false, holdDeletions}) {}
 
     // n files "Trash/item<i>.txt" as the page's selection.
     void selectItems(int n)
@@ -34,11 +34,12 @@ protected:
     }
 };
 
-// Each item takes a while to delete, as over a slow link.
+// Each deletion waits until the test lets it go, as over a slow link, so the
+// test decides whether the progress sheet's delay passes mid-deletion.
 class SlowDeleteTransfer : public DeleteTransfer
 {
 protected:
-    SlowDeleteTransfer() : DeleteTransfer(350) {}
+    SlowDeleteTransfer() : DeleteTransfer(true) {}
 };
 
 } // namespace
@@ -53,6 +54,9 @@ TEST_F(SlowDeleteTransfer, SixItemsAreConfirmedAndDeletedWithTheSheet)
         [&](const platform::Notification &) { ++diskNotices; });
     env.prompter.queueAlertAnswer(0); // Delete
     page.deleteAction();
+    phone.allowDeletions(1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !status.begins().isEmpty(); }, 10000));
+    phone.allowAllDeletions();
     ASSERT_TRUE(testsupport::waitFor([&] { return !page.deleteDone.isEmpty(); }, 20000));
 
     const platform::AlertRequest confirmation = env.otherAlerts().value(0);
@@ -93,6 +97,9 @@ TEST_F(SlowDeleteTransfer, FiveItemsNeverShowTheSheet)
         EXPECT_FALSE(error);
         done = true;
     });
+    // Held past the moment a sheet would come for six items or more.
+    ASSERT_TRUE(testsupport::waitBehindTimers(1250));
+    phone.allowAllDeletions();
     ASSERT_TRUE(testsupport::waitFor([&] { return done; }, 20000));
     EXPECT_EQ(itemsLeft(), 0);
     EXPECT_TRUE(status.begins().isEmpty());
@@ -107,8 +114,10 @@ TEST_F(SlowDeleteTransfer, AStoppedDeletionSaysHowManyWentAndIsNoSuccess)
         result = error;
         done = true;
     });
+    phone.allowDeletions(1);
     ASSERT_TRUE(testsupport::waitFor([&] { return !status.begins().isEmpty(); }, 10000));
     status.stopRequested = true;
+    phone.allowAllDeletions();
     ASSERT_TRUE(testsupport::waitFor([&] { return done; }, 10000));
 
     const int deleted = 8 - itemsLeft();

@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportConflictQuestion,
 class WifiExportTransfer : public PageOnPhone
 {
 protected:
-    WifiExportTransfer() : PageOnPhone(Phone::Options{true, 0}) {}
+    WifiExportTransfer() : PageOnPhone(Phone::Options{true, false}) {}
 };
 
 TEST_F(WifiExportTransfer, ALargeExportOverWifiGetsTheSameAdvice)

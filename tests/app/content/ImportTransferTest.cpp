@@ -63,7 +63,7 @@ protected:
 class WifiImportTransfer : public ImportTransfer
 {
 protected:
-    WifiImportTransfer() : ImportTransfer(Phone::Options{true, 0}) {}
+    WifiImportTransfer() : ImportTransfer(Phone::Options{true, false}) {}
 };
 
 } // namespace
@@ -118,7 +118,7 @@ TEST_P(WifiWarning, ComesOnlyForMoreThan300MiBOverWifiUntilSilenced)
 {
     const WarningCase c = GetParam();
     Environment env;
-    Phone phone(Phone::Options{c.wifi, 0});
+    Phone phone(Phone::Options{c.wifi, false});
     testsupport::TempDir computer;
     TestPage page;
     page.setClient(phone.client());

@@ -24,16 +24,15 @@ struct KindCase
     Kind kind;
 };
 
-// Two seconds of copying at the phone's slow rate, and deletions that take
-// a while each: every kind is still running when the test acts on it.
+// Two seconds of copying at the phone's slow rate, and deletions held until
+// the test lets them go: every kind is still running when the test acts on it.
 constexpr int kFileBytes = 400000;
 constexpr int kBytesPerSecond = 200000;
-constexpr int kDeleteDelayMs = 300;
 
 class TransferResult : public ::testing::TestWithParam<KindCase>
 {
 protected:
-    TransferResult() : phone(Phone::Options{false, kDeleteDelayMs}) {}
+    TransferResult() : phone(Phone::Options{false, true}) {}
 
     void SetUp() override
     {
@@ -119,6 +118,7 @@ TEST_P(TransferResult, ComesOnceAfterThePagesOwnSteps)
     const std::shared_ptr<ZVPageTransfer> transfer = start(kind);
     ASSERT_TRUE(transfer);
     EXPECT_TRUE(page->isImportingOrExporting());
+    phone.allowAllDeletions();
     ASSERT_TRUE(testsupport::waitFor([&] { return !results.isEmpty(); }, 30000));
     settle();
 
@@ -160,6 +160,7 @@ TEST_P(TransferResult, StillComesOnceWhenThePageGoesMidway)
     // The sheet's delay has not passed: the transfer is surely still running.
     ASSERT_FALSE(transfer->isReported());
     delete page.data();
+    phone.allowAllDeletions();
     ASSERT_TRUE(testsupport::waitFor([&] { return !results.isEmpty(); }, 30000));
     settle();
 

@@ -48,7 +48,7 @@ class SimPhone : public testsupport::SimulatedPhone
 {
 public:
     explicit SimPhone(const PhoneOptions &options = PhoneOptions())
-        : SimulatedPhone(Options{QStringLiteral("SIDEBAR01"), options.identity, options.sdcard, options.wifi, 0})
+        : SimulatedPhone(Options{QStringLiteral("SIDEBAR01"), options.identity, options.sdcard, options.wifi, false})
     {
         readInfo();
     }
