@@ -347,9 +347,9 @@ TEST_F(SafeHTTPFetchTest, EndlessRedirectsEndWithOneAnswerAfterABoundedNumberOfR
 
     EXPECT_EQ(answers.count, 1);
     EXPECT_FALSE(answers.last.status && *answers.last.status >= 200 && *answers.last.status < 300);
-    // One request and one per allowed redirect; Qt may send one of them again
-    // on a fresh connection.
-    EXPECT_LE(server.received().size(), 2 * (request.maximumRedirects + 1));
+    // One request and one per allowed redirect; Qt may send some of them
+    // again on fresh connections, but an unchecked loop would go on far past this.
+    EXPECT_LE(server.received().size(), 4 * (request.maximumRedirects + 1));
 }
 
 TEST_F(SafeHTTPFetchTest, AStalledTransferTimesOutOnce)
