@@ -6,6 +6,10 @@
 // go, as a phone over a slow link would. The test
 // areas wrap it in their own vocabulary; none builds a phone itself.
 //
+// A test that needs a phone found rather than opened (plugged into a folder
+// that device managers watch) has the builder lay out only its folder, with
+// the same identity rules, through createFolder.
+//
 // Lifetime: when the phone goes, its client's work is ended and every
 // worker has finished before the folder is removed, so nothing reads a
 // phone folder that is no longer there.
@@ -50,16 +54,8 @@ public:
     SimulatedPhone() : SimulatedPhone(Options()) {}
     explicit SimulatedPhone(const Options &options)
     {
-        m_path = m_dir.filePath(QStringLiteral("phone"));
-        QVariantMap identity{{QStringLiteral("serialNumber"), options.serialNumber},
-                             {QStringLiteral("clockOffset"), 0}};
-        for (auto it = options.identity.begin(); it != options.identity.end(); ++it)
-            identity.insert(it.key(), it.value());
-        m_serial = identity.value(QStringLiteral("serialNumber")).toString();
-        platform::Error error;
-        ZVPhoneFolder::create(m_path, identity, {}, &error);
-        if (options.sdcard)
-            ZVPhoneFolder(m_path).setSDCardPresent(true);
+        m_path = createFolder(m_dir.path(), QStringLiteral("phone"), options);
+        m_serial = identityOf(options).value(QStringLiteral("serialNumber")).toString();
         if (options.holdDeletions) {
             m_heldDeletions = std::make_shared<HeldDeletionPhone>(m_path);
             m_transport = m_heldDeletions;
@@ -82,6 +78,30 @@ public:
     }
     SimulatedPhone(const SimulatedPhone &) = delete;
     SimulatedPhone &operator=(const SimulatedPhone &) = delete;
+
+    // Lays out the phone folder `name` in parentDir with the identity and SD
+    // card of the options and answers its path; nothing opens it. The
+    // transport, when given, is written to its connection file (none counts
+    // as plugged in over USB). The folder is made aside under a hidden name
+    // and moved in whole, so a manager watching parentDir sees one phone
+    // arrive, never part of one. How the builder reaches a phone (wifi,
+    // holdDeletions) is not part of its folder and is not used here.
+    static QString createFolder(const QString &parentDir, const QString &name, const Options &options,
+                                const QString &transport = {})
+    {
+        const QDir parent(parentDir);
+        const QString path = parent.filePath(name);
+        const QString staging = parent.filePath(QStringLiteral(".staging-") + name);
+        platform::Error error;
+        ZVPhoneFolder::create(staging, identityOf(options), {}, &error);
+        const ZVPhoneFolder folder(staging);
+        if (!transport.isEmpty())
+            folder.setTransport(transport);
+        if (options.sdcard)
+            folder.setSDCardPresent(true);
+        QDir().rename(staging, path);
+        return path;
+    }
 
     QString path() const { return m_path; }
     ZVPhoneFolder folder() const { return ZVPhoneFolder(m_path); }
@@ -128,6 +148,17 @@ public:
     ZVDeviceClient *client() const { return m_client.get(); }
 
 private:
+    // The serial number and a phone clock in step with this computer's, with
+    // the options' identity over them.
+    static QVariantMap identityOf(const Options &options)
+    {
+        QVariantMap identity{{QStringLiteral("serialNumber"), options.serialNumber},
+                             {QStringLiteral("clockOffset"), 0}};
+        for (auto it = options.identity.begin(); it != options.identity.end(); ++it)
+            identity.insert(it.key(), it.value());
+        return identity;
+    }
+
     // A simulated phone whose every deletion waits on the transfer's worker
     // for a permit from the test.
     class HeldDeletionPhone : public ZVSimulatedPhone

@@ -7,6 +7,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "support/CaseName.h"
+#include "support/SimulatedPhone.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDeviceTrustStore.h"
 #include "zorviacore/ZVPhoneDirectory.h"
@@ -99,14 +100,10 @@ protected:
 
     ZVPhoneFolder makePhone(const QString &name, const QString &serial, const QString &transport)
     {
-        const QString path = phones.filePath(name);
-        QDir().mkpath(path);
-        ZVPhoneFolder folder(path);
-        folder.setTransport(transport);
-        platform::Error error;
-        ZVPhoneFolder::create(path, {{QStringLiteral("serialNumber"), serial}, {QStringLiteral("phoneName"), name}}, {},
-                              &error);
-        return folder;
+        testsupport::SimulatedPhone::Options options;
+        options.serialNumber = serial;
+        options.identity = {{QStringLiteral("phoneName"), name}};
+        return ZVPhoneFolder(testsupport::SimulatedPhone::createFolder(phones.path(), name, options, transport));
     }
     void startBoth()
     {

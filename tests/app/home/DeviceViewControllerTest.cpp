@@ -9,14 +9,13 @@
 #include "home/TDDeviceViewController.h"
 #include "home/TDEntranceView.h"
 #include "home/TDHomeToolbarView.h"
+#include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 #include "window/TDMasterWindowController.h"
 
 #include "Utils/ZVLogger.h"
 #include "Views/ZVTextField.h"
 #include "zorviacore/ZVPhoneFolder.h"
-#include "zorviacore/ZVSimulatedPhone.h"
-#include "zorviacore/ZVWifiDevice.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -240,23 +239,18 @@ TEST_F(DeviceOverviewPageTest, ClickingATileSelectsItsRow)
 
 TEST(DeviceOverviewWifiTest, AMakersPhoneOverWifiShowsTheWifiSignAndNoColon)
 {
-    testsupport::TempDir dir;
-    const QString folder = dir.filePath(QStringLiteral("phone"));
-    platform::Error error;
-    ASSERT_TRUE(ZVPhoneFolder::create(folder,
-                                      {{QStringLiteral("serialNumber"), QStringLiteral("WIFI01")},
-                                       {QStringLiteral("isOrvelloDevice"), true},
-                                       {QStringLiteral("batteryPercentage"), 100},
-                                       {QStringLiteral("totalDiskSpace"), kTotalKiB}},
-                                      {}, &error));
+    testsupport::SimulatedPhone::Options options;
+    options.serialNumber = QStringLiteral("WIFI01");
+    options.identity = {{QStringLiteral("isOrvelloDevice"), true},
+                        {QStringLiteral("batteryPercentage"), 100},
+                        {QStringLiteral("totalDiskSpace"), kTotalKiB}};
+    options.wifi = true;
+    const testsupport::SimulatedPhone phone(options);
     // Something used, so that the storage line shows.
-    QFile used(ZVPhoneFolder(folder).storagePath() + QStringLiteral("/Documents/used.bin"));
+    QFile used(phone.local(QStringLiteral("Documents/used.bin")));
     ASSERT_TRUE(used.open(QIODevice::WriteOnly) && used.resize(1024 * 1024));
     used.close();
-    auto device = QSharedPointer<ZVWifiDevice>::create();
-    device->setSerialNumber(QStringLiteral("WIFI01"));
-    device->setTransport(std::make_shared<ZVSimulatedPhone>(folder));
-    ZVDeviceClient client(device);
+    ZVDeviceClient &client = *phone.client();
     bool read = false;
     client.updateDeviceInfoWithCallback([&read](const QVariantMap &, const platform::Error &) { read = true; });
     ASSERT_TRUE(testsupport::waitFor([&read] { return read; }));

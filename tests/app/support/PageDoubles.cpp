@@ -3,6 +3,11 @@
 #include "Views/ZVTextField.h"
 #include "platform/Dispatch.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QVBoxLayout>
+
 namespace pagedouble {
 
 void RecordingStatus::noteThread()
@@ -131,6 +136,32 @@ void RecordingPage::doDeleteCallback(const ZVViewModelList &list, const Completi
     for (const ZVViewModelPtr &item : list)
         items.removeAll(item);
     callback({});
+}
+
+PhotoFolderPage::PhotoFolderPage(QObject *parent) : ZVRightViewController(parent)
+{
+    m_toolbar = new QWidget();
+    auto *title = new ZVTextField(m_toolbar);
+    title->setStringValue(QStringLiteral("Phone Photos"));
+    title->setGeometry(16, 8, 300, 28);
+    auto *layout = new QVBoxLayout(view());
+    m_list = new QListWidget(view());
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setIconSize(QSize(120, 90));
+    m_list->setGridSize(QSize(140, 120));
+    m_list->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(m_list);
+}
+
+PhotoFolderPage::~PhotoFolderPage()
+{
+    delete m_toolbar;
+}
+
+void PhotoFolderPage::showFolder(const QString &folder)
+{
+    for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        new QListWidgetItem(QIcon(file.filePath()), file.fileName(), m_list);
 }
 
 } // namespace pagedouble

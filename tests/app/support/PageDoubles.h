@@ -1,8 +1,9 @@
 #pragma once
 // The page doubles of the application tests, one set for all of them: a
 // status object that records what a page asks of it, a content page whose
-// hooks answer from fields and record their calls, and the pages the main
-// window makes by class name, which also record what the window tells them.
+// hooks answer from fields and record their calls, the pages the main
+// window makes by class name, which also record what the window tells them,
+// and a photo page in little for pictures of the window.
 
 #include "content/ZVRightViewController.h"
 #include "dialogs/ZVActionPanel.h"
@@ -11,6 +12,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
@@ -227,6 +229,25 @@ class ZVFileViewController : public RecordingPage
     Q_OBJECT
 public:
     Q_INVOKABLE explicit ZVFileViewController(QObject *parent = nullptr) : RecordingPage(parent) {}
+};
+
+// A photo page in little, for pictures of the window: a toolbar titled
+// "Phone Photos" and the JPEG photos of a folder as tiles, named and in name
+// order.
+class PhotoFolderPage : public ZVRightViewController
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit PhotoFolderPage(QObject *parent = nullptr);
+    ~PhotoFolderPage() override;
+
+    QWidget *toolbarView() const override { return m_toolbar; }
+    // Adds a tile for each JPEG photo in the folder.
+    void showFolder(const QString &folder);
+
+private:
+    QPointer<QWidget> m_toolbar;
+    QListWidget *m_list = nullptr;
 };
 
 } // namespace pagedouble

@@ -1,57 +1,18 @@
 #include "app/window/WindowTestSupport.h"
 
-#include "Views/ZVTextField.h"
-#include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QListWidget>
-#include <QVBoxLayout>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace windowtest;
 
-namespace {
-
-// A photo page in little: the camera pictures of the open phone as tiles.
-class PhotoTilesPage : public ZVRightViewController
-{
-public:
-    PhotoTilesPage()
-    {
-        m_toolbar = new QWidget();
-        auto *title = new ZVTextField(m_toolbar);
-        title->setStringValue(QStringLiteral("Phone Photos"));
-        title->setGeometry(16, 8, 300, 28);
-        auto *layout = new QVBoxLayout(view());
-        m_list = new QListWidget(view());
-        m_list->setViewMode(QListView::IconMode);
-        m_list->setIconSize(QSize(120, 90));
-        m_list->setGridSize(QSize(140, 120));
-        m_list->setFrameShape(QFrame::NoFrame);
-        layout->addWidget(m_list);
-    }
-    ~PhotoTilesPage() override { delete m_toolbar; }
-    QWidget *toolbarView() const override { return m_toolbar; }
-    void showFolder(const QString &folder)
-    {
-        for (const QFileInfo &file : QDir(folder).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
-            new QListWidgetItem(QIcon(file.filePath()), file.fileName(), m_list);
-    }
-
-private:
-    QPointer<QWidget> m_toolbar;
-    QListWidget *m_list = nullptr;
-};
-
-} // namespace
-
 TEST(MainWindowScreenshotTest, TheMainWindowWithAPhoneConnectedIsWrittenForReview)
 {
     WindowFixture f;
-    TDViewControllerRegistry::registerClass(QStringLiteral("PhotoTilesPage"), [] { return new PhotoTilesPage(); });
     f.startWatching();
     f.makePhone(QStringLiteral("Pixel"), QStringLiteral("SHOT-1"), ZVPhoneFolder::TransportUSB);
     ASSERT_TRUE(f.waitOpened(QStringLiteral("SHOT-1")));
@@ -62,8 +23,8 @@ TEST(MainWindowScreenshotTest, TheMainWindowWithAPhoneConnectedIsWrittenForRevie
         ZVDemoPhone::writePhoto(camera + QStringLiteral("IMG_%1.jpg").arg(100 + i), QSize(240, 180),
                                 QDateTime::currentDateTime(), colours.at(i));
 
-    select(row(QStringLiteral("SidebarPhonePicture"), QStringLiteral("PhotoTilesPage"), f.window->client()));
-    auto *page = dynamic_cast<PhotoTilesPage *>(f.window->currentViewController());
+    select(row(QStringLiteral("SidebarPhonePicture"), QStringLiteral("PhotoFolderPage"), f.window->client()));
+    auto *page = dynamic_cast<PhotoFolderPage *>(f.window->currentViewController());
     ASSERT_NE(page, nullptr);
     page->showFolder(camera);
     f.window->updateAudioPlayer({{QStringLiteral("title"), QStringLiteral("Morning")},

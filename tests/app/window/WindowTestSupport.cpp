@@ -3,13 +3,13 @@
 #include "Views/ZVTextField.h"
 #include "shell/Prefs.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
+#include "support/SimulatedPhone.h"
 #include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVUSBDeviceManager.h"
 #include "zorviacore/ZVWifiDeviceManager.h"
 
 #include <QDateTime>
-#include <QDir>
 
 namespace windowtest {
 
@@ -19,6 +19,7 @@ void registerTestPages()
     TDViewControllerRegistry::registerClass(QStringLiteral("ModelPage"), [] { return new ModelPage(); });
     TDViewControllerRegistry::registerClass(QStringLiteral("ZVFileViewController"),
                                             [] { return new ZVFileViewController(); });
+    TDViewControllerRegistry::registerClass(QStringLiteral("PhotoFolderPage"), [] { return new PhotoFolderPage(); });
 }
 
 ZVMasterSidebarViewModel::Pointer row(const QString &url, const QString &vcClass, ZVDeviceClient *client)
@@ -80,17 +81,13 @@ void WindowFixture::startWatching()
 QString WindowFixture::makePhone(const QString &name, const QString &serial, const QString &transport,
                                  const QVariantMap &identity)
 {
-    const QString path = phones.filePath(name);
-    QVariantMap full = identity;
-    full.insert(QStringLiteral("serialNumber"), serial);
-    full.insert(QStringLiteral("phoneName"), name);
-    platform::Error error;
-    // Made aside and moved in, so the watcher sees a whole phone arrive.
-    const QString staging = phones.filePath(QStringLiteral(".staging-") + name);
-    ZVPhoneFolder::create(staging, full, {}, &error);
-    ZVPhoneFolder(staging).setTransport(transport);
-    QDir().rename(staging, path);
-    return path;
+    testsupport::SimulatedPhone::Options options;
+    options.serialNumber = serial;
+    options.identity = identity;
+    // The serial number and name given win over the identity's own.
+    options.identity.insert(QStringLiteral("serialNumber"), serial);
+    options.identity.insert(QStringLiteral("phoneName"), name);
+    return testsupport::SimulatedPhone::createFolder(phones.path(), name, options, transport);
 }
 
 QString WindowFixture::phoneStorage(const QString &name) const

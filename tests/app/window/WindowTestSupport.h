@@ -1,8 +1,8 @@
 #pragma once
-// Helpers of the main-window tests: the recording pages of the page doubles,
+// Helpers of the main-window tests: the page doubles the window makes,
 // registered under their class names; a selection as the sidebar posts it;
 // and the main window controller under an application delegate that watches
-// a folder of simulated phones.
+// a folder of simulated phones, which the shared phone builder lays out.
 
 #include "app/support/PageDoubles.h"
 #include "content/ZVRightViewController.h"
@@ -20,6 +20,7 @@
 namespace windowtest {
 
 using pagedouble::ModelPage;
+using pagedouble::PhotoFolderPage;
 using pagedouble::RecordingPage;
 using pagedouble::ZVFileViewController;
 
