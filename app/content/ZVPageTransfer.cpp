@@ -3,6 +3,7 @@
 #include "Categories/NSString+Format.h"
 #include "Views/ZVAlert.h"
 #include "common/TDSettingsKeys.h"
+#include "common/ZVSidebarRows.h"
 #include "content/ZVRightViewController.h"
 #include "dialogs/ZVActionPanel.h"
 #include "platform/Dispatch.h"
@@ -22,7 +23,6 @@ const QString kUseSoundEffect = TDSettingsKeys::UseSoundEffect;
 const QString kShowProgressPanelDelay = TDSettingsKeys::ShowProgressPanelDelay;
 const QString kDoNotRemindWhenFileTooBig = QStringLiteral("kHasSelectDoNotRemindWhenFileTooBig");
 const QString kUpdateDiskspaceInfoNotification = QStringLiteral("updateDiskspaceInfoNotification");
-const QString kSidebarFile = QStringLiteral("SidebarFile");
 // Larger transfers over Wi-Fi get the advice to use the cable.
 constexpr quint64 kWifiWarningBytes = 314572800;
 
@@ -192,8 +192,8 @@ void ZVPageTransfer::reloadBadges()
     if (!window)
         return;
     window->reloadBadgeForUrlAnimationUseCacheReloadParent(owner->sidebarUrl(), false, false, false);
-    if (owner->sidebarUrl() != kSidebarFile)
-        window->reloadBadgeForUrlAnimationUseCacheReloadParent(kSidebarFile, false, false, true);
+    if (owner->sidebarUrl() != ZVSidebarRows::SidebarFile)
+        window->reloadBadgeForUrlAnimationUseCacheReloadParent(ZVSidebarRows::SidebarFile, false, false, true);
 }
 
 // ---- texts, sounds and messages ----

@@ -23,6 +23,7 @@
 // its absence.
 
 #include "common/TDSettingsKeys.h"
+#include "common/ZVSidebarRows.h"
 #include "sidebar/ZVMasterSidebarTableViewDelegate.h"
 #include "sidebar/ZVMasterSidebarViewModel.h"
 #include "zorviacore/ZVDeviceClient.h"
@@ -53,20 +54,20 @@ class ZVMasterSidebarViewController : public QObject, public ZVMasterSidebarTabl
 {
     Q_OBJECT
 public:
-    // Sidebar URLs.
-    static inline const QString SidebarMac = QStringLiteral("SidebarMac");
-    static inline const QString SidebarLocalPicture = QStringLiteral("SidebarLocalPicture");
-    static inline const QString SidebarConnectPhone = QStringLiteral("SidebarConnectPhone");
-    static inline const QString SidebarTandemo = QStringLiteral("SidebarTandemo");
-    static inline const QString SidebarDevice = QStringLiteral("SidebarDevice");
-    static inline const QString SidebarPhonePicture = QStringLiteral("SidebarPhonePicture");
-    static inline const QString SidebarAudio = QStringLiteral("SidebarAudio");
-    static inline const QString SidebarVideo = QStringLiteral("SidebarVideo");
-    static inline const QString SidebarDownload = QStringLiteral("SidebarDownload");
-    static inline const QString SidebarFile = QStringLiteral("SidebarFile");
-    static inline const QString SidebarClipboard = QStringLiteral("SidebarClipboard");
-    static inline const QString SidebarQuipnotes = QStringLiteral("SidebarQuipnotes");
-    static inline const QString SidebarVaultpass = QStringLiteral("SidebarVaultpass");
+    // Sidebar URLs (the shared row identifiers, under the names callers use).
+    static inline const QString &SidebarMac = ZVSidebarRows::SidebarMac;
+    static inline const QString &SidebarLocalPicture = ZVSidebarRows::SidebarLocalPicture;
+    static inline const QString &SidebarConnectPhone = ZVSidebarRows::SidebarConnectPhone;
+    static inline const QString &SidebarTandemo = ZVSidebarRows::SidebarTandemo;
+    static inline const QString &SidebarDevice = ZVSidebarRows::SidebarDevice;
+    static inline const QString &SidebarPhonePicture = ZVSidebarRows::SidebarPhonePicture;
+    static inline const QString &SidebarAudio = ZVSidebarRows::SidebarAudio;
+    static inline const QString &SidebarVideo = ZVSidebarRows::SidebarVideo;
+    static inline const QString &SidebarDownload = ZVSidebarRows::SidebarDownload;
+    static inline const QString &SidebarFile = ZVSidebarRows::SidebarFile;
+    static inline const QString &SidebarClipboard = ZVSidebarRows::SidebarClipboard;
+    static inline const QString &SidebarQuipnotes = ZVSidebarRows::SidebarQuipnotes;
+    static inline const QString &SidebarVaultpass = ZVSidebarRows::SidebarVaultpass;
 
     // Notification names the sidebar observes or posts whose owners declare
     // them elsewhere (kept here, under the class, so that no header clashes).

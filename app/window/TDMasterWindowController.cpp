@@ -26,8 +26,10 @@
 #include "window/TDMasterSplitView.h"
 #include "window/TDViewControllerRegistry.h"
 
+#include "common/ZVSidebarRows.h"
 #include <QAction>
 #include <QApplication>
+
 #include <QDateTime>
 #include <QEvent>
 #include <QLabel>
@@ -35,8 +37,8 @@
 
 namespace {
 
-const QString SidebarTandemo = QStringLiteral("SidebarTandemo");
-const QString SidebarQuipnotes = QStringLiteral("SidebarQuipnotes");
+using ZVSidebarRows::SidebarQuipnotes;
+using ZVSidebarRows::SidebarTandemo;
 
 // A page's optional hook, when its class declares it as an invokable method.
 bool invokeIfAnswers(QObject *object, const char *signature, QGenericArgument argument = QGenericArgument())

@@ -28,6 +28,8 @@
 #include "window/TDMasterSplitView.h"
 #include "zorviacore/ZVUSBDevice.h"
 
+#include "common/ZVSidebarRows.h"
+
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
@@ -36,13 +38,13 @@
 
 namespace {
 
-const QString SidebarTandemo = QStringLiteral("SidebarTandemo");
-const QString SidebarPhonePicture = QStringLiteral("SidebarPhonePicture");
-const QString SidebarDevice = QStringLiteral("SidebarDevice");
-const QString SidebarLocalPicture = QStringLiteral("SidebarLocalPicture");
-const QString SidebarFile = QStringLiteral("SidebarFile");
-const QString SidebarVideo = QStringLiteral("SidebarVideo");
-const QString SidebarAudio = QStringLiteral("SidebarAudio");
+using ZVSidebarRows::SidebarAudio;
+using ZVSidebarRows::SidebarDevice;
+using ZVSidebarRows::SidebarFile;
+using ZVSidebarRows::SidebarLocalPicture;
+using ZVSidebarRows::SidebarPhonePicture;
+using ZVSidebarRows::SidebarTandemo;
+using ZVSidebarRows::SidebarVideo;
 
 const QString PhotoKind = QStringLiteral("photo");
 const QString VideoKind = QStringLiteral("video");
