@@ -26,7 +26,6 @@
 #include <cmath>
 
 using IBCollectionViewGeometry::rectContainsRect;
-using IBCollectionViewGeometry::widgetRect;
 
 float DistanceBetweenPoints(float x1, float y1, float x2, float y2)
 {
@@ -238,30 +237,9 @@ void IBCollectionView::reloadData()
 
 void IBCollectionView::updateLayout()
 {
-    double height = documentContentSizeWithoutExtensionHeight().height();
-    if (!m_isSectionViewMode && m_extensionContentView) {
-        if (IBCollectionViewDelegate *d = delegate()) {
-            const std::optional<double> wanted =
-                d->collectionViewExpensionHeightIndexSet(this, m_extensionContentView->indexSet());
-            if (wanted && *wanted > 0 && *wanted != m_extensionHeight)
-                m_extensionHeight = *wanted;
-        }
-        height += m_extensionHeight;
-    }
-    setContentHeight(height);
+    setContentHeight(documentContentSizeWithoutExtensionHeight().height() + m_expansion->updatedPanelHeight());
     onSynchronizedViewContentBoundsDidChange();
-
-    if (!m_isSectionViewMode && m_extensionContentView) {
-        const QRectF r = itemRectWithIndexSet(m_extensionContentView->indexSet());
-        m_extensionContentView->setGeometry(
-            widgetRect(QRectF(-2, r.bottom(), viewport()->width() + 4, m_extensionHeight)));
-        m_extensionContentView->setArrowX(r.left() + r.width() / 2);
-        QMutexLocker lock(&m_collectionContentViewLock);
-        if (m_extensionContentView->parentWidget() != m_contentView)
-            m_extensionContentView->setParent(m_contentView);
-        m_extensionContentView->show();
-        m_extensionContentView->raise();
-    }
+    m_expansion->placePanelUnderItsRow();
 }
 
 void IBCollectionView::resizeEvent(QResizeEvent *event)

@@ -41,6 +41,34 @@ double IBCollectionViewExpansion::extensionHeight() const
     return (!m_view.m_isSectionViewMode && m_view.m_extensionContentView) ? m_view.m_extensionHeight : 0;
 }
 
+double IBCollectionViewExpansion::updatedPanelHeight()
+{
+    if (m_view.m_isSectionViewMode || !m_view.m_extensionContentView)
+        return 0;
+    if (IBCollectionViewDelegate *d = m_view.delegate()) {
+        const std::optional<double> wanted =
+            d->collectionViewExpensionHeightIndexSet(&m_view, m_view.m_extensionContentView->indexSet());
+        if (wanted && *wanted > 0 && *wanted != m_view.m_extensionHeight)
+            m_view.m_extensionHeight = *wanted;
+    }
+    return m_view.m_extensionHeight;
+}
+
+void IBCollectionViewExpansion::placePanelUnderItsRow()
+{
+    if (m_view.m_isSectionViewMode || !m_view.m_extensionContentView)
+        return;
+    IBCollectionExtensionView *panel = m_view.m_extensionContentView.data();
+    const QRectF r = m_view.m_display->itemRectWithIndexSet(panel->indexSet());
+    panel->setGeometry(widgetRect(QRectF(-2, r.bottom(), m_view.viewport()->width() + 4, m_view.m_extensionHeight)));
+    panel->setArrowX(r.left() + r.width() / 2);
+    QMutexLocker lock(&m_view.m_collectionContentViewLock);
+    if (panel->parentWidget() != m_view.m_contentView)
+        panel->setParent(m_view.m_contentView);
+    panel->show();
+    panel->raise();
+}
+
 void IBCollectionViewExpansion::runClickExpansionRule(const std::optional<IBSectionIndexSet> &pair,
                                                       IBCollectionItemView *itemView, Qt::KeyboardModifiers modifiers)
 {

@@ -23,6 +23,11 @@ public:
 
     // The panel's share of the content height (0 when none is open).
     double extensionHeight() const;
+    // For a new layout: the open panel takes the height the delegate now
+    // asks for (when it asks for one), which is answered (0 when none is open).
+    double updatedPanelHeight();
+    // Puts the open panel under its item's row, across the whole width.
+    void placePanelUnderItsRow();
     // After a single click: opens the panel under the item when the delegate
     // gives it a height (and no multiple-selection keys are held), else closes it.
     void runClickExpansionRule(const std::optional<IBSectionIndexSet> &pair, IBCollectionItemView *itemView,
