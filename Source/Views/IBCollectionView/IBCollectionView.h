@@ -39,8 +39,12 @@ class IBCollectionSectionView;
 class IBCollectionSelectionRegionView;
 class IBCollectionViewDataSource;
 class IBCollectionViewDelegate;
+class IBCollectionViewDisplay;
 class IBCollectionViewDragAndDrop;
+class IBCollectionViewExpansion;
 class IBCollectionViewKeys;
+class IBCollectionViewReuse;
+class IBCollectionViewSelection;
 class QAction;
 class QDrag;
 class QMenu;
@@ -234,60 +238,28 @@ protected:
 private:
     struct PendingAnimationState;
 
-    void displayPass(const QRectF &rect);
-    void displayListMode(const QRectF &rect);
-    // Puts the view of one visible item in place under the parent; answers
-    // the view, or nullptr when the item stays empty.
-    IBCollectionItemView *placeItemView(const IBSectionIndexSet &key, const QRectF &frame, QWidget *parent,
-                                        bool *reparented);
-    void displaySectionMode(const QRectF &rect);
-    void removeViewsOutside(const QRectF &visible);
-    void dropView(QWidget *view);
-    void dropAllViews();
     void setContentHeight(double height);
     void applyContentFrame();
     void layoutOverlayScroller();
     std::optional<bool> isSectionExpanded(qint64 section);
-    double extensionHeight() const;
-    std::optional<quint64> extensionRow();
-    QRectF listItemRect(IBSectionViewLayoutManager *manager, qint64 item, std::optional<quint64> panelRow) const;
     QPointF contentPointFromViewport(const QPointF &viewportPoint) const;
     QPointF contentPointOfEvent(const QMouseEvent *event) const;
-    bool isValidIndexSet(const IBSectionIndexSet &indexSet, bool requireSectionZeroInListMode) const;
     void refreshVisibleItems();
-    void notifySelectionChanged();
-    void addSelectedIndex(const IBSectionIndexSet &indexSet);
-    void addSelectedIndexes(const QList<IBSectionIndexSet> &indexSets);
-    void removeSelectedIndex(const IBSectionIndexSet &indexSet);
-    void removeAllSelectedIndexes();
-    void applyShiftRange(const std::optional<IBSectionIndexSet> &pressed);
-    void appendRange(const IBSectionIndexSet &from, const IBSectionIndexSet &to);
-    void removeSelectionRegionView();
-    void autoscrollWithViewportPoint(const QPointF &viewportPoint);
-    void continueAutoscroll();
-    int clickCountOfPress(const QMouseEvent *event);
-    void runClickExpansionRule(const std::optional<IBSectionIndexSet> &pair, IBCollectionItemView *itemView,
-                               Qt::KeyboardModifiers modifiers);
-    void finishExpand(QWidget *panelView, QWidget *snapshot);
-    void finishCollapse(const IBSectionIndexSet &pair, QWidget *snapshot);
 
     ZVWeakDelegate<IBCollectionViewDataSource> m_dataSource;
     ZVWeakDelegate<IBCollectionViewDelegate> m_delegate;
 
     QList<IBSectionIndexSet> m_selecteds;
     QSet<IBSectionIndexSet> m_selectedSet;
-    QHash<QString, const QMetaObject *> m_classMap;
     IBCollectionContentView *m_contentView = nullptr;
     QPointer<IBCollectionExtensionView> m_extensionContentView;
     double m_extensionHeight = 0;
-    QHash<QString, QList<QPointer<QWidget>>> m_reusableViews;
     QHash<IBSectionIndexSet, IBCollectionItemView *> m_visibleItemViews;
     QHash<qint64, IBCollectionSectionView *> m_visibleSectionViews;
     std::vector<QRectF> m_sectionViewCacheFrames;
     bool m_isSectionViewMode = false;
     std::optional<IBSectionIndexSet> m_lastKeyNavItemIndexSet;
     QPointF m_firstMouseDownPoint;
-    QPointer<IBCollectionSelectionRegionView> m_selectionRegionView;
     QRectF m_selectingRegionRect;
     qint64 m_stateMode = 0;
     QPointer<IBCollectionItemView> m_draggingItemView;
@@ -296,7 +268,6 @@ private:
     QRecursiveMutex m_collectionContentViewLock;
     std::unique_ptr<IBSectionViewLayoutManager> m_defaultLayoutManager;
     double m_contentHeight = 0;
-    QWidget *m_poolHolder = nullptr;
     QScrollBar *m_overlayScroller = nullptr;
 
     qint64 m_selectionMode = 2;
@@ -310,28 +281,17 @@ private:
     bool m_collectionEnabled = false;
     bool m_allowClickDeselect = false;
 
-    // The press being tracked.
-    bool m_tracking = false;
-    bool m_pressDragged = false;
-    bool m_pressMulti = false;
-    bool m_pressHandledByItem = false;
-    int m_pressClickCount = 0;
-    std::optional<IBSectionIndexSet> m_pressIndexSet;
-    quint64 m_lastPressTimestamp = 0;
-    QPointF m_lastPressPosition;
-    int m_lastClickCount = 0;
-    bool m_hasLastPress = false;
-    QTimer m_singleClickTimer;
-    IBSectionIndexSet m_pendingSingleClick;
-    QTimer m_autoscrollTimer;
-    QPointF m_lastDragViewportPoint;
-    Qt::KeyboardModifiers m_lastDragModifiers;
-
-    QPointer<QMenu> m_contextMenu;
-
     // The jobs kept apart from the front; they reach the state above.
+    friend class IBCollectionViewReuse;
+    friend class IBCollectionViewDisplay;
+    friend class IBCollectionViewSelection;
+    friend class IBCollectionViewExpansion;
     friend class IBCollectionViewKeys;
     friend class IBCollectionViewDragAndDrop;
+    std::unique_ptr<IBCollectionViewReuse> m_reuse;
+    std::unique_ptr<IBCollectionViewDisplay> m_display;
+    std::unique_ptr<IBCollectionViewSelection> m_selection;
+    std::unique_ptr<IBCollectionViewExpansion> m_expansion;
     std::unique_ptr<IBCollectionViewKeys> m_keys;
     std::unique_ptr<IBCollectionViewDragAndDrop> m_dragAndDrop;
 };

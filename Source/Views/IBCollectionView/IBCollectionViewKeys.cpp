@@ -4,6 +4,7 @@
 #include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/IBCollectionView/IBCollectionViewDelegate.h"
+#include "Views/IBCollectionView/IBCollectionViewSelection.h"
 
 #include <QKeyEvent>
 
@@ -56,8 +57,8 @@ void IBCollectionViewKeys::navigateByArrowKey(QKeyEvent *event)
         }
         if (shift) {
             if (!m_view.m_selectedSet.contains(target)) {
-                m_view.addSelectedIndex(target);
-                m_view.notifySelectionChanged();
+                m_view.m_selection->addSelectedIndex(target);
+                m_view.m_selection->notifySelectionChanged();
             }
             m_view.refreshVisibleItems();
         } else {
