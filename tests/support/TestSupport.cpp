@@ -86,6 +86,21 @@ ClockShift::~ClockShift()
     platform::Clock::setOverride({});
 }
 
+FrozenClock::FrozenClock() : m_now(std::make_shared<QDateTime>(QDateTime::currentDateTime()))
+{
+    platform::Clock::setOverride([now = m_now] { return *now; });
+}
+
+FrozenClock::~FrozenClock()
+{
+    platform::Clock::setOverride({});
+}
+
+void FrozenClock::advance(qint64 milliseconds)
+{
+    *m_now = m_now->addMSecs(milliseconds);
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);

@@ -4,11 +4,13 @@
 // QApplication on the offscreen platform.
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 namespace testsupport {
 
@@ -75,6 +77,22 @@ public:
     ClockShift(const ClockShift &) = delete;
     ClockShift &operator=(const ClockShift &) = delete;
     ~ClockShift();
+};
+
+// Stops the injectable clock for the scope at the moment it is made; only
+// advance() moves it. For guards measured from a start whose set-up may take
+// any time on a loaded machine.
+class FrozenClock
+{
+public:
+    FrozenClock();
+    FrozenClock(const FrozenClock &) = delete;
+    FrozenClock &operator=(const FrozenClock &) = delete;
+    ~FrozenClock();
+    void advance(qint64 milliseconds);
+
+private:
+    std::shared_ptr<QDateTime> m_now;
 };
 
 QByteArray readFile(const QString &path);

@@ -197,11 +197,14 @@ TEST_F(DeviceConnectionTest, EjectDropsTheDevicePagesKeepsTheConnectPageAndSelec
 
 TEST(EjectGuardTest, EjectRightAfterStartChangesNothingWhileNoPhoneIsOpen)
 {
+    // The guard counts from the window's start; the clock stands still while
+    // the window is made, however long a loaded machine takes for it.
+    testsupport::FrozenClock clock;
     WindowFixture fresh;
     fresh.selections.urls.clear();
     fresh.window->ejectAction(nullptr);
     EXPECT_TRUE(fresh.selections.urls.isEmpty());
-    const testsupport::ClockShift pastTheGuard(600);
+    clock.advance(600);
     fresh.window->ejectAction(nullptr);
     // The sidebar may announce a programmatic selection twice (its own notice
     // and the table's selection change); every notice names the connect row.
