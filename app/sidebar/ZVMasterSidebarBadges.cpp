@@ -128,7 +128,9 @@ void ZVMasterSidebarBadges::applyCount(const QString &url, qint64 count, const p
         if (!fromBulk && url == Sidebar::SidebarDownload)
             saveInfoForKey(QStringLiteral("0"), counted->countKey);
     } else {
-        storageAnswered(Storage::Internal);
+        // The clipboard is not read from the storage: its answer says nothing of it.
+        if (url != Sidebar::SidebarClipboard)
+            storageAnswered(Storage::Internal);
         if (fromBulk)
             ZVLogger::information(counted->loadedLine);
         row->setBadge(count);

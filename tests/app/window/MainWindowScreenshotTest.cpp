@@ -116,10 +116,12 @@ TEST(MainWindowScreenshotTest, ThePhonesOverviewAndTheComputersPageAreWrittenFor
 {
     WindowFixture f;
     f.startWatching();
-    f.makePhone(QStringLiteral("Pixel"), QStringLiteral("SHOT-2"), ZVPhoneFolder::TransportUSB,
-                {{QStringLiteral("totalDiskSpace"), 32 * 1024 * 1024}, {QStringLiteral("batteryPercentage"), 81}});
+    f.makePhone(QStringLiteral("Pixel 8"), QStringLiteral("SHOT-2"), ZVPhoneFolder::TransportUSB,
+                {{QStringLiteral("totalDiskSpace"), 32 * 1024 * 1024},
+                 {QStringLiteral("freeDiskSpace"), 19 * 1024 * 1024},
+                 {QStringLiteral("batteryPercentage"), 81}});
     ASSERT_TRUE(f.waitOpened(QStringLiteral("SHOT-2")));
-    const QString camera = f.phoneStorage(QStringLiteral("Pixel")) + QStringLiteral("/DCIM/Camera/");
+    const QString camera = f.phoneStorage(QStringLiteral("Pixel 8")) + QStringLiteral("/DCIM/Camera/");
     for (int i = 0; i < 4; ++i)
         ZVDemoPhone::writePhoto(camera + QStringLiteral("IMG_%1.jpg").arg(200 + i), QSize(640, 480),
                                 QDateTime::currentDateTime(), QColor(0x64, 0xb5, 0xf6));

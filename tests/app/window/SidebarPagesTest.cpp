@@ -13,6 +13,7 @@
 #include "home/TDDeviceView.h"
 #include "home/TDDeviceViewController.h"
 #include "home/TDEntranceView.h"
+#include "home/TDHomeToolbarView.h"
 #include "home/TDMacEntranceCountView.h"
 #include "home/TDMacEntranceViewController.h"
 #include "home/TDPageNotAvailableViewController.h"
@@ -23,6 +24,7 @@
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVUSBDeviceManager.h"
 
 #include <QDateTime>
 #include <QTest>
@@ -34,11 +36,16 @@ using Sidebar = ZVMasterSidebarViewController;
 namespace {
 
 const QString Serial = QStringLiteral("PAGES-1");
-const QString PhoneName = QStringLiteral("Lena");
 
 class SidebarPagesTest : public ::testing::Test
 {
 protected:
+    // The phone directory knows phones by their folder's name: each test's phone has its own.
+    static QString nextPhoneName()
+    {
+        static int made = 0;
+        return QStringLiteral("Lena%1").arg(++made);
+    }
     Sidebar *sidebar() const { return f.window->sidebarController(); }
     QWidget *rightPane() const { return f.window->rightBaseView(); }
 
@@ -46,6 +53,7 @@ protected:
     {
         f.startWatching();
         QVariantMap full{{QStringLiteral("totalDiskSpace"), 8 * 1024 * 1024},
+                         {QStringLiteral("freeDiskSpace"), 3 * 1024 * 1024},
                          {QStringLiteral("batteryPercentage"), 73}};
         for (auto it = identity.begin(); it != identity.end(); ++it)
             full.insert(it.key(), it.value());
@@ -76,10 +84,10 @@ protected:
         auto *rightPage = qobject_cast<ZVRightViewController *>(page);
         return rightPage && rightPage->view()->parentWidget() == rightPane() && rightPage->view()->isVisible();
     }
-    QString titleOf(QWidget *toolbar) const
+    static QString titleOf(QWidget *toolbar)
     {
-        auto *title = toolbar ? toolbar->findChild<ZVTextField *>(QStringLiteral("toolbarTitle")) : nullptr;
-        return title ? title->stringValue() : QString();
+        auto *bar = qobject_cast<TDHomeToolbarView *>(toolbar);
+        return bar && bar->toolbarTitle()->isVisible() ? bar->toolbarTitle()->stringValue() : QString();
     }
     qint64 badge(const QString &url) const
     {
@@ -107,6 +115,7 @@ protected:
     }
 
     WindowFixture f;
+    const QString PhoneName = nextPhoneName();
 };
 
 } // namespace
@@ -120,7 +129,9 @@ TEST_F(SidebarPagesTest, ThePhonesRowShowsItsOverviewWithThePhonesFigures)
     ASSERT_NE(overview, nullptr);
     EXPECT_TRUE(inRightPane(overview));
     EXPECT_EQ(sidebar()->selectedEntity()->urlString(), Sidebar::SidebarDevice);
-    EXPECT_EQ(titleOf(overview->toolbarView()), PhoneName);
+    // Titled with the phone's display name, as its row is.
+    EXPECT_FALSE(titleOf(overview->toolbarView()).isEmpty());
+    EXPECT_EQ(titleOf(overview->toolbarView()), sidebar()->entityForUrl(Sidebar::SidebarDevice)->nodeTitle());
     EXPECT_EQ(overview->toolbarView()->parentWidget(), f.window->window()->titleBarView());
     // One tile per content row of the phone.
     EXPECT_EQ(overview->entitiesView()->entries().size(),
@@ -128,7 +139,7 @@ TEST_F(SidebarPagesTest, ThePhonesRowShowsItsOverviewWithThePhonesFigures)
     EXPECT_TRUE(testsupport::waitFor([&] {
         return overview->deviceView()->batteryLevel() == 73 && overview->deviceView()->totalSpace() == 8 * 1024 * 1024;
     }));
-    EXPECT_FALSE(overview->deviceView()->storageField()->stringValue().isEmpty());
+    EXPECT_TRUE(overview->deviceView()->storageField()->stringValue().contains(QStringLiteral("/8 GB")));
 
     // Its tiles lead on to the rows below the phone.
     click(Sidebar::SidebarAudio);
@@ -195,7 +206,8 @@ TEST_F(SidebarPagesTest, EjectTakesThePhoneOutOfTheSidebarAndPluggingInAgainBrin
 
     // Unplugged and plugged in again, the phone is back.
     folder().setTransport(ZVPhoneFolder::TransportNone);
-    ASSERT_TRUE(testsupport::waitFor([&] { return folder().transport() == ZVPhoneFolder::TransportNone; }));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !ZVUSBDeviceManager::sharedInstance().deviceWithSerialNumber(Serial); }));
     folder().setTransport(ZVPhoneFolder::TransportUSB);
     ASSERT_TRUE(f.waitOpened(Serial, 20000));
     EXPECT_NE(sidebar()->rowForUrl(Sidebar::SidebarDevice), ZVMasterSidebarTableView::NotFound);
