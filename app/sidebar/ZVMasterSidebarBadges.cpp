@@ -315,6 +315,15 @@ bool ZVMasterSidebarBadges::reportCountError(const platform::Error &error, Stora
     // Every count of a phone fails together when its storage goes: the user
     // hears of the fault once, not once per count.
     const bool alreadyKnown = storageUnavailable();
+    if (storage == Storage::Internal && !m_internalStorageFault) {
+        // No count read from the storage holds any more, not only the one that failed.
+        for (const CountedRow &counted : countedRows()) {
+            const Pointer row = m_owner->entityForUrl(counted.url);
+            if (row && counted.url != Sidebar::SidebarClipboard)
+                row->setBadge(-1);
+        }
+        m_owner->reloadData();
+    }
     (storage == Storage::Internal ? m_internalStorageFault : m_sdcardStorageFault) = true;
     if (alreadyKnown)
         return true;

@@ -245,12 +245,14 @@ TEST_F(SidebarPagesTest, AStorageFaultRaisesOneAlertAndTheCountsReturnWithTheSto
     // A new fault is a new alert, once, however many rows a page has counted again.
     ZVPhoneFolder(path).setFault(QStringLiteral("storageUnavailable"), true);
     writePhoto(QStringLiteral("c.jpg"));
-    for (const QString &url : {Sidebar::SidebarPhonePicture, Sidebar::SidebarFile, Sidebar::SidebarVideo})
+    for (const QString &url : {Sidebar::SidebarPhonePicture, Sidebar::SidebarFile})
         f.window->reloadBadgeForUrlAnimationUseCacheReloadParent(url, false, false, false);
-    EXPECT_TRUE(testsupport::waitFor([&] {
-        return badge(Sidebar::SidebarPhonePicture) < 0 && badge(Sidebar::SidebarFile) < 0 &&
-               badge(Sidebar::SidebarVideo) < 0;
-    }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return storageAlerts() == 2 && countsSettled(); }));
+    // Every count read from the storage goes, not only those asked again.
+    for (const QString &url : {Sidebar::SidebarPhonePicture, Sidebar::SidebarAudio, Sidebar::SidebarVideo,
+                               Sidebar::SidebarDownload, Sidebar::SidebarFile})
+        EXPECT_LT(badge(url), 0) << url.toStdString();
+    EXPECT_TRUE(testsupport::waitFor([&] { return badge(Sidebar::SidebarFile) < 0; }));
     EXPECT_EQ(storageAlerts(), 2);
     ZVPhoneFolder(path).clearFaults();
     EXPECT_TRUE(testsupport::waitFor([&] { return badge(Sidebar::SidebarPhonePicture) == 3 && countsSettled(); }));
