@@ -5,8 +5,6 @@
 #include "home/TDDeviceViewController.h"
 #include "home/TDMacEntranceViewController.h"
 #include "home/TDPageNotAvailableViewController.h"
-#include "sidebar/ZVMasterSidebarCellView.h"
-#include "sidebar/ZVMasterSidebarTableView.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVDemoPhone.h"
@@ -15,7 +13,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QListWidget>
-#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -92,15 +89,7 @@ TEST(MainWindowScreenshotTest, TheMainWindowWithAPhoneConnectedIsWrittenForRevie
 
 namespace {
 
-// Clicks the sidebar row as the user does, and writes the whole window.
-void clickRow(TDMasterWindowController *window, const QString &url)
-{
-    ZVMasterSidebarViewController *sidebar = window->sidebarController();
-    ZVMasterSidebarCellView *cell = sidebar->tableView()->viewAtColumnRow(0, sidebar->rowForUrl(url));
-    ASSERT_NE(cell, nullptr) << url.toStdString();
-    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(60, cell->height() / 2));
-}
-
+// Writes the whole window for review.
 QString saveWindow(TDMasterWindowController *window, const QString &name)
 {
     QCoreApplication::processEvents();
@@ -126,18 +115,18 @@ TEST(MainWindowScreenshotTest, ThePhonesOverviewAndTheComputersPageAreWrittenFor
         ZVDemoPhone::writePhoto(camera + QStringLiteral("IMG_%1.jpg").arg(200 + i), QSize(640, 480),
                                 QDateTime::currentDateTime(), QColor(0x64, 0xb5, 0xf6));
 
-    clickRow(f.window, ZVMasterSidebarViewController::SidebarDevice);
+    ASSERT_TRUE(clickSidebarRow(f.window, ZVMasterSidebarViewController::SidebarDevice));
     auto *overview = qobject_cast<TDDeviceViewController *>(f.window->currentViewController());
     ASSERT_NE(overview, nullptr);
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return overview->deviceView()->batteryLevel() == 81 && overview->deviceView()->picVideoSize() > 0; }));
     EXPECT_FALSE(saveWindow(f.window, QStringLiteral("overview-page.png")).isEmpty());
 
-    clickRow(f.window, ZVMasterSidebarViewController::SidebarMac);
+    ASSERT_TRUE(clickSidebarRow(f.window, ZVMasterSidebarViewController::SidebarMac));
     ASSERT_NE(qobject_cast<TDMacEntranceViewController *>(f.window->currentViewController()), nullptr);
     EXPECT_FALSE(saveWindow(f.window, QStringLiteral("computer-page.png")).isEmpty());
 
-    clickRow(f.window, ZVMasterSidebarViewController::SidebarAudio);
+    ASSERT_TRUE(clickSidebarRow(f.window, ZVMasterSidebarViewController::SidebarAudio));
     ASSERT_NE(qobject_cast<TDPageNotAvailableViewController *>(f.window->currentViewController()), nullptr);
     EXPECT_FALSE(saveWindow(f.window, QStringLiteral("page-not-available.png")).isEmpty());
 }

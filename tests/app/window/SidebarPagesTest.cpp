@@ -19,7 +19,6 @@
 #include "home/TDPageNotAvailableViewController.h"
 #include "platform/Localization.h"
 #include "sidebar/ZVLeftDeviceView.h"
-#include "sidebar/ZVMasterSidebarCellView.h"
 #include "sidebar/ZVMasterSidebarTableView.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "zorviacore/ZVDemoPhone.h"
@@ -68,12 +67,7 @@ protected:
     ZVPhoneFolder folder() const { return ZVPhoneFolder(f.phones.filePath(PhoneName)); }
 
     // A click on the row as the user makes it.
-    void click(const QString &url) const
-    {
-        ZVMasterSidebarCellView *cell = sidebar()->tableView()->viewAtColumnRow(0, sidebar()->rowForUrl(url));
-        ASSERT_NE(cell, nullptr) << url.toStdString();
-        QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(60, cell->height() / 2));
-    }
+    void click(const QString &url) const { ASSERT_TRUE(clickSidebarRow(f.window, url)) << url.toStdString(); }
     template <class Page>
     Page *shown() const
     {
