@@ -2,11 +2,15 @@
 
 #include "Utils/ZVLogger.h"
 #include "common/NSError+VTExtension.h"
+#include "platform/Dispatch.h"
+#include "platform/Localization.h"
+#include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "shell/TDUsage.h"
 #include "sidebar/ZVMasterSidebarCellView.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDeviceError.h"
 
 #include <QPointer>
 #include <memory>
@@ -116,12 +120,17 @@ void ZVMasterSidebarBadges::applyCount(const QString &url, qint64 count, const p
     if (!counted || !row)
         return;
     row->setLoading(url == Sidebar::SidebarPhonePicture ? m_owner->isPhotoSyncIng() : false);
-    if (error) {
-        NSErrorVTExtension::processError(error);
+    if (error && reportCountError(error, Storage::Internal)) {
+        // Not known while the storage cannot be read; nothing is stored.
+        row->setBadge(-1);
+    } else if (error) {
         row->setBadge(0);
         if (!fromBulk && url == Sidebar::SidebarDownload)
             saveInfoForKey(QStringLiteral("0"), counted->countKey);
     } else {
+        // The clipboard is not read from the storage: its answer says nothing of it.
+        if (url != Sidebar::SidebarClipboard)
+            storageAnswered(Storage::Internal);
         if (fromBulk)
             ZVLogger::information(counted->loadedLine);
         row->setBadge(count);
@@ -154,16 +163,19 @@ void ZVMasterSidebarBadges::reloadFileBadge(bool fromBulk)
                 return;
             if (error || !hasSDCard || !client) {
                 if (error)
-                    NSErrorVTExtension::processError(error);
-                else
+                    row->setBadge(reportCountError(error, Storage::Internal) ? -1 : 0);
+                else {
+                    storageAnswered(Storage::Internal);
                     ZVLogger::information(QStringLiteral("file count loaded"));
-                row->setBadge(error ? 0 : n);
+                    row->setBadge(n);
+                }
                 row->setLoading(false);
                 if (!error)
                     recordFileCount(n);
                 m_owner->reloadData();
                 return;
             }
+            storageAnswered(Storage::Internal);
             client->countFilesInSDCardRoot(onMainThread([this, n](qint64 m, const platform::Error &sdError) {
                 const Pointer row = m_owner->entityForUrl(Sidebar::SidebarFile);
                 if (!row)
@@ -171,9 +183,10 @@ void ZVMasterSidebarBadges::reloadFileBadge(bool fromBulk)
                 row->setLoading(false);
                 if (sdError) {
                     ZVLogger::information(QStringLiteral("sdcard count load failed"));
-                    NSErrorVTExtension::processError(sdError);
+                    reportCountError(sdError, Storage::SDCard);
                     row->setBadge(n);
                 } else {
+                    storageAnswered(Storage::SDCard);
                     ZVLogger::information(QStringLiteral("file and sdcard count loaded"));
                     row->setBadge(n + m);
                 }
@@ -198,11 +211,12 @@ void ZVMasterSidebarBadges::reloadFileBadge(bool fromBulk)
             return;
         row->setLoading(false);
         if (error) {
-            NSErrorVTExtension::processError(error);
+            const bool storageFault = reportCountError(error, internal ? Storage::Internal : Storage::SDCard);
             // An SD-card error keeps the internal count or the earlier badge.
             if (internal)
-                row->setBadge(0);
+                row->setBadge(storageFault ? -1 : 0);
         } else {
+            storageAnswered(internal ? Storage::Internal : Storage::SDCard);
             (internal ? counters->internal : counters->sdcard) = count;
             const qint64 other = internal ? counters->sdcard : counters->internal;
             if (!hasSDCard || other >= 0) {
@@ -284,6 +298,66 @@ void ZVMasterSidebarBadges::reloadBadgeForUrl(const QString &url, bool animation
     }
     countForUrl(m_owner->client(), url,
                 [this, url](qint64 count, const platform::Error &error) { applyCount(url, count, error, false); });
+}
+
+bool ZVMasterSidebarBadges::isStorageFault(const platform::Error &error)
+{
+    return error.domain() == ZVDeviceError::Domain && error.code() == ZVDeviceError::StorageUnavailable;
+}
+
+bool ZVMasterSidebarBadges::reportCountError(const platform::Error &error, Storage storage)
+{
+    if (!isStorageFault(error)) {
+        NSErrorVTExtension::processError(error);
+        return false;
+    }
+    ZVLogger::warning(QStringLiteral("The phone's storage cannot be read: %1").arg(error.description()));
+    // Every count of a phone fails together when its storage goes: the user
+    // hears of the fault once, not once per count.
+    const bool alreadyKnown = storageUnavailable();
+    if (storage == Storage::Internal && !m_internalStorageFault) {
+        // No count read from the storage holds any more, not only the one that failed.
+        for (const CountedRow &counted : countedRows()) {
+            const Pointer row = m_owner->entityForUrl(counted.url);
+            if (row && counted.url != Sidebar::SidebarClipboard)
+                row->setBadge(-1);
+        }
+        m_owner->reloadData();
+    }
+    (storage == Storage::Internal ? m_internalStorageFault : m_sdcardStorageFault) = true;
+    if (alreadyKnown)
+        return true;
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("warning");
+    alert.title = platform::L(QStringLiteral("SidebarStorageUnavailable"));
+    alert.informative = platform::L(QStringLiteral("SidebarStorageUnavailableAdvice"));
+    alert.buttons = {platform::L(QStringLiteral("OK"))};
+    platform::Prompter::current().runAlert(alert);
+    return true;
+}
+
+void ZVMasterSidebarBadges::storageAnswered(Storage storage)
+{
+    bool &fault = storage == Storage::Internal ? m_internalStorageFault : m_sdcardStorageFault;
+    if (!fault)
+        return;
+    fault = false;
+    ZVLogger::information(QStringLiteral("The phone's storage can be read again"));
+    // The other rows lost their counts with the fault; they are counted again
+    // once this answer has been applied.
+    platform::Dispatch::main([this] { reloadBadge(); }, this);
+}
+
+void ZVMasterSidebarBadges::deviceInfoChanged()
+{
+    if (storageUnavailable())
+        reloadBadge();
+}
+
+void ZVMasterSidebarBadges::forgetStorageFault()
+{
+    m_internalStorageFault = false;
+    m_sdcardStorageFault = false;
 }
 
 void ZVMasterSidebarBadges::quipnoteCountDidChange(const QVariant &count)

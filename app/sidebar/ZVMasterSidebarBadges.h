@@ -6,6 +6,13 @@
 // voice notes, which others report. Counts are asked of the phone only for
 // the maker's phones and only while "ShowLeftBadge" is on.
 //
+// A phone whose storage cannot be read (code 43 of the device framework)
+// fails every count at once: the user sees one alert for the fault, saying
+// what to do, and the affected rows show no count rather than a false 0.
+// The counts come back when the storage does: at the next count that
+// succeeds, at the next change of the phone's information, or when the phone
+// is loaded again.
+//
 // Belongs to its sidebar view controller alone and reads the phone and the
 // rows through it. Answers of the phone come on the main thread and are
 // dropped once this object (and so its controller) is gone.
@@ -39,6 +46,11 @@ public:
     void reloadBadgeForUrl(const QString &url, bool animation, bool useCache);
     // Remembers the voice-note count and shows it.
     void quipnoteCountDidChange(const QVariant &count);
+    // The phone's information changed: while its storage was unreadable, count again.
+    void deviceInfoChanged();
+    // A phone was loaded or removed: a storage fault of an earlier phone is forgotten.
+    void forgetStorageFault();
+    bool storageUnavailable() const { return m_internalStorageFault || m_sdcardStorageFault; }
 
     QString savedInfoForKey(const QString &key) const;
     void saveInfoForKey(const QString &info, const QString &key);
@@ -59,5 +71,15 @@ private:
     void applyCount(const QString &url, qint64 count, const platform::Error &error, bool fromBulk);
     void reloadFileBadge(bool fromBulk);
 
+    enum class Storage { Internal, SDCard };
+    static bool isStorageFault(const platform::Error &error);
+    // Reports a counting error: a storage fault once per fault, anything else
+    // as every device error is reported. Answers whether it was a storage fault.
+    bool reportCountError(const platform::Error &error, Storage storage);
+    // A count of the storage succeeded: when it was unreadable, every row is counted again.
+    void storageAnswered(Storage storage);
+
     ZVMasterSidebarViewController *m_owner;
+    bool m_internalStorageFault = false;
+    bool m_sdcardStorageFault = false;
 };

@@ -189,9 +189,13 @@ void ZVMasterSidebarViewController::loadSidebarData()
 {
     QList<Pointer> list;
     try {
+        // The computer's own row opens the computer's entrance page, with a
+        // tile per row below it; like the phone's row, it is a row the user
+        // can select, not only a heading.
         Pointer mac = ZVMasterSidebarViewModel::modelWithDictionary({
             {ZVMasterSidebarViewModel::NodeTitleKey, computerName()},
             {ZVMasterSidebarViewModel::UrlStringKey, SidebarMac},
+            {ZVMasterSidebarViewModel::VcClassKey, MacEntrancePageClass},
             {ZVMasterSidebarViewModel::ExpandedKey, true},
         });
         const QStringList classNames = m_pluginHost ? m_pluginHost->appSidebarClasses() : QStringList();
@@ -651,6 +655,7 @@ void ZVMasterSidebarViewController::loadDevice(ZVDeviceClient *client)
         removeEntity(old);
 
     m_client = client;
+    m_badges->forgetStorageFault();
     if (const Pointer connect = entityForUrl(SidebarConnectPhone))
         connect->setHidden(true);
     if (const Pointer local = entityForUrl(SidebarLocalPicture))
@@ -661,9 +666,12 @@ void ZVMasterSidebarViewController::loadDevice(ZVDeviceClient *client)
             page->setClient(client);
     }
 
+    // The phone's own row opens its overview page (storage, battery and a
+    // tile per content row); selecting it is how the user reaches that page.
     Pointer group = ZVMasterSidebarViewModel::modelWithDictionary({
         {ZVMasterSidebarViewModel::NodeTitleKey, getDeviceName()},
         {ZVMasterSidebarViewModel::UrlStringKey, SidebarDevice},
+        {ZVMasterSidebarViewModel::VcClassKey, DeviceOverviewPageClass},
     });
     group->setClient(client);
     group->setSelected(true);
@@ -780,6 +788,8 @@ void ZVMasterSidebarViewController::updateDeviceInfo(ZVDeviceClient *client, con
     view->setHasSdCard(client->sdcardRootDir() != nullptr);
     view->setToolTip(description);
     view->update();
+    // The phone reports a change: a storage that could not be read may be back.
+    m_badges->deviceInfoChanged();
 }
 
 bool ZVMasterSidebarViewController::ejectDevice(const ZVGenericDevicePtr &device)
@@ -800,6 +810,7 @@ bool ZVMasterSidebarViewController::ejectDevice(const ZVGenericDevicePtr &device
             child->setClient(nullptr);
     }
     m_phonePicture->forgetSearches();
+    m_badges->forgetStorageFault();
     if (m_masterWindowController)
         m_masterWindowController->ejectAction(m_client);
     m_client = nullptr;
@@ -814,10 +825,11 @@ void ZVMasterSidebarViewController::ejectNotificationReceived(QObject *sender)
     if (!sender || sender != deviceView())
         return;
     TDUsage::logTag(QStringLiteral("DEVICE_EJECT"), QString(), QVariant(), 1, 1);
-    if (m_masterWindowController)
-        m_masterWindowController->ejectAction(m_client);
-    deviceView()->hide();
-    m_baseView->resizeSubviewsWithOldSize(m_baseView->size());
+    // The phone is closed and leaves the sidebar at once, as when it is
+    // unplugged: its rows and counts go, "Connect Phone" comes back and is
+    // selected. A phone still plugged in then leaves no row behind that
+    // opens onto nothing; plugging it in again shows it again.
+    ejectDevice(m_client ? m_client->device() : ZVGenericDevicePtr());
 }
 
 // ---------------------------------------------------------------- phone pictures

@@ -8,8 +8,10 @@
 // Selecting a row posts "ZVMasterSidebarViewSelectionChangedNotification"
 // (object: this controller) with the row model in the user info under
 // "entity" (a ZVMasterSidebarViewModel::Pointer). The controller alone decides
-// what is selected: a click on a group row or on empty space keeps the
-// selection, and exactly one row is selected once the start page is chosen.
+// what is selected: the computer's and the phone's rows open their entrance
+// and overview pages, a click on a group row without a page (connecting a
+// phone) or on empty space keeps the selection, and exactly one row is
+// selected once the start page is chosen.
 //
 // Counts are taken from the phone only for the maker's phones and only while
 // "ShowLeftBadge" is on; each count is remembered per phone in the standard
@@ -68,6 +70,10 @@ public:
     static inline const QString &SidebarClipboard = ZVSidebarRows::SidebarClipboard;
     static inline const QString &SidebarQuipnotes = ZVSidebarRows::SidebarQuipnotes;
     static inline const QString &SidebarVaultpass = ZVSidebarRows::SidebarVaultpass;
+
+    // The pages of the two selectable group rows: the computer's row and the phone's row.
+    static inline const QString MacEntrancePageClass = QStringLiteral("TDMacEntranceViewController");
+    static inline const QString DeviceOverviewPageClass = QStringLiteral("TDDeviceViewController");
 
     // Notification names the sidebar observes or posts whose owners declare
     // them elsewhere (kept here, under the class, so that no header clashes).

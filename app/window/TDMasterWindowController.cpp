@@ -12,6 +12,7 @@
 #include "content/TDMasterWindowControllerDelegate.h"
 #include "content/ZVRightViewController.h"
 #include "dialogs/ZVTaskProgressPanel.h"
+#include "home/TDPageNotAvailableViewController.h"
 #include "media/ZVAudioPlayerViewController.h"
 #include "photos/ZVPhotoPreviewController.h"
 #include "platform/Clock.h"
@@ -137,6 +138,7 @@ TDMasterWindowController::~TDMasterWindowController()
             delete page.object.data();
     }
     pages.clear();
+    delete m_pageNotAvailable.data();
     delete m_photoPreviewController.data();
     delete m_audioPlayerViewController.data();
     delete m_progressPanel.data();
@@ -382,6 +384,11 @@ void TDMasterWindowController::sidebarSelectionChanged(const ZVMasterSidebarView
     Page page = m_viewControllers.value(url);
     if (page.isNull())
         page = makePage(entity);
+    // A row of a page this version does not have says so instead of leaving
+    // a blank pane; the page is not cached, so the row's own page is made
+    // once it exists.
+    if (page.isNull() && TDViewControllerRegistry::isPlannedButNotBuilt(entity->vcClass()))
+        page.object = pageNotAvailable();
 
     // The overview and entrance pages follow the row on every selection.
     if (page.object && page.object->metaObject()->indexOfProperty("model") >= 0)
@@ -448,6 +455,16 @@ void TDMasterWindowController::placeToolbarView(QWidget *toolbar)
         }
     }
     toolbar->show();
+}
+
+TDPageNotAvailableViewController *TDMasterWindowController::pageNotAvailable()
+{
+    if (!m_pageNotAvailable) {
+        m_pageNotAvailable = new TDPageNotAvailableViewController(this);
+        m_pageNotAvailable->setMainWindowController(this);
+        m_pageNotAvailable->setZvUIStatusObj(this);
+    }
+    return m_pageNotAvailable;
 }
 
 QObject *TDMasterWindowController::managedViewControllerWithURL(const QString &url) const

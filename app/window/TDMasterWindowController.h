@@ -48,6 +48,7 @@ class QWidget;
 class TDMasterAppSidebarProtocol;
 class TDMasterSplitView;
 class TDMasterWindowControllerDelegate;
+class TDPageNotAvailableViewController;
 class ZVAudioPlayerViewController;
 class ZVCustomDrawBGView;
 class ZVInvalidTokenWindow;
@@ -98,6 +99,8 @@ public:
     void selectURLSendNotification(const QString &url, bool sendNotification);
     // The cached page of a sidebar URL, or null (also null for plug-in pages).
     QObject *managedViewControllerWithURL(const QString &url) const;
+    // The one page shown for rows whose page this version does not have (never cached).
+    TDPageNotAvailableViewController *pageNotAvailable();
     TDMasterAppSidebarProtocol *managedPluginPageWithURL(const QString &url) const;
     QStringList cachedURLs() const;
     // The page in the right pane (null when none, or for a plug-in page).
@@ -303,6 +306,7 @@ private:
     QPointer<ZVCustomDrawBGView> m_rightBaseView;
     QPointer<ZVMasterSidebarViewController> m_sidebarController;
     QHash<QString, Page> m_viewControllers;
+    QPointer<TDPageNotAvailableViewController> m_pageNotAvailable;
     Page m_currentViewController;
     QString m_currentURL;
     bool m_hadSDCard = false;

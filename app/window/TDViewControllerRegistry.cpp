@@ -5,6 +5,7 @@
 #include "home/TDMacEntranceViewController.h"
 
 #include <QHash>
+#include <QStringList>
 
 namespace {
 
@@ -52,6 +53,19 @@ QObject *create(const QString &name)
 {
     const auto it = table().constFind(name);
     return it == table().constEnd() ? nullptr : (*it)();
+}
+
+bool isPlannedButNotBuilt(const QString &name)
+{
+    // The pages the sidebar's rows name that later versions bring; a class
+    // registered under one of these names always wins.
+    static const QStringList planned = {
+        QStringLiteral("ZVPhotoLocalViewController"), QStringLiteral("ZVPhotoPhoneViewController"),
+        QStringLiteral("ZVAudioViewController"),      QStringLiteral("ZVVideoViewController"),
+        QStringLiteral("ZVDownloadViewController"),   QStringLiteral("ZVFileViewController"),
+        QStringLiteral("ZVClipboardController"),
+    };
+    return !hasClass(name) && planned.contains(name);
 }
 
 } // namespace TDViewControllerRegistry

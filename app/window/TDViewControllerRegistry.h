@@ -19,5 +19,9 @@ void unregisterClass(const QString &name);
 bool hasClass(const QString &name);
 // A new page of the named class, owned by the caller; null for an unknown name.
 QObject *create(const QString &name);
+// Whether the name is one of the application's own page classes that this
+// version does not have yet: its rows show that the page is not available,
+// where a name nobody knows leaves the pane empty.
+bool isPlannedButNotBuilt(const QString &name);
 
 } // namespace TDViewControllerRegistry

@@ -192,9 +192,13 @@ TEST_F(LeftDeviceViewTest, TheEjectButtonPostsAtOnceWithoutASync)
     QTest::mouseClick(view(), Qt::LeftButton, {}, centreOf(view()->ejectRect()));
     EXPECT_EQ(ejectPosts(), 1);
     EXPECT_TRUE(prompter.askedAlerts().isEmpty());
-    // The sidebar hides the summary at once; the rows go when the phone is closed.
+    // The sidebar takes the phone out at once: its summary, rows and counts
+    // go, and connecting a phone is offered again.
     EXPECT_TRUE(view()->isHidden());
-    EXPECT_NE(sidebar->entityForUrl(Sidebar::SidebarDevice), nullptr);
+    EXPECT_EQ(sidebar->entityForUrl(Sidebar::SidebarDevice), nullptr);
+    EXPECT_EQ(sidebar->entityForUrl(Sidebar::SidebarAudio), nullptr);
+    EXPECT_EQ(sidebar->client(), nullptr);
+    EXPECT_EQ(sidebar->selectedEntity()->urlString(), Sidebar::SidebarTandemo);
 
     // A click beside the button does nothing.
     view()->show();

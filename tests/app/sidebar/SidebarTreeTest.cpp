@@ -263,9 +263,16 @@ TEST_F(SidebarTest, SelectingARowOfACollapsedGroupExpandsTheGroupFirst)
     EXPECT_EQ(recorder.urls().last(), Sidebar::SidebarTandemo);
 }
 
-TEST_F(SidebarTest, ClickingAPageRowSelectsItAndClickingAGroupKeepsTheSelection)
+TEST_F(SidebarTest, ClickingAPageRowSelectsItAndClickingAGroupWithoutAPageKeepsTheSelection)
 {
     LogCapture log;
+    sidebar->selectURLSendNotification(Sidebar::SidebarLocalPicture, true);
+    {
+        SelectionRecorder recorder;
+        click(Sidebar::SidebarConnectPhone);
+        EXPECT_TRUE(recorder.urls().isEmpty());
+        EXPECT_EQ(sidebar->selectedEntity()->urlString(), Sidebar::SidebarLocalPicture);
+    }
     SimPhone phone;
     sidebar->loadDevice(phone.client());
     sidebar->selectURLSendNotification(Sidebar::SidebarPhonePicture, true);
@@ -279,19 +286,34 @@ TEST_F(SidebarTest, ClickingAPageRowSelectsItAndClickingAGroupKeepsTheSelection)
     EXPECT_TRUE(sidebar->tableView()->rowViewAtRow(sidebar->rowForUrl(Sidebar::SidebarAudio))->isSelected());
     EXPECT_EQ(log.count(QStringLiteral("Usage event A400007 {\"tab_type\":1}")), 1);
 
+    // A click below the last row keeps the selection.
     recorder.clear();
-    click(Sidebar::SidebarDevice);
-    click(Sidebar::SidebarMac);
-    EXPECT_TRUE(recorder.urls().isEmpty());
-    EXPECT_EQ(sidebar->selectedEntity()->urlString(), Sidebar::SidebarAudio);
-    EXPECT_TRUE(sidebar->tableView()->rowViewAtRow(sidebar->rowForUrl(Sidebar::SidebarAudio))->isSelected());
-
-    // A click below the last row keeps the selection too.
     ZVMasterSidebarTableView *table = sidebar->tableView();
     ASSERT_GT(table->height(), table->rectOfRow(table->numberOfRows() - 1).bottom() + 20);
     QTest::mouseClick(table, Qt::LeftButton, {}, QPoint(50, table->height() - 10));
     EXPECT_TRUE(recorder.urls().isEmpty());
     EXPECT_EQ(sidebar->selectedEntity()->urlString(), Sidebar::SidebarAudio);
+    EXPECT_TRUE(sidebar->tableView()->rowViewAtRow(sidebar->rowForUrl(Sidebar::SidebarAudio))->isSelected());
+}
+
+TEST_F(SidebarTest, ThePhonesAndTheComputersRowsOpenTheirOverviewAndEntrancePages)
+{
+    SimPhone phone;
+    sidebar->loadDevice(phone.client());
+    sidebar->selectURLSendNotification(Sidebar::SidebarPhonePicture, true);
+    const QList<QPair<QString, QString>> rows = {{Sidebar::SidebarDevice, Sidebar::DeviceOverviewPageClass},
+                                                 {Sidebar::SidebarMac, Sidebar::MacEntrancePageClass}};
+    for (const auto &[url, pageClass] : rows) {
+        SelectionRecorder recorder;
+        click(url);
+        EXPECT_EQ(recorder.urls(), QStringList{url});
+        EXPECT_EQ(sidebar->selectedEntity()->urlString(), url);
+        EXPECT_EQ(sidebar->selectedEntity()->vcClass(), pageClass);
+        EXPECT_TRUE(sidebar->tableView()->rowViewAtRow(sidebar->rowForUrl(url))->isSelected());
+        EXPECT_FALSE(sidebar->entityForUrl(Sidebar::SidebarPhonePicture)->selected());
+    }
+    // The phone's row carries the phone for its overview.
+    EXPECT_EQ(sidebar->entityForUrl(Sidebar::SidebarDevice)->client(), phone.client());
 }
 
 TEST_F(SidebarTest, TheTableCannotSelectARowAgainstItsNode)

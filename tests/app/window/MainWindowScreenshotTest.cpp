@@ -1,5 +1,12 @@
 #include "app/window/WindowTestSupport.h"
 
+#include "Views/ZVTextField.h"
+#include "home/TDDeviceView.h"
+#include "home/TDDeviceViewController.h"
+#include "home/TDMacEntranceViewController.h"
+#include "home/TDPageNotAvailableViewController.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
+#include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
@@ -41,4 +48,48 @@ TEST(MainWindowScreenshotTest, TheMainWindowWithAPhoneConnectedIsWrittenForRevie
     const QString path = folder + QStringLiteral("/main-window.png");
     ASSERT_TRUE(shot.save(path));
     EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+namespace {
+
+// Writes the whole window for review.
+QString saveWindow(TDMasterWindowController *window, const QString &name)
+{
+    QCoreApplication::processEvents();
+    const QString folder = testsupport::buildDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    const QString path = folder + QLatin1Char('/') + name;
+    return window->window()->grab().save(path) ? path : QString();
+}
+
+} // namespace
+
+TEST(MainWindowScreenshotTest, ThePhonesOverviewAndTheComputersPageAreWrittenForReview)
+{
+    WindowFixture f;
+    f.startWatching();
+    f.makePhone(QStringLiteral("Pixel 8"), QStringLiteral("SHOT-2"), ZVPhoneFolder::TransportUSB,
+                {{QStringLiteral("totalDiskSpace"), 32 * 1024 * 1024},
+                 {QStringLiteral("freeDiskSpace"), 19 * 1024 * 1024},
+                 {QStringLiteral("batteryPercentage"), 81}});
+    ASSERT_TRUE(f.waitOpened(QStringLiteral("SHOT-2")));
+    const QString camera = f.phoneStorage(QStringLiteral("Pixel 8")) + QStringLiteral("/DCIM/Camera/");
+    for (int i = 0; i < 4; ++i)
+        ZVDemoPhone::writePhoto(camera + QStringLiteral("IMG_%1.jpg").arg(200 + i), QSize(640, 480),
+                                QDateTime::currentDateTime(), QColor(0x64, 0xb5, 0xf6));
+
+    ASSERT_TRUE(clickSidebarRow(f.window, ZVMasterSidebarViewController::SidebarDevice));
+    auto *overview = qobject_cast<TDDeviceViewController *>(f.window->currentViewController());
+    ASSERT_NE(overview, nullptr);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return overview->deviceView()->batteryLevel() == 81 && overview->deviceView()->picVideoSize() > 0; }));
+    EXPECT_FALSE(saveWindow(f.window, QStringLiteral("overview-page.png")).isEmpty());
+
+    ASSERT_TRUE(clickSidebarRow(f.window, ZVMasterSidebarViewController::SidebarMac));
+    ASSERT_NE(qobject_cast<TDMacEntranceViewController *>(f.window->currentViewController()), nullptr);
+    EXPECT_FALSE(saveWindow(f.window, QStringLiteral("computer-page.png")).isEmpty());
+
+    ASSERT_TRUE(clickSidebarRow(f.window, ZVMasterSidebarViewController::SidebarAudio));
+    ASSERT_NE(qobject_cast<TDPageNotAvailableViewController *>(f.window->currentViewController()), nullptr);
+    EXPECT_FALSE(saveWindow(f.window, QStringLiteral("page-not-available.png")).isEmpty());
 }

@@ -2,6 +2,8 @@
 
 #include "Views/ZVTextField.h"
 #include "shell/Prefs.h"
+#include "sidebar/ZVMasterSidebarCellView.h"
+#include "sidebar/ZVMasterSidebarTableView.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "support/SimulatedPhone.h"
 #include "window/TDViewControllerRegistry.h"
@@ -10,6 +12,8 @@
 #include "zorviacore/ZVWifiDeviceManager.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QTest>
 
 namespace windowtest {
 
@@ -34,6 +38,16 @@ void select(const ZVMasterSidebarViewModel::Pointer &entity)
 {
     platform::NotificationCenter::defaultCenter().post(ZVMasterSidebarViewSelectionChangedNotification, nullptr,
                                                        {{ZVMasterSidebarEntityKey, QVariant::fromValue(entity)}});
+}
+
+bool clickSidebarRow(TDMasterWindowController *window, const QString &url)
+{
+    ZVMasterSidebarViewController *sidebar = window->sidebarController();
+    ZVMasterSidebarCellView *cell = sidebar->tableView()->viewAtColumnRow(0, sidebar->rowForUrl(url));
+    if (!cell)
+        return false;
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(60, cell->height() / 2));
+    return true;
 }
 
 SelectionRecorder::SelectionRecorder()

@@ -31,6 +31,8 @@ void registerTestPages();
 ZVMasterSidebarViewModel::Pointer row(const QString &url, const QString &vcClass, ZVDeviceClient *client = nullptr);
 // Posts the sidebar's selection notice for the row.
 void select(const ZVMasterSidebarViewModel::Pointer &entity);
+// Clicks the window's sidebar row of the URL as the user does; false when the row is not shown.
+bool clickSidebarRow(TDMasterWindowController *window, const QString &url);
 
 // The URL of the last row the sidebar was asked to select.
 class SelectionRecorder : public QObject
