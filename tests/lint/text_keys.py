@@ -56,9 +56,10 @@ def unescape(body):
     return "".join(out)
 
 
-def argument_end(text, start):
-    """Index of the parenthesis closing the call whose argument starts at start."""
-    depth, i = 1, start
+def code_characters(text, start=0):
+    """(index, character) of the text from start, string and character
+    literals skipped."""
+    i = start
     while i < len(text):
         c = text[i]
         if c == '"':
@@ -66,35 +67,36 @@ def argument_end(text, start):
             i = match.end() if match else i + 1
             continue
         if c == "'":
-            end = text.find("'", i + 1 + (text[i + 1] == "\\"))
+            end = text.find("'", i + 1 + (text[i + 1 : i + 2] == "\\"))
             i = end + 1 if end > 0 else i + 1
             continue
+        yield i, c
+        i += 1
+
+
+def argument_end(text, start):
+    """Index of the parenthesis closing the call whose argument starts at start."""
+    depth = 1
+    for i, c in code_characters(text, start):
         if c == "(":
             depth += 1
         elif c == ")":
             depth -= 1
             if depth == 0:
                 return i
-        i += 1
     return len(text)
 
 
 def first_argument(argument):
     """The argument up to its first top-level comma."""
-    depth, i = 0, 0
-    while i < len(argument):
-        c = argument[i]
-        if c == '"':
-            match = STRING.match(argument, i)
-            i = match.end() if match else i + 1
-            continue
+    depth = 0
+    for i, c in code_characters(argument):
         if c in "([{":
             depth += 1
         elif c in ")]}":
             depth -= 1
         elif c == "," and depth == 0:
             return argument[:i]
-        i += 1
     return argument
 
 

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -87,4 +88,24 @@ TEST(LocalizationTest, ChoosingALanguageInTheProgramSwitchesTables)
     platform::Localization::setLanguage(QStringLiteral("en"));
     EXPECT_EQ(platform::L(QStringLiteral("无线网络断开")), QStringLiteral("Wi-Fi disconnected"));
     platform::Localization::setLanguage(QString());
+}
+
+TEST(LocalizationTest, MediumDatesFollowTheLocale)
+{
+    const struct
+    {
+        const char *locale;
+        const char *format;
+        const char *date;
+    } cases[] = {
+        {"en_US", "MMM d, yyyy", "Mar 5, 2024"},
+        {"de_DE", "d. MMM yyyy", "5. März 2024"},
+        {"zh_CN", "yyyy年M月d日", "2024年3月5日"},
+    };
+    for (const auto &c : cases) {
+        const QLocale locale(QString::fromLatin1(c.locale));
+        const QString format = platform::Localization::mediumDateFormat(locale);
+        EXPECT_EQ(format, QString::fromUtf8(c.format)) << c.locale;
+        EXPECT_EQ(locale.toString(QDate(2024, 3, 5), format), QString::fromUtf8(c.date)) << c.locale;
+    }
 }
