@@ -8,8 +8,8 @@ tables lack is shown to the user as the key itself, so every literal key used
 in the code needs an English text in resources/strings/en/*.json. Literals
 handed to another call inside the argument (`L(map.value("k"))`) are not keys
 and are left alone. A key picked at run time from a table of keys (month
-names, a table of links) is not seen here; such a table's keys are checked
-by the tests of its class.
+names, a table of links) is not seen here: give such keys their texts by
+hand when the table grows.
 
 The English table holds English: a Chinese text belongs to the Chinese table
 (resources/strings/zh_CN/), and every key there has an English text too.
