@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 namespace platform::Localization {
 
@@ -98,6 +99,17 @@ void reset()
     State &s = state();
     QMutexLocker lock(&s.mutex);
     s.loaded = false;
+}
+
+QString mediumDateFormat(const QLocale &locale)
+{
+    // The weekday (three or four "d") goes with the separators beside it,
+    // and the month's full name becomes its abbreviation.
+    static const QRegularExpression weekday(QStringLiteral("[,\\s]*d{3,4}[,\\s]*"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.replace(weekday, QStringLiteral(" "));
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
 }
 
 } // namespace platform::Localization

@@ -2,7 +2,9 @@
 // Localization tables: key -> text, the JSON files of "strings/<language>/" in
 // the resources folder (one file per part of the system). The language follows the system locale (zh_CN, then zh,
 // then en); a key missing from every table stands for itself.
+// Also the locale's date forms Qt lacks, so dates read as the user expects.
 
+#include <QLocale>
 #include <QString>
 
 namespace platform::Localization {
@@ -13,6 +15,11 @@ void setLanguage(const QString &language);
 QString language();
 // Drops the loaded tables, so a changed resources folder is read again.
 void reset();
+
+// The locale's medium date pattern (month abbreviated, no weekday: "MMM d,
+// yyyy" in American English, "d. MMM yyyy" in German, "yyyy年M月d日" in
+// Chinese), made from its long form; Qt has only the short and long ones.
+QString mediumDateFormat(const QLocale &locale = QLocale());
 
 } // namespace platform::Localization
 

@@ -14,6 +14,7 @@ packages=(
   fonts-urw-base35 fonts-dejavu-core
   libopencv-dev opencv-data opencv-doc
   xvfb xauth zbar-tools
+  desktop-file-utils appstream
 )
 
 missing=()

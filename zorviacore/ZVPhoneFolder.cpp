@@ -16,7 +16,11 @@ QString ZVPhoneFolder::phonesDirectory()
     const QString fromEnv = qEnvironmentVariable("ZORVIA_PHONES_DIR");
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/SimulatedPhones");
+    // The application's folder in the user's data folder, spelled out: the
+    // tool and the tests run under other program names, for which
+    // AppDataLocation would answer folders of their own.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/Tandemo/SimulatedPhones");
 }
 
 QString ZVPhoneFolder::storagePath() const

@@ -43,7 +43,9 @@ public:
     explicit ZVPhoneFolder(QString path) : m_path(std::move(path)) {}
 
     // The folder of simulated phones: $ZORVIA_PHONES_DIR, else
-    // "SimulatedPhones" in the application's data folder.
+    // "Tandemo/SimulatedPhones" in the user's XDG data folder. It does
+    // not depend on the running program's name, so the application, the
+    // `zorvia-phone` tool and tests all find the same phones without options.
     static QString phonesDirectory();
 
     const QString &path() const { return m_path; }

@@ -136,5 +136,6 @@ QString ZVViewModelNames::dateLocalized(const QDateTime &date, bool album)
         return QStringLiteral("%1, %2").arg(L(QStringLiteral("Today")), time);
     if (local.date() == today.addDays(-1))
         return QStringLiteral("%1, %2").arg(L(QStringLiteral("Yesterday")), time);
-    return locale.toString(local.date(), QStringLiteral("MMM d, yyyy")) + QStringLiteral(", ") + time;
+    return locale.toString(local.date(), platform::Localization::mediumDateFormat(locale)) + QStringLiteral(", ") +
+           time;
 }

@@ -259,7 +259,7 @@ QString TDDeviceView::revertedSizeString(qint64 size)
     if (size == SizeNotKnown)
         return QStringLiteral("--");
     if (size < 0)
-        return QStringLiteral("正在计算...");
+        return platform::L(QStringLiteral("正在计算..."));
     if (size == 0)
         return QStringLiteral("0 B");
     const float gigabytes = float(size) / 1024 / 1024;

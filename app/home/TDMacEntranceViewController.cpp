@@ -4,6 +4,7 @@
 #include "home/TDHomeToolbarView.h"
 #include "home/TDMacEntranceCountView.h"
 #include "platform/Geometry.h"
+#include "platform/Localization.h"
 
 #include <QEvent>
 #include <QWidget>
@@ -36,7 +37,7 @@ void TDMacEntranceViewController::setModel(const ZVMasterSidebarViewModel::Point
         model ? model->getChildren() : QList<ZVMasterSidebarViewModel::Pointer>();
     if (m_navbarView)
         m_navbarView->setToolbarTitleString(model ? model->nodeTitle() : QLatin1String(""));
-    m_countView->setCountString(QStringLiteral("%1 项").arg(children.size()));
+    m_countView->setCountString(platform::L(QStringLiteral("%1 项")).arg(children.size()));
     m_entranceView->setContentViewIsMac(children, true);
 }
 

@@ -64,6 +64,8 @@ int runTandemoApplication(int argc, char **argv)
     ZVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandemo"));
     QApplication::setOrganizationName(QStringLiteral("Orvello"));
+    // The installed desktop entry, so desktops show its name and icon for the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvello.tandemo"));
     // Closing the main window leaves the application running.
     QApplication::setQuitOnLastWindowClosed(false);
 

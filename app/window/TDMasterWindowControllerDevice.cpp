@@ -428,7 +428,8 @@ void TDMasterWindowController::handleHostClientTimeGapFor(const QPointer<TDMaste
         if (!self)
             return;
         if (zero)
-            self->showClockAlert(QStringLiteral("clientTimestamp 为0？"), QStringLiteral("请程序员检查代码"));
+            self->showClockAlert(platform::L(QStringLiteral("clientTimestamp 为0？")),
+                                 platform::L(QStringLiteral("请程序员检查代码")));
         else
             self->showClockAlert(platform::L(QStringLiteral("Clock Error")),
                                  platform::L(QStringLiteral("Please adjust clock")));

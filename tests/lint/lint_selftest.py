@@ -117,5 +117,49 @@ class ReadableTestNames(unittest.TestCase):
         self.assertNotIn("Fits/0", out)
 
 
+class TextKeys(unittest.TestCase):
+    TABLE = '{"Open": "Open", "Photos": "Photos", "Files": "Files", "Exporting %d files": "Exporting %d files"}'
+
+    def check(self, code, chinese="{}"):
+        with Tree({"resources/strings/en/Pages.json": self.TABLE, "resources/strings/zh_CN/Pages.json": chinese,
+                   "app/page/Page.cpp": code}) as root:
+            return run("text_keys.py", root)
+
+    def test_chinese_in_the_english_table_and_chinese_keys_without_english_are_reported(self):
+        self.TABLE = '{"Open": "打开", "Files": "Files"}'
+        code, out = self.check('a = L("Files");\n', chinese='{"Files": "文件", "Photos": "照片"}')
+        self.assertEqual(code, 1)
+        self.assertIn('the text of "Open" is not English', out)
+        self.assertIn('"Photos" has no English text', out)
+        self.assertNotIn('"Files"', out)
+
+    def test_every_form_of_asking_for_a_missing_text_is_reported_with_its_place(self):
+        code, out = self.check("""\
+            a = platform::L(QStringLiteral("Missing one"));
+            b = L("Missing two");
+            c = L(many ? QStringLiteral("Files") : QStringLiteral("Missing three"));
+            d = formatted("Missing %d four", {QString::number(n)});
+            e = platform::Localization::string(QString::fromUtf8("Missing " "five"));
+            f = L("无线网络断开");
+            """)
+        self.assertEqual(code, 1)
+        for line, key in enumerate(["Missing one", "Missing two", "Missing three", "Missing %d four",
+                                    "Missing five", "无线网络断开"], start=1):
+            self.assertIn(f'app/page/Page.cpp:{line}: no English text for the key "{key}"', out)
+        self.assertNotIn('"Files"', out)
+
+    def test_known_keys_other_calls_literals_and_comments_pass(self):
+        code, out = self.check("""\
+            a = platform::L(QStringLiteral("Open")).arg(QStringLiteral("not a key"));
+            b = L(many ? "Files" : "Photos");
+            c = formatted("Exporting %d files", {QStringLiteral("not a key")});
+            d = L(names.value(QStringLiteral("a dictionary key")));
+            // L("a key in a comment")
+            e = std::string("not a text key");
+            f = file.L("someone else's call");
+            """)
+        self.assertEqual(code, 0, out)
+
+
 if __name__ == "__main__":
     unittest.main()

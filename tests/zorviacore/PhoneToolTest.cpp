@@ -8,9 +8,11 @@
 #include "zorviacore/ZVUSBDeviceManager.h"
 #include "zorviacore/ZVWifiDeviceManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zvtest;
@@ -25,14 +27,22 @@ protected:
     // Runs the tool on the test's phone folder; answers its exit code.
     int tool(const QStringList &arguments, QString *output = nullptr)
     {
+        return runTool(QStringList{QStringLiteral("--dir"), phones.path()} + arguments, output);
+    }
+    // Runs the tool as a user would, without options of the tests; the test
+    // process's private home is the tool's home.
+    static int runTool(const QStringList &arguments, QString *output = nullptr, QString *errors = nullptr)
+    {
         QProcess process;
         process.setProgram(testsupport::binaryDir() + QStringLiteral("/zorvia-phone"));
-        process.setArguments(QStringList{QStringLiteral("--dir"), phones.path()} + arguments);
+        process.setArguments(arguments);
         process.start();
         if (!process.waitForFinished(30000))
             return -1;
         if (output)
             *output = QString::fromUtf8(process.readAllStandardOutput());
+        if (errors)
+            *errors = QString::fromUtf8(process.readAllStandardError());
         return process.exitCode();
     }
     ZVPhoneFolder phone(const QString &name) const { return ZVPhoneFolder(phones.filePath(name)); }
@@ -118,6 +128,26 @@ TEST_F(PhoneToolTest, AnEjectedCardKeepsItsFilesForTheNextInsert)
     EXPECT_EQ(testsupport::readFile(folder.sdcardPath() + QStringLiteral("/keep.txt")), QByteArray("card"));
 }
 
+TEST_F(PhoneToolTest, HelpListsEveryCommandOnALineOfItsOwn)
+{
+    QString help;
+    ASSERT_EQ(runTool({QStringLiteral("--help")}, &help), 0);
+    const QStringList lines = help.split(QLatin1Char('\n'));
+    for (const char *command : {"create", "demo", "plug", "unplug", "fault", "set", "sdcard", "list"}) {
+        const QString start = QStringLiteral("  ") + QString::fromLatin1(command);
+        EXPECT_TRUE(std::any_of(
+            lines.begin(), lines.end(),
+            [&](const QString &line) { return line.startsWith(start + QLatin1Char(' ')) || line == start; }))
+            << command << " is missing from:\n"
+            << help.toStdString();
+    }
+
+    // A mistaken command is told the same list, on the error output.
+    QString errors;
+    EXPECT_EQ(runTool({QStringLiteral("explode")}, nullptr, &errors), 2);
+    EXPECT_TRUE(errors.contains(QStringLiteral("  sdcard NAME insert|eject"))) << errors.toStdString();
+}
+
 class CountingDelegate : public QObject, public ZVUSBDeviceManagerDelegate
 {
 public:
@@ -130,6 +160,7 @@ public:
     void didUSDDeviceArrived(const ZVUSBDevicePtr &device) override
     {
         recorder.note(QStringLiteral("arrived ") + device->serialNumber());
+        recorder.note(QStringLiteral("named ") + device->friendlyName());
     }
     void didUSDDeviceLeft(const ZVUSBDevicePtr &device) override
     {
@@ -150,6 +181,33 @@ TEST_F(PhoneToolTest, AWatchingFrameworkFollowsTheToolFromOutside)
     ASSERT_EQ(tool({QStringLiteral("plug"), QStringLiteral("ext")}), 0);
     ASSERT_TRUE(waitFor([&] { return delegate.recorder.count(QStringLiteral("arrived EXT1")) == 2; }));
     qunsetenv("ZORVIA_PHONES_DIR");
+}
+
+TEST_F(PhoneToolTest, WithoutOptionsTheToolMakesPhonesWhereTheFrameworkLooks)
+{
+    // Neither side is told a folder: the tool and the framework of a program
+    // of another name agree on the default one.
+    ASSERT_TRUE(qEnvironmentVariableIsEmpty("ZORVIA_PHONES_DIR"));
+    ASSERT_NE(QCoreApplication::applicationName(), QStringLiteral("Tandemo"));
+    QString created;
+    ASSERT_EQ(runTool({QStringLiteral("create"), QStringLiteral("kitchen"), QStringLiteral("--name"),
+                       QStringLiteral("Kitchen Phone"), QStringLiteral("--serial"), QStringLiteral("KIT1")},
+                      &created),
+              0);
+    EXPECT_EQ(QFileInfo(created.trimmed()).absolutePath(),
+              QFileInfo(ZVPhoneFolder::phonesDirectory()).absoluteFilePath());
+    EXPECT_TRUE(created.startsWith(qEnvironmentVariable("XDG_DATA_HOME") + QLatin1Char('/'))) << created.toStdString();
+
+    QString listing;
+    ASSERT_EQ(runTool({QStringLiteral("list")}, &listing), 0);
+    EXPECT_TRUE(listing.contains(QStringLiteral("kitchen\tKIT1\tusb"))) << listing.toStdString();
+
+    // The phone arrives under the name the user gave it, the one the
+    // application shows before any name of its own.
+    CountingDelegate delegate;
+    ZVUSBDeviceManager::sharedInstance().startWatchingWithDelegate(&delegate);
+    ASSERT_TRUE(waitFor([&] { return delegate.recorder.count(QStringLiteral("arrived KIT1")) == 1; }));
+    EXPECT_EQ(delegate.recorder.count(QStringLiteral("named Kitchen Phone")), 1);
 }
 
 } // namespace

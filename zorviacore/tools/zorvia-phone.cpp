@@ -1,17 +1,8 @@
 // zorvia-phone: makes and drives simulated phones from outside a running
-// application. Phones live in the folder of simulated phones ($ZORVIA_PHONES_DIR
-// or the application's data folder; --dir overrides both); a phone is named by
-// its folder name there or by a path.
-//
-//   zorvia-phone [--dir D] create NAME [--from FOLDER] [--serial S] [--model M]
-//                                [--name PHONE_NAME] [--usb|--wifi|--wifi-found|--unplugged] [--sdcard]
-//   zorvia-phone [--dir D] demo [NAME]
-//   zorvia-phone [--dir D] plug NAME [--usb|--wifi|--wifi-found]
-//   zorvia-phone [--dir D] unplug NAME
-//   zorvia-phone [--dir D] fault NAME heartbeat|timeout|storage|storage-sdcard|slow BYTES_PER_SECOND|clear
-//   zorvia-phone [--dir D] set NAME KEY=VALUE ...      (identity: batteryPercentage=20 …)
-//   zorvia-phone [--dir D] sdcard NAME insert|eject
-//   zorvia-phone [--dir D] list
+// application. Phones live in the folder of simulated phones, the same one the
+// application watches ($ZORVIA_PHONES_DIR or the application's data folder;
+// --dir overrides both); a phone is named by its folder name there or by a
+// path. `zorvia-phone --help` lists every command.
 
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -36,9 +27,36 @@ QTextStream &err()
     return stream;
 }
 
+// One line per command; the help and the usage error print the same text.
+const char *const CommandHelp = "usage: zorvia-phone [--dir PHONES_DIR] COMMAND [ARGUMENTS]\n"
+                                "\n"
+                                "Makes and drives the simulated phones the application shows. A phone is named\n"
+                                "by its folder in the phones folder, or by a path.\n"
+                                "\n"
+                                "commands:\n"
+                                "  create NAME [--from FOLDER] [--serial S] [--model M] [--name \"SHOWN NAME\"]\n"
+                                "         [--usb|--wifi|--wifi-found|--unplugged] [--sdcard]\n"
+                                "                        make a phone; --name is the name the application shows,\n"
+                                "                        --from copies a folder into its storage\n"
+                                "  demo [NAME]           make the demo phone with photos, music and files\n"
+                                "  plug NAME [--usb|--wifi|--wifi-found]\n"
+                                "                        connect the phone (over USB unless told otherwise)\n"
+                                "  unplug NAME           disconnect the phone\n"
+                                "  fault NAME heartbeat|timeout|storage|storage-sdcard|slow BYTES_PER_SECOND|clear\n"
+                                "                        inject a fault, or clear every fault\n"
+                                "  set NAME KEY=VALUE... change identity values (batteryPercentage=20 ...)\n"
+                                "  sdcard NAME insert|eject\n"
+                                "                        insert or eject the SD card\n"
+                                "  list                  list the phones: folder, serial number, connection\n"
+                                "\n"
+                                "options:\n"
+                                "  --dir PHONES_DIR      the phones folder (default: the application's, or\n"
+                                "                        $ZORVIA_PHONES_DIR)\n"
+                                "  -h, --help            show this help\n";
+
 int usage()
 {
-    err() << "usage: zorvia-phone [--dir PHONES_DIR] create|demo|plug|unplug|fault|set|sdcard|list ...\n";
+    err() << CommandHelp;
     err().flush();
     return 2;
 }
@@ -89,6 +107,11 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tandemo"));
     QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h")) ||
+        (!args.isEmpty() && args.first() == QStringLiteral("help"))) {
+        out() << CommandHelp;
+        return 0;
+    }
 
     QString phonesDir = ZVPhoneFolder::phonesDirectory();
     if (args.size() >= 2 && args.first() == QStringLiteral("--dir")) {
@@ -131,8 +154,13 @@ int main(int argc, char **argv)
             identity.insert(QStringLiteral("serialNumber"), optionValue(args, QStringLiteral("--serial")));
         if (!optionValue(args, QStringLiteral("--model")).isEmpty())
             identity.insert(QStringLiteral("model"), optionValue(args, QStringLiteral("--model")));
-        if (!optionValue(args, QStringLiteral("--name")).isEmpty())
-            identity.insert(QStringLiteral("phoneName"), optionValue(args, QStringLiteral("--name")));
+        // The application shows a phone by its friendly name (the name the
+        // user gave it on the phone), so --name sets that beside the name.
+        const QString shownName = optionValue(args, QStringLiteral("--name"));
+        if (!shownName.isEmpty()) {
+            identity.insert(QStringLiteral("phoneName"), shownName);
+            identity.insert(QStringLiteral("friendlyName"), shownName);
+        }
         // The connection is written before the identity makes the folder a
         // phone, so a watching application sees it arrive the right way.
         QDir().mkpath(path);

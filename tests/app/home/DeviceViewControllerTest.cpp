@@ -9,6 +9,7 @@
 #include "home/TDDeviceViewController.h"
 #include "home/TDEntranceView.h"
 #include "home/TDHomeToolbarView.h"
+#include "platform/Localization.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 #include "window/TDMasterWindowController.h"
@@ -86,7 +87,7 @@ protected:
     TDDeviceView *summary() const { return page.deviceView(); }
     bool figuresShown() const
     {
-        return summary()->otherSizeField()->stringValue() != QStringLiteral("正在计算...") &&
+        return summary()->otherSizeField()->stringValue() != platform::L(QStringLiteral("正在计算...")) &&
                !summary()->otherSizeField()->stringValue().isEmpty() &&
                !summary()->storageField()->stringValue().isEmpty();
     }

@@ -2,6 +2,7 @@
 // segments for real, missing and zero figures, and the battery gauge.
 
 #include "home/TDDeviceView.h"
+#include "platform/Localization.h"
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
 
@@ -27,7 +28,8 @@ class SizeTextTest : public ::testing::TestWithParam<SizeCase>
 
 TEST_P(SizeTextTest, ReadsAsExpected)
 {
-    EXPECT_EQ(TDDeviceView::revertedSizeString(GetParam().size), QString::fromUtf8(GetParam().text));
+    // Texts are keys of the string tables, read in the language of the run.
+    EXPECT_EQ(TDDeviceView::revertedSizeString(GetParam().size), platform::L(QString::fromUtf8(GetParam().text)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SizeTextTest,
@@ -128,7 +130,7 @@ TEST(DeviceViewBarTest, SegmentsFollowTheSharesOfTheTotal)
     QTRY_COMPARE(view.segmentWithTag(1005)->geometry(), frames.at(5).toRect());
     EXPECT_EQ(view.picVideoSizeField()->stringValue(), QStringLiteral("500.00 MB"));
     EXPECT_EQ(view.appSizeField()->stringValue(), QStringLiteral("--"));
-    EXPECT_EQ(view.cacheSizeField()->stringValue(), QStringLiteral("正在计算..."));
+    EXPECT_EQ(view.cacheSizeField()->stringValue(), platform::L(QStringLiteral("正在计算...")));
 }
 
 TEST(DeviceViewBarTest, AZeroOrNegativeTotalDrawsAnEmptyBar)

@@ -7,6 +7,7 @@
 #include "home/TDHomeToolbarView.h"
 #include "home/TDMacEntranceCountView.h"
 #include "home/TDMacEntranceViewController.h"
+#include "platform/Localization.h"
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "window/TDMasterWindowController.h"
@@ -156,7 +157,7 @@ TEST_F(MacEntrancePageTest, ShowsItsGroupsRowsAndCountsThem)
     EXPECT_EQ(page.property("model").value<Node::Pointer>(), group);
     page.view()->show();
 
-    EXPECT_EQ(page.countView()->countTf()->stringValue(), QStringLiteral("4 项"));
+    EXPECT_EQ(page.countView()->countTf()->stringValue(), platform::L(QStringLiteral("%1 项")).arg(4));
     EXPECT_EQ(page.navbarView()->toolbarTitle()->stringValue(), QStringLiteral("This Computer"));
     EXPECT_EQ(page.toolbarView(), page.navbarView());
     ASSERT_EQ(page.entranceView()->tiles().size(), 4);
@@ -176,7 +177,7 @@ TEST_F(MacEntrancePageTest, AGroupWithoutRowsShowsZeroItemsAndNoTiles)
 {
     page.setModel(Node::modelWithDictionary({{Node::UrlStringKey, QStringLiteral("SidebarMac")}}));
     page.view()->show();
-    EXPECT_EQ(page.countView()->countTf()->stringValue(), QStringLiteral("0 项"));
+    EXPECT_EQ(page.countView()->countTf()->stringValue(), platform::L(QStringLiteral("%1 项")).arg(0));
     EXPECT_TRUE(page.entranceView()->tiles().isEmpty());
 }
 
@@ -215,7 +216,7 @@ TEST_F(MacEntrancePageTest, TheToolbarMayGoWithTheWindowThatHoldsIt)
     }
     EXPECT_EQ(page.toolbarView(), nullptr);
     page.setModel(groupWithChildren(QStringLiteral("SidebarMac"), 2));
-    EXPECT_EQ(page.countView()->countTf()->stringValue(), QStringLiteral("2 项"));
+    EXPECT_EQ(page.countView()->countTf()->stringValue(), platform::L(QStringLiteral("%1 项")).arg(2));
 }
 
 TEST(MacEntranceCountViewTest, DrawsTheRuleAlongTheTopOverTheSidebarColour)
