@@ -191,6 +191,7 @@ bool ZVDemoPhone::create(const QString &path, platform::Error *error)
 bool ZVDemoPhone::createIfNeeded(QString *createdPath, platform::Error *error)
 {
     const QString phones = ZVPhoneFolder::phonesDirectory();
+    ZVPhoneFolder::adoptEarlierPhonesDirectory();
     QDir().mkpath(phones);
     for (const QFileInfo &entry : QDir(phones).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (ZVPhoneFolder(entry.absoluteFilePath()).isPhone())

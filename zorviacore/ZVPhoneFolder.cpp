@@ -23,6 +23,24 @@ QString ZVPhoneFolder::phonesDirectory()
            QStringLiteral("/Tandemo/SimulatedPhones");
 }
 
+void ZVPhoneFolder::adoptEarlierPhonesDirectory()
+{
+    if (!qEnvironmentVariableIsEmpty("ZORVIA_PHONES_DIR"))
+        return;
+    const QString current = phonesDirectory();
+    if (QFileInfo::exists(current))
+        return;
+    const QString earlier = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                            QStringLiteral("/Orvello/Tandemo/SimulatedPhones");
+    if (!QFileInfo(earlier).isDir())
+        return;
+    QDir().mkpath(QFileInfo(current).absolutePath());
+    // A rename within the data folder: either all phones move or none do.
+    if (!QDir().rename(earlier, current))
+        qWarning("Simulated phones stay in %s: they could not be moved to %s", qUtf8Printable(earlier),
+                 qUtf8Printable(current));
+}
+
 QString ZVPhoneFolder::storagePath() const
 {
     return m_path + QLatin1Char('/') + StorageFolderName;

@@ -47,6 +47,12 @@ public:
     // not depend on the running program's name, so the application, the
     // `zorvia-phone` tool and tests all find the same phones without options.
     static QString phonesDirectory();
+    // Earlier versions kept the phones in the organisation's data folder
+    // ("Orvello/Tandemo/SimulatedPhones"). When the shared folder does not
+    // exist yet and that one does, it is moved over once, so the phones and
+    // what the user put on them stay in view. Nothing happens when the
+    // folder is chosen through ZORVIA_PHONES_DIR or already exists.
+    static void adoptEarlierPhonesDirectory();
 
     const QString &path() const { return m_path; }
     QString storagePath() const;

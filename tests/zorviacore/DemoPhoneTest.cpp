@@ -33,6 +33,33 @@ TEST(DemoPhoneTest, IsCreatedOnceWhenNoPhoneExists)
     qunsetenv("ZORVIA_PHONES_DIR");
 }
 
+TEST(DemoPhoneTest, PhonesOfTheEarlierFolderMoveOverWithTheirFilesInsteadOfANewDemoPhone)
+{
+    TempDir data;
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    qunsetenv("ZORVIA_PHONES_DIR");
+    const QString earlier = data.filePath(QStringLiteral("Orvello/Tandemo/SimulatedPhones/Demo Phone"));
+    ASSERT_TRUE(ZVDemoPhone::create(earlier));
+    ASSERT_TRUE(
+        ZVDemoPhone::writeTextFile(earlier + QStringLiteral("/storage/Download/mine.txt"), QStringLiteral("kept")));
+
+    QString created;
+    ASSERT_TRUE(ZVDemoPhone::createIfNeeded(&created));
+    EXPECT_TRUE(created.isEmpty()) << "a second demo phone was made beside the user's";
+    const QString moved = ZVPhoneFolder::phonesDirectory() + QStringLiteral("/Demo Phone");
+    EXPECT_TRUE(ZVPhoneFolder(moved).isPhone());
+    EXPECT_EQ(testsupport::readFile(moved + QStringLiteral("/storage/Download/mine.txt")), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo::exists(earlier));
+
+    // A later start with both folders present leaves both alone.
+    ASSERT_TRUE(ZVDemoPhone::create(earlier));
+    ZVPhoneFolder::adoptEarlierPhonesDirectory();
+    EXPECT_TRUE(ZVPhoneFolder(earlier).isPhone());
+    EXPECT_TRUE(ZVPhoneFolder(moved).isPhone());
+    qputenv("XDG_DATA_HOME", savedData);
+}
+
 TEST(DemoPhoneTest, HoldsDatedPhotosTaggedSongsVideosWithPostersAndDocuments)
 {
     TempDir dir;
