@@ -4,6 +4,7 @@
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
@@ -13,24 +14,15 @@ namespace {
 // Texts of the codes a phone that cannot be opened answers with.
 QString keyForCode(qint64 code)
 {
-    switch (code) {
-    case ZVDeviceError::PermissionDenied:
-        return QStringLiteral("DeviceErrorPage.PermissionDenied");
-    case ZVDeviceError::IOFailure:
-        return QStringLiteral("DeviceErrorPage.IOFailure");
-    case ZVDeviceError::SendFailure:
-        return QStringLiteral("DeviceErrorPage.SendFailure");
-    case ZVDeviceError::TimeOut:
-        return QStringLiteral("DeviceErrorPage.TimeOut");
-    case ZVDeviceError::NotConnected:
-        return QStringLiteral("DeviceErrorPage.NotConnected");
-    case ZVDeviceError::StorageUnavailable:
-        return QStringLiteral("DeviceErrorPage.StorageUnavailable");
-    case ZVDeviceError::Unsupported:
-        return QStringLiteral("DeviceErrorPage.Unsupported");
-    default:
-        return {};
-    }
+    static const QHash<qint64, QString> keys{
+        {ZVDeviceError::PermissionDenied, QStringLiteral("DeviceErrorPage.PermissionDenied")},
+        {ZVDeviceError::IOFailure, QStringLiteral("DeviceErrorPage.IOFailure")},
+        {ZVDeviceError::SendFailure, QStringLiteral("DeviceErrorPage.SendFailure")},
+        {ZVDeviceError::TimeOut, QStringLiteral("DeviceErrorPage.TimeOut")},
+        {ZVDeviceError::NotConnected, QStringLiteral("DeviceErrorPage.NotConnected")},
+        {ZVDeviceError::StorageUnavailable, QStringLiteral("DeviceErrorPage.StorageUnavailable")},
+        {ZVDeviceError::Unsupported, QStringLiteral("DeviceErrorPage.Unsupported")}};
+    return keys.value(code);
 }
 
 } // namespace
