@@ -8,6 +8,9 @@
 #include "platform/Clock.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "support/CaseName.h"
+#include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSynchManager.h"
+#include "zorviacore/ZVDeviceTrustStore.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVUSBDeviceManager.h"
 
@@ -100,26 +103,51 @@ TEST_F(EarlyUnplugTest, APhoneUnpluggedDuringTheLaunchGuardIsNotOpenedAndOpensWh
     EXPECT_EQ(f.window->authInfoView(), nullptr);
 }
 
-TEST_F(EarlyUnplugTest, AnUnplugJustAfterStartIsActedOnOnceTheGuardHasPassed)
+namespace {
+
+struct TransportCase
 {
+    friend void PrintTo(const TransportCase &c, std::ostream *os) { *os << c.transport; }
+    const char *transport;
+};
+
+class LaunchGuardDepartureTest : public EarlyUnplugTest, public ::testing::WithParamInterface<TransportCase>
+{
+};
+
+} // namespace
+
+TEST_P(LaunchGuardDepartureTest, AnUnplugJustAfterStartIsActedOnOnceTheGuardHasPassed)
+{
+    const QString transport = QString::fromUtf8(GetParam().transport);
+    const bool wifi = transport == ZVPhoneFolder::TransportWifi;
+    // Only a trusted phone connects over Wi-Fi.
+    ZVDeviceTrustStore::sharedInstance().trustDevice(Serial, QStringLiteral("P1"));
     // Opened before start-up's guard, as a phone opened by an earlier window is.
     f.startWatching();
-    const QString path = f.makePhone(QStringLiteral("P1"), Serial, ZVPhoneFolder::TransportUSB);
+    const QString path = f.makePhone(QStringLiteral("P1"), Serial, transport);
     ASSERT_TRUE(f.waitOpened(Serial));
+    const ZVGenericDevicePtr first = f.window->currentDevice();
     f.delegate->setLaunchTime(clock.start());
-    plug(path, false);
-    ASSERT_TRUE(waitPlugged(Serial, false));
+    ZVPhoneFolder(path).setTransport(ZVPhoneFolder::TransportNone);
+    ASSERT_TRUE(testsupport::waitFor([&] { return first->hasLeft(); }, 10000));
     ASSERT_TRUE(testsupport::runQueuedEvents());
     // Within the guard the departure waits: nothing is torn down yet.
-    EXPECT_NE(f.window->client(), nullptr);
+    EXPECT_EQ(f.window->currentDevice(), first);
+    EXPECT_FALSE(f.posted.contains(ZVDidWifiDeviceDisconnectedNotification));
 
     clock.set(5);
     ASSERT_TRUE(testsupport::waitFor([&] { return showsNoPhone(); }, 10000));
     EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarTandemo"));
-    plug(path, true);
+    // Closed as a departure closes it: the photo sync hears of a Wi-Fi phone leaving.
+    EXPECT_EQ(f.posted.count(ZVDidWifiDeviceDisconnectedNotification), wifi ? 1 : 0);
+    ZVPhoneFolder(path).setTransport(transport);
     ASSERT_TRUE(f.waitOpened(Serial));
     EXPECT_FALSE(f.window->currentDevice()->hasLeft());
 }
+
+INSTANTIATE_TEST_SUITE_P(Transports, LaunchGuardDepartureTest,
+                         ::testing::Values(TransportCase{"usb"}, TransportCase{"wifi"}), testsupport::CaseName());
 
 namespace {
 
