@@ -104,74 +104,81 @@ Closes closesDuring(const QString &path, const std::function<void()> &action)
     return closes;
 }
 
+// A folder holding files of the given names, watched from then on.
+class WatchedFolder
+{
+public:
+    explicit WatchedFolder(const QStringList &names) : watcher(reports.handler(), 20)
+    {
+        for (const QString &name : names)
+            writeBytes(path(name), "content");
+        watching = watcher.addPath(dir.path());
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    // A file made after everything else is reported in order after it: once
+    // it is seen, the rest was weighed.
+    bool settle()
+    {
+        writeBytes(path(QStringLiteral("sentinel")), "x");
+        return waitFor([&] { return reports.mentions(QStringLiteral("sentinel")); });
+    }
+    std::string all() const { return reports.names().join(QLatin1Char(' ')).toStdString(); }
+
+    testsupport::TempDir dir;
+    Reports reports;
+    ZVFolderWatcher watcher;
+    bool watching = false;
+};
+
 } // namespace
 
 TEST(ChangeWatchingTest, ReadingOrOpeningForWritingWithoutWritingIsNoChange)
 {
-    testsupport::TempDir dir;
-    const QString read = dir.filePath(QStringLiteral("read.mp3"));
-    const QString untouched = dir.filePath(QStringLiteral("untouched.mp3"));
-    const QString written = dir.filePath(QStringLiteral("written.mp3"));
-    for (const QString &path : {read, untouched, written})
-        writeBytes(path, "song");
-
-    Reports reports;
-    ZVFolderWatcher watcher(reports.handler(), 20);
-    ASSERT_TRUE(watcher.addPath(dir.path()));
+    WatchedFolder folder({QStringLiteral("read.mp3"), QStringLiteral("untouched.mp3"), QStringLiteral("written.mp3")});
+    ASSERT_TRUE(folder.watching);
     {
-        QFile file(read);
+        QFile file(folder.path(QStringLiteral("read.mp3")));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         file.readAll();
     }
     {
         // As a tag library that opens for writing whenever it may.
-        const int fd = ::open(QFile::encodeName(untouched).constData(), O_RDWR);
+        const int fd = ::open(QFile::encodeName(folder.path(QStringLiteral("untouched.mp3"))).constData(), O_RDWR);
         ASSERT_GE(fd, 0);
         char head[4];
         ASSERT_EQ(::read(fd, head, sizeof head), 4);
         ::close(fd);
     }
     {
-        QFile file(written);
+        QFile file(folder.path(QStringLiteral("written.mp3")));
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         file.seek(4);
         file.write("more");
     }
-    // Reported in order after the others: once it is seen, they were weighed.
-    writeBytes(dir.filePath(QStringLiteral("sentinel")), "x");
-    ASSERT_TRUE(waitFor([&] { return reports.mentions(QStringLiteral("sentinel")); }));
+    ASSERT_TRUE(folder.settle());
 
-    EXPECT_TRUE(reports.has(QStringLiteral("written.mp3"), ZVFolderWatcher::Event::Modified))
-        << reports.names().join(QLatin1Char(' ')).toStdString();
-    EXPECT_FALSE(reports.mentions(QStringLiteral("read.mp3"))) << reports.names().join(QLatin1Char(' ')).toStdString();
-    EXPECT_FALSE(reports.mentions(QStringLiteral("untouched.mp3")))
-        << reports.names().join(QLatin1Char(' ')).toStdString();
+    const Reports &reports = folder.reports;
+    EXPECT_TRUE(reports.has(QStringLiteral("written.mp3"), ZVFolderWatcher::Event::Modified)) << folder.all();
+    EXPECT_FALSE(reports.mentions(QStringLiteral("read.mp3"))) << folder.all();
+    EXPECT_FALSE(reports.mentions(QStringLiteral("untouched.mp3"))) << folder.all();
 }
 
 TEST(ChangeWatchingTest, ContentChangesAreStillReported)
 {
-    testsupport::TempDir dir;
-    const QString truncated = dir.filePath(QStringLiteral("truncated.txt"));
-    const QString touched = dir.filePath(QStringLiteral("touched.txt"));
-    const QString removed = dir.filePath(QStringLiteral("removed.txt"));
-    for (const QString &path : {truncated, touched, removed})
-        writeBytes(path, "content");
+    WatchedFolder folder(
+        {QStringLiteral("truncated.txt"), QStringLiteral("touched.txt"), QStringLiteral("removed.txt")});
+    ASSERT_TRUE(folder.watching);
+    writeBytes(folder.path(QStringLiteral("created.txt")), "new");
+    writeBytes(folder.path(QStringLiteral("truncated.txt")), QByteArray()); // opened with truncation, nothing written
+    touch(folder.path(QStringLiteral("touched.txt")));
+    QFile::remove(folder.path(QStringLiteral("removed.txt")));
+    ASSERT_TRUE(folder.settle());
 
-    Reports reports;
-    ZVFolderWatcher watcher(reports.handler(), 20);
-    ASSERT_TRUE(watcher.addPath(dir.path()));
-    writeBytes(dir.filePath(QStringLiteral("created.txt")), "new");
-    writeBytes(truncated, QByteArray()); // opened with truncation, nothing written
-    touch(touched);
-    QFile::remove(removed);
-    writeBytes(dir.filePath(QStringLiteral("sentinel")), "x");
-    ASSERT_TRUE(waitFor([&] { return reports.mentions(QStringLiteral("sentinel")); }));
-
-    const QString all = reports.names().join(QLatin1Char(' '));
-    EXPECT_TRUE(reports.has(QStringLiteral("created.txt"), ZVFolderWatcher::Event::Created)) << all.toStdString();
-    EXPECT_TRUE(reports.has(QStringLiteral("truncated.txt"), ZVFolderWatcher::Event::Modified)) << all.toStdString();
-    EXPECT_TRUE(reports.has(QStringLiteral("touched.txt"), ZVFolderWatcher::Event::Modified)) << all.toStdString();
-    EXPECT_TRUE(reports.has(QStringLiteral("removed.txt"), ZVFolderWatcher::Event::Deleted)) << all.toStdString();
+    const Reports &reports = folder.reports;
+    EXPECT_TRUE(reports.has(QStringLiteral("created.txt"), ZVFolderWatcher::Event::Created)) << folder.all();
+    EXPECT_TRUE(reports.has(QStringLiteral("truncated.txt"), ZVFolderWatcher::Event::Modified)) << folder.all();
+    EXPECT_TRUE(reports.has(QStringLiteral("touched.txt"), ZVFolderWatcher::Event::Modified)) << folder.all();
+    EXPECT_TRUE(reports.has(QStringLiteral("removed.txt"), ZVFolderWatcher::Event::Deleted)) << folder.all();
 }
 
 TEST(ChangeWatchingTest, ReadingASongsTagsOpensItReadOnlyAndLeavesItAsItWas)
