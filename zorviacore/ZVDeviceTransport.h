@@ -85,6 +85,10 @@ public:
     virtual ~ZVDeviceTransport() = default;
 
     virtual QString serialNumber() const = 0;
+    // True once the phone behind this transport has gone (unplugged,
+    // disconnected or no longer answering); it never comes back: a phone that
+    // returns gets a new transport.
+    virtual bool isDetached() const { return false; }
     // Null while the phone answers; 27 (send failure) or 28 (time-out) otherwise.
     virtual platform::Error linkError() = 0;
     // Identity and figures (KiB), plus "clientTimestamp" and "hostTimestamp".

@@ -8,17 +8,24 @@
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 namespace {
+// Only what alters a folder's content: never opens, reads or a close after
+// reading. IN_MODIFY is watched only to tell a close after writing from a
+// close of a file opened for writing that was left as it was.
 constexpr uint32_t kMask =
-    IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_ATTRIB;
-}
+    IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_DELETE_SELF | IN_ATTRIB;
+using Clock = std::chrono::steady_clock;
+} // namespace
 
 // Shared with the thread, so that a watcher destroyed from inside its own
 // handler lets the thread finish safely.
@@ -32,6 +39,8 @@ struct ZVFolderWatcher::State
     QHash<int, QString> m_watches;
     QHash<int, bool> m_recursive;
     QStringList m_ignoredPrefixes;
+    // Files written to since they were last closed (watcher thread only).
+    QSet<QString> m_written;
     std::atomic<bool> m_stop{false};
 
     ~State()
@@ -146,6 +155,7 @@ void ZVFolderWatcher::State::handle(const char *buffer, long length, QList<Event
         const QString path = folder + QLatin1Char('/') + name;
         const bool isDir = event->mask & IN_ISDIR;
         if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
+            m_written.remove(path);
             batch->append({Event::Deleted, path, isDir, bool(event->mask & IN_MOVED_FROM)});
         } else if (isDir && (event->mask & (IN_CREATE | IN_MOVED_TO))) {
             batch->append({Event::Created, path, true, bool(event->mask & IN_MOVED_TO)});
@@ -156,7 +166,14 @@ void ZVFolderWatcher::State::handle(const char *buffer, long length, QList<Event
         } else if (event->mask & IN_CREATE) {
             // Reported when the writer closes it (IN_CLOSE_WRITE), complete.
             batch->append({Event::Created, path, false});
-        } else if (event->mask & (IN_CLOSE_WRITE | IN_ATTRIB)) {
+        } else if (event->mask & IN_MODIFY) {
+            m_written.insert(path);
+        } else if (event->mask & IN_CLOSE_WRITE) {
+            // A file opened for writing but closed untouched (as some tag
+            // readers do) has not changed.
+            if (m_written.remove(path))
+                batch->append({Event::Modified, path, false});
+        } else if (event->mask & IN_ATTRIB) {
             batch->append({Event::Modified, path, false});
         }
     }
@@ -166,9 +183,18 @@ void ZVFolderWatcher::State::run()
 {
     alignas(inotify_event) char buffer[64 * 1024];
     QList<Event> batch;
+    // When the batch last grew: events that report nothing (writes still
+    // under way, ignored names) do not hold a batch back.
+    Clock::time_point lastReported = Clock::now();
     while (!m_stop) {
+        int timeout = -1;
+        if (!batch.isEmpty()) {
+            const auto quietFor =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastReported).count();
+            timeout = int(std::max<qint64>(0, quietMs - quietFor));
+        }
         pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, batch.isEmpty() ? -1 : quietMs);
+        const int ready = timeout == 0 ? 0 : ::poll(fds, 2, timeout);
         if (m_stop)
             break;
         if (ready == 0) {
@@ -201,12 +227,15 @@ void ZVFolderWatcher::State::run()
             [[maybe_unused]] auto got = ::read(m_wakeFd, &value, sizeof value);
         }
         if (fds[0].revents & POLLIN) {
+            const qsizetype before = batch.size();
             for (;;) {
                 const long length = ::read(m_fd, buffer, sizeof buffer);
                 if (length <= 0)
                     break;
                 handle(buffer, length, &batch);
             }
+            if (batch.size() != before)
+                lastReported = Clock::now();
         }
     }
 }

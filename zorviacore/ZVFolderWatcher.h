@@ -1,9 +1,12 @@
 #pragma once
 // Watches folder trees through inotify and reports what changed, by path, in
 // batches: events are collected until the tree has been quiet for a short
-// moment, so a file copied in pieces is reported once, complete. Folders that
-// appear are watched too, and the files they already hold are reported as
-// created. Batches arrive on the watcher's own thread.
+// moment, so a file copied in pieces is reported once, complete. Only changes
+// of content are reported (created, written and closed, moved, deleted,
+// attributes): opening and reading a file, or closing one opened for writing
+// without writing to it, is not a change. Folders that appear are watched
+// too, and the files they already hold are reported as created. Batches
+// arrive on the watcher's own thread.
 
 #include <QString>
 #include <QStringList>

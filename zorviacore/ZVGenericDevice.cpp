@@ -1,5 +1,6 @@
 #include "zorviacore/ZVGenericDevice.h"
 
+#include "platform/Clock.h"
 #include "platform/SystemInfo.h"
 #include "zorviacore/ZVDeviceTransport.h"
 
@@ -10,7 +11,7 @@
 
 ZVGenericDevice::ZVGenericDevice(QObject *parent) : QObject(parent)
 {
-    m_createOn = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    m_createOn = platform::Clock::currentMSecsSinceEpoch() / 1000.0;
 }
 
 ZVGenericDevice::~ZVGenericDevice() = default;
@@ -125,6 +126,12 @@ void ZVGenericDevice::setVendorId(quint16 vendorId)
 void ZVGenericDevice::setProductId(quint16 productId)
 {
     setValue(QStringLiteral("productId"), uint(productId));
+}
+
+bool ZVGenericDevice::hasLeft() const
+{
+    const std::shared_ptr<ZVDeviceTransport> link = transport();
+    return link && link->isDetached();
 }
 
 double ZVGenericDevice::createOn() const

@@ -55,7 +55,7 @@ public:
     quint16 productId() const;
     void setVendorId(quint16 vendorId);
     void setProductId(quint16 productId);
-    // Absolute time (seconds since 1970) at which this object was made.
+    // Absolute time (seconds since 1970, by platform::Clock) at which this object was made.
     double createOn() const;
     void setCreateOn(double seconds);
 
@@ -70,6 +70,10 @@ public:
 
     std::shared_ptr<ZVDeviceTransport> transport() const;
     void setTransport(std::shared_ptr<ZVDeviceTransport> transport);
+    // Whether the phone behind this object has gone for good. A phone that
+    // comes back is a new object, so an object that has left stays left. An
+    // object without a transport never leaves.
+    bool hasLeft() const;
 
     QString description() const;
 

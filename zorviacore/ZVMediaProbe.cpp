@@ -8,6 +8,7 @@
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <taglib/tfilestream.h>
 
 namespace ZVMediaProbe {
 
@@ -88,7 +89,12 @@ ImageInfo imageInfo(const QString &localPath)
 AudioInfo audioInfo(const QString &localPath)
 {
     AudioInfo info;
-    TagLib::FileRef ref(QFile::encodeName(localPath).constData(), true, TagLib::AudioProperties::Fast);
+    // Opened read-only: TagLib opens files for writing when it may, and a
+    // close after writing tells the folder watchers that the song changed.
+    TagLib::FileStream stream(QFile::encodeName(localPath).constData(), true);
+    if (!stream.isOpen())
+        return info;
+    TagLib::FileRef ref(&stream, true, TagLib::AudioProperties::Fast);
     if (ref.isNull())
         return info;
     if (TagLib::Tag *tag = ref.tag()) {

@@ -1,7 +1,8 @@
 #pragma once
 // Reads what the phone's media library knows about a local file: pixel size,
 // EXIF orientation and date taken of photos (exiv2), tags and audio properties
-// of songs (TagLib), and the EXIF table shown in the info popover.
+// of songs (TagLib), and the EXIF table shown in the info popover. Reading
+// never opens a file for writing.
 
 #include <QDateTime>
 #include <QMap>

@@ -284,12 +284,34 @@ QMap<QString, QVariantMap> ZVSimulatedPhone::readMetaData()
     return result;
 }
 
+ZVSimulatedPhone::MediaCacheEntry ZVSimulatedPhone::probed(const QString &localPath, qint64 size, qint64 modifiedMs,
+                                                           bool image)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_mediaCache.constFind(localPath);
+        if (it != m_mediaCache.cend() && it->size == size && it->modifiedMs == modifiedMs)
+            return *it;
+    }
+    MediaCacheEntry entry;
+    entry.size = size;
+    entry.modifiedMs = modifiedMs;
+    if (image)
+        entry.image = ZVMediaProbe::imageInfo(localPath);
+    else
+        entry.audio = ZVMediaProbe::audioInfo(localPath);
+    QMutexLocker lock(&m_mutex);
+    m_mediaCache.insert(localPath, entry);
+    return entry;
+}
+
 ZVFilePtr ZVSimulatedPhone::makeFile(const QString &localPath, const QString &path)
 {
     struct stat st = {};
     if (::stat(QFile::encodeName(localPath).constData(), &st) != 0)
         return nullptr;
     const QString ext = pathExtension(path);
+    const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     ZVFilePtr file;
     if (S_ISDIR(st.st_mode)) {
         file = std::make_shared<ZVDirectoryFile>(path);
@@ -300,26 +322,7 @@ ZVFilePtr ZVSimulatedPhone::makeFile(const QString &localPath, const QString &pa
         visual->setMediaId(mediaIdForPath(path));
         visual->setAlbumId(mediaIdForPath(stringByDeletingLastPathComponent(path)));
         if (image) {
-            const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-            ZVMediaProbe::ImageInfo info;
-            bool cached = false;
-            {
-                QMutexLocker lock(&m_mutex);
-                const auto it = m_mediaCache.constFind(localPath);
-                if (it != m_mediaCache.cend() && it->size == st.st_size && it->modifiedMs == modifiedMs) {
-                    info = it->image;
-                    cached = true;
-                }
-            }
-            if (!cached) {
-                info = ZVMediaProbe::imageInfo(localPath);
-                QMutexLocker lock(&m_mutex);
-                MediaCacheEntry entry;
-                entry.size = st.st_size;
-                entry.modifiedMs = modifiedMs;
-                entry.image = info;
-                m_mediaCache.insert(localPath, entry);
-            }
+            const ZVMediaProbe::ImageInfo info = probed(localPath, st.st_size, modifiedMs, true).image;
             visual->setWidth(info.width);
             visual->setHeight(info.height);
             visual->setOrientation(info.orientation);
@@ -328,7 +331,7 @@ ZVFilePtr ZVSimulatedPhone::makeFile(const QString &localPath, const QString &pa
         file = visual;
     } else if (ZVFile::isSupportedAudioExt(ext)) {
         auto song = std::make_shared<ZVAudioFile>(path);
-        const ZVMediaProbe::AudioInfo info = ZVMediaProbe::audioInfo(localPath);
+        const ZVMediaProbe::AudioInfo info = probed(localPath, st.st_size, modifiedMs, false).audio;
         song->setMediaId(mediaIdForPath(path));
         song->setTitle(info.title.isEmpty() ? QFileInfo(localPath).completeBaseName() : info.title);
         song->setArtist(info.artist);

@@ -32,7 +32,7 @@ public:
     const ZVPhoneFolder &folder() const { return m_folder; }
     // Set by the phone directory when the phone is unplugged: every call fails.
     void setDetached(bool detached) { m_detached = detached; }
-    bool isDetached() const { return m_detached; }
+    bool isDetached() const override { return m_detached; }
 
     // Maps a phone path to the local file; false (with the error) for a path
     // outside the phone's storage.
@@ -102,6 +102,9 @@ private:
         ZVMediaProbe::AudioInfo audio;
     };
     QHash<QString, MediaCacheEntry> m_mediaCache;
+    // What the probes read of a photo or a song, read again only when the
+    // file's size or modification time changed.
+    MediaCacheEntry probed(const QString &localPath, qint64 size, qint64 modifiedMs, bool image);
     QMap<QString, QVariantMap> m_lastMetaData;
     bool m_lastHeartbeatLost = false;
 

@@ -94,3 +94,18 @@ void ZVUSBDeviceManager::retryPending()
         phoneArrived(device);
     }
 }
+
+void ZVUSBDeviceManager::offerUnopenedDevices()
+{
+    ZVUSBDeviceManagerDelegate *d = delegate();
+    if (!m_watching || !d)
+        return;
+    const QList<ZVUSBDevicePtr> present = m_devices;
+    m_pending.clear();
+    for (const ZVUSBDevicePtr &device : present) {
+        if (device->hasLeft() || d->isUSBDeviceOpened(device->serialNumber()))
+            continue;
+        m_devices.removeAll(device);
+        phoneArrived(device);
+    }
+}

@@ -37,6 +37,11 @@ public:
     bool phoneArrived(const ZVUSBDevicePtr &device, bool fromWifi = false);
     void phoneLeft(const ZVUSBDevicePtr &device);
     void retryPending();
+    // Offers again every phone still plugged in that is not the open one:
+    // those refused and those announced while another phone was open. The
+    // delegate calls it after closing a phone whose departure it could not
+    // act on when it was reported (main thread).
+    void offerUnopenedDevices();
 
 private:
     ZVUSBDeviceManagerDelegate *delegate() const;

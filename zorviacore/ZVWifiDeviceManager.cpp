@@ -136,3 +136,14 @@ void ZVWifiDeviceManager::phoneVanished(const ZVWifiDevicePtr &device)
     m_connected.remove(device.data());
     m_devices.removeAll(device);
 }
+
+void ZVWifiDeviceManager::offerConnectedDevices()
+{
+    ZVWifiDeviceManagerDelegate *d = delegate();
+    if (!m_watching || !d)
+        return;
+    const QList<ZVWifiDevicePtr> known = m_devices;
+    for (const ZVWifiDevicePtr &device : known)
+        if (m_connected.contains(device.data()) && !device->hasLeft())
+            d->didWifiDeviceConnected(device);
+}

@@ -38,6 +38,10 @@ public:
     void phoneConnected(const ZVWifiDevicePtr &device);
     void phoneDisconnected(const ZVWifiDevicePtr &device);
     void phoneLost(const ZVWifiDevicePtr &device);
+    // Tells the delegate again of every phone connected over the network, for
+    // a delegate that closed a phone whose departure it could not act on when
+    // it was reported and now has none open (main thread).
+    void offerConnectedDevices();
 
 private:
     ZVWifiDeviceManagerDelegate *delegate() const;

@@ -10,6 +10,7 @@
 #include "content/ZVViewModelServices.h"
 #include "media/AudioPlayerHost.h"
 #include "platform/AppInfo.h"
+#include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
@@ -35,6 +36,7 @@
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVUSBDevice.h"
 #include "zorviacore/ZVUSBDeviceManager.h"
 #include "zorviacore/ZVWifiDeviceManager.h"
 
@@ -51,6 +53,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 
 namespace {
@@ -118,7 +122,8 @@ void AppDelegate::step(const QString &what)
 
 double AppDelegate::now()
 {
-    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+    // Through the injectable clock, so the device guards can be passed without waiting.
+    return platform::Clock::currentMSecsSinceEpoch() / 1000.0;
 }
 
 void AppDelegate::setMasterWindowController(TDMasterWindowController *controller)
@@ -615,6 +620,9 @@ bool AppDelegate::isAnyDeviceOpened()
 
 bool AppDelegate::askConnectUSBDevice(const QString &serialNumber)
 {
+    // The open phone is gone already: nothing to ask about, the cable wins.
+    if (closeOpenDeviceIfGone())
+        return true;
     const ZVGenericDevicePtr open = device();
     if (open && open->serialNumber() != serialNumber)
         return false;
@@ -662,14 +670,65 @@ bool AppDelegate::deferDuringLaunchGuard(std::function<void()> retry)
     return true;
 }
 
+bool AppDelegate::deferDepartureDuringGuards(const ZVGenericDevicePtr &device)
+{
+    const double guardEnd = std::max(m_launchTime + LaunchGuardSeconds, device->createOn() + YoungDeviceSeconds);
+    if (now() >= guardEnd)
+        return false;
+    // Not acted on now, so a flicker of the connection does not tear the
+    // phone down; but a phone that has really gone must not stay open.
+    closeGoneDeviceAfter(guardEnd);
+    return true;
+}
+
+void AppDelegate::closeGoneDeviceAfter(double guardEnd)
+{
+    const double remaining = guardEnd - now();
+    if (remaining > 0) {
+        const int ms = std::max(1, int(std::ceil(remaining * 1000)));
+        platform::Dispatch::after(
+            ms, [this, guardEnd] { closeGoneDeviceAfter(guardEnd); }, this);
+        return;
+    }
+    if (!closeOpenDeviceIfGone())
+        return;
+    // Phones that arrived while the gone one was still counted as open were
+    // refused or ignored: they are offered again now that nothing is open.
+    ZVUSBDeviceManager::sharedInstance().offerUnopenedDevices();
+    if (!device())
+        ZVWifiDeviceManager::sharedInstance().offerConnectedDevices();
+}
+
+bool AppDelegate::closeOpenDeviceIfGone()
+{
+    const ZVGenericDevicePtr open = device();
+    if (!open || !open->hasLeft() || !m_masterWindowController)
+        return false;
+    ZVLogger::information(QStringLiteral("The open phone %1 has gone; closing it").arg(open->serialNumber()));
+    // Closed as its departure would have closed it.
+    const bool usb = !open.objectCast<ZVUSBDevice>().isNull();
+    TDUsage::logTagData(usb ? QStringLiteral("USB_EVENT") : QStringLiteral("WIFI_EVENT"), QStringLiteral("DeviceLeft"),
+                        open->properties());
+    if (!usb)
+        platform::NotificationCenter::defaultCenter().post(ZVDidWifiDeviceDisconnectedNotification, open.data());
+    // Also closes a phone whose pages were never loaded (its first answer failed).
+    m_masterWindowController->closeUSBDevice(open->serialNumber());
+    return true;
+}
+
 void AppDelegate::didUSDDeviceArrived(const ZVUSBDevicePtr &device)
 {
     if (!device)
         return;
     if (deferDuringLaunchGuard([this, device] { didUSDDeviceArrived(device); }))
         return;
+    // Unplugged while its arrival waited for the guard: there is nothing to open.
+    if (device->hasLeft())
+        return;
     TDUsage::logTagData(QStringLiteral("USB_EVENT"), QStringLiteral("DeviceArrived"), device->properties());
     ZVWifiDeviceManager::sharedInstance().lazyRemoveDeviceBySerialNumber(device->serialNumber());
+    // A phone plugged back in replaces its own gone connection.
+    closeOpenDeviceIfGone();
     openDevice(device);
 }
 
@@ -677,8 +736,7 @@ void AppDelegate::didUSDDeviceLeft(const ZVUSBDevicePtr &device)
 {
     if (!device)
         return;
-    const double t = now();
-    if (t - m_launchTime < LaunchGuardSeconds || t - device->createOn() < YoungDeviceSeconds)
+    if (deferDepartureDuringGuards(device))
         return;
     TDUsage::logTagData(QStringLiteral("USB_EVENT"), QStringLiteral("DeviceLeft"), device->properties());
     if (m_masterWindowController)
@@ -718,10 +776,16 @@ void AppDelegate::didWifiDeviceConnected(const ZVWifiDevicePtr &device)
 {
     if (!device)
         return;
-    if (deferDuringLaunchGuard([this, device] { didWifiDeviceArrived(device); }))
+    if (deferDuringLaunchGuard([this, device] {
+            if (!device->hasLeft())
+                didWifiDeviceArrived(device);
+        }))
+        return;
+    if (device->hasLeft())
         return;
     TDUsage::logTagData(QStringLiteral("WIFI_EVENT"), QStringLiteral("DeviceArrived"), device->properties());
     ZVLogger::debug(QStringLiteral("Wifi device connected and begin open device"));
+    closeOpenDeviceIfGone();
     openDevice(device);
 }
 
@@ -729,8 +793,7 @@ void AppDelegate::didWifiDeviceDisconnected(const ZVWifiDevicePtr &device)
 {
     if (!device)
         return;
-    const double t = now();
-    if (t - m_launchTime < LaunchGuardSeconds || t - device->createOn() < YoungDeviceSeconds)
+    if (deferDepartureDuringGuards(device))
         return;
     TDUsage::logTagData(QStringLiteral("WIFI_EVENT"), QStringLiteral("DeviceLeft"), device->properties());
     platform::NotificationCenter::defaultCenter().post(ZVDidWifiDeviceDisconnectedNotification, device.data());

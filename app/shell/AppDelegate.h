@@ -130,6 +130,13 @@ public:
 private:
     // Within the guard after launch: runs retry once the guard has passed and answers true.
     bool deferDuringLaunchGuard(std::function<void()> retry);
+    // A departure within the guards (after launch, or of a device just made):
+    // answers true and, once the guards have passed, closes the open phone if
+    // it has really gone and offers the phones still there again.
+    bool deferDepartureDuringGuards(const ZVGenericDevicePtr &device);
+    void closeGoneDeviceAfter(double guardEnd);
+    // Closes the open phone when the phone behind it has gone; answers whether it did.
+    bool closeOpenDeviceIfGone();
     bool enforceSingleInstance();
     void setUpLogger();
 

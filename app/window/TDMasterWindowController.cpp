@@ -23,6 +23,7 @@
 #include "pluginapi/TDMasterAppSidebarProtocol.h"
 #include "pluginhost/TDClassRegistry.h"
 #include "pluginhost/TDMasterPluginController.h"
+#include "shell/AppDelegate.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "window/TDMasterSplitView.h"
 #include "window/TDViewControllerRegistry.h"
@@ -254,6 +255,9 @@ void TDMasterWindowController::closeThisWindow()
 void TDMasterWindowController::checkForUpdate()
 {
     ZVLogger::information(QStringLiteral("Checking for updates"));
+    // The same answer as the application menu's Check for Updates.
+    if (auto *delegate = qobject_cast<AppDelegate *>(parent()))
+        delegate->checkForUpdate();
 }
 
 double TDMasterWindowController::now()

@@ -11,6 +11,7 @@
 #include "Categories/NSImage+FinderImage.h"
 #include "Utils/ZVLogger.h"
 #include "Views/ZVCustomDrawBGView.h"
+#include "connect/ZVConnectionErrorText.h"
 #include "connect/ZVIntroViewController.h"
 #include "content/ZVRightViewController.h"
 #include "photos/ZVPhotoViewController.h"
@@ -466,7 +467,7 @@ void TDMasterWindowController::heartBeatGoneNotification(QObject *object)
     const auto L = [](const char *key) { return platform::L(QString::fromUtf8(key)); };
     if (transferType == ZVGenericDevice::TransferTypeWifi)
         showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
-            L("无线网络断开"), L("Wifi session is closed reason"), L("Wifi session is closed"), L("Back To Home"),
+            L("Wi-Fi disconnected"), L("Wifi session is closed reason"), L("Wifi session is closed"), L("Back To Home"),
             QStringLiteral("error_wrong"), L("Get help"), wifiHelpURL(), QString());
     else if (transferType == ZVGenericDevice::TransferTypeUSB)
         showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
@@ -623,10 +624,17 @@ void TDMasterWindowController::displayDeviceError(const platform::Error &error)
     TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("FAILED"),
                     QStringLiteral("%1:%2").arg(error.domain()).arg(error.code()), 1, 1);
     ZVLogger::warning(QStringLiteral("Device error %1: %2").arg(error.code()).arg(error.description()));
+    // A phone that went away while it was opened is closed: the user is back
+    // at the start page, ready to plug it in again, not on an error page.
+    if (m_client && m_client->device() && m_client->device()->hasLeft()) {
+        ejectAction(m_client);
+        return;
+    }
     const auto L = [](const char *key) { return platform::L(QString::fromUtf8(key)); };
     showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
-        L("connect device error"), error.description(), L("Re-plugin your device"), L("Retry"),
-        QStringLiteral("error_wrong"), L("Check for Solutions"), usbHelpURL(), QString());
+        L("connect device error"), ZVConnectionErrorText::messageForError(error), L("Re-plugin your device"),
+        L("Retry"), QStringLiteral("error_wrong"), L("Check for Solutions"), usbHelpURL(), QString());
+    ZVConnectionErrorText::addDetailLine(m_authInfoView, ZVConnectionErrorText::detailForError(error));
 }
 
 void TDMasterWindowController::
@@ -685,8 +693,16 @@ void TDMasterWindowController::
     QPointer<TDMasterWindowController> self(this);
     connect(yes, &QPushButton::clicked, this, [self] {
         platform::Dispatch::main([self] {
-            if (self)
+            if (!self)
+                return;
+            // Retry reads the open phone again; with no phone left to read
+            // ("Back To Home" after a lost connection) the start page returns.
+            if (self->m_client) {
                 self->_reloadDevice();
+            } else {
+                self->cleangrayoutWindow();
+                self->selectURLSendNotification(SidebarTandemo, true);
+            }
         });
     });
     connect(update, &QPushButton::clicked, this, &TDMasterWindowController::checkForUpdate);

@@ -273,7 +273,7 @@ TEST_P(HeartbeatLossTest, ClosesThePhoneAndShowsTheErrorPageOfItsTransport)
 INSTANTIATE_TEST_SUITE_P(Transports, HeartbeatLossTest,
                          ::testing::Values(HeartbeatCase{"usb", "Re-plugin your device", "connect device error",
                                                          "connect device error reason (AOA)", true},
-                                           HeartbeatCase{"wifi", "Wifi session is closed", "无线网络断开",
+                                           HeartbeatCase{"wifi", "Wifi session is closed", "Wi-Fi disconnected",
                                                          "Wifi session is closed reason", false}),
                          testsupport::CaseName());
 
