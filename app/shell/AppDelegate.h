@@ -14,11 +14,14 @@
 //
 // Everything runs on the main thread.
 
+#include "shell/TDInstanceChannel.h"
 #include "shell/TDLaunchOptions.h"
+#include "shell/TDMainMenu.h"
 #include "zorviacore/ZVUSBDeviceManagerDelegate.h"
 #include "zorviacore/ZVWifiDeviceManagerDelegate.h"
 
 #include <QLockFile>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QRecursiveMutex>
@@ -44,9 +47,21 @@ public:
     explicit AppDelegate(QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // The start-up sequence. False when another copy runs: the user was told
-    // and the process should end with status 0.
+    // The start-up sequence. False when another copy runs: that copy took
+    // this launch over (handedOver()), or the user was told that it could not
+    // be reached; either way the process should end with status 0.
     bool applicationDidFinishLaunching(const QStringList &arguments);
+    bool handedOver() const { return m_handedOver; }
+    // A later launch of the program handed over its arguments: the window
+    // comes to the front (shown again when it was closed) and the start row
+    // and device options are taken as at start-up. Before the window exists
+    // the launch waits for it.
+    void laterLaunch(const QStringList &arguments);
+    // The menu bar on the main window (made at start-up).
+    void installMainMenu();
+    TDMainMenu *mainMenu() const { return m_mainMenu; }
+    // The single-copy socket this copy listens on, empty when none.
+    QString instanceSocketPath() const;
     void applicationShouldTerminate();
     void applicationWillTerminate();
     bool applicationShouldHandleReopenHasVisibleWindows(bool hasVisibleWindows);
@@ -130,10 +145,11 @@ public:
 private:
     // Within the guard after launch: runs retry once the guard has passed and answers true.
     bool deferDuringLaunchGuard(std::function<void()> retry);
-    bool enforceSingleInstance();
+    bool enforceSingleInstance(const QStringList &arguments);
+    void listenForLaterLaunches(const QString &socketPath);
     void setUpLogger();
 
-    void readDeviceOption();
+    void readDeviceOption(const TDLaunchOptions &options);
     void askFirstLaunchQuestion();
     void startReachability();
     void launchAtLoginObserverA();
@@ -160,6 +176,11 @@ private:
     QPointer<QMenu> m_helpMenu;
     TDLaunchOptions m_options;
     std::unique_ptr<QLockFile> m_instanceLock;
+    QPointer<TDInstanceChannel> m_instanceChannel;
+    bool m_handedOver = false;
+    QList<QStringList> m_pendingLaterLaunches;
+    QPointer<TDMainMenu> m_mainMenu;
+    QPointer<QMessageBox> m_aboutBox;
     double m_lastLaunchAtLoginWrite = 0;
     bool m_loggerReady = false;
     QStringList m_pendingSteps;
