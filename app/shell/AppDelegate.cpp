@@ -438,7 +438,11 @@ void AppDelegate::observeNotifications()
         platform::NotificationCenter::defaultCenter().post(QStringLiteral("VKOpenCreateAction"), nullptr,
                                                            {{QStringLiteral("object"), QString()}});
     });
-    const auto gotoCloud = [this](const auto &) { preferenceAction(); };
+    const auto gotoCloud = [this](const auto &) {
+        preferenceAction();
+        ZVPreferenceController::sharedPrefsWindowController()->displayViewForIdentifierAnimate(
+            platform::L(QStringLiteral("Orvello Cloud")), true);
+    };
     center.addObserver(this, QStringLiteral("ZVCloudJumpToLogin"), nullptr, gotoCloud);
     center.addObserver(this, QStringLiteral("VKOpenCloudAction"), nullptr, gotoCloud);
 }
@@ -490,9 +494,20 @@ bool AppDelegate::applicationShouldHandleReopenHasVisibleWindows(bool hasVisible
 
 void AppDelegate::preferenceAction()
 {
+    preferenceActionSelectedIdentifier(QString());
+}
+
+void AppDelegate::preferenceActionSelectedIdentifier(const QString &identifier)
+{
     if (m_masterWindowController)
         m_masterWindowController->makeKeyAndOrderFront();
-    ZVPreferenceController::sharedPrefsWindowController()->showWindow(this);
+    ZVPreferenceController *preferences = ZVPreferenceController::sharedPrefsWindowController();
+    preferences->showWindow(this);
+    // Showing builds the pages afresh; one of them must be put in the window.
+    if (!identifier.isEmpty())
+        preferences->displayViewForIdentifierAnimate(identifier, false);
+    else
+        preferences->displayViewForDefaultIdentifierAnimate(false);
 }
 
 void AppDelegate::installViewModelServices()

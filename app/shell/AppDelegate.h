@@ -69,6 +69,9 @@ public:
 
     // Menu actions.
     void preferenceAction();
+    // The preferences window in front with the page of the identifier (its
+    // title), or the first page when the identifier is empty.
+    void preferenceActionSelectedIdentifier(const QString &identifier);
     // Hands the file models what they need of the application: the app-folder
     // table, the connection state and the image downloader.
     void installViewModelServices();

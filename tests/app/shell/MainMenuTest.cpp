@@ -250,6 +250,10 @@ TEST_F(MainMenuTest, EachCommandReachesWhatItStandsFor)
     QMainWindow *preferences = ZVPreferenceController::sharedPrefsWindowController()->window();
     ASSERT_NE(preferences, nullptr);
     EXPECT_TRUE(testsupport::waitFor([&] { return preferences->isVisible(); }));
+    // With its first page (General) in it, not an empty window.
+    QWidget *general = ZVPreferenceController::sharedPrefsWindowController()->generalPreferenceView();
+    ASSERT_NE(general, nullptr);
+    EXPECT_TRUE(testsupport::waitFor([&] { return general->isVisible(); }));
     preferences->hide();
 
     // About: a box with the name, the version and what the program is for.

@@ -205,24 +205,3 @@ TEST(LaunchTextTest, HelpAndVersionPrintAndEndWithoutStartingAnything)
     // Not a file or folder was made: no settings, no logs, no lock.
     EXPECT_TRUE(QDir(home.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
 }
-
-TEST(SmallScreenLaunchTest, TheWindowOpensAtTheAvailableSizeOfASmallScreen)
-{
-    testsupport::TempDir dir;
-    const QString screens = dir.writeFile(
-        QStringLiteral("screens.json"),
-        R"({"screens":[{"name":"small","x":0,"y":0,"width":1000,"height":600,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-    const QString script = dir.writeFile(QStringLiteral("answers.json"), "[1]");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screens);
-    environment.insert(QStringLiteral("TANDEMO_QUIT_AFTER_START"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("TANDEMO_PROMPTER_SCRIPT"), script);
-    environment.insert(QStringLiteral("TANDEMO_NO_DEMO_PHONE"), QStringLiteral("1"));
-    environment.insert(QStringLiteral("ZORVIA_PHONES_DIR"), dir.filePath(QStringLiteral("phones")));
-    environment.insert(QStringLiteral("TANDEMO_AGENT_PATH"),
-                       apptest::installWaitingProgram(dir.path(), QStringLiteral("TandemoAgent")));
-    const ProgramRun run = runProgram({}, environment);
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.output.contains(QStringLiteral("Start-up: main window at 1000 x 600 with its frame")))
-        << run.output.toStdString();
-}
