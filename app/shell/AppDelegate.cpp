@@ -53,6 +53,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <utility>
@@ -508,6 +509,19 @@ void AppDelegate::preferenceActionSelectedIdentifier(const QString &identifier)
         preferences->displayViewForIdentifierAnimate(identifier, false);
     else
         preferences->displayViewForDefaultIdentifierAnimate(false);
+    // It is placed from its starting frame before a page gives it its size,
+    // so on a short screen it can start above the top; keep it on the screen.
+    QWidget *window = preferences->window();
+    if (window && window->screen()) {
+        const QRect available = window->screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const int x =
+            std::clamp(frame.x(), available.left(), std::max(available.left(), available.right() - frame.width() + 1));
+        const int y =
+            std::clamp(frame.y(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1));
+        if (QPoint(x, y) != frame.topLeft())
+            window->move(x, y);
+    }
 }
 
 void AppDelegate::installViewModelServices()

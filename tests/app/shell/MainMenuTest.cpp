@@ -254,6 +254,8 @@ TEST_F(MainMenuTest, EachCommandReachesWhatItStandsFor)
     QWidget *general = ZVPreferenceController::sharedPrefsWindowController()->generalPreferenceView();
     ASSERT_NE(general, nullptr);
     EXPECT_TRUE(testsupport::waitFor([&] { return general->isVisible(); }));
+    // Fully on the screen, though it was placed before the page sized it.
+    EXPECT_TRUE(preferences->screen()->availableGeometry().contains(preferences->frameGeometry()));
     preferences->hide();
 
     // About: a box with the name, the version and what the program is for.
