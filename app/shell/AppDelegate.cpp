@@ -273,11 +273,6 @@ void AppDelegate::installMainMenu()
         m_mainMenu = new TDMainMenu(this, m_masterWindowController);
 }
 
-QString AppDelegate::instanceSocketPath() const
-{
-    return m_instanceChannel && m_instanceChannel->isListening() ? m_instanceChannel->path() : QString();
-}
-
 void AppDelegate::laterLaunch(const QStringList &arguments)
 {
     if (!m_masterWindowController) {
@@ -305,7 +300,6 @@ bool AppDelegate::enforceSingleInstance(const QStringList &arguments)
     }
     // Another copy runs: it takes this launch over when it can be reached.
     if (TDInstanceChannel::sendArguments(socketPath, arguments)) {
-        m_handedOver = true;
         std::fputs("Tandemo is already running; its window was brought to the front.\n", stdout);
         std::fflush(stdout);
         return false;

@@ -48,10 +48,9 @@ public:
     ~AppDelegate() override;
 
     // The start-up sequence. False when another copy runs: that copy took
-    // this launch over (handedOver()), or the user was told that it could not
-    // be reached; either way the process should end with status 0.
+    // this launch over, or the user was told that it could not be reached;
+    // either way the process should end with status 0.
     bool applicationDidFinishLaunching(const QStringList &arguments);
-    bool handedOver() const { return m_handedOver; }
     // A later launch of the program handed over its arguments: the window
     // comes to the front (shown again when it was closed) and the start row
     // and device options are taken as at start-up. Before the window exists
@@ -60,8 +59,6 @@ public:
     // The menu bar on the main window (made at start-up).
     void installMainMenu();
     TDMainMenu *mainMenu() const { return m_mainMenu; }
-    // The single-copy socket this copy listens on, empty when none.
-    QString instanceSocketPath() const;
     void applicationShouldTerminate();
     void applicationWillTerminate();
     bool applicationShouldHandleReopenHasVisibleWindows(bool hasVisibleWindows);
@@ -180,7 +177,6 @@ private:
     TDLaunchOptions m_options;
     std::unique_ptr<QLockFile> m_instanceLock;
     QPointer<TDInstanceChannel> m_instanceChannel;
-    bool m_handedOver = false;
     QList<QStringList> m_pendingLaterLaunches;
     QPointer<TDMainMenu> m_mainMenu;
     QPointer<QMessageBox> m_aboutBox;
