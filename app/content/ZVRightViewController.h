@@ -154,7 +154,14 @@ public:
     // The context menu, made on first use; its items carry their action name and tag.
     QMenu *rightClickMenu();
     void menuWillOpen(QMenu *menu);
-    bool validateMenuItem(QAction *item);
+    // Pages that add commands (a copy of their own, say) widen the answers.
+    virtual bool validateMenuItem(QAction *item);
+    // The application's Edit commands ("copy", "paste", "deleteCommand",
+    // "selectAll", as the item's action): whether the page has the command
+    // at all, and running it with the item when the page has it and its
+    // validation enables it (answers whether it ran).
+    bool answersMenuItemAction(const QByteArray &action) const;
+    bool performEditCommand(QAction *item);
     // Enables the toolbar's delete button for the selection and refreshes the status text.
     void validationButtons();
     // Adds an item that sends the named member of the page (with the item) when chosen.

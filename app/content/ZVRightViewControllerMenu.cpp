@@ -91,6 +91,21 @@ void ZVRightViewController::triggerMenuItem(QAction *item)
                               .arg(QLatin1String(metaObject()->className()), QString::fromLatin1(action)));
 }
 
+bool ZVRightViewController::answersMenuItemAction(const QByteArray &action) const
+{
+    return !action.isEmpty() &&
+           metaObject()->indexOfMethod(
+               QMetaObject::normalizedSignature(QByteArray(action + "(QObject*)")).constData()) >= 0;
+}
+
+bool ZVRightViewController::performEditCommand(QAction *item)
+{
+    if (!answersMenuItemAction(menuItemAction(item)) || !validateMenuItem(item))
+        return false;
+    triggerMenuItem(item);
+    return true;
+}
+
 QMenu *ZVRightViewController::rightClickMenu()
 {
     if (m_rightClickMenu)

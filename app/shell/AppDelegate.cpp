@@ -26,6 +26,8 @@
 #include "shell/Prefs.h"
 #include "shell/TDAutostartKeeper.h"
 #include "shell/TDCrashReporter.h"
+#include "shell/TDInstanceChannel.h"
+#include "shell/TDMainMenu.h"
 #include "shell/TDSleepWatcher.h"
 #include "shell/TDUsage.h"
 #include "sidebar/ZVImageDownloader.h"
@@ -56,6 +58,8 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -148,8 +152,8 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
         step(QStringLiteral("signal reporter installed"));
     }
 
-    // 3: one copy per user.
-    if (!enforceSingleInstance())
+    // 3: one copy per user; a later launch is handed to the running copy.
+    if (!enforceSingleInstance(arguments))
         return false;
     step(QStringLiteral("single copy"));
 
@@ -187,7 +191,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
     step(QStringLiteral("adb stopped"));
 
     // 15: the device the agent launched us for.
-    readDeviceOption();
+    readDeviceOption(m_options);
 
     // 16: the devices-list window.
     m_window = new QWidget();
@@ -233,11 +237,19 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
     ZVCloudAccountManager::shareInstance()->excuteCompatibilityLogic();
     step(QStringLiteral("cloud account checked"));
 
-    // 25: main window.
+    // 25: main window, with the menu bar, sized for the screen it opens on.
     if (!m_masterWindowController)
         m_masterWindowController = new TDMasterWindowController(this);
+    installMainMenu();
+    TDMasterWindow *window = m_masterWindowController->window();
+    if (window)
+        window->fitToScreen(QGuiApplication::primaryScreen());
     m_masterWindowController->makeKeyAndOrderFront();
     step(QStringLiteral("main window opened"));
+    if (window)
+        step(QStringLiteral("main window at %1 x %2 with its frame")
+                 .arg(window->frameGeometry().width())
+                 .arg(window->frameGeometry().height()));
 
     // 26: start row.
     if (!m_options.startURL.isEmpty()) {
@@ -251,20 +263,55 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
             },
             this);
     }
+
+    // Launches that arrived while the window was still being made.
+    const QList<QStringList> pending = std::exchange(m_pendingLaterLaunches, {});
+    for (const QStringList &later : pending)
+        laterLaunch(later);
     return true;
 }
 
-bool AppDelegate::enforceSingleInstance()
+void AppDelegate::installMainMenu()
+{
+    if (!m_mainMenu && m_masterWindowController && m_masterWindowController->window())
+        m_mainMenu = new TDMainMenu(this, m_masterWindowController);
+}
+
+void AppDelegate::laterLaunch(const QStringList &arguments)
+{
+    if (!m_masterWindowController) {
+        m_pendingLaterLaunches.append(arguments);
+        return;
+    }
+    ZVLogger::information(QStringLiteral("A later launch brings the window to the front"));
+    const TDLaunchOptions options = TDLaunchOptions::fromArguments(arguments);
+    readDeviceOption(options);
+    reopenTandemo();
+    if (!options.startURL.isEmpty())
+        m_masterWindowController->selectURLSendNotification(options.startURL, true);
+}
+
+bool AppDelegate::enforceSingleInstance(const QStringList &arguments)
 {
     const QString folder = NSApplicationZorvia::applicationSupportFolder();
+    const QString socketPath = TDInstanceChannel::socketPathFor(folder);
     m_instanceLock = std::make_unique<QLockFile>(folder + QStringLiteral("/Tandemo.lock"));
     // The lock is held for the whole run; only a lock whose owner is gone is stale.
     m_instanceLock->setStaleLockTime(0);
-    if (m_instanceLock->tryLock(0))
+    if (m_instanceLock->tryLock(0)) {
+        listenForLaterLaunches(socketPath);
         return true;
+    }
+    // Another copy runs: it takes this launch over when it can be reached.
+    if (TDInstanceChannel::sendArguments(socketPath, arguments)) {
+        std::fputs("Tandemo is already running; its window was brought to the front.\n", stdout);
+        std::fflush(stdout);
+        return false;
+    }
     if (m_instanceLock->error() != QLockFile::LockFailedError) {
         // A lock that cannot be made must not keep the program from running.
-        ZVLogger::warning(QStringLiteral("Could not take the single-copy lock in %1").arg(folder));
+        step(QStringLiteral("could not take the single-copy lock in %1").arg(folder));
+        listenForLaterLaunches(socketPath);
         return true;
     }
     const QString name = platform::AppInfo::infoValue(QStringLiteral("CFBundleName")).toString();
@@ -276,6 +323,15 @@ bool AppDelegate::enforceSingleInstance()
     alert.buttons = {platform::L(QStringLiteral("OK"))};
     platform::Prompter::current().runAlert(alert);
     return false;
+}
+
+void AppDelegate::listenForLaterLaunches(const QString &socketPath)
+{
+    m_instanceChannel = new TDInstanceChannel(this);
+    connect(m_instanceChannel, &TDInstanceChannel::argumentsReceived, this, &AppDelegate::laterLaunch);
+    if (!m_instanceChannel->listen(socketPath))
+        step(socketPath.isEmpty() ? QStringLiteral("later launches are not heard: the runtime folder is not private")
+                                  : QStringLiteral("later launches are not heard at %1").arg(socketPath));
 }
 
 void AppDelegate::setUpLogger()
@@ -318,11 +374,11 @@ void AppDelegate::recordLaunchEvents()
     }
 }
 
-void AppDelegate::readDeviceOption()
+void AppDelegate::readDeviceOption(const TDLaunchOptions &options)
 {
-    if (!m_options.device)
+    if (!options.device)
         return;
-    const TDLaunchDevice &device = *m_options.device;
+    const TDLaunchDevice &device = *options.device;
     m_launchSerialNum = device.serialNumber;
     ZVUSBDevice description(device.locationId);
     description.setAddressId(device.addressId);
@@ -381,7 +437,11 @@ void AppDelegate::observeNotifications()
         platform::NotificationCenter::defaultCenter().post(QStringLiteral("VKOpenCreateAction"), nullptr,
                                                            {{QStringLiteral("object"), QString()}});
     });
-    const auto gotoCloud = [this](const auto &) { preferenceAction(); };
+    const auto gotoCloud = [this](const auto &) {
+        preferenceAction();
+        ZVPreferenceController::sharedPrefsWindowController()->displayViewForIdentifierAnimate(
+            platform::L(QStringLiteral("Orvello Cloud")), true);
+    };
     center.addObserver(this, QStringLiteral("ZVCloudJumpToLogin"), nullptr, gotoCloud);
     center.addObserver(this, QStringLiteral("VKOpenCloudAction"), nullptr, gotoCloud);
 }
@@ -433,9 +493,33 @@ bool AppDelegate::applicationShouldHandleReopenHasVisibleWindows(bool hasVisible
 
 void AppDelegate::preferenceAction()
 {
+    preferenceActionSelectedIdentifier(QString());
+}
+
+void AppDelegate::preferenceActionSelectedIdentifier(const QString &identifier)
+{
     if (m_masterWindowController)
         m_masterWindowController->makeKeyAndOrderFront();
-    ZVPreferenceController::sharedPrefsWindowController()->showWindow(this);
+    ZVPreferenceController *preferences = ZVPreferenceController::sharedPrefsWindowController();
+    preferences->showWindow(this);
+    // Showing builds the pages afresh; one of them must be put in the window.
+    if (!identifier.isEmpty())
+        preferences->displayViewForIdentifierAnimate(identifier, false);
+    else
+        preferences->displayViewForDefaultIdentifierAnimate(false);
+    // It is placed from its starting frame before a page gives it its size,
+    // so on a short screen it can start above the top; keep it on the screen.
+    QWidget *window = preferences->window();
+    if (window && window->screen()) {
+        const QRect available = window->screen()->availableGeometry();
+        const QRect frame = window->frameGeometry();
+        const int x =
+            std::clamp(frame.x(), available.left(), std::max(available.left(), available.right() - frame.width() + 1));
+        const int y =
+            std::clamp(frame.y(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1));
+        if (QPoint(x, y) != frame.topLeft())
+            window->move(x, y);
+    }
 }
 
 void AppDelegate::installViewModelServices()
@@ -492,8 +576,12 @@ void AppDelegate::checkLogAction()
     const QString path = ZVLogger::folderPath() + QLatin1Char('/') + ZVLogger::filename();
     // The path is one argument of the command, never part of a shell text.
     platform::Error error;
-    if (!platform::Workspace::runInTerminal({QStringLiteral("tail"), QStringLiteral("-f"), path}, &error))
-        ZVLogger::debug(QStringLiteral("Showing the log failed: %1").arg(error.description()));
+    if (platform::Workspace::runInTerminal({QStringLiteral("tail"), QStringLiteral("-f"), path}, &error))
+        return;
+    // No terminal: the log opens in the desktop's program for text files.
+    ZVLogger::debug(QStringLiteral("Showing the log in a terminal failed: %1").arg(error.description()));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ZVLogger::debug(QStringLiteral("Opening the log failed: %1").arg(path));
 }
 
 void AppDelegate::sendFeedbackAction()
@@ -503,9 +591,24 @@ void AppDelegate::sendFeedbackAction()
 
 void AppDelegate::aboutAction()
 {
-    QMessageBox::about(m_masterWindowController ? m_masterWindowController->window() : nullptr,
-                       platform::AppInfo::productName(),
-                       QStringLiteral("%1 %2").arg(platform::AppInfo::productName(), platform::AppInfo::version()));
+    // One box, not modal: choosing About again brings it to the front.
+    if (!m_aboutBox) {
+        const QString product = platform::AppInfo::productName();
+        auto *box = new QMessageBox(m_masterWindowController ? m_masterWindowController->window() : nullptr);
+        box->setObjectName(QStringLiteral("TDAboutBox"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::NonModal);
+        box->setWindowTitle(withArgument(platform::L(QStringLiteral("About %@")), product));
+        box->setIconPixmap(QApplication::windowIcon().pixmap(64, 64));
+        box->setText(QStringLiteral("<b>%1</b>").arg(product.toHtmlEscaped()));
+        box->setInformativeText(withArgument(platform::L(QStringLiteral("Version %@")), platform::AppInfo::version()) +
+                                QStringLiteral("\n\n") + platform::L(QStringLiteral("AboutDescription")));
+        box->setStandardButtons(QMessageBox::Ok);
+        m_aboutBox = box;
+    }
+    m_aboutBox->show();
+    m_aboutBox->raise();
+    m_aboutBox->activateWindow();
 }
 
 void AppDelegate::helpAction()
@@ -524,13 +627,23 @@ void AppDelegate::quickguideAction()
 
 void AppDelegate::checkForUpdate()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.orvello.com/apps/tandemo/download")));
+    // There is no updater inside the program: new versions come the way
+    // this one came, and the user is told so with the version installed.
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("informational");
+    alert.title = withArgument(platform::L(QStringLiteral("UpdateCheckTitle")), platform::AppInfo::version());
+    alert.informative = platform::L(QStringLiteral("UpdateCheckInformative"));
+    alert.buttons = {platform::L(QStringLiteral("OK"))};
+    platform::Prompter::current().runAlert(alert);
 }
 
 void AppDelegate::reopenTandemo()
 {
-    if (m_masterWindowController)
-        m_masterWindowController->makeKeyAndOrderFront();
+    if (!m_masterWindowController)
+        return;
+    if (QWidget *window = m_masterWindowController->window(); window && window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    m_masterWindowController->makeKeyAndOrderFront();
 }
 
 void AppDelegate::setHelpMenu(QMenu *menu)

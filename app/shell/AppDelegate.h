@@ -14,11 +14,14 @@
 //
 // Everything runs on the main thread.
 
+#include "shell/TDInstanceChannel.h"
 #include "shell/TDLaunchOptions.h"
+#include "shell/TDMainMenu.h"
 #include "zorviacore/ZVUSBDeviceManagerDelegate.h"
 #include "zorviacore/ZVWifiDeviceManagerDelegate.h"
 
 #include <QLockFile>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QRecursiveMutex>
@@ -44,9 +47,18 @@ public:
     explicit AppDelegate(QObject *parent = nullptr);
     ~AppDelegate() override;
 
-    // The start-up sequence. False when another copy runs: the user was told
-    // and the process should end with status 0.
+    // The start-up sequence. False when another copy runs: that copy took
+    // this launch over, or the user was told that it could not be reached;
+    // either way the process should end with status 0.
     bool applicationDidFinishLaunching(const QStringList &arguments);
+    // A later launch of the program handed over its arguments: the window
+    // comes to the front (shown again when it was closed) and the start row
+    // and device options are taken as at start-up. Before the window exists
+    // the launch waits for it.
+    void laterLaunch(const QStringList &arguments);
+    // The menu bar on the main window (made at start-up).
+    void installMainMenu();
+    TDMainMenu *mainMenu() const { return m_mainMenu; }
     void applicationShouldTerminate();
     void applicationWillTerminate();
     bool applicationShouldHandleReopenHasVisibleWindows(bool hasVisibleWindows);
@@ -54,6 +66,9 @@ public:
 
     // Menu actions.
     void preferenceAction();
+    // The preferences window in front with the page of the identifier (its
+    // title), or the first page when the identifier is empty.
+    void preferenceActionSelectedIdentifier(const QString &identifier);
     // Hands the file models what they need of the application: the app-folder
     // table, the connection state and the image downloader.
     void installViewModelServices();
@@ -137,10 +152,11 @@ private:
     void closeGoneDeviceAfter(double guardEnd);
     // Closes the open phone when the phone behind it has gone; answers whether it did.
     bool closeOpenDeviceIfGone();
-    bool enforceSingleInstance();
+    bool enforceSingleInstance(const QStringList &arguments);
+    void listenForLaterLaunches(const QString &socketPath);
     void setUpLogger();
 
-    void readDeviceOption();
+    void readDeviceOption(const TDLaunchOptions &options);
     void askFirstLaunchQuestion();
     void startReachability();
     void launchAtLoginObserverA();
@@ -167,6 +183,10 @@ private:
     QPointer<QMenu> m_helpMenu;
     TDLaunchOptions m_options;
     std::unique_ptr<QLockFile> m_instanceLock;
+    QPointer<TDInstanceChannel> m_instanceChannel;
+    QList<QStringList> m_pendingLaterLaunches;
+    QPointer<TDMainMenu> m_mainMenu;
+    QPointer<QMessageBox> m_aboutBox;
     double m_lastLaunchAtLoginWrite = 0;
     bool m_loggerReady = false;
     QStringList m_pendingSteps;

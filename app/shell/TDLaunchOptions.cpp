@@ -1,5 +1,7 @@
 #include "shell/TDLaunchOptions.h"
 
+#include "platform/AppInfo.h"
+
 TDLaunchOptions TDLaunchOptions::fromArguments(const QStringList &arguments)
 {
     TDLaunchOptions options;
@@ -37,4 +39,39 @@ TDLaunchOptions TDLaunchOptions::fromArguments(const QStringList &arguments)
         }
     }
     return options;
+}
+
+std::optional<QString> TDLaunchOptions::informationText(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument == QStringLiteral("--help"))
+            return usageText();
+        if (argument == QStringLiteral("--version"))
+            return versionText();
+    }
+    return std::nullopt;
+}
+
+QString TDLaunchOptions::versionText()
+{
+    return QStringLiteral("%1 %2\n").arg(platform::AppInfo::productName(), platform::AppInfo::version());
+}
+
+QString TDLaunchOptions::usageText()
+{
+    return QStringLiteral("Usage: tandemo [options]\n"
+                          "Manages an Android phone from this computer: photos, music, videos and files.\n"
+                          "\n"
+                          "Options:\n"
+                          "  -switch2sidebar=<row>  select a sidebar row once the window is open,\n"
+                          "                         for example -switch2sidebar=SidebarFile\n"
+                          "  -s <serial>:<location>:<address>:<vendor>:<product>\n"
+                          "                         the USB phone the phone watcher started the program for\n"
+                          "  -ll=<level>            log level: DEBUG, INFORMATION (the default), WARNING,\n"
+                          "                         ERROR or CRITICAL\n"
+                          "  --help                 print this text and exit\n"
+                          "  --version              print the version and exit\n"
+                          "\n"
+                          "Launched while Tandemo is running, it brings the running window to the front\n"
+                          "and hands it -switch2sidebar= and -s.\n");
 }

@@ -7,11 +7,14 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "shell/AppDelegate.h"
+#include "shell/TDLaunchOptions.h"
 
 #include <QDialog>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdio>
 
 ZVApplication::ZVApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
@@ -61,6 +64,16 @@ bool ZVApplication::notify(QObject *receiver, QEvent *event)
 
 int runTandemoApplication(int argc, char **argv)
 {
+    // Asked only for a text: answered before anything is started, so it
+    // needs no display and leaves no trace.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const std::optional<QString> text = TDLaunchOptions::informationText(arguments)) {
+        std::fputs(text->toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     ZVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandemo"));
     QApplication::setOrganizationName(QStringLiteral("Orvello"));

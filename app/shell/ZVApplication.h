@@ -9,7 +9,8 @@
 // object, installs the dialog prompter (or the scripted one that
 // TANDEMO_PROMPTER_SCRIPT names), runs the start-up sequence, the event loop
 // and the quit steps, and answers the exit code. TANDEMO_QUIT_AFTER_START
-// quits as soon as start-up is done.
+// quits as soon as start-up is done. "--help" and "--version" print their
+// text and answer 0 before the application object exists.
 
 #include <QApplication>
 

@@ -6,6 +6,9 @@
 #include <QCloseEvent>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <algorithm>
 
 TDMasterWindow::TDMasterWindow(QWidget *parent) : QMainWindow(parent)
 {
@@ -30,6 +33,33 @@ TDMasterWindow::TDMasterWindow(QWidget *parent) : QMainWindow(parent)
 }
 
 TDMasterWindow::~TDMasterWindow() = default;
+
+QSize TDMasterWindow::openingSizeForAvailableSize(const QSize &available)
+{
+    if (!available.isValid() || available.isEmpty())
+        return {MinimumWidth, MinimumHeight};
+    return QSize(MinimumWidth, MinimumHeight).boundedTo(available);
+}
+
+void TDMasterWindow::fitToScreen(const QScreen *screen)
+{
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    // The window manager's frame must fit too; where the platform knows it
+    // before the window is shown, the native window tells it.
+    if (!windowHandle())
+        create();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QSize inner = available.size().shrunkBy(frame);
+    const QSize size = openingSizeForAvailableSize(inner);
+    setMinimumSize(size);
+    resize(size);
+    QRect outer(QPoint(), size.grownBy(frame));
+    outer.moveCenter(available.center());
+    outer.moveTopLeft(QPoint(std::max(outer.left(), available.left()), std::max(outer.top(), available.top())));
+    move(outer.topLeft());
+}
 
 void TDMasterWindow::drawTitleBar(QPainter &painter, const QRectF &rect, bool isMain)
 {

@@ -6,7 +6,9 @@
 // continues the sidebar's edge. The window manager keeps its own frame and
 // buttons; the custom bar sits at the top of the client area.
 //
-// The window never goes below 1036 x 687 and starts at that size. A zoom
+// The window starts at 1036 x 687 and never goes below it, except on a screen
+// whose available area is smaller (a small screen, or large scaling): there
+// fitToScreen() opens it at the available size, fully on that screen. A zoom
 // request without a sender does nothing. Closing the window only hides it
 // (the controller's closeThisWindow), so the application keeps running.
 // Main thread.
@@ -14,6 +16,8 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+
+class QScreen;
 
 class TDMasterWindow : public QMainWindow
 {
@@ -32,6 +36,13 @@ public:
     // Everything under the title bar.
     QWidget *contentView() const { return m_contentView; }
     qreal titleBarHeight() const { return TitleBarHeight; }
+
+    // The size the window opens at where the screen offers `available`:
+    // the standard size, cut down to the available size where that is smaller.
+    static QSize openingSizeForAvailableSize(const QSize &available);
+    // Sizes the window (and its least size) for the screen and centres it
+    // there, so that it lies fully inside the screen's available area.
+    void fitToScreen(const QScreen *screen);
 
     // Toggles the zoomed state only when asked by someone.
     void performZoom(QObject *sender);

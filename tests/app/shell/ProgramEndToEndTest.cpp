@@ -1,10 +1,14 @@
 #include "app/support/TandemoProgram.h"
 
+#include "Categories/NSApplication+Zorvia.h"
 #include "platform/LoginItems.h"
 #include "platform/ProcessList.h"
+#include "shell/TDInstanceChannel.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 using apptest::TandemoProgram;
@@ -132,11 +136,42 @@ TEST_F(ProgramTest, DeviceIdentityFromTheAgentIsLoggedOnlyInItsFullForm)
     }
 }
 
-TEST_F(ProgramTest, ASecondCopyIsRefusedAndTheFirstKeepsRunning)
+TEST_F(ProgramTest, ASecondLaunchIsHandedToTheRunningCopyWhichKeepsRunning)
 {
     TandemoProgram first(setup);
-    first.start({});
+    first.start({QStringLiteral("-ll=debug")});
     ASSERT_TRUE(first.waitForOutput(QStringLiteral("Start-up: main window opened")));
+
+    // The second launch brings the first copy's window to the front, hands it
+    // its start row and ends at once with status 0, without a question.
+    TandemoProgram second(setup);
+    second.start({QStringLiteral("-switch2sidebar=SidebarAudio")});
+    ASSERT_TRUE(second.waitForFinished());
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(second.output().contains(QStringLiteral("its window was brought to the front")))
+        << second.output().toStdString();
+    EXPECT_FALSE(second.output().contains(QStringLiteral("Prompter asked")));
+    EXPECT_FALSE(second.output().contains(QStringLiteral("Start-up: logger set up")));
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("A later launch brings the window to the front")))
+        << first.output().toStdString();
+    EXPECT_TRUE(first.waitForOutput(QStringLiteral("Sidebar selects SidebarAudio"))) << first.output().toStdString();
+    EXPECT_TRUE(first.isRunning());
+
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished());
+    // Once the first has quit, a new copy starts.
+    TandemoProgram third(setup);
+    third.start({});
+    EXPECT_TRUE(third.waitForOutput(QStringLiteral("Start-up: main window opened")));
+}
+
+TEST_F(ProgramTest, ACopyThatCannotReachTheRunningOneIsRefusedWithTheAlert)
+{
+    // A running copy that does not answer: its single-copy lock is held, but
+    // nobody listens for later launches.
+    QLockFile held(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/Tandemo.lock"));
+    ASSERT_TRUE(held.tryLock(0));
 
     TandemoProgram second(setup);
     second.start({});
@@ -146,14 +181,31 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedAndTheFirstKeepsRunning)
     EXPECT_TRUE(
         second.output().contains(QStringLiteral("Prompter asked: Another copy of Tandemo is already running.")));
     EXPECT_FALSE(second.output().contains(QStringLiteral("Start-up: logger set up")));
-    EXPECT_TRUE(first.isRunning());
+}
 
-    first.terminate();
-    ASSERT_TRUE(first.waitForFinished());
-    // Once the first has quit, a new copy starts.
-    TandemoProgram third(setup);
-    third.start({});
-    EXPECT_TRUE(third.waitForOutput(QStringLiteral("Start-up: main window opened")));
+TEST_F(ProgramTest, ASocketLeftByACrashedCopyDoesNotStopTheNextOne)
+{
+    TandemoProgram crashed(setup);
+    crashed.start({});
+    ASSERT_TRUE(crashed.waitForOutput(QStringLiteral("Start-up: main window opened")));
+    const QString socket = TDInstanceChannel::socketPathFor(NSApplicationZorvia::applicationSupportFolder());
+    ASSERT_TRUE(QFileInfo::exists(socket)) << socket.toStdString();
+    crashed.kill();
+    ASSERT_TRUE(crashed.waitForFinished());
+    ASSERT_TRUE(QFileInfo::exists(socket));
+
+    TandemoProgram next(setup);
+    next.start({QStringLiteral("-ll=debug")});
+    ASSERT_TRUE(next.waitForOutput(QStringLiteral("Start-up: main window opened"))) << next.output().toStdString();
+    EXPECT_FALSE(next.output().contains(QStringLiteral("Prompter asked: Another copy")));
+    // And it is the one a later launch now reaches.
+    TandemoProgram later(setup);
+    later.start({});
+    ASSERT_TRUE(later.waitForFinished());
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_TRUE(next.waitForOutput(QStringLiteral("A later launch brings the window to the front")));
+    next.terminate();
+    ASSERT_TRUE(next.waitForFinished());
 }
 
 TEST_F(ProgramTest, APhonePluggedAtLaunchIsOpenedOnceAfterStartUpAndClosedWhenUnplugged)

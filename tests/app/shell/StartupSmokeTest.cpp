@@ -5,11 +5,13 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-TEST(ProgramStartTest, ApplicationStartsAndQuitsCleanly)
+namespace {
+
+// The program offscreen in the temporary folder, quitting as soon as its
+// start-up is done, with the first-launch question answered "No".
+QProcessEnvironment startOnlyEnvironment(const testsupport::TempDir &dir)
 {
-    testsupport::TempDir dir;
     const QString script = dir.writeFile(QStringLiteral("answers.json"), "[1]");
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TANDEMO_QUIT_AFTER_START"), QStringLiteral("1"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -18,9 +20,37 @@ TEST(ProgramStartTest, ApplicationStartsAndQuitsCleanly)
     env.insert(QStringLiteral("ZORVIA_PHONES_DIR"), dir.filePath(QStringLiteral("phones")));
     env.insert(QStringLiteral("TANDEMO_AGENT_PATH"),
                apptest::installWaitingProgram(dir.path(), QStringLiteral("TandemoAgent")));
-    process.setProcessEnvironment(env);
+    return env;
+}
+
+} // namespace
+
+TEST(ProgramStartTest, ApplicationStartsAndQuitsCleanly)
+{
+    testsupport::TempDir dir;
+    QProcess process;
+    process.setProcessEnvironment(startOnlyEnvironment(dir));
     process.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
+}
+
+TEST(ProgramStartTest, TheWindowOpensAtTheAvailableSizeOfASmallScreen)
+{
+    testsupport::TempDir dir;
+    const QString screens = dir.writeFile(QStringLiteral("screens.json"),
+                                          R"({"screens":[{"name":"small","x":0,"y":0,"width":1000,"height":600,)"
+                                          R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    QProcessEnvironment env = startOnlyEnvironment(dir);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screens);
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(env);
+    process.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString output = QString::fromUtf8(process.readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("Start-up: main window at 1000 x 600 with its frame")))
+        << output.toStdString();
 }

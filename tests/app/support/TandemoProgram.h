@@ -77,6 +77,8 @@ public:
     }
     // Asks the program to quit as the session would, with terminate.
     void terminate() { m_process.terminate(); }
+    // Ends the program at once, as a crash would.
+    void kill() { m_process.kill(); }
 
     QString output()
     {
