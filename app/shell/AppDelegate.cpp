@@ -571,6 +571,12 @@ void AppDelegate::installPluginPreferencePages()
     });
 }
 
+void AppDelegate::openLogFolderAction()
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(ZVLogger::folderPath())))
+        ZVLogger::debug(QStringLiteral("Opening the log folder failed: %1").arg(ZVLogger::folderPath()));
+}
+
 void AppDelegate::checkLogAction()
 {
     const QString path = ZVLogger::folderPath() + QLatin1Char('/') + ZVLogger::filename();

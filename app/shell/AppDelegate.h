@@ -75,6 +75,8 @@ public:
     // Joins the plug-ins' preference classes to the preferences window.
     void installPluginPreferencePages();
     void checkLogAction();
+    // Opens the folder of the log files in the desktop's file manager.
+    void openLogFolderAction();
     void sendFeedbackAction();
     void aboutAction();
     void helpAction();

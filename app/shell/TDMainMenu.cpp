@@ -20,8 +20,9 @@
 
 namespace {
 
+// The two diagnostic items that Alt reveals.
 constexpr int ShowLogTag = 77;
-constexpr int QuickGuideTag = 78;
+constexpr int OpenLogFolderTag = 78;
 
 bool clipboardHasText()
 {
@@ -97,7 +98,7 @@ TDMainMenu::TDMainMenu(AppDelegate *delegate, TDMasterWindowController *controll
             m_delegate->reopenTandemo();
     });
 
-    // Help, with the two items that Alt reveals.
+    // Help, with the two log items that Alt reveals.
     m_helpMenu = m_menuBar->addMenu(platform::L(QStringLiteral("MenuTitleHelp")));
     const auto route = [this](QAction *item, void (AppDelegate::*handler)()) {
         connect(item, &QAction::triggered, this, [this, handler] {
@@ -107,13 +108,15 @@ TDMainMenu::TDMainMenu(AppDelegate *delegate, TDMasterWindowController *controll
     };
     route(addItem(m_helpMenu, QStringLiteral("menuHelp"), QStringLiteral("MenuItemHelp"), QKeySequence::HelpContents),
           &AppDelegate::helpAction);
-    QAction *quickGuide =
-        addItem(m_helpMenu, QStringLiteral("menuQuickGuide"), QStringLiteral("MenuItemQuickGuide"), {});
-    quickGuide->setProperty("tag", QuickGuideTag);
-    route(quickGuide, &AppDelegate::quickguideAction);
+    route(addItem(m_helpMenu, QStringLiteral("menuQuickGuide"), QStringLiteral("MenuItemQuickGuide"), {}),
+          &AppDelegate::quickguideAction);
     QAction *showLog = addItem(m_helpMenu, QStringLiteral("menuShowLog"), QStringLiteral("MenuItemShowLog"), {});
     showLog->setProperty("tag", ShowLogTag);
     route(showLog, &AppDelegate::checkLogAction);
+    QAction *logFolder =
+        addItem(m_helpMenu, QStringLiteral("menuOpenLogFolder"), QStringLiteral("MenuItemOpenLogFolder"), {});
+    logFolder->setProperty("tag", OpenLogFolderTag);
+    route(logFolder, &AppDelegate::openLogFolderAction);
     route(addItem(m_helpMenu, QStringLiteral("menuSendFeedback"), QStringLiteral("MenuItemSendFeedback"), {}),
           &AppDelegate::sendFeedbackAction);
     m_helpMenu->addSeparator();

@@ -133,6 +133,15 @@ class TextKeys(unittest.TestCase):
         self.assertIn('"Photos" has no English text', out)
         self.assertNotIn('"Files"', out)
 
+    def test_a_key_with_two_different_texts_in_two_files_is_reported_and_the_same_text_twice_passes(self):
+        with Tree({"resources/strings/en/A.json": '{"Retry": "Retry", "OK": "OK"}',
+                   "resources/strings/en/B.json": '{"Retry": "Try Again", "OK": "OK"}',
+                   "app/page/Page.cpp": 'a = L("Retry");\n'}) as root:
+            code, out = run("text_keys.py", root)
+        self.assertEqual(code, 1)
+        self.assertIn('"Retry" has different texts in A.json and B.json', out)
+        self.assertNotIn('"OK"', out)
+
     def test_every_form_of_asking_for_a_missing_text_is_reported_with_its_place(self):
         code, out = self.check("""\
             a = platform::L(QStringLiteral("Missing one"));

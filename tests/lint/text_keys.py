@@ -11,6 +11,8 @@ and are left alone. A key picked at run time from a table of keys (month
 names, a table of links) is not seen here: give such keys their texts by
 hand when the table grows.
 
+One key has one English text, whichever file of the table holds it.
+
 The English table holds English: a Chinese text belongs to the Chinese table
 (resources/strings/zh_CN/), and every key there has an English text too.
 
@@ -154,16 +156,25 @@ def used_keys(root):
     return found
 
 
-def table(root, language):
-    texts = {}
+def table(root, language, clashes=None):
+    """The language's texts from all its files; a key given two different
+    texts in two files is added to clashes (the program would show whichever
+    file it read last)."""
+    texts, origin = {}, {}
     for path in sorted((root / "resources" / "strings" / language).glob("*.json")):
-        texts.update(json.loads(path.read_text(encoding="utf-8")))
+        for key, text in json.loads(path.read_text(encoding="utf-8")).items():
+            if clashes is not None and key in texts and texts[key] != text:
+                clashes.append((key, origin[key], path.name))
+            texts[key], origin[key] = text, path.name
     return texts
 
 
 def main():
     root = pathlib.Path(sys.argv[1]).resolve()
-    english = table(root, "en")
+    clashes = []
+    english = table(root, "en", clashes)
+    for key, first, second in clashes:
+        print(f"resources/strings/en: {json.dumps(key, ensure_ascii=False)} has different texts in {first} and {second}")
     missing = [(key, where, line) for key, where, line in used_keys(root) if not english.get(key, "").strip()]
     for key, where, line in missing:
         print(f"{where}:{line}: no English text for the key {json.dumps(key, ensure_ascii=False)}")
@@ -175,7 +186,7 @@ def main():
     unmatched = [key for key in table(root, "zh_CN") if key not in english]
     for key in unmatched:
         print(f"resources/strings/zh_CN: {json.dumps(key, ensure_ascii=False)} has no English text")
-    return 1 if missing or chinese or unmatched else 0
+    return 1 if missing or chinese or unmatched or clashes else 0
 
 
 if __name__ == "__main__":

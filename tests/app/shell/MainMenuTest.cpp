@@ -226,21 +226,23 @@ TEST_F(MainMenuTest, TheOpenEditMenuShowsWhatThePageInFrontTakes)
     EXPECT_FALSE(menu->performEditCommand(menu->action(QStringLiteral("menuSelectAll"))));
 }
 
-TEST_F(MainMenuTest, TheHelpMenuHidesShowLogAndQuickGuideUnlessAltIsHeld)
+TEST_F(MainMenuTest, TheHelpMenuHidesTheTwoLogItemsUnlessAltIsHeldAndKeepsTheQuickGuideInView)
 {
     QAction *showLog = menu->action(QStringLiteral("menuShowLog"));
+    QAction *logFolder = menu->action(QStringLiteral("menuOpenLogFolder"));
     QAction *quickGuide = menu->action(QStringLiteral("menuQuickGuide"));
     EXPECT_EQ(showLog->property("tag").toInt(), 77);
-    EXPECT_EQ(quickGuide->property("tag").toInt(), 78);
+    EXPECT_EQ(logFolder->property("tag").toInt(), 78);
     AppDelegate::showHiddenHelpItems(menu->helpMenu(), true);
     // Opened without Alt (the offscreen keyboard holds no key), both hide again.
     Q_EMIT menu->helpMenu()->aboutToShow();
     EXPECT_FALSE(showLog->isVisible());
-    EXPECT_FALSE(quickGuide->isVisible());
+    EXPECT_FALSE(logFolder->isVisible());
+    EXPECT_TRUE(quickGuide->isVisible());
     EXPECT_TRUE(menu->action(QStringLiteral("menuAbout"))->isVisible());
     AppDelegate::showHiddenHelpItems(menu->helpMenu(), true);
     EXPECT_TRUE(showLog->isVisible());
-    EXPECT_TRUE(quickGuide->isVisible());
+    EXPECT_TRUE(logFolder->isVisible());
 }
 
 TEST_F(MainMenuTest, EachCommandReachesWhatItStandsFor)

@@ -151,7 +151,8 @@ TEST_F(SidebarPagesTest, TheComputersRowShowsItsEntrancePage)
     const auto mac = sidebar()->entityForUrl(Sidebar::SidebarMac);
     EXPECT_EQ(titleOf(entrance->toolbarView()), mac->nodeTitle());
     EXPECT_EQ(entrance->entranceView()->entries().size(), mac->getChildren().size());
-    EXPECT_EQ(entrance->countView()->countTf()->stringValue(), QStringLiteral("%1 项").arg(mac->getChildren().size()));
+    EXPECT_EQ(entrance->countView()->countTf()->stringValue(),
+              platform::L(QStringLiteral("%1 项")).arg(mac->getChildren().size()));
 }
 
 TEST_F(SidebarPagesTest, ARowWhosePageIsNotBuiltSaysSoInsteadOfABlankPane)
