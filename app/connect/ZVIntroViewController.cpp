@@ -2,7 +2,7 @@
 
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSFont+Typography.h"
-#include "Views/ZVTextField.h"
+#include "home/TDHomeToolbarView.h"
 #include "platform/Localization.h"
 
 #include <QLabel>
@@ -25,11 +25,10 @@ ZVIntroViewController::ZVIntroViewController(QObject *parent) : QObject(parent)
     layout->addWidget(m_phones);
     layout->addStretch();
 
-    auto *title = new ZVTextField();
-    title->setStringValue(platform::L(QStringLiteral("Connect Phone")));
-    title->setGeometry(0, 0, 300, 43);
-    m_toolbarView = new QWidget();
-    title->setParent(m_toolbarView);
+    // The same bar as the other pages, so the title sits centred like theirs.
+    auto *toolbar = new TDHomeToolbarView();
+    toolbar->setToolbarTitleString(platform::L(QStringLiteral("Connect Phone")));
+    m_toolbarView = toolbar;
     refresh();
 }
 
