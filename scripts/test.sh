@@ -8,9 +8,11 @@ cd "$(dirname "$0")/.."
 if [ "${SANITIZE:-}" = "1" ]; then
   export BUILD_DIR=${BUILD_DIR:-build-asan}
   # Leaks are not looked for: Qt, fontconfig and the GL stack keep process-
-  # lifetime allocations that would drown real findings. Any finding of UBSan
+  # lifetime allocations that would drown real findings. The web engine's own
+  # code frees some objects through a base of another size (seen inside
+  # libQt6WebEngineCore, not in ours), so that one check is off. Any finding of UBSan
   # stops the test that made it, so that it fails.
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 fi
 bash scripts/install-deps.sh

@@ -114,6 +114,7 @@ TDMasterWindowController::TDMasterWindowController(QObject *parent)
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
     m_window->addAction(quit);
 
+    m_watchedContentView = content;
     content->installEventFilter(this);
     m_reloadAllFilesCountTimer.setSingleShot(true);
     m_reloadAllFilesCountTimer.setInterval(ReloadAllFilesCountDelayMs);
@@ -151,6 +152,8 @@ TDMasterWindowController::~TDMasterWindowController()
     // Device answers still on their way must not reach a process that is
     // tearing down its application object; ended operations answer quickly.
     ZVDeviceClient::waitForIdle(ClientsIdleWaitMs);
+    if (m_watchedContentView)
+        m_watchedContentView->removeEventFilter(this);
     delete m_window.data();
 }
 
@@ -269,7 +272,10 @@ double TDMasterWindowController::now()
 
 bool TDMasterWindowController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_window && watched == m_window->contentView() && event->type() == QEvent::Resize)
+    // Compared with the content view kept aside: while the window is being
+    // destroyed its children still send events, and the window itself must
+    // not be reached through its half-destroyed type.
+    if (m_watchedContentView && watched == m_watchedContentView.data() && event->type() == QEvent::Resize)
         updateViewLayout();
     return QObject::eventFilter(watched, event);
 }

@@ -302,6 +302,8 @@ private:
     static double now();
 
     QPointer<TDMasterWindow> m_window;
+    // The window's content view, whose resizing re-lays out the page.
+    QPointer<QWidget> m_watchedContentView;
     QPointer<TDMasterSplitView> m_mainSplitView;
     QPointer<ZVCustomDrawBGView> m_rightBaseView;
     QPointer<ZVMasterSidebarViewController> m_sidebarController;

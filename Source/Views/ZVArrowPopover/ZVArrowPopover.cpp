@@ -56,8 +56,13 @@ ZVArrowPopover::ZVArrowPopover(QWidget *contentView) : QObject(nullptr)
 ZVArrowPopover::~ZVArrowPopover()
 {
     removeMonitor();
-    if (m_popoverWindow)
-        delete m_popoverWindow.data();
+    // The window stops reporting to this popover before it goes: a window
+    // being destroyed still sends events, and this popover must not look at
+    // a window that is already half gone.
+    if (ZVArrowPopoverWindow *window = m_popoverWindow.data()) {
+        window->removeEventFilter(this);
+        delete window;
+    }
 }
 
 void ZVArrowPopover::setUp(QWidget *contentView)
@@ -66,6 +71,7 @@ void ZVArrowPopover::setUp(QWidget *contentView)
     m_contentView = contentView;
     const QRectF contentRect = contentView ? QRectF(QPointF(0, 0), QSizeF(contentView->size())) : QRectF();
     m_popoverWindow = new ZVArrowPopoverWindow(contentRect);
+    m_popoverWindowObject = m_popoverWindow.data();
     if (contentView) {
         m_popoverWindow->setContentView(contentView);
         m_popoverWindow->setMinSize(QSizeF(contentView->size()));
@@ -404,6 +410,7 @@ void ZVArrowPopover::forgetWindows()
         m_popoverWindow->deleteLater();
     }
     m_popoverWindow = nullptr;
+    m_popoverWindowObject = nullptr;
     m_parentWindow = nullptr;
 }
 
@@ -421,8 +428,8 @@ bool ZVArrowPopover::eventFilter(QObject *watched, QEvent *event)
                 m_popoverWindow->setFrameOrigin(m_popoverWindow->frame().topLeft() + QPointF(delta.x(), -delta.y()));
         }
     }
-    if (watched == m_popoverWindow && event->type() == QEvent::WindowDeactivate && m_observingDefaultCenter &&
-        m_closesWhenPopoverResignsKey)
+    if (watched == m_popoverWindowObject.data() && event->type() == QEvent::WindowDeactivate &&
+        m_observingDefaultCenter && m_closesWhenPopoverResignsKey)
         closePopover(nullptr);
     if (m_monitorInstalled)
         handleOutsideEvent(watched, event);
@@ -447,7 +454,7 @@ bool ZVArrowPopover::handleOutsideEvent(QObject *watched, QEvent *event)
     if (!watched->isWidgetType())
         return false;
     QWidget *eventWindow = static_cast<QWidget *>(watched)->window();
-    if (!m_popoverWindow || eventWindow == m_popoverWindow)
+    if (m_popoverWindowObject.isNull() || eventWindow == m_popoverWindowObject.data())
         return false;
     if (m_anchoredAtPoint) {
         // A popover opened later, on top of this one, keeps this one open.

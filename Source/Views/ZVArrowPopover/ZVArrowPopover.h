@@ -131,6 +131,10 @@ private:
 
     QPointer<QWidget> m_contentView;
     QPointer<ZVArrowPopoverWindow> m_popoverWindow;
+    // The same window as a plain object, for the event filters: a window
+    // being destroyed (with its parent, say) still sends events, and it
+    // must not be reached through its half-destroyed type.
+    QPointer<QObject> m_popoverWindowObject;
     QPointer<QWidget> m_parentWindow;
     bool m_parentWindowIsKeyWindow = false;
     bool m_monitorInstalled = false;
