@@ -59,7 +59,7 @@ QString TDLaunchOptions::versionText()
 
 QString TDLaunchOptions::usageText()
 {
-    return QStringLiteral("Usage: tandemo [options]\n"
+    return QStringLiteral("Usage: Tandemo [options]\n"
                           "Manages an Android phone from this computer: photos, music, videos and files.\n"
                           "\n"
                           "Options:\n"

@@ -192,7 +192,7 @@ TEST(LaunchTextTest, HelpAndVersionPrintAndEndWithoutStartingAnything)
     const QList<Case> cases{{{QStringLiteral("--version")},
                              {QStringLiteral("Tandemo ") + platform::AppInfo::version() + QStringLiteral("\n")}},
                             {{QStringLiteral("-ll=debug"), QStringLiteral("--help")},
-                             {QStringLiteral("Usage: tandemo [options]"), QStringLiteral("-switch2sidebar=<row>"),
+                             {QStringLiteral("Usage: Tandemo [options]"), QStringLiteral("-switch2sidebar=<row>"),
                               QStringLiteral("-s <serial>"), QStringLiteral("-ll=<level>"), QStringLiteral("--help"),
                               QStringLiteral("--version")}}};
     for (const Case &c : cases) {
