@@ -2,16 +2,35 @@
 // batch insert and read back with one select by condition, plus single-record
 // lookups by condition on the full table. Each figure is printed as records
 // (or lookups) per second of wall-clock time, file writes included.
+//
+// The batch insert is also measured against raw SQLite writing the same rows:
+// the same table, one transaction, one prepared statement, the same column
+// values (texts as UTF-8, number objects as text, dates as seconds, a new
+// upper-case identity per row). The two alternate, the medians of the rounds
+// are compared, and the ratio is printed at the end (goal at least 0.5). On a
+// loaded machine the wall-clock figures swing; the ratio of the medians of
+// the thread's CPU time is printed beside it.
 
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QUuid>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <ctime>
+#include <sqlite3.h>
+#include <vector>
 
 namespace {
 constexpr int RecordCount = 100000;
 constexpr int LookupsPerIteration = 200;
+constexpr int InsertRounds = 7;
+double lastInsertRatio = 0;
+double lastInsertCpuRatio = 0;
 } // namespace
 
 // The shape of a photo's sync metadata: path key, hash, star, rotation, times.
@@ -77,6 +96,158 @@ void BM_BatchInsert(benchmark::State &state)
         benchmark::Counter(RecordCount, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// A digest of the stored rows in insertion order, identities by their form
+// only (they are new on every run).
+QByteArray tableDigest(sqlite3 *db)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "select uniPath, fileHash, star, typeof(star), rotation, updateTime, fileSize, albumKey, "
+                       "length(local_uuid), upper(local_uuid) = local_uuid from BenchPhotoMetaData "
+                       "order by autoincrement_id",
+                       -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+            const auto *text = sqlite3_column_text(statement, i);
+            hash.addData(QByteArrayView(text, sqlite3_column_bytes(statement, i)));
+            hash.addData("|");
+        }
+    }
+    sqlite3_finalize(statement);
+    return hash.result();
+}
+
+QByteArray digestOfFile(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const QByteArray digest = tableDigest(db);
+    sqlite3_close(db);
+    return digest;
+}
+
+// Wall-clock and thread CPU seconds of one run; negative when it failed.
+struct Timing
+{
+    double wall = -1;
+    double cpu = -1;
+};
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+class Stopwatch
+{
+public:
+    Stopwatch() : m_cpu(threadCpuSeconds()) { m_wall.start(); }
+    Timing result(bool ok) const
+    {
+        return ok ? Timing{double(m_wall.nsecsElapsed()) / 1e9, threadCpuSeconds() - m_cpu} : Timing{};
+    }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The same rows written with the SQLite C interface, timed from the start of
+// the transaction to its commit.
+Timing rawInsert(const QString &path, const QList<std::shared_ptr<BenchPhotoMetaData>> &records)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    const QByteArray create = ZVDBModelConvertor::createTableStatement(&BenchPhotoMetaData::staticMetaObject,
+                                                                       QStringLiteral("BenchPhotoMetaData"))
+                                  .toUtf8();
+    sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr);
+    const Stopwatch stopwatch;
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO BenchPhotoMetaData (uniPath,fileHash,star,rotation,updateTime,fileSize,albumKey,"
+                       "local_uuid) VALUES(?,?,?,?,?,?,?,?)",
+                       -1, &insert, nullptr);
+    bool ok = true;
+    for (const auto &r : records) {
+        const QByteArray uniPath = r->uniPath.toUtf8();
+        const QByteArray fileHash = r->fileHash.toUtf8();
+        const QByteArray albumKey = r->albumKey.toUtf8();
+        const QByteArray star = QByteArray::number(*r->star);
+        const QByteArray identity = QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
+        sqlite3_bind_text(insert, 1, uniPath.constData(), int(uniPath.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, fileHash.constData(), int(fileHash.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, star.constData(), int(star.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 4, r->rotation);
+        sqlite3_bind_double(insert, 5, double(r->updateTime.toMSecsSinceEpoch()) / 1000.0);
+        sqlite3_bind_int64(insert, 6, r->fileSize);
+        sqlite3_bind_text(insert, 7, albumKey.constData(), int(albumKey.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 8, identity.constData(), int(identity.size()), SQLITE_TRANSIENT);
+        ok = sqlite3_step(insert) == SQLITE_DONE && ok;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+    const Timing timing = stopwatch.result(ok);
+    sqlite3_close(db);
+    return timing;
+}
+
+Timing mapperInsert(const QString &path, const QList<std::shared_ptr<BenchPhotoMetaData>> &records)
+{
+    ZVDBModelConvertor convertor(path);
+    convertor.zvdb_createTableWithModelClass(&BenchPhotoMetaData::staticMetaObject);
+    const Stopwatch stopwatch;
+    const bool ok = convertor.zvdb_batchInsertModels(records);
+    return stopwatch.result(ok);
+}
+
+void BM_BatchInsertAgainstRawSQLite(benchmark::State &state)
+{
+    const auto records = makeRecords();
+    for (auto _ : state) {
+        std::vector<double> rawWall, rawCpu, mapperWall, mapperCpu;
+        for (int round = 0; round < InsertRounds; ++round) {
+            QTemporaryDir dir;
+            const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
+            const QString mapperPath = dir.filePath(QStringLiteral("mapper.db"));
+            const Timing raw = rawInsert(rawPath, records);
+            const Timing mapper = mapperInsert(mapperPath, records);
+            if (raw.wall < 0 || mapper.wall < 0) {
+                state.SkipWithError("an insert failed");
+                return;
+            }
+            if (round == 0 && digestOfFile(rawPath) != digestOfFile(mapperPath)) {
+                state.SkipWithError("the mapper and raw SQLite stored different rows");
+                return;
+            }
+            rawWall.push_back(raw.wall);
+            rawCpu.push_back(raw.cpu);
+            mapperWall.push_back(mapper.wall);
+            mapperCpu.push_back(mapper.cpu);
+        }
+        const double rawMedian = median(rawWall);
+        const double mapperMedian = median(mapperWall);
+        state.SetIterationTime(mapperMedian);
+        state.counters["mapper_records_per_second"] = RecordCount / mapperMedian;
+        state.counters["raw_records_per_second"] = RecordCount / rawMedian;
+        lastInsertRatio = rawMedian / mapperMedian;
+        lastInsertCpuRatio = median(rawCpu) / median(mapperCpu);
+        state.counters["ratio_to_raw"] = lastInsertRatio;
+        state.counters["cpu_ratio_to_raw"] = lastInsertCpuRatio;
+    }
+}
+
 // One file with the records, shared by the read benchmarks.
 ZVDBModelConvertor &filledConvertor()
 {
@@ -129,6 +300,7 @@ void BM_LookupOneByCondition(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BatchInsert)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_BatchInsertAgainstRawSQLite)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelectByCondition)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_LookupOneByCondition)
     ->Arg(0)
@@ -138,6 +310,16 @@ BENCHMARK(BM_LookupOneByCondition)
     ->Iterations(3)
     ->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (lastInsertRatio > 0)
+        std::printf("batch insert of %d records: mapper speed / raw SQLite speed = %.3f (goal >= 0.5); "
+                    "by thread CPU time %.3f\n",
+                    RecordCount, lastInsertRatio, lastInsertCpuRatio);
+    return 0;
+}
 
 #include "ModelStorageBench.moc"

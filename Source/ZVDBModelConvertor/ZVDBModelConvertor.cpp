@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
+#include <QVarLengthArray>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -29,9 +30,37 @@ QString operationName(const std::source_location &location = std::source_locatio
     return ZVLogger::callerText(location);
 }
 
+// A new identity: a random UUID as upper-case text, written straight into
+// its one string.
 QString newLocalUuid()
 {
-    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QUuid id = QUuid::createUuid();
+    const quint8 bytes[16] = {quint8(id.data1 >> 24),
+                              quint8(id.data1 >> 16),
+                              quint8(id.data1 >> 8),
+                              quint8(id.data1),
+                              quint8(id.data2 >> 8),
+                              quint8(id.data2),
+                              quint8(id.data3 >> 8),
+                              quint8(id.data3),
+                              id.data4[0],
+                              id.data4[1],
+                              id.data4[2],
+                              id.data4[3],
+                              id.data4[4],
+                              id.data4[5],
+                              id.data4[6],
+                              id.data4[7]};
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    QString text(36, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            *out++ = QLatin1Char('-');
+        *out++ = QLatin1Char(Digits[bytes[i] >> 4]);
+        *out++ = QLatin1Char(Digits[bytes[i] & 0xF]);
+    }
+    return text;
 }
 
 QString errorText(const SQLite::Exception &e)
@@ -39,22 +68,28 @@ QString errorText(const SQLite::Exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// One value of a record as it goes into a statement.
-struct WriteColumn
+// The values one record writes. `shape` has one byte per enumerated property
+// of the class ('1' when it is written), so a class and a shape name one
+// statement text; the statement is prepared once and found by that key.
+struct WriteSet
 {
-    QString name;
-    QVariant value;
-    bool asNumberText; // number objects live in TEXT columns
+    std::string shape;
+    QVarLengthArray<const ZVBaseModel::Property *, 16> properties;
+    QVarLengthArray<QVariant, 16> values;
+
+    bool isEmpty() const { return properties.isEmpty(); }
 };
 
 // The present values of a record, own class's properties first. With
 // keepListed the names list says which properties to take, otherwise which to
 // leave out.
-QList<WriteColumn> writeColumns(const ZVBaseModel &model, const QStringList &names, bool keepListed, bool skipLocalUuid)
+WriteSet writeSet(const ZVBaseModel &model, const QStringList &names, bool keepListed, bool skipLocalUuid)
 {
-    QList<WriteColumn> columns;
-    columns.reserve(model.properties().size());
-    for (const ZVBaseModel::Property &p : model.properties()) {
+    const QList<ZVBaseModel::Property> &all = model.properties();
+    WriteSet set;
+    set.shape.assign(size_t(all.size()), '0');
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const ZVBaseModel::Property &p = all.at(i);
         if (names.contains(p.name) != keepListed)
             continue;
         if (p.name == QLatin1String("autoincrement_id") || (skipLocalUuid && p.name == QLatin1String("local_uuid")))
@@ -62,19 +97,20 @@ QList<WriteColumn> writeColumns(const ZVBaseModel &model, const QStringList &nam
         QVariant value = model.readProperty(p);
         if (!value.isValid())
             continue;
-        columns.append(WriteColumn{p.name, std::move(value), p.type == ZVPropertyType::NumberObject});
+        set.shape[size_t(i)] = '1';
+        set.properties.append(&p);
+        set.values.append(std::move(value));
     }
-    return columns;
+    return set;
 }
 
-void bindColumns(SQLite::Statement &statement, const QList<WriteColumn> &columns, int firstIndex = 1)
+void bindWriteSet(SQLite::Statement &statement, const WriteSet &set)
 {
-    int index = firstIndex;
-    for (const WriteColumn &c : columns) {
-        if (c.asNumberText)
-            ZVDBSQLiteValues::bindNumberText(statement, index++, c.value);
+    for (qsizetype i = 0; i < set.values.size(); ++i) {
+        if (set.properties.at(i)->type == ZVPropertyType::NumberObject)
+            ZVDBSQLiteValues::bindNumberText(statement, int(i) + 1, set.values.at(i));
         else
-            ZVDBSQLiteValues::bindValue(statement, index++, c.value);
+            ZVDBSQLiteValues::bindValue(statement, int(i) + 1, set.values.at(i));
     }
 }
 
@@ -85,27 +121,27 @@ void bindArguments(SQLite::Statement &statement, const QVariantList &arguments, 
         ZVDBSQLiteValues::bindValue(statement, index++, value);
 }
 
-QString insertStatement(const QString &table, const QList<WriteColumn> &columns)
+QString insertStatement(const QString &table, const WriteSet &set)
 {
     QString names;
     QString marks;
-    for (const WriteColumn &c : columns) {
+    for (const ZVBaseModel::Property *p : set.properties) {
         if (!names.isEmpty()) {
             names += QLatin1Char(',');
             marks += QLatin1Char(',');
         }
-        names += c.name;
+        names += p->name;
         marks += QLatin1Char('?');
     }
     return QStringLiteral("INSERT INTO %1 (%2) VALUES(%3)").arg(table, names, marks);
 }
 
-QString updateStatement(const QString &table, const QList<WriteColumn> &columns, const QString &keyColumn)
+QString updateStatement(const QString &table, const WriteSet &set, const QString &keyColumn)
 {
     QString sql = QStringLiteral("update %1 set").arg(table);
-    for (const WriteColumn &c : columns)
-        sql += QLatin1Char(' ') + c.name + QLatin1String(" = ?,");
-    if (!columns.isEmpty())
+    for (const ZVBaseModel::Property *p : set.properties)
+        sql += QLatin1Char(' ') + p->name + QLatin1String(" = ?,");
+    if (!set.isEmpty())
         sql.chop(1);
     return sql + QLatin1String(" where ") + keyColumn + QLatin1String(" = ?");
 }
@@ -119,6 +155,41 @@ struct ZVDBModelConvertor::Private
     std::unique_ptr<SQLite::Database> db;
     // Prepared statements by text; a statement is taken out while in use.
     std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> cache;
+    // Record writes by kind, class and shape (WriteSet): their text is made
+    // only when the statement is prepared. A write runs to its end without
+    // calling out, so its statement stays in place while in use.
+    std::unordered_map<std::string, std::unique_ptr<SQLite::Statement>> writes;
+
+    enum class WriteKind : char { Insert = 'I', UpdateByIdentity = 'U' };
+
+    // Forgets every prepared statement; for text that may change the schema.
+    void forgetStatements()
+    {
+        cache.clear();
+        writes.clear();
+    }
+
+    // The key of the last lookup, kept so that its buffer is reused.
+    std::string writeKey;
+
+    SQLite::Statement &writeStatement(WriteKind kind, const QMetaObject *cls, const WriteSet &set)
+    {
+        std::string &key = writeKey;
+        key.clear();
+        key += char(kind);
+        key.append(reinterpret_cast<const char *>(&cls), sizeof cls);
+        key += set.shape;
+        const auto found = writes.find(key);
+        if (found != writes.end())
+            return *found->second;
+        const QString table = ZVDBModelConvertor::tableName(cls);
+        const QString sql = kind == WriteKind::Insert ? insertStatement(table, set)
+                                                      : updateStatement(table, set, QStringLiteral("local_uuid"));
+        auto statement = std::make_unique<SQLite::Statement>(*db, sql.toStdString());
+        if (qsizetype(writes.size()) >= MaxCachedStatements)
+            writes.clear();
+        return *writes.emplace(key, std::move(statement)).first->second;
+    }
 
     std::unique_ptr<SQLite::Statement> take(const std::string &sql)
     {
@@ -175,24 +246,35 @@ private:
     std::unique_ptr<SQLite::Statement> m_statement;
 };
 
-// Runs a write statement with the record's values and, when given, the value of
-// its where clause after them. Throws SQLite::Exception on failure.
-void runWrite(ZVDBModelConvertor::Private &d, const QString &sql, const QList<WriteColumn> &columns,
-              const QVariant &key = {})
+// Binds the record's values and, when given, the value of its where clause
+// after them, and runs the statement. Throws SQLite::Exception on failure.
+void runWrite(SQLite::Statement &statement, const WriteSet &set, const QVariant &key = {})
 {
-    BorrowedStatement statement(d, sql);
-    bindColumns(*statement, columns);
+    // A statement left mid-way would keep its lock on the file; a finished
+    // one must be reset before it runs again.
+    struct ResetAfterUse
+    {
+        SQLite::Statement &statement;
+        ~ResetAfterUse() { statement.tryReset(); }
+    } reset{statement};
+    bindWriteSet(statement, set);
     if (key.isValid())
-        ZVDBSQLiteValues::bindValue(*statement, int(columns.size()) + 1, key);
-    statement->exec();
+        ZVDBSQLiteValues::bindValue(statement, int(set.values.size()) + 1, key);
+    statement.exec();
+}
+
+void runWrite(ZVDBModelConvertor::Private &d, ZVDBModelConvertor::Private::WriteKind kind, const QMetaObject *cls,
+              const WriteSet &set, const QVariant &key = {})
+{
+    runWrite(d.writeStatement(kind, cls, set), set, key);
 }
 
 // The present values an update writes: the listed properties, or every
 // property the class does not ignore; never the identity columns.
-QList<WriteColumn> updateColumns(const ZVBaseModel &model, const QStringList &keys)
+WriteSet updateSet(const ZVBaseModel &model, const QStringList &keys)
 {
-    return keys.isEmpty() ? writeColumns(model, model.dbtable_ignoredPropertyNames(), false, true)
-                          : writeColumns(model, keys, true, true);
+    return keys.isEmpty() ? writeSet(model, model.dbtable_ignoredPropertyNames(), false, true)
+                          : writeSet(model, keys, true, true);
 }
 
 } // namespace
@@ -267,7 +349,7 @@ QString ZVDBModelConvertor::databasePath() const
 void ZVDBModelConvertor::closeDB()
 {
     std::lock_guard lock(d->mutex);
-    d->cache.clear();
+    d->forgetStatements();
     d->db.reset();
 }
 
@@ -382,7 +464,7 @@ bool ZVDBModelConvertor::executeSQLs(const QString &sqls)
     if (!d->db)
         return false;
     try {
-        d->cache.clear(); // the text may change the schema
+        d->forgetStatements(); // the text may change the schema
         d->db->exec(sqls.toStdString());
         return true;
     } catch (const SQLite::Exception &e) {
@@ -452,7 +534,7 @@ void ZVDBModelConvertor::executeSQLActionTypeWithBlock(const QString &sql, int a
         return;
     }
     try {
-        d->cache.clear(); // an update given as text may change the schema
+        d->forgetStatements(); // an update given as text may change the schema
         statement->exec();
     } catch (const SQLite::Exception &e) {
         if (block)
@@ -492,7 +574,7 @@ void ZVDBModelConvertor::executeTransactionSqlsWithBlock(const QStringList &sqls
                             .arg(errorText(e)));
         return;
     }
-    d->cache.clear();
+    d->forgetStatements();
     bool lastResult = false;
     bool failed = false;
     for (const QString &sql : sqls) {
@@ -532,14 +614,14 @@ bool ZVDBModelConvertor::zvdb_insertModel(ZVBaseModel *model)
         return false;
     if (model->local_uuid().isNull())
         model->setLocal_uuid(newLocalUuid());
-    const QList<WriteColumn> columns = writeColumns(*model, model->dbtable_ignoredPropertyNames(), false, false);
-    const QString sql = insertStatement(tableName(model->metaObject()), columns);
-    ZVLogger::debug(QStringLiteral("insert sql = %1").arg(sql));
+    const WriteSet set = writeSet(*model, model->dbtable_ignoredPropertyNames(), false, false);
     std::lock_guard lock(d->mutex);
     if (!d->db)
         return false;
     try {
-        runWrite(*d, sql, columns);
+        SQLite::Statement &statement = d->writeStatement(Private::WriteKind::Insert, model->metaObject(), set);
+        ZVLogger::debug(QStringLiteral("insert sql = %1").arg(QString::fromStdString(statement.getQuery())));
+        runWrite(statement, set);
     } catch (const SQLite::Exception &e) {
         ZVLogger::error(QStringLiteral("error = %1").arg(errorText(e)));
         return false;
@@ -580,9 +662,8 @@ bool ZVDBModelConvertor::zvdb_batchInsertModels(const ModelList &models)
                 throw SQLite::Exception("a batch holds no record", SQLITE_MISUSE);
             handled.push_back(Previous{model.get(), model->local_uuid(), model->autoincrement_id()});
             model->setLocal_uuid(newLocalUuid());
-            const QList<WriteColumn> columns =
-                writeColumns(*model, model->dbtable_ignoredPropertyNames(), false, false);
-            runWrite(*d, insertStatement(tableName(model->metaObject()), columns), columns);
+            const WriteSet set = writeSet(*model, model->dbtable_ignoredPropertyNames(), false, false);
+            runWrite(*d, Private::WriteKind::Insert, model->metaObject(), set);
             model->setAutoincrement_id(d->db->getLastInsertRowid());
         }
         transaction.commit();
@@ -598,17 +679,16 @@ bool ZVDBModelConvertor::zvdb_updateModelWithKeys(ZVBaseModel *model, const QStr
 {
     if (!model || model->local_uuid().isNull())
         return false;
-    const QList<WriteColumn> columns = updateColumns(*model, keys);
-    if (columns.isEmpty()) {
+    const WriteSet set = updateSet(*model, keys);
+    if (set.isEmpty()) {
         ZVLogger::error(QStringLiteral("%1 no column to update").arg(operationName()));
         return false;
     }
-    const QString sql = updateStatement(tableName(model->metaObject()), columns, QStringLiteral("local_uuid"));
     std::lock_guard lock(d->mutex);
     if (!d->db)
         return false;
     try {
-        runWrite(*d, sql, columns, model->local_uuid());
+        runWrite(*d, Private::WriteKind::UpdateByIdentity, model->metaObject(), set, model->local_uuid());
         return true;
     } catch (const SQLite::Exception &e) {
         ZVLogger::error(QStringLiteral("%1 %2").arg(operationName(), errorText(e)));
@@ -626,15 +706,16 @@ bool ZVDBModelConvertor::zvdb_updateModelWithColumnNameColumnValue(ZVBaseModel *
         return false;
     QStringList leftOut = model->dbtable_ignoredPropertyNames();
     leftOut.append(columnName);
-    const QList<WriteColumn> columns = writeColumns(*model, leftOut, false, true);
-    if (columns.isEmpty())
+    const WriteSet set = writeSet(*model, leftOut, false, true);
+    if (set.isEmpty())
         return false;
-    const QString sql = updateStatement(tableName(model->metaObject()), columns, columnName);
+    const QString sql = updateStatement(tableName(model->metaObject()), set, columnName);
     std::lock_guard lock(d->mutex);
     if (!d->db)
         return false;
     try {
-        runWrite(*d, sql, columns, columnValue.isValid() ? columnValue : QVariant::fromValue(nullptr));
+        BorrowedStatement statement(*d, sql);
+        runWrite(*statement, set, columnValue.isValid() ? columnValue : QVariant::fromValue(nullptr));
         return true;
     } catch (const SQLite::Exception &e) {
         ZVLogger::error(QStringLiteral("%1 %2").arg(operationName(), errorText(e)));
@@ -656,11 +737,10 @@ bool ZVDBModelConvertor::zvdb_batchUpdateModelsWithKeys(const ModelList &models,
         for (const ModelPtr &model : models) {
             if (!model || model->local_uuid().isNull())
                 throw SQLite::Exception("a record of the batch has no local_uuid", SQLITE_MISUSE);
-            const QList<WriteColumn> columns = updateColumns(*model, keys);
-            if (columns.isEmpty())
+            const WriteSet set = updateSet(*model, keys);
+            if (set.isEmpty())
                 throw SQLite::Exception("a record of the batch has no column to update", SQLITE_MISUSE);
-            runWrite(*d, updateStatement(tableName(model->metaObject()), columns, QStringLiteral("local_uuid")),
-                     columns, model->local_uuid());
+            runWrite(*d, Private::WriteKind::UpdateByIdentity, model->metaObject(), set, model->local_uuid());
         }
         transaction.commit();
         return true;

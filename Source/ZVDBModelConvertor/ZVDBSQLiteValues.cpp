@@ -2,7 +2,29 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <charconv>
 #include <sqlite3.h>
+#include <string>
+
+namespace {
+
+// Binds text as UTF-8 straight from its NUL-terminated bytes; SQLite keeps its
+// own copy. Text holding a NUL character keeps its full length.
+void bindUtf8(SQLite::Statement &statement, int index, const char *data, qsizetype size)
+{
+    if (qsizetype(qstrlen(data)) == size)
+        statement.bind(index, data);
+    else
+        statement.bind(index, std::string(data, size_t(size)));
+}
+
+void bindText(SQLite::Statement &statement, int index, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    bindUtf8(statement, index, utf8.constData(), utf8.size());
+}
+
+} // namespace
 
 namespace ZVDBSQLiteValues {
 
@@ -34,7 +56,7 @@ void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
         statement.bind(index);
         return;
     case QMetaType::QString:
-        statement.bind(index, value.toString().toStdString());
+        bindText(statement, index, *static_cast<const QString *>(value.constData()));
         return;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
@@ -70,30 +92,32 @@ void bindValue(SQLite::Statement &statement, int index, const QVariant &value)
         break;
     }
     if (value.canConvert<QString>())
-        statement.bind(index, value.toString().toStdString());
+        bindText(statement, index, value.toString());
     else
         statement.bind(index);
 }
 
 void bindNumberText(SQLite::Statement &statement, int index, const QVariant &number)
 {
-    QString text;
     switch (number.metaType().id()) {
     case QMetaType::Bool:
-        text = number.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        break;
+        bindUtf8(statement, index, number.toBool() ? "1" : "0", 1);
+        return;
     case QMetaType::Float:
     case QMetaType::Double:
-        text = QString::number(number.toDouble(), 'g', QLocale::FloatingPointShortest);
-        break;
+        bindText(statement, index, QString::number(number.toDouble(), 'g', QLocale::FloatingPointShortest));
+        return;
     case QMetaType::UnknownType:
         statement.bind(index);
         return;
-    default:
-        text = QString::number(number.toLongLong());
-        break;
+    default: {
+        // Decimal digits of the integer, as QString::number writes them.
+        char digits[24] = {};
+        const auto end = std::to_chars(digits, digits + sizeof digits - 1, number.toLongLong()).ptr;
+        bindUtf8(statement, index, digits, end - digits);
+        return;
     }
-    statement.bind(index, text.toStdString());
+    }
 }
 
 } // namespace ZVDBSQLiteValues
