@@ -21,9 +21,14 @@ QString platformUUIDFromFile(const QString &machineIdPath)
 
 QString platformUUID()
 {
-    QString uuid = platformUUIDFromFile(QStringLiteral("/etc/machine-id"));
-    if (uuid.isEmpty())
-        uuid = platformUUIDFromFile(QStringLiteral("/var/lib/dbus/machine-id"));
+    // The machine id is fixed while the program runs, and callers ask for it
+    // per file they show: the file is read once per process.
+    static const QString uuid = [] {
+        QString id = platformUUIDFromFile(QStringLiteral("/etc/machine-id"));
+        if (id.isEmpty())
+            id = platformUUIDFromFile(QStringLiteral("/var/lib/dbus/machine-id"));
+        return id;
+    }();
     return uuid;
 }
 

@@ -7,7 +7,9 @@
 
 namespace platform::SystemInfo {
 
-// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX"; empty when the machine id is unreadable.
+// "XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX"; empty when the machine id is
+// unreadable. Read on the first call; later calls answer the same text
+// without reading the file again.
 QString platformUUID();
 // Reads the machine id from another file (tests).
 QString platformUUIDFromFile(const QString &machineIdPath);
