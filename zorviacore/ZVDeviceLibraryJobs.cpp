@@ -9,6 +9,8 @@
 #include "zorviacore/ZVVideoAlbum.h"
 #include "zorviacore/ZVVideoFile.h"
 
+#include <utility>
+
 using platform::Error;
 using namespace NSStringZVPath;
 
@@ -16,29 +18,40 @@ namespace {
 
 const QSize ThumbnailSize(256, 256);
 
-// Groups files into albums by their folder, in path order.
+// Groups files into albums by their folder, in path order. Each album's
+// children are collected in a list of their own and handed to the album once,
+// so a large album costs one append per file.
 template <typename AlbumType>
 QList<std::shared_ptr<AlbumType>> albumsByFolder(const ZVFileList &files)
 {
-    QMap<QString, std::shared_ptr<AlbumType>> albums;
+    struct Group
+    {
+        std::shared_ptr<AlbumType> album;
+        ZVFileList children;
+    };
+    QMap<QString, Group> albums;
     for (const ZVFilePtr &file : files) {
         const QString folder = stringByDeletingLastPathComponent(file->path());
-        auto &album = albums[folder];
-        if (!album) {
-            album = std::make_shared<AlbumType>(folder);
-            album->setName(lastPathComponent(folder));
+        Group &group = albums[folder];
+        if (!group.album) {
+            group.album = std::make_shared<AlbumType>(folder);
+            group.album->setName(lastPathComponent(folder));
             if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file))
-                album->setAlbumId(visual->albumId());
-            album->setModifiedDate(file->modifiedDate());
-            album->setCreatedDate(file->createdDate());
+                group.album->setAlbumId(visual->albumId());
+            group.album->setModifiedDate(file->modifiedDate());
+            group.album->setCreatedDate(file->createdDate());
         }
-        ZVFileList children = album->children();
-        children.append(file);
-        album->setChildren(children);
-        if (file->modifiedDate() > album->modifiedDate())
-            album->setModifiedDate(file->modifiedDate());
+        group.children.append(file);
+        if (file->modifiedDate() > group.album->modifiedDate())
+            group.album->setModifiedDate(file->modifiedDate());
     }
-    return albums.values();
+    QList<std::shared_ptr<AlbumType>> result;
+    result.reserve(albums.size());
+    for (Group &group : albums) {
+        group.album->setChildren(std::exchange(group.children, {}));
+        result.append(group.album);
+    }
+    return result;
 }
 
 template <typename T>
@@ -110,30 +123,43 @@ void ZVDeviceLibraryJobs::fetchAudioLibrary(ZVDeviceClient::LibraryCallback call
         ZVFileListMap result;
         if (!error) {
             const ZVFileList songs = session->transport()->scanMediaLibrary(ZVMediaKind::Audio, &error);
-            QMap<QString, ZVAlbumPtr> albums;
-            QMap<QString, ZVAlbumPtr> artists;
+            struct Group
+            {
+                ZVAlbumPtr entry;
+                ZVFileList children;
+            };
+            QMap<QString, Group> albums;
+            QMap<QString, Group> artists;
             for (const ZVFilePtr &file : songs) {
                 auto song = std::dynamic_pointer_cast<ZVAudioFile>(file);
                 if (!song)
                     continue;
-                for (auto *group : {&albums, &artists}) {
-                    const QString key = group == &albums ? song->albumName() : song->artist();
-                    ZVAlbumPtr &entry = (*group)[key];
-                    if (!entry) {
-                        entry = std::make_shared<ZVAlbum>();
-                        entry->setName(key);
-                        entry->setAlbumId(group == &albums ? song->albumId() : 0);
+                for (auto *groups : {&albums, &artists}) {
+                    const QString key = groups == &albums ? song->albumName() : song->artist();
+                    Group &group = (*groups)[key];
+                    if (!group.entry) {
+                        group.entry = std::make_shared<ZVAlbum>();
+                        group.entry->setName(key);
+                        group.entry->setAlbumId(groups == &albums ? song->albumId() : 0);
                     }
-                    ZVFileList children = entry->children();
-                    children.append(song);
-                    entry->setChildren(children);
-                    if (group == &albums)
-                        song->setAlbum(entry);
+                    group.children.append(song);
+                    if (groups == &albums)
+                        song->setAlbum(group.entry);
                 }
             }
+            // Each group's children go to its entry once, in one list.
+            const auto entries = [](QMap<QString, Group> &groups) {
+                ZVFileList files;
+                files.reserve(groups.size());
+                for (Group &group : groups) {
+                    group.entry->setChildren(std::exchange(group.children, {}));
+                    files.append(group.entry);
+                }
+                return files;
+            };
             result.insert(QStringLiteral("songs"), songs);
-            result.insert(QStringLiteral("albums"), asFiles(albums.values()));
-            result.insert(QStringLiteral("artists"), asFiles(artists.values()));
+            result.insert(QStringLiteral("albums"), entries(albums));
+            result.insert(QStringLiteral("artists"), entries(artists));
         }
         callback(result, error);
     });
