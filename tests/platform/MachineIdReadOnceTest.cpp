@@ -21,7 +21,9 @@ public:
     {
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (m_fd >= 0)
-            m_watch = inotify_add_watch(m_fd, path.toLocal8Bit().constData(), IN_OPEN);
+            // Closes are watched too: the kernel folds identical events in a
+            // row into one, and an open and a close in turn never are.
+            m_watch = inotify_add_watch(m_fd, path.toLocal8Bit().constData(), IN_OPEN | IN_CLOSE_NOWRITE);
     }
     ~OpenCounter()
     {
