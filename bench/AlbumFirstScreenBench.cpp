@@ -1,0 +1,222 @@
+// How long a 10,000-photo album takes to show its first screen, through the
+// calls the photo page makes: the phone's photo library fetched through the
+// device client (listing and grouping into albums), a model for each album
+// and for each photo of the largest one, and the thumbnails of the first
+// screen (40 photos) through the file models' thumbnail path. Cold is the
+// first open in the process (nothing cached); warm opens the album again in
+// the same process. Runs in a temporary home so the user's cache is never
+// touched; the phone is laid out at run time (ZORVIA_BENCH_PHOTOS changes the
+// number of photos). Prints the seconds of both at the end (goal warm < 0.3 s).
+#include "content/ZVViewModel.h"
+#include "zorviacore/ZVAlbum.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVSimulatedPhone.h"
+#include "zorviacore/ZVUSBDevice.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int FirstScreen = 40;
+
+int photoCount()
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_PHOTOS", &ok);
+    return ok && count > 0 ? count : 10000;
+}
+
+struct Phone
+{
+    std::shared_ptr<ZVSimulatedPhone> transport;
+    ZVUSBDevicePtr device;
+    std::unique_ptr<ZVDeviceClient> client;
+};
+Phone *g_phone = nullptr;
+double g_coldSeconds = -1;
+double g_warmSeconds = -1;
+
+// A small camera picture; each copy gets its own comment segment after the
+// start marker, so no two files have the same bytes.
+QByteArray encodedPhoto()
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient sky(0, 0, 0, 120);
+    sky.setColorAt(0, QColor(90, 150, 230));
+    sky.setColorAt(1, QColor(40, 90, 60));
+    p.fillRect(image.rect(), sky);
+    p.setBrush(QColor(240, 200, 60));
+    p.drawEllipse(QPointF(110, 35), 18, 18);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+QByteArray withComment(const QByteArray &jpeg, int index)
+{
+    const QByteArray text = QByteArray("photo ") + QByteArray::number(index);
+    const int length = int(text.size()) + 2;
+    QByteArray segment("\xFF\xFE", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(text);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+void buildPhone(const QString &folder)
+{
+    platform::Error error;
+    ZVPhoneFolder::create(folder, {{QStringLiteral("serialNumber"), QStringLiteral("ALBUMBENCH")}}, {}, &error);
+    const QString camera = ZVPhoneFolder(folder).storagePath() + QStringLiteral("/DCIM/Camera");
+    QDir().mkpath(camera);
+    const QByteArray jpeg = encodedPhoto();
+    for (int i = 0; i < photoCount(); ++i) {
+        QFile out(camera + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        out.open(QIODevice::WriteOnly);
+        out.write(withComment(jpeg, i));
+    }
+    // A few more albums beside the large one, as on a phone.
+    for (const char *other : {"/Pictures/Screenshots", "/DCIM/Other", "/Download"}) {
+        const QString path = ZVPhoneFolder(folder).storagePath() + QLatin1String(other);
+        QDir().mkpath(path);
+        for (int i = 0; i < 20; ++i) {
+            QFile out(path + QStringLiteral("/shot_%1.jpg").arg(i));
+            out.open(QIODevice::WriteOnly);
+            out.write(withComment(jpeg, 100000 + i));
+        }
+    }
+    g_phone = new Phone;
+    g_phone->transport = std::make_shared<ZVSimulatedPhone>(folder);
+    g_phone->device = ZVUSBDevicePtr::create(1);
+    g_phone->device->setSerialNumber(QStringLiteral("ALBUMBENCH"));
+    g_phone->device->setTransport(g_phone->transport);
+    g_phone->client = std::make_unique<ZVDeviceClient>(g_phone->device);
+}
+
+// Runs the main thread's events until done; between events the thread sleeps
+// in the event loop, as the program's does, instead of polling.
+template <typename Done>
+void runEventsUntil(const Done &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// What the page holds once the first screen is shown.
+struct Screen
+{
+    ZVViewModelList albums;
+    ZVViewModelList photos;
+    int thumbnails = 0;
+};
+
+// Opens the largest album as the photo page does; answers its screen.
+Screen openLargestAlbum()
+{
+    ZVDeviceClient *client = g_phone->client.get();
+    ZVFileListMap library;
+    bool fetched = false;
+    // Answered on the main thread, as the page's bound callbacks are.
+    client->fetchPhotoLibraryWithCallback({qApp, [&](const ZVFileListMap &result, const platform::Error &) {
+                                               library = result;
+                                               fetched = true;
+                                           }});
+    runEventsUntil([&] { return fetched; });
+
+    Screen screen;
+    ZVFilePtr largest;
+    for (const ZVFilePtr &album : library.value(QStringLiteral("albums"))) {
+        screen.albums << ZVViewModel::initWithZVFileWithClient(album, client);
+        if (!largest || album->children().size() > largest->children().size())
+            largest = album;
+    }
+    if (!largest)
+        return screen;
+    const ZVFileList children = largest->children();
+    screen.photos.reserve(children.size());
+    for (const ZVFilePtr &file : children)
+        screen.photos << ZVViewModel::initWithZVFileWithClient(file, client);
+
+    int answered = 0;
+    const int wanted = int(std::min<qsizetype>(FirstScreen, screen.photos.size()));
+    for (int i = 0; i < wanted; ++i) {
+        screen.photos.at(i)->loadThumbnailWithCallBack([&](const QImage &image, const QString &) {
+            ++answered;
+            screen.thumbnails += image.isNull() ? 0 : 1;
+        });
+    }
+    runEventsUntil([&] { return answered >= wanted; });
+    return screen;
+}
+
+double timedOpen(benchmark::State &state)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const Screen screen = openLargestAlbum();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    state.counters["photos"] = double(screen.photos.size());
+    state.counters["thumbnails"] = screen.thumbnails;
+    if (screen.photos.size() < photoCount() || screen.thumbnails < std::min(FirstScreen, photoCount()))
+        state.SkipWithError("the album or its first screen came out incomplete");
+    return seconds;
+}
+
+void BM_AlbumFirstScreenCold(benchmark::State &state)
+{
+    for (auto _ : state) {
+        g_coldSeconds = timedOpen(state);
+        state.SetIterationTime(g_coldSeconds);
+    }
+}
+
+void BM_AlbumFirstScreenWarm(benchmark::State &state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.push_back(timedOpen(state));
+        state.SetIterationTime(times.back());
+    }
+    std::sort(times.begin(), times.end());
+    g_warmSeconds = times.empty() ? -1 : times[times.size() / 2];
+}
+
+} // namespace
+
+// Cold runs first: registration order is run order.
+BENCHMARK(BM_AlbumFirstScreenCold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AlbumFirstScreenWarm)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
+    qputenv("TMPDIR", home.path().toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    buildPhone(home.path() + QStringLiteral("/phone"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("album of %d photos, first screen (%d thumbnails): cold %.3f s, warm %.3f s (goal warm < 0.3 s)\n",
+                photoCount(), FirstScreen, g_coldSeconds, g_warmSeconds);
+    g_phone->client->cleanUpForQuit();
+    ZVDeviceClient::waitForIdle(10000);
+    return 0;
+}
