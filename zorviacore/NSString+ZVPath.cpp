@@ -100,14 +100,45 @@ QString stringByAppendingPathComponent(const QString &path, const QString &compo
     return head + QLatin1Char('/') + tail;
 }
 
+// Index of the last character that is not a slash, -1 when there is none.
+// The two helpers below run per file of a library listing, so they find the
+// last component in place instead of splitting the whole path.
+qsizetype lastNonSlash(const QString &path)
+{
+    qsizetype end = path.size() - 1;
+    while (end >= 0 && path.at(end) == QLatin1Char('/'))
+        --end;
+    return end;
+}
+
 QString lastPathComponent(const QString &path)
 {
-    const QStringList parts = components(path);
-    return parts.isEmpty() ? (path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString()) : parts.last();
+    const qsizetype end = lastNonSlash(path);
+    if (end < 0)
+        return path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
+    const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end) + 1;
+    return path.mid(start, end - start + 1);
 }
 
 QString stringByDeletingLastPathComponent(const QString &path)
 {
+    const qsizetype end = lastNonSlash(path);
+    if (end >= 0) {
+        // The folder part with its outer slashes trimmed; when it has no empty
+        // component it is already the joined form.
+        qsizetype headEnd = path.lastIndexOf(QLatin1Char('/'), end);
+        while (headEnd >= 0 && path.at(headEnd) == QLatin1Char('/'))
+            --headEnd;
+        qsizetype headStart = 0;
+        while (headStart <= headEnd && path.at(headStart) == QLatin1Char('/'))
+            ++headStart;
+        const QStringView head = QStringView(path).mid(headStart, headEnd - headStart + 1);
+        if (!head.contains(QLatin1String("//"))) {
+            if (path.startsWith(QLatin1Char('/')))
+                return QLatin1Char('/') + head.toString();
+            return head.isEmpty() ? QString() : head.toString();
+        }
+    }
     QStringList parts = components(path);
     if (parts.isEmpty())
         return path.startsWith(QLatin1Char('/')) ? QStringLiteral("/") : QString();
