@@ -125,7 +125,8 @@ void ZVViewModel::setZvfile(const ZVFilePtr &file)
         const bool inCameraByClient = !cameraPath.isEmpty() && m_path.startsWith(cameraPath);
 
         if (name.startsWith(QStringLiteral("PANO"))) {
-            const QString cameraUni = parentOf(ZVImageAlbumVirtualAlbum::panoramaAlbumUniPath());
+            // Fixed for the process (the machine id is), and asked per file.
+            static const QString cameraUni = parentOf(ZVImageAlbumVirtualAlbum::panoramaAlbumUniPath());
             if (nameSource.startsWith(cameraUni) || inCameraByClient) {
                 const qint64 longSide = std::max(image->width(), image->height());
                 const qint64 shortSide = std::min(image->width(), image->height());
@@ -134,7 +135,7 @@ void ZVViewModel::setZvfile(const ZVFilePtr &file)
         }
         m_isStarImage = image->starred();
 
-        const QString selfieUni = parentOf(ZVImageAlbumVirtualAlbum::selfTokenAlbumUniPath());
+        static const QString selfieUni = parentOf(ZVImageAlbumVirtualAlbum::selfTokenAlbumUniPath());
         if (!nameSource.isEmpty() && (nameSource.startsWith(selfieUni) || inCameraByClient)) {
             static const QRegularExpression selfieName(QStringLiteral("^img\\w*f.[a-z]+$"),
                                                        QRegularExpression::CaseInsensitiveOption);
