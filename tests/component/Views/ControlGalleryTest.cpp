@@ -39,16 +39,6 @@ using controlstest::near;
 
 namespace {
 
-QString galleryDir()
-{
-    const QString fromEnvironment = qEnvironmentVariable("TANDEMO_GALLERY_DIR");
-    const QString dir = fromEnvironment.isEmpty()
-                            ? QDir(testsupport::buildDir()).absoluteFilePath(QStringLiteral("gallery"))
-                            : fromEnvironment;
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
 const QColor kInk(0x5b, 0x5c, 0x62);
 const QColor kSoftInk(0x8f, 0x92, 0x97);
 const QColor kBlue(0x54, 0x85, 0xf4);
@@ -104,21 +94,12 @@ bool shows(const QImage &image, const Probe &probe)
     return false;
 }
 
-// The control on a light page, as the gallery shows it.
-QImage onPage(QWidget &control)
-{
-    QImage image(control.size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor(0xf0, 0xf0, 0xf0));
-    control.render(&image, QPoint(10, 10), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 void checkAndSave(const QString &name, Shot &shot)
 {
     ASSERT_NE(shot.control, nullptr) << name.toStdString();
     const QImage bare = controlstest::render(*shot.control);
-    const QString path = QDir(galleryDir()).filePath(name + QStringLiteral(".png"));
-    EXPECT_TRUE(onPage(*shot.control).save(path)) << path.toStdString();
+    const QString path = QDir(controlstest::galleryDir()).filePath(name + QStringLiteral(".png"));
+    EXPECT_TRUE(controlstest::onPage(*shot.control).save(path)) << path.toStdString();
     for (const Probe &probe : shot.probes)
         EXPECT_TRUE(shows(bare, probe)) << name.toStdString() << ": " << probe.what << " ("
                                         << probe.colour.name().toStdString() << ")";
@@ -374,7 +355,7 @@ TEST(ControlGallery, EveryControlShowsItsArtworkInEachState)
 
 TEST(ControlGallery, EveryNamedPictureShipsAndDrawsAtScaleOneAndTwo)
 {
-    const QString dir = QDir(galleryDir()).filePath(QStringLiteral("artwork"));
+    const QString dir = QDir(controlstest::galleryDir()).filePath(QStringLiteral("artwork"));
     QDir().mkpath(dir);
     for (const char *name : kArtwork) {
         const QString picture = QString::fromUtf8(name);
