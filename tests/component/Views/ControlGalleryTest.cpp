@@ -206,13 +206,19 @@ void monthArrowShot(Shot &shot, bool pressed)
         shot.probes.append({"pressed plate", QRect(2, 2, 3, 3), kPressedArea});
 }
 
+// An icon that draws nothing, so the picture behind it shows.
+QImage clearIcon(int side)
+{
+    QImage icon(side, side, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    return icon;
+}
+
 void accountShot(Shot &shot, int state)
 {
     auto *input = shot.place(new ZVAccountField, QSize(300, 40));
     input->field1()->setText(QStringLiteral("138 0013 8000"));
-    QImage icon(20, 20, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    input->setLeftIcon(icon);
+    input->setLeftIcon(clearIcon(20));
     input->setBlueBorder(state == 1);
     if (state == 2) {
         input->setRedBorder(true);
@@ -226,9 +232,7 @@ void passwordShot(Shot &shot, bool pressed)
 {
     auto *input = shot.place(new ZVPasswordField, QSize(300, 40));
     input->field1()->setText(QStringLiteral("secret"));
-    QImage arrow(12, 12, QImage::Format_ARGB32_Premultiplied);
-    arrow.fill(Qt::transparent);
-    input->setRightButtonIcon(arrow);
+    input->setRightButtonIcon(clearIcon(12));
     input->resizeSubviewsWithOldSize(input->size());
     const QRectF right = input->rightButtonRect();
     if (pressed)
