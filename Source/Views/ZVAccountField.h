@@ -12,12 +12,11 @@
 #include "Views/ZVOneLineInputField.h"
 #include "platform/ZVWeakDelegate.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <functional>
-
-class QAbstractButton;
-class QLabel;
 
 // A text field that runs a stored action as it takes focus.
 class ZVATextField : public QLineEdit

@@ -6,6 +6,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace {
@@ -287,11 +289,69 @@ void ZVPathView::draggingUpdated(const QPointF &position, bool startedInThisAppl
     update();
 }
 
+QList<qreal> ZVPathView::componentWidths(qreal barWidth) const
+{
+    QList<qreal> widths;
+    qreal total = 0;
+    for (const ZVPathViewComponentCell *cell : m_components) {
+        widths.append(cell->preferredWidth());
+        total += widths.last();
+    }
+    if (m_components.size() > 1)
+        total -= ZVPathViewComponentCell::overlapAmount() * qreal(m_components.size() - 1);
+    if (total <= barWidth)
+        return widths;
+
+    // The current folder and a temporary component after it keep their room
+    // as long as the folders before them can give enough up.
+    const qsizetype current = m_components.indexOf(currentDirectoryComponentCell());
+    const qsizetype firstKept = current < 0 ? m_components.size() : current;
+    qreal excess = total - barWidth;
+    excess = shrinkComponentWidths(widths, 0, firstKept, excess);
+    shrinkComponentWidths(widths, firstKept, m_components.size(), excess);
+    return widths;
+}
+
+qreal ZVPathView::shrinkComponentWidths(QList<qreal> &widths, qsizetype from, qsizetype to, qreal excess) const
+{
+    if (excess <= 0 || from >= to)
+        return excess;
+    // Every component in the range is capped at one common width, never
+    // below its own minimum; a component narrower than the cap keeps its
+    // width. The cap is the widest that takes up the excess.
+    const auto widthAt = [&](qsizetype i, qreal cap) {
+        return std::max(m_components[i]->minimumWidth(), std::min(widths[i], cap));
+    };
+    const auto takenAt = [&](qreal cap) {
+        qreal taken = 0;
+        for (qsizetype i = from; i < to; ++i)
+            taken += widths[i] - widthAt(i, cap);
+        return taken;
+    };
+    qreal cap = 0;
+    if (takenAt(0) > excess) {
+        qreal low = 0, high = 0;
+        for (qsizetype i = from; i < to; ++i)
+            high = std::max(high, widths[i]);
+        for (int step = 0; step < 40; ++step) {
+            const qreal mid = (low + high) / 2;
+            (takenAt(mid) >= excess ? low : high) = mid;
+        }
+        cap = std::floor(low);
+    }
+    const qreal taken = takenAt(cap);
+    for (qsizetype i = from; i < to; ++i)
+        widths[i] = widthAt(i, cap);
+    return std::max<qreal>(0, excess - taken);
+}
+
 void ZVPathView::drawComponents(QPainter *painter)
 {
+    const QList<qreal> widths = componentWidths(width());
     qreal x = 0;
-    for (ZVPathViewComponentCell *cell : std::as_const(m_components)) {
-        const QRectF frame(x, 0, cell->preferredWidth(), height() - 1);
+    for (qsizetype i = 0; i < m_components.size(); ++i) {
+        ZVPathViewComponentCell *cell = m_components[i];
+        const QRectF frame(x, 0, widths[i], height() - 1);
         cell->drawNavigationBarBackgroundWithFrame(painter, frame, this);
         cell->drawInteriorWithFrame(painter, frame, this);
         x += frame.width() - ZVPathViewComponentCell::overlapAmount();

@@ -73,6 +73,13 @@ public:
     // The component whose remembered frame (less its right 13 points) holds the point.
     ZVPathViewComponentCell *componentAtPoint(const QPointF &point) const;
 
+    // The width of each component, in bar order, for a bar of the given
+    // width. Components keep their own widths while they fit; when they do
+    // not, the components before the current folder give up room first,
+    // the widest first and each no narrower than its minimum (their titles
+    // end in an ellipsis), so the current folder stays whole at the right.
+    // Only when that is not enough does the current folder shrink too.
+    QList<qreal> componentWidths(qreal barWidth) const;
     // Lays the components out and draws them (called by the bar's cell).
     void drawComponents(QPainter *painter);
     QSize sizeHint() const override;
@@ -90,6 +97,8 @@ protected:
 
 private:
     void storeComponents(const QList<ZVPathViewComponentCell *> &components);
+    // Narrows the components [from, to) by up to the excess; answers what is left of it.
+    qreal shrinkComponentWidths(QList<qreal> &widths, qsizetype from, qsizetype to, qreal excess) const;
 
     QString m_basePath;
     QString m_basePathName;

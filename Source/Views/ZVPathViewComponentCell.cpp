@@ -7,8 +7,11 @@
 #include "Views/ZVListStyle.h"
 #include "Views/ZVTextFieldCell.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 const qreal kInset = 12;
@@ -38,6 +41,15 @@ qreal ZVPathViewComponentCell::preferredWidth() const
 {
     const qreal image = m_image.isNull() ? 0 : 16 + kImageGap;
     return kInset + image + std::ceil(attributedStringValue().size().width()) + kArrowRoom;
+}
+
+qreal ZVPathViewComponentCell::minimumWidth() const
+{
+    const qreal image = m_image.isNull() ? 0 : 16 + kImageGap;
+    const ZVCellText text = attributedStringValue();
+    // The title rectangle reaches 8 points into the arrow room.
+    const qreal ellipsis = std::ceil(QFontMetricsF(text.font).horizontalAdvance(QStringLiteral("\u2026")));
+    return std::min(preferredWidth(), kInset + image + ellipsis + kArrowRoom - 8);
 }
 
 QRectF ZVPathViewComponentCell::titleRectForBounds(const QRectF &bounds) const
@@ -80,17 +92,8 @@ void ZVPathViewComponentCell::drawNavigationBarBackgroundWithFrame(QPainter *pai
     if (m_last)
         return;
     const QPixmap separator = ZVListStyle::namedImage(QStringLiteral("ZVPathbar-separator"));
-    const qreal sw = separator.isNull() ? 6 : separator.width();
-    const QRectF rect(x + w - sw - 6, 0, sw, h);
-    if (!separator.isNull()) {
-        painter->drawPixmap(rect, separator, QRectF(separator.rect()));
+    if (separator.isNull())
         return;
-    }
-    // Without the artwork: a thin chevron.
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(NSColorTandemoTheme::TDMasterBottombarLineColor(), 1));
-    painter->drawPolyline(QPolygonF({QPointF(rect.left(), rect.top() + 2), QPointF(rect.right(), rect.center().y()),
-                                     QPointF(rect.left(), rect.bottom() - 2)}));
-    painter->restore();
+    const qreal sw = separator.width();
+    painter->drawPixmap(QRectF(x + w - sw - 6, 0, sw, h), separator, QRectF(separator.rect()));
 }

@@ -46,6 +46,9 @@ public:
     ZVCellText attributedStringValue() const;
     // Width the component takes in the bar (before the overlap with the next one).
     qreal preferredWidth() const;
+    // The narrowest the component gets when the bar is short of room: its
+    // icon and an ellipsis in place of its title.
+    qreal minimumWidth() const;
     QRectF titleRectForBounds(const QRectF &bounds) const;
     void drawInteriorWithFrame(QPainter *painter, const QRectF &cellFrame, ZVPathView *bar) const;
     // Drop shading and separator in place of a plain background; remembers the frame.

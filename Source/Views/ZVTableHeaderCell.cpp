@@ -92,23 +92,8 @@ void ZVTableHeaderCell::drawInteriorWithFrame(QPainter *painter, const QRectF &f
     const QRectF rect = sortIndicatorRectForBounds(f);
     const QString name = indicatorDrawingImageName(indicator);
     const QPixmap image = ZVListStyle::namedImage(name);
-    if (!image.isNull()) {
+    if (!image.isNull())
         painter->drawPixmap(rect.topLeft(), image);
-        return;
-    }
-    // Without the artwork: a small triangle pointing the sort's way.
-    QPainterPath triangle;
-    if (name == QLatin1String("ascendingSortIndicator")) {
-        triangle.moveTo(rect.center().x(), rect.top() + 2);
-        triangle.lineTo(rect.right(), rect.bottom() - 2);
-        triangle.lineTo(rect.left(), rect.bottom() - 2);
-    } else {
-        triangle.moveTo(rect.left(), rect.top() + 2);
-        triangle.lineTo(rect.right(), rect.top() + 2);
-        triangle.lineTo(rect.center().x(), rect.bottom() - 2);
-    }
-    triangle.closeSubpath();
-    painter->fillPath(triangle, textColor());
 }
 
 QString ZVTableHeaderCell::sortingImageForBounds(const QRectF &f, const ZVTableHeaderView *header) const

@@ -2,6 +2,7 @@
 
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSColor+VTExtension.h"
+#include "Categories/NSGradient+TandemoTheme.h"
 #include "Views/ZVViewDrawing.h"
 
 #include <QPainterPath>
@@ -13,24 +14,19 @@ namespace ZVButtonStyle {
 
 namespace {
 
-// "down": start colour at the top edge; "up": at the bottom edge.
+// Screen angles of the two directions: "down" puts a gradient's start
+// colour at the top edge, "up" at the bottom edge.
+constexpr qreal kDown = -90;
+constexpr qreal kUp = 90;
+
 void fillDown(QPainter &painter, const QPainterPath &path, const QColor &top, const QColor &bottom)
 {
-    fillPathWithGradient(painter, path, twoColorGradient(top, bottom), -90);
+    fillPathWithGradient(painter, path, twoColorGradient(top, bottom), kDown);
 }
 
 void fillUp(QPainter &painter, const QPainterPath &path, const QColor &bottom, const QColor &top)
 {
-    fillPathWithGradient(painter, path, twoColorGradient(bottom, top), 90);
-}
-
-QColor dimmed(const QColor &color, bool enabled)
-{
-    if (enabled)
-        return color;
-    QColor c = color;
-    c.setAlphaF(c.alphaF() * 0.5);
-    return c;
+    fillPathWithGradient(painter, path, twoColorGradient(bottom, top), kUp);
 }
 
 } // namespace
@@ -59,17 +55,16 @@ void drawBlueBackground(QPainter &painter, const QRectF &bounds, qreal cornerRad
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath outer = roundedRectPath(bounds, float(cornerRadius));
     const QPainterPath inner = roundedRectPath(bounds.adjusted(1, 1, -1, -1), float(cornerRadius));
-    const QColor border = NSColorTandemoTheme::TDBlueButtonBorderColor();
-    const QColor top = NSColorTandemoTheme::TDBlueButtonTopColor();
-    const QColor bottom = NSColorTandemoTheme::TDBlueButtonBottomColor();
+    // The theme's four blue gradients, each opaque: a disabled button gets
+    // its own paler pair rather than a see-through copy of the enabled one.
     if (pressed) {
         shadowFill(painter, inner, 0.06f);
-        fillUp(painter, outer, darkenBy(border, 0.1), darkenBy(border, 0.2));
-        fillUp(painter, inner, darkenBy(top, 0.1), darkenBy(bottom, 0.1));
+        fillPathWithGradient(painter, outer, NSGradientTandemoTheme::TDButtonBlueBorderHighlightedGradient(), kUp);
+        fillPathWithGradient(painter, inner, NSGradientTandemoTheme::TDButtonBlueBackgroundHighlightedGradient(), kUp);
     } else {
         shadowFill(painter, inner, 0.1f);
-        fillDown(painter, outer, dimmed(border, enabled), dimmed(darkenBy(border, 0.1), enabled));
-        fillDown(painter, inner, dimmed(top, enabled), dimmed(bottom, enabled));
+        fillPathWithGradient(painter, outer, NSGradientTandemoTheme::TDButtonBlueBorderGradient(enabled), kDown);
+        fillPathWithGradient(painter, inner, NSGradientTandemoTheme::TDButtonBlueBackgroundGradient(enabled), kDown);
     }
     painter.restore();
     drawTopHighlightLine(painter, bounds);

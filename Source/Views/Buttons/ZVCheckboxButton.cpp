@@ -1,6 +1,6 @@
 #include "Views/Buttons/ZVCheckboxButton.h"
 
-#include "platform/AppInfo.h"
+#include "Categories/NSImage+FinderImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,37 +19,14 @@ QImage &checkedIcon()
     return icon;
 }
 
-// A plain box (and tick) used when the library's resources are not installed.
-QImage drawnIcon(bool checked)
-{
-    QImage icon(16, 16, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    QPainter painter(&icon);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0x9b, 0x9b, 0x9b), 1));
-    painter.setBrush(checked ? QColor(0x50, 0xbb, 0xff) : QColor(Qt::white));
-    painter.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3, 3);
-    if (checked) {
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPolyline(QPolygonF({QPointF(4.5, 8), QPointF(7, 10.5), QPointF(11.5, 5)}));
-    }
-    return icon;
-}
-
-QImage loadIcon(const QString &name, bool checked)
-{
-    QImage image(platform::AppInfo::resourcePath(QStringLiteral("images/%1.svg").arg(name)));
-    return image.isNull() ? drawnIcon(checked) : image;
-}
-
 } // namespace
 
 void ZVCheckboxButton::loadSharedIcons()
 {
     if (!uncheckedIcon().isNull())
         return;
-    uncheckedIcon() = loadIcon(QStringLiteral("ZVCheckboxButton_unchecked_icon"), false);
-    checkedIcon() = loadIcon(QStringLiteral("ZVCheckboxButton_checked_icon"), true);
+    uncheckedIcon() = NSImageFinderImage::imageNamed(QStringLiteral("ZVCheckboxButton_unchecked_icon"));
+    checkedIcon() = NSImageFinderImage::imageNamed(QStringLiteral("ZVCheckboxButton_checked_icon"));
 }
 
 QImage ZVCheckboxButton::sharedUncheckedIcon()

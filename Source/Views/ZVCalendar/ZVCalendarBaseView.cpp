@@ -43,24 +43,16 @@ QLabel *makeLabel(QWidget *parent, const QFont &font, const QSize &size)
     return label;
 }
 
-// A borderless full-image arrow; without its picture it falls back to a small titled button.
-ZVButton *makeMonthButton(QWidget *parent, const QString &imageName, const QString &pressedImageName,
-                          const QString &fallback)
+// A borderless full-image arrow.
+ZVButton *makeMonthButton(QWidget *parent, const QString &imageName, const QString &pressedImageName)
 {
     auto *button = new ZVButton(parent);
     button->setFlat(true);
     button->resize(22, 22);
-    const QPixmap image = ZVListStyle::namedImage(imageName);
-    if (image.isNull()) {
-        button->setTitle(fallback);
-        button->setImagePosition(0);
-    } else {
-        button->setFullImageButton(true);
-        button->setImagePosition(1);
-        button->setImage(image.toImage());
-        const QPixmap pressed = ZVListStyle::namedImage(pressedImageName);
-        button->setAlternateImage(pressed.isNull() ? image.toImage() : pressed.toImage());
-    }
+    button->setFullImageButton(true);
+    button->setImagePosition(1);
+    button->setImage(ZVListStyle::namedImage(imageName).toImage());
+    button->setAlternateImage(ZVListStyle::namedImage(pressedImageName).toImage());
     return button;
 }
 
@@ -80,12 +72,10 @@ ZVCalendarBaseView::ZVCalendarBaseView(const QRect &frame, QWidget *parent)
     : QWidget(parent), m_titlePattern(QStringLiteral("yyyy MMM"))
 {
     setGeometry(frame);
-    m_nextMonthButton =
-        makeMonthButton(this, QStringLiteral("Quipnote_时间提醒弹窗_日历右切换icon_noraml"),
-                        QStringLiteral("Quipnote_时间提醒弹窗_日历右切换icon_noraml"), QStringLiteral("›"));
-    m_prevMonthButton =
-        makeMonthButton(this, QStringLiteral("Quipnote_时间提醒弹窗_日历左切换icon_noraml"),
-                        QStringLiteral("Quipnote_时间提醒弹窗_日历左切换icon_pressed"), QStringLiteral("‹"));
+    m_nextMonthButton = makeMonthButton(this, QStringLiteral("Quipnote_时间提醒弹窗_日历右切换icon_noraml"),
+                                        QStringLiteral("Quipnote_时间提醒弹窗_日历右切换icon_noraml"));
+    m_prevMonthButton = makeMonthButton(this, QStringLiteral("Quipnote_时间提醒弹窗_日历左切换icon_noraml"),
+                                        QStringLiteral("Quipnote_时间提醒弹窗_日历左切换icon_pressed"));
     m_titleField = makeLabel(this, NSFontTypography::zorviaControlFont(), QSize(100, 22));
     m_titleField->setAlignment(Qt::AlignCenter);
 

@@ -20,35 +20,6 @@ namespace {
 
 constexpr qreal kSearchIconSize = 16;
 
-QImage drawnIcon(bool cancel, bool pressed)
-{
-    QImage image(static_cast<int>(kSearchIconSize), static_cast<int>(kSearchIconSize),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor grey(pressed ? 0x80 : 0xa0, pressed ? 0x80 : 0xa0, pressed ? 0x80 : 0xa0);
-    if (cancel) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(grey);
-        p.drawEllipse(QRectF(2, 2, 12, 12));
-        p.setPen(QPen(Qt::white, 1.5));
-        p.drawLine(QPointF(5.5, 5.5), QPointF(10.5, 10.5));
-        p.drawLine(QPointF(10.5, 5.5), QPointF(5.5, 10.5));
-    } else {
-        p.setPen(QPen(grey, 1.5));
-        p.drawEllipse(QRectF(3, 3, 7, 7));
-        p.drawLine(QPointF(9.5, 9.5), QPointF(13, 13));
-    }
-    return image;
-}
-
-QImage namedOr(const QString &name, bool cancel, bool pressed)
-{
-    const QImage image = NSImageFinderImage::imageNamed(name);
-    return image.isNull() ? drawnIcon(cancel, pressed) : image;
-}
-
 // A thin caret, or none from the line edit itself while the field's editor
 // draws it.
 class SearchFieldStyle : public QProxyStyle
@@ -68,14 +39,13 @@ public:
 
 QImage ZVSearchFieldCell::searchImage()
 {
-    return namedOr(QStringLiteral("TDC搜索_搜索icon"), false, false);
+    return NSImageFinderImage::imageNamed(QStringLiteral("TDC搜索_搜索icon"));
 }
 
 QImage ZVSearchFieldCell::cancelImage(bool pressed)
 {
-    return namedOr(pressed ? QStringLiteral("TDC搜索_搜索框关闭icon_pressed")
-                           : QStringLiteral("TDC搜索_搜索框关闭icon_normal"),
-                   true, pressed);
+    return NSImageFinderImage::imageNamed(pressed ? QStringLiteral("TDC搜索_搜索框关闭icon_pressed")
+                                                  : QStringLiteral("TDC搜索_搜索框关闭icon_normal"));
 }
 
 QColor ZVSearchFieldCell::textColor()

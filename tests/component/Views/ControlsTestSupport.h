@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QImage>
 #include <QList>
@@ -149,6 +150,27 @@ inline int curveCount(const QPainterPath &path)
         if (path.elementAt(i).type == QPainterPath::CurveToElement)
             ++count;
     return count;
+}
+
+// Where the galleries write their pictures: $TANDEMO_GALLERY_DIR, or
+// build/gallery beside the test programs. Made when missing.
+inline QString galleryDir()
+{
+    const QString fromEnvironment = qEnvironmentVariable("TANDEMO_GALLERY_DIR");
+    const QString dir = fromEnvironment.isEmpty()
+                            ? QDir(testsupport::binaryDir()).absoluteFilePath(QStringLiteral("../gallery"))
+                            : fromEnvironment;
+    QDir().mkpath(dir);
+    return QDir(dir).absolutePath();
+}
+
+// The widget on a light page with a margin of 10, so transparent controls show.
+inline QImage onPage(QWidget &widget, const QColor &page = QColor(0xf0, 0xf0, 0xf0))
+{
+    QImage image(widget.size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
+    image.fill(page);
+    widget.render(&image, QPoint(10, 10), QRegion(), QWidget::DrawChildren);
+    return image;
 }
 
 inline QImage solidImage(int width, int height, const QColor &color)

@@ -35,25 +35,6 @@ using namespace controlstest;
 
 namespace {
 
-QString galleryDir()
-{
-    const QString fromEnvironment = qEnvironmentVariable("TANDEMO_GALLERY_DIR");
-    const QString dir = fromEnvironment.isEmpty()
-                            ? QDir(testsupport::binaryDir()).absoluteFilePath(QStringLiteral("../gallery"))
-                            : fromEnvironment;
-    QDir().mkpath(dir);
-    return QDir(dir).absolutePath();
-}
-
-// Renders the widget on a light page so transparent controls show.
-QImage onPage(QWidget &widget, const QColor &page = QColor(0xf0, 0xf0, 0xf0))
-{
-    QImage image(widget.size() + QSize(20, 20), QImage::Format_ARGB32_Premultiplied);
-    image.fill(page);
-    widget.render(&image, QPoint(10, 10), QRegion(), QWidget::DrawChildren);
-    return image;
-}
-
 bool showsSomething(const QImage &image, const QColor &page)
 {
     for (int y = 0; y < image.height(); ++y)

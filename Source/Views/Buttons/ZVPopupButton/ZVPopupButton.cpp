@@ -17,22 +17,9 @@ using namespace ZVViewDrawing;
 
 namespace {
 
-// Stands in for a missing check-mark picture.
-QImage drawnCheckMark()
-{
-    QImage image(12, 10, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(NSColorTandemoTheme::TDControlTextColor(), 1.6));
-    p.drawPolyline(QPolygonF({QPointF(1, 5), QPointF(4.5, 8.5), QPointF(11, 1.5)}));
-    return image;
-}
-
 QImage checkMarkImage()
 {
-    const QImage named = NSImageFinderImage::imageNamed(QStringLiteral("ZVPopupButton_Check"));
-    return named.isNull() ? drawnCheckMark() : named;
+    return NSImageFinderImage::imageNamed(QStringLiteral("ZVPopupButton_Check"));
 }
 
 } // namespace

@@ -1,32 +1,10 @@
 #include "Views/Buttons/ZVSwitchButton/ZVSwitchButton.h"
 
-#include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSImage+FinderImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
-
-namespace {
-
-// Stands in for a missing picture: a rounded track with a knob at one end.
-QImage drawnSwitch(bool on)
-{
-    QImage image(ZVSwitchButton::kWidth, ZVSwitchButton::kHeight, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(3.5, 7.5, 34, 15);
-    p.setPen(QColor(0, 0, 0, 40));
-    p.setBrush(on ? NSColorTandemoTheme::TDBaseBlueColor() : QColor(0xdd, 0xdd, 0xdd));
-    p.drawRoundedRect(track, 7.5, 7.5);
-    p.setBrush(Qt::white);
-    p.drawEllipse(QRectF(on ? 23.5 : 4.5, 8.5, 13, 13));
-    return image;
-}
-
-} // namespace
 
 ZVSwitchButton::ZVSwitchButton(QWidget *parent) : QPushButton(parent)
 {
@@ -74,9 +52,8 @@ void ZVSwitchButton::setStateCallTarget(qint64 state, bool callTarget)
 QImage ZVSwitchButton::currentImage() const
 {
     const bool on = m_state == 1;
-    const QImage named = NSImageFinderImage::imageNamed(on ? QStringLiteral("ZVSwitchButton_on_image")
-                                                           : QStringLiteral("ZVSwitchButton_off_image"));
-    return named.isNull() ? drawnSwitch(on) : named;
+    return NSImageFinderImage::imageNamed(on ? QStringLiteral("ZVSwitchButton_on_image")
+                                             : QStringLiteral("ZVSwitchButton_off_image"));
 }
 
 void ZVSwitchButton::drawRect(QPainter &painter)
