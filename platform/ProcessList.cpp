@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -22,10 +23,18 @@ QString executableOf(const QString &procEntry)
     return target;
 }
 
+std::atomic<int> listings{0};
+
 } // namespace
+
+int listingCount()
+{
+    return listings.load();
+}
 
 QList<Process> runningProcesses()
 {
+    ++listings;
     QList<Process> list;
     const QDir proc(QStringLiteral("/proc"));
     const QStringList entries = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -48,13 +57,13 @@ QList<Process> runningProcesses()
     return list;
 }
 
-QList<qint64> userProcessesNamed(const QString &executableName, Qt::CaseSensitivity cs)
+QList<qint64> Snapshot::userProcessesNamed(const QString &executableName, Qt::CaseSensitivity cs) const
 {
     QList<qint64> pids;
     if (executableName.isEmpty())
         return pids;
     const uint me = getuid();
-    for (const Process &process : runningProcesses()) {
+    for (const Process &process : m_processes) {
         if (process.uid != me || process.executablePath.isEmpty())
             continue;
         if (QFileInfo(process.executablePath).fileName().compare(executableName, cs) == 0)
@@ -63,20 +72,34 @@ QList<qint64> userProcessesNamed(const QString &executableName, Qt::CaseSensitiv
     return pids;
 }
 
-QList<qint64> userProcessesRunning(const QString &executablePath)
+QList<qint64> Snapshot::userProcessesRunning(const QString &executablePath) const
 {
     QList<qint64> pids;
     const QString wanted = QFileInfo(executablePath).canonicalFilePath();
     if (wanted.isEmpty())
         return pids;
     const uint me = getuid();
-    for (const Process &process : runningProcesses()) {
+    for (const Process &process : m_processes) {
         if (process.uid != me || process.executablePath.isEmpty())
             continue;
         if (process.executablePath == wanted || QFileInfo(process.executablePath).canonicalFilePath() == wanted)
             pids.append(process.pid);
     }
     return pids;
+}
+
+QList<qint64> userProcessesNamed(const QString &executableName, Qt::CaseSensitivity cs)
+{
+    if (executableName.isEmpty())
+        return {};
+    return Snapshot::take().userProcessesNamed(executableName, cs);
+}
+
+QList<qint64> userProcessesRunning(const QString &executablePath)
+{
+    if (QFileInfo(executablePath).canonicalFilePath().isEmpty())
+        return {};
+    return Snapshot::take().userProcessesRunning(executablePath);
 }
 
 bool sendSignal(qint64 pid, int signal)
@@ -86,12 +109,19 @@ bool sendSignal(qint64 pid, int signal)
     return ::kill(pid_t(pid), signal) == 0;
 }
 
-int signalUserProcessesNamed(const QString &executableName, int signal)
+int signalUserProcessesNamed(const Snapshot &processes, const QString &executableName, int signal)
 {
     int count = 0;
-    for (qint64 pid : userProcessesNamed(executableName))
+    for (qint64 pid : processes.userProcessesNamed(executableName))
         count += sendSignal(pid, signal) ? 1 : 0;
     return count;
+}
+
+int signalUserProcessesNamed(const QString &executableName, int signal)
+{
+    if (executableName.isEmpty())
+        return 0;
+    return signalUserProcessesNamed(Snapshot::take(), executableName, signal);
 }
 
 } // namespace platform::ProcessList

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <utility>
 
 namespace platform::ProcessList {
 
@@ -18,8 +19,27 @@ struct Process
     QString executablePath; // the resolved executable; empty when unreadable
 };
 
-// Every process whose /proc entry can be read.
+// Every process whose /proc entry can be read. Each call lists /proc anew.
 QList<Process> runningProcesses();
+// How many times this process has listed /proc (for start-up figures).
+int listingCount();
+
+// One listing of /proc that answers several questions: a caller that asks
+// about a handful of names in a row (start-up does) lists /proc once.
+class Snapshot
+{
+public:
+    static Snapshot take() { return Snapshot(runningProcesses()); }
+    explicit Snapshot(QList<Process> processes) : m_processes(std::move(processes)) {}
+
+    const QList<Process> &processes() const { return m_processes; }
+    // As the free functions below, over this listing.
+    QList<qint64> userProcessesNamed(const QString &executableName, Qt::CaseSensitivity cs = Qt::CaseInsensitive) const;
+    QList<qint64> userProcessesRunning(const QString &executablePath) const;
+
+private:
+    QList<Process> m_processes;
+};
 
 // Processes of the current user whose executable's file name equals the name.
 QList<qint64> userProcessesNamed(const QString &executableName, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
@@ -31,5 +51,6 @@ QList<qint64> userProcessesRunning(const QString &executablePath);
 bool sendSignal(qint64 pid, int signal);
 // Signals every process userProcessesNamed() answers; the count signalled.
 int signalUserProcessesNamed(const QString &executableName, int signal);
+int signalUserProcessesNamed(const Snapshot &processes, const QString &executableName, int signal);
 
 } // namespace platform::ProcessList

@@ -1,12 +1,34 @@
 #include "content/ZVFaceDetector.h"
 
-#include "content/ZVCascadeFaceDetector.h"
+#include "Utils/ZVLogger.h"
+#include "common/ZVLazyModule.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 
 namespace {
 QMutex detectorMutex;
+
+class NoFaceDetector : public ZVFaceDetector
+{
+public:
+    QList<QRectF> featuresInImage(const QImage &) override { return {}; }
+};
+
+// OpenCV and what it pulls in (BLAS, LAPACK, protobuf, TBB) are loaded only
+// here, the first time a picture is looked at for faces.
+std::shared_ptr<ZVFaceDetector> loadModuleDetector()
+{
+    QString error;
+    const auto factory = ZVLazyModule::resolveFunction<ZVFaceDetector *(*)()>(QStringLiteral("TandemoFaceDetection"),
+                                                                              "tandemoCreateFaceDetector", &error);
+    if (!factory) {
+        ZVLogger::warning(QStringLiteral("face detection unavailable: %1").arg(error));
+        return std::make_shared<NoFaceDetector>();
+    }
+    return std::shared_ptr<ZVFaceDetector>(factory());
+}
+
 std::shared_ptr<ZVFaceDetector> &installedDetector()
 {
     static std::shared_ptr<ZVFaceDetector> detector;
@@ -19,7 +41,7 @@ std::shared_ptr<ZVFaceDetector> ZVFaceDetector::shared()
     QMutexLocker lock(&detectorMutex);
     std::shared_ptr<ZVFaceDetector> &detector = installedDetector();
     if (!detector)
-        detector = std::make_shared<ZVCascadeFaceDetector>();
+        detector = loadModuleDetector();
     return detector;
 }
 

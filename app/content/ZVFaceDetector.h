@@ -18,7 +18,9 @@ public:
     // in the detector's own order. Safe from any thread.
     virtual QList<QRectF> featuresInImage(const QImage &image) = 0;
 
-    // The installed detector: the cascade classifier unless one was set.
+    // The installed detector: unless one was set, the cascade classifier of
+    // the face-detection module, loaded on this first call; when the module
+    // cannot be loaded, a detector that finds nothing (one warning logged).
     static std::shared_ptr<ZVFaceDetector> shared();
     // Installs a detector for the whole process; null restores the default.
     static void setShared(std::shared_ptr<ZVFaceDetector> detector);

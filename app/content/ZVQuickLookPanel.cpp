@@ -5,7 +5,6 @@
 #include "Categories/NSString+Format.h"
 #include "platform/Localization.h"
 
-#include <QAudioOutput>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -13,14 +12,11 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 namespace {
 
@@ -237,26 +233,20 @@ void ZVQuickLookPanel::togglePlayback()
     if (m_kind != PreviewKind::Media)
         return;
     if (!m_player) {
-        m_player = new QMediaPlayer(this);
-        m_player->setAudioOutput(new QAudioOutput(m_player));
-        auto *sink = new QVideoSink(m_player);
-        m_player->setVideoSink(sink);
+        m_player = ZVMediaPlayback::create();
+        if (!m_player)
+            return;
         auto *frame = static_cast<QLabel *>(m_videoWidget);
-        connect(sink, &QVideoSink::videoFrameChanged, frame, [frame](const QVideoFrame &videoFrame) {
-            const QImage picture = videoFrame.toImage();
-            if (!picture.isNull())
-                frame->setPixmap(
-                    QPixmap::fromImage(picture.scaled(frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        });
-        connect(m_player, &QMediaPlayer::playbackStateChanged, m_playButton, [this](QMediaPlayer::PlaybackState state) {
-            m_playButton->setText(
-                platform::L(state == QMediaPlayer::PlayingState ? QStringLiteral("Pause") : QStringLiteral("Play")));
-        });
+        m_player->frameChanged = [frame](const QImage &picture) {
+            frame->setPixmap(
+                QPixmap::fromImage(picture.scaled(frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        };
+        m_player->playingChanged = [this](bool playing) {
+            m_playButton->setText(platform::L(playing ? QStringLiteral("Pause") : QStringLiteral("Play")));
+        };
     }
-    const QUrl source = QUrl::fromLocalFile(m_mediaPath);
-    if (m_player->source() != source)
-        m_player->setSource(source);
-    if (m_player->playbackState() == QMediaPlayer::PlayingState)
+    m_player->setSourceFile(m_mediaPath);
+    if (m_player->isPlaying())
         m_player->pause();
     else
         m_player->play();

@@ -10,15 +10,16 @@
 // current one. The window never reads phone files itself; it reads local
 // files only, and at most kMaximumTextBytes of a text. Main thread only.
 
+#include "content/ZVMediaPlayback.h"
 #include "content/ZVViewModel.h"
 #include "platform/ZVWeakDelegate.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 class QLabel;
-class QMediaPlayer;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
@@ -64,7 +65,7 @@ public:
     QString detailsText() const;
     // The sound or video shown, and its player once the user played it.
     QString mediaPath() const { return m_kind == PreviewKind::Media ? m_mediaPath : QString(); }
-    QMediaPlayer *mediaPlayer() const { return m_player; }
+    ZVMediaPlayback *mediaPlayer() const { return m_player.get(); }
     // The Play button: plays or pauses the sound or video shown.
     void togglePlayback();
 
@@ -97,6 +98,6 @@ private:
     QWidget *m_mediaPage = nullptr;
     QWidget *m_videoWidget = nullptr;
     QPushButton *m_playButton = nullptr;
-    QMediaPlayer *m_player = nullptr;
+    std::unique_ptr<ZVMediaPlayback> m_player;
     QString m_mediaPath;
 };

@@ -174,6 +174,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
     step(QStringLiteral("launch recorded"));
 
     // 10: agents of earlier versions.
+    m_startProcesses = platform::ProcessList::Snapshot::take();
     killOldVersionAgent();
     step(QStringLiteral("old agents stopped"));
 
@@ -187,7 +188,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
              .arg(m_connectionOK ? QStringLiteral("OK") : QStringLiteral("down")));
 
     // 14: helpers left by earlier runs.
-    killAdb();
+    killAdb(m_startProcesses);
     step(QStringLiteral("adb stopped"));
 
     // 15: the device the agent launched us for.
@@ -202,6 +203,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
 
     // 17: login-item agent (its observers fire once now).
     initLaunchAgent();
+    m_startProcesses.reset();
     step(QStringLiteral("login-item agent set up"));
 
     // 18.
@@ -250,6 +252,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
         step(QStringLiteral("main window at %1 x %2 with its frame")
                  .arg(window->frameGeometry().width())
                  .arg(window->frameGeometry().height()));
+    step(QStringLiteral("running processes listed %1 time(s)").arg(platform::ProcessList::listingCount()));
 
     // 26: start row.
     if (!m_options.startURL.isEmpty()) {
@@ -930,16 +933,21 @@ QString AppDelegate::agentUrl() const
     return QCoreApplication::applicationDirPath() + QStringLiteral("/TandemoAgent");
 }
 
+platform::ProcessList::Snapshot AppDelegate::runningProcesses() const
+{
+    return m_startProcesses ? *m_startProcesses : platform::ProcessList::Snapshot::take();
+}
+
 bool AppDelegate::agentIsRunning() const
 {
-    return !platform::ProcessList::userProcessesRunning(agentUrl()).isEmpty();
+    return !runningProcesses().userProcessesRunning(agentUrl()).isEmpty();
 }
 
 void AppDelegate::killAgent()
 {
     if (TDAutostartKeeper::isSandboxed())
         return;
-    for (qint64 pid : platform::ProcessList::userProcessesRunning(agentUrl()))
+    for (qint64 pid : runningProcesses().userProcessesRunning(agentUrl()))
         platform::ProcessList::sendSignal(pid, SIGKILL);
 }
 
@@ -956,8 +964,9 @@ void AppDelegate::killOldVersionAgent()
 {
     if (TDAutostartKeeper::isSandboxed())
         return;
+    const platform::ProcessList::Snapshot processes = runningProcesses();
     for (const QString &name : OldAgentProgramNames)
-        platform::ProcessList::signalUserProcessesNamed(name, SIGKILL);
+        platform::ProcessList::signalUserProcessesNamed(processes, name, SIGKILL);
 }
 
 void AppDelegate::launchAFT()
@@ -978,8 +987,9 @@ void AppDelegate::androidfiletransferChecking()
         return;
     }
     QList<qint64> pids;
+    const platform::ProcessList::Snapshot processes = runningProcesses();
     for (const QString &name : AFTProgramNames)
-        pids += platform::ProcessList::userProcessesNamed(name);
+        pids += processes.userProcessesNamed(name);
     if (pids.isEmpty())
         return;
     const QString name = platform::AppInfo::infoValue(QStringLiteral("CFBundleName")).toString();
@@ -1069,9 +1079,10 @@ void AppDelegate::registerLaunchAgentBeforeQuit()
         killAgent();
 }
 
-void AppDelegate::killAdb()
+void AppDelegate::killAdb(const std::optional<platform::ProcessList::Snapshot> &processes)
 {
-    platform::ProcessList::signalUserProcessesNamed(QStringLiteral("adb"), SIGKILL);
+    platform::ProcessList::signalUserProcessesNamed(processes ? *processes : platform::ProcessList::Snapshot::take(),
+                                                    QStringLiteral("adb"), SIGKILL);
 }
 
 void AppDelegate::requestQuit()

@@ -14,6 +14,7 @@
 //
 // Everything runs on the main thread.
 
+#include "platform/ProcessList.h"
 #include "shell/TDInstanceChannel.h"
 #include "shell/TDLaunchOptions.h"
 #include "shell/TDMainMenu.h"
@@ -29,6 +30,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AudioPlayerHost;
 class QMenu;
@@ -141,8 +143,9 @@ public:
     // The launch records: app open, version report or its event, setup state.
     void recordLaunchEvents();
 
-    // Stops every "adb" of this user.
-    static void killAdb();
+    // Stops every "adb" of this user, as found in the listing given (a fresh
+    // one when none is).
+    static void killAdb(const std::optional<platform::ProcessList::Snapshot> &processes = std::nullopt);
 
 private:
     // Within the guard after launch: runs retry once the guard has passed and answers true.
@@ -175,6 +178,12 @@ private:
     bool m_processActivityBegun = false;
     bool m_quitRequested = false;
     bool m_hadAFTRunning = false;
+    // Start-up's one listing of the running processes: its checks (earlier
+    // agents, adb, the login-item agent, the other transfer program) read it
+    // instead of listing /proc each; dropped once start-up is done, so later
+    // checks see the processes as they are then.
+    std::optional<platform::ProcessList::Snapshot> m_startProcesses;
+    platform::ProcessList::Snapshot runningProcesses() const;
     std::atomic<bool> m_connectionOK = true; // read by the file models' worker threads
     bool m_appIconsBuilt = false;
     QVariantMap m_appIcons;

@@ -117,6 +117,8 @@ TEST_F(InstallTest, LaysOutTheProgramsLibrariesPluginResourcesAndDesktopFiles)
         "lib/libTandemoWebView.so",
         "lib/tandemo/plugins/Quipnotes.plugin/Contents/Info.json",
         "lib/tandemo/plugins/Quipnotes.plugin/Contents/libQuipnotes.so",
+        "lib/tandemo/modules/TandemoFaceDetection.so",
+        "lib/tandemo/modules/TandemoMediaPlayback.so",
         "share/tandemo/Info.plist",
         "share/tandemo/strings/en/Shell.json",
         "share/tandemo/strings/zh_CN/DeviceErrors.json",
@@ -129,6 +131,13 @@ TEST_F(InstallTest, LaysOutTheProgramsLibrariesPluginResourcesAndDesktopFiles)
         EXPECT_TRUE(QFileInfo(installed(QString::fromLatin1(file))).isFile()) << file;
     for (const char *program : {"bin/Tandemo", "bin/TandemoAgent", "bin/zorvia-phone"})
         EXPECT_TRUE(QFileInfo(installed(QString::fromLatin1(program))).isExecutable()) << program;
+    // The modules loaded on first use find the installed libraries.
+    for (const char *module :
+         {"lib/tandemo/modules/TandemoFaceDetection.so", "lib/tandemo/modules/TandemoMediaPlayback.so"}) {
+        const ProgramRun ldd = run(QStringLiteral("ldd"), {installed(QString::fromLatin1(module))},
+                                   QProcessEnvironment::systemEnvironment());
+        EXPECT_FALSE(ldd.output.contains(QStringLiteral("not found"))) << module << "\n" << ldd.output.toStdString();
+    }
     // The desktop's files stay out of the programs' resources.
     EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("share/tandemo/desktop"))));
     EXPECT_FALSE(QFileInfo::exists(installed(QStringLiteral("share/tandemo/CMakeLists.txt"))));

@@ -89,6 +89,18 @@ TEST(LibraryLinksTest, AgentLoadsThePlatformLibraryAndNoWebEngineDatabaseOrMedia
         EXPECT_FALSE(libraries.contains(QLatin1String(unused))) << unused;
 }
 
+// Start-up loads what the window needs; face detection (OpenCV and what it
+// pulls in), media playback (Qt Multimedia and the sound system) and the web
+// engine are loaded by the work that uses them.
+TEST(LibraryLinksTest, TheProgramStartsWithoutTheWebEngineOpenCVOrMultimedia)
+{
+    const QString libraries = loadedLibraries(testsupport::binaryDir() + QStringLiteral("/Tandemo"));
+    ASSERT_TRUE(libraries.contains(QStringLiteral("libTandemoPlatform.so"))) << libraries.toStdString();
+    for (const char *later :
+         {"libQt6WebEngine", "libQt6Quick", "libopencv", "libprotobuf", "liblapack", "libQt6Multimedia", "libpulse"})
+        EXPECT_FALSE(libraries.contains(QLatin1String(later))) << later;
+}
+
 TEST(LibraryLinksTest, TheControlsLibraryDoesNotBringInTheWebEngine)
 {
     const QString libraries = loadedLibraries(libraryPath(QStringLiteral("libTandemoComponent.so")));

@@ -5,6 +5,7 @@
 
 #include "app/content/ContentTestSupport.h"
 #include "app/content/PageTestSupport.h"
+#include "app/support/LoadedLibraries.h"
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "content/ZVQuickLookPanel.h"
@@ -96,8 +97,15 @@ TEST_F(QuickLook, ASoundIsShownWithAPlayer)
     page.quickLookPreviewItemReload(item, false);
     ASSERT_TRUE(shows(ZVQuickLookPanel::PreviewKind::Media));
     EXPECT_EQ(panel()->mediaPath(), item->cachedURL().toLocalFile());
-    // The media back end starts only when the user plays.
+    // The media back end, and the library behind it, is loaded only when the user plays.
     EXPECT_EQ(panel()->mediaPlayer(), nullptr);
+    EXPECT_FALSE(apptest::processHasLoaded(QStringLiteral("libQt6Multimedia")));
+    panel()->togglePlayback();
+    ASSERT_NE(panel()->mediaPlayer(), nullptr);
+    EXPECT_EQ(panel()->mediaPlayer()->sourceFile(), item->cachedURL().toLocalFile());
+    EXPECT_TRUE(apptest::processHasLoaded(QStringLiteral("TandemoMediaPlayback.so")));
+    EXPECT_TRUE(apptest::processHasLoaded(QStringLiteral("libQt6Multimedia")));
+    panel()->orderOut();
 }
 
 TEST_F(QuickLook, AFileThatIsNotFetchedIsShownAsItsIconAndFacts)

@@ -6,7 +6,7 @@
 #include "Categories/NSImage+FinderImage.h"
 #include "Categories/NSImage+Resize.h"
 #include "app/content/ContentTestSupport.h"
-#include "content/ZVCascadeFaceDetector.h"
+#include "app/support/LoadedLibraries.h"
 #include "content/ZVFaceDetector.h"
 #include "content/ZVViewModel.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
@@ -159,9 +159,10 @@ TEST_F(ThumbnailTest, TheRealClassifierFindsTheFaceInAPhotoAndTheCropKeepsIt)
     const QString photo = QStringLiteral("/usr/share/doc/opencv-doc/examples/data/messi5.jpg");
     if (!QFileInfo::exists(photo))
         GTEST_SKIP() << "no face photo: install Debian's opencv-doc, which ships " << photo.toStdString();
-    ZVCascadeFaceDetector classifier;
-    if (!QFileInfo::exists(classifier.cascadePath()))
+    if (!QFileInfo::exists(QStringLiteral("/usr/share/opencv4/haarcascades")))
         GTEST_SKIP() << "no cascade file: install opencv-data";
+    ZVFaceDetector::setShared(nullptr); // the real classifier, from its module
+    ZVFaceDetector &classifier = *ZVFaceDetector::shared();
     QImage image(photo);
     ASSERT_FALSE(image.isNull());
     const QImage scaled = NSImageDrawing::imageByScalingProportionallyWithMaxSideLength(image, 150);
@@ -169,7 +170,6 @@ TEST_F(ThumbnailTest, TheRealClassifierFindsTheFaceInAPhotoAndTheCropKeepsIt)
     ASSERT_FALSE(faces.isEmpty()) << "the footballer's face";
     const QRectF face = ZVFaceDetector::largestFace(faces);
 
-    ZVFaceDetector::setShared(nullptr); // the real classifier from here on
     const QImage square = ZVViewModel::squareImageWithImageFaceDetection(image, true);
     ASSERT_EQ(square.size(), QSize(150, 150));
     // Find where the square was cut from the scaled picture and check the
@@ -442,3 +442,17 @@ TEST_F(ThumbnailTest, VideoAlbumsUseThePosterOfTheirFirstVideo)
 }
 
 } // namespace
+
+// OpenCV and the libraries under it are many and large; a program that never
+// looks for faces never loads them.
+TEST(FaceDetectionModuleTest, OpenCVIsLoadedOnlyWhenAPictureIsFirstLookedAtForFaces)
+{
+    EXPECT_FALSE(apptest::processHasLoaded(QStringLiteral("libopencv_core")));
+    ZVFaceDetector::setShared(nullptr);
+    const std::shared_ptr<ZVFaceDetector> detector = ZVFaceDetector::shared();
+    QImage blank(320, 320, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(detector->featuresInImage(blank).isEmpty());
+    EXPECT_TRUE(apptest::processHasLoaded(QStringLiteral("libopencv_core")));
+    EXPECT_TRUE(apptest::processHasLoaded(QStringLiteral("TandemoFaceDetection.so")));
+}

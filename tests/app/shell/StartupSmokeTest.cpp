@@ -54,3 +54,20 @@ TEST(ProgramStartTest, TheWindowOpensAtTheAvailableSizeOfASmallScreen)
     EXPECT_TRUE(output.contains(QStringLiteral("Start-up: main window at 1000 x 600 with its frame")))
         << output.toStdString();
 }
+
+// Stopping earlier agents, adb and the other transfer program and checking
+// the login-item agent each asked about the running processes: start-up
+// lists them once and answers every check from that listing.
+TEST(ProgramStartTest, StartUpListsTheRunningProcessesOnce)
+{
+    testsupport::TempDir dir;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setProcessEnvironment(startOnlyEnvironment(dir));
+    process.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString output = QString::fromUtf8(process.readAll());
+    EXPECT_TRUE(output.contains(QStringLiteral("Start-up: running processes listed 1 time(s)")))
+        << output.toStdString();
+}

@@ -1,4 +1,4 @@
-#include "content/ZVCascadeFaceDetector.h"
+#include "ZVCascadeFaceDetector.h"
 
 #include "Utils/ZVLogger.h"
 

@@ -3,6 +3,8 @@
 // may not be shared between threads, so each thread that detects loads its
 // own from the cascade file on first use. Without a readable cascade file
 // (package opencv-data) nothing is found and one warning is logged.
+// It lives in the face-detection module, so OpenCV is loaded only once a
+// thumbnail first asks for faces (ZVFaceDetector::shared()).
 
 #include "content/ZVFaceDetector.h"
 
