@@ -232,10 +232,12 @@ TEST(ChangeWatchingTest, ANewPhotoReachesThePhotoMonitorAndNoSongIsReportedChang
     ZVDeviceClient &client = phone.client();
     client.registerAudioLibraryChangeWithBlock(collect(&songs));
     // The phone's songs are read as a page reads them when told of the photo;
-    // the photo is noted once they have been read.
+    // the photo is noted once they have been read. A later notice of the same
+    // photo (its write finishing) may come after the sentinel song below was
+    // written, so the scan may see that one too.
     client.registerPhotoLibraryChangeWithBlock([&, photoBlock = collect(&photos)](const ZVFileListMap &notice) {
         platform::Error error;
-        EXPECT_EQ(phone.transport()->scanMediaLibrary(ZVMediaKind::Audio, &error).size(), 3);
+        EXPECT_GE(phone.transport()->scanMediaLibrary(ZVMediaKind::Audio, &error).size(), 3);
         photoBlock(notice);
     });
 
