@@ -517,6 +517,9 @@ public:
                 error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound);
                 return;
             }
+            // Each top-level item is walked whole, even one that lies inside
+            // another; within it, no folder is entered twice.
+            m_walkedFolders.clear();
             if (!measure(root.path, root.file, -1, root.top, nullptr))
                 return;
         }
@@ -715,7 +718,7 @@ private:
     QList<Entry> m_entries;
     QHash<int, QString> m_folders; // entry index → folder actually used on the writing end
     QSet<int> m_skipped;
-    QSet<QPair<quint64, quint64>> m_walkedFolders; // device and inode of every folder walked
+    QSet<QPair<quint64, quint64>> m_walkedFolders; // device and inode of the folders walked in this item
     Error m_firstRefusal;
     quint64 m_bytesDone = 0;
 };

@@ -688,6 +688,22 @@ TEST_F(TransferTest, AFolderWithLinksToItselfUploadsOnceAndEnds)
               QStringList({QStringLiteral("album/a.txt"), QStringLiteral("album/inner/b.txt")}));
 }
 
+// Two picked items where one lies inside the other are each copied whole:
+// only within one item is a folder never entered twice.
+TEST_F(TransferTest, AFolderPickedBesideItsParentIsCopiedAsItsOwnItemToo)
+{
+    host.writeFile(QStringLiteral("album/a.txt"), "a");
+    host.writeFile(QStringLiteral("album/inner/b.txt"), "b");
+    Probe probe;
+    probe.upload(phone.client(), {host.filePath(QStringLiteral("album")), host.filePath(QStringLiteral("album/inner"))},
+                 TestPhone::phonePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_FALSE(probe.error) << probe.error.description().toStdString();
+    EXPECT_EQ(filesBelow(phone.local(QStringLiteral("Documents"))),
+              QStringList(
+                  {QStringLiteral("album/a.txt"), QStringLiteral("album/inner/b.txt"), QStringLiteral("inner/b.txt")}));
+}
+
 // A name that is not valid UTF-8 cannot be carried to the phone as text; it
 // is refused by name while the rest is copied, and the transfer does not
 // report plain success. A valid name that reads the same on screen is a
