@@ -1,11 +1,16 @@
-// Copying photos off a phone: 2,000 photo-sized files (3 MB each) downloaded
-// from a simulated phone into a folder through the device client, against
-// `cp -r` of the same files in the same run. Rounds alternate the two and start
-// with the disk flushed, so neither profits from the other's writes. The
-// figure that matters is the throughput ratio (cp time / client time; at
-// least 0.9 is the goal), printed at the end and kept as a counter.
+// Copying photos between a phone and the computer: 2,000 photo-sized files
+// (3 MB each) downloaded from a simulated phone into a folder, and uploaded
+// from a folder into the phone, through the device client, each against
+// `cp -r` of the same files in the same run. Every round times both, and the
+// side that runs first alternates from round to round, so neither profits
+// from the other's place in the page cache or the disk's queue; every run
+// starts with the earlier copies removed and the disk flushed. The figure that
+// matters is the throughput ratio per round (cp time / client time; the goal
+// is at least 0.9): printed per direction as the median over the rounds with
+// its spread (lowest to highest), and kept as counters.
 //
-// ZORVIA_BENCH_FILES and ZORVIA_BENCH_ROUNDS shrink the run for a quick look.
+// ZORVIA_BENCH_FILES and ZORVIA_BENCH_ROUNDS shrink the run for a quick look
+// (rounds are at least five).
 
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDirectoryFile.h"
@@ -21,13 +26,15 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -39,33 +46,43 @@ int fileCount()
 
 int rounds()
 {
-    const int fromEnv = qEnvironmentVariableIntValue("ZORVIA_BENCH_ROUNDS");
-    return fromEnv > 0 ? fromEnv : 3;
+    return std::max(5, qEnvironmentVariableIntValue("ZORVIA_BENCH_ROUNDS"));
 }
 
 constexpr qint64 kFileSize = 3 * 1024 * 1024;
+const QString kPhoneCamera = QStringLiteral("/storage/emulated/0/DCIM/Camera");
+const QString kPhoneUploads = QStringLiteral("/storage/emulated/0/Uploads");
 
 struct Setup
 {
     QTemporaryDir root{QDir::homePath() + QStringLiteral("/zorvia-bench-XXXXXX")};
     QString phonePath;
-    QString cameraLocal;
+    QString cameraLocal;  // the phone's photos, as files on this computer
+    QString hostCamera;   // the same photos in a folder of the computer
+    QString uploadsLocal; // where uploads land in the phone's storage
 
     Setup()
     {
         phonePath = root.filePath(QStringLiteral("phone"));
         platform::Error error;
         ZVPhoneFolder::create(phonePath, {{QStringLiteral("serialNumber"), QStringLiteral("BENCH")}}, {}, &error);
-        cameraLocal = ZVPhoneFolder(phonePath).storagePath() + QStringLiteral("/DCIM/Camera");
+        const QString storage = ZVPhoneFolder(phonePath).storagePath();
+        cameraLocal = storage + QStringLiteral("/DCIM/Camera");
+        uploadsLocal = storage + QStringLiteral("/Uploads");
+        hostCamera = root.filePath(QStringLiteral("host/Camera"));
+        QDir().mkpath(cameraLocal);
+        QDir().mkpath(hostCamera);
         QByteArray bytes(int(kFileSize), Qt::Uninitialized);
         QRandomGenerator generator(2016);
         generator.fillRange(reinterpret_cast<quint32 *>(bytes.data()), bytes.size() / 4);
         for (int i = 0; i < fileCount(); ++i) {
-            QFile file(cameraLocal + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
-            if (!file.open(QIODevice::WriteOnly))
-                qFatal("cannot write the phone's files");
             std::memcpy(bytes.data(), &i, sizeof i); // every file differs
-            file.write(bytes);
+            const QString name = QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+            for (const QString &folder : {cameraLocal, hostCamera}) {
+                QFile file(folder + name);
+                if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                    qFatal("cannot write the benchmark's files");
+            }
         }
         ::sync();
     }
@@ -78,94 +95,166 @@ Setup &setup()
 }
 
 // Every run starts from the same state: no earlier copy on disk or in the
-// page cache's dirty pages, only the phone's files.
-QStringList &targets()
+// page cache's dirty pages, only the source files.
+void flush(const QStringList &targets)
 {
-    static QStringList list;
-    return list;
-}
-
-void flush()
-{
-    for (const QString &target : targets())
+    for (const QString &target : targets)
         QDir(target).removeRecursively();
     ::sync();
 }
 
-double timeCp(const QString &target)
+double timeCp(const QString &source, const QString &target)
 {
-    flush();
     QElapsedTimer timer;
     timer.start();
     QProcess cp;
-    cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), setup().cameraLocal, target});
+    cp.start(QStringLiteral("cp"), {QStringLiteral("-r"), source, target});
     cp.waitForFinished(-1);
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (cp.exitCode() != 0)
+    if (cp.exitStatus() != QProcess::NormalExit || cp.exitCode() != 0)
         qFatal("cp -r failed");
     return seconds;
 }
 
-double timeClient(ZVDeviceClient &client, const QString &target)
+// Starts a transfer that calls finish(error) on this (main) thread, and
+// times it until then.
+double timeTransfer(const std::function<void(std::function<void(const platform::Error &)>)> &start)
 {
-    flush();
-    QDir().mkpath(target);
     QEventLoop loop;
     platform::Error error;
     QElapsedTimer timer;
     timer.start();
-    client
-        .downloadFilesToHostPathEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
-            {ZVDirectoryFile::directoryWithPath(QStringLiteral("/storage/emulated/0/DCIM/Camera"))},
-            QUrl::fromLocalFile(target), [](const ZVFilePtr &) { return true; }, [](quint64, quint64) {},
-            [](const ZVFilePtr &, const QString &, qint32 *answer) { *answer = ZVConflictAnswerReplace; },
-            [](const QString &) {}, [](const ZVFilePtr &, quint64, quint64, quint64) { return true; },
-            [](const QString &, bool) {},
-            [&](const platform::Error &e, bool) {
-                error = e;
-                loop.quit();
-            });
-    // The finish arrives on this (main) thread; wait for it without spinning.
-    loop.exec();
+    start([&](const platform::Error &e) {
+        error = e;
+        loop.quit();
+    });
+    loop.exec(); // the finish arrives through the event loop; no spinning
     const double seconds = timer.nsecsElapsed() / 1e9;
     if (error)
-        qFatal("download failed: %s", qPrintable(error.description()));
+        qFatal("transfer failed: %s", qPrintable(error.description()));
     return seconds;
 }
 
-double lastRatio = 0;
+double timeDownload(ZVDeviceClient &client, const QString &target)
+{
+    return timeTransfer([&](auto finish) {
+        client
+            .downloadFilesToHostPathEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
+                {ZVDirectoryFile::directoryWithPath(kPhoneCamera)}, QUrl::fromLocalFile(target),
+                [](const ZVFilePtr &) { return true; }, [](quint64, quint64) {},
+                [](const ZVFilePtr &, const QString &, qint32 *answer) { *answer = ZVConflictAnswerReplace; },
+                [](const QString &) {}, [](const ZVFilePtr &, quint64, quint64, quint64) { return true; },
+                [](const QString &, bool) {}, [finish](const platform::Error &e, bool) { finish(e); });
+    });
+}
+
+double timeUpload(ZVDeviceClient &client, const QString &source)
+{
+    return timeTransfer([&](auto finish) {
+        client
+            .uploadFilesToNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+                {QUrl::fromLocalFile(source)}, ZVDirectoryFile::directoryWithPath(kPhoneUploads), true,
+                [](quint64, quint64) {},
+                [](const QString &, const QString &, qint32 *answer) { *answer = ZVConflictAnswerReplace; },
+                [](const QString &) {}, [](const QUrl &, quint64, quint64, quint64) { return true; },
+                [](const QString &, bool) {}, [finish](const platform::Error &e, quint64, bool) { finish(e); });
+    });
+}
+
+struct Summary
+{
+    double median = 0;
+    double lowest = 0;
+    double highest = 0;
+};
+
+Summary summarize(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+std::map<std::string, Summary> &results()
+{
+    static std::map<std::string, Summary> map;
+    return map;
+}
+
+// Times the client against cp -r for one direction, alternating which goes
+// first, and records the ratio per round.
+void compare(benchmark::State &state, const char *direction, const QString &cpSource,
+             const std::function<double()> &client, const QStringList &clientTargets)
+{
+    Setup &s = setup();
+    const QString cpTarget = s.root.filePath(QStringLiteral("cp-copy"));
+    const QStringList targets = QStringList(clientTargets) << cpTarget;
+    for (auto _ : state) {
+        std::vector<double> ratios;
+        std::vector<double> clientTimes;
+        std::vector<double> cpTimes;
+        for (int round = 0; round < rounds(); ++round) {
+            double cpTime = 0;
+            double clientTime = 0;
+            for (int turn = 0; turn < 2; ++turn) {
+                flush(targets);
+                if ((round + turn) % 2 == 0)
+                    cpTime = timeCp(cpSource, cpTarget);
+                else
+                    clientTime = client();
+            }
+            ratios.push_back(cpTime / clientTime);
+            clientTimes.push_back(clientTime);
+            cpTimes.push_back(cpTime);
+        }
+        const Summary ratio = summarize(ratios);
+        const double clientMedian = summarize(clientTimes).median;
+        state.SetIterationTime(clientMedian);
+        const double megabytes = double(kFileSize) * fileCount() / (1024.0 * 1024.0);
+        state.counters["client_MBps"] = megabytes / clientMedian;
+        state.counters["cp_MBps"] = megabytes / summarize(cpTimes).median;
+        state.counters["ratio_median"] = ratio.median;
+        state.counters["ratio_min"] = ratio.lowest;
+        state.counters["ratio_max"] = ratio.highest;
+        results()[direction] = ratio;
+    }
+    flush(targets);
+}
+
+struct Client
+{
+    std::shared_ptr<ZVSimulatedPhone> transport = std::make_shared<ZVSimulatedPhone>(setup().phonePath);
+    ZVUSBDevicePtr device = ZVUSBDevicePtr::create(1);
+    std::unique_ptr<ZVDeviceClient> client;
+    Client()
+    {
+        device->setTransport(transport);
+        client = std::make_unique<ZVDeviceClient>(device);
+    }
+};
 
 void BM_PhoneDownloadVersusCp(benchmark::State &state)
 {
     Setup &s = setup();
-    auto transport = std::make_shared<ZVSimulatedPhone>(s.phonePath);
-    auto device = ZVUSBDevicePtr::create(1);
-    device->setTransport(transport);
-    ZVDeviceClient client(device);
-    const QString cpTarget = s.root.filePath(QStringLiteral("cp-copy"));
+    Client phone;
     const QString clientTarget = s.root.filePath(QStringLiteral("client-copy"));
-    targets() = {cpTarget, clientTarget};
-    for (auto _ : state) {
-        std::vector<double> cpTimes;
-        std::vector<double> clientTimes;
-        for (int round = 0; round < rounds(); ++round) {
-            cpTimes.push_back(timeCp(cpTarget));
-            clientTimes.push_back(timeClient(client, clientTarget + QStringLiteral("/Camera")));
-        }
-        std::sort(cpTimes.begin(), cpTimes.end());
-        std::sort(clientTimes.begin(), clientTimes.end());
-        const double cpMedian = cpTimes[cpTimes.size() / 2];
-        const double clientMedian = clientTimes[clientTimes.size() / 2];
-        state.SetIterationTime(clientMedian);
-        const double megabytes = double(kFileSize) * fileCount() / (1024.0 * 1024.0);
-        state.counters["client_MBps"] = megabytes / clientMedian;
-        state.counters["cp_MBps"] = megabytes / cpMedian;
-        lastRatio = cpMedian / clientMedian;
-        state.counters["ratio_to_cp"] = lastRatio;
-    }
-    flush();
+    compare(state, "download", s.cameraLocal,
+            [&] {
+                QDir().mkpath(clientTarget);
+                return timeDownload(*phone.client, clientTarget);
+            },
+            {clientTarget});
 }
 BENCHMARK(BM_PhoneDownloadVersusCp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_PhoneUploadVersusCp(benchmark::State &state)
+{
+    Setup &s = setup();
+    Client phone;
+    compare(state, "upload", s.hostCamera, [&] { return timeUpload(*phone.client, s.hostCamera); }, {s.uploadsLocal});
+}
+BENCHMARK(BM_PhoneUploadVersusCp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -175,6 +264,10 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("%d files of 3 MB: throughput ratio to cp -r = %.3f (goal >= 0.9)\n", fileCount(), lastRatio);
+    std::printf("%d files of 3 MB, %d rounds, cp -r time / client time (goal: median >= 0.9):\n", fileCount(),
+                rounds());
+    for (const auto &[direction, ratio] : results())
+        std::printf("  %-8s median %.3f, spread %.3f-%.3f\n", direction.c_str(), ratio.median, ratio.lowest,
+                    ratio.highest);
     return 0;
 }

@@ -1,13 +1,19 @@
 #include "zorviacore/ZVLocalFileSink.h"
 
+#include "platform/Clock.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,12 +36,67 @@ void setErrnoError(Error *error, const QString &path)
         code = ZVDeviceError::NameTooLong;
     *error = ZVDeviceError::errorWithCode(code, path);
 }
+
+// The prefix followed by a UUID as stringWithNewUUID writes it, and nothing else.
+bool isTemporaryName(const QByteArray &name)
+{
+    const QByteArray prefix = ZVLocalFileSink::TemporaryPrefix.toUtf8();
+    if (!name.startsWith(prefix) || name.size() != prefix.size() + 36)
+        return false;
+    for (int i = 0; i < 36; ++i) {
+        const char c = name.at(prefix.size() + i);
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+// Whether the folder is due for a look for stale temporaries: at most once an
+// hour per folder, so a transfer of many files reads the folder once.
+bool dueForSweep(const QString &folder, qint64 now)
+{
+    constexpr qint64 SweepIntervalMs = 60 * 60 * 1000;
+    static QMutex mutex;
+    static QHash<QString, qint64> sweptAt;
+    QMutexLocker lock(&mutex);
+    const auto it = sweptAt.constFind(folder);
+    if (it != sweptAt.constEnd() && now - *it >= 0 && now - *it < SweepIntervalMs)
+        return false;
+    if (sweptAt.size() >= 4096)
+        sweptAt.clear();
+    sweptAt.insert(folder, now);
+    return true;
+}
 } // namespace
+
+void ZVLocalFileSink::removeStaleTemporaries(const QString &folder)
+{
+    const qint64 now = platform::Clock::currentMSecsSinceEpoch();
+    if (!dueForSweep(folder, now))
+        return;
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return;
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (!isTemporaryName(name))
+            continue;
+        struct stat st = {};
+        if (::fstatat(::dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        if (now - modifiedMs > StaleAfterMs)
+            ::unlinkat(::dirfd(dir), name.constData(), 0);
+    }
+    ::closedir(dir);
+}
 
 std::unique_ptr<ZVByteSink> ZVLocalFileSink::open(const QString &finalPath, bool replace, const QDateTime &modified,
                                                   Error *error)
 {
     const QString folder = QFileInfo(finalPath).absolutePath();
+    removeStaleTemporaries(folder);
     const QString temp = folder + QLatin1Char('/') + TemporaryPrefix + NSStringZVPath::stringWithNewUUID();
     const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {

@@ -4,6 +4,11 @@
 // transfer never leaves a truncated file under the final name. The file keeps
 // the given modification date. Used for the host side of downloads and for the
 // storage of simulated phones.
+//
+// A transfer that was killed leaves its temporary behind; opening a sink in a
+// folder removes the temporaries there (of this exact name pattern, regular
+// files only) that have not been written for a day, so they do not hold the
+// space for good. A running transfer keeps writing its own and never loses it.
 
 #include "zorviacore/ZVDeviceTransport.h"
 
@@ -11,6 +16,8 @@ class ZVLocalFileSink : public ZVByteSink
 {
 public:
     static inline const QString TemporaryPrefix = QStringLiteral(".zvpart-");
+    // How long a temporary stays unwritten before it counts as left behind.
+    static constexpr qint64 StaleAfterMs = 24 * 60 * 60 * 1000;
 
     // replace false: commit fails with "already exists" when the final name
     // was taken meanwhile.
@@ -21,6 +28,10 @@ public:
     int nativeDescriptor() const override { return m_fd; }
     bool write(const char *data, qint64 size, platform::Error *error) override;
     bool commit(platform::Error *error) override;
+
+    // Removes the stale temporaries of the folder; looks at a folder at most
+    // once an hour (open() calls it for the folder it writes to).
+    static void removeStaleTemporaries(const QString &folder);
 
 private:
     ZVLocalFileSink(int fd, QString temp, QString final, bool replace, QDateTime modified);

@@ -1,6 +1,7 @@
 #include "zorviacore/ZVTransfer.h"
 
 #include "platform/Dispatch.h"
+#include "platform/Localization.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioFile.h"
 #include "zorviacore/ZVDeviceError.h"
@@ -12,11 +13,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -27,13 +31,28 @@ using namespace NSStringZVPath;
 
 namespace {
 
+// The error of an item left out of a transfer; text holds %1 for its name.
+Error refusalError(qint64 code, const QString &text, const QString &path)
+{
+    QVariantMap info = ZVDeviceError::errorWithCode(code, path).userInfo();
+    info.insert(Error::LocalizedDescriptionKey, text.arg(lastPathComponent(path)));
+    return Error(ZVDeviceError::Domain, code, info);
+}
+
+Error notAPlainFile(const QString &path)
+{
+    return refusalError(ZVDeviceError::Unsupported, platform::L(QStringLiteral("ZVTransfer.NotAPlainFile")), path);
+}
+
 // A host file read through its descriptor.
 class HostSource : public ZVByteSource
 {
 public:
+    // Only a regular file is read: a pipe, a device or a socket has no end
+    // the listing could promise. Opening does not wait for a pipe's writer.
     static std::unique_ptr<ZVByteSource> open(const QString &path, Error *error)
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) {
             if (error)
                 *error = ZVDeviceError::errorWithCode(
@@ -41,7 +60,13 @@ public:
             return nullptr;
         }
         struct stat st = {};
-        ::fstat(fd, &st);
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            if (error)
+                *error = notAPlainFile(path);
+            return nullptr;
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return std::unique_ptr<ZVByteSource>(new HostSource(fd, st));
     }
     ~HostSource() override { ::close(m_fd); }
@@ -68,11 +93,14 @@ private:
     QDateTime m_modified;
 };
 
-enum class CopyResult { Done, Stopped, Failed };
+// Refused: the file itself cannot be copied (it streams past what its
+// listing promised); the transfer goes on without it.
+enum class CopyResult { Done, Stopped, Failed, Refused };
 
-// Moves the bytes of one file, reporting after every chunk. The kernel copies
-// directly between descriptors when both ends have one.
-CopyResult copyBytes(ZVByteSource &source, ZVByteSink &sink, const ZVOperation &operation,
+// Moves the bytes of one file, reporting after every chunk, and never more
+// than limit bytes. The kernel copies directly between descriptors when both
+// ends have one.
+CopyResult copyBytes(ZVByteSource &source, ZVByteSink &sink, const ZVOperation &operation, qint64 limit,
                      const std::function<Error()> &linkCheck, const std::function<bool(quint64)> &progress,
                      Error *error)
 {
@@ -95,9 +123,13 @@ CopyResult copyBytes(ZVByteSource &source, ZVByteSink &sink, const ZVOperation &
                 return CopyResult::Failed;
             }
         }
+        // One byte past the limit is enough to know the file does not end there.
+        const qint64 allowed = limit + 1 - qint64(done);
+        if (allowed <= 0)
+            return CopyResult::Refused;
         qint64 moved = 0;
         if (kernel) {
-            const size_t want = size_t(ZVTransfer::KernelChunkSize);
+            const size_t want = size_t(std::min(ZVTransfer::KernelChunkSize, allowed));
             ssize_t n = useSendfile ? ::sendfile(out, in, nullptr, want)
                                     : ::copy_file_range(in, nullptr, out, nullptr, want, 0);
             if (n < 0 && !useSendfile &&
@@ -122,7 +154,7 @@ CopyResult copyBytes(ZVByteSource &source, ZVByteSink &sink, const ZVOperation &
         } else {
             if (buffer.isEmpty())
                 buffer.resize(int(ZVTransfer::ChunkSize));
-            moved = source.read(buffer.data(), buffer.size(), error);
+            moved = source.read(buffer.data(), std::min<qint64>(buffer.size(), allowed), error);
             if (moved < 0)
                 return CopyResult::Failed;
             if (moved > 0 && !sink.write(buffer.constData(), moved, error))
@@ -174,19 +206,23 @@ Error checkLink(ZVDeviceTransport &transport, const QString &path)
 // phone's link when that is what broke, else the file's own error, naming the
 // file by its phone path.
 CopyResult copyFile(const ZVOperation &operation, std::unique_ptr<ZVByteSource> source,
-                    std::unique_ptr<ZVByteSink> sink, const QString &devicePath,
+                    std::unique_ptr<ZVByteSink> sink, qint64 limit, const QString &devicePath,
                     const std::function<Error()> &linkCheck, const std::function<bool(quint64)> &progress, Error *error)
 {
     CopyResult result = CopyResult::Failed;
     if (source && sink) {
-        result = copyBytes(*source, *sink, operation, linkCheck, progress, error);
+        result = copyBytes(*source, *sink, operation, limit, linkCheck, progress, error);
         if (result == CopyResult::Done && !sink->commit(error))
             result = CopyResult::Failed;
     }
     sink.reset();
-    if (result == CopyResult::Failed) {
-        if (const Error link = linkCheck())
+    if (result == CopyResult::Failed || result == CopyResult::Refused) {
+        if (const Error link = linkCheck()) {
             *error = link;
+            result = CopyResult::Failed;
+        }
+        if (result == CopyResult::Refused)
+            *error = notAPlainFile(devicePath);
         if (!*error)
             *error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, devicePath);
     }
@@ -202,17 +238,31 @@ public:
     // An item as the reading end sees it.
     struct Item
     {
+        Item() = default;
+        Item(QString path, QString listingPath, QString name, bool isDirectory = false, qint64 size = 0)
+            : path(std::move(path)), listingPath(std::move(listingPath)), name(std::move(name)),
+              isDirectory(isDirectory), size(size)
+        {}
         QString path;        // what the item is read from
         QString listingPath; // what its children are listed under
         QString name;
         bool isDirectory = false;
         qint64 size = 0;
+        // A folder's identity on its file system, so that a walk enters it
+        // once however many links lead to it; zero when the end cannot tell.
+        quint64 device = 0;
+        quint64 inode = 0;
+        // Why the item cannot be copied (a name that is not text, not a
+        // regular file): the copy goes on without it and ends with this error.
+        Error refusal;
     };
-    // A child found while measuring: its path and, on the phone, its file object.
+    // A child found while measuring: its path, on the phone its file object,
+    // and what the listing already told of it.
     struct Child
     {
         QString path;
         ZVFilePtr file;
+        Item item;
     };
 
     virtual ~End() = default;
@@ -245,20 +295,43 @@ public:
     bool stat(const QString &path, Item *item, Error *error) override
     {
         const QFileInfo info(path);
-        if (!info.exists()) {
+        struct stat st = {};
+        if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) != 0) {
             *error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, path);
             return false;
         }
-        *item = {info.absoluteFilePath(), path, info.fileName(), info.isDir(), info.isDir() ? 0 : info.size()};
+        *item = describe(info.absoluteFilePath(), path, info.fileName(), st);
         return true;
     }
+    // Lists the folder by the bytes of its names: a name that is not valid
+    // UTF-8 is kept and refused by name rather than left out unseen. Links
+    // that lead nowhere, pipes, devices and sockets hold nothing to copy.
     QList<Child> children(const QString &path, Error *) override
     {
         QList<Child> found;
-        const QStringList names =
-            QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-        for (const QString &name : names)
-            found.append({path + QLatin1Char('/') + name, nullptr});
+        DIR *dir = ::opendir(QFile::encodeName(path).constData());
+        if (!dir)
+            return found;
+        while (const struct dirent *entry = ::readdir(dir)) {
+            const QByteArray raw(entry->d_name);
+            if (raw == "." || raw == "..")
+                continue;
+            const QString name = QString::fromUtf8(raw);
+            const QString childPath = path + QLatin1Char('/') + name;
+            if (name.toUtf8() != raw) {
+                Item item(childPath, childPath, name);
+                item.refusal = refusalError(ZVDeviceError::InvalidName,
+                                            platform::L(QStringLiteral("ZVTransfer.NameNotText")), childPath);
+                found.append({childPath, nullptr, item});
+                continue;
+            }
+            struct stat st = {};
+            if (::fstatat(::dirfd(dir), raw.constData(), &st, 0) != 0 || (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)))
+                continue;
+            found.append({childPath, nullptr, describe(childPath, childPath, name, st)});
+        }
+        ::closedir(dir);
+        std::sort(found.begin(), found.end(), [](const Child &a, const Child &b) { return a.item.name < b.item.name; });
         return found;
     }
     std::unique_ptr<ZVByteSource> openForReading(const QString &path, Error *error) override
@@ -298,14 +371,44 @@ public:
     {
         return ZVLocalFileSink::open(path, replace, modified, error);
     }
+
+private:
+    static Item describe(const QString &path, const QString &listingPath, const QString &name, const struct stat &st)
+    {
+        const bool isDirectory = S_ISDIR(st.st_mode);
+        Item item(path, listingPath, name, isDirectory, isDirectory ? 0 : qint64(st.st_size));
+        if (isDirectory) {
+            item.device = quint64(st.st_dev);
+            item.inode = quint64(st.st_ino);
+        } else if (!S_ISREG(st.st_mode)) {
+            item.refusal = notAPlainFile(path);
+        }
+        return item;
+    }
 };
 
 class PhoneEnd : public End
 {
 public:
-    explicit PhoneEnd(ZVDeviceTransport &transport) : m_transport(transport) {}
+    explicit PhoneEnd(ZVDeviceTransport &transport) : m_transport(transport) { m_clock.start(); }
 
-    Error linkError(const QString &path) override { return checkLink(m_transport, path); }
+    // Asking whether the phone and its storage answer costs a round to the
+    // phone; a storage that answered within the last quarter second is taken
+    // to answer still, so a copy of many small files asks a few times a
+    // second rather than per file, and an unplug still stops it within that
+    // time. A detached phone is known at once.
+    Error linkError(const QString &path) override
+    {
+        if (m_transport.isDetached())
+            return ZVDeviceError::errorWithCode(ZVDeviceError::SendFailure);
+        const int storage = isPathUnderRoot(path, m_transport.storageRoot()) ? 0 : 1;
+        const qint64 now = m_clock.elapsed();
+        if (m_answeredAt[storage] >= 0 && now - m_answeredAt[storage] < LinkCheckIntervalMs)
+            return {};
+        Error error = checkLink(m_transport, path);
+        m_answeredAt[storage] = error ? -1 : now;
+        return error;
+    }
     bool isPhone() const override { return true; }
 
     bool stat(const QString &path, Item *item, Error *error) override
@@ -313,7 +416,7 @@ public:
         ZVTransportEntry current;
         if (!m_transport.statItem(path, &current, error))
             return false;
-        *item = {path, current.path, lastPathComponent(current.path), current.isDirectory, current.size};
+        *item = Item(path, current.path, lastPathComponent(current.path), current.isDirectory, current.size);
         return true;
     }
     QList<Child> children(const QString &path, Error *error) override
@@ -321,7 +424,9 @@ public:
         QList<Child> found;
         for (const ZVTransportEntry &entry : m_transport.entriesInDirectory(path, error)) {
             ZVFilePtr file = lightFile(entry);
-            found.append({file->path(), file});
+            found.append(
+                {file->path(), file,
+                 Item(file->path(), entry.path, lastPathComponent(entry.path), entry.isDirectory, entry.size)});
         }
         return found;
     }
@@ -352,7 +457,10 @@ public:
     }
 
 private:
+    static constexpr qint64 LinkCheckIntervalMs = 250;
     ZVDeviceTransport &m_transport;
+    QElapsedTimer m_clock;
+    qint64 m_answeredAt[2] = {-1, -1}; // internal storage, SD card
 };
 
 // One copy from an end to the other: measure every item (folders expanded, in
@@ -370,7 +478,8 @@ public:
         QString name;
         bool isDirectory = false;
         qint64 size = 0;
-        int top = 0; // index of the top-level item it belongs to
+        int top = 0;   // index of the top-level item it belongs to
+        Error refusal; // set when the item is left out with this error
     };
     // A top-level item; missing when the caller handed no item there.
     struct Root
@@ -400,7 +509,7 @@ public:
     bool stopped = false;
     quint64 filesCopied = 0;
 
-    // Runs the copy; the outcome is in error, stopped and filesCopied.
+    // Runs the copy; the outcome is in outcome(), stopped and filesCopied.
     void run(const QList<Root> &roots)
     {
         for (const Root &root : roots) {
@@ -408,7 +517,10 @@ public:
                 error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound);
                 return;
             }
-            if (!measure(root.path, root.file, -1, root.top))
+            // Each top-level item is walked whole, even one that lies inside
+            // another; within it, no folder is entered twice.
+            m_walkedFolders.clear();
+            if (!measure(root.path, root.file, -1, root.top, nullptr))
                 return;
         }
         reportAnalysis();
@@ -416,20 +528,46 @@ public:
             copyEntry(i);
     }
 
+    // The error the transfer ends with: what ended it, else (unless the user
+    // stopped it) the first item left out, so that a transfer missing a file
+    // never reports plain success.
+    Error outcome() const
+    {
+        if (error || stopped)
+            return error;
+        return m_firstRefusal;
+    }
+
 private:
-    bool measure(const QString &path, const ZVFilePtr &file, int parent, int top)
+    // Walks an item and, for a folder, everything below it. listed is what
+    // the folder's listing already told of the item (null for a top-level one).
+    bool measure(const QString &path, const ZVFilePtr &file, int parent, int top, const End::Item *listed)
     {
         if (from->isPhone() && operation->isCancelled()) {
             stopped = true;
             return false;
         }
         End::Item item;
-        if (!from->stat(path, &item, &error))
+        if (listed)
+            item = *listed;
+        else if (!from->stat(path, &item, &error))
             return false;
-        const Entry entry{item.path, file, parent, item.name, item.isDirectory, item.size, top};
-        if (!isSafeFileName(entry.name)) {
+        // A refused item stands as a file: it is reported, never entered.
+        const bool isDirectory = item.isDirectory && !item.refusal;
+        const Entry entry{item.path, file, parent, item.name, isDirectory, item.size, top, item.refusal};
+        if (!entry.refusal && !isSafeFileName(entry.name)) {
             error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, path);
             return false;
+        }
+        // A folder reached again through a link (a link to "." or to a
+        // folder above) is not walked again: its files are already counted.
+        if (isDirectory && (item.device || item.inode)) {
+            const QPair<quint64, quint64> identity(item.device, item.inode);
+            if (m_walkedFolders.contains(identity)) {
+                qCInfo(lcZorvia) << "not walking again a folder reached through a link:" << item.path;
+                return true;
+            }
+            m_walkedFolders.insert(identity);
         }
         if (enumerate && !enumerate(entry)) {
             stopped = true;
@@ -443,9 +581,17 @@ private:
         if (error)
             return false;
         for (const End::Child &child : children)
-            if (!measure(child.path, child.file, self, top))
+            if (!measure(child.path, child.file, self, top, &child.item))
                 return false;
         return true;
+    }
+
+    void refuse(const Error &reason)
+    {
+        qCInfo(lcZorvia) << "left out of the transfer:" << reason.description()
+                         << reason.userInfo().value(Error::FilePathKey).toString();
+        if (!m_firstRefusal)
+            m_firstRefusal = reason;
     }
 
     void reportAnalysis()
@@ -492,6 +638,11 @@ private:
             if (!entry.isDirectory && post)
                 post(entry, target, false);
         };
+        if (entry.refusal) {
+            refuse(entry.refusal);
+            skip();
+            return;
+        }
 
         if ((error = to->linkError(target)))
             return;
@@ -539,7 +690,8 @@ private:
         const quint64 base = m_bytesDone;
         const quint64 fileSize = source ? quint64(source->size()) : 0;
         const CopyResult result = copyFile(
-            *operation, std::move(source), std::move(sink), from->isPhone() ? entry.path : target,
+            *operation, std::move(source), std::move(sink), ZVTransfer::readLimit(entry.size),
+            from->isPhone() ? entry.path : target,
             [&] {
                 Error link = from->linkError(entry.path);
                 if (!link)
@@ -555,6 +707,10 @@ private:
             ++filesCopied;
         if (result == CopyResult::Stopped)
             stopped = true;
+        if (result == CopyResult::Refused) {
+            refuse(error);
+            error = {};
+        }
         if (post)
             post(entry, target, result == CopyResult::Done);
     }
@@ -562,6 +718,8 @@ private:
     QList<Entry> m_entries;
     QHash<int, QString> m_folders; // entry index → folder actually used on the writing end
     QSet<int> m_skipped;
+    QSet<QPair<quint64, quint64>> m_walkedFolders; // device and inode of the folders walked in this item
+    Error m_firstRefusal;
     quint64 m_bytesDone = 0;
 };
 
@@ -593,13 +751,47 @@ void ZVTransfer::deliverOnMain(std::function<void()> function)
     platform::Dispatch::main(std::move(function));
 }
 
+qint64 ZVTransfer::readLimit(qint64 listedSize)
+{
+    // A file still being written may grow a little between listing and copy.
+    constexpr qint64 MinimumMargin = 4 * 1024 * 1024;
+    return std::max<qint64>(listedSize, 0) + std::max(MinimumMargin, listedSize / 4);
+}
+
+QString ZVTransfer::fittedName(const QString &stem, const QString &tail)
+{
+    qsizetype room = MaxNameBytes - tail.toUtf8().size();
+    if (room <= 0)
+        return {};
+    // Whole characters of the stem, as many as fit in its bytes.
+    qsizetype kept = 0;
+    while (kept < stem.size()) {
+        const bool pair =
+            stem.at(kept).isHighSurrogate() && kept + 1 < stem.size() && stem.at(kept + 1).isLowSurrogate();
+        const qsizetype length = pair ? 2 : 1;
+        const qsizetype bytes = QStringView(stem).mid(kept, length).toUtf8().size();
+        if (bytes > room)
+            break;
+        room -= bytes;
+        kept += length;
+    }
+    if (kept == 0 && !stem.isEmpty())
+        return {};
+    return stem.left(kept) + tail;
+}
+
 QString ZVTransfer::uniqueName(const QString &name, const std::function<bool(const QString &)> &exists)
 {
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString base = dot > 0 ? name.left(dot) : name;
     const QString ext = dot > 0 ? name.mid(dot) : QString();
     for (int n = 1;; ++n) {
-        const QString candidate = base + QStringLiteral(" (") + QString::number(n) + QLatin1Char(')') + ext;
+        const QString number = QStringLiteral(" (") + QString::number(n) + QLatin1Char(')');
+        // A long name gives up the end of its stem, never its extension;
+        // an extension too long to leave room is taken as part of the stem.
+        QString candidate = fittedName(base, number + ext);
+        if (candidate.isEmpty())
+            candidate = fittedName(name, number);
         if (!exists(candidate))
             return candidate;
     }
@@ -614,7 +806,7 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
     HostEnd host;
     CopyEngine engine;
     auto finish = [&] {
-        const Error error = engine.error;
+        const Error error = engine.outcome();
         const bool stopped = engine.stopped && !error;
         auto callback = request.finish;
         deliverFinish(operation, "download", error, [callback, error, stopped] { callback(error, stopped); });
@@ -687,7 +879,7 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
     HostEnd host;
     CopyEngine engine;
     auto finish = [&] {
-        const Error error = engine.error;
+        const Error error = engine.outcome();
         const bool stopped = engine.stopped && !error;
         const quint64 count = engine.filesCopied;
         auto callback = request.finish;

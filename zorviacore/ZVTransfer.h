@@ -68,6 +68,16 @@ public:
     static void callOnMainAndWait(const std::function<void()> &function);
     // Queues to the main thread (runs directly when there is no application).
     static void deliverOnMain(std::function<void()> function);
-    // A name in the folder that no item holds yet: "a.jpg", "a (1).jpg" …
+    // The most bytes a file copy reads from an item whose listing gave
+    // listedSize: a little more, for a file still growing; an item that
+    // streams past it (a device, a pipe) is left out with an error.
+    static qint64 readLimit(qint64 listedSize);
+    // The most bytes a file name may take in a folder.
+    static constexpr qsizetype MaxNameBytes = 255;
+    // A name in the folder that no item holds yet: "a.jpg", "a (1).jpg" …;
+    // never longer than MaxNameBytes (a long stem is shortened to fit).
     static QString uniqueName(const QString &name, const std::function<bool(const QString &)> &exists);
+    // stem + tail in at most MaxNameBytes, the stem cut after a whole
+    // character; empty when not one character of a non-empty stem fits.
+    static QString fittedName(const QString &stem, const QString &tail);
 };

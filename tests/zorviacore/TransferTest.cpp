@@ -7,12 +7,17 @@
 #include "support/CaseName.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageAlbum.h"
+#include "zorviacore/ZVTransfer.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zvtest;
 using platform::Error;
@@ -633,6 +638,260 @@ TEST_F(TransferTest, AlbumsDownloadIntoTheirOwnFolders)
     EXPECT_EQ(count, 2u);
     EXPECT_EQ(filesBelow(host.path()),
               QStringList({QStringLiteral("Camera/IMG_1.jpg"), QStringLiteral("Holidays/Trip 2016/t.jpg")}));
+}
+
+// ------------------------------------------------ hostile host folders
+
+// Makes a link at linkPath that points to target (relative or absolute).
+void makeLink(const QString &target, const QString &linkPath)
+{
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkPath).constData()), 0);
+}
+
+// A file whose name is the given bytes, which need not be valid UTF-8; it
+// removes itself, since the temporary folder's clean-up cannot name it.
+class RawNamedFile
+{
+public:
+    RawNamedFile(const QString &folder, const QByteArray &name, const QByteArray &content)
+        : m_path(QFile::encodeName(folder) + '/' + name)
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), ssize_t(content.size()));
+        ::close(fd);
+    }
+    ~RawNamedFile() { ::unlink(m_path.constData()); }
+    RawNamedFile(const RawNamedFile &) = delete;
+    RawNamedFile &operator=(const RawNamedFile &) = delete;
+
+private:
+    QByteArray m_path;
+};
+
+TEST_F(TransferTest, AFolderWithLinksToItselfUploadsOnceAndEnds)
+{
+    host.writeFile(QStringLiteral("album/a.txt"), "a");
+    host.writeFile(QStringLiteral("album/inner/b.txt"), "b");
+    makeLink(QStringLiteral("."), host.filePath(QStringLiteral("album/here")));
+    makeLink(QStringLiteral("."), host.filePath(QStringLiteral("album/again")));
+    makeLink(QStringLiteral(".."), host.filePath(QStringLiteral("album/inner/up")));
+    Probe probe;
+    probe.upload(phone.client(), {host.filePath(QStringLiteral("album"))},
+                 TestPhone::phonePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(probe.waitForFinish());
+    settle();
+    EXPECT_FALSE(probe.error) << probe.error.description().toStdString();
+    EXPECT_EQ(probe.count, 2u);
+    EXPECT_EQ(probe.uploadedCount, 2u);
+    EXPECT_EQ(filesBelow(phone.local(QStringLiteral("Documents"))),
+              QStringList({QStringLiteral("album/a.txt"), QStringLiteral("album/inner/b.txt")}));
+}
+
+// Two picked items where one lies inside the other are each copied whole:
+// only within one item is a folder never entered twice.
+TEST_F(TransferTest, AFolderPickedBesideItsParentIsCopiedAsItsOwnItemToo)
+{
+    host.writeFile(QStringLiteral("album/a.txt"), "a");
+    host.writeFile(QStringLiteral("album/inner/b.txt"), "b");
+    Probe probe;
+    probe.upload(phone.client(), {host.filePath(QStringLiteral("album")), host.filePath(QStringLiteral("album/inner"))},
+                 TestPhone::phonePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_FALSE(probe.error) << probe.error.description().toStdString();
+    EXPECT_EQ(filesBelow(phone.local(QStringLiteral("Documents"))),
+              QStringList(
+                  {QStringLiteral("album/a.txt"), QStringLiteral("album/inner/b.txt"), QStringLiteral("inner/b.txt")}));
+}
+
+// A name that is not valid UTF-8 cannot be carried to the phone as text; it
+// is refused by name while the rest is copied, and the transfer does not
+// report plain success. A valid name that reads the same on screen is a
+// different file and is copied as itself.
+TEST_F(TransferTest, AnUndecodableNameIsRefusedByNameAndTheRestIsCopied)
+{
+    host.writeFile(QStringLiteral("mixed/good.txt"), "good");
+    const RawNamedFile undecodable(host.filePath(QStringLiteral("mixed")), QByteArray("bad\xff.txt"), "raw");
+    host.writeFile(QStringLiteral("mixed/bad") + QChar(0xFFFD) + QStringLiteral(".txt"), "valid");
+    Probe probe;
+    probe.upload(phone.client(), {host.filePath(QStringLiteral("mixed"))},
+                 TestPhone::phonePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(probe.waitForFinish());
+    settle();
+    EXPECT_EQ(probe.error.code(), ZVDeviceError::InvalidName);
+    const QString named = probe.error.userInfo().value(Error::FilePathKey).toString();
+    EXPECT_TRUE(named.startsWith(host.filePath(QStringLiteral("mixed/bad")))) << named.toStdString();
+    EXPECT_FALSE(probe.stopped);
+    EXPECT_EQ(probe.uploadedCount, 2u);
+    EXPECT_EQ(probe.postSuccess.count(false), 1);
+    EXPECT_EQ(testsupport::readFile(phone.local(QStringLiteral("Documents/mixed/good.txt"))), QByteArray("good"));
+    EXPECT_EQ(testsupport::readFile(
+                  phone.local(QStringLiteral("Documents/mixed/bad") + QChar(0xFFFD) + QStringLiteral(".txt"))),
+              QByteArray("valid"));
+}
+
+// A pipe has no end the listing could promise: picked by itself it is refused
+// at once (reading it would wait for a writer for ever), and the others go on.
+TEST_F(TransferTest, APipeAmongTheUploadsIsRefusedWithoutWaiting)
+{
+    const QString fifo = host.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    const QString good = host.writeFile(QStringLiteral("good.txt"), "good");
+    Probe probe;
+    probe.upload(phone.client(), {fifo, good}, TestPhone::phonePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(probe.waitForFinish());
+    settle();
+    EXPECT_EQ(probe.error.code(), ZVDeviceError::Unsupported);
+    EXPECT_EQ(probe.error.userInfo().value(Error::FilePathKey).toString(), fifo);
+    EXPECT_EQ(probe.uploadedCount, 1u);
+    EXPECT_EQ(probe.postSuccess, QList<bool>({false, true}));
+    EXPECT_EQ(filesBelow(phone.local(QStringLiteral("Documents"))), QStringList{QStringLiteral("good.txt")});
+}
+
+// An item listed with size 0 that streams without end (a link to /dev/zero)
+// is read no further than the listed size and its margin, then left out with
+// its error; the copy of the others goes on and no temporary stays.
+TEST_F(TransferTest, AnEndlessItemStopsAtItsListedSizeAndMargin)
+{
+    phone.write(QStringLiteral("Download/a.txt"), "a");
+    makeLink(QStringLiteral("/dev/zero"), phone.local(QStringLiteral("Download/zero.bin")));
+    phone.write(QStringLiteral("Download/z.txt"), "z");
+    Probe probe;
+    probe.download(phone.client(), {phoneFile(QStringLiteral("Download"))}, host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    settle();
+    ASSERT_TRUE(probe.error);
+    EXPECT_FALSE(probe.stopped);
+    EXPECT_LE(probe.lastBytesDone, quint64(ZVTransfer::readLimit(0) + 1 + 2));
+    EXPECT_EQ(filesBelow(host.path()),
+              QStringList({QStringLiteral("Download/a.txt"), QStringLiteral("Download/z.txt")}));
+    EXPECT_FALSE(hasTemporaryFiles(host.path()));
+}
+
+// ------------------------------------------------ Keep Both on long names
+
+struct LongNameCase
+{
+    const char *label;
+    QString held;      // the name held on both sides; at most 255 bytes
+    QString copyStart; // what the kept copy's name starts with
+    QString copyEnd;   // and ends with
+};
+
+class KeepBothLongNameTest : public TransferTest, public ::testing::WithParamInterface<LongNameCase>
+{
+};
+
+// "name (1)" of a name near the limit would not fit: the stem gives up its
+// end, at a character's edge, and the extension stays; the rest goes on.
+TEST_P(KeepBothLongNameTest, TheKeptCopyGetsANameThatFits)
+{
+    const LongNameCase c = GetParam();
+    ASSERT_LE(c.held.toUtf8().size(), 255);
+    phone.write(QStringLiteral("Download/") + c.held, "new");
+    phone.write(QStringLiteral("Download/zz.txt"), "zz");
+    host.writeFile(c.held, "old");
+    Probe probe;
+    probe.answer = ZVConflictAnswerKeepBoth;
+    probe.download(phone.client(),
+                   {phoneFile(QStringLiteral("Download/") + c.held), phoneFile(QStringLiteral("Download/zz.txt"))},
+                   host.path());
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_FALSE(probe.error) << probe.error.description().toStdString();
+    EXPECT_EQ(probe.postSuccess, QList<bool>({true, true}));
+    EXPECT_EQ(testsupport::readFile(host.filePath(c.held)), QByteArray("old"));
+    EXPECT_EQ(testsupport::readFile(host.filePath(QStringLiteral("zz.txt"))), QByteArray("zz"));
+    QStringList copies = filesBelow(host.path());
+    copies.removeAll(c.held);
+    copies.removeAll(QStringLiteral("zz.txt"));
+    ASSERT_EQ(copies.size(), 1);
+    const QString copy = copies.first();
+    EXPECT_LE(copy.toUtf8().size(), 255);
+    EXPECT_FALSE(copy.contains(QChar(0xFFFD)));
+    EXPECT_TRUE(copy.startsWith(c.copyStart)) << copy.toStdString();
+    EXPECT_TRUE(copy.endsWith(c.copyEnd)) << copy.toStdString();
+    EXPECT_EQ(testsupport::readFile(host.filePath(copy)), QByteArray("new"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, KeepBothLongNameTest,
+    ::testing::Values(
+        LongNameCase{"Ascii254", QString(250, QLatin1Char('a')) + QStringLiteral(".txt"),
+                     QString(247, QLatin1Char('a')), QStringLiteral("a (1).txt")},
+        // 3-byte characters: cut by whole characters, so 254 bytes at most.
+        LongNameCase{"ThreeByteCharacters", QString(83, QChar(0x7167)) + QStringLiteral(".txt"),
+                     QString(82, QChar(0x7167)), QChar(0x7167) + QStringLiteral(" (1).txt")},
+        // 4-byte characters (surrogate pairs in the text) are never split.
+        LongNameCase{"FourByteCharacters",
+                     QString::fromUcs4(std::u32string(62, U'\U0001F600').c_str(), 62) + QStringLiteral(".jpeg"),
+                     QString::fromUcs4(std::u32string(61, U'\U0001F600').c_str(), 61), QStringLiteral(" (1).jpeg")},
+        LongNameCase{"NoExtension255", QString(255, QLatin1Char('n')), QString(251, QLatin1Char('n')),
+                     QStringLiteral("n (1)")}),
+    testsupport::CaseName());
+
+TEST_F(TransferTest, KeepBothOnALongNameFitsOnThePhoneToo)
+{
+    const QString name = QString(250, QLatin1Char('p')) + QStringLiteral(".txt");
+    phone.write(QStringLiteral("Documents/") + name, "old");
+    const QString mine = host.writeFile(name, "new");
+    Probe probe;
+    probe.answer = ZVConflictAnswerKeepBoth;
+    probe.upload(phone.client(), {mine}, TestPhone::phonePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(probe.waitForFinish());
+    EXPECT_FALSE(probe.error) << probe.error.description().toStdString();
+    EXPECT_EQ(probe.uploadedCount, 1u);
+    EXPECT_EQ(testsupport::readFile(phone.local(QStringLiteral("Documents/") + QString(247, QLatin1Char('p')) +
+                                                QStringLiteral(" (1).txt"))),
+              QByteArray("new"));
+}
+
+// ------------------------------------------------ temporaries left behind
+
+// Writes a file with a modification time ageSeconds ago.
+QString writeAged(const QString &path, qint64 ageSeconds)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("partial");
+    EXPECT_TRUE(file.flush()); // a later flush would make it new again
+    EXPECT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime));
+    return path;
+}
+
+// A temporary of a killed transfer, with the given age.
+QString leaveTemporary(const QString &folder, const char *uuid, qint64 ageSeconds)
+{
+    return writeAged(folder + QStringLiteral("/.zvpart-") + QString::fromLatin1(uuid), ageSeconds);
+}
+
+TEST_F(TransferTest, TemporariesADayOldGoWhenTheirFolderIsNextWritten)
+{
+    const char *oldId = "0F8FAD5B-D9CB-469F-A165-70867728950E";
+    const char *freshId = "7C9E6679-7425-40DE-944B-E07FC1F90AE7";
+    // A download writes the host folder; an upload writes the phone's.
+    const QString hostStale = leaveTemporary(host.path(), oldId, 2 * 24 * 3600);
+    const QString hostFresh = leaveTemporary(host.path(), freshId, 3600);
+    // Not our pattern: a user's file that merely starts the same way.
+    const QString notOurs = writeAged(host.filePath(QStringLiteral(".zvpart-notes")), 3 * 24 * 3600);
+    phone.write(QStringLiteral("Documents/keep.txt"), "k");
+    const QString phoneStale = leaveTemporary(phone.local(QStringLiteral("Documents")), oldId, 25 * 3600);
+    const QString phoneFresh = leaveTemporary(phone.local(QStringLiteral("Documents")), freshId, 0);
+    phone.write(QStringLiteral("Download/a.txt"), "a");
+
+    Probe download;
+    download.download(phone.client(), {phoneFile(QStringLiteral("Download/a.txt"))}, host.path());
+    ASSERT_TRUE(download.waitForFinish());
+    Probe upload;
+    upload.upload(phone.client(), {host.writeFile(QStringLiteral("up/u.txt"), "u")},
+                  TestPhone::phonePath(QStringLiteral("Documents")));
+    ASSERT_TRUE(upload.waitForFinish());
+    EXPECT_FALSE(download.error);
+    EXPECT_FALSE(upload.error);
+    EXPECT_FALSE(QFileInfo::exists(hostStale));
+    EXPECT_FALSE(QFileInfo::exists(phoneStale));
+    EXPECT_TRUE(QFileInfo::exists(hostFresh));
+    EXPECT_TRUE(QFileInfo::exists(phoneFresh));
+    EXPECT_TRUE(QFileInfo::exists(notOurs));
 }
 
 } // namespace
