@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -397,7 +398,9 @@ void ZVTableColumnLayout::shareSpareWidthIfPending()
     if (resizable.isEmpty() || spare <= 0)
         return;
     m_fillPending = false;
-    shareWidth(resizable, spare / float(resizable.size()));
+    // Whole points: the header draws whole sections, and rounding each share
+    // up would make the columns a point wider than the view, which scrolls.
+    shareWidth(resizable, std::floor(spare / float(resizable.size())));
     if (m_saving)
         saveTableViewHeader();
 }
@@ -417,9 +420,14 @@ void ZVTableColumnLayout::viewWidthChanged(int oldWidth, int newWidth)
     }
     if (resizable.isEmpty())
         return;
-    const qreal share = qreal(newWidth - oldWidth) / qreal(resizable.size());
-    for (ZVTableColumn *column : std::as_const(resizable))
-        column->setWidth(column->width() + share);
+    // Whole points, the odd ones to the first columns: fractional shares
+    // round up in the header and leave the columns a point wider than the view.
+    const int change = newWidth - oldWidth;
+    const int count = int(resizable.size());
+    for (int i = 0; i < count; ++i) {
+        const int odd = i < std::abs(change % count) ? (change < 0 ? -1 : 1) : 0;
+        resizable.at(i)->setWidth(resizable.at(i)->width() + change / count + odd);
+    }
     if (m_saving)
         saveTableViewHeader();
 }

@@ -65,8 +65,8 @@ public:
     // Stores the layout after every column move or resize from now on.
     void startSavingOnChanges();
 
-    // Spreads a change of the view's width evenly over the visible resizable
-    // columns. Until a layout with unstored widths has been fitted once, the
+    // Spreads a change of the view's width evenly, in whole points, over the
+    // visible resizable columns. Until a layout with unstored widths has been fitted once, the
     // columns are fitted to the whole width instead (see viewShown).
     void viewWidthChanged(int oldWidth, int newWidth);
     // The view is on screen with its real width: columns that had no stored

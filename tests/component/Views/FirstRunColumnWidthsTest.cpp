@@ -1,9 +1,11 @@
 // Column widths of a list table or outline that has no stored layout: the
 // visible columns fall to their minimum and then share the view's spare width
 // once the view is on screen, whether the layout is applied before or after
-// showing; a stored layout keeps its widths.
+// showing, and keep within the view's width as it changes; a stored layout
+// keeps its widths.
 #include "Views/ZVTableHeaderView.h"
 #include "component/Views/ListFixture.h"
+#include "support/TestSupport.h"
 
 #include <QHeaderView>
 #include <gtest/gtest.h>
@@ -24,20 +26,22 @@ protected:
                 visible.append(column);
         return visible;
     }
-    // The visible columns together fill the view, each with an equal share.
+    // The visible columns together fill the view, each with an equal share,
+    // and never need sideways scrolling.
     static void expectFilled(typename Harness::ViewType *view)
     {
         const QList<ZVTableColumn *> visible = visibleColumns(view);
         ASSERT_EQ(visible.size(), 3);
-        qreal total = 0;
+        const int width = view->viewport()->width();
         for (ZVTableColumn *column : visible) {
-            total += column->width();
-            EXPECT_NEAR(column->width(), view->viewport()->width() / 3.0, 1.0) << column->identifier().toStdString();
+            EXPECT_NEAR(column->width(), width / 3.0, 1.0) << column->identifier().toStdString();
             // The header shows what the column holds.
             EXPECT_EQ(view->columnLayout()->header()->sectionSize(view->columnLayout()->logicalIndexOf(column)),
                       qRound(column->width()));
         }
-        EXPECT_NEAR(total, view->viewport()->width(), 1.5);
+        const int drawn = view->columnLayout()->header()->length();
+        EXPECT_LE(drawn, width);
+        EXPECT_GT(drawn, width - int(visible.size()));
     }
 };
 
@@ -60,6 +64,22 @@ TYPED_TEST(FirstRunColumnWidthsTest, LayoutAppliedWhileShownFillsTheView)
     h.showActive(QSize(600, 400));
     h.view->setupTableHeaderMenu();
     this->expectFilled(h.view.get());
+}
+
+TYPED_TEST(FirstRunColumnWidthsTest, ResizingTheViewKeepsTheColumnsWithinIt)
+{
+    TypeParam h;
+    h.view->setupTableHeaderMenu();
+    h.showActive(QSize(600, 400));
+    for (int width : {586, 571, 640, 599}) {
+        SCOPED_TRACE(width);
+        h.view->resize(width, 400);
+        ASSERT_TRUE(testsupport::waitFor([&] { return h.view->width() == width; }));
+        ASSERT_TRUE(testsupport::runQueuedEvents());
+        const int drawn = h.view->columnLayout()->header()->length();
+        EXPECT_LE(drawn, h.view->viewport()->width());
+        EXPECT_GT(drawn, h.view->viewport()->width() - 3);
+    }
 }
 
 TYPED_TEST(FirstRunColumnWidthsTest, FilledWidthsAreStoredAndReadBackByTheNextTable)

@@ -6,6 +6,7 @@
 #include "Views/ZVCenterIconTextFieldCell.h"
 #include "Views/ZVRenameTextView.h"
 #include "component/Views/ListFixture.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QImage>
@@ -49,7 +50,7 @@ TEST_P(PartlyScrolledBandTest, SelectedRowKeepsItsBandWhileItsTopIsAboveTheView)
 INSTANTIATE_TEST_SUITE_P(Offsets, PartlyScrolledBandTest,
                          ::testing::Values(BandCase{81, "OnePointHidden"}, BandCase{100, "HalfHidden"},
                                            BandCase{117, "AlmostGone"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 // The most frequent colour in a rectangle of the image, and how many pixels
 // differ clearly from it.

@@ -4,6 +4,7 @@
 // selection through the window system without asking for a menu.
 #include "component/Views/IBCollectionView/GridFixture.h"
 
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QContextMenuEvent>
@@ -18,6 +19,7 @@ struct MenuKey
 {
     int key;
     Qt::KeyboardModifiers modifiers;
+    const char *name;
 };
 
 class GridMenuKeyTest : public ::testing::TestWithParam<MenuKey>
@@ -50,8 +52,9 @@ TEST_P(GridMenuKeyTest, WithNothingSelectedOpensTheViewsMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, GridMenuKeyTest,
-                         ::testing::Values(MenuKey{Qt::Key_Menu, Qt::NoModifier},
-                                           MenuKey{Qt::Key_F10, Qt::ShiftModifier}));
+                         ::testing::Values(MenuKey{Qt::Key_Menu, Qt::NoModifier, "MenuKey"},
+                                           MenuKey{Qt::Key_F10, Qt::ShiftModifier, "ShiftF10"}),
+                         testsupport::CaseName());
 
 TEST(GridContextClickTest, PlainF10AndCtrlMenuOpenNoMenu)
 {
