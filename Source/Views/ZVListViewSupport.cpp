@@ -4,8 +4,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <algorithm>
 
 namespace ZVListViewSupport {
 
@@ -36,6 +40,55 @@ void adjustSelectionForContextMenu(QAbstractItemView *view, const QPoint &viewpo
         selection->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     }
+}
+
+bool isContextMenuKey(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return (event->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
+           (event->key() == Qt::Key_F10 && held == Qt::ShiftModifier);
+}
+
+QPoint contextMenuPointForSelection(QAbstractItemView *view)
+{
+    QItemSelectionModel *selection = view->selectionModel();
+    QModelIndex first;
+    if (selection) {
+        for (const QModelIndex &index : selection->selectedRows()) {
+            const QRect rect = view->visualRect(index);
+            if (!first.isValid() || rect.top() < view->visualRect(first).top())
+                first = index;
+        }
+    }
+    if (!first.isValid())
+        return QPoint(10, 10);
+    view->scrollTo(first);
+    const QRect rect = view->visualRect(first);
+    return QPoint(rect.left() + std::min(rect.width() / 2, 40), rect.center().y());
+}
+
+void showContextMenu(QAbstractItemView *view, QContextMenuEvent *event, const MenuForEvent &menuFor)
+{
+    event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showContextMenuForSelection(view, menuFor);
+        return;
+    }
+    const QPoint at = view->viewport()->mapTo(view, event->pos());
+    QContextMenuEvent request(event->reason(), at, event->globalPos(), event->modifiers());
+    if (QMenu *menu = menuFor(&request))
+        menu->popup(event->globalPos());
+}
+
+void showContextMenuForSelection(QAbstractItemView *view, const MenuForEvent &menuFor)
+{
+    if (QApplication::activePopupWidget())
+        return;
+    const QPoint at = view->viewport()->mapTo(view, contextMenuPointForSelection(view));
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, view->mapToGlobal(at));
+    if (QMenu *menu = menuFor(&request))
+        menu->popup(request.globalPos());
 }
 
 QColor selectionColor(bool active)

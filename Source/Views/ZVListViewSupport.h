@@ -1,11 +1,22 @@
 #pragma once
 // Behaviour the list table and the outline share beyond their columns: the
 // row backgrounds and selection fill, the selection change before a context
-// menu, and the test for a window-modal sheet over the window.
+// menu, the keys that open the context menu of the selection, and the test
+// for a window-modal sheet over the window.
+//
+// The context click here is the right button. Ctrl is the Command key of the
+// selection rules (Ctrl+click adds to or takes from the selection), so it
+// cannot also ask for a menu; the keyboard asks with the Menu key or
+// Shift+F10, for the rows already selected.
 
 #include <QColor>
+#include <functional>
+#include <optional>
 
 class QAbstractItemView;
+class QContextMenuEvent;
+class QMenu;
+class QKeyEvent;
 class QPainter;
 class QPoint;
 class QRect;
@@ -20,12 +31,32 @@ bool windowHasAttachedSheet(const QWidget *widget);
 // selected row, a selected one keeps the selection, no row clears it.
 void adjustSelectionForContextMenu(QAbstractItemView *view, const QPoint &viewportPoint);
 
+// The Menu key or Shift+F10: the context menu of the selection is asked for.
+bool isContextMenuKey(const QKeyEvent *event);
+
+// Where a context menu asked for by the keyboard points, in viewport
+// coordinates: the first selected row, scrolled into view, or the top left of
+// the rows when nothing is selected.
+QPoint contextMenuPointForSelection(QAbstractItemView *view);
+
+// Serves a context menu event of a list. A request from the keyboard opens
+// the menu of the selection; one from the mouse, which reaches the list
+// through its viewport and in the viewport's coordinates, the menu for the
+// point. menuFor answers the menu for a request in the list's own coordinates.
+using MenuForEvent = std::function<QMenu *(QContextMenuEvent *)>;
+void showContextMenu(QAbstractItemView *view, QContextMenuEvent *event, const MenuForEvent &menuFor);
+// Opens the menu of the selected rows, pointing at the first of them; nothing
+// while another menu is open (the Menu key may arrive both as a key press and
+// as a menu request).
+void showContextMenuForSelection(QAbstractItemView *view, const MenuForEvent &menuFor);
+
 // The selection fill of the rows: blue while active, grey otherwise.
 QColor selectionColor(bool active);
 
 // Alternating backgrounds of rows of the given height (continued below the
 // last row), then the fill of the selected rows, within the clip rectangle.
-// rowTop(row) answers the row's top in viewport coordinates, or -1 for no row.
+// rowTop(row) answers the row's top in viewport coordinates (negative for a
+// row partly scrolled above the top), or nothing for a row that is not shown.
 template <typename RowTop, typename IsSelected>
 void paintRowBackgrounds(QPainter *painter, const QRect &clip, int rowHeight, int rowCount, int firstRowTop,
                          RowTop rowTop, IsSelected isSelected, bool active);
@@ -54,9 +85,9 @@ void ZVListViewSupport::paintRowBackgrounds(QPainter *painter, const QRect &clip
         painter->fillRect(QRect(clip.left(), top, clip.width(), rowHeight), ZVListStyle::alternatingRowColor(band));
     }
     for (int row = 0; row < rowCount; ++row) {
-        const int top = rowTop(row);
-        if (top < 0 || top > clip.bottom() || top + rowHeight < clip.top() || !isSelected(row))
+        const std::optional<int> top = rowTop(row);
+        if (!top || *top > clip.bottom() || *top + rowHeight <= clip.top() || !isSelected(row))
             continue;
-        painter->fillRect(QRect(clip.left(), top, clip.width(), rowHeight), selectionColor(active));
+        painter->fillRect(QRect(clip.left(), *top, clip.width(), rowHeight), selectionColor(active));
     }
 }

@@ -341,7 +341,9 @@ QMenu *ZVOutlineView::menuForEvent(QContextMenuEvent *event)
     if (ZVListViewSupport::windowHasAttachedSheet(this))
         return nullptr;
     if (ZVOutlineViewDelegate *d = delegate()) {
-        ZVListViewSupport::adjustSelectionForContextMenu(this, viewport()->mapFrom(this, event->pos()));
+        // A menu asked for by the keyboard is the menu of the selection as it is.
+        if (event->reason() != QContextMenuEvent::Keyboard)
+            ZVListViewSupport::adjustSelectionForContextMenu(this, viewport()->mapFrom(this, event->pos()));
         if (std::optional<QMenu *> menu = d->outlineViewMenuForEvent(this, event))
             return *menu;
     }
@@ -350,9 +352,14 @@ QMenu *ZVOutlineView::menuForEvent(QContextMenuEvent *event)
 
 void ZVOutlineView::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (QMenu *menu = menuForEvent(event))
-        menu->popup(event->globalPos());
-    event->accept();
+    ZVListViewSupport::showContextMenu(this, event,
+                                       [this](QContextMenuEvent *request) { return menuForEvent(request); });
+}
+
+void ZVOutlineView::showContextMenuForSelection()
+{
+    ZVListViewSupport::showContextMenuForSelection(
+        this, [this](QContextMenuEvent *request) { return menuForEvent(request); });
 }
 
 bool ZVOutlineView::validateMenuItem(QAction *item)
@@ -520,7 +527,8 @@ void ZVOutlineView::paintEvent(QPaintEvent *event)
         if (rowsHeight < viewport()->height()) {
             const QRect empty(0, std::max(rowsHeight, 0), viewport()->width(), viewport()->height());
             ZVListViewSupport::paintRowBackgrounds(
-                &painter, empty, m_rowHeight, 0, rowsHeight, [](int) { return -1; }, [](int) { return false; }, false);
+                &painter, empty, m_rowHeight, 0, rowsHeight, [](int) { return std::optional<int>(); },
+                [](int) { return false; }, false);
             ZVListViewSupport::paintHorizontalGrid(&painter, empty, m_rowHeight, rowsHeight);
         }
     }
@@ -550,6 +558,11 @@ void ZVOutlineView::keyPressEvent(QKeyEvent *event)
 {
     if (auto *d = delegate(); d && pageHandledKey([&] { return d->outlineViewKeyDown(this, event); }))
         return;
+    if (ZVListViewSupport::isContextMenuKey(event)) {
+        event->accept();
+        showContextMenuForSelection();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 

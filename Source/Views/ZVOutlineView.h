@@ -5,7 +5,9 @@
 // level), saving and restoring which rows are expanded, and the list's side of
 // in-place renaming: the editor follows the row while the list scrolls, grows
 // with the typed text, and the rename is cancelled by Escape or when the name
-// scrolls under the header or out of the visible area.
+// scrolls under the header or out of the visible area. A right click or the
+// Menu key (Shift+F10) asks for the context menu; Ctrl+click belongs to the
+// selection.
 //
 // Rows are the visible rows, counted from the top of the expanded tree.
 
@@ -74,7 +76,11 @@ public:
     // The view's own context menu, shown when the delegate offers none.
     QMenu *menu() const { return m_menu; }
     void setMenu(QMenu *menu) { m_menu = menu; }
+    // The menu for a right click (after adjusting the selection) or, asked for
+    // by the keyboard, the menu of the selection.
     QMenu *menuForEvent(QContextMenuEvent *event);
+    // Opens the context menu of the selected rows (the Menu key, Shift+F10).
+    void showContextMenuForSelection();
     bool validateMenuItem(QAction *item);
     void deleteAction(QObject *sender);
     void importAction();

@@ -13,8 +13,16 @@ ZVRenameTextView::ZVRenameTextView(QWidget *parent) : QPlainTextEdit(parent)
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
     setViewportMargins(0, 0, 0, 0);
+    // The lists it edits in clear their highlight (they draw their own selection
+    // band), and a child inherits that: the preselected name would be white on
+    // white. The editor keeps the platform's own text selection colours.
+    const QPalette platform = QApplication::palette();
     QPalette p = palette();
     p.setColor(QPalette::Base, Qt::white);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, platform.color(group, QPalette::Highlight));
+        p.setColor(group, QPalette::HighlightedText, platform.color(group, QPalette::HighlightedText));
+    }
     setPalette(p);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (ZVRenameTextViewDelegate *delegate = textDelegate())

@@ -5,6 +5,8 @@
 // "insertNewline:", "insertTab:", "insertBacktab:" and "cancelOperation:"
 // (Escape). A command the delegate does not take ends the edit as the cell
 // decides: the three insert commands keep the typed name, Escape drops it.
+// Its selected text is drawn in the platform's selection colours, whatever
+// highlight the list it lies over uses.
 
 #include "platform/ZVWeakDelegate.h"
 

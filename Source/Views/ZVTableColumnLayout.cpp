@@ -8,8 +8,10 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +34,8 @@ ZVTableColumnLayout::ZVTableColumnLayout(QAbstractItemView *view, ZVListModel *m
     : QObject(view), m_view(view), m_model(model), m_header(new ZVTableHeaderView(this, view))
 {
     connect(m_header, &QHeaderView::sectionResized, this, &ZVTableColumnLayout::onSectionResized);
+    // The first showing gives the view its real width (see viewShown).
+    view->viewport()->installEventFilter(this);
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_header, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         if (m_headerMenu)
@@ -42,6 +46,13 @@ ZVTableColumnLayout::ZVTableColumnLayout(QAbstractItemView *view, ZVListModel *m
 ZVTableColumnLayout::~ZVTableColumnLayout()
 {
     delete m_headerMenu;
+}
+
+bool ZVTableColumnLayout::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && m_view && watched == m_view->viewport())
+        viewShown();
+    return QObject::eventFilter(watched, event);
 }
 
 QString ZVTableColumnLayout::hiddenKey(const ZVTableColumn *column) const
@@ -225,11 +236,16 @@ void ZVTableColumnLayout::setupTableHeaderMenu(const QFont &menuFont)
     m_headerMenu = new QMenu(QString());
     connect(m_headerMenu, &QMenu::aboutToShow, this, &ZVTableColumnLayout::validateHeaderMenu);
 
+    m_fillPending = false;
     for (const Stored &entry : std::as_const(stored)) {
         const bool hidden =
             entry.hidden.isValid() ? entry.hidden.toString() == QLatin1String("hide") : entry.column->defaultHide();
         entry.column->setHidden(hidden);
         entry.column->setWidth(entry.width.isValid() ? entry.width.toDouble() : 0.0);
+        // Without a stored width the column falls to its minimum; the view's
+        // width is shared out once it is known.
+        if (!hidden && !entry.width.isValid())
+            m_fillPending = true;
     }
 
     if (order.isValid()) {
@@ -268,6 +284,7 @@ void ZVTableColumnLayout::setupTableHeaderMenu(const QFont &menuFont)
         item->setData(QVariant::fromValue<QObject *>(column));
         connect(item, &QAction::triggered, this, [this, item] { toggleColumn(item); });
     }
+    shareSpareWidthIfPending();
 }
 
 void ZVTableColumnLayout::validateHeaderMenu()
@@ -326,10 +343,17 @@ void ZVTableColumnLayout::autoFitColumeWidth(bool fitToHeaders)
     const float frameWidth = float(m_view->viewport()->width());
     if (frameWidth <= total)
         return;
-    float share = (frameWidth - total) / float(visible.size());
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    for (const auto &[column, width] : shareWidth(visible, (frameWidth - total) / float(visible.size())))
+        defaults.setObjectForKey(QVariant(width), widthKey(column));
+}
+
+QList<std::pair<ZVTableColumn *, float>> ZVTableColumnLayout::shareWidth(const QList<ZVTableColumn *> &columns,
+                                                                         float share)
+{
+    QList<std::pair<ZVTableColumn *, float>> widths;
     // What a capped column cannot take goes once more to the columns still below their maximum.
-    QList<ZVTableColumn *> growing = visible;
+    QList<ZVTableColumn *> growing = columns;
     for (int pass = 0; pass < 2 && share > 0 && !growing.isEmpty(); ++pass) {
         float remainder = 0;
         QList<ZVTableColumn *> uncapped;
@@ -342,15 +366,51 @@ void ZVTableColumnLayout::autoFitColumeWidth(bool fitToHeaders)
                 uncapped.append(column);
             }
             column->setWidth(width);
-            defaults.setObjectForKey(QVariant(width), widthKey(column));
+            widths.append({column, width});
         }
         growing = uncapped;
         share = growing.isEmpty() ? 0 : remainder / float(growing.size());
     }
+    return widths;
+}
+
+void ZVTableColumnLayout::viewShown()
+{
+    shareSpareWidthIfPending();
+}
+
+void ZVTableColumnLayout::shareSpareWidthIfPending()
+{
+    // Hidden views have no real width yet: a widget that was never shown keeps
+    // a default size that says nothing about the table's.
+    if (!m_fillPending || !m_view || !m_view->isVisible())
+        return;
+    QList<ZVTableColumn *> resizable;
+    float total = 0;
+    for (ZVTableColumn *column : tableColumns()) {
+        if (column->isHidden())
+            continue;
+        total += float(column->width());
+        if (column->isResizable())
+            resizable.append(column);
+    }
+    const float spare = float(m_view->viewport()->width()) - total;
+    if (resizable.isEmpty() || spare <= 0)
+        return;
+    m_fillPending = false;
+    // Whole points: the header draws whole sections, and rounding each share
+    // up would make the columns a point wider than the view, which scrolls.
+    shareWidth(resizable, std::floor(spare / float(resizable.size())));
+    if (m_saving)
+        saveTableViewHeader();
 }
 
 void ZVTableColumnLayout::viewWidthChanged(int oldWidth, int newWidth)
 {
+    if (m_fillPending) {
+        shareSpareWidthIfPending();
+        return;
+    }
     if (oldWidth <= 0 || newWidth == oldWidth)
         return;
     QList<ZVTableColumn *> resizable;
@@ -360,9 +420,14 @@ void ZVTableColumnLayout::viewWidthChanged(int oldWidth, int newWidth)
     }
     if (resizable.isEmpty())
         return;
-    const qreal share = qreal(newWidth - oldWidth) / qreal(resizable.size());
-    for (ZVTableColumn *column : std::as_const(resizable))
-        column->setWidth(column->width() + share);
+    // Whole points, the odd ones to the first columns: fractional shares
+    // round up in the header and leave the columns a point wider than the view.
+    const int change = newWidth - oldWidth;
+    const int count = int(resizable.size());
+    for (int i = 0; i < count; ++i) {
+        const int odd = i < std::abs(change % count) ? (change < 0 ? -1 : 1) : 0;
+        resizable.at(i)->setWidth(resizable.at(i)->width() + change / count + odd);
+    }
     if (m_saving)
         saveTableViewHeader();
 }

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAbstractItemView;
 class QAction;
@@ -64,8 +65,14 @@ public:
     // Stores the layout after every column move or resize from now on.
     void startSavingOnChanges();
 
-    // Spreads a change of the view's width evenly over the visible resizable columns.
+    // Spreads a change of the view's width evenly, in whole points, over the
+    // visible resizable columns. Until a layout with unstored widths has been fitted once, the
+    // columns are fitted to the whole width instead (see viewShown).
     void viewWidthChanged(int oldWidth, int newWidth);
+    // The view is on screen with its real width: columns that had no stored
+    // width (they fell to their minimum) share the spare width, so that the
+    // visible columns fill the view.
+    void viewShown();
     // Brings the header in line with a column's width, hidden flag and data cell.
     void columnDidChange(ZVTableColumn *column);
 
@@ -85,11 +92,18 @@ public:
     // Reloads the view's rows.
     std::function<void()> reloadData;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void onSectionResized(int logical, int oldSize, int newSize);
     void onSectionMoved();
     void validateHeaderMenu();
     int visibleColumnCount() const;
+    void shareSpareWidthIfPending();
+    // Adds the share to each column, capped at its maximum; what capped
+    // columns cannot take goes once more to the others. Answers the new widths.
+    static QList<std::pair<ZVTableColumn *, float>> shareWidth(const QList<ZVTableColumn *> &columns, float share);
 
     QPointer<QAbstractItemView> m_view;
     ZVListModel *m_model;
@@ -98,6 +112,7 @@ private:
     QList<ZVTableColumn *> m_columns; // logical order
     QMenu *m_headerMenu = nullptr;
     bool m_saving = false;
+    bool m_fillPending = false;
     int m_syncDepth = 0;
     QPointer<ZVTableColumn> m_lastSortingColumn;
     QPointer<ZVTableColumn> m_highlighted;

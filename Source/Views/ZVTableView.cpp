@@ -101,16 +101,23 @@ QMenu *ZVTableView::menuForEvent(QContextMenuEvent *event)
 {
     if (ZVListViewSupport::windowHasAttachedSheet(this))
         return nullptr;
-    ZVListViewSupport::adjustSelectionForContextMenu(this, viewport()->mapFrom(this, event->pos()));
+    // A menu asked for by the keyboard is the menu of the selection as it is.
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        ZVListViewSupport::adjustSelectionForContextMenu(this, viewport()->mapFrom(this, event->pos()));
     ZVSongTableViewDelegate *d = delegate();
     return d ? d->tableViewMenuForEvent(this, event).value_or(nullptr) : nullptr;
 }
 
 void ZVTableView::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (QMenu *menu = menuForEvent(event))
-        menu->popup(event->globalPos());
-    event->accept();
+    ZVListViewSupport::showContextMenu(this, event,
+                                       [this](QContextMenuEvent *request) { return menuForEvent(request); });
+}
+
+void ZVTableView::showContextMenuForSelection()
+{
+    ZVListViewSupport::showContextMenuForSelection(
+        this, [this](QContextMenuEvent *request) { return menuForEvent(request); });
 }
 
 bool ZVTableView::validateMenuItem(QAction *item)
@@ -183,7 +190,12 @@ void ZVTableView::highlightSelectionInClipRect(QPainter *painter, const QRect &c
     const int firstTop = rows > 0 ? rowViewportPosition(0) : -verticalScrollBar()->value();
     QItemSelectionModel *selection = selectionModel();
     ZVListViewSupport::paintRowBackgrounds(
-        painter, clip, height, rows, firstTop, [this](int row) { return rowViewportPosition(row); },
+        painter, clip, height, rows, firstTop,
+        [this](int row) -> std::optional<int> {
+            if (verticalHeader()->isSectionHidden(row))
+                return std::nullopt;
+            return rowViewportPosition(row);
+        },
         [selection](int row) { return selection && selection->isRowSelected(row, QModelIndex()); },
         drawsActiveSelection());
 }
@@ -204,6 +216,11 @@ void ZVTableView::keyPressEvent(QKeyEvent *event)
 {
     if (auto *d = delegate(); d && pageHandledKey([&] { return d->tableViewKeyDownEvent(this, event); }))
         return;
+    if (ZVListViewSupport::isContextMenuKey(event)) {
+        event->accept();
+        showContextMenuForSelection();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

@@ -5,6 +5,8 @@
 // is not the focused widget of the active window. Its columns keep their
 // visibility, widths and order in the user defaults (see ZVTableColumnLayout);
 // keys, context menus, copy, delete, import and export go to the delegate.
+// A right click or the Menu key (Shift+F10) asks for the context menu; Ctrl+click
+// belongs to the selection.
 //
 // Callers set the identifier, delegate and data source, add their columns and
 // call setupTableHeaderMenu() once.
@@ -40,8 +42,11 @@ public:
 
     void restoreSorting();
 
-    // The context menu for a right click over the rows, after adjusting the selection.
+    // The context menu for a right click over the rows, after adjusting the
+    // selection; for a request from the keyboard, the menu of the selection.
     QMenu *menuForEvent(QContextMenuEvent *event);
+    // Opens the context menu of the selected rows (the Menu key, Shift+F10).
+    void showContextMenuForSelection();
     bool validateMenuItem(QAction *item);
     void copy();
     void deleteAction(QObject *sender);

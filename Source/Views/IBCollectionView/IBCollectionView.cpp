@@ -16,6 +16,7 @@
 #include "Views/IBCollectionView/IBCollectionViewSelection.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -619,6 +620,17 @@ void IBCollectionView::onItemViewDoubleClick(const IBSectionIndexSet &indexSet)
 {
     if (IBCollectionViewDelegate *d = delegate())
         d->collectionViewDidDoubleClickItemView(this, indexSet);
+}
+
+void IBCollectionView::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Mouse requests are served at the press (rightMouseDown).
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        QAbstractScrollArea::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    m_selection->showContextMenuForSelection();
 }
 
 void IBCollectionView::rightMouseDown(QMouseEvent *event)

@@ -36,6 +36,47 @@ QPropertyAnimation *geometryAnimation(QWidget *target, const QRect &to, int dura
 
 IBCollectionViewExpansion::IBCollectionViewExpansion(IBCollectionView &view) : m_view(view) {}
 
+IBCollectionViewExpansion::~IBCollectionViewExpansion()
+{
+    // The grid's widgets, the panel among them, are deleted after this; the
+    // pages' views must be out of the panel by then.
+    releasePanelViews(nullptr);
+}
+
+void IBCollectionViewExpansion::adoptPanelView(QWidget *view, IBCollectionExtensionView *panel)
+{
+    const bool known = std::any_of(m_handedViews.cbegin(), m_handedViews.cend(),
+                                   [view](const HandedView &handed) { return handed.view == view; });
+    if (!known)
+        m_handedViews.append(HandedView{view, view->parentWidget()});
+    view->setParent(panel);
+}
+
+void IBCollectionViewExpansion::releasePanelViews(IBCollectionExtensionView *panel)
+{
+    for (auto it = m_handedViews.begin(); it != m_handedViews.end();) {
+        QWidget *view = it->view.data();
+        QWidget *holder = view ? view->parentWidget() : nullptr;
+        const bool inPanel = holder && qobject_cast<IBCollectionExtensionView *>(holder) && (!panel || holder == panel);
+        if (view && !inPanel) {
+            ++it;
+            continue;
+        }
+        if (view) {
+            view->hide();
+            view->setParent(it->formerParent.data());
+        }
+        it = m_handedViews.erase(it);
+    }
+}
+
+void IBCollectionViewExpansion::dropOpenPanel()
+{
+    releasePanelViews(m_view.m_extensionContentView.data());
+    m_view.m_reuse->dropView(m_view.m_extensionContentView.data());
+    m_view.m_extensionContentView = nullptr;
+}
+
 double IBCollectionViewExpansion::extensionHeight() const
 {
     return (!m_view.m_isSectionViewMode && m_view.m_extensionContentView) ? m_view.m_extensionHeight : 0;
@@ -122,8 +163,7 @@ void IBCollectionViewExpansion::expandExtensionWithIndexSetWithHeight(const IBSe
             snapshot->setGeometry(m_view.m_extensionContentView->geometry());
             snapshot->show();
             snapshotMovesDown = row < oldRow;
-            m_view.m_reuse->dropView(m_view.m_extensionContentView.data());
-            m_view.m_extensionContentView = nullptr;
+            dropOpenPanel();
         }
     }
     IBCollectionViewDelegate *d = m_view.delegate();
@@ -165,7 +205,7 @@ void IBCollectionViewExpansion::expandExtensionWithIndexSetWithHeight(const IBSe
     }
     IBCollectionExtensionView *panel = m_view.m_extensionContentView.data();
     if (panelView) {
-        panelView->setParent(panel);
+        adoptPanelView(panelView, panel);
         panelView->setGeometry(widgetRect(QRectF(0, 0, panel->width(), height)));
         panelView->show();
     }
@@ -231,8 +271,7 @@ void IBCollectionViewExpansion::collapseExtension()
         snapshot->setParent(m_view.m_contentView);
         snapshot->setGeometry(m_view.m_extensionContentView->geometry());
         snapshot->show();
-        m_view.m_reuse->dropView(m_view.m_extensionContentView.data());
-        m_view.m_extensionContentView = nullptr;
+        dropOpenPanel();
         m_view.m_extensionHeight = 0;
     }
     m_view.setContentHeight(m_view.documentContentSizeWithoutExtensionHeight().height());

@@ -5,6 +5,7 @@
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/IBCollectionView/IBCollectionViewDelegate.h"
 #include "Views/IBCollectionView/IBCollectionViewSelection.h"
+#include "Views/ZVListViewSupport.h"
 
 #include <QKeyEvent>
 
@@ -18,6 +19,9 @@ void IBCollectionViewKeys::keyPressEvent(QKeyEvent *event)
     if (key == Qt::Key_Escape) {
         // Escape goes on to the enclosing widgets.
         m_view.QAbstractScrollArea::keyPressEvent(event);
+    } else if (ZVListViewSupport::isContextMenuKey(event)) {
+        event->accept();
+        m_view.m_selection->showContextMenuForSelection();
     } else {
         event->accept();
         if (command && key == Qt::Key_A)

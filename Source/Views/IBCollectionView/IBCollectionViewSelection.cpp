@@ -204,7 +204,8 @@ void IBCollectionViewSelection::mousePressEvent(QMouseEvent *event)
     }
     if (event->button() != Qt::LeftButton)
         return;
-    // Control-click is the context click.
+    // The literal Control key (Meta here) makes a context click, as the right
+    // button does; Ctrl is Command and belongs to the selection.
     if (event->modifiers() & Qt::MetaModifier) {
         rightMouseDown(event);
         return;
@@ -540,6 +541,35 @@ void IBCollectionViewSelection::rightMouseDown(QMouseEvent *event)
         m_contextMenu = menu;
         menu->popup(m_view.viewport()->mapToGlobal(event->position().toPoint()));
     }
+}
+
+void IBCollectionViewSelection::showContextMenuForSelection()
+{
+    // The Menu key may come as a key press and as a menu request: one menu.
+    IBCollectionViewDelegate *d = m_view.delegate();
+    if (!d || QApplication::activePopupWidget())
+        return;
+    std::optional<IBSectionIndexSet> pair;
+    if (m_view.m_lastKeyNavItemIndexSet && m_view.m_selectedSet.contains(*m_view.m_lastKeyNavItemIndexSet))
+        pair = m_view.m_lastKeyNavItemIndexSet;
+    else if (!m_view.m_selecteds.isEmpty())
+        pair = m_view.m_selecteds.constFirst();
+    QPoint at(10, 10);
+    QMenu *menu = nullptr;
+    if (pair) {
+        m_view.scrollToIndexSet(pair);
+        const QRectF item = m_view.itemRectWithIndexSet(*pair);
+        at = QPointF(item.center() - QPointF(0, m_view.verticalScrollBar()->value())).toPoint();
+        menu = d->collectionViewMenuIndextSet(&m_view, *pair);
+    } else {
+        menu = d->collectionViewMenu(&m_view);
+    }
+    if (!menu)
+        return;
+    m_contextMenu = menu;
+    const QRect area = m_view.viewport()->rect();
+    at = QPoint(std::clamp(at.x(), area.left(), area.right()), std::clamp(at.y(), area.top(), area.bottom()));
+    menu->popup(m_view.viewport()->mapToGlobal(at));
 }
 
 void IBCollectionViewSelection::rightMouseUp(QMouseEvent *event)

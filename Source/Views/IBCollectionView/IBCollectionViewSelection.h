@@ -6,8 +6,10 @@
 // a selection band that autoscrolls past the edges, a drag from a selected item
 // starts a drag of promised files, and clicks and double clicks go to the
 // delegate (a single click waits out the double-click interval when the grid
-// tells them apart). Secondary presses ask the delegate for a context menu.
-// Used by its grid alone.
+// tells them apart). Secondary presses ask the delegate for a context menu,
+// as do the Menu key and Shift+F10 for the selection. Ctrl is the Command key
+// of the selection rules, so Ctrl+click toggles an item and never asks for a
+// menu; Meta+click (the literal Control key) does. Used by its grid alone.
 
 #include "Views/IBCollectionView/IBSectionIndexSet.h"
 
@@ -57,6 +59,11 @@ public:
     bool trackMouseDraggedEvent(QMouseEvent *event);
     void rightMouseDown(QMouseEvent *event);
     void rightMouseUp(QMouseEvent *event);
+    // The Menu key or Shift+F10: the delegate's menu for the selected item the
+    // arrow keys last reached (else the first selected one), scrolled into
+    // view, or its menu for empty space when nothing is selected. The
+    // selection stays as it is.
+    void showContextMenuForSelection();
 
 private:
     void applyShiftRange(const std::optional<IBSectionIndexSet> &pressed);

@@ -219,9 +219,11 @@ public:
             return std::nullopt;
         return expansionHeight(indexSet);
     }
+    // The page keeps the panel views it hands out, as a page owns its views.
+    std::vector<std::unique_ptr<QWidget>> panelViews;
     QWidget *collectionViewExpensionViewWithIndexSet(IBCollectionView *, const IBSectionIndexSet &) override
     {
-        return new QWidget;
+        return panelViews.emplace_back(std::make_unique<QWidget>()).get();
     }
     void collectionViewWillExpandExpensionWithIndexSet(IBCollectionView *, const IBSectionIndexSet &p) override
     {
