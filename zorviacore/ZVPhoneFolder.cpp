@@ -179,7 +179,7 @@ private:
         raw->append('"');
         for (;;) {
             const int c = get();
-            if (c < 0x20)
+            if (c < 0)
                 return false;
             raw->append(char(c));
             if (c == '"')

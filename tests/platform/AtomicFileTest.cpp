@@ -24,14 +24,6 @@ namespace {
 // Small enough that none of the new contents below fits.
 constexpr qint64 kFullDiskBytes = 16;
 
-// Temporaries of a save left in the file's folder.
-QStringList leftovers(const QString &path)
-{
-    const QFileInfo info(path);
-    return QDir(info.absolutePath())
-        .entryList({AtomicFile::temporaryNamePrefix(info.fileName()) + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-}
-
 QString loginEntryPath(const QString &program)
 {
     const std::optional<LoginItem> item = LoginItems().findItemWithProgram(program);
@@ -65,7 +57,7 @@ TEST_P(FullDiskSaveTest, KeepsTheEarlierFileAndTellsTheCaller)
 
     EXPECT_EQ(told, 0) << "the save answered success on a full disk";
     EXPECT_EQ(testsupport::readFile(path), before);
-    EXPECT_EQ(leftovers(path), QStringList());
+    EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
 }
 
 const QString LongText = QString(4096, QLatin1Char('x'));
@@ -133,7 +125,7 @@ TEST(AtomicFileTest, ReplacesTheContentsAndKeepsTheFilesPermissions)
     struct stat st = {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(leftovers(path), QStringList());
+    EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
 }
 
 TEST(AtomicFileTest, ANewFileGetsTheUsersDefaultPermissions)
@@ -174,7 +166,7 @@ TEST(AtomicFileTest, AFolderInTheWayIsReportedAndLeftAlone)
     EXPECT_EQ(error.code(), EISDIR);
     EXPECT_EQ(error.userInfo().value(Error::FilePathKey).toString(), path);
     EXPECT_EQ(testsupport::readFile(path + QStringLiteral("/inside.txt")), QByteArray("inside"));
-    EXPECT_EQ(leftovers(path), QStringList());
+    EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
 }
 
 } // namespace

@@ -5,7 +5,12 @@
 // full disk fails (ENOSPC), through the same calls and the same buffering.
 // Header only, so every test program can use it.
 
+#include "platform/AtomicFile.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 
 #include <cerrno>
 #include <csignal>
@@ -59,6 +64,15 @@ inline int runWithFileSizeLimit(qint64 limitBytes, const std::function<int()> &b
 inline void limitFileSize(QProcess *process, qint64 limitBytes)
 {
     process->setChildProcessModifier([limitBytes] { applyFileSizeLimit(limitBytes); });
+}
+
+// Temporaries of an atomic save of path left in its folder.
+inline QStringList temporariesBeside(const QString &path)
+{
+    const QFileInfo info(path);
+    return QDir(info.absolutePath())
+        .entryList({platform::AtomicFile::temporaryNamePrefix(info.fileName()) + QLatin1Char('*')},
+                   QDir::Files | QDir::Hidden);
 }
 
 } // namespace testsupport

@@ -2,7 +2,6 @@
 // byte for byte and no temporary, the caller gets the error, and the
 // zorvia-phone tool says so and exits with failure.
 
-#include "platform/AtomicFile.h"
 #include "support/CaseName.h"
 #include "support/FullDisk.h"
 #include "support/TestSupport.h"
@@ -19,14 +18,6 @@
 namespace {
 
 constexpr qint64 kFullDiskBytes = 16;
-
-QStringList leftovers(const QString &path)
-{
-    const QFileInfo info(path);
-    return QDir(info.absolutePath())
-        .entryList({platform::AtomicFile::temporaryNamePrefix(info.fileName()) + QLatin1Char('*')},
-                   QDir::Files | QDir::Hidden);
-}
 
 struct PhoneSaveCase
 {
@@ -72,7 +63,7 @@ TEST_P(PhoneFolderFullDiskTest, KeepsTheEarlierFileAndAnswersTheError)
 
     EXPECT_EQ(told, 0) << "the save answered success on a full disk";
     EXPECT_EQ(testsupport::readFile(file), before);
-    EXPECT_EQ(leftovers(file), QStringList());
+    EXPECT_EQ(testsupport::temporariesBeside(file), QStringList());
     EXPECT_EQ(phone.identity().value(QStringLiteral("serialNumber")).toString(), QStringLiteral("KEEPME1"));
 }
 
@@ -120,7 +111,7 @@ TEST_F(PhoneToolFullDiskTest, SaysTheSetFailedAndExitsWithFailure)
     EXPECT_TRUE(errors.contains(QStringLiteral("could not update ") + path)) << qPrintable(errors);
     EXPECT_TRUE(errors.contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << qPrintable(errors);
     EXPECT_EQ(testsupport::readFile(file), before);
-    EXPECT_EQ(leftovers(file), QStringList());
+    EXPECT_EQ(testsupport::temporariesBeside(file), QStringList());
 }
 
 } // namespace

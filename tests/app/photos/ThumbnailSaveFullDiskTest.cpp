@@ -4,7 +4,6 @@
 
 #include "Categories/NSImage+Drawing.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
-#include "platform/AtomicFile.h"
 #include "platform/UserDefaults.h"
 #include "support/FullDisk.h"
 #include "support/TestSupport.h"
@@ -26,14 +25,6 @@ QImage pictureOf(const QColor &colour)
     QImage image(40, 30, QImage::Format_RGB32);
     image.fill(colour);
     return image;
-}
-
-QStringList leftovers(const QString &path)
-{
-    const QFileInfo info(path);
-    return QDir(info.absolutePath())
-        .entryList({platform::AtomicFile::temporaryNamePrefix(info.fileName()) + QLatin1Char('*')},
-                   QDir::Files | QDir::Hidden);
 }
 
 class ThumbnailSaveFullDiskTest : public ::testing::Test
@@ -66,7 +57,7 @@ TEST_F(ThumbnailSaveFullDiskTest, AThumbnailThatCannotBeWrittenKeepsTheEarlierFi
 
     EXPECT_EQ(told, 0) << "the cache answered success on a full disk";
     EXPECT_EQ(testsupport::readFile(file), before);
-    EXPECT_EQ(leftovers(file), QStringList());
+    EXPECT_EQ(testsupport::temporariesBeside(file), QStringList());
 }
 
 TEST_F(ThumbnailSaveFullDiskTest, AnIconThatCannotBeWrittenKeepsTheEarlierFile)
@@ -82,7 +73,7 @@ TEST_F(ThumbnailSaveFullDiskTest, AnIconThatCannotBeWrittenKeepsTheEarlierFile)
 
     EXPECT_EQ(told, 0) << "the cache answered success on a full disk";
     EXPECT_EQ(testsupport::readFile(file), before);
-    EXPECT_EQ(leftovers(file), QStringList());
+    EXPECT_EQ(testsupport::temporariesBeside(file), QStringList());
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "component/UsageStatistics/StatisticsFixture.h"
 
 #include "UsageStatistics/FRLogSupport.h"
-#include "platform/AtomicFile.h"
 #include "support/FullDisk.h"
 
 using namespace statstest;
@@ -13,14 +12,6 @@ using namespace statstest;
 namespace {
 
 constexpr qint64 kFullDiskBytes = 16;
-
-QStringList leftovers(const QString &path)
-{
-    const QFileInfo info(path);
-    return QDir(info.absolutePath())
-        .entryList({platform::AtomicFile::temporaryNamePrefix(info.fileName()) + QLatin1Char('*')},
-                   QDir::Files | QDir::Hidden);
-}
 
 using UsageLogFullDiskTest = StatisticsTest;
 
@@ -41,7 +32,7 @@ TEST_F(UsageLogFullDiskTest, AnEventThatCannotBeSavedLeavesTheStoredListAsItWas)
     });
 
     EXPECT_EQ(testsupport::readFile(path), before);
-    EXPECT_EQ(leftovers(path), QStringList());
+    EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
 }
 
 TEST_F(UsageLogFullDiskTest, AnArchiveThatCannotBeWrittenKeepsTheEarlierOneAndSaysSo)
@@ -55,7 +46,7 @@ TEST_F(UsageLogFullDiskTest, AnArchiveThatCannotBeWrittenKeepsTheEarlierOneAndSa
 
     EXPECT_EQ(told, 0) << "the write answered success on a full disk";
     EXPECT_EQ(testsupport::readFile(path), QByteArray("the earlier archive"));
-    EXPECT_EQ(leftovers(path), QStringList());
+    EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
 }
 
 } // namespace
