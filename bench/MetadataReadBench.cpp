@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <map>
 
 namespace {
@@ -55,9 +56,12 @@ qint64 statusFigure(const char *name)
     return -1;
 }
 
-// Lowers the peak to what is resident now (Linux 4.0 and later).
+// Lowers the peak to what is resident now (Linux 4.0 and later), after
+// handing memory freed by an earlier run back, so that run's heap does not
+// hide this one's growth.
 void resetPeak()
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
