@@ -4,8 +4,8 @@
 
 #include "PhoneTestSupport.h"
 #include "support/CaseName.h"
-#include "zorviacore/ZVVisualFile.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVVisualFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
