@@ -1,12 +1,12 @@
 #include "platform/LoginItems.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/DesktopEntryFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace platform {
@@ -139,12 +139,13 @@ bool LoginItems::insertItem(const QString &programPath, const QString &name, boo
     text +=
         QStringLiteral("NoDisplay=") + (hidden ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char('\n');
     text += QStringLiteral("X-GNOME-Autostart-enabled=true\n");
-    QSaveFile file(entryPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+    Error failure;
+    if (!AtomicFile::write(entryPath, text.toUtf8(), &failure)) {
         if (error)
             *error = Error(QStringLiteral("NSCocoaErrorDomain"), 642,
-                           {{QStringLiteral("NSLocalizedDescription"), file.errorString()},
-                            {QStringLiteral("NSFilePath"), entryPath}});
+                           {{QStringLiteral("NSLocalizedDescription"), failure.localizedDescription()},
+                            {QStringLiteral("NSFilePath"), entryPath},
+                            {Error::UnderlyingErrorKey, QVariant::fromValue(failure)}});
         return false;
     }
     return true;

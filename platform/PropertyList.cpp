@@ -1,8 +1,9 @@
 #include "platform/PropertyList.h"
 
+#include "platform/AtomicFile.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QTimeZone>
 
 #include <cmath>
@@ -235,11 +236,13 @@ bool writeFile(const QVariant &value, const QString &path, Format format, Error 
     const QByteArray data = toData(value, format, error);
     if (data.isEmpty())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    Error failure;
+    if (!AtomicFile::write(path, data, &failure)) {
         if (error)
             *error = Error(ErrorDomain, WriteError,
-                           {{Error::LocalizedDescriptionKey, file.errorString()}, {Error::FilePathKey, path}});
+                           {{Error::LocalizedDescriptionKey, failure.localizedDescription()},
+                            {Error::FilePathKey, path},
+                            {Error::UnderlyingErrorKey, QVariant::fromValue(failure)}});
         return false;
     }
     return true;

@@ -2,7 +2,8 @@
 // Property lists (XML and binary) through libplist, mapped to QVariant:
 // dict <-> QVariantMap, array <-> QVariantList, string <-> QString,
 // integer <-> qint64, real <-> double, bool <-> bool, date <-> QDateTime (UTC),
-// data <-> QByteArray. Files are written atomically.
+// data <-> QByteArray. Files are written through AtomicFile: a failed write
+// leaves the earlier file as it was.
 
 #include "platform/Error.h"
 

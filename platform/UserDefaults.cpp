@@ -1,17 +1,25 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppInfo.h"
+#include "platform/Clock.h"
+#include "platform/FolderMaker.h"
 #include "platform/PropertyList.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QMutexLocker>
 #include <QStandardPaths>
+
+#include <cerrno>
 
 namespace platform {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcDefaults, "tandemo.platform.defaults")
 
 QString defaultsFolder()
 {
@@ -51,19 +59,78 @@ void UserDefaults::reloadIfChangedLocked() const
         }
         return;
     }
+    if (info.isDir()) {
+        reportFolderInTheWayLocked();
+        return;
+    }
     const QDateTime modified = info.lastModified();
     if (modified == m_loadedModified && info.size() == m_loadedSize)
         return;
-    if (auto value = PropertyList::readFile(m_path))
+    Error error;
+    const std::optional<QVariant> value = PropertyList::readFile(m_path, &error);
+    if (value && value->typeId() == QMetaType::QVariantMap) {
         m_values = value->toMap();
+        m_lastError = {};
+    } else if (value || error.code() == PropertyList::ParseError) {
+        // Another process may have just replaced it; then that file is read
+        // next time instead of being moved aside.
+        const QFileInfo now(m_path);
+        if (now.lastModified() != modified || now.size() != info.size())
+            return;
+        keepUnreadableFileLocked(value ? QStringLiteral("it holds no dictionary") : error.localizedDescription());
+        return;
+    } else {
+        // Not readable now (permissions): it may be again, so it stays.
+        m_lastError = error;
+    }
     m_loadedModified = modified;
     m_loadedSize = info.size();
 }
 
+void UserDefaults::keepUnreadableFileLocked(const QString &reason) const
+{
+    // The settings in it may still be rescued by hand, so the file is moved
+    // aside rather than overwritten by the next save.
+    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_path + QStringLiteral(".corrupt-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = m_path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (QFile::rename(m_path, aside)) {
+        qCWarning(lcDefaults, "The settings file %s cannot be read (%s); it is kept as %s and the defaults apply",
+                  qUtf8Printable(m_path), qUtf8Printable(reason), qUtf8Printable(aside));
+        m_lastError = Error(PropertyList::ErrorDomain, PropertyList::ParseError,
+                            {{Error::LocalizedDescriptionKey, reason}, {Error::FilePathKey, aside}});
+    } else {
+        qCWarning(lcDefaults, "The settings file %s cannot be read (%s) nor moved aside", qUtf8Printable(m_path),
+                  qUtf8Printable(reason));
+        m_lastError = Error(PropertyList::ErrorDomain, PropertyList::ParseError,
+                            {{Error::LocalizedDescriptionKey, reason}, {Error::FilePathKey, m_path}});
+    }
+    m_values.clear();
+    m_loadedModified = {};
+    m_loadedSize = -1;
+}
+
+void UserDefaults::reportFolderInTheWayLocked() const
+{
+    m_lastError = FolderMaker::posixError(EISDIR, m_path);
+    if (m_folderReported)
+        return;
+    m_folderReported = true;
+    qCWarning(lcDefaults, "A folder stands where the settings file %s belongs; settings are kept until quit only",
+              qUtf8Printable(m_path));
+}
+
 bool UserDefaults::saveLocked()
 {
+    if (QFileInfo(m_path).isDir()) {
+        reportFolderInTheWayLocked();
+        return false;
+    }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    const bool ok = PropertyList::writeFile(m_values, m_path, PropertyList::Format::Xml);
+    Error error;
+    const bool ok = PropertyList::writeFile(m_values, m_path, PropertyList::Format::Xml, &error);
+    m_lastError = error;
     const QFileInfo info(m_path);
     m_loadedModified = info.lastModified();
     m_loadedSize = info.exists() ? info.size() : -1;
@@ -205,7 +272,13 @@ bool UserDefaults::synchronize()
     QMutexLocker lock(&m_mutex);
     m_loadedSize = -2; // force a re-read
     reloadIfChangedLocked();
-    return QFileInfo::exists(m_path) || m_values.isEmpty();
+    return m_lastError.isNull() && (QFileInfo::exists(m_path) || m_values.isEmpty());
+}
+
+Error UserDefaults::lastError() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_lastError;
 }
 
 } // namespace platform

@@ -4,7 +4,13 @@
 // standard() is the application's own domain; suite(name) is a store shared by
 // every process that names the same suite (the app group). Reads see changes
 // that another process wrote to the file; each write is saved at once and
-// atomically. Thread-safe.
+// atomically, and a write that fails (a full disk) leaves the earlier file as
+// it was. A file that cannot be parsed is never overwritten: it is kept beside
+// as "<name>.corrupt-<yyyyMMdd-HHmmss>", logged, and the registered defaults
+// apply. A folder standing at the file's path is logged once and answered
+// through lastError(). Thread-safe.
+
+#include "platform/Error.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -55,6 +61,8 @@ public:
     QVariantMap persistentDomain() const;
     // Re-reads the file; answers false when it could not be read or written.
     bool synchronize();
+    // Why the last read or save of the file failed; null after one succeeded.
+    Error lastError() const;
 
 Q_SIGNALS:
     // Emitted on the thread that changed the value.
@@ -62,6 +70,8 @@ Q_SIGNALS:
 
 private:
     void reloadIfChangedLocked() const;
+    void keepUnreadableFileLocked(const QString &reason) const;
+    void reportFolderInTheWayLocked() const;
     bool saveLocked();
 
     QString m_path;
@@ -70,6 +80,8 @@ private:
     QVariantMap m_registered;
     mutable QDateTime m_loadedModified;
     mutable qint64 m_loadedSize = -1;
+    mutable Error m_lastError;
+    mutable bool m_folderReported = false;
 };
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "zorviacore/ZVPhoneFolder.h"
 
+#include "platform/AtomicFile.h"
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QCryptographicHash>
@@ -7,8 +8,11 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+#include <QJsonObject>
+#include <QSet>
 #include <QStandardPaths>
 
 QString ZVPhoneFolder::phonesDirectory()
@@ -69,13 +73,205 @@ QVariantMap ZVPhoneFolder::readJson(const QString &path)
     return QJsonDocument::fromJson(file.readAll()).toVariant().toMap();
 }
 
-bool ZVPhoneFolder::writeJson(const QString &path, const QVariant &value)
+bool ZVPhoneFolder::writeJson(const QString &path, const QVariant &value, platform::Error *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return platform::AtomicFile::write(path, QJsonDocument::fromVariant(value).toJson(QJsonDocument::Indented), error);
+}
+
+namespace {
+
+// Reads metadata.json's one known shape, an object of objects, from a file
+// in steps of 64 KiB. Each value is parsed on its own, so no tree of the
+// whole file is ever built; any fault in the text makes the whole read fail,
+// as a whole-document parse would.
+class MetaDataStream
+{
+public:
+    explicit MetaDataStream(QFile *file) : m_file(file) {}
+
+    bool read(QMap<QString, QVariantMap> *result)
+    {
+        skipSpace();
+        if (get() != '{')
+            return false;
+        skipSpace();
+        if (peek() == '}') {
+            get();
+            return atEnd();
+        }
+        for (;;) {
+            skipSpace();
+            QString key;
+            if (!readString(&key))
+                return false;
+            skipSpace();
+            if (get() != ':')
+                return false;
+            skipSpace();
+            QVariantMap value;
+            if (!readValue(&value))
+                return false;
+            result->insert(key, value);
+            skipSpace();
+            const int next = get();
+            if (next == '}')
+                return atEnd();
+            if (next != ',')
+                return false;
+        }
+    }
+
+private:
+    // Identical values (most photos carry the same few stars and angles)
+    // share one map, up to this many different ones.
+    static constexpr qsizetype kSharedValuesLimit = 4096;
+
+    int peek()
+    {
+        if (m_pos == m_buffer.size()) {
+            m_buffer = m_file->read(64 * 1024);
+            m_pos = 0;
+            if (m_buffer.isEmpty())
+                return -1;
+        }
+        return static_cast<unsigned char>(m_buffer.at(m_pos));
+    }
+    int get()
+    {
+        const int c = peek();
+        if (c >= 0)
+            ++m_pos;
+        return c;
+    }
+    void skipSpace()
+    {
+        for (int c = peek(); c == ' ' || c == '\t' || c == '\n' || c == '\r'; c = peek())
+            ++m_pos;
+    }
+    bool atEnd()
+    {
+        skipSpace();
+        return peek() < 0;
+    }
+
+    // The string at the current position, its escapes resolved through the
+    // same parser that reads the values.
+    bool readString(QString *out)
+    {
+        QByteArray raw;
+        if (!copyString(&raw))
+            return false;
+        if (!raw.contains('\\')) {
+            *out = QString::fromUtf8(raw.constData() + 1, raw.size() - 2);
+            return true;
+        }
+        const QJsonDocument wrapped = QJsonDocument::fromJson('[' + raw + ']');
+        if (!wrapped.isArray())
+            return false;
+        *out = wrapped.array().at(0).toString();
+        return true;
+    }
+    // Appends the string at the current position, quotes included.
+    bool copyString(QByteArray *raw)
+    {
+        if (get() != '"')
+            return false;
+        raw->append('"');
+        for (;;) {
+            const int c = get();
+            if (c < 0)
+                return false;
+            raw->append(char(c));
+            if (c == '"')
+                return true;
+            if (c == '\\') {
+                const int escaped = get();
+                if (escaped < 0)
+                    return false;
+                raw->append(char(escaped));
+            }
+        }
+    }
+    // Appends the value at the current position as it is written.
+    bool copyValue(QByteArray *raw)
+    {
+        int depth = 0;
+        for (;;) {
+            const int c = peek();
+            if (c < 0)
+                return false;
+            if (c == '"') {
+                if (!copyString(raw))
+                    return false;
+            } else if (c == '{' || c == '[') {
+                ++depth;
+                raw->append(char(get()));
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    return true;
+                --depth;
+                raw->append(char(get()));
+            } else if (c == ',' && depth == 0) {
+                return true;
+            } else {
+                raw->append(char(get()));
+            }
+            if (depth == 0 && (c == '"' || c == '}' || c == ']'))
+                return true;
+        }
+    }
+    // The few value names ("star", "orientation" …) are kept once, not once
+    // per photo.
+    QString sharedName(const QString &name)
+    {
+        const auto known = m_names.constFind(name);
+        if (known != m_names.cend())
+            return *known;
+        m_names.insert(name);
+        return name;
+    }
+    bool readValue(QVariantMap *value)
+    {
+        QByteArray raw;
+        if (!copyValue(&raw) || raw.isEmpty())
+            return false;
+        const auto shared = m_shared.constFind(raw);
+        if (shared != m_shared.cend()) {
+            *value = *shared;
+            return true;
+        }
+        // A value that is not an object still has to be valid JSON; it
+        // stands for an entry without metadata.
+        const QJsonDocument wrapped = QJsonDocument::fromJson('[' + raw + ']');
+        if (!wrapped.isArray() || wrapped.array().size() != 1)
+            return false;
+        const QJsonObject object = wrapped.array().at(0).toObject();
+        value->clear();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            value->insert(sharedName(it.key()), it.value().toVariant());
+        if (m_shared.size() < kSharedValuesLimit)
+            m_shared.insert(raw, *value);
+        return true;
+    }
+
+    QFile *m_file;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    QHash<QByteArray, QVariantMap> m_shared;
+    QSet<QString> m_names;
+};
+
+} // namespace
+
+QMap<QString, QVariantMap> ZVPhoneFolder::metaData() const
+{
+    QFile file(m_path + QLatin1Char('/') + MetaDataFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QMap<QString, QVariantMap> result;
+    if (!MetaDataStream(&file).read(&result))
+        return {};
+    return result;
 }
 
 namespace {
@@ -154,17 +350,17 @@ QVariantMap ZVPhoneFolder::identity() const
     return readJson(m_path + QLatin1Char('/') + IdentityFileName);
 }
 
-bool ZVPhoneFolder::writeIdentity(const QVariantMap &identity) const
+bool ZVPhoneFolder::writeIdentity(const QVariantMap &identity, platform::Error *error) const
 {
-    return writeJson(m_path + QLatin1Char('/') + IdentityFileName, identity);
+    return writeJson(m_path + QLatin1Char('/') + IdentityFileName, identity, error);
 }
 
-bool ZVPhoneFolder::updateIdentity(const QVariantMap &changes) const
+bool ZVPhoneFolder::updateIdentity(const QVariantMap &changes, platform::Error *error) const
 {
     QVariantMap current = identity();
     for (auto it = changes.begin(); it != changes.end(); ++it)
         current.insert(it.key(), it.value());
-    return writeIdentity(current);
+    return writeIdentity(current, error);
 }
 
 QVariantMap ZVPhoneFolder::connection() const
@@ -183,14 +379,14 @@ QVariantMap ZVPhoneFolder::faults() const
     return connection().value(QStringLiteral("faults")).toMap();
 }
 
-bool ZVPhoneFolder::setTransport(const QString &transport) const
+bool ZVPhoneFolder::setTransport(const QString &transport, platform::Error *error) const
 {
     QVariantMap current = connection();
     current.insert(QStringLiteral("transport"), transport);
-    return writeJson(m_path + QLatin1Char('/') + ConnectionFileName, current);
+    return writeJson(m_path + QLatin1Char('/') + ConnectionFileName, current, error);
 }
 
-bool ZVPhoneFolder::setFault(const QString &name, const QVariant &value) const
+bool ZVPhoneFolder::setFault(const QString &name, const QVariant &value, platform::Error *error) const
 {
     QVariantMap current = connection();
     QVariantMap faultMap = current.value(QStringLiteral("faults")).toMap();
@@ -201,16 +397,16 @@ bool ZVPhoneFolder::setFault(const QString &name, const QVariant &value) const
     current.insert(QStringLiteral("faults"), faultMap);
     if (!current.contains(QStringLiteral("transport")))
         current.insert(QStringLiteral("transport"), TransportUSB);
-    return writeJson(m_path + QLatin1Char('/') + ConnectionFileName, current);
+    return writeJson(m_path + QLatin1Char('/') + ConnectionFileName, current, error);
 }
 
-bool ZVPhoneFolder::clearFaults() const
+bool ZVPhoneFolder::clearFaults(platform::Error *error) const
 {
     QVariantMap current = connection();
     current.remove(QStringLiteral("faults"));
     if (!current.contains(QStringLiteral("transport")))
         current.insert(QStringLiteral("transport"), TransportUSB);
-    return writeJson(m_path + QLatin1Char('/') + ConnectionFileName, current);
+    return writeJson(m_path + QLatin1Char('/') + ConnectionFileName, current, error);
 }
 
 bool ZVPhoneFolder::setSDCardPresent(bool present) const

@@ -12,12 +12,15 @@
 //   <phone>/clipboard.json   clipboard history
 //   <phone>/metadata.json    per-photo star and rotation, by storage path
 //
-// Files are replaced atomically (written aside, then renamed), so a watcher
-// never reads half a file. A phone without connection.json counts as plugged
-// in over USB.
+// Files are replaced through platform::AtomicFile, so a watcher never reads
+// half a file and a failed write (a full disk) keeps the earlier file and
+// answers false with the error. metadata.json is read as a stream, so a phone
+// with a million photos is not held twice as a JSON tree. A phone without
+// connection.json counts as plugged in over USB.
 
 #include "platform/Error.h"
 
+#include <QMap>
 #include <QString>
 #include <QVariantMap>
 
@@ -68,20 +71,25 @@ public:
                        platform::Error *error);
 
     QVariantMap identity() const;
-    bool writeIdentity(const QVariantMap &identity) const;
-    bool updateIdentity(const QVariantMap &changes) const;
+    bool writeIdentity(const QVariantMap &identity, platform::Error *error = nullptr) const;
+    bool updateIdentity(const QVariantMap &changes, platform::Error *error = nullptr) const;
 
     QVariantMap connection() const;
     QString transport() const;
     QVariantMap faults() const;
-    bool setTransport(const QString &transport) const;
-    bool setFault(const QString &name, const QVariant &value) const;
-    bool clearFaults() const;
+    bool setTransport(const QString &transport, platform::Error *error = nullptr) const;
+    bool setFault(const QString &name, const QVariant &value, platform::Error *error = nullptr) const;
+    bool clearFaults(platform::Error *error = nullptr) const;
 
     bool setSDCardPresent(bool present) const;
 
+    // Star, rotation and the like per photo, keyed by the path below the
+    // storage root; empty when the file is missing or not a JSON object.
+    // Entries with the same values share one map.
+    QMap<QString, QVariantMap> metaData() const;
+
     static QVariantMap readJson(const QString &path);
-    static bool writeJson(const QString &path, const QVariant &value);
+    static bool writeJson(const QString &path, const QVariant &value, platform::Error *error = nullptr);
 
 private:
     QString m_path;

@@ -276,12 +276,7 @@ void ZVSimulatedPhone::applyMetaData(const ZVFilePtr &file, const QMap<QString, 
 
 QMap<QString, QVariantMap> ZVSimulatedPhone::readMetaData()
 {
-    const QVariantMap raw =
-        ZVPhoneFolder::readJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
-    QMap<QString, QVariantMap> result;
-    for (auto it = raw.begin(); it != raw.end(); ++it)
-        result.insert(it.key(), it.value().toMap());
-    return result;
+    return m_folder.metaData();
 }
 
 ZVSimulatedPhone::MediaCacheEntry ZVSimulatedPhone::probed(const QString &localPath, qint64 size, qint64 modifiedMs,

@@ -1,6 +1,7 @@
 #include "UsageStatistics/FRLogSupport.h"
 
 #include "Categories/NSObject+Description.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/PropertyList.h"
 
@@ -8,7 +9,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -122,11 +122,7 @@ void trimToLimit(QVariantList *list, qsizetype limit)
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(bytes);
-    return file.commit();
+    return platform::AtomicFile::write(path, bytes);
 }
 
 ZVSafeHTTPFetch::Request statisticsRequest(const QUrl &url, const QByteArray &method, const QByteArray &body)

@@ -164,10 +164,13 @@ int main(int argc, char **argv)
         // The connection is written before the identity makes the folder a
         // phone, so a watching application sees it arrive the right way.
         QDir().mkpath(path);
-        phone.setTransport(transportOption(args, ZVPhoneFolder::TransportUSB));
+        platform::Error error;
+        if (!phone.setTransport(transportOption(args, ZVPhoneFolder::TransportUSB), &error)) {
+            err() << "zorvia-phone: could not update " << path << ": " << error.localizedDescription() << '\n';
+            return 1;
+        }
         if (args.contains(QStringLiteral("--sdcard")))
             phone.setSDCardPresent(true);
-        platform::Error error;
         if (!ZVPhoneFolder::create(path, identity, optionValue(args, QStringLiteral("--from")), &error)) {
             err() << "zorvia-phone: " << error.localizedDescription() << '\n';
             return 1;
@@ -180,26 +183,27 @@ int main(int argc, char **argv)
         return 1;
     }
     bool ok = true;
+    platform::Error error;
     if (command == QStringLiteral("plug")) {
-        ok = phone.setTransport(transportOption(args, ZVPhoneFolder::TransportUSB));
+        ok = phone.setTransport(transportOption(args, ZVPhoneFolder::TransportUSB), &error);
     } else if (command == QStringLiteral("unplug")) {
-        ok = phone.setTransport(ZVPhoneFolder::TransportNone);
+        ok = phone.setTransport(ZVPhoneFolder::TransportNone, &error);
     } else if (command == QStringLiteral("fault")) {
         if (args.isEmpty())
             return usage();
         const QString fault = args.first();
         if (fault == QStringLiteral("heartbeat"))
-            ok = phone.setFault(QStringLiteral("heartbeatLost"), true);
+            ok = phone.setFault(QStringLiteral("heartbeatLost"), true, &error);
         else if (fault == QStringLiteral("timeout"))
-            ok = phone.setFault(QStringLiteral("timeout"), true);
+            ok = phone.setFault(QStringLiteral("timeout"), true, &error);
         else if (fault == QStringLiteral("storage"))
-            ok = phone.setFault(QStringLiteral("storageUnavailable"), true);
+            ok = phone.setFault(QStringLiteral("storageUnavailable"), true, &error);
         else if (fault == QStringLiteral("storage-sdcard"))
-            ok = phone.setFault(QStringLiteral("storageUnavailable"), QStringLiteral("sdcard"));
+            ok = phone.setFault(QStringLiteral("storageUnavailable"), QStringLiteral("sdcard"), &error);
         else if (fault == QStringLiteral("slow") && args.size() >= 2)
-            ok = phone.setFault(QStringLiteral("slowTransferBytesPerSecond"), args.at(1).toLongLong());
+            ok = phone.setFault(QStringLiteral("slowTransferBytesPerSecond"), args.at(1).toLongLong(), &error);
         else if (fault == QStringLiteral("clear"))
-            ok = phone.clearFaults();
+            ok = phone.clearFaults(&error);
         else
             return usage();
     } else if (command == QStringLiteral("set")) {
@@ -210,7 +214,7 @@ int main(int argc, char **argv)
                 return usage();
             changes.insert(pair.left(eq), parseValue(pair.mid(eq + 1)));
         }
-        ok = phone.updateIdentity(changes);
+        ok = phone.updateIdentity(changes, &error);
     } else if (command == QStringLiteral("sdcard")) {
         if (args.isEmpty())
             return usage();
@@ -219,7 +223,10 @@ int main(int argc, char **argv)
         return usage();
     }
     if (!ok) {
-        err() << "zorvia-phone: could not update " << path << '\n';
+        err() << "zorvia-phone: could not update " << path;
+        if (error)
+            err() << ": " << error.localizedDescription();
+        err() << '\n';
         return 1;
     }
     return 0;

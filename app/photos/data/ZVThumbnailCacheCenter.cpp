@@ -5,6 +5,7 @@
 #include "Categories/NSImage+Drawing.h"
 #include "Categories/NSString+MD5.h"
 #include "Utils/ZVLogger.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/UserDefaults.h"
 #include "zorviacore/NSString+ZVPath.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace {
 
@@ -24,18 +24,6 @@ QImage decodeImage(const QByteArray &data)
         return QImage();
     NSImageDrawing::setOriginalData(image, data);
     return image;
-}
-
-bool writeAtomically(const QString &path, const QByteArray &data)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 // The file's creation time where the file system records it; its last change
@@ -268,7 +256,7 @@ bool ZVThumbnailCacheCenter::cacheThumbnailWithSerialNumberWithPathWithFiledate(
     if (!QFileInfo(folder).isDir())
         QDir().mkdir(folder);
     const QString file = thumbnailFilePath(serialNumber, path, date);
-    if (!writeAtomically(file, jpegData)) {
+    if (!platform::AtomicFile::write(file, jpegData)) {
         ZVLogger::debug(QStringLiteral("thumbnail not written: %1").arg(file));
         return false;
     }
@@ -342,7 +330,7 @@ bool ZVThumbnailCacheCenter::cacheIconWithAppId(const QImage &icon, const QStrin
     const std::optional<QByteArray> original = NSImageDrawing::originalData(icon);
     const QByteArray data = original && !original->isEmpty() ? *original : NSImageDrawing::pngData(icon);
     const QString file = iconFilePath(appId);
-    if (!data.isEmpty() && !writeAtomically(file, data))
+    if (!data.isEmpty() && !platform::AtomicFile::write(file, data))
         return false;
     markMissing(file, false);
     return true;

@@ -1,0 +1,120 @@
+// What reading a phone's metadata.json costs in memory: peak resident memory
+// of the stream reader for 100,000 and 1,000,000 photo entries, against the
+// whole-document parse it replaced (100,000 entries only: a million take
+// gigabytes that way). Each run starts from a reset peak, so a figure is the
+// read's own; the files are written in a temporary folder first. Every entry
+// has its own update time, so no two values are alike (the worst case).
+#include "zorviacore/ZVPhoneFolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <map>
+
+namespace {
+
+QTemporaryDir *g_folder = nullptr;
+
+// The phone folder whose metadata.json holds this many entries, written once.
+QString phoneWithEntries(qint64 entries)
+{
+    static std::map<qint64, QString> written;
+    auto found = written.find(entries);
+    if (found != written.end())
+        return found->second;
+    const QString folder = g_folder->filePath(QString::number(entries));
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
+    file.open(QIODevice::WriteOnly);
+    file.write("{\n");
+    for (qint64 i = 0; i < entries; ++i) {
+        file.write("    \"DCIM/Camera/IMG_" + QByteArray::number(i).rightJustified(7, '0') +
+                   ".jpg\": {\n        \"orientation\": " + QByteArray::number((i % 4) * 90) +
+                   ",\n        \"star\": " + (i % 7 == 0 ? "true" : "false") + ",\n        \"updateTime\": " +
+                   QByteArray::number(1500000000 + i) + "\n    }" + (i + 1 < entries ? ",\n" : "\n"));
+    }
+    file.write("}\n");
+    file.close();
+    written.emplace(entries, folder);
+    return folder;
+}
+
+// Resident and peak resident memory of this process in KiB (VmRSS, VmHWM).
+qint64 statusFigure(const char *name)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// Lowers the peak to what is resident now (Linux 4.0 and later), after
+// handing memory freed by an earlier run back, so that run's heap does not
+// hide this one's growth.
+void resetPeak()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+template <class Read>
+void measurePeak(benchmark::State &state, Read read)
+{
+    const QString folder = phoneWithEntries(state.range(0));
+    qint64 resident = 0;
+    qint64 peak = 0;
+    qsizetype answered = 0;
+    for (auto _ : state) {
+        resetPeak();
+        resident = statusFigure("VmRSS:");
+        answered = read(folder);
+        peak = statusFigure("VmHWM:");
+    }
+    state.counters["entries"] = double(answered);
+    state.counters["peak_MiB"] = double(peak - resident) / 1024.0;
+    state.counters["file_MiB"] =
+        double(QFileInfo(folder + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName).size()) / (1024.0 * 1024.0);
+}
+
+void BM_StreamRead(benchmark::State &state)
+{
+    measurePeak(state, [](const QString &folder) { return ZVPhoneFolder(folder).metaData().size(); });
+}
+BENCHMARK(BM_StreamRead)->Arg(100000)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The reader this replaced: the whole document as a JSON tree, turned into
+// the same map.
+void BM_WholeDocumentParse(benchmark::State &state)
+{
+    measurePeak(state, [](const QString &folder) {
+        const QVariantMap raw = ZVPhoneFolder::readJson(folder + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
+        QMap<QString, QVariantMap> result;
+        for (auto it = raw.begin(); it != raw.end(); ++it)
+            result.insert(it.key(), it.value().toMap());
+        return result.size();
+    });
+}
+BENCHMARK(BM_WholeDocumentParse)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/tandemo-bench-XXXXXX"));
+    g_folder = &folder;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The one way this code base replaces a file's contents: the bytes go to a
+// temporary file beside the target (".<name>.atomic-XXXXXX"), every write and
+// the flush to the disk are checked, and only then is the temporary renamed
+// over the target and the folder flushed. A reader sees the old file or the
+// new one, never half of one; on any failure (a full disk, a file-size limit,
+// a folder where the file should be) the old file stays as it was, the
+// temporary is removed and the caller gets the error, which is logged here
+// once so callers only pass it on. An existing file keeps its permissions; a
+// new one gets the user's default (the umask applies). A symbolic link is
+// followed, so the file it names is replaced and the link stays.
+
+#include "platform/Error.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace platform {
+
+class AtomicFile
+{
+public:
+    // Replaces the file at path with bytes; answers false when the file was
+    // left as it was, with an error of the POSIX domain whose code is the
+    // errno of the failing step.
+    static bool write(const QString &path, QByteArrayView bytes, Error *error = nullptr);
+
+    // The start of the names of a file's temporaries (".<name>.atomic-"), so
+    // leftovers of a crash are told from the user's files.
+    static QString temporaryNamePrefix(const QString &fileName);
+};
+
+} // namespace platform
