@@ -1,11 +1,17 @@
 // Cost of one log line: a line below the minimum level (no lock, no
 // formatting), a written line (open, append, close), and written lines from
-// several threads at once.
+// several threads at once; then the local time a line needs, read the way the
+// C library does it (the zone file examined at every call) and through the
+// cached zone, printed as a share of a written line.
 #include "Utils/ZVLogger.h"
+#include "platform/Clock.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 namespace {
@@ -49,6 +55,62 @@ void BM_WrittenLine(benchmark::State &state)
 }
 BENCHMARK(BM_WrittenLine)->Threads(1)->Threads(4);
 
+// The local time of a line as it was read before: two conversions through
+// the C library (time stamp and roll check), each examining the zone file.
+void BM_LocalTimeThroughTheCLibrary(benchmark::State &state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        benchmark::DoNotOptimize(QDateTime::currentDateTime().date().day());
+    }
+}
+BENCHMARK(BM_LocalTimeThroughTheCLibrary);
+
+// The local time of a line now: one reading through the cached zone.
+void BM_LocalTimeThroughTheCachedZone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QDateTime now = platform::Clock::now();
+        benchmark::DoNotOptimize(now.date().day());
+        benchmark::DoNotOptimize(now.time().msec());
+    }
+}
+BENCHMARK(BM_LocalTimeThroughTheCachedZone);
+
+// Nanoseconds per call, over enough calls to take about a fifth of a second.
+double nanosecondsPerCall(const std::function<void()> &call)
+{
+    using Clock = std::chrono::steady_clock;
+    long calls = 0;
+    const auto start = Clock::now();
+    auto elapsed = Clock::duration::zero();
+    do {
+        for (int i = 0; i < 1000; ++i)
+            call();
+        calls += 1000;
+        elapsed = Clock::now() - start;
+    } while (elapsed < std::chrono::milliseconds(200));
+    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / double(calls);
+}
+
+void printLocalTimeShare()
+{
+    quietLogger();
+    const QString message = QStringLiteral("a line of ordinary length with a number %1").arg(42);
+    const double line = nanosecondsPerCall([&] { ZVLogger::information(message); });
+    const double before = nanosecondsPerCall([] {
+        benchmark::DoNotOptimize(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        benchmark::DoNotOptimize(QDateTime::currentDateTime().date().day());
+    });
+    const double after = nanosecondsPerCall([] { benchmark::DoNotOptimize(platform::Clock::now().date().day()); });
+    std::fprintf(stderr,
+                 "\nLocal time per written line (%.0f ns a line now):\n"
+                 "  before, through the C library: %.0f ns (%.0f%% of a line as it was, %.0f ns)\n"
+                 "  now, through the cached zone:  %.0f ns (%.0f%% of a line)\n",
+                 line, before, 100.0 * before / (line - after + before), line - after + before, after,
+                 100.0 * after / line);
+}
+
 } // namespace
 
 // The report goes to standard error, as standard output carries the lines.
@@ -60,6 +122,7 @@ int main(int argc, char **argv)
     reporter.SetErrorStream(&std::cerr);
     quietLogger();
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    printLocalTimeShare();
     benchmark::Shutdown();
     return 0;
 }

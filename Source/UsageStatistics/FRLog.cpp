@@ -95,6 +95,11 @@ QString FRLog::apptrackFilePath() const
     return m_logpath.isEmpty() ? QString() : m_logpath + QStringLiteral("/apptrack.plist");
 }
 
+void FRLog::waitForEventListWrites()
+{
+    m_events->waitForEventListWrites();
+}
+
 bool FRLog::isRecording() const
 {
     return m_dayTables->isRecording();
@@ -218,6 +223,7 @@ void FRLog::logTag(const QString &tag)
 
 void FRLog::save()
 {
+    m_events->waitForEventListWrites();
     m_dayTables->flushLines();
     if (m_logpath.isEmpty())
         return;
