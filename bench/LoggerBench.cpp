@@ -3,15 +3,14 @@
 // several threads at once; then the local time a line needs, read the way the
 // C library does it (the zone file examined at every call) and through the
 // cached zone, printed as a share of a written line.
+#include "PerCallTiming.h"
 #include "Utils/ZVLogger.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <iostream>
 
 namespace {
@@ -77,32 +76,17 @@ void BM_LocalTimeThroughTheCachedZone(benchmark::State &state)
 }
 BENCHMARK(BM_LocalTimeThroughTheCachedZone);
 
-// Nanoseconds per call, over enough calls to take about a fifth of a second.
-double nanosecondsPerCall(const std::function<void()> &call)
-{
-    using Clock = std::chrono::steady_clock;
-    long calls = 0;
-    const auto start = Clock::now();
-    auto elapsed = Clock::duration::zero();
-    do {
-        for (int i = 0; i < 1000; ++i)
-            call();
-        calls += 1000;
-        elapsed = Clock::now() - start;
-    } while (elapsed < std::chrono::milliseconds(200));
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / double(calls);
-}
-
 void printLocalTimeShare()
 {
     quietLogger();
     const QString message = QStringLiteral("a line of ordinary length with a number %1").arg(42);
-    const double line = nanosecondsPerCall([&] { ZVLogger::information(message); });
-    const double before = nanosecondsPerCall([] {
+    const double line = benchsupport::nanosecondsPerCall([&] { ZVLogger::information(message); });
+    const double before = benchsupport::nanosecondsPerCall([] {
         benchmark::DoNotOptimize(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
         benchmark::DoNotOptimize(QDateTime::currentDateTime().date().day());
     });
-    const double after = nanosecondsPerCall([] { benchmark::DoNotOptimize(platform::Clock::now().date().day()); });
+    const double after =
+        benchsupport::nanosecondsPerCall([] { benchmark::DoNotOptimize(platform::Clock::now().date().day()); });
     std::fprintf(stderr,
                  "\nLocal time per written line (%.0f ns a line now):\n"
                  "  before, through the C library: %.0f ns (%.0f%% of a line as it was, %.0f ns)\n"

@@ -6,6 +6,7 @@
 // at every call) and as it is now (seconds since 1970, no conversion), printed
 // as a share of a line. Runs in a temporary home, so no real statistics are
 // touched.
+#include "PerCallTiming.h"
 #include "UsageStatistics/FRLog.h"
 #include "Utils/ZVLogger.h"
 #include "platform/Clock.h"
@@ -15,9 +16,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
@@ -76,33 +75,18 @@ void BM_LineSecondsSince1970(benchmark::State &state)
 }
 BENCHMARK(BM_LineSecondsSince1970);
 
-double nanosecondsPerCall(const std::function<void()> &call)
-{
-    using Clock = std::chrono::steady_clock;
-    long calls = 0;
-    const auto start = Clock::now();
-    auto elapsed = Clock::duration::zero();
-    do {
-        for (int i = 0; i < 1000; ++i)
-            call();
-        calls += 1000;
-        elapsed = Clock::now() - start;
-    } while (elapsed < std::chrono::milliseconds(200));
-    return double(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()) / double(calls);
-}
-
 void printTimeShare()
 {
     FRLog &log = benchLog();
     const QVariantMap data{{QStringLiteral("count"), 3}};
-    const double line = nanosecondsPerCall([&] {
+    const double line = benchsupport::nanosecondsPerCall([&] {
         log.logTagSubTagDataActionNumberType(QStringLiteral("BUTTON_EVENT"), QStringLiteral("Sync"), data,
                                              QStringLiteral("click:"), {}, 0);
     });
-    const double before =
-        nanosecondsPerCall([] { benchmark::DoNotOptimize(QDateTime::currentDateTime().toSecsSinceEpoch()); });
-    const double after =
-        nanosecondsPerCall([] { benchmark::DoNotOptimize(platform::Clock::currentMSecsSinceEpoch() / 1000); });
+    const double before = benchsupport::nanosecondsPerCall(
+        [] { benchmark::DoNotOptimize(QDateTime::currentDateTime().toSecsSinceEpoch()); });
+    const double after = benchsupport::nanosecondsPerCall(
+        [] { benchmark::DoNotOptimize(platform::Clock::currentMSecsSinceEpoch() / 1000); });
     const double lineBefore = line - after + before;
     std::printf("\nTime of a counting line (%.0f ns a line now):\n"
                 "  before, through local time:   %.0f ns (%.0f%% of a line as it was, %.0f ns)\n"

@@ -25,8 +25,8 @@ TEST(BlockTimerCancel, CancelFromAnotherThreadMeansTheHandlerNeverRuns)
                 ++lateCalls;
         });
         QThread *worker = QThread::create([&, timer, round] {
-            // Spread the cancel over the firing time.
-            QThread::usleep(static_cast<unsigned long>((round % 7) * 300));
+            const auto delay = static_cast<unsigned long>((round % 7) * 300);
+            QThread::usleep(delay); // fixed-wait-ok: spreads the cancel over the firing time
             invalidate(timer.data());
             cancelReturned = true;
         });
