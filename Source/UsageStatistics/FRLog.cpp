@@ -12,10 +12,13 @@
 #include "platform/Prompter.h"
 #include "platform/SystemInfo.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+
+#include <cstdlib>
 
 namespace {
 
@@ -40,9 +43,28 @@ FRLog::FRLog(QObject *parent)
 
 FRLog::~FRLog() = default;
 
+namespace {
+
+FRLog *sharedLog = nullptr;
+
+// The shared log lives as long as the process; its event list is written on
+// a background queue, which must be done before the application goes.
+void finishSharedLogWrites()
+{
+    if (sharedLog)
+        sharedLog->waitForEventListWrites();
+}
+
+} // namespace
+
 FRLog *FRLog::sharedReporter()
 {
-    static FRLog *shared = new FRLog();
+    static FRLog *shared = [] {
+        sharedLog = new FRLog();
+        qAddPostRoutine(finishSharedLogWrites);
+        std::atexit(finishSharedLogWrites);
+        return sharedLog;
+    }();
     return shared;
 }
 
