@@ -1,8 +1,13 @@
 // Cost of one log line: a line below the minimum level (no lock, no
 // formatting), a written line (open, append, close), and written lines from
-// several threads at once.
+// several threads at once; then the local time a line needs, read the way the
+// C library does it (the zone file examined at every call) and through the
+// cached zone, printed as a share of a written line.
+#include "PerCallTiming.h"
 #include "Utils/ZVLogger.h"
+#include "platform/Clock.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -49,6 +54,47 @@ void BM_WrittenLine(benchmark::State &state)
 }
 BENCHMARK(BM_WrittenLine)->Threads(1)->Threads(4);
 
+// The local time of a line as it was read before: two conversions through
+// the C library (time stamp and roll check), each examining the zone file.
+void BM_LocalTimeThroughTheCLibrary(benchmark::State &state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        benchmark::DoNotOptimize(QDateTime::currentDateTime().date().day());
+    }
+}
+BENCHMARK(BM_LocalTimeThroughTheCLibrary);
+
+// The local time of a line now: one reading through the cached zone.
+void BM_LocalTimeThroughTheCachedZone(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const QDateTime now = platform::Clock::now();
+        benchmark::DoNotOptimize(now.date().day());
+        benchmark::DoNotOptimize(now.time().msec());
+    }
+}
+BENCHMARK(BM_LocalTimeThroughTheCachedZone);
+
+void printLocalTimeShare()
+{
+    quietLogger();
+    const QString message = QStringLiteral("a line of ordinary length with a number %1").arg(42);
+    const double line = benchsupport::nanosecondsPerCall([&] { ZVLogger::information(message); });
+    const double before = benchsupport::nanosecondsPerCall([] {
+        benchmark::DoNotOptimize(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+        benchmark::DoNotOptimize(QDateTime::currentDateTime().date().day());
+    });
+    const double after =
+        benchsupport::nanosecondsPerCall([] { benchmark::DoNotOptimize(platform::Clock::now().date().day()); });
+    std::fprintf(stderr,
+                 "\nLocal time per written line (%.0f ns a line now):\n"
+                 "  before, through the C library: %.0f ns (%.0f%% of a line as it was, %.0f ns)\n"
+                 "  now, through the cached zone:  %.0f ns (%.0f%% of a line)\n",
+                 line, before, 100.0 * before / (line - after + before), line - after + before, after,
+                 100.0 * after / line);
+}
+
 } // namespace
 
 // The report goes to standard error, as standard output carries the lines.
@@ -60,6 +106,7 @@ int main(int argc, char **argv)
     reporter.SetErrorStream(&std::cerr);
     quietLogger();
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    printLocalTimeShare();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/LocalZone.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -16,15 +18,17 @@ std::function<QDateTime()> &source()
 
 QDateTime now()
 {
-    QMutexLocker lock(&mutex);
-    if (source())
-        return source()().toLocalTime();
-    return QDateTime::currentDateTime();
+    return LocalZone::fromMSecsSinceEpoch(currentMSecsSinceEpoch());
 }
 
 qint64 currentMSecsSinceEpoch()
 {
-    return now().toMSecsSinceEpoch();
+    {
+        QMutexLocker lock(&mutex);
+        if (source())
+            return source()().toMSecsSinceEpoch();
+    }
+    return QDateTime::currentMSecsSinceEpoch();
 }
 
 void setOverride(std::function<QDateTime()> s)

@@ -7,7 +7,10 @@
 
 namespace platform::Clock {
 
-QDateTime now(); // local time
+// Local time, converted through platform::LocalZone: the value carries its
+// offset from UTC.
+QDateTime now();
+// The instant alone, with no local-time conversion.
 qint64 currentMSecsSinceEpoch();
 void setOverride(std::function<QDateTime()> source); // empty function: real time
 

@@ -1,6 +1,7 @@
 #include "Categories/NSDate+VTExtension.h"
 
 #include "platform/Clock.h"
+#include "platform/LocalZone.h"
 
 #include <cmath>
 
@@ -8,14 +9,16 @@ namespace NSDateVTExtension {
 
 namespace {
 
+using namespace platform;
+
 QDate localDate(const QDateTime &date)
 {
-    return date.toLocalTime().date();
+    return LocalZone::toLocal(date).date();
 }
 
 QDateTime localMidnight(const QDate &date)
 {
-    return date.startOfDay(Qt::LocalTime);
+    return LocalZone::startOfDay(date);
 }
 
 } // namespace
@@ -64,12 +67,15 @@ QDateTime dateWithoutTime(const QDateTime &date)
 
 QDateTime dateWithHourWithMinute(const QDateTime &date, int hour, int minute)
 {
-    return QDateTime(localDate(date), QTime(hour, minute, 0), Qt::LocalTime);
+    return LocalZone::fromLocal(localDate(date), QTime(hour, minute, 0));
 }
 
 QDateTime dateByAddingDays(const QDateTime &date, int days)
 {
-    return date.toLocalTime().addDays(days);
+    if (!date.isValid())
+        return date;
+    const QDateTime local = LocalZone::toLocal(date);
+    return LocalZone::fromLocal(local.date().addDays(days), local.time());
 }
 
 QDateTime dateBySubtractingDays(const QDateTime &date, int days)
@@ -79,7 +85,10 @@ QDateTime dateBySubtractingDays(const QDateTime &date, int days)
 
 QDateTime dateByAddingMonth(const QDateTime &date, int months)
 {
-    return date.toLocalTime().addMonths(months);
+    if (!date.isValid())
+        return date;
+    const QDateTime local = LocalZone::toLocal(date);
+    return LocalZone::fromLocal(local.date().addMonths(months), local.time());
 }
 
 QDateTime dateWithDaysFromNow(int days)
@@ -160,7 +169,7 @@ QDateTime currentWeekDayWithWeek(uint days)
 
 QDateTime dateWithYearMonthDay(int year, int month, int day)
 {
-    QDateTime components(QDate(year, month, day), QTime(12, 0), Qt::LocalTime);
+    QDateTime components = LocalZone::fromLocal(QDate(year, month, day), QTime(12, 0));
     zeroOutTimeComponents(components);
     return components;
 }
@@ -177,7 +186,7 @@ double millisecondTimeIntervalSince1970()
 
 QDateTime dateFromMillisecondSince1970(double milliseconds)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(milliseconds)), Qt::LocalTime);
+    return LocalZone::fromMSecsSinceEpoch(qint64(std::llround(milliseconds)));
 }
 
 } // namespace NSDateVTExtension

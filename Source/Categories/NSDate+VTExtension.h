@@ -2,8 +2,9 @@
 // Calendar fields, day and month arithmetic, and the tests behind the
 // "Today", "Yesterday", "Tomorrow", "Last 7 days" and "This year" headings of
 // lists. Every calendar question is answered in the user's local time (a
-// photo taken this morning is "Today" whatever the UTC date), and "now" is
-// platform::Clock::now(), which tests override.
+// photo taken this morning is "Today" whatever the UTC date), converted
+// through platform::LocalZone; "now" is platform::Clock::now(), which tests
+// override. Dates returned carry their offset from UTC.
 
 #include <QCalendar>
 #include <QDateTime>

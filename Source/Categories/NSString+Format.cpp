@@ -1,5 +1,6 @@
 #include "Categories/NSString+Format.h"
 
+#include "platform/LocalZone.h"
 #include "platform/Localization.h"
 
 #include <QLocale>
@@ -127,7 +128,7 @@ double timeFromString(const QString &text)
 
 QString formatDate(const QDateTime &date)
 {
-    return QLocale().toString(date.toLocalTime(), QStringLiteral("hh:mm:ss AP yyyy-MM-dd"));
+    return QLocale().toString(platform::LocalZone::toLocal(date), QStringLiteral("hh:mm:ss AP yyyy-MM-dd"));
 }
 
 QString formatFromByteSize(qint64 byteCount)

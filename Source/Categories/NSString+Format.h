@@ -18,7 +18,7 @@ QString formatAudioDuration(double seconds);
 QString formatVideoDuration(double seconds);
 // Reads "m:s" or "h:m:s" (seconds may carry a fraction); anything else is 0.
 double timeFromString(const QString &text);
-// "09:05:03 PM 2018-03-05" in the local time zone.
+// "09:05:03 PM 2018-03-05" in the local time zone (platform::LocalZone).
 QString formatDate(const QDateTime &date);
 
 // "999.0 bytes", "1.5 KB", "1.0 MB"; units step by 1000.

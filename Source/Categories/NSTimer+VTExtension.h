@@ -2,7 +2,7 @@
 // Timers that call a handler instead of a member function. A timer made
 // here deletes itself after a one-shot firing or when invalidated, so callers
 // keep a QPointer to it and invalidate it to cancel; a cancelled timer never
-// calls its handler again. The handler is the timer's only tie to the caller.
+// calls its handler again, whichever thread cancelled it. The handler is the timer's only tie to the caller.
 
 #include <QPointer>
 #include <QTimer>
@@ -20,6 +20,9 @@ QTimer *scheduledTimerWithTimeIntervalRepeatsHandler(double seconds, bool repeat
 // made, also while a nested event loop runs (a drag, a menu, a modal panel).
 QPointer<QTimer> scheduledDelayWithTimeIntervalHandler(double seconds, Handler handler);
 // Stops the timer for good and releases it; safe on a timer already gone.
+// From any thread: once it returns, the handler is not running and never runs
+// again (a handler already running is waited for; one may cancel its own
+// timer).
 void invalidate(QTimer *timer);
 
 } // namespace NSTimerVTExtension

@@ -12,10 +12,13 @@
 #include "platform/Prompter.h"
 #include "platform/SystemInfo.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
+
+#include <cstdlib>
 
 namespace {
 
@@ -40,9 +43,28 @@ FRLog::FRLog(QObject *parent)
 
 FRLog::~FRLog() = default;
 
+namespace {
+
+FRLog *sharedLog = nullptr;
+
+// The shared log lives as long as the process; its event list is written on
+// a background queue, which must be done before the application goes.
+void finishSharedLogWrites()
+{
+    if (sharedLog)
+        sharedLog->waitForEventListWrites();
+}
+
+} // namespace
+
 FRLog *FRLog::sharedReporter()
 {
-    static FRLog *shared = new FRLog();
+    static FRLog *shared = [] {
+        sharedLog = new FRLog();
+        qAddPostRoutine(finishSharedLogWrites);
+        std::atexit(finishSharedLogWrites);
+        return sharedLog;
+    }();
     return shared;
 }
 
@@ -93,6 +115,11 @@ QString FRLog::eventsFilePath() const
 QString FRLog::apptrackFilePath() const
 {
     return m_logpath.isEmpty() ? QString() : m_logpath + QStringLiteral("/apptrack.plist");
+}
+
+void FRLog::waitForEventListWrites()
+{
+    m_events->waitForEventListWrites();
 }
 
 bool FRLog::isRecording() const
@@ -218,6 +245,7 @@ void FRLog::logTag(const QString &tag)
 
 void FRLog::save()
 {
+    m_events->waitForEventListWrites();
     m_dayTables->flushLines();
     if (m_logpath.isEmpty())
         return;

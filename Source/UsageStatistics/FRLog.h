@@ -89,8 +89,8 @@ public:
     // every pending archive (no consent needed) and opens the day file again.
     void sendReport();
 
-    // Writes the buffered lines and the tables and closes the day file; run at
-    // quit. Entries recorded afterwards never reach a file.
+    // Writes the buffered lines, the tables and the event list and closes the
+    // day file; run at quit. Entries recorded afterwards never reach a file.
     void save();
 
     // The 10 s tick: checks for a due log upload while the user is idle and
@@ -126,6 +126,11 @@ public:
     // "logs" files of the log.
     QString eventsFilePath() const;
     QString apptrackFilePath() const;
+
+    // "events.plist" is read once and written on a background queue: this
+    // returns once the file holds every record stored so far (save() waits
+    // too).
+    void waitForEventListWrites();
 
     // The usage log's support folder (made when missing, kept for the process).
     static QString applicationSupportFolder();

@@ -98,8 +98,8 @@ void FRLogDayTables::record(const QString &tag, const QString &subTag, const QVa
     switch (type) {
     case 0: {
         const QString numberText = isNumber(number) ? describe(number) : QStringLiteral("0");
-        m_logs += fields + QLatin1Char(',') + numberText + QLatin1Char(',') +
-                  QString::number(now().toSecsSinceEpoch()) + QStringLiteral(",0\n");
+        m_logs += fields + QLatin1Char(',') + numberText + QLatin1Char(',') + QString::number(secondsSince1970()) +
+                  QStringLiteral(",0\n");
         if (m_logs.size() > LineBufferLimit)
             appendLogToFile();
         break;
@@ -152,11 +152,9 @@ bool FRLogDayTables::isOwnDayFile(const QString &path) const
 
 void FRLogDayTables::openDayFile()
 {
-    if (m_currentLogFileHandle) {
-        saveTables();
-        m_currentLogFileHandle->close();
-        m_currentLogFileHandle.reset();
-    }
+    // Closed under the log lock: a recorder on another thread may be flushing
+    // through the handle at this moment.
+    closeDayFile();
     const QString todayPath = m_log.logpath() + QLatin1Char('/') + dayTextOf(now()) + QStringLiteral(".log");
     // Only a day file of our own folder is taken from the settings, so a
     // changed setting cannot make the log archive and delete another file.
@@ -224,7 +222,7 @@ void FRLogDayTables::archiveDay(const QString &dayFilePath)
         file.close();
         QFile::remove(dayFilePath);
     }
-    const qint64 seconds = now().toSecsSinceEpoch();
+    const qint64 seconds = secondsSince1970();
     for (const QString &extension : {QStringLiteral("acc.plist"), QStringLiteral("lst.plist")}) {
         const QString path = tablePath(dayFilePath, extension);
         if (!QFileInfo::exists(path))
@@ -238,7 +236,11 @@ void FRLogDayTables::archiveDay(const QString &dayFilePath)
         return;
 
     QString archivePath = m_log.logpath() + QLatin1Char('/') + dayText + QStringLiteral(".gz");
-    if (QFileInfo::exists(archivePath)) {
+    if (m_uploader.isUploading(archivePath)) {
+        // The archive on its way is deleted when its upload succeeds: lines
+        // written into it now would never reach the service.
+        archivePath = freeArchivePath(dayText);
+    } else if (QFileInfo::exists(archivePath)) {
         // An archive of this day still waits for upload (the feedback action
         // closed the day before and its upload failed): the new lines join it,
         // or go to a second archive when the waiting one cannot be read.

@@ -10,9 +10,62 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <sys/stat.h>
+
 using namespace FRLogSupport;
 
-FRLogEvents::FRLogEvents(FRLog &log, QMutex &logLock) : m_log(log), m_logLock(logLock) {}
+namespace {
+
+// Enough of a file's identity to tell that someone replaced or changed it.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    qint64 modifiedNSecs = 0;
+    qint64 changedNSecs = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {true,
+            st.st_dev,
+            st.st_ino,
+            st.st_size,
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
+} // namespace
+
+// What the background writer shares with the log; outlives neither, but is
+// never reached through the log.
+struct FRLogEvents::EventListFile
+{
+    QMutex mutex; // guards the fields below
+    QString path;
+    QVariantList pending;  // the newest records handed to the writer
+    bool dirty = false;    // pending is not on disk yet
+    bool inFlight = false; // a write is queued or running
+    FileStamp stamp;       // the file as our last read or write left it
+};
+
+FRLogEvents::FRLogEvents(FRLog &log, QMutex &logLock)
+    : m_log(log), m_logLock(logLock), m_eventFile(std::make_shared<EventListFile>())
+{}
+
+FRLogEvents::~FRLogEvents()
+{
+    waitForEventListWrites();
+}
 
 void FRLogEvents::readVersions()
 {
@@ -48,22 +101,94 @@ QVariantMap FRLogEvents::eventRecord(const QString &eventId, const QVariantMap &
     return record;
 }
 
-qsizetype FRLogEvents::storeEvent(const QVariantMap &record)
+QVariantList &FRLogEvents::eventList()
 {
     const QString path = m_log.eventsFilePath();
-    const QMutexLocker locker(&m_logLock);
+    if (m_eventList) {
+        const QMutexLocker locker(&m_eventFile->mutex);
+        // While a write of ours is pending, the records in memory are newer
+        // than the file; otherwise a file someone else changed is read again.
+        if (m_eventFile->dirty || m_eventFile->inFlight || stampOf(path) == m_eventFile->stamp)
+            return *m_eventList;
+    }
     QVariantList list = readList(path);
+    const bool overLimit = list.size() > EventListLimit;
+    trimToLimit(&list, EventListLimit);
+    m_eventList = std::move(list);
+    {
+        const QMutexLocker locker(&m_eventFile->mutex);
+        m_eventFile->path = path;
+        m_eventFile->stamp = stampOf(path);
+    }
+    if (overLimit)
+        scheduleEventListWrite();
+    return *m_eventList;
+}
+
+void FRLogEvents::scheduleEventListWrite()
+{
+    const QMutexLocker locker(&m_eventFile->mutex);
+    m_eventFile->path = m_log.eventsFilePath();
+    m_eventFile->pending = *m_eventList;
+    m_eventFile->dirty = true;
+    if (m_eventFile->inFlight)
+        return; // the queued write takes these records too
+    m_eventFile->inFlight = true;
+    m_writer.async([file = m_eventFile] { writeEventList(file); });
+}
+
+void FRLogEvents::writeEventList(const std::shared_ptr<EventListFile> &file)
+{
+    for (;;) {
+        QVariantList list;
+        QString path;
+        {
+            const QMutexLocker locker(&file->mutex);
+            if (!file->dirty) {
+                file->inFlight = false;
+                return;
+            }
+            list = std::move(file->pending);
+            file->pending.clear();
+            file->dirty = false;
+            path = file->path;
+        }
+        if (path.isEmpty())
+            continue;
+        if (list.isEmpty())
+            QFile::remove(path);
+        else if (!platform::PropertyList::writeFile(list, path))
+            ZVLogger::error(QStringLiteral("cannot write %1").arg(path));
+        const QMutexLocker locker(&file->mutex);
+        file->stamp = stampOf(path);
+    }
+}
+
+void FRLogEvents::waitForEventListWrites()
+{
+    m_writer.sync([] {});
+}
+
+qsizetype FRLogEvents::storeEvent(const QVariantMap &record)
+{
+    const QMutexLocker locker(&m_logLock);
+    QVariantList &list = eventList();
+    // A record that a property list cannot hold would make every later write
+    // of the list fail: it is counted, as the list was, but not kept.
+    if (platform::PropertyList::toData(QVariantList{record}).isEmpty()) {
+        ZVLogger::error(QStringLiteral("cannot write %1").arg(m_log.eventsFilePath()));
+        return std::min(list.size() + 1, EventListLimit);
+    }
     list.append(record);
     trimToLimit(&list, EventListLimit);
-    if (!platform::PropertyList::writeFile(list, path))
-        ZVLogger::error(QStringLiteral("cannot write %1").arg(path));
+    scheduleEventListWrite();
     return list.size();
 }
 
-QVariantList FRLogEvents::storedEvents() const
+QVariantList FRLogEvents::storedEvents()
 {
     const QMutexLocker locker(&m_logLock);
-    return readList(m_log.eventsFilePath());
+    return eventList();
 }
 
 QVariantList FRLogEvents::storeAppInfo(const QString &path, const QVariantMap &record)
@@ -85,19 +210,24 @@ void FRLogEvents::replaceSentRecords(FRLogSupport::ListKind kind, const QString 
 {
     if (listPath.isEmpty())
         return;
+    const bool events = kind == FRLogSupport::ListKind::Events;
     const QMutexLocker locker(&m_logLock);
     // Records stored while the upload was on its way were not sent: they stay,
     // after the retained ones.
-    QVariantList remaining = readList(listPath);
+    QVariantList remaining = events ? eventList() : readList(listPath);
     for (const QVariant &record : sent) {
         const qsizetype index = remaining.indexOf(record);
         if (index >= 0)
             remaining.removeAt(index);
     }
     QVariantList list = retained + remaining;
-    trimToLimit(&list, kind == FRLogSupport::ListKind::Events ? EventListLimit : AppTrackListLimit);
-    if (list.isEmpty())
+    trimToLimit(&list, events ? EventListLimit : AppTrackListLimit);
+    if (events) {
+        m_eventList = std::move(list);
+        scheduleEventListWrite();
+    } else if (list.isEmpty()) {
         QFile::remove(listPath);
-    else
+    } else {
         platform::PropertyList::writeFile(list, listPath);
+    }
 }

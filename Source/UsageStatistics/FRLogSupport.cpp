@@ -59,6 +59,12 @@ double absoluteNow()
     return double(platform::Clock::currentMSecsSinceEpoch()) / 1000.0;
 }
 
+qint64 secondsSince1970()
+{
+    const qint64 msecs = platform::Clock::currentMSecsSinceEpoch();
+    return msecs / 1000 - (msecs % 1000 < 0 ? 1 : 0);
+}
+
 QString dayTextOf(const QDateTime &date)
 {
     return date.toString(QStringLiteral("yyyyMMdd"));

@@ -55,6 +55,8 @@ enum class ListKind { Events, AppTrack };
 platform::UserDefaults &defaults();
 QDateTime now();
 double absoluteNow();
+// Whole seconds since 1970, with no local-time conversion.
+qint64 secondsSince1970();
 QString dayTextOf(const QDateTime &date);
 // Seconds since the date, or none when the value is not a date.
 std::optional<qint64> secondsSince(const QVariant &value);

@@ -36,6 +36,12 @@ void FRLogUploader::removePendingArchive(const QString &path)
         m_gzfiles->removeAll(path);
 }
 
+bool FRLogUploader::isUploading(const QString &path) const
+{
+    const QMutexLocker locker(&m_gzLock);
+    return m_uploading.contains(path);
+}
+
 QStringList FRLogUploader::pendingArchives()
 {
     const QMutexLocker locker(&m_gzLock);

@@ -29,6 +29,9 @@ public:
     QStringList pendingArchives();
     void addPendingArchive(const QString &path);
     void removePendingArchive(const QString &path);
+    // True while the archive's upload waits for its answer; such an archive is
+    // never written to.
+    bool isUploading(const QString &path) const;
 
     // One upload pass over the pending archives.
     void uploadArchives();

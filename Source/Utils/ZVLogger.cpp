@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -151,6 +152,27 @@ void moveIfFree(const QString &from, const QString &to)
     };
     if (::lstat(destination.constData(), &st) != 0 && errno == ENOENT)
         ::rename(source.constData(), destination.constData());
+}
+
+// The roll check with the local day of the month already read.
+void rollIfDayChanged(qint64 day)
+{
+    if (day != g_previousLogDate) {
+        ZVLogger::rollLog();
+        g_previousLogDate = day;
+    }
+}
+
+// "yyyy-MM-dd HH:mm:ss.zzz", written directly: the line's time stamp needs no
+// locale and no parsing of a format.
+QByteArray timestampText(const QDateTime &local)
+{
+    const QDate date = local.date();
+    const QTime time = local.time();
+    char text[48];
+    const int n = std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", date.year(), date.month(),
+                                date.day(), time.hour(), time.minute(), time.second(), time.msec());
+    return QByteArray(text, std::max(0, std::min(n, int(sizeof text) - 1)));
 }
 
 bool logAtRank(int rank, bool filtered, const QString &message, const std::source_location &location)
@@ -299,7 +321,9 @@ bool ZVLogger::critical(const QString &message, const std::source_location &loca
 
 bool ZVLogger::outputMessageAtLogLevel(const QString &message, const QString &levelName, const QString &callerText)
 {
-    rollLogIfApplicable();
+    // One reading of the clock serves the roll check and the time stamp.
+    const QDateTime now = platform::Clock::now();
+    rollIfDayChanged(now.date().day());
     lazyDiscoverProcessInfo();
     if (g_folderPath.isEmpty() || g_filename.isEmpty())
         return false;
@@ -319,10 +343,9 @@ bool ZVLogger::outputMessageAtLogLevel(const QString &message, const QString &le
         }
     }
 
-    const QString timestamp = platform::Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
     QByteArray line;
     line.reserve(64 + callerText.size() + message.size() * 3);
-    line.append(timestamp.toLatin1())
+    line.append(timestampText(now))
         .append(" - ")
         .append(levelName.toLatin1())
         .append(" - <<")
@@ -348,11 +371,7 @@ bool ZVLogger::outputMessageAtLogLevel(const QString &message, const QString &le
 
 void ZVLogger::rollLogIfApplicable()
 {
-    const qint64 day = platform::Clock::now().date().day();
-    if (day != g_previousLogDate) {
-        rollLog();
-        g_previousLogDate = day;
-    }
+    rollIfDayChanged(platform::Clock::now().date().day());
 }
 
 void ZVLogger::rollLog()

@@ -6,6 +6,10 @@
 // "<time> - <LEVEL(11)> - <<caller>> - <message>". One process-wide mutex
 // serialises configuration, formatting, rolling and writing.
 //
+// The time stamp and the day of the roll check are local time, read once per
+// line through platform::LocalZone (the zone is read once and followed, not
+// examined at every line).
+//
 // Callers pass a finished message (use QString::arg for arguments); the caller
 // text comes from std::source_location, member functions shown as
 // "-[Class selector]".

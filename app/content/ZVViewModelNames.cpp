@@ -5,6 +5,7 @@
 #include "content/ZVViewModelServices.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "platform/Clock.h"
+#include "platform/LocalZone.h"
 #include "platform/Localization.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDirectoryFile.h"
@@ -129,7 +130,7 @@ QString ZVViewModelNames::dateLocalized(const QDateTime &date, bool album)
     if (!date.isValid())
         return QString(QLatin1String(""));
     const QLocale locale;
-    const QDateTime local = date.toLocalTime();
+    const QDateTime local = platform::LocalZone::toLocal(date);
     const QDate today = platform::Clock::now().date();
     const QString time = locale.toString(local.time(), QLocale::ShortFormat);
     if (local.date() == today)

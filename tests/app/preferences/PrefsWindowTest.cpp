@@ -55,6 +55,7 @@ protected:
         FRLog::setInfoValueOverride(QStringLiteral("FRFeedbackURL"), QStringLiteral("http://127.0.0.1:9/feedback/"));
         FRLog::setInfoValueOverride(QStringLiteral("FRApptrackerURL"), QStringLiteral("http://127.0.0.1:9/apptracker"));
         // Tests of one program may share a process: start with no events.
+        FRLog::sharedReporter()->waitForEventListWrites();
         QFile::remove(FRLog::sharedReporter()->eventsFilePath());
     }
 
@@ -62,6 +63,7 @@ protected:
     static QList<qint64> pageEvents()
     {
         QList<qint64> result;
+        FRLog::sharedReporter()->waitForEventListWrites();
         const QVariantList list =
             platform::PropertyList::readFile(FRLog::sharedReporter()->eventsFilePath()).value_or(QVariant()).toList();
         for (const QVariant &entry : list) {

@@ -31,6 +31,7 @@ protected:
     QStringList eventIds() const
     {
         QStringList ids;
+        FRLog::sharedReporter()->waitForEventListWrites();
         const QVariantList records =
             platform::PropertyList::readFile(FRLog::sharedReporter()->eventsFilePath()).value_or(QVariant()).toList();
         for (const QVariant &record : records)

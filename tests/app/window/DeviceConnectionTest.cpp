@@ -261,6 +261,7 @@ TEST_P(HeartbeatLossTest, ClosesThePhoneAndShowsTheErrorPageOfItsTransport)
 
     // The break is recorded with how the phone was connected.
     QVariantMap recorded;
+    FRLog::sharedReporter()->waitForEventListWrites();
     const QVariantList records =
         platform::PropertyList::readFile(FRLog::sharedReporter()->eventsFilePath()).value_or(QVariant()).toList();
     for (const QVariant &record : records)

@@ -29,7 +29,17 @@ protected:
         ASSERT_TRUE(platform::PropertyList::writeFile(list, logsFile(QStringLiteral("events.plist"))));
     }
 
-    static QVariantList events() { return plistArray(logsFile(QStringLiteral("events.plist"))); }
+    // The list as the file holds it once the log's background write has run.
+    static QVariantList events(FRLog &log)
+    {
+        log.waitForEventListWrites();
+        return plistArray(logsFile(QStringLiteral("events.plist")));
+    }
+    static bool eventsFileExists(FRLog &log)
+    {
+        log.waitForEventListWrites();
+        return QFileInfo::exists(logsFile(QStringLiteral("events.plist")));
+    }
 
     static QStringList eventIds(const QVariantList &records)
     {
@@ -65,7 +75,7 @@ TEST_F(EventRecordsTest, RecordCarriesTheUserTheMachineAndTheApplication)
     FRLog log;
     log.logEventEventData(QStringLiteral("A400002"), {{QStringLiteral("page"), QStringLiteral("photos")}});
     log.logEventEventData(QStringLiteral("A400003"));
-    const QVariantList records = events();
+    const QVariantList records = events(log);
     ASSERT_EQ(records.size(), 2);
     const QVariantMap record = records[0].toMap();
 
@@ -129,7 +139,7 @@ TEST_F(EventRecordsTest, ChannelFollowsTheSandboxVariable)
         QFile::remove(logsFile(QStringLiteral("events.plist")));
         FRLog log;
         log.logEventEventData(QStringLiteral("A400001"));
-        EXPECT_EQ(events().value(0).toMap().value(QStringLiteral("channel")).toString(), c.channel);
+        EXPECT_EQ(events(log).value(0).toMap().value(QStringLiteral("channel")).toString(), c.channel);
     }
     qunsetenv("APP_SANDBOX_CONTAINER_ID");
 }
@@ -139,7 +149,7 @@ TEST_F(EventRecordsTest, ListKeepsTheNewest500)
     seedEvents(499);
     FRLog log;
     logEvents(log, 2);
-    const QVariantList records = events();
+    const QVariantList records = events(log);
     ASSERT_EQ(records.size(), 500);
     EXPECT_EQ(eventIds(records).first(), QStringLiteral("SEED1"));
     EXPECT_EQ(eventIds(records).last(), QStringLiteral("E1"));
@@ -154,6 +164,7 @@ TEST_F(EventRecordsTest, ReadyFlagAndDayGateFollowTheListSize)
     logEvents(log, 1);
     EXPECT_TRUE(log.appEventFileIsReadyToBeSent()) << "201 records";
 
+    log.waitForEventListWrites(); // the list is replaced from outside, as another program would
     seedEvents(449);
     defaults().setObjectForKey(currentTime(), QStringLiteral("FRLastEventSubmitOn"));
     logEvents(log, 1);
@@ -167,7 +178,7 @@ TEST_F(EventRecordsTest, PostsTheListAsGzipJson)
     consent(true);
     FRLog log;
     logEvents(log, 3);
-    const QVariantList stored = events();
+    const QVariantList stored = events(log);
     server.queue(200, R"({"code":1})");
     ASSERT_TRUE(sendAndWait(log));
 
@@ -221,9 +232,9 @@ TEST_P(EventAnswerTest, ChangesTheListAsTheServiceAsks)
     ASSERT_TRUE(sendAndWait(log));
 
     if (c.expectedIds.isEmpty())
-        EXPECT_FALSE(QFileInfo::exists(logsFile(QStringLiteral("events.plist"))));
+        EXPECT_FALSE(eventsFileExists(log));
     else
-        EXPECT_EQ(eventIds(events()), c.expectedIds);
+        EXPECT_EQ(eventIds(events(log)), c.expectedIds);
     EXPECT_EQ(defaults().dateForKey(QStringLiteral("FRLastEventSubmitOn")).isValid(), c.daySet);
 }
 
@@ -268,7 +279,7 @@ TEST_F(EventRecordsTest, RecordsStoredDuringTheUploadAreKept)
         log.sendAppEvents();
         logEvents(log, 1, QStringLiteral("LATE")); // before the answer can be handled
         ASSERT_TRUE(testsupport::waitFor([&] { return answered.count() > 0; }));
-        EXPECT_EQ(eventIds(events()), QStringList{QStringLiteral("LATE0")}) << c.status;
+        EXPECT_EQ(eventIds(events(log)), QStringList{QStringLiteral("LATE0")}) << c.status;
     }
 }
 
@@ -287,7 +298,7 @@ TEST_F(EventRecordsTest, TransportErrorKeepsEverything)
     log.sendAppEvents();
     ASSERT_TRUE(testsupport::waitFor([&] { return answered.count() > 0; }));
     EXPECT_EQ(answered.first().at(1).toInt(), 0);
-    EXPECT_EQ(eventIds(events()), (QStringList{QStringLiteral("E0"), QStringLiteral("E1")}));
+    EXPECT_EQ(eventIds(events(log)), (QStringList{QStringLiteral("E0"), QStringLiteral("E1")}));
     EXPECT_FALSE(defaults().containsKey(QStringLiteral("FRLastEventSubmitOn")));
 }
 
@@ -329,7 +340,7 @@ TEST_P(EventGateTest, SendsOnlyWithConsentOncePerDay)
         log.sendAppEvents();
         QCoreApplication::processEvents();
         EXPECT_TRUE(server.received().isEmpty());
-        EXPECT_EQ(events().size(), 1);
+        EXPECT_EQ(events(log).size(), 1);
     }
 }
 
@@ -360,7 +371,7 @@ TEST_F(EventRecordsTest, TickSendsAReadyListEveryFiveMinutes)
     log.timerAction();
     ASSERT_TRUE(testsupport::waitFor([&] { return answered.count() > 0; }));
     EXPECT_EQ(server.received().size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(logsFile(QStringLiteral("events.plist"))));
+    EXPECT_FALSE(eventsFileExists(log));
 }
 
 TEST_F(EventRecordsTest, AppInfoIsPostedAtOnceWithoutConsent)
@@ -420,7 +431,7 @@ namespace {
 TEST_F(EventRecordsTest, ClassFormStoresOnTheSharedLog)
 {
     FRLog::logEvent(QStringLiteral("A400001"));
-    const QVariantList records = events();
+    const QVariantList records = events(*FRLog::sharedReporter());
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].toMap().value(QStringLiteral("event_id")).toString(), QStringLiteral("A400001"));
     EXPECT_EQ(records[0].toMap().value(QStringLiteral("event_data")).typeId(), QMetaType::QVariantMap);

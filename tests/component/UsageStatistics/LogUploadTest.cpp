@@ -282,6 +282,31 @@ TEST_F(LogUploadTest, FeedbackActionAfterAFailedOneKeepsBothDays)
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral("com.orvello.tandemo,SECOND,")));
 }
 
+TEST_F(LogUploadTest, LinesWrittenWhileTheDaysArchiveUploadsReachTheServiceOnce)
+{
+    consent(false);
+    FRLog log;
+    log.logTagSubTagDataActionNumberType(QStringLiteral("FIRST"), {}, {}, {}, {}, 0);
+    QSignalSpy answers(&log, &FRLog::archiveUploadAnswered);
+    server.holdNext();
+    log.sendReport();
+    ASSERT_TRUE(testsupport::waitFor([&] { return server.heldCount() == 1; }));
+
+    // The feedback command runs again while today's archive is on its way.
+    log.logTagSubTagDataActionNumberType(QStringLiteral("SECOND"), {}, {}, {}, {}, 0);
+    log.sendReport();
+    server.releaseHeld(200);
+    ASSERT_TRUE(testsupport::waitFor([&] { return answers.count() >= 1 && log.getgzLogFiles().isEmpty(); }));
+
+    QMap<QString, int> seen;
+    for (const ReceivedRequest &request : server.received())
+        for (const QString &line : linesOf(gunzip(request.body)))
+            ++seen[line.section(QLatin1Char(','), 1, 1)];
+    EXPECT_EQ(seen.value(QStringLiteral("FIRST")), 1);
+    EXPECT_EQ(seen.value(QStringLiteral("SECOND")), 1);
+    EXPECT_EQ(logsFolderNames(), QStringList{dayText(currentTime()) + QStringLiteral(".log")});
+}
+
 class ConsentAnswerTest : public LogUploadTest, public ::testing::WithParamInterface<int>
 {
 };

@@ -26,6 +26,7 @@
 #include <deque>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace statstest {
 
@@ -44,7 +45,8 @@ struct CannedAnswer
 };
 
 // Answers every request from a queue (200 with an empty body when it runs
-// dry) and keeps what it received.
+// dry) and keeps what it received. After holdNext() the next request waits
+// for its answer until releaseHeld().
 class FakeStatisticsServer
 {
 public:
@@ -58,6 +60,11 @@ public:
             for (const auto &[name, value] : request.headers())
                 received.headers.insert(name.toLower(), value);
             m_received.append(received);
+            if (m_holdNext) {
+                m_holdNext = false;
+                m_held.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
+                return;
+            }
             CannedAnswer answer;
             if (!m_answers.empty()) {
                 answer = m_answers.front();
@@ -73,9 +80,21 @@ public:
     QString url(const QString &path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
     void queue(int status, const QByteArray &body = {}) { m_answers.push_back({status, body}); }
     const QList<ReceivedRequest> &received() const { return m_received; }
+    void holdNext() { m_holdNext = true; }
+    std::size_t heldCount() const { return m_held.size(); }
+    // Answers the held requests with the status.
+    void releaseHeld(int status)
+    {
+        for (const auto &responder : m_held)
+            responder->write(QByteArray(), "application/json", static_cast<QHttpServerResponder::StatusCode>(status));
+        m_held.clear();
+    }
 
 private:
+    bool m_holdNext = false;
     QHttpServer m_server;
+    // After the server: held answers go before the connections they answer on.
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_held;
     quint16 m_port = 0;
     std::deque<CannedAnswer> m_answers;
     QList<ReceivedRequest> m_received;
