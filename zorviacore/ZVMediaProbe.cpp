@@ -1,8 +1,11 @@
 #include "zorviacore/ZVMediaProbe.h"
 
+#include "ImageFormats/ZVImageFormats.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QMap>
+#include <optional>
 
 #include <exiv2/exiv2.hpp>
 #include <taglib/audioproperties.h>
@@ -13,11 +16,24 @@
 namespace ZVMediaProbe {
 
 namespace {
+// HEIC/HEIF photos read like any other format on the phone's side too.
+[[maybe_unused]] const bool formatsRegistered = (ZVImageFormats::registerFormats(), true);
+
+// Whether the format's reader hands out the picture already turned the way
+// its file says, leaving no orientation for the viewer to apply: HEIF keeps
+// its rotation in the container, which its reader applies.
+bool readerAppliesOrientation(const QByteArray &format)
+{
+    return format == "heic" || format == "heif";
+}
+
 std::unique_ptr<Exiv2::Image> openImage(const QString &localPath)
 {
     static const bool initialized = [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
+        // HEIC/HEIF photos keep their EXIF in the ISO media file boxes.
+        Exiv2::enableBMFF(true);
         return true;
     }();
     Q_UNUSED(initialized);
@@ -30,6 +46,31 @@ std::unique_ptr<Exiv2::Image> openImage(const QString &localPath)
     } catch (const std::exception &) {
         return nullptr;
     }
+}
+
+// The EXIF of the photo at the path; none when no EXIF can be read from it.
+// HEIF photos get theirs through the HEIF reader, which finds the EXIF item
+// wherever the file's item locations put it.
+std::optional<Exiv2::ExifData> readExif(const QString &localPath)
+{
+    QFile file(localPath);
+    if (file.open(QIODevice::ReadOnly)) {
+        if (const std::optional<QByteArray> heif = ZVImageFormats::heifExif(&file)) {
+            Exiv2::ExifData exif;
+            try {
+                if (!heif->isEmpty())
+                    Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(heif->constData()),
+                                              uint32_t(heif->size()));
+            } catch (const std::exception &) {
+                exif.clear();
+            }
+            return exif;
+        }
+    }
+    const auto image = openImage(localPath);
+    if (!image)
+        return std::nullopt;
+    return image->exifData();
 }
 
 QString fromStd(const std::string &text)
@@ -64,13 +105,13 @@ ImageInfo imageInfo(const QString &localPath)
         info.width = size.width();
         info.height = size.height();
     }
-    const auto image = openImage(localPath);
-    if (!image)
+    const std::optional<Exiv2::ExifData> exif = readExif(localPath);
+    if (!exif)
         return info;
     try {
-        const Exiv2::ExifData &data = image->exifData();
+        const Exiv2::ExifData &data = *exif;
         const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (orientation != data.end())
+        if (orientation != data.end() && !readerAppliesOrientation(reader.format()))
             info.orientation = degreesForExifOrientation(int(orientation->toLong()));
         auto taken = data.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
         if (taken == data.end())
@@ -118,10 +159,9 @@ AudioInfo audioInfo(const QString &localPath)
 QVariantMap exif(const QString &localPath)
 {
     QVariantMap result;
-    const auto image = openImage(localPath);
-    if (image) {
+    if (const std::optional<Exiv2::ExifData> data = readExif(localPath)) {
         try {
-            for (const auto &datum : image->exifData()) {
+            for (const auto &datum : *data) {
                 const QString name = QString::fromStdString(datum.tagName());
                 if (name.isEmpty() || name.startsWith(QStringLiteral("0x")) || datum.size() > 256)
                     continue;
