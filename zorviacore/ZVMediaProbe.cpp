@@ -55,17 +55,9 @@ std::optional<Exiv2::ExifData> readExif(const QString &localPath)
 {
     QFile file(localPath);
     if (file.open(QIODevice::ReadOnly)) {
-        if (const std::optional<QByteArray> heif = ZVImageFormats::heifExif(&file)) {
-            Exiv2::ExifData exif;
-            try {
-                if (!heif->isEmpty())
-                    Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(heif->constData()),
-                                              uint32_t(heif->size()));
-            } catch (const std::exception &) {
-                exif.clear();
-            }
-            return exif;
-        }
+        Exiv2::ExifData heif;
+        if (ZVImageFormats::readHeifExif(&file, heif))
+            return heif;
     }
     const auto image = openImage(localPath);
     if (!image)

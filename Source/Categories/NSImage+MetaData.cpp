@@ -109,21 +109,13 @@ Exiv2::Image::AutoPtr openData(const QByteArray &data)
 // the EXIF item wherever the file's item locations put it.
 std::optional<Exiv2::ExifData> exifOfData(const QByteArray &data)
 {
+    quietExiv2();
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    if (const std::optional<QByteArray> heif = ZVImageFormats::heifExif(&buffer)) {
-        quietExiv2();
-        Exiv2::ExifData exif;
-        try {
-            if (!heif->isEmpty())
-                Exiv2::ExifParser::decode(exif, reinterpret_cast<const Exiv2::byte *>(heif->constData()),
-                                          uint32_t(heif->size()));
-        } catch (const std::exception &) {
-            exif.clear();
-        }
-        return exif;
-    }
+    Exiv2::ExifData heif;
+    if (ZVImageFormats::readHeifExif(&buffer, heif))
+        return heif;
     Exiv2::Image::AutoPtr image = openData(data);
     if (!image.get())
         return std::nullopt;

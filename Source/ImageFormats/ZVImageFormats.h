@@ -5,18 +5,20 @@
 // decoding, orientation. Registration happens once per process, however often
 // it is asked for; the library also does it when it loads.
 
-#include <QByteArray>
-#include <optional>
-
 class QIODevice;
+namespace Exiv2 {
+class ExifData;
+}
 
 class ZVImageFormats
 {
 public:
     static void registerFormats();
 
-    // The EXIF block of a HEIF file, as the TIFF structure EXIF readers
-    // parse: none when the device holds no HEIF file, empty when the file
-    // has no EXIF. Read from the device's current position, which is kept.
-    static std::optional<QByteArray> heifExif(QIODevice *device);
+    // Reads the EXIF of a HEIF file through the HEIF reader, which finds the
+    // EXIF item wherever the file's item locations put it. False when the
+    // device holds no HEIF file; otherwise true, with exif holding what the
+    // file has (nothing when it has no EXIF). Read from the device's current
+    // position, which is kept.
+    static bool readHeifExif(QIODevice *device, Exiv2::ExifData &exif);
 };
