@@ -27,7 +27,7 @@ bool readerAppliesOrientation(const QByteArray &format)
     return format == "heic" || format == "heif";
 }
 
-std::unique_ptr<Exiv2::Image> openImage(const QString &localPath)
+void setUpExiv2()
 {
     static const bool initialized = [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
@@ -37,6 +37,11 @@ std::unique_ptr<Exiv2::Image> openImage(const QString &localPath)
         return true;
     }();
     Q_UNUSED(initialized);
+}
+
+std::unique_ptr<Exiv2::Image> openImage(const QString &localPath)
+{
+    setUpExiv2();
     try {
         auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(localPath).constData()));
         if (!image.get())
@@ -182,13 +187,12 @@ QVariantMap exif(const QString &localPath)
     return result;
 }
 
-bool writeExif(const QString &localPath, const QMap<QString, QString> &tags)
+namespace {
+// Sets the tags on the opened image and writes its metadata back.
+bool writeTags(Exiv2::Image &image, const QMap<QString, QString> &tags)
 {
-    const auto image = openImage(localPath);
-    if (!image)
-        return false;
     try {
-        Exiv2::ExifData &data = image->exifData();
+        Exiv2::ExifData &data = image.exifData();
         for (auto it = tags.begin(); it != tags.end(); ++it) {
             const std::string key = it.key().toStdString();
             if (it.key().endsWith(QStringLiteral("Orientation")) || it.key().endsWith(QStringLiteral("Dimension")))
@@ -196,10 +200,39 @@ bool writeExif(const QString &localPath, const QMap<QString, QString> &tags)
             else
                 data[key] = it.value().toStdString();
         }
-        image->writeMetadata();
+        image.writeMetadata();
         return true;
     } catch (const std::exception &) {
         return false;
+    }
+}
+} // namespace
+
+bool writeExif(const QString &localPath, const QMap<QString, QString> &tags)
+{
+    const auto image = openImage(localPath);
+    return image && writeTags(*image, tags);
+}
+
+QByteArray withExif(const QByteArray &encoded, const QMap<QString, QString> &tags)
+{
+    setUpExiv2();
+    try {
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(encoded.constData()), long(encoded.size()));
+        if (!image.get())
+            return QByteArray();
+        image->readMetadata();
+        if (!writeTags(*image, tags))
+            return QByteArray();
+        Exiv2::BasicIo &io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
+        if (io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(out.size())) != long(out.size()))
+            return QByteArray();
+        return out;
+    } catch (const std::exception &) {
+        return QByteArray();
     }
 }
 
