@@ -1,6 +1,9 @@
-// Thumbnails per second for real-size photos: decoding at the reduced size
-// (what the photo pages use) against a full decode followed by scaling.
-// 200 JPEG photos of 4000 × 3000 are generated once into a temporary folder.
+// Thumbnails per second for camera-size photos: decoding at the reduced size
+// (what the photo pages use) against a full decode followed by scaling. The
+// photos are 4000 × 3000 JPEGs of 4–5 MB, as cameras save them: fine grain in
+// every pixel keeps them from compressing small, since little detail makes
+// the full decode cheaper and flatters the gain of scaled decoding. They are
+// generated once into a temporary folder. The goal is a gain of at least 5×.
 #include "Categories/NSImage+MetaData.h"
 
 #include <QDir>
@@ -18,12 +21,13 @@
 
 namespace {
 
-constexpr int kPhotos = 200;
+constexpr int kPhotos = 40;
 constexpr int kThumbnailSide = 256;
+constexpr double kGoalGain = 5.0;
 QStringList g_paths;
 
-// A photo-like picture: smooth gradients, shapes and fine noise, so the JPEG
-// carries a realistic amount of detail.
+// A photo-like picture: smooth gradients and shapes under sensor-like grain
+// in every pixel, so the JPEG carries a camera photo's amount of detail.
 QImage makePhoto(int seed)
 {
     QRandomGenerator random(quint32(seed) + 7);
@@ -41,13 +45,15 @@ QImage makePhoto(int seed)
                       random.bounded(50, 600));
     }
     p.end();
-    for (int y = 0; y < image.height(); y += 2) {
+    for (int y = 0; y < image.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); x += 3) {
-            const int n = int(random.bounded(24)) - 12;
+        for (int x = 0; x < image.width(); ++x) {
+            const quint32 r = random.generate();
+            const int n = int(r % 33) - 16;           // luminance grain
+            const int chroma = int((r >> 8) % 7) - 3; // a little colour grain
             const QRgb c = line[x];
-            line[x] = qRgb(std::clamp(qRed(c) + n, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
-                           std::clamp(qBlue(c) + n, 0, 255));
+            line[x] = qRgb(std::clamp(qRed(c) + n + chroma, 0, 255), std::clamp(qGreen(c) + n, 0, 255),
+                           std::clamp(qBlue(c) + n - chroma, 0, 255));
         }
     }
     return image;
@@ -83,14 +89,19 @@ void BM_FullDecodeThumbnail(benchmark::State &state)
 BENCHMARK(BM_ScaledDecodeThumbnail)->Iterations(kPhotos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullDecodeThumbnail)->Iterations(kPhotos)->Unit(benchmark::kMillisecond);
 
-// One timed pass over all photos.
+// The best of a few timed passes over all photos: on a shared, loaded
+// machine the best pass is the one least disturbed by other work.
 double perSecond(const std::function<void(const QString &)> &work)
 {
-    QElapsedTimer timer;
-    timer.start();
-    for (const QString &path : g_paths)
-        work(path);
-    return g_paths.size() / (timer.nsecsElapsed() / 1e9);
+    double best = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const QString &path : g_paths)
+            work(path);
+        best = std::max(best, g_paths.size() / (timer.nsecsElapsed() / 1e9));
+    }
+    return best;
 }
 
 } // namespace
@@ -104,14 +115,15 @@ int main(int argc, char **argv)
         return 1;
     std::printf("generating %d photos of 4000x3000 ...\n", kPhotos);
     // A few distinct pictures, each saved under several names with its own
-    // quality, so every file is a separate real-size JPEG.
+    // quality (around what cameras use), so every file is a separate
+    // camera-size JPEG.
     constexpr int kDistinct = 10;
     for (int d = 0; d < kDistinct; ++d) {
         const QImage photo = makePhoto(d);
         for (int k = 0; k < kPhotos / kDistinct; ++k) {
             const QString path = dir.filePath(QStringLiteral("photo_%1.jpg").arg(d * 100 + k));
             QImageWriter writer(path, "jpeg");
-            writer.setQuality(80 + k % 15);
+            writer.setQuality(90 + k % 4);
             writer.write(photo);
             g_paths.append(path);
         }
@@ -121,6 +133,7 @@ int main(int argc, char **argv)
         bytes += QFileInfo(path).size();
     std::printf("%lld photos, %.1f MB on average\n", static_cast<long long>(g_paths.size()),
                 bytes / double(g_paths.size()) / 1048576.0);
+    std::fflush(stdout);
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -134,6 +147,7 @@ int main(int argc, char **argv)
         perSecond([](const QString &p) { benchmark::DoNotOptimize(fullDecodeThumbnail(p).constBits()); });
     std::printf("\nthumbnails (%dpx) by scaled decoding: %.1f per second\n", kThumbnailSide, scaled);
     std::printf("thumbnails by full decode and scale:  %.1f per second\n", full);
-    std::printf("gain of scaled decoding: %.2fx\n", scaled / full);
+    std::printf("gain of scaled decoding: %.2fx (goal: at least %.0fx, %s)\n", scaled / full, kGoalGain,
+                scaled / full >= kGoalGain ? "met" : "NOT met");
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "zorviacore/ZVMediaProbe.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -46,7 +47,10 @@ bool ZVDemoPhone::writePhoto(const QString &localPath, const QSize &size, const 
     if (!ensureFolder(localPath))
         return false;
     const QImage image = picture(size, color, taken.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!image.save(localPath, "JPEG", 85))
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPEG", 85))
         return false;
     QMap<QString, QString> tags{
         {QStringLiteral("Exif.Image.Make"), QStringLiteral("Orvello")},
@@ -63,7 +67,11 @@ bool ZVDemoPhone::writePhoto(const QString &localPath, const QSize &size, const 
         tags.insert(QStringLiteral("Exif.Photo.DateTimeOriginal"), text);
         tags.insert(QStringLiteral("Exif.Image.DateTime"), text);
     }
-    return ZVMediaProbe::writeExif(localPath, tags);
+    // Written complete in one go, so that a watcher of the folder never
+    // reads the photo between its pixels and its EXIF.
+    const QByteArray photo = ZVMediaProbe::withExif(jpeg, tags);
+    QFile file(localPath);
+    return !photo.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(photo) == photo.size();
 }
 
 bool ZVDemoPhone::writeSong(const QString &localPath, const QString &title, const QString &artist, const QString &album,

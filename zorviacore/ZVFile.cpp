@@ -9,7 +9,8 @@ const QSet<QString> &imageExts()
 {
     static const QSet<QString> exts{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
                                     QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("webp"),
-                                    QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("dng")};
+                                    QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("dng"),
+                                    QStringLiteral("tif"),  QStringLiteral("tiff")};
     return exts;
 }
 const QSet<QString> &videoExts()
@@ -72,6 +73,9 @@ QString ZVFile::mimeTypeForPath(const QString &path)
         {QStringLiteral("bmp"), QStringLiteral("image/bmp")},
         {QStringLiteral("webp"), QStringLiteral("image/webp")},
         {QStringLiteral("heic"), QStringLiteral("image/heic")},
+        {QStringLiteral("heif"), QStringLiteral("image/heif")},
+        {QStringLiteral("tif"), QStringLiteral("image/tiff")},
+        {QStringLiteral("tiff"), QStringLiteral("image/tiff")},
         {QStringLiteral("mp4"), QStringLiteral("video/mp4")},
         {QStringLiteral("3gp"), QStringLiteral("video/3gpp")},
         {QStringLiteral("mkv"), QStringLiteral("video/x-matroska")},

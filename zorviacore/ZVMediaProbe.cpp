@@ -1,8 +1,11 @@
 #include "zorviacore/ZVMediaProbe.h"
 
+#include "ImageFormats/ZVImageFormats.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QMap>
+#include <optional>
 
 #include <exiv2/exiv2.hpp>
 #include <taglib/audioproperties.h>
@@ -13,14 +16,32 @@
 namespace ZVMediaProbe {
 
 namespace {
-std::unique_ptr<Exiv2::Image> openImage(const QString &localPath)
+// HEIC/HEIF photos read like any other format on the phone's side too.
+[[maybe_unused]] const bool formatsRegistered = (ZVImageFormats::registerFormats(), true);
+
+// Whether the format's reader hands out the picture already turned the way
+// its file says, leaving no orientation for the viewer to apply: HEIF keeps
+// its rotation in the container, which its reader applies.
+bool readerAppliesOrientation(const QByteArray &format)
+{
+    return format == "heic" || format == "heif";
+}
+
+void setUpExiv2()
 {
     static const bool initialized = [] {
         Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
         Exiv2::XmpParser::initialize();
+        // HEIC/HEIF photos keep their EXIF in the ISO media file boxes.
+        Exiv2::enableBMFF(true);
         return true;
     }();
     Q_UNUSED(initialized);
+}
+
+std::unique_ptr<Exiv2::Image> openImage(const QString &localPath)
+{
+    setUpExiv2();
     try {
         auto image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(localPath).constData()));
         if (!image.get())
@@ -30,6 +51,23 @@ std::unique_ptr<Exiv2::Image> openImage(const QString &localPath)
     } catch (const std::exception &) {
         return nullptr;
     }
+}
+
+// The EXIF of the photo at the path; none when no EXIF can be read from it.
+// HEIF photos get theirs through the HEIF reader, which finds the EXIF item
+// wherever the file's item locations put it.
+std::optional<Exiv2::ExifData> readExif(const QString &localPath)
+{
+    QFile file(localPath);
+    if (file.open(QIODevice::ReadOnly)) {
+        Exiv2::ExifData heif;
+        if (ZVImageFormats::readHeifExif(&file, heif))
+            return heif;
+    }
+    const auto image = openImage(localPath);
+    if (!image)
+        return std::nullopt;
+    return image->exifData();
 }
 
 QString fromStd(const std::string &text)
@@ -64,13 +102,13 @@ ImageInfo imageInfo(const QString &localPath)
         info.width = size.width();
         info.height = size.height();
     }
-    const auto image = openImage(localPath);
-    if (!image)
+    const std::optional<Exiv2::ExifData> exif = readExif(localPath);
+    if (!exif)
         return info;
     try {
-        const Exiv2::ExifData &data = image->exifData();
+        const Exiv2::ExifData &data = *exif;
         const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (orientation != data.end())
+        if (orientation != data.end() && !readerAppliesOrientation(reader.format()))
             info.orientation = degreesForExifOrientation(int(orientation->toLong()));
         auto taken = data.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
         if (taken == data.end())
@@ -118,10 +156,9 @@ AudioInfo audioInfo(const QString &localPath)
 QVariantMap exif(const QString &localPath)
 {
     QVariantMap result;
-    const auto image = openImage(localPath);
-    if (image) {
+    if (const std::optional<Exiv2::ExifData> data = readExif(localPath)) {
         try {
-            for (const auto &datum : image->exifData()) {
+            for (const auto &datum : *data) {
                 const QString name = QString::fromStdString(datum.tagName());
                 if (name.isEmpty() || name.startsWith(QStringLiteral("0x")) || datum.size() > 256)
                     continue;
@@ -150,13 +187,12 @@ QVariantMap exif(const QString &localPath)
     return result;
 }
 
-bool writeExif(const QString &localPath, const QMap<QString, QString> &tags)
+namespace {
+// Sets the tags on the opened image and writes its metadata back.
+bool writeTags(Exiv2::Image &image, const QMap<QString, QString> &tags)
 {
-    const auto image = openImage(localPath);
-    if (!image)
-        return false;
     try {
-        Exiv2::ExifData &data = image->exifData();
+        Exiv2::ExifData &data = image.exifData();
         for (auto it = tags.begin(); it != tags.end(); ++it) {
             const std::string key = it.key().toStdString();
             if (it.key().endsWith(QStringLiteral("Orientation")) || it.key().endsWith(QStringLiteral("Dimension")))
@@ -164,10 +200,39 @@ bool writeExif(const QString &localPath, const QMap<QString, QString> &tags)
             else
                 data[key] = it.value().toStdString();
         }
-        image->writeMetadata();
+        image.writeMetadata();
         return true;
     } catch (const std::exception &) {
         return false;
+    }
+}
+} // namespace
+
+bool writeExif(const QString &localPath, const QMap<QString, QString> &tags)
+{
+    const auto image = openImage(localPath);
+    return image && writeTags(*image, tags);
+}
+
+QByteArray withExif(const QByteArray &encoded, const QMap<QString, QString> &tags)
+{
+    setUpExiv2();
+    try {
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(encoded.constData()), long(encoded.size()));
+        if (!image.get())
+            return QByteArray();
+        image->readMetadata();
+        if (!writeTags(*image, tags))
+            return QByteArray();
+        Exiv2::BasicIo &io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
+        if (io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(out.size())) != long(out.size()))
+            return QByteArray();
+        return out;
+    } catch (const std::exception &) {
+        return QByteArray();
     }
 }
 

@@ -37,5 +37,8 @@ qint64 degreesForExifOrientation(int orientation);
 // Writes EXIF tags ("Exif.Photo.DateTimeOriginal" → "2016:01:01 12:00:00" …)
 // into an existing image file.
 bool writeExif(const QString &localPath, const QMap<QString, QString> &tags);
+// The encoded image with those EXIF tags set; empty when it cannot carry
+// them. Lets a writer put a photo on disk complete, in one write.
+QByteArray withExif(const QByteArray &encoded, const QMap<QString, QString> &tags);
 
 } // namespace ZVMediaProbe

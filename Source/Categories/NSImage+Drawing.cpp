@@ -5,15 +5,81 @@
 #include "platform/Geometry.h"
 
 #include <QBuffer>
+#include <QColorSpace>
+#include <QHash>
 #include <QImageWriter>
+#include <QMutex>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 namespace NSImageDrawing {
 
 namespace {
 
-const QString kOriginalDataKey = QStringLiteral("originalData");
+// Kept file bytes live beside the image, keyed by the identity of its pixel
+// buffer, so that writing or scaling the image never carries them: a text
+// entry would be embedded by every encoder and copied into every scaled copy.
+// The buffer's own release removes the entry, so the bytes live exactly as
+// long as some copy of the image.
+struct KeptBytes
+{
+    QMutex mutex;
+    QHash<qint64, QByteArray> bytes;
+};
+
+KeptBytes &keptBytes()
+{
+    // Never destroyed: images may outlive the other statics at exit.
+    static KeptBytes *kept = new KeptBytes;
+    return *kept;
+}
+
+// The serial number of the image's pixel buffer: shared by shallow copies,
+// stable while the buffer lives, new for every deep copy.
+qint64 bufferIdentity(const QImage &image)
+{
+    return image.cacheKey() >> 32;
+}
+
+struct KeptPixels
+{
+    uchar *pixels = nullptr;
+    qint64 identity = 0;
+};
+
+void releaseKeptPixels(void *info)
+{
+    auto *kept = static_cast<KeptPixels *>(info);
+    {
+        QMutexLocker lock(&keptBytes().mutex);
+        keptBytes().bytes.remove(kept->identity);
+    }
+    std::free(kept->pixels);
+    delete kept;
+}
+
+// A copy of the image over a pixel buffer whose release we are told of.
+QImage imageWithReleaseNotice(const QImage &image, KeptPixels *&notice)
+{
+    const qsizetype size = image.sizeInBytes();
+    auto *pixels = static_cast<uchar *>(std::malloc(size_t(std::max<qsizetype>(size, 1))));
+    if (!pixels)
+        return QImage();
+    std::memcpy(pixels, image.constBits(), size_t(size));
+    notice = new KeptPixels{pixels, 0};
+    QImage copy(pixels, image.width(), image.height(), image.bytesPerLine(), image.format(), releaseKeptPixels, notice);
+    copy.setColorTable(image.colorTable());
+    copy.setColorSpace(image.colorSpace());
+    copy.setDotsPerMeterX(image.dotsPerMeterX());
+    copy.setDotsPerMeterY(image.dotsPerMeterY());
+    copy.setDevicePixelRatio(image.devicePixelRatio());
+    copy.setOffset(image.offset());
+    for (const QString &key : image.textKeys())
+        copy.setText(key, image.text(key));
+    return copy;
+}
 
 QImage newImage(const QSizeF &size)
 {
@@ -138,17 +204,43 @@ QByteArray pngData(const QImage &image)
 
 void setOriginalData(QImage &image, const std::optional<QByteArray> &data)
 {
-    if (!data)
+    if (!data || image.isNull())
         return;
-    // Latin-1 maps every byte to one character and back unchanged.
-    image.setText(kOriginalDataKey, QString::fromLatin1(*data));
+    KeptBytes &kept = keptBytes();
+    if (image.isDetached()) {
+        // A buffer this value alone holds and whose release we hear of
+        // takes the new bytes in place.
+        QMutexLocker lock(&kept.mutex);
+        const auto entry = kept.bytes.find(bufferIdentity(image));
+        if (entry != kept.bytes.end()) {
+            *entry = *data;
+            return;
+        }
+    }
+    // Otherwise this value gets a buffer of its own, so that other copies
+    // keep what they had.
+    KeptPixels *notice = nullptr;
+    QImage copy = imageWithReleaseNotice(image, notice);
+    if (copy.isNull())
+        return;
+    notice->identity = bufferIdentity(copy);
+    {
+        QMutexLocker lock(&kept.mutex);
+        kept.bytes.insert(notice->identity, *data);
+    }
+    image = copy;
 }
 
 std::optional<QByteArray> originalData(const QImage &image)
 {
-    if (!image.textKeys().contains(kOriginalDataKey))
+    if (image.isNull())
         return std::nullopt;
-    return image.text(kOriginalDataKey).toLatin1();
+    KeptBytes &kept = keptBytes();
+    QMutexLocker lock(&kept.mutex);
+    const auto entry = kept.bytes.constFind(bufferIdentity(image));
+    if (entry == kept.bytes.constEnd())
+        return std::nullopt;
+    return *entry;
 }
 
 QSizeF scaledSizeToFitSize(const QSizeF &size, const QSizeF &target)

@@ -37,8 +37,11 @@ void drawInRectWithGradientDropShadowInnerShadowRespectFlipped(
 QByteArray jpegData(const QImage &image); // factor 0.9; empty for a null image
 QByteArray pngData(const QImage &image);
 
-// File bytes kept with the image value (and its copies). Setting none keeps
-// what was there.
+// File bytes kept beside the image value and its copies, never inside the
+// image: encoders and scaled copies do not see them, and a deep copy (what
+// any change to shared pixels makes) starts without them. Setting none keeps
+// what was there; setting gives this value its own pixel buffer, so other
+// copies keep their bytes.
 void setOriginalData(QImage &image, const std::optional<QByteArray> &data);
 std::optional<QByteArray> originalData(const QImage &image);
 

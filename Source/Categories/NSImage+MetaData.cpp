@@ -1,9 +1,12 @@
 #include "Categories/NSImage+MetaData.h"
 
+#include "ImageFormats/ZVImageFormats.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTransform>
 #include <QUrl>
 #include <cmath>
 #include <mutex>
@@ -17,10 +20,74 @@ namespace NSImageMetaData {
 
 namespace {
 
+// Photos in the formats built into Tandemo read like any other.
+[[maybe_unused]] const bool formatsRegistered = (ZVImageFormats::registerFormats(), true);
+
 void quietExiv2()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute); });
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        // HEIC/HEIF photos keep their EXIF in the ISO media file boxes.
+        Exiv2::enableBMFF(true);
+    });
+}
+
+// The EXIF orientation (1–8) of the file, 1 when it has none.
+int exifOrientationOfFile(const QString &path)
+{
+    quietExiv2();
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
+        if (!image.get())
+            return 1;
+        image->readMetadata();
+        const Exiv2::ExifData &exif = image->exifData();
+        const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+        if (orientation == exif.end() || orientation->count() == 0)
+            return 1;
+        const long value = orientation->toLong();
+        return value >= 1 && value <= 8 ? int(value) : 1;
+    } catch (const std::exception &) {
+        return 1;
+    }
+}
+
+// The image shown the way an EXIF orientation value says.
+QImage orientedImage(const QImage &image, int orientation)
+{
+    QTransform turn;
+    bool mirror = false;
+    switch (orientation) {
+    case 2:
+        mirror = true;
+        break;
+    case 3:
+        turn.rotate(180);
+        break;
+    case 4:
+        mirror = true;
+        turn.rotate(180);
+        break;
+    case 5:
+        mirror = true;
+        turn.rotate(270);
+        break;
+    case 6:
+        turn.rotate(90);
+        break;
+    case 7:
+        mirror = true;
+        turn.rotate(90);
+        break;
+    case 8:
+        turn.rotate(270);
+        break;
+    default:
+        return image;
+    }
+    const QImage mirrored = mirror ? image.mirrored(true, false) : image;
+    return turn.isIdentity() ? mirrored : mirrored.transformed(turn);
 }
 
 Exiv2::Image::AutoPtr openData(const QByteArray &data)
@@ -35,6 +102,24 @@ Exiv2::Image::AutoPtr openData(const QByteArray &data)
     } catch (const std::exception &) {
         return Exiv2::Image::AutoPtr();
     }
+}
+
+// The EXIF of encoded image data; none when the data is no image EXIF can
+// be read from. HEIF photos get theirs through the HEIF reader, which finds
+// the EXIF item wherever the file's item locations put it.
+std::optional<Exiv2::ExifData> exifOfData(const QByteArray &data)
+{
+    quietExiv2();
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    Exiv2::ExifData heif;
+    if (ZVImageFormats::readHeifExif(&buffer, heif))
+        return heif;
+    Exiv2::Image::AutoPtr image = openData(data);
+    if (!image.get())
+        return std::nullopt;
+    return image->exifData();
 }
 
 // The orientation a quarter turn leads to, for orientations 1–8.
@@ -122,10 +207,10 @@ QVariantMap imagePropertiesWithSourceData(const QByteArray &data)
     if (!reader.canRead() || !size.isValid())
         return {};
     QVariantMap properties{{kPixelWidthKey, size.width()}, {kPixelHeightKey, size.height()}};
-    Exiv2::Image::AutoPtr image = openData(data);
-    if (!image.get())
+    const std::optional<Exiv2::ExifData> readExif = exifOfData(data);
+    if (!readExif)
         return properties;
-    const Exiv2::ExifData &exif = image->exifData();
+    const Exiv2::ExifData &exif = *readExif;
     const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
     if (orientation != exif.end() && orientation->count() > 0)
         properties.insert(kOrientationKey, int(orientation->toLong()));
@@ -148,6 +233,9 @@ QImage thumbImageWithImageUrlMaxPixelSizeTransform(const QString &path, qreal ma
         return QImage();
     QImageReader reader(path);
     reader.setAutoTransform(transform);
+    // Readers that do not apply orientations themselves (WebP) get the
+    // file's EXIF orientation applied here.
+    const bool orientHere = transform && !reader.supportsOption(QImageIOHandler::ImageTransformation);
     const QSize stored = reader.size();
     if (stored.isValid() && maxPixelSize > 0) {
         const qreal longer = std::max(stored.width(), stored.height());
@@ -158,7 +246,10 @@ QImage thumbImageWithImageUrlMaxPixelSizeTransform(const QString &path, qreal ma
                                        std::max(1, int(std::lround(stored.height() * scale)))));
         }
     }
-    return reader.read();
+    const QImage image = reader.read();
+    if (!orientHere || image.isNull())
+        return image;
+    return orientedImage(image, exifOrientationOfFile(path));
 }
 
 std::optional<QString> typeOfImageWithUrl(const QString &path)
@@ -186,10 +277,10 @@ QSizeF getImageEXIFSizeFromFilePathError(const QString &path, platform::Error *e
     QByteArray data;
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
-    Exiv2::Image::AutoPtr image = openData(data);
-    if (!image.get())
+    const std::optional<Exiv2::ExifData> read = exifOfData(data);
+    if (!read)
         return fail(kEXIFErrorNoSource, QStringLiteral("Gen source ref failed at path : %1"));
-    if (image->exifData().empty())
+    if (read->empty())
         return fail(kEXIFErrorNoEXIF, QStringLiteral("Get EXIF failed at path : %1"));
     const QVariantMap exif = imagePropertiesWithSourceData(data).value(kExifDictionaryKey).toMap();
     return QSizeF(exif.value(kExifPixelXDimensionKey, 0.0).toDouble(),
