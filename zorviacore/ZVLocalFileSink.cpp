@@ -1,6 +1,7 @@
 #include "zorviacore/ZVLocalFileSink.h"
 
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QFile>
@@ -37,7 +38,7 @@ std::unique_ptr<ZVByteSink> ZVLocalFileSink::open(const QString &finalPath, bool
 {
     const QString folder = QFileInfo(finalPath).absolutePath();
     const QString temp = folder + QLatin1Char('/') + TemporaryPrefix + NSStringZVPath::stringWithNewUUID();
-    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(ZVConfinedTree::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         setErrnoError(error, finalPath);
         return nullptr;
@@ -54,7 +55,7 @@ ZVLocalFileSink::~ZVLocalFileSink()
     if (m_fd >= 0)
         ::close(m_fd);
     if (!m_committed)
-        ::unlink(QFile::encodeName(m_temp).constData());
+        ::unlink(ZVConfinedTree::encodeName(m_temp).constData());
 }
 
 bool ZVLocalFileSink::write(const char *data, qint64 size, Error *error)
@@ -86,8 +87,8 @@ bool ZVLocalFileSink::commit(Error *error)
         return false;
     }
     m_fd = -1;
-    const QByteArray from = QFile::encodeName(m_temp);
-    const QByteArray to = QFile::encodeName(m_final);
+    const QByteArray from = ZVConfinedTree::encodeName(m_temp);
+    const QByteArray to = ZVConfinedTree::encodeName(m_final);
     int result = 0;
     if (m_replace) {
         result = ::rename(from.constData(), to.constData());
