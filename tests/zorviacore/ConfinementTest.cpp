@@ -18,10 +18,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <atomic>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -284,18 +288,85 @@ TEST_F(LoopingLinksTest, LibraryScanEndsWithEachPhotoOnce)
                                   TestPhone::phonePath(QStringLiteral("DCIM/Loop/b.jpg"))}));
 }
 
-TEST_F(LoopingLinksTest, ListingLeavesOutLinksBackToAFolderAboveAndFolderDownloadEnds)
+TEST_F(LoopingLinksTest, ListingLeavesOutLinksBackToAFolderAboveAndCountAndFolderDownloadEnd)
 {
     Error error;
     EXPECT_EQ(namesOf(phone.transport()->filesInDirectory(TestPhone::phonePath(QStringLiteral("DCIM/Loop")), &error)),
               QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     EXPECT_FALSE(phone.transport()->readDeviceInfo(&error).isEmpty());
 
+    // The file count walks the same listings.
+    std::atomic<bool> counted{false};
+    qint64 count = -1;
+    phone.client().countFilesInRoot([&](qint64 n, const Error &) {
+        count = n;
+        counted = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return counted.load(); }, 20000));
+    EXPECT_EQ(count, qint64(filesBelow(phone.folder().storagePath()).size()));
+
     Download download;
     ASSERT_TRUE(download.run(phone.client(), {phone.fileAt(QStringLiteral("DCIM"))}, host.path()));
     EXPECT_FALSE(download.error) << download.error.description().toStdString();
     EXPECT_EQ(filesBelow(host.path()),
               QStringList({QStringLiteral("DCIM/Loop/a.jpg"), QStringLiteral("DCIM/Loop/b.jpg")}));
+}
+
+// A folder mounted inside itself: a loop no link check sees, only the
+// folders' device and inode. Needs the right to mount (root); skipped without.
+class MountLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        phone.writePhoto(QStringLiteral("DCIM/Loop/a.jpg"));
+        QDir().mkpath(phone.local(QStringLiteral("DCIM/Loop/inner")));
+        inner = QFile::encodeName(phone.local(QStringLiteral("DCIM/Loop/inner")));
+        if (::mount(QFile::encodeName(phone.local(QStringLiteral("DCIM/Loop"))).constData(), inner.constData(), nullptr,
+                    MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+        mounted = true;
+    }
+    void TearDown() override
+    {
+        if (mounted)
+            ::umount2(inner.constData(), MNT_DETACH);
+    }
+
+    TestPhone phone;
+    QByteArray inner;
+    bool mounted = false;
+};
+
+TEST_F(MountLoopTest, WalksListingsAndTheWatcherVisitTheFolderOnce)
+{
+    Error error;
+    const ZVFileList photos = phone.transport()->scanMediaLibrary(ZVMediaKind::Visual, &error);
+    ASSERT_EQ(photos.size(), 1);
+    EXPECT_EQ(photos.first()->path(), TestPhone::phonePath(QStringLiteral("DCIM/Loop/a.jpg")));
+    EXPECT_EQ(namesOf(phone.transport()->filesInDirectory(TestPhone::phonePath(QStringLiteral("DCIM/Loop")), &error)),
+              QStringList({QStringLiteral("a.jpg")}));
+
+    // A change in the folder is reported under its own path, not under the
+    // deepest path the loop reaches.
+    QMutex mutex;
+    QStringList created;
+    const int token = phone.transport()->addChangeListener([&](const ZVTransportChanges &changes) {
+        QMutexLocker lock(&mutex);
+        for (const ZVTransportChange &change : changes)
+            if (change.kind == ZVTransportChange::Created)
+                created << change.path;
+    });
+    phone.write(QStringLiteral("DCIM/Loop/new.txt"), "n");
+    const QString expected = TestPhone::phonePath(QStringLiteral("DCIM/Loop/new.txt"));
+    EXPECT_TRUE(waitFor([&] {
+        QMutexLocker lock(&mutex);
+        return created.contains(expected);
+    }));
+    phone.transport()->removeChangeListener(token);
+    QMutexLocker lock(&mutex);
+    for (const QString &path : std::as_const(created))
+        EXPECT_FALSE(path.contains(QStringLiteral("/inner/"))) << path.toStdString();
 }
 
 TEST(ConfinedTreeNames, TextOfAnyBytesTurnsBackIntoTheSameBytes)
