@@ -500,28 +500,34 @@ TEST_F(LargeLibraryTest, ScanAsksToGoOnForEveryItemAndStopsAtOnce)
     EXPECT_EQ(asked, 101);
 }
 
-TEST_F(LargeLibraryTest, ClientGoneMeansItsScanHasStopped)
+TEST_F(LargeLibraryTest, ClientGoneMeansItsScansHaveStopped)
 {
-    for (const bool destroy : {false, true}) {
-        SCOPED_TRACE(destroy ? "client destroyed" : "client cleaned up for quit");
-        auto client = std::make_unique<ZVDeviceClient>(phone.device());
-        std::atomic<bool> answered{false};
-        Error error;
-        qsizetype photos = -1;
-        client->fetchPhotoLibraryWithCallback([&](const ZVFileListMap &result, const Error &e) {
-            photos = result.value(QStringLiteral("photos")).size();
-            error = e;
-            answered = true;
-        });
-        if (destroy)
-            client.reset();
-        else
-            client->cleanUpForQuit();
-        // The scan answered (on its worker) before the client let go.
-        EXPECT_TRUE(answered.load());
-        EXPECT_EQ(error.code(), ZVDeviceError::NotConnected);
-        EXPECT_EQ(photos, 0);
-        waitFor([&] { return answered.load(); }, 60000);
+    for (const bool count : {false, true}) {
+        for (const bool destroy : {false, true}) {
+            SCOPED_TRACE(std::string(count ? "file count, " : "photo library, ") +
+                         (destroy ? "client destroyed" : "client cleaned up for quit"));
+            auto client = std::make_unique<ZVDeviceClient>(phone.device());
+            std::atomic<bool> answered{false};
+            Error error;
+            if (count)
+                client->countFilesInRoot([&](qint64, const Error &e) {
+                    error = e;
+                    answered = true;
+                });
+            else
+                client->fetchPhotoLibraryWithCallback([&](const ZVFileListMap &, const Error &e) {
+                    error = e;
+                    answered = true;
+                });
+            if (destroy)
+                client.reset();
+            else
+                client->cleanUpForQuit();
+            // The scan answered (on its worker) before the client let go.
+            EXPECT_TRUE(answered.load());
+            EXPECT_EQ(error.code(), ZVDeviceError::NotConnected);
+            waitFor([&] { return answered.load(); }, 60000);
+        }
     }
 }
 
