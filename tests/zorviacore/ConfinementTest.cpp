@@ -6,6 +6,7 @@
 // standing in for the computer's own files.
 
 #include "PhoneTestSupport.h"
+#include "support/CaseName.h"
 #include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVDeviceError.h"
@@ -125,12 +126,18 @@ QMap<QByteArray, QByteArray> hostFilesByBytes(const QString &folder)
 
 // How paths are resolved: by openat2, or one component at a time as on a
 // kernel without it.
-class ConfinementTest : public ::testing::TestWithParam<bool>
+struct ResolutionCase
+{
+    const char *name;
+    bool componentByComponent;
+};
+
+class ConfinementTest : public ::testing::TestWithParam<ResolutionCase>
 {
 protected:
     void SetUp() override
     {
-        ZVConfinedTree::setOpenat2Disabled(GetParam());
+        ZVConfinedTree::setOpenat2Disabled(GetParam().componentByComponent);
         outside.writeFile(QStringLiteral("shadow"), "root:secret\n");
         outside.writeFile(QStringLiteral("etc/passwd"), "root:x:0:0\n");
         ZVDemoPhone::writePhoto(outside.filePath(QStringLiteral("etc/pic.jpg")), QSize(32, 24), QDateTime(),
@@ -233,7 +240,7 @@ TEST_P(ConfinementTest, ALinkStayingInsideShowsAsWhatItPointsTo)
     Error error;
     const ZVFileList files = phone.transport()->filesInDirectory(at("Download"), &error);
     const qsizetype i = namesOf(files).indexOf(QStringLiteral("inside.txt"));
-    if (GetParam()) {
+    if (GetParam().componentByComponent) {
         // Resolving one component at a time follows no link at all: the link
         // is left out like any other.
         EXPECT_EQ(i, -1);
@@ -246,10 +253,10 @@ TEST_P(ConfinementTest, ALinkStayingInsideShowsAsWhatItPointsTo)
     EXPECT_EQ(readAll(*phone.transport(), at("Download/inside.txt")), QByteArray("inside bytes"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Resolution, ConfinementTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return info.param ? std::string("ComponentByComponent") : std::string("Openat2");
-                         });
+INSTANTIATE_TEST_SUITE_P(Resolution, ConfinementTest,
+                         ::testing::Values(ResolutionCase{"Openat2", false},
+                                           ResolutionCase{"ComponentByComponent", true}),
+                         testsupport::CaseName());
 
 // Two links to the folder itself and one to the folder above it.
 class LoopingLinksTest : public ::testing::Test
