@@ -8,19 +8,33 @@ using Delivery = ZVDeviceSession::Delivery;
 
 namespace {
 // Files below the folder, hidden items left out; sub-folders that fail to
-// list count as empty.
-qint64 countFiles(ZVDeviceTransport &transport, const QString &folder, Error *error)
+// list count as empty. Stops at the next item once cancelled answers true.
+qint64 countFiles(ZVDeviceTransport &transport, const QString &folder, const std::function<bool()> &cancelled,
+                  Error *error)
 {
     const ZVFileList children = transport.filesInDirectory(folder, error);
     qint64 count = 0;
     for (const ZVFilePtr &child : children) {
+        if (cancelled())
+            return count;
         if (child->name().startsWith(QLatin1Char('.')))
             continue;
         if (child->isDirectory())
-            count += countFiles(transport, child->path(), nullptr);
+            count += countFiles(transport, child->path(), cancelled, nullptr);
         else
             ++count;
     }
+    return count;
+}
+
+// A count runs as a scan of the client: a client that ends stops it and
+// waits for it, and a stopped count fails as any request of an ended client.
+qint64 countStopping(ZVDeviceSession &session, const QString &folder, const std::function<bool()> &cancelled,
+                     Error *error)
+{
+    const qint64 count = countFiles(*session.transport(), folder, cancelled, error);
+    if (cancelled())
+        *error = ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected);
     return count;
 }
 } // namespace
@@ -47,24 +61,26 @@ void ZVDeviceInfoJobs::updateDiskspace(ZVDeviceClient::DeviceInfoCallback callba
 
 void ZVDeviceInfoJobs::countFilesInRoot(ZVDeviceClient::CountCallback callback)
 {
-    const QString root = m_session->transport() ? m_session->transport()->storageRoot() : QString();
-    m_session->answer<qint64>(
-        root, Delivery::WorkerThread,
-        [root](ZVDeviceTransport &transport, Error *error) { return countFiles(transport, root, error); },
-        std::move(callback));
+    auto session = m_session;
+    session->runScan([session, callback](const std::function<bool()> &cancelled) {
+        const QString root = session->transport() ? session->transport()->storageRoot() : QString();
+        Error error = session->precheck(root);
+        const qint64 count = error ? 0 : countStopping(*session, root, cancelled, &error);
+        callback(error ? 0 : count, error);
+    });
 }
 
 void ZVDeviceInfoJobs::countFilesInSDCardRoot(ZVDeviceClient::CountCallback callback)
 {
     auto session = m_session;
-    ZVDeviceSession::run([session, callback] {
+    session->runScan([session, callback](const std::function<bool()> &cancelled) {
         Error error = session->precheck();
         QString root = error ? QString() : session->transport()->sdcardRoot();
         if (!error && root.isEmpty())
             error = ZVDeviceError::errorWithCode(ZVDeviceError::StorageUnavailable);
         if (!error)
             error = session->transport()->storageError(root);
-        const qint64 count = error ? 0 : countFiles(*session->transport(), root, &error);
+        const qint64 count = error ? 0 : countStopping(*session, root, cancelled, &error);
         callback(error ? 0 : count, error);
     });
 }
@@ -72,12 +88,12 @@ void ZVDeviceInfoJobs::countFilesInSDCardRoot(ZVDeviceClient::CountCallback call
 void ZVDeviceInfoJobs::countFilesInDownload(const ZVDirectoryFilePtr &downloads, ZVDeviceClient::CountCallback callback)
 {
     auto session = m_session;
-    ZVDeviceSession::run([session, callback, downloads] {
+    session->runScan([session, callback, downloads](const std::function<bool()> &cancelled) {
         Error error = session->precheck(downloads ? downloads->path() : QString());
         qint64 count = 0;
         if (!error && downloads) {
             count = session->transport()->itemExists(downloads->path())
-                        ? countFiles(*session->transport(), downloads->path(), &error)
+                        ? countStopping(*session, downloads->path(), cancelled, &error)
                         : 0;
         }
         callback(error ? 0 : count, error);

@@ -68,16 +68,29 @@ Error precheckStorage(ZVDeviceSession &session)
     return session.precheck(session.transport() ? session.transport()->storageRoot() : QString());
 }
 
+// Scans the library; a scan stopped because the client ended fails as any
+// request of an ended client does.
+ZVFileList scanStopping(ZVDeviceSession &session, ZVMediaKind kind, const std::function<bool()> &cancelled,
+                        Error *error)
+{
+    ZVFileList files = session.transport()->scanMediaLibrary(kind, error, cancelled);
+    if (cancelled()) {
+        *error = ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected);
+        files.clear();
+    }
+    return files;
+}
+
 } // namespace
 
 void ZVDeviceLibraryJobs::fetchPhotoLibrary(ZVDeviceClient::LibraryCallback callback)
 {
     auto session = m_session;
-    ZVDeviceSession::run([session, callback] {
+    session->runScan([session, callback](const std::function<bool()> &cancelled) {
         Error error = precheckStorage(*session);
         ZVFileListMap result;
         if (!error) {
-            const ZVFileList photos = session->transport()->scanMediaLibrary(ZVMediaKind::Visual, &error);
+            const ZVFileList photos = scanStopping(*session, ZVMediaKind::Visual, cancelled, &error);
             result.insert(QStringLiteral("photos"), photos);
             result.insert(QStringLiteral("albums"), asFiles(albumsByFolder<ZVImageAlbum>(photos)));
         }
@@ -89,11 +102,11 @@ void ZVDeviceLibraryJobs::fetchVideoLibrary(const ZVDirectoryFilePtr &camera, co
                                             ZVDeviceClient::LibraryCallback callback)
 {
     auto session = m_session;
-    ZVDeviceSession::run([session, callback, camera, sdCamera] {
+    session->runScan([session, callback, camera, sdCamera](const std::function<bool()> &cancelled) {
         Error error = precheckStorage(*session);
         ZVFileListMap result;
         if (!error) {
-            const ZVFileList all = session->transport()->scanMediaLibrary(ZVMediaKind::Visual, &error);
+            const ZVFileList all = scanStopping(*session, ZVMediaKind::Visual, cancelled, &error);
             ZVFileList videos, cameraVideos, sdcardVideos, others;
             for (const ZVFilePtr &file : all) {
                 if (!std::dynamic_pointer_cast<ZVVideoFile>(file))
@@ -118,11 +131,11 @@ void ZVDeviceLibraryJobs::fetchVideoLibrary(const ZVDirectoryFilePtr &camera, co
 void ZVDeviceLibraryJobs::fetchAudioLibrary(ZVDeviceClient::LibraryCallback callback)
 {
     auto session = m_session;
-    ZVDeviceSession::run([session, callback] {
+    session->runScan([session, callback](const std::function<bool()> &cancelled) {
         Error error = precheckStorage(*session);
         ZVFileListMap result;
         if (!error) {
-            const ZVFileList songs = session->transport()->scanMediaLibrary(ZVMediaKind::Audio, &error);
+            const ZVFileList songs = scanStopping(*session, ZVMediaKind::Audio, cancelled, &error);
             struct Group
             {
                 ZVAlbumPtr entry;

@@ -1,15 +1,21 @@
 #include "zorviacore/ZVDeviceSession.h"
 
 #include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVLogging.h"
 #include "zorviacore/ZVPhoneDirectory.h"
 #include "zorviacore/ZVSimulatedPhone.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QMutexLocker>
 #include <QThreadPool>
 
 using platform::Error;
 
 namespace {
+// How long quitting waits at most for scans to stop.
+constexpr qint64 ScanStopWaitMs = 30000;
+
 // The framework's worker threads. Left alive at exit on purpose: a worker may
 // be waiting for the main thread, which must not wait for it in turn.
 QThreadPool &workers()
@@ -82,6 +88,37 @@ void ZVDeviceSession::end()
     for (const auto &weak : operations)
         if (auto operation = weak.lock())
             operation->cancel();
+    // A scan stops at its next item, which takes moments. The bound only
+    // matters when every worker is held by a job waiting for the main thread,
+    // which cannot answer while it waits here.
+    QElapsedTimer waited;
+    waited.start();
+    QMutexLocker lock(&m_mutex);
+    while (m_scans > 0) {
+        const qint64 left = ScanStopWaitMs - waited.elapsed();
+        if (left <= 0 || !m_scansDone.wait(&m_mutex, QDeadlineTimer(left))) {
+            qCWarning(lcZorvia) << "quitting while" << m_scans << "library scans still run";
+            break;
+        }
+    }
+}
+
+void ZVDeviceSession::runScan(std::function<void(const std::function<bool()> &cancelled)> scan)
+{
+    std::shared_ptr<ZVDeviceSession> self = shared_from_this();
+    {
+        QMutexLocker lock(&m_mutex);
+        ++m_scans;
+    }
+    run([self, scan = std::move(scan)] {
+        // Counted down however the scan returns.
+        const std::shared_ptr<void> done(nullptr, [&self](void *) {
+            QMutexLocker lock(&self->m_mutex);
+            --self->m_scans;
+            self->m_scansDone.wakeAll();
+        });
+        scan([&self] { return self->m_quitting.load(); });
+    });
 }
 
 void ZVDeviceSession::run(std::function<void()> task)

@@ -4,7 +4,9 @@
 // ended. Every job first asks precheck(), so a phone that has gone or a client
 // that has quit fails the same way whichever job is asked. Jobs run on the
 // framework's worker pool through run(); the session outlives the client
-// while a job still holds it.
+// while a job still holds it. Scans of the phone's libraries run through
+// runScan(): they stop at the next item once the client ends, and end()
+// returns only after every scan has stopped, so none runs on past a quit.
 
 #include "platform/Error.h"
 #include "zorviacore/ZVDeviceTransport.h"
@@ -14,6 +16,7 @@
 
 #include <QMutex>
 #include <QVariantMap>
+#include <QWaitCondition>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -35,7 +38,8 @@ public:
     ZVOperationPtr track();
     // Reads the phone's information and records it on the device.
     QVariantMap readInfo(platform::Error *error);
-    // Marks the client as ended and cancels its running operations.
+    // Marks the client as ended, cancels its running operations and waits
+    // until every scan it started has stopped.
     void end();
 
     // Where an answer goes: queued to the main thread, or given on the worker.
@@ -48,6 +52,10 @@ public:
     void answer(const QString &path, Delivery delivery,
                 std::function<Value(ZVDeviceTransport &, platform::Error *)> work, Callback callback);
 
+    // Runs a scan of the phone on a worker; cancelled answers true once the
+    // client has ended, and the scan is expected to ask it for every item.
+    void runScan(std::function<void(const std::function<bool()> &cancelled)> scan);
+
     // Runs the task on the framework's worker threads.
     static void run(std::function<void()> task);
     static bool waitForIdle(int timeoutMs);
@@ -58,6 +66,9 @@ private:
     std::atomic<bool> m_quitting{false};
     QMutex m_mutex;
     QList<std::weak_ptr<ZVOperation>> m_operations;
+    // Scans handed to the workers and not yet returned (queued ones included).
+    int m_scans = 0;
+    QWaitCondition m_scansDone;
 };
 
 template <typename Value, typename Callback>

@@ -8,6 +8,10 @@
 //
 // Every call blocks and may run on any thread; the backend is safe to use
 // from several threads at once. Paths are phone paths ("/storage/emulated/0/…").
+// A phone's storage is a confined tree: no call reaches anything outside it,
+// whatever links the phone holds. A name that is not valid UTF-8 keeps its
+// bytes in the path's text (see ZVConfinedTree::decodeName), so every item
+// listed can be named back exactly.
 
 #include "platform/Error.h"
 #include "zorviacore/ZVClipboard.h"
@@ -117,8 +121,11 @@ public:
     virtual bool moveItem(const QString &from, const QString &to, platform::Error *error) = 0;
     virtual bool itemExists(const QString &path) = 0;
 
-    // Every media file of the kind on internal storage and SD card.
-    virtual ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error) = 0;
+    // Every media file of the kind on internal storage and SD card. cancelled
+    // is asked for every item seen; once it answers true the scan stops and
+    // answers nothing.
+    virtual ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
+                                        const std::function<bool()> &cancelled = {}) = 0;
     virtual QVariantMap exifOfFile(const QString &path, platform::Error *error) = 0;
     // A thumbnail no larger than maxSize; null image when the phone has none.
     virtual QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) = 0;

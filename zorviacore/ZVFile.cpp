@@ -1,6 +1,7 @@
 #include "zorviacore/ZVFile.h"
 
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVConfinedTree.h"
 
 #include <QSet>
 
@@ -34,6 +35,11 @@ QString ZVFile::name() const
     if (!m_name.isEmpty())
         return m_name;
     return NSStringZVPath::lastPathComponent(m_path.isEmpty() ? m_uniPath : m_path);
+}
+
+QByteArray ZVFile::rawName() const
+{
+    return ZVConfinedTree::encodeName(name());
 }
 
 bool ZVFile::isEqual(const ZVFile &other) const

@@ -55,8 +55,11 @@ public:
     // A new object of the same class with the same fields (children shared).
     virtual ZVFilePtr copy() const { return std::make_shared<ZVFile>(*this); }
 
-    // Last component of the path (the stored name when set).
+    // Last component of the path (the stored name when set). A name that is
+    // not valid UTF-8 keeps its stray bytes as escape characters
+    // (ZVConfinedTree::decodeName); rawName() gives back its exact bytes.
     QString name() const;
+    QByteArray rawName() const;
     void setName(const QString &name) { m_name = name; }
 
     // Same item: the same path on the phone (or, without one, the same uniPath).

@@ -110,6 +110,12 @@ void ZVFolderWatcher::State::addTree(const QString &path, bool recursive, QList<
         return;
     {
         QMutexLocker lock(&m_mutex);
+        // inotify answers one watch per folder: the same watch for a folder
+        // above this path means the tree loops back into itself (a mount of
+        // a folder inside itself), and it is watched already.
+        const QString earlier = m_watches.value(wd);
+        if (!earlier.isEmpty() && path.startsWith(earlier + QLatin1Char('/')))
+            return;
         m_watches.insert(wd, path);
         m_recursive.insert(wd, recursive);
     }

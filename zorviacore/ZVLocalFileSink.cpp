@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QFile>
@@ -98,7 +99,7 @@ std::unique_ptr<ZVByteSink> ZVLocalFileSink::open(const QString &finalPath, bool
     const QString folder = QFileInfo(finalPath).absolutePath();
     removeStaleTemporaries(folder);
     const QString temp = folder + QLatin1Char('/') + TemporaryPrefix + NSStringZVPath::stringWithNewUUID();
-    const int fd = ::open(QFile::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    const int fd = ::open(ZVConfinedTree::encodeName(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         setErrnoError(error, finalPath);
         return nullptr;
@@ -115,7 +116,7 @@ ZVLocalFileSink::~ZVLocalFileSink()
     if (m_fd >= 0)
         ::close(m_fd);
     if (!m_committed)
-        ::unlink(QFile::encodeName(m_temp).constData());
+        ::unlink(ZVConfinedTree::encodeName(m_temp).constData());
 }
 
 bool ZVLocalFileSink::write(const char *data, qint64 size, Error *error)
@@ -147,8 +148,8 @@ bool ZVLocalFileSink::commit(Error *error)
         return false;
     }
     m_fd = -1;
-    const QByteArray from = QFile::encodeName(m_temp);
-    const QByteArray to = QFile::encodeName(m_final);
+    const QByteArray from = ZVConfinedTree::encodeName(m_temp);
+    const QByteArray to = ZVConfinedTree::encodeName(m_final);
     int result = 0;
     if (m_replace) {
         result = ::rename(from.constData(), to.constData());

@@ -11,7 +11,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -42,6 +41,10 @@ qint64 errnoCode()
     case EROFS:
         return ZVDeviceError::PermissionDenied;
     case ENOENT:
+    case ENOTDIR:
+    // Beyond the storage, or through a link that leaves it: not on the phone.
+    case EXDEV:
+    case ELOOP:
         return ZVDeviceError::NotFound;
     case EEXIST:
         return ZVDeviceError::AlreadyExists;
@@ -96,9 +99,131 @@ private:
     qint64 m_rate;
 };
 
+// Opens a phone file for reading its bytes: a regular file only, so a
+// named pipe or a device placed in the storage never blocks or feeds a read.
+ZVConfinedTree::Fd openRegular(const ZVConfinedTree &tree, const QByteArray &relative, struct stat *st)
+{
+    ZVConfinedTree::Fd fd = tree.open(relative, O_RDONLY | O_NONBLOCK);
+    if (!fd.isValid())
+        return fd;
+    if (::fstat(fd.get(), st) != 0 || !S_ISREG(st->st_mode)) {
+        errno = S_ISDIR(st->st_mode) ? EISDIR : EINVAL;
+        return {};
+    }
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A path through which readers that take a file name read an open
+// descriptor, whatever happens to the name meanwhile.
+QString descriptorPath(const ZVConfinedTree::Fd &fd)
+{
+    return QStringLiteral("/proc/self/fd/%1").arg(fd.get());
+}
+
+// One phone file written under a temporary name in its folder and renamed
+// into place on commit, all relative to the folder's descriptor: the folder
+// was resolved inside the storage, and nothing written follows a link.
+class PhoneSink : public ZVByteSink
+{
+public:
+    static std::unique_ptr<ZVByteSink> open(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
+                                            bool replace, const QDateTime &modified, Error *error)
+    {
+        QByteArray leaf;
+        ZVConfinedTree::Fd folder = tree.openParent(relative, &leaf);
+        if (!folder.isValid()) {
+            setError(error, errnoCode(), path);
+            return nullptr;
+        }
+        const QByteArray temp =
+            ZVConfinedTree::encodeName(ZVSimulatedPhone::TemporaryPrefix + NSStringZVPath::stringWithNewUUID());
+        const int fd =
+            ::openat(folder.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0) {
+            setError(error, errnoCode(), path);
+            return nullptr;
+        }
+        return std::unique_ptr<ZVByteSink>(new PhoneSink(std::move(folder), fd, temp, leaf, path, replace, modified));
+    }
+    ~PhoneSink() override
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed)
+            ::unlinkat(m_folder.get(), m_temp.constData(), 0);
+    }
+    int nativeDescriptor() const override { return m_fd; }
+    bool write(const char *data, qint64 size, Error *error) override
+    {
+        while (size > 0) {
+            const ssize_t done = ::write(m_fd, data, size_t(size));
+            if (done < 0) {
+                if (errno == EINTR)
+                    continue;
+                setError(error, errnoCode(), m_path);
+                return false;
+            }
+            data += done;
+            size -= done;
+        }
+        return true;
+    }
+    bool commit(Error *error) override
+    {
+        if (m_modified.isValid()) {
+            const qint64 ms = m_modified.toMSecsSinceEpoch();
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long((ms % 1000) * 1000000)}};
+            ::futimens(m_fd, times);
+        }
+        const int closed = ::close(m_fd);
+        m_fd = -1;
+        if (closed != 0) {
+            setError(error, errnoCode(), m_path);
+            return false;
+        }
+        int result = 0;
+        if (m_replace) {
+            result = ::renameat(m_folder.get(), m_temp.constData(), m_folder.get(), m_leaf.constData());
+        } else {
+            // A file that appeared under the final name meanwhile stays.
+            result =
+                ::renameat2(m_folder.get(), m_temp.constData(), m_folder.get(), m_leaf.constData(), RENAME_NOREPLACE);
+            if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                result = ::linkat(m_folder.get(), m_temp.constData(), m_folder.get(), m_leaf.constData(), 0);
+                if (result == 0)
+                    ::unlinkat(m_folder.get(), m_temp.constData(), 0);
+            }
+        }
+        if (result != 0) {
+            setError(error, errnoCode(), m_path);
+            return false;
+        }
+        m_committed = true;
+        return true;
+    }
+
+private:
+    PhoneSink(ZVConfinedTree::Fd folder, int fd, QByteArray temp, QByteArray leaf, QString path, bool replace,
+              QDateTime modified)
+        : m_folder(std::move(folder)), m_fd(fd), m_temp(std::move(temp)), m_leaf(std::move(leaf)),
+          m_path(std::move(path)), m_replace(replace), m_modified(std::move(modified))
+    {}
+
+    ZVConfinedTree::Fd m_folder;
+    int m_fd;
+    QByteArray m_temp;
+    QByteArray m_leaf;
+    QString m_path;
+    bool m_replace;
+    QDateTime m_modified;
+    bool m_committed = false;
+};
+
 } // namespace
 
-ZVSimulatedPhone::ZVSimulatedPhone(const QString &folder) : m_folder(folder)
+ZVSimulatedPhone::ZVSimulatedPhone(const QString &folder)
+    : m_folder(folder), m_storage(m_folder.storagePath()), m_sdcard(m_folder.sdcardPath())
 {
     m_serialNumber = m_folder.identity().value(QStringLiteral("serialNumber")).toString();
 }
@@ -202,6 +327,29 @@ bool ZVSimulatedPhone::localPathForPath(const QString &path, QString *localPath,
     return false;
 }
 
+bool ZVSimulatedPhone::place(const QString &path, Place *place, Error *error)
+{
+    const QString clean = standardizedPath(path);
+    if (clean.isEmpty() || !clean.startsWith(QLatin1Char('/'))) {
+        setError(error, ZVDeviceError::InvalidName, path);
+        return false;
+    }
+    place->path = clean;
+    if (isPathUnderRoot(clean, ZVPhoneFolder::InternalStoragePath)) {
+        place->tree = &m_storage;
+        place->relative =
+            ZVConfinedTree::encodeName(relativeStringWithBaseString(clean, ZVPhoneFolder::InternalStoragePath));
+        return true;
+    }
+    if (isPathUnderRoot(clean, ZVPhoneFolder::SDCardPath) && m_folder.hasSDCard()) {
+        place->tree = &m_sdcard;
+        place->relative = ZVConfinedTree::encodeName(relativeStringWithBaseString(clean, ZVPhoneFolder::SDCardPath));
+        return true;
+    }
+    setError(error, ZVDeviceError::NotFound, path);
+    return false;
+}
+
 QString ZVSimulatedPhone::pathForLocalPath(const QString &localPath) const
 {
     if (isPathUnderRoot(localPath, m_folder.storagePath()))
@@ -239,11 +387,11 @@ QVariantMap ZVSimulatedPhone::readDeviceInfo(Error *error)
     const qint64 total = info.value(QStringLiteral("totalDiskSpace")).toLongLong();
     if (!info.contains(QStringLiteral("freeDiskSpace"))) {
         qint64 used = 0;
-        QDirIterator it(m_folder.storagePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            used += it.fileInfo().size();
-        }
+        m_storage.walk({}, [&](const QByteArray &, const QByteArray &, const struct stat &st) {
+            if (S_ISREG(st.st_mode))
+                used += qint64(st.st_size);
+            return true;
+        });
         info.insert(QStringLiteral("freeDiskSpace"), std::max<qint64>(0, total - used / 1024));
     }
     if (m_folder.hasSDCard()) {
@@ -279,32 +427,35 @@ QMap<QString, QVariantMap> ZVSimulatedPhone::readMetaData()
     return m_folder.metaData();
 }
 
-ZVSimulatedPhone::MediaCacheEntry ZVSimulatedPhone::probed(const QString &localPath, qint64 size, qint64 modifiedMs,
+ZVSimulatedPhone::MediaCacheEntry ZVSimulatedPhone::probed(const ZVConfinedTree &tree, const QByteArray &relative,
+                                                           const QString &path, qint64 size, qint64 modifiedMs,
                                                            bool image)
 {
     {
         QMutexLocker lock(&m_mutex);
-        const auto it = m_mediaCache.constFind(localPath);
+        const auto it = m_mediaCache.constFind(path);
         if (it != m_mediaCache.cend() && it->size == size && it->modifiedMs == modifiedMs)
             return *it;
     }
     MediaCacheEntry entry;
     entry.size = size;
     entry.modifiedMs = modifiedMs;
-    if (image)
-        entry.image = ZVMediaProbe::imageInfo(localPath);
-    else
-        entry.audio = ZVMediaProbe::audioInfo(localPath);
+    struct stat st = {};
+    const ZVConfinedTree::Fd fd = openRegular(tree, relative, &st);
+    if (fd.isValid()) {
+        if (image)
+            entry.image = ZVMediaProbe::imageInfo(descriptorPath(fd));
+        else
+            entry.audio = ZVMediaProbe::audioInfo(descriptorPath(fd));
+    }
     QMutexLocker lock(&m_mutex);
-    m_mediaCache.insert(localPath, entry);
+    m_mediaCache.insert(path, entry);
     return entry;
 }
 
-ZVFilePtr ZVSimulatedPhone::makeFile(const QString &localPath, const QString &path)
+ZVFilePtr ZVSimulatedPhone::makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
+                                     const struct stat &st)
 {
-    struct stat st = {};
-    if (::stat(QFile::encodeName(localPath).constData(), &st) != 0)
-        return nullptr;
     const QString ext = pathExtension(path);
     const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
     ZVFilePtr file;
@@ -317,7 +468,7 @@ ZVFilePtr ZVSimulatedPhone::makeFile(const QString &localPath, const QString &pa
         visual->setMediaId(mediaIdForPath(path));
         visual->setAlbumId(mediaIdForPath(stringByDeletingLastPathComponent(path)));
         if (image) {
-            const ZVMediaProbe::ImageInfo info = probed(localPath, st.st_size, modifiedMs, true).image;
+            const ZVMediaProbe::ImageInfo info = probed(tree, relative, path, st.st_size, modifiedMs, true).image;
             visual->setWidth(info.width);
             visual->setHeight(info.height);
             visual->setOrientation(info.orientation);
@@ -326,9 +477,9 @@ ZVFilePtr ZVSimulatedPhone::makeFile(const QString &localPath, const QString &pa
         file = visual;
     } else if (ZVFile::isSupportedAudioExt(ext)) {
         auto song = std::make_shared<ZVAudioFile>(path);
-        const ZVMediaProbe::AudioInfo info = probed(localPath, st.st_size, modifiedMs, false).audio;
+        const ZVMediaProbe::AudioInfo info = probed(tree, relative, path, st.st_size, modifiedMs, false).audio;
         song->setMediaId(mediaIdForPath(path));
-        song->setTitle(info.title.isEmpty() ? QFileInfo(localPath).completeBaseName() : info.title);
+        song->setTitle(info.title.isEmpty() ? QFileInfo(lastPathComponent(path)).completeBaseName() : info.title);
         song->setArtist(info.artist);
         song->setAlbumName(info.album);
         song->setAlbumId(mediaIdForPath(QStringLiteral("album:") + info.album));
@@ -358,38 +509,36 @@ ZVFilePtr ZVSimulatedPhone::makeFile(const QString &localPath, const QString &pa
 
 ZVFilePtr ZVSimulatedPhone::fileAtPath(const QString &path, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return nullptr;
-    ZVFilePtr file = makeFile(local, standardizedPath(path));
-    if (!file) {
+    struct stat st = {};
+    if (!where.tree->stat(where.relative, &st)) {
         setError(error, ZVDeviceError::NotFound, path);
         return nullptr;
     }
+    ZVFilePtr file = makeFile(*where.tree, where.relative, where.path, st);
     applyMetaData(file, readMetaData());
     return file;
 }
 
 ZVFileList ZVSimulatedPhone::filesInDirectory(const QString &path, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return {};
-    QDir dir(local);
-    if (!dir.exists()) {
-        setError(error, QFileInfo(local).exists() ? ZVDeviceError::InvalidName : ZVDeviceError::NotFound, path);
+    QList<ZVConfinedTree::Entry> entries;
+    if (!where.tree->list(where.relative, &entries)) {
+        setError(error, errno == ENOTDIR ? ZVDeviceError::InvalidName : ZVDeviceError::NotFound, path);
         return {};
     }
-    const QString clean = standardizedPath(path);
     ZVFileList files;
     const QMap<QString, QVariantMap> meta = readMetaData();
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
-        if (name.startsWith(TemporaryPrefix))
+    for (const ZVConfinedTree::Entry &entry : std::as_const(entries)) {
+        if (entry.text.startsWith(TemporaryPrefix))
             continue;
-        const QString childPath = stringByAppendingPathComponent(clean, name);
-        ZVFilePtr file = makeFile(dir.filePath(name), childPath);
-        if (!file)
-            continue;
+        ZVFilePtr file = makeFile(*where.tree, ZVConfinedTree::join(where.relative, entry.name),
+                                  stringByAppendingPathComponent(where.path, entry.text), entry.st);
         applyMetaData(file, meta);
         files.append(file);
     }
@@ -398,15 +547,15 @@ ZVFileList ZVSimulatedPhone::filesInDirectory(const QString &path, Error *error)
 
 bool ZVSimulatedPhone::statItem(const QString &path, ZVTransportEntry *entry, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return false;
     struct stat st = {};
-    if (::stat(QFile::encodeName(local).constData(), &st) != 0) {
+    if (!where.tree->stat(where.relative, &st)) {
         setError(error, ZVDeviceError::NotFound, path);
         return false;
     }
-    entry->path = standardizedPath(path);
+    entry->path = where.path;
     entry->isDirectory = S_ISDIR(st.st_mode);
     entry->size = entry->isDirectory ? 0 : qint64(st.st_size);
     return true;
@@ -414,61 +563,55 @@ bool ZVSimulatedPhone::statItem(const QString &path, ZVTransportEntry *entry, Er
 
 QList<ZVTransportEntry> ZVSimulatedPhone::entriesInDirectory(const QString &path, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return {};
-    const QString clean = standardizedPath(path);
+    QList<ZVConfinedTree::Entry> listed;
+    where.tree->list(where.relative, &listed);
     QList<ZVTransportEntry> entries;
-    const QFileInfoList infos =
-        QDir(local).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
-    for (const QFileInfo &info : infos) {
-        if (info.fileName().startsWith(TemporaryPrefix))
+    for (const ZVConfinedTree::Entry &entry : std::as_const(listed)) {
+        if (entry.text.startsWith(TemporaryPrefix))
             continue;
-        entries.append(
-            {stringByAppendingPathComponent(clean, info.fileName()), info.isDir(), info.isDir() ? 0 : info.size()});
+        const bool isDirectory = S_ISDIR(entry.st.st_mode);
+        entries.append({stringByAppendingPathComponent(where.path, entry.text), isDirectory,
+                        isDirectory ? 0 : qint64(entry.st.st_size)});
     }
     return entries;
 }
 
 std::unique_ptr<ZVByteSource> ZVSimulatedPhone::openForReading(const QString &path, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return nullptr;
-    const int fd = ::open(QFile::encodeName(local).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        setError(error, errnoCode(), path);
-        return nullptr;
-    }
     struct stat st = {};
-    ::fstat(fd, &st);
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        setError(error, ZVDeviceError::InvalidName, path);
+    ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
+    if (!fd.isValid()) {
+        setError(error, errno == EISDIR || errno == EINVAL ? ZVDeviceError::InvalidName : errnoCode(), path);
         return nullptr;
     }
-    return std::make_unique<LocalSource>(fd, st, faults().slowBytesPerSecond);
+    return std::make_unique<LocalSource>(fd.release(), st, faults().slowBytesPerSecond);
 }
 
 std::unique_ptr<ZVByteSink> ZVSimulatedPhone::openForWriting(const QString &path, bool replace,
                                                              const QDateTime &modified, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return nullptr;
-    return ZVLocalFileSink::open(local, replace, modified, error);
+    return PhoneSink::open(*where.tree, where.relative, where.path, replace, modified, error);
 }
 
 bool ZVSimulatedPhone::makeDirectory(const QString &path, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return false;
-    if (QFileInfo(local).exists()) {
+    if (where.tree->nameTaken(where.relative)) {
         setError(error, ZVDeviceError::AlreadyExists, path);
         return false;
     }
-    if (!QDir().mkpath(local)) {
+    if (!where.tree->makePath(where.relative)) {
         setError(error, ZVDeviceError::IOFailure, path);
         return false;
     }
@@ -477,16 +620,14 @@ bool ZVSimulatedPhone::makeDirectory(const QString &path, Error *error)
 
 bool ZVSimulatedPhone::removeItem(const QString &path, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return false;
-    const QFileInfo info(local);
-    if (!info.exists() && !info.isSymLink()) {
+    if (!where.tree->nameTaken(where.relative)) {
         setError(error, ZVDeviceError::NotFound, path);
         return false;
     }
-    const bool removed = info.isDir() && !info.isSymLink() ? QDir(local).removeRecursively() : QFile::remove(local);
-    if (!removed) {
+    if (!where.tree->remove(where.relative)) {
         setError(error, ZVDeviceError::PermissionDenied, path);
         return false;
     }
@@ -495,97 +636,106 @@ bool ZVSimulatedPhone::removeItem(const QString &path, Error *error)
 
 bool ZVSimulatedPhone::moveItem(const QString &from, const QString &to, Error *error)
 {
-    QString localFrom;
-    QString localTo;
-    if (!localPathForPath(from, &localFrom, error) || !localPathForPath(to, &localTo, error))
+    Place source;
+    Place target;
+    if (!place(from, &source, error) || !place(to, &target, error))
         return false;
-    if (QFileInfo::exists(localTo)) {
+    if (target.tree->nameTaken(target.relative)) {
         setError(error, ZVDeviceError::AlreadyExists, to);
         return false;
     }
-    if (::rename(QFile::encodeName(localFrom).constData(), QFile::encodeName(localTo).constData()) != 0) {
+    if (!ZVConfinedTree::rename(*source.tree, source.relative, *target.tree, target.relative)) {
         setError(error, errnoCode(), from);
         return false;
     }
     return true;
 }
 
+// Whether the name is taken, also by a link that leads nowhere or outside:
+// nothing may be written over it.
 bool ZVSimulatedPhone::itemExists(const QString &path)
 {
-    QString local;
-    return localPathForPath(path, &local, nullptr) && QFileInfo::exists(local);
+    Place where;
+    return place(path, &where, nullptr) && where.tree->nameTaken(where.relative);
 }
 
-ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error)
+ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled)
 {
     Q_UNUSED(error);
     ZVFileList result;
     const QMap<QString, QVariantMap> meta = readMetaData();
-    QStringList roots{m_folder.storagePath()};
+    QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
     if (m_folder.hasSDCard())
-        roots << m_folder.sdcardPath();
-    for (const QString &root : roots) {
-        QList<QString> pending{root};
-        while (!pending.isEmpty()) {
-            const QString folder = pending.takeFirst();
-            QDir dir(folder);
-            // Folders marked with .nomedia stay out of the media library, as on a phone.
-            if (dir.exists(QStringLiteral(".nomedia")))
-                continue;
-            const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
-            for (const QFileInfo &info : entries) {
-                if (info.isDir()) {
-                    if (!(folder == root && info.fileName() == QStringLiteral("Android")))
-                        pending.append(info.absoluteFilePath());
-                    continue;
-                }
-                const QString ext = info.suffix();
-                const bool wanted = kind == ZVMediaKind::Visual
-                                        ? ZVFile::isSupportedImageExt(ext) || ZVFile::isSupportedVideoExt(ext)
-                                        : ZVFile::isSupportedAudioExt(ext);
-                if (!wanted)
-                    continue;
-                const QString path = pathForLocalPath(info.absoluteFilePath());
-                ZVFilePtr file = makeFile(info.absoluteFilePath(), path);
-                if (!file)
-                    continue;
-                applyMetaData(file, meta);
-                result.append(file);
-            }
-        }
+        roots.append({&m_sdcard, ZVPhoneFolder::SDCardPath});
+    for (const auto &[tree, root] : roots) {
+        // Folders marked with .nomedia stay out of the media library, as on a
+        // phone, and so do hidden folders and the system's own Android folder.
+        const auto enter = [tree = tree](const QByteArray &folder) {
+            return folder != "Android" && !folder.mid(folder.lastIndexOf('/') + 1).startsWith('.') &&
+                   !tree->nameTaken(ZVConfinedTree::join(folder, ".nomedia"));
+        };
+        const auto visit = [&, tree = tree, root = root](const QByteArray &relative, const QByteArray &name,
+                                                         const struct stat &st) {
+            if (cancelled && cancelled())
+                return false;
+            if (!S_ISREG(st.st_mode) || name.startsWith('.'))
+                return true;
+            const QString ext = pathExtension(ZVConfinedTree::decodeName(name));
+            const bool wanted = kind == ZVMediaKind::Visual
+                                    ? ZVFile::isSupportedImageExt(ext) || ZVFile::isSupportedVideoExt(ext)
+                                    : ZVFile::isSupportedAudioExt(ext);
+            if (!wanted)
+                return true;
+            const QString path = stringByAppendingPathComponent(root, ZVConfinedTree::decodeName(relative));
+            ZVFilePtr file = makeFile(*tree, relative, path, st);
+            applyMetaData(file, meta);
+            result.append(file);
+            return true;
+        };
+        if (!tree->walk({}, visit, enter))
+            return {};
     }
     return result;
 }
 
 QVariantMap ZVSimulatedPhone::exifOfFile(const QString &path, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return {};
-    if (!QFileInfo(local).isFile()) {
+    struct stat st = {};
+    const ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
+    if (!fd.isValid()) {
         setError(error, ZVDeviceError::NotFound, path);
         return {};
     }
-    return ZVMediaProbe::exif(local);
+    return ZVMediaProbe::exif(descriptorPath(fd));
 }
 
 QImage ZVSimulatedPhone::thumbnailOfFile(const QString &path, const QSize &maxSize, Error *error)
 {
-    QString local;
-    if (!localPathForPath(path, &local, error))
+    Place where;
+    if (!place(path, &where, error))
         return {};
-    const QFileInfo info(local);
-    if (!info.isFile()) {
+    struct stat st = {};
+    ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
+    if (!fd.isValid()) {
         setError(error, ZVDeviceError::NotFound, path);
         return {};
     }
     // Videos have their poster frame in the folder's .thumbnails, as the
     // phone's media scanner leaves it.
-    QString source = local;
-    if (ZVFile::isSupportedVideoExt(info.suffix()))
-        source =
-            info.absolutePath() + QStringLiteral("/.thumbnails/") + info.completeBaseName() + QStringLiteral(".jpg");
-    QImageReader reader(source);
+    const QString name = lastPathComponent(where.path);
+    if (ZVFile::isSupportedVideoExt(pathExtension(name))) {
+        const qsizetype slash = where.relative.lastIndexOf('/');
+        const QByteArray folder = slash < 0 ? QByteArray() : where.relative.left(slash);
+        const QByteArray poster = ZVConfinedTree::join(
+            folder, ".thumbnails/" + ZVConfinedTree::encodeName(QFileInfo(name).completeBaseName()) + ".jpg");
+        fd = openRegular(*where.tree, poster, &st);
+        if (!fd.isValid())
+            return {};
+    }
+    QImageReader reader(descriptorPath(fd));
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height()))
         reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));

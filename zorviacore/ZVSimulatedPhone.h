@@ -9,7 +9,13 @@
 // Faults written to connection.json take effect on the next call: a lost
 // heartbeat or an unplugged phone fails calls with 27, a time-out with 28,
 // unavailable storage with 43, and a slow transfer limits reading speed.
+//
+// The storage and the SD card are confined trees (ZVConfinedTree): a link that
+// stays inside shows as what it points to, one that leads outside or loops
+// back into a folder above it is not listed and cannot be reached, and the
+// library scan follows no link at all.
 
+#include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceTransport.h"
 #include "zorviacore/ZVMediaProbe.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -57,7 +63,8 @@ public:
     bool removeItem(const QString &path, platform::Error *error) override;
     bool moveItem(const QString &from, const QString &to, platform::Error *error) override;
     bool itemExists(const QString &path) override;
-    ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error) override;
+    ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
+                                const std::function<bool()> &cancelled = {}) override;
     QVariantMap exifOfFile(const QString &path, platform::Error *error) override;
     QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) override;
     bool updateMetaData(const QMap<QString, QVariantMap> &metaData, platform::Error *error) override;
@@ -79,8 +86,19 @@ private:
         QString storageUnavailable; // "", "all" or "sdcard"
         qint64 slowBytesPerSecond = 0;
     };
+    // Where a phone path lies: the tree holding it and the bytes below its root.
+    struct Place
+    {
+        const ZVConfinedTree *tree = nullptr;
+        QByteArray relative;
+        QString path; // the standardized phone path
+    };
+    bool place(const QString &path, Place *place, platform::Error *error);
+
     Faults faults();
-    ZVFilePtr makeFile(const QString &localPath, const QString &path);
+    // The item at relative in tree, described by st (what a link points to).
+    ZVFilePtr makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
+                       const struct stat &st);
     QMap<QString, QVariantMap> readMetaData();
     // Star, rotation and the phone's attribute text of a photo or video.
     void applyMetaData(const ZVFilePtr &file, const QMap<QString, QVariantMap> &metaData) const;
@@ -88,6 +106,8 @@ private:
     void dispatch(const ZVTransportChanges &changes);
 
     ZVPhoneFolder m_folder;
+    ZVConfinedTree m_storage;
+    ZVConfinedTree m_sdcard;
     QString m_serialNumber;
     std::atomic<bool> m_detached{false};
 
@@ -102,9 +122,10 @@ private:
         ZVMediaProbe::AudioInfo audio;
     };
     QHash<QString, MediaCacheEntry> m_mediaCache;
-    // What the probes read of a photo or a song, read again only when the
-    // file's size or modification time changed.
-    MediaCacheEntry probed(const QString &localPath, qint64 size, qint64 modifiedMs, bool image);
+    // What the probes read of a photo or a song (keyed by phone path), read
+    // again only when the file's size or modification time changed.
+    MediaCacheEntry probed(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path, qint64 size,
+                           qint64 modifiedMs, bool image);
     QMap<QString, QVariantMap> m_lastMetaData;
     bool m_lastHeartbeatLost = false;
 

@@ -4,6 +4,7 @@
 #include "platform/Localization.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioFile.h"
+#include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVImageFile.h"
@@ -343,11 +344,12 @@ public:
     {
         return folder + QLatin1Char('/') + name;
     }
-    // A dangling link holds its name as much as a file does.
+    // A dangling link holds its name as much as a file does. Names are
+    // written by their bytes, as the phone lists them.
     bool exists(const QString &path) override
     {
-        const QFileInfo info(path);
-        return info.exists() || info.isSymLink();
+        struct stat st = {};
+        return ::lstat(ZVConfinedTree::encodeName(path).constData(), &st) == 0;
     }
     bool clearOtherKind(const QString &path, bool isDirectory, Error *error) override
     {
@@ -361,7 +363,10 @@ public:
     }
     bool makeFolder(const QString &path, Error *error) override
     {
-        if (QFileInfo(path).isDir() || QDir().mkpath(path))
+        const QByteArray bytes = ZVConfinedTree::encodeName(path);
+        struct stat st = {};
+        if ((::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode)) || ::mkdir(bytes.constData(), 0777) == 0 ||
+            QDir().mkpath(path))
             return true;
         *error = ZVDeviceError::errorWithCode(ZVDeviceError::PermissionDenied, path);
         return false;

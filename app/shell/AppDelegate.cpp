@@ -479,9 +479,11 @@ void AppDelegate::applicationWillTerminate()
         m_audioPlayerHost->removeAudioPlayerObserver();
     TDSleepWatcher::stopShared();
     killAdb();
+    // Ends the phone client's work; when it returns, every library scan it
+    // ran has stopped, so none goes on past the quit.
     if (m_masterWindowController && m_masterWindowController->client())
         m_masterWindowController->client()->cleanUpForQuit();
-    ZVLogger::information(QStringLiteral("Quit: adb stopped"));
+    ZVLogger::information(QStringLiteral("Quit: adb stopped, device scans stopped"));
 }
 
 bool AppDelegate::applicationShouldHandleReopenHasVisibleWindows(bool hasVisibleWindows)

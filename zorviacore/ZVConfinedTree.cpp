@@ -1,0 +1,423 @@
+#include "zorviacore/ZVConfinedTree.h"
+
+#include <QFile>
+#include <QSet>
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> openat2Disabled{false};
+
+using FileId = QPair<quint64, quint64>;
+
+FileId fileId(const struct stat &st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+QList<QByteArray> components(const QByteArray &relative)
+{
+    QList<QByteArray> parts;
+    for (const QByteArray &part : relative.split('/'))
+        if (!part.isEmpty() && part != ".")
+            parts.append(part);
+    return parts;
+}
+
+void appendUtf8(QByteArray *out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out->append(char(cp));
+    } else if (cp < 0x800) {
+        out->append(char(0xC0 | (cp >> 6)));
+        out->append(char(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out->append(char(0xE0 | (cp >> 12)));
+        out->append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out->append(char(0x80 | (cp & 0x3F)));
+    } else {
+        out->append(char(0xF0 | (cp >> 18)));
+        out->append(char(0x80 | ((cp >> 12) & 0x3F)));
+        out->append(char(0x80 | ((cp >> 6) & 0x3F)));
+        out->append(char(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Length of the valid UTF-8 sequence at data[i], or 0 when the byte there
+// starts none (overlong forms and encoded surrogates are not valid).
+int validSequenceLength(const QByteArray &data, qsizetype i)
+{
+    const auto byte = [&](qsizetype k) { return k < data.size() ? uchar(data.at(k)) : 0; };
+    const uchar b = byte(i);
+    int length = 0;
+    uchar low = 0x80;
+    uchar high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        if (b == 0xE0)
+            low = 0xA0;
+        if (b == 0xED)
+            high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        if (b == 0xF0)
+            low = 0x90;
+        if (b == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (byte(i + 1) < low || byte(i + 1) > high)
+        return 0;
+    for (int k = 2; k < length; ++k)
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
+            return 0;
+    return length;
+}
+
+// Reads the entries of an open folder, not following links, in name order.
+QList<ZVConfinedTree::Entry> readFolder(int dirFd)
+{
+    QList<ZVConfinedTree::Entry> entries;
+    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return entries;
+    DIR *dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return entries;
+    }
+    ::rewinddir(dir);
+    while (const dirent *d = ::readdir(dir)) {
+        const QByteArray name(d->d_name);
+        if (name == "." || name == "..")
+            continue;
+        ZVConfinedTree::Entry entry;
+        entry.name = name;
+        if (::fstatat(dirFd, d->d_name, &entry.st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        entry.isLink = S_ISLNK(entry.st.st_mode);
+        entry.text = ZVConfinedTree::decodeName(name);
+        entries.append(entry);
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const ZVConfinedTree::Entry &a, const ZVConfinedTree::Entry &b) { return a.text < b.text; });
+    return entries;
+}
+
+bool removeContents(int dirFd, int depth)
+{
+    // Deeper than any real phone folder: only a mount looping into itself gets here.
+    if (depth > 256) {
+        errno = ELOOP;
+        return false;
+    }
+    bool ok = true;
+    for (const ZVConfinedTree::Entry &entry : readFolder(dirFd)) {
+        if (S_ISDIR(entry.st.st_mode)) {
+            ZVConfinedTree::Fd sub(
+                ::openat(dirFd, entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (!sub.isValid() || !removeContents(sub.get(), depth + 1) ||
+                ::unlinkat(dirFd, entry.name.constData(), AT_REMOVEDIR) != 0)
+                ok = false;
+        } else if (::unlinkat(dirFd, entry.name.constData(), 0) != 0) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+ZVConfinedTree::Fd::~Fd()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+ZVConfinedTree::Fd &ZVConfinedTree::Fd::operator=(Fd &&other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.release();
+    }
+    return *this;
+}
+
+int ZVConfinedTree::Fd::release()
+{
+    return std::exchange(m_fd, -1);
+}
+
+ZVConfinedTree::ZVConfinedTree(QString root) : m_root(std::move(root)) {}
+
+QByteArray ZVConfinedTree::encodeName(const QString &text)
+{
+    QByteArray out;
+    out.reserve(text.size() * 3);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            appendUtf8(&out, QChar::surrogateToUcs4(c, text.at(i + 1).unicode()));
+            ++i;
+        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+            out.append(char(c - 0xDC00));
+        } else if (QChar::isSurrogate(c)) {
+            appendUtf8(&out, 0xFFFD);
+        } else {
+            appendUtf8(&out, c);
+        }
+    }
+    return out;
+}
+
+QString ZVConfinedTree::decodeName(const QByteArray &bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar b = uchar(bytes.at(i));
+        if (b < 0x80) {
+            text.append(QChar(char16_t(b)));
+            ++i;
+            continue;
+        }
+        const int length = validSequenceLength(bytes, i);
+        if (length == 0) {
+            text.append(QChar(char16_t(0xDC00 + b)));
+            ++i;
+            continue;
+        }
+        char32_t cp = b & (0xFF >> (length + 1));
+        for (int k = 1; k < length; ++k)
+            cp = (cp << 6) | (uchar(bytes.at(i + k)) & 0x3F);
+        const char32_t ucs4[1] = {cp};
+        text.append(QString::fromUcs4(ucs4, 1));
+        i += length;
+    }
+    return text;
+}
+
+QByteArray ZVConfinedTree::join(const QByteArray &relative, const QByteArray &name)
+{
+    if (relative.isEmpty())
+        return name;
+    return relative.endsWith('/') ? QByteArray(relative + name) : QByteArray(relative + '/' + name);
+}
+
+void ZVConfinedTree::setOpenat2Disabled(bool disabled)
+{
+    openat2Disabled = disabled;
+}
+
+ZVConfinedTree::Fd ZVConfinedTree::openRoot() const
+{
+    // The root itself is the phone's own folder, chosen by whoever set it up.
+    return Fd(::open(QFile::encodeName(m_root).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+ZVConfinedTree::Fd ZVConfinedTree::open(const QByteArray &relative, int flags, mode_t mode) const
+{
+    const Fd root = openRoot();
+    if (!root.isValid())
+        return {};
+    if (!openat2Disabled) {
+        struct open_how how = {};
+        how.flags = quint64(flags | O_CLOEXEC);
+        how.mode = (flags & O_CREAT) ? mode : 0;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const QByteArray path = relative.isEmpty() ? QByteArray(".") : relative;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            const long fd = ::syscall(SYS_openat2, root.get(), path.constData(), &how, sizeof how);
+            if (fd >= 0)
+                return Fd(int(fd));
+            // EAGAIN: a rename elsewhere raced the check; worth another try.
+            if (errno != EAGAIN)
+                break;
+        }
+        if (errno != ENOSYS)
+            return {};
+        openat2Disabled = true;
+    }
+    // One component at a time; no link is followed, no ".." is taken.
+    const QList<QByteArray> parts = components(relative);
+    if (parts.contains(QByteArray(".."))) {
+        errno = EXDEV;
+        return {};
+    }
+    Fd current(::fcntl(root.get(), F_DUPFD_CLOEXEC, 0));
+    for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+        Fd next(::openat(current.get(), parts.at(i).constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next.isValid())
+            return {};
+        current = std::move(next);
+    }
+    const QByteArray last = parts.isEmpty() ? QByteArray(".") : parts.last();
+    Fd fd(::openat(current.get(), last.constData(), flags | O_NOFOLLOW | O_CLOEXEC, mode));
+    struct stat st = {};
+    if (fd.isValid() && (flags & O_PATH) && ::fstat(fd.get(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        errno = ELOOP;
+        return {};
+    }
+    return fd;
+}
+
+ZVConfinedTree::Fd ZVConfinedTree::openParent(const QByteArray &relative, QByteArray *leaf) const
+{
+    QList<QByteArray> parts = components(relative);
+    if (parts.isEmpty() || parts.last() == "..") {
+        errno = EINVAL;
+        return {};
+    }
+    *leaf = parts.takeLast();
+    return open(parts.join('/'), O_PATH | O_DIRECTORY);
+}
+
+bool ZVConfinedTree::stat(const QByteArray &relative, struct stat *st) const
+{
+    const Fd fd = open(relative, O_PATH);
+    return fd.isValid() && ::fstat(fd.get(), st) == 0;
+}
+
+bool ZVConfinedTree::nameTaken(const QByteArray &relative) const
+{
+    QByteArray leaf;
+    const Fd parent = openParent(relative, &leaf);
+    if (!parent.isValid())
+        return components(relative).isEmpty() && openRoot().isValid();
+    struct stat st = {};
+    return ::fstatat(parent.get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool ZVConfinedTree::list(const QByteArray &relative, QList<Entry> *entries) const
+{
+    const Fd dir = open(relative, O_RDONLY | O_DIRECTORY);
+    if (!dir.isValid())
+        return false;
+    // The listed folder and every folder above it, as reached by this path.
+    QSet<FileId> above;
+    QByteArray prefix;
+    struct stat st = {};
+    if (stat(prefix, &st))
+        above.insert(fileId(st));
+    for (const QByteArray &part : components(relative)) {
+        prefix = join(prefix, part);
+        if (stat(prefix, &st))
+            above.insert(fileId(st));
+    }
+    entries->clear();
+    for (Entry entry : readFolder(dir.get())) {
+        if (entry.isLink && !stat(join(relative, entry.name), &entry.st))
+            continue;
+        if (S_ISDIR(entry.st.st_mode) && above.contains(fileId(entry.st)))
+            continue;
+        entries->append(entry);
+    }
+    return true;
+}
+
+bool ZVConfinedTree::walk(
+    const QByteArray &relative,
+    const std::function<bool(const QByteArray &path, const QByteArray &name, const struct stat &st)> &visit,
+    const std::function<bool(const QByteArray &folder)> &enter) const
+{
+    QSet<FileId> seen;
+    struct stat st = {};
+    if (!stat(relative, &st))
+        return true;
+    seen.insert(fileId(st));
+    QList<QByteArray> pending{relative};
+    while (!pending.isEmpty()) {
+        const QByteArray folder = pending.takeFirst();
+        if (enter && !enter(folder))
+            continue;
+        const Fd dir = open(folder, O_RDONLY | O_DIRECTORY);
+        if (!dir.isValid())
+            continue;
+        for (const Entry &entry : readFolder(dir.get())) {
+            const QByteArray path = join(folder, entry.name);
+            if (!visit(path, entry.name, entry.st))
+                return false;
+            if (S_ISDIR(entry.st.st_mode) && !seen.contains(fileId(entry.st))) {
+                seen.insert(fileId(entry.st));
+                pending.append(path);
+            }
+        }
+    }
+    return true;
+}
+
+bool ZVConfinedTree::makePath(const QByteArray &relative) const
+{
+    QByteArray prefix;
+    for (const QByteArray &part : components(relative)) {
+        prefix = join(prefix, part);
+        QByteArray leaf;
+        const Fd parent = openParent(prefix, &leaf);
+        if (!parent.isValid())
+            return false;
+        if (::mkdirat(parent.get(), leaf.constData(), 0777) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st = {};
+    if (!stat(relative, &st))
+        return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+bool ZVConfinedTree::remove(const QByteArray &relative) const
+{
+    QByteArray leaf;
+    const Fd parent = openParent(relative, &leaf);
+    if (!parent.isValid())
+        return false;
+    struct stat st = {};
+    if (::fstatat(parent.get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlinkat(parent.get(), leaf.constData(), 0) == 0;
+    const Fd dir(::openat(parent.get(), leaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.isValid() || !removeContents(dir.get(), 0))
+        return false;
+    return ::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) == 0;
+}
+
+bool ZVConfinedTree::rename(const ZVConfinedTree &fromTree, const QByteArray &from, const ZVConfinedTree &toTree,
+                            const QByteArray &to)
+{
+    QByteArray fromLeaf;
+    QByteArray toLeaf;
+    const Fd fromParent = fromTree.openParent(from, &fromLeaf);
+    if (!fromParent.isValid())
+        return false;
+    const Fd toParent = toTree.openParent(to, &toLeaf);
+    if (!toParent.isValid())
+        return false;
+    if (::renameat2(fromParent.get(), fromLeaf.constData(), toParent.get(), toLeaf.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    struct stat st = {};
+    if (::fstatat(toParent.get(), toLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromParent.get(), fromLeaf.constData(), toParent.get(), toLeaf.constData()) == 0;
+}

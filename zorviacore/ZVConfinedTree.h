@@ -1,0 +1,101 @@
+#pragma once
+// A folder tree that no operation leaves: every path handed to it is resolved
+// by the kernel beneath the tree's root (openat2 with RESOLVE_BENEATH), so a
+// symbolic link or ".." that leads outside fails instead of reaching the
+// host's own files; a link that stays inside is followed. Operations then act
+// on the descriptor they resolved (reads, listing) or relative to the
+// descriptor of the parent folder (create, rename, delete), so a link swapped
+// in between a check and the act cannot redirect it. Where openat2 is missing
+// the path is walked one component at a time with O_NOFOLLOW, which refuses
+// every link.
+//
+// Names are carried as bytes. Text that shows them decodes UTF-8 and keeps
+// each byte that is not valid UTF-8 as one escape character (U+DC80…U+DCFF),
+// so the text turns back into the very same bytes and two names never share
+// one text.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <sys/stat.h>
+
+class ZVConfinedTree
+{
+public:
+    // An open descriptor, closed with its holder.
+    class Fd
+    {
+    public:
+        Fd() = default;
+        explicit Fd(int fd) : m_fd(fd) {}
+        ~Fd();
+        Fd(Fd &&other) noexcept : m_fd(other.release()) {}
+        Fd &operator=(Fd &&other) noexcept;
+        Fd(const Fd &) = delete;
+        Fd &operator=(const Fd &) = delete;
+        int get() const { return m_fd; }
+        bool isValid() const { return m_fd >= 0; }
+        int release();
+
+    private:
+        int m_fd = -1;
+    };
+
+    // One item of a listing; st describes what a link inside the tree points to.
+    struct Entry
+    {
+        QByteArray name;
+        QString text; // the name as shown
+        struct stat st = {};
+        bool isLink = false;
+    };
+
+    explicit ZVConfinedTree(QString root = {});
+    const QString &root() const { return m_root; }
+
+    // The bytes a name's text stands for, and the text for a name's bytes.
+    static QByteArray encodeName(const QString &text);
+    static QString decodeName(const QByteArray &bytes);
+    // Joins a relative path and a name ("" is the root).
+    static QByteArray join(const QByteArray &relative, const QByteArray &name);
+
+    // Opens relative beneath the root with the open(2) flags; an invalid Fd
+    // with errno set when it cannot be reached from inside (EXDEV, ELOOP …).
+    Fd open(const QByteArray &relative, int flags, mode_t mode = 0) const;
+    // The folder holding relative (a descriptor usable with the *at calls) and
+    // the last name; fails for the root itself.
+    Fd openParent(const QByteArray &relative, QByteArray *leaf) const;
+    // What relative is after resolving it beneath the root.
+    bool stat(const QByteArray &relative, struct stat *st) const;
+    // Whether the name itself is taken (a link that leads outside takes it too).
+    bool nameTaken(const QByteArray &relative) const;
+
+    // The entries of a folder. A link that leads outside or nowhere is left
+    // out, and so is a folder that is the listed folder or one of the folders
+    // above it, so walking the listing never comes back to where it was.
+    bool list(const QByteArray &relative, QList<Entry> *entries) const;
+    // Visits every item below relative (links are items, never followed),
+    // each folder once by device and inode, in name order, folders breadth
+    // first. visit answers whether to go on; enter whether to look inside a
+    // folder. False when visit stopped the walk.
+    bool walk(const QByteArray &relative,
+              const std::function<bool(const QByteArray &path, const QByteArray &name, const struct stat &st)> &visit,
+              const std::function<bool(const QByteArray &folder)> &enter = {}) const;
+
+    // mkdir -p beneath the root.
+    bool makePath(const QByteArray &relative) const;
+    // Removes a file, a link (not what it points to) or a whole folder.
+    bool remove(const QByteArray &relative) const;
+    // Renames between two places of the same or another tree; never replaces.
+    static bool rename(const ZVConfinedTree &fromTree, const QByteArray &from, const ZVConfinedTree &toTree,
+                       const QByteArray &to);
+
+    // For tests: resolve as on a kernel without openat2.
+    static void setOpenat2Disabled(bool disabled);
+
+private:
+    Fd openRoot() const;
+
+    QString m_root;
+};
