@@ -1,5 +1,6 @@
 #include "zorviacore/ZVSimulatedPhone.h"
 
+#include "platform/LocalZone.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioFile.h"
 #include "zorviacore/ZVDeviceError.h"
@@ -59,7 +60,7 @@ qint64 errnoCode()
 
 QDateTime fileDate(const struct timespec &ts)
 {
-    return QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
+    return platform::LocalZone::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
 
 // A phone file read through its descriptor; a slow link reads in small,

@@ -1,6 +1,7 @@
 #include "zorviacore/ZVTransfer.h"
 
 #include "platform/Dispatch.h"
+#include "platform/LocalZone.h"
 #include "platform/Localization.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioFile.h"
@@ -84,8 +85,8 @@ public:
 
 private:
     HostSource(int fd, const struct stat &st)
-        : m_fd(fd), m_size(st.st_size),
-          m_modified(QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000))
+        : m_fd(fd), m_size(st.st_size), m_modified(platform::LocalZone::fromMSecsSinceEpoch(
+                                            qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000))
     {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }

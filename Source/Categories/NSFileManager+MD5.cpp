@@ -2,6 +2,7 @@
 
 #include "Categories/NSObject+Description.h"
 #include "Categories/NSString+MD5.h"
+#include "platform/LocalZone.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -33,8 +34,8 @@ QVariant resourceValue(const struct stat &attributes, const QString &path, const
     if (key == NSURLFileSizeKey)
         return static_cast<qint64>(attributes.st_size);
     if (key == NSURLContentModificationDateKey)
-        return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(attributes.st_mtim.tv_sec) * 1000 +
-                                              attributes.st_mtim.tv_nsec / 1000000);
+        return platform::LocalZone::fromMSecsSinceEpoch(static_cast<qint64>(attributes.st_mtim.tv_sec) * 1000 +
+                                                        attributes.st_mtim.tv_nsec / 1000000);
     return {};
 }
 
