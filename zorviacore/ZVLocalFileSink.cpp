@@ -73,12 +73,27 @@ bool dueForSweep(const QString &folder, qint64 now)
 
 void ZVLocalFileSink::removeStaleTemporaries(const QString &folder)
 {
+    const int fd = ::open(ZVConfinedTree::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    removeStaleTemporariesAt(fd, folder);
+    ::close(fd);
+}
+
+void ZVLocalFileSink::removeStaleTemporariesAt(int folderFd, const QString &folder)
+{
     const qint64 now = platform::Clock::currentMSecsSinceEpoch();
     if (!dueForSweep(folder, now))
         return;
-    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
-    if (!dir)
+    // The listing gets a descriptor of its own (the caller's may be a
+    // path-only one, which cannot be read); the caller's stays open.
+    const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
         return;
+    }
     while (const struct dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (!isTemporaryName(name))

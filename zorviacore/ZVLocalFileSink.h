@@ -32,6 +32,9 @@ public:
     // Removes the stale temporaries of the folder; looks at a folder at most
     // once an hour (open() calls it for the folder it writes to).
     static void removeStaleTemporaries(const QString &folder);
+    // The same for a folder already open (a phone's folder, resolved inside
+    // its storage); the path names it for the once-an-hour rule only.
+    static void removeStaleTemporariesAt(int folderFd, const QString &folder);
 
 private:
     ZVLocalFileSink(int fd, QString temp, QString final, bool replace, QDateTime modified);

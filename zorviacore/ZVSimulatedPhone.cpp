@@ -137,6 +137,10 @@ public:
             setError(error, errnoCode(), path);
             return nullptr;
         }
+        // Temporaries of transfers killed on their way stay no longer than a day.
+        ZVLocalFileSink::removeStaleTemporariesAt(
+            folder.get(),
+            tree.root() + QLatin1Char('/') + ZVConfinedTree::decodeName(relative).section(QLatin1Char('/'), 0, -2));
         const QByteArray temp =
             ZVConfinedTree::encodeName(ZVSimulatedPhone::TemporaryPrefix + NSStringZVPath::stringWithNewUUID());
         const int fd =

@@ -203,7 +203,6 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
 
     // 17: login-item agent (its observers fire once now).
     initLaunchAgent();
-    m_startProcesses.reset();
     step(QStringLiteral("login-item agent set up"));
 
     // 18.
@@ -253,6 +252,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
                  .arg(window->frameGeometry().width())
                  .arg(window->frameGeometry().height()));
     step(QStringLiteral("running processes listed %1 time(s)").arg(platform::ProcessList::listingCount()));
+    m_startProcesses.reset();
 
     // 26: start row.
     if (!m_options.startURL.isEmpty()) {
@@ -951,12 +951,15 @@ void AppDelegate::killAgent()
         return;
     for (qint64 pid : runningProcesses().userProcessesRunning(agentUrl()))
         platform::ProcessList::sendSignal(pid, SIGKILL);
+    // The listing no longer tells the truth about the agent.
+    m_startProcesses.reset();
 }
 
 void AppDelegate::launchAgent()
 {
     if (TDAutostartKeeper::isSandboxed())
         return;
+    m_startProcesses.reset();
     platform::Error error;
     if (!platform::Workspace::launchApplication(agentUrl(), {}, nullptr, &error))
         ZVLogger::error(QStringLiteral("launchAgent error = %1").arg(error.description()));

@@ -179,9 +179,10 @@ private:
     bool m_quitRequested = false;
     bool m_hadAFTRunning = false;
     // Start-up's one listing of the running processes: its checks (earlier
-    // agents, adb, the login-item agent, the other transfer program) read it
-    // instead of listing /proc each; dropped once start-up is done, so later
-    // checks see the processes as they are then.
+    // agents, adb, the login-item agent and the first-launch answer, the
+    // other transfer program) read it instead of listing /proc each; dropped
+    // once the main window is up, so later checks see the processes as they
+    // are then.
     std::optional<platform::ProcessList::Snapshot> m_startProcesses;
     platform::ProcessList::Snapshot runningProcesses() const;
     std::atomic<bool> m_connectionOK = true; // read by the file models' worker threads

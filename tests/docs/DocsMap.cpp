@@ -11,9 +11,9 @@ namespace {
 
 // The folders that hold the system's code and its tests.
 const QStringList sourceFolders = {
-    QStringLiteral("agent"),    QStringLiteral("app"),        QStringLiteral("bench"),    QStringLiteral("network"),
-    QStringLiteral("platform"), QStringLiteral("plugins"),    QStringLiteral("services"), QStringLiteral("Source"),
-    QStringLiteral("tests"),    QStringLiteral("zorviacore"),
+    QStringLiteral("agent"),   QStringLiteral("app"),      QStringLiteral("bench"),      QStringLiteral("network"),
+    QStringLiteral("modules"), QStringLiteral("platform"), QStringLiteral("plugins"),    QStringLiteral("services"),
+    QStringLiteral("Source"),  QStringLiteral("tests"),    QStringLiteral("zorviacore"),
 };
 // This checker's own tests write fixture sources that define and read names on
 // purpose; they describe no part of the system.

@@ -42,8 +42,8 @@ TEST(ProcessListSnapshotTest, OneListingAnswersEveryQuestionAskedOfIt)
 {
     const int before = platform::ProcessList::listingCount();
     const Snapshot snapshot = Snapshot::take();
-    EXPECT_EQ(snapshot.userProcessesRunning(QCoreApplication::applicationFilePath()),
-              (QList<qint64>{qint64(getpid())}));
+    // Other copies of this test program may be running beside it.
+    EXPECT_TRUE(snapshot.userProcessesRunning(QCoreApplication::applicationFilePath()).contains(qint64(getpid())));
     snapshot.userProcessesNamed(QStringLiteral("adb"));
     snapshot.userProcessesNamed(QStringLiteral("TandemoAgent"));
     EXPECT_EQ(platform::ProcessList::listingCount(), before + 1);

@@ -63,6 +63,7 @@ struct Probe
     int stopAtEnumerate = -1;
     std::atomic<int> progressCalls{0};
     std::function<void()> onFirstProgress;
+    std::function<void(const QString &name)> onPre; // on the transfer's thread, before the file is opened
     quint64 count = 0;
     quint64 bytes = 0;
     quint64 lastBytesDone = 0;
@@ -107,7 +108,11 @@ struct Probe
                     if (*value != ZVConflictAnswerNameTooLong)
                         *value = answer;
                 },
-                [this](const QString &) { recorder.note(QStringLiteral("pre")); },
+                [this](const QString &name) {
+                    recorder.note(QStringLiteral("pre"));
+                    if (onPre)
+                        onPre(name);
+                },
                 [this](const ZVFilePtr &, quint64, quint64, quint64 done) { return progress(done); },
                 [this](const QString &hostPath, const QString &devicePath, bool success) {
                     recorder.note(QStringLiteral("post"));
@@ -748,15 +753,27 @@ TEST_F(TransferTest, APipeAmongTheUploadsIsRefusedWithoutWaiting)
     EXPECT_EQ(filesBelow(phone.local(QStringLiteral("Documents"))), QStringList{QStringLiteral("good.txt")});
 }
 
-// An item listed with size 0 that streams without end (a link to /dev/zero)
-// is read no further than the listed size and its margin, then left out with
-// its error; the copy of the others goes on and no temporary stays.
+// An item that keeps streaming past the size it was listed with (a file still
+// being written on the phone; a link to /dev/zero is no longer reachable at
+// all) is read no further than the listed size and its margin, then left out
+// with its error; the copy of the others goes on and no temporary stays.
 TEST_F(TransferTest, AnEndlessItemStopsAtItsListedSizeAndMargin)
 {
     phone.write(QStringLiteral("Download/a.txt"), "a");
-    makeLink(QStringLiteral("/dev/zero"), phone.local(QStringLiteral("Download/zero.bin")));
+    phone.write(QStringLiteral("Download/growing.bin"), QByteArray());
     phone.write(QStringLiteral("Download/z.txt"), "z");
     Probe probe;
+    // It grows well past its margin once it has been measured, just before
+    // it is read.
+    const qint64 grown = ZVTransfer::readLimit(0) * 4;
+    const QString growingPath = phone.local(QStringLiteral("Download/growing.bin"));
+    probe.onPre = [&](const QString &name) {
+        if (name != QStringLiteral("growing.bin"))
+            return;
+        QFile growing(growingPath);
+        if (growing.open(QIODevice::Append))
+            growing.write(QByteArray(int(grown), 'g'));
+    };
     probe.download(phone.client(), {phoneFile(QStringLiteral("Download"))}, host.path());
     ASSERT_TRUE(probe.waitForFinish());
     settle();
