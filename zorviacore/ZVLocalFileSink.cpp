@@ -71,20 +71,10 @@ bool dueForSweep(const QString &folder, qint64 now)
 }
 } // namespace
 
-void ZVLocalFileSink::removeStaleTemporaries(const QString &folder)
+namespace {
+// Removes our temporaries in the open folder that are older than a day.
+void sweepTemporaries(int folderFd, qint64 now)
 {
-    const int fd = ::open(ZVConfinedTree::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    removeStaleTemporariesAt(fd, folder);
-    ::close(fd);
-}
-
-void ZVLocalFileSink::removeStaleTemporariesAt(int folderFd, const QString &folder)
-{
-    const qint64 now = platform::Clock::currentMSecsSinceEpoch();
-    if (!dueForSweep(folder, now))
-        return;
     // The listing gets a descriptor of its own (the caller's may be a
     // path-only one, which cannot be read); the caller's stays open.
     const int listed = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -102,10 +92,30 @@ void ZVLocalFileSink::removeStaleTemporariesAt(int folderFd, const QString &fold
         if (::fstatat(::dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
             continue;
         const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-        if (now - modifiedMs > StaleAfterMs)
+        if (now - modifiedMs > ZVLocalFileSink::StaleAfterMs)
             ::unlinkat(::dirfd(dir), name.constData(), 0);
     }
     ::closedir(dir);
+}
+} // namespace
+
+void ZVLocalFileSink::removeStaleTemporaries(const QString &folder)
+{
+    const qint64 now = platform::Clock::currentMSecsSinceEpoch();
+    if (!dueForSweep(folder, now))
+        return;
+    const int fd = ::open(ZVConfinedTree::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    sweepTemporaries(fd, now);
+    ::close(fd);
+}
+
+void ZVLocalFileSink::removeStaleTemporariesAt(int folderFd, const QString &folder)
+{
+    const qint64 now = platform::Clock::currentMSecsSinceEpoch();
+    if (dueForSweep(folder, now))
+        sweepTemporaries(folderFd, now);
 }
 
 std::unique_ptr<ZVByteSink> ZVLocalFileSink::open(const QString &finalPath, bool replace, const QDateTime &modified,
