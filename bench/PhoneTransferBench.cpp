@@ -10,7 +10,7 @@
 // its spread (lowest to highest), and kept as counters.
 //
 // ZORVIA_BENCH_FILES and ZORVIA_BENCH_ROUNDS shrink the run for a quick look
-// (rounds are at least five).
+// (rounds are at least five; nine when not set).
 
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDirectoryFile.h"
@@ -44,9 +44,12 @@ int fileCount()
     return fromEnv > 0 ? fromEnv : 2000;
 }
 
+// Nine rounds by default: the disk's write-back swings single rounds widely,
+// and the median of five was seen to move by a fifth between two runs.
 int rounds()
 {
-    return std::max(5, qEnvironmentVariableIntValue("ZORVIA_BENCH_ROUNDS"));
+    const int fromEnv = qEnvironmentVariableIntValue("ZORVIA_BENCH_ROUNDS");
+    return fromEnv > 0 ? std::max(5, fromEnv) : 9;
 }
 
 constexpr qint64 kFileSize = 3 * 1024 * 1024;
