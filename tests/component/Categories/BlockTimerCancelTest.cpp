@@ -6,38 +6,47 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace NSTimerVTExtension;
 
 TEST(BlockTimerCancel, CancelFromAnotherThreadMeansTheHandlerNeverRuns)
 {
-    // The race is between the firing on the main thread and the cancel on a
-    // worker; many rounds with the cancel landing just before, at and after
-    // the firing time.
+    // The delay is due at once, so it fires at the main loop's next turn. In
+    // even rounds the cancel is made while the main loop is held (the firing
+    // is pending behind it); in odd rounds while the loop turns, racing the
+    // firing. Many rounds, so the race lands on both sides.
     constexpr int kRounds = 300;
     int lateCalls = 0;
     for (int round = 0; round < kRounds; ++round) {
+        const bool holdLoop = round % 2 == 0;
         std::atomic<bool> cancelReturned = false;
-        QPointer<QTimer> timer = scheduledDelayWithTimeIntervalHandler(0.001, [&] {
+        std::atomic<bool> loopTurning = false;
+        QPointer<QTimer> timer = scheduledDelayWithTimeIntervalHandler(0, [&] {
             if (cancelReturned.load())
                 ++lateCalls;
         });
-        QThread *worker = QThread::create([&, timer, round] {
-            const auto delay = static_cast<unsigned long>((round % 7) * 300);
-            QThread::usleep(delay); // fixed-wait-ok: spreads the cancel over the firing time
+        QThread *worker = QThread::create([&, timer] {
+            while (!holdLoop && !loopTurning.load())
+                QThread::yieldCurrentThread();
             invalidate(timer.data());
             cancelReturned = true;
         });
         worker->start();
-        // Keep the main loop turning so the timer can fire meanwhile.
-        ASSERT_TRUE(testsupport::waitFor([&] { return worker->isFinished(); }));
+        if (holdLoop) {
+            // The main loop turns again only after the cancel has returned.
+            worker->wait();
+        } else {
+            QMetaObject::invokeMethod(
+                qApp, [&] { loopTurning = true; }, Qt::QueuedConnection);
+            ASSERT_TRUE(testsupport::waitFor([&] { return worker->isFinished(); }));
+        }
         delete worker;
         // A later delay, queued behind the cancelled one on the same loop,
         // marks the point by which the cancelled one would have fired.
         bool sentinel = false;
-        scheduledDelayWithTimeIntervalHandler(0.002, [&] { sentinel = true; });
+        scheduledDelayWithTimeIntervalHandler(0, [&] { sentinel = true; });
         ASSERT_TRUE(testsupport::waitFor([&] { return sentinel; }));
     }
     EXPECT_EQ(lateCalls, 0);
@@ -56,25 +65,39 @@ TEST(BlockTimerCancel, AHandlerMayCancelItsOwnRepeatingTimer)
     EXPECT_EQ(calls, 1);
 }
 
+namespace {
+
+// Whether the thread is asleep in the kernel (blocked on a lock, say), read
+// from its /proc entry: the state letter after the name in parentheses.
+bool threadIsAsleep(pid_t tid)
+{
+    const QByteArray stat = testsupport::readFile(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    const qsizetype close = stat.lastIndexOf(')');
+    return close >= 0 && close + 2 < stat.size() && stat.at(close + 2) == 'S';
+}
+
+} // namespace
+
 TEST(BlockTimerCancel, ACancelWaitsForTheHandlerThatIsRunning)
 {
-    // The handler has started when the worker cancels: the cancel returns
-    // only after the handler has finished.
+    // The handler has started when the worker cancels. The handler goes on
+    // until the cancel has either returned (a cancel that does not wait) or
+    // put the worker to sleep waiting for it; only the second may happen.
     std::atomic<bool> started = false;
     std::atomic<bool> cancelling = false;
     std::atomic<bool> cancelReturned = false;
+    std::atomic<pid_t> workerId = 0;
     bool cancelReturnedWhileRunning = true;
-    QPointer<QTimer> timer = scheduledDelayWithTimeIntervalHandler(0.001, [&] {
+    QPointer<QTimer> timer = scheduledDelayWithTimeIntervalHandler(0, [&] {
         started = true;
         while (!cancelling.load())
             QThread::yieldCurrentThread();
-        // Give a cancel that does not wait the time to return.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
-        while (!cancelReturned.load() && std::chrono::steady_clock::now() < until)
+        while (!cancelReturned.load() && !threadIsAsleep(workerId.load()))
             QThread::yieldCurrentThread();
         cancelReturnedWhileRunning = cancelReturned.load();
     });
     QThread *worker = QThread::create([&, timer] {
+        workerId = ::gettid();
         while (!started.load())
             QThread::yieldCurrentThread();
         cancelling = true;
