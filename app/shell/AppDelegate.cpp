@@ -52,6 +52,7 @@
 #include <QNetworkInformation>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QUrl>
 #include <QWidget>
 
@@ -513,17 +514,25 @@ void AppDelegate::preferenceActionSelectedIdentifier(const QString &identifier)
     else
         preferences->displayViewForDefaultIdentifierAnimate(false);
     // It is placed from its starting frame before a page gives it its size,
-    // so on a short screen it can start above the top; keep it on the screen.
+    // so on a short screen it can start above the top; keep it on the screen,
+    // title bar included. Until the window manager has framed the window its
+    // frame margins read as nothing, so the title bar's height is taken from
+    // the style; the client area is placed, which does not depend on when the
+    // window manager answers.
     QWidget *window = preferences->window();
     if (window && window->screen()) {
         const QRect available = window->screen()->availableGeometry();
+        const QRect client = window->geometry();
         const QRect frame = window->frameGeometry();
-        const int x =
-            std::clamp(frame.x(), available.left(), std::max(available.left(), available.right() - frame.width() + 1));
-        const int y =
-            std::clamp(frame.y(), available.top(), std::max(available.top(), available.bottom() - frame.height() + 1));
-        if (QPoint(x, y) != frame.topLeft())
-            window->move(x, y);
+        QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                         frame.bottom() - client.bottom());
+        if (margins.top() <= 0)
+            margins.setTop(window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window));
+        const QRect room = available.marginsRemoved(margins);
+        const int x = std::clamp(client.x(), room.left(), std::max(room.left(), room.right() - client.width() + 1));
+        const int y = std::clamp(client.y(), room.top(), std::max(room.top(), room.bottom() - client.height() + 1));
+        if (QPoint(x, y) != client.topLeft())
+            window->setGeometry(QRect(QPoint(x, y), client.size()));
     }
 }
 

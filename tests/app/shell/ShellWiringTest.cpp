@@ -7,6 +7,8 @@
 #include "shell/AppDelegate.h"
 
 #include <QMainWindow>
+#include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,28 @@ TEST(ShellWiringTest, PreferencesActionShowsThePreferencesWindow)
     QMainWindow *window = ZVPreferenceController::sharedPrefsWindowController()->window();
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(testsupport::waitFor([&] { return window->isVisible(); }));
+}
+
+TEST(ShellWiringTest, PreferencesWindowOpensWithItsTitleBarOnTheScreen)
+{
+    // Over a main window the preferences are placed well above the middle
+    // from a tall starting frame; on a short screen that would put the title
+    // bar above the top edge, out of the user's reach.
+    QMainWindow mainWindow;
+    mainWindow.resize(600, 400);
+    mainWindow.show();
+    AppDelegate delegate;
+    delegate.installPluginPreferencePages();
+    delegate.preferenceAction();
+    QMainWindow *window = ZVPreferenceController::sharedPrefsWindowController()->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->screen(), nullptr);
+    const QRect available = window->screen()->availableGeometry();
+    const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    EXPECT_GE(window->geometry().top(), available.top() + titleBar);
+    EXPECT_GE(window->geometry().left(), available.left());
+    EXPECT_LE(window->geometry().right(), available.right());
+    window->close();
 }
 
 TEST(ShellWiringTest, ShippedAppFolderTableNamesKnownPhoneApps)
