@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSizeF>
 #include <QTimeZone>
 #include <cmath>
@@ -269,8 +270,9 @@ std::optional<QVariantMap> ZVSyncFile::imageInfoWithPath(const QString &path)
     if (properties.isEmpty())
         return std::nullopt;
     // EXIF and GPS properties say where and when a photo was taken: debug only.
-    ZVLogger::debug(QStringLiteral("[file_sync] image properties {path=%1, properties=%2}")
-                        .arg(path, QVariant(properties).toString()));
+    ZVLogger::debug(
+        QStringLiteral("[file_sync] image properties {path=%1, properties=%2}")
+            .arg(path, QString::fromUtf8(QJsonDocument::fromVariant(properties).toJson(QJsonDocument::Compact))));
     QVariantMap info;
     const QVariantMap gps = properties.value(NSImageMetaData::kGPSDictionaryKey).toMap();
     const QString dateStamp = gps.value(NSImageMetaData::kGPSDateStampKey).toString();

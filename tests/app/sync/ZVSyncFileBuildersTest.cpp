@@ -4,6 +4,7 @@
 
 #include "sync/ZVSyncFile.h"
 
+#include "Utils/ZVLogger.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "support/CaseName.h"
@@ -212,6 +213,50 @@ TEST(SyncFileImageInfo, GPSTimeIsUTCAndTheTIFFDateIsLocalAndUnreadableGPSHidesTh
 
     EXPECT_FALSE(ZVSyncFile::imageInfoWithPath(notImage).has_value());
     EXPECT_FALSE(ZVSyncFile::imageInfoWithPath(dir.filePath(QStringLiteral("missing.jpg"))).has_value());
+}
+
+// Everything logged at or above the level while the object lives.
+class LogAtLevel
+{
+public:
+    explicit LogAtLevel(const QString &level) : m_level(ZVLogger::minimumLogLevel())
+    {
+        ZVLogger::setMinimumLogLevel(level);
+        ZVLogger::setFilenameAtFolderPath(QStringLiteral("sync.log"), m_dir.path());
+    }
+    ~LogAtLevel()
+    {
+        ZVLogger::setFilenameAtFolderPath(QString(), QString());
+        ZVLogger::setMinimumLogLevel(m_level);
+    }
+    QString text() const
+    {
+        return QString::fromUtf8(testsupport::readFile(m_dir.filePath(QStringLiteral("sync.log"))));
+    }
+
+private:
+    testsupport::TempDir m_dir;
+    QString m_level;
+};
+
+TEST(SyncFileImageInfo, WhereAndWhenAPhotoWasTakenIsLoggedAtDebugLevelOnly)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.writeFile(
+        QStringLiteral("Photo/ROOT__DIR/DCIM___Camera/IMG_9.jpg"),
+        jpeg(20, 10,
+             {QStringLiteral("2015:05:05 05:05:05"), QStringLiteral("2016:02:29"), QStringLiteral("1/1 2/1 3/1")}));
+    {
+        LogAtLevel log(QStringLiteral("INFORMATION"));
+        ASSERT_NE(ZVSyncFile::localFileWithLocalAbsPath(path), nullptr);
+        ASSERT_TRUE(ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
+            dir.filePath(QStringLiteral("Photo")), true, true));
+        EXPECT_FALSE(log.text().contains(QStringLiteral("2016:02:29"))) << log.text().toStdString();
+        EXPECT_FALSE(log.text().contains(QStringLiteral("2015:05:05"))) << log.text().toStdString();
+    }
+    LogAtLevel debug(QStringLiteral("DEBUG"));
+    ASSERT_NE(ZVSyncFile::localFileWithLocalAbsPath(path), nullptr);
+    EXPECT_TRUE(debug.text().contains(QStringLiteral("2016:02:29")));
 }
 
 // ---- Folder scan ----
