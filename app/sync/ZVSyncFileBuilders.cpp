@@ -24,6 +24,7 @@
 #include <QSizeF>
 #include <QTimeZone>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -116,33 +117,28 @@ QDateTime parsedExifDate(const QString &text, bool utc)
     return platform::LocalZone::fromLocal(plain.date(), plain.time());
 }
 
-// The framework's numbering of kinds ↔ the sync file types.
+// The framework's numbering of kinds ↔ the sync file types (the framework
+// numbers images 2, videos 3 and audio 4).
+constexpr std::pair<qint64, qint64> FrameworkAndSyncTypes[] = {{ZVFile::TypeImage, ZVSyncFile::TypePhoto},
+                                                               {ZVFile::TypeAudio, ZVSyncFile::TypeAudio},
+                                                               {ZVFile::TypeVideo, ZVSyncFile::TypeVideo}};
+
 qint64 syncTypeOfFrameworkType(qint64 type)
 {
-    switch (type) {
-    case ZVFile::TypeImage:
-        return ZVSyncFile::TypePhoto;
-    case ZVFile::TypeAudio:
-        return ZVSyncFile::TypeAudio;
-    case ZVFile::TypeVideo:
-        return ZVSyncFile::TypeVideo;
-    default:
-        return ZVSyncFile::TypeNone;
+    for (const auto &[framework, sync] : FrameworkAndSyncTypes) {
+        if (framework == type)
+            return sync;
     }
+    return ZVSyncFile::TypeNone;
 }
 
 qint64 frameworkTypeOfSyncType(qint64 type)
 {
-    switch (type) {
-    case ZVSyncFile::TypePhoto:
-        return ZVFile::TypeImage;
-    case ZVSyncFile::TypeAudio:
-        return ZVFile::TypeAudio;
-    case ZVSyncFile::TypeVideo:
-        return ZVFile::TypeVideo;
-    default:
-        return ZVFile::TypeOther;
+    for (const auto &[framework, sync] : FrameworkAndSyncTypes) {
+        if (sync == type)
+            return framework;
     }
+    return ZVFile::TypeOther;
 }
 
 quint64 unsignedWhole(double value)
