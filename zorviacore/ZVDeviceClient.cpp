@@ -344,6 +344,13 @@ ZVOperationPtr ZVDeviceClient::
     request.targetFolder = target ? target->path() : QString();
     request.analysis = std::move(analysis);
     request.conflict = std::move(conflict);
+    // A sync puts the computer's version of a photo where the phone's was;
+    // left unanswered, the old bytes would stay and the sync count them sent.
+    if (isSyncScene && !request.conflict)
+        request.conflict = [](const QString &, const QString &, qint32 *answer) {
+            if (*answer == ZVConflictAnswerNone)
+                *answer = ZVConflictAnswerReplace;
+        };
     request.pre = std::move(preupload);
     request.progress = std::move(progress);
     request.post = std::move(postupload);

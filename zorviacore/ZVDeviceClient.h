@@ -39,7 +39,8 @@
 // ZVDeviceError::PhoneGone (44); their callbacks run on a framework thread,
 // except the transfer callbacks, which keep the rules above. A delete with
 // isTrash moves the files into the phone's photo trash instead of removing
-// them.
+// them. A sync-scene upload without a conflict callback replaces a file of the
+// same name.
 
 #include "platform/Callback.h"
 #include "platform/Error.h"

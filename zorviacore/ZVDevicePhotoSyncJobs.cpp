@@ -144,7 +144,7 @@ void ZVDevicePhotoSyncJobs::updateFiles(const ZVFileList &files, bool isSyncScen
     for (const ZVFilePtr &file : files) {
         QVariantMap entry;
         const QString path = file ? standardizedPath(file->path()) : QString();
-        if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) {
+        if (path.isEmpty() || !path.startsWith(QLatin1Char('/')) || path.contains(QChar(u'\0'))) {
             refused = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, file ? file->path() : QString());
             break;
         }

@@ -95,47 +95,49 @@ struct Outcome
     Error error;
 };
 
+// Makes the call with an answer to fill and waits for it.
+template <typename Value, typename Call>
+Value answerOf(const Call &call)
+{
+    auto answer = std::make_shared<Answer<Value>>();
+    call(answer);
+    EXPECT_TRUE(answer->wait());
+    return answer->value();
+}
+
 Listing list(ZVDeviceClient &client, const QString &computer, const ZVFileList &lastFiles = {})
 {
-    auto answer = std::make_shared<Answer<Listing>>();
-    client.execPhotoSyncWithMacUUIDLastFilesCallback(
-        computer, lastFiles, [answer](bool isFirst, const ZVFileList &files, const Error &error) {
-            answer->set({isFirst, files, error});
-        });
-    EXPECT_TRUE(answer->wait());
-    return answer->value();
+    return answerOf<Listing>([&](const auto &answer) {
+        client.execPhotoSyncWithMacUUIDLastFilesCallback(
+            computer, lastFiles, [answer](bool isFirst, const ZVFileList &files, const Error &error) {
+                answer->set({isFirst, files, error});
+            });
+    });
 }
 
-ZVDeviceClient::SuccessCallback into(const std::shared_ptr<Answer<Outcome>> &answer)
+// The answer of one of the calls that answer (success, error).
+template <typename Call>
+Outcome outcomeOf(const Call &call)
 {
-    return [answer](bool success, const Error &error) { answer->set({success, error}); };
-}
-
-Outcome waited(const std::shared_ptr<Answer<Outcome>> &answer)
-{
-    EXPECT_TRUE(answer->wait());
-    return answer->value();
+    return answerOf<Outcome>([&](const auto &answer) {
+        call([answer](bool success, const Error &error) { answer->set({success, error}); });
+    });
 }
 
 Outcome updateFiles(ZVDeviceClient &client, const ZVFileList &files, bool isSyncScene = true)
 {
-    auto answer = std::make_shared<Answer<Outcome>>();
-    client.updateFilesWithFilesIsSyncSceneCallback(files, isSyncScene, into(answer));
-    return waited(answer);
+    return outcomeOf([&](auto done) { client.updateFilesWithFilesIsSyncSceneCallback(files, isSyncScene, done); });
 }
 
 Outcome notifyOver(ZVDeviceClient &client, bool monitorEnabled)
 {
-    auto answer = std::make_shared<Answer<Outcome>>();
-    client.notifyPhotoSyncOverWithSyncMonitorEnabledCallback(monitorEnabled, into(answer));
-    return waited(answer);
+    return outcomeOf(
+        [&](auto done) { client.notifyPhotoSyncOverWithSyncMonitorEnabledCallback(monitorEnabled, done); });
 }
 
 Outcome setMonitor(ZVDeviceClient &client, bool enabled)
 {
-    auto answer = std::make_shared<Answer<Outcome>>();
-    client.updateSyncMonitorSettingWithEnabledCallback(enabled, into(answer));
-    return waited(answer);
+    return outcomeOf([&](auto done) { client.updateSyncMonitorSettingWithEnabledCallback(enabled, done); });
 }
 
 ZVFilePtr photoWithExtData(const QString &path, const QString &extData)
@@ -156,38 +158,36 @@ QVariantMap recordOf(const ZVFilePtr &file)
     return QJsonDocument::fromJson(file ? file->extData().toUtf8() : QByteArray()).toVariant().toMap();
 }
 
-Error deleteOnPhone(ZVDeviceClient &client, const ZVFileList &files, bool isSyncScene, bool isTrash,
-                    const ZVDeviceClient::DeleteProgressCallback &progress = nullptr)
+Error deleteOnPhone(ZVDeviceClient &client, const ZVFileList &files, bool isSyncScene, bool isTrash)
 {
-    auto answer = std::make_shared<Answer<Error>>();
-    client.deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
-        files, isSyncScene, isTrash, false, nullptr, progress, [answer](const Error &error) { answer->set(error); });
-    EXPECT_TRUE(answer->wait());
-    return answer->value();
+    return answerOf<Error>([&](const auto &answer) {
+        client
+            .deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
+                files, isSyncScene, isTrash, false, nullptr, nullptr,
+                [answer](const Error &error) { answer->set(error); });
+    });
 }
 
 Error uploadToPhone(ZVDeviceClient &client, const QString &hostPath, const QString &phoneFolder, bool isSyncScene)
 {
-    auto answer = std::make_shared<Answer<Error>>();
-    client
-        .uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
-            {QUrl::fromLocalFile(hostPath)}, ZVDirectoryFile::directoryWithPath(phoneFolder), isSyncScene, false,
-            nullptr, nullptr, nullptr, [](const QUrl &, quint64, quint64, quint64) { return true; }, nullptr,
-            [answer](const Error &error, quint64, bool) { answer->set(error); });
-    EXPECT_TRUE(answer->wait());
-    return answer->value();
+    return answerOf<Error>([&](const auto &answer) {
+        client
+            .uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+                {QUrl::fromLocalFile(hostPath)}, ZVDirectoryFile::directoryWithPath(phoneFolder), isSyncScene, false,
+                nullptr, nullptr, nullptr, [](const QUrl &, quint64, quint64, quint64) { return true; }, nullptr,
+                [answer](const Error &error, quint64, bool) { answer->set(error); });
+    });
 }
 
 Error downloadFromPhone(ZVDeviceClient &client, const ZVFilePtr &file, const QString &hostFolder, bool isSyncScene)
 {
-    auto answer = std::make_shared<Answer<Error>>();
-    client
-        .downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
-            {file}, QUrl::fromLocalFile(hostFolder), isSyncScene, [](const ZVFilePtr &) { return true; }, nullptr,
-            nullptr, nullptr, [](const ZVFilePtr &, quint64, quint64, quint64) { return true; }, nullptr,
-            [answer](const Error &error, bool) { answer->set(error); });
-    EXPECT_TRUE(answer->wait());
-    return answer->value();
+    return answerOf<Error>([&](const auto &answer) {
+        client
+            .downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
+                {file}, QUrl::fromLocalFile(hostFolder), isSyncScene, [](const ZVFilePtr &) { return true; }, nullptr,
+                nullptr, nullptr, [](const ZVFilePtr &, quint64, quint64, quint64) { return true; }, nullptr,
+                [answer](const Error &error, bool) { answer->set(error); });
+    });
 }
 
 // Collects the paths of monitor notices under every key, from any thread.
@@ -426,6 +426,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ZVDeviceError::NotFound},
         RefusedCase{"Relative", QStringLiteral("DCIM/Camera/a.jpg"), AnyRecord, ZVDeviceError::InvalidName},
         RefusedCase{"Empty", QString(), AnyRecord, ZVDeviceError::InvalidName},
+        RefusedCase{"NulInTheName",
+                    QStringLiteral("/storage/emulated/0/DCIM/Camera/a.jpg") + QChar(u'\0') + QStringLiteral("x"),
+                    AnyRecord, ZVDeviceError::InvalidName},
         RefusedCase{"MissingFile", QStringLiteral("/storage/emulated/0/DCIM/Camera/gone.jpg"), AnyRecord,
                     ZVDeviceError::NotFound},
         RefusedCase{"Folder", QStringLiteral("/storage/emulated/0/DCIM/Camera"), AnyRecord, ZVDeviceError::InvalidName},
@@ -526,6 +529,24 @@ TEST(PhotoSyncTransferTest, SyncSceneUploadAndDownloadCopyTheBytes)
     QFile downloaded(into + QStringLiteral("/IMG_9.jpg"));
     ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
     EXPECT_EQ(downloaded.readAll(), bytes);
+}
+
+TEST(PhotoSyncTransferTest, ASyncUploadReplacesThePhonesVersionWhereAnOrdinaryOneLeavesIt)
+{
+    TestPhone phone;
+    TempDir host;
+    const QString camera = TestPhone::phonePath(QStringLiteral("DCIM/Camera"));
+    phone.write(QStringLiteral("DCIM/Camera/a.jpg"), "phone");
+    const QString local = phone.local(QStringLiteral("DCIM/Camera/a.jpg"));
+    auto bytesOnPhone = [&] {
+        QFile file(local);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    ASSERT_FALSE(uploadToPhone(phone.client(), host.writeFile(QStringLiteral("1/a.jpg"), "ordinary"), camera, false));
+    EXPECT_EQ(bytesOnPhone(), QByteArray("phone"));
+    ASSERT_FALSE(uploadToPhone(phone.client(), host.writeFile(QStringLiteral("2/a.jpg"), "computer"), camera, true));
+    EXPECT_EQ(bytesOnPhone(), QByteArray("computer"));
 }
 
 TEST(PhotoSyncTransferTest, DeletingIntoTheTrashKeepsTheFileAndItsRecordOffTheListing)
