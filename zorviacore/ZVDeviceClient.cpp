@@ -6,6 +6,7 @@
 #include "zorviacore/ZVDeviceInfoJobs.h"
 #include "zorviacore/ZVDeviceLibraryJobs.h"
 #include "zorviacore/ZVDeviceMonitors.h"
+#include "zorviacore/ZVDevicePhotoSyncJobs.h"
 #include "zorviacore/ZVDeviceSession.h"
 #include "zorviacore/ZVDeviceTransferJobs.h"
 #include "zorviacore/ZVTransfer.h"
@@ -19,7 +20,8 @@ ZVDeviceClient::ZVDeviceClient(ZVGenericDevicePtr device, QObject *parent)
       m_libraries(std::make_unique<ZVDeviceLibraryJobs>(m_session)),
       m_folders(std::make_unique<ZVDeviceFolderJobs>(m_session)),
       m_transfers(std::make_unique<ZVDeviceTransferJobs>(m_session)),
-      m_clipboard(std::make_unique<ZVDeviceClipboardJobs>(m_session))
+      m_clipboard(std::make_unique<ZVDeviceClipboardJobs>(m_session)),
+      m_photoSync(std::make_unique<ZVDevicePhotoSyncJobs>(m_session))
 {}
 
 ZVDeviceClient::~ZVDeviceClient()
@@ -215,21 +217,9 @@ ZVOperationPtr ZVDeviceClient::
         UploadConflictCallback conflict, NameCallback preupload, UploadProgressCallback progress,
         PostUploadCallback postupload, UploadFinishCallback finish)
 {
-    Q_UNUSED(needUpdateMediaLibrary); // the phone's media scanner follows its storage by itself
-    ZVTransfer::UploadRequest request;
-    for (const QUrl &url : files) {
-        const QString path = hostPathOf(url);
-        if (!path.isEmpty())
-            request.hostPaths << path;
-    }
-    request.targetFolder = target ? target->path() : QString();
-    request.analysis = std::move(analysis);
-    request.conflict = std::move(conflict);
-    request.pre = std::move(preupload);
-    request.progress = std::move(progress);
-    request.post = std::move(postupload);
-    request.finish = std::move(finish);
-    return m_transfers->upload(std::move(request));
+    return uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+        files, target, false, needUpdateMediaLibrary, std::move(analysis), std::move(conflict), std::move(preupload),
+        std::move(progress), std::move(postupload), std::move(finish));
 }
 
 ZVOperationPtr ZVDeviceClient::
@@ -255,7 +245,6 @@ ZVOperationPtr ZVDeviceClient::
         NameCallback predownload, DownloadProgressCallback progress, PostDownloadExtCallback postdownload,
         DownloadFinishCallback finish)
 {
-    Q_UNUSED(isSyncScene);
     ZVTransfer::DownloadRequest request;
     request.files = files;
     request.hostFolder = hostPathOf(hostFolder);
@@ -266,7 +255,14 @@ ZVOperationPtr ZVDeviceClient::
     request.pre = std::move(predownload);
     request.progress = std::move(progress);
     request.post = std::move(postdownload);
-    request.finish = std::move(finish);
+    // A download changes nothing on the phone; in a sync a phone that is
+    // gone ends the run.
+    if (isSyncScene)
+        request.finish = [finish](const Error &error, bool stopped) {
+            finish(ZVDevicePhotoSyncJobs::syncError(error), stopped);
+        };
+    else
+        request.finish = std::move(finish);
     return m_transfers->download(std::move(request));
 }
 
@@ -299,10 +295,89 @@ ZVOperationPtr ZVDeviceClient::
         const ZVFileList &files, bool isSyncScene, bool isTrash, bool needUpdateMediaLibrary,
         DeleteAnalysisCallback analysis, DeleteProgressCallback progress, ErrorCallback finish)
 {
-    Q_UNUSED(isSyncScene);
-    Q_UNUSED(isTrash);
-    Q_UNUSED(needUpdateMediaLibrary);
-    return m_transfers->remove({files, std::move(analysis), std::move(progress), std::move(finish)});
+    Q_UNUSED(needUpdateMediaLibrary); // the phone's media scanner follows its storage by itself
+    ZVTransfer::DeleteRequest request{files, std::move(analysis), std::move(progress), std::move(finish)};
+    request.toTrash = isTrash;
+    request.bySync = isSyncScene;
+    if (isSyncScene)
+        request.finish = [finish = request.finish](const Error &error) {
+            finish(ZVDevicePhotoSyncJobs::syncError(error));
+        };
+    return m_transfers->remove(std::move(request));
+}
+
+void ZVDeviceClient::execPhotoSyncWithMacUUIDLastFilesCallback(const QString &macUUID, const ZVFileList &lastFiles,
+                                                               PhotoSyncCallback callback)
+{
+    m_photoSync->execPhotoSync(macUUID, lastFiles, std::move(callback));
+}
+
+void ZVDeviceClient::updateFilesWithFilesIsSyncSceneCallback(const ZVFileList &files, bool isSyncScene,
+                                                             SuccessCallback callback)
+{
+    m_photoSync->updateFiles(files, isSyncScene, std::move(callback));
+}
+
+void ZVDeviceClient::notifyPhotoSyncOverWithSyncMonitorEnabledCallback(bool enabled, SuccessCallback callback)
+{
+    m_photoSync->notifyPhotoSyncOver(enabled, std::move(callback));
+}
+
+void ZVDeviceClient::updateSyncMonitorSettingWithEnabledCallback(bool enabled, SuccessCallback callback)
+{
+    m_photoSync->updateSyncMonitorSetting(enabled, std::move(callback));
+}
+
+ZVOperationPtr ZVDeviceClient::
+    uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+        const QList<QUrl> &files, const ZVFilePtr &target, bool isSyncScene, bool needUpdateMediaLibrary,
+        AnalysisCallback analysis, UploadConflictCallback conflict, NameCallback preupload,
+        UploadProgressCallback progress, PostUploadCallback postupload, UploadFinishCallback finish)
+{
+    Q_UNUSED(needUpdateMediaLibrary); // the phone's media scanner follows its storage by itself
+    ZVTransfer::UploadRequest request;
+    for (const QUrl &url : files) {
+        const QString path = hostPathOf(url);
+        if (!path.isEmpty())
+            request.hostPaths << path;
+    }
+    request.targetFolder = target ? target->path() : QString();
+    request.analysis = std::move(analysis);
+    request.conflict = std::move(conflict);
+    // A sync puts the computer's version of a photo where the phone's was;
+    // left unanswered, the old bytes would stay and the sync count them sent.
+    if (isSyncScene && !request.conflict)
+        request.conflict = [](const QString &, const QString &, qint32 *answer) {
+            if (*answer == ZVConflictAnswerNone)
+                *answer = ZVConflictAnswerReplace;
+        };
+    request.pre = std::move(preupload);
+    request.progress = std::move(progress);
+    request.post = std::move(postupload);
+    request.bySync = isSyncScene;
+    if (isSyncScene)
+        request.finish = [finish](const Error &error, quint64 fileCount, bool stopped) {
+            finish(ZVDevicePhotoSyncJobs::syncError(error), fileCount, stopped);
+        };
+    else
+        request.finish = std::move(finish);
+    return m_transfers->upload(std::move(request));
+}
+
+ZVOperationPtr ZVDeviceClient::
+    downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
+        const ZVFileList &files, const QUrl &hostFolder, bool isSyncScene, EnumerateCallback enumerate,
+        AnalysisCallback analysis, DownloadConflictCallback conflict, NameCallback predownload,
+        DownloadProgressCallback progress, PostDownloadCallback postdownload, DownloadFinishCallback finish)
+{
+    PostDownloadExtCallback post;
+    if (postdownload)
+        post = [postdownload](const QString &hostPath, const QString &, bool success) {
+            postdownload(hostPath, success);
+        };
+    return downloadFilesToHostPathNewFilenameIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackExtAndFinishCallback(
+        files, hostFolder, QString(), isSyncScene, std::move(enumerate), std::move(analysis), std::move(conflict),
+        std::move(predownload), std::move(progress), std::move(post), std::move(finish));
 }
 
 QUrl ZVDeviceClient::downloadAudioPlayUrlToLocalPath(const ZVFilePtr &file, const QString &localPath)
