@@ -28,7 +28,9 @@ public:
 
     // Identifies this computer to phones; stable across runs.
     static QString getMacUUID();
-    // Free bytes of the volume holding the user's home folder.
+    // Bytes free to the user on the file system holding the application
+    // support folder (where the photo library and its bin live); 0 when it
+    // cannot be read.
     static double getMacFreeDiskCapacity();
 
     QString serialNumber() const;
