@@ -20,9 +20,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSizeF>
 #include <QTimeZone>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -115,33 +117,28 @@ QDateTime parsedExifDate(const QString &text, bool utc)
     return platform::LocalZone::fromLocal(plain.date(), plain.time());
 }
 
-// The framework's numbering of kinds ↔ the sync file types.
+// The framework's numbering of kinds ↔ the sync file types (the framework
+// numbers images 2, videos 3 and audio 4).
+constexpr std::pair<qint64, qint64> FrameworkAndSyncTypes[] = {{ZVFile::TypeImage, ZVSyncFile::TypePhoto},
+                                                               {ZVFile::TypeAudio, ZVSyncFile::TypeAudio},
+                                                               {ZVFile::TypeVideo, ZVSyncFile::TypeVideo}};
+
 qint64 syncTypeOfFrameworkType(qint64 type)
 {
-    switch (type) {
-    case ZVFile::TypeImage:
-        return ZVSyncFile::TypePhoto;
-    case ZVFile::TypeAudio:
-        return ZVSyncFile::TypeAudio;
-    case ZVFile::TypeVideo:
-        return ZVSyncFile::TypeVideo;
-    default:
-        return ZVSyncFile::TypeNone;
+    for (const auto &[framework, sync] : FrameworkAndSyncTypes) {
+        if (framework == type)
+            return sync;
     }
+    return ZVSyncFile::TypeNone;
 }
 
 qint64 frameworkTypeOfSyncType(qint64 type)
 {
-    switch (type) {
-    case ZVSyncFile::TypePhoto:
-        return ZVFile::TypeImage;
-    case ZVSyncFile::TypeAudio:
-        return ZVFile::TypeAudio;
-    case ZVSyncFile::TypeVideo:
-        return ZVFile::TypeVideo;
-    default:
-        return ZVFile::TypeOther;
+    for (const auto &[framework, sync] : FrameworkAndSyncTypes) {
+        if (sync == type)
+            return framework;
     }
+    return ZVFile::TypeOther;
 }
 
 quint64 unsignedWhole(double value)
@@ -269,8 +266,9 @@ std::optional<QVariantMap> ZVSyncFile::imageInfoWithPath(const QString &path)
     if (properties.isEmpty())
         return std::nullopt;
     // EXIF and GPS properties say where and when a photo was taken: debug only.
-    ZVLogger::debug(QStringLiteral("[file_sync] image properties {path=%1, properties=%2}")
-                        .arg(path, QVariant(properties).toString()));
+    ZVLogger::debug(
+        QStringLiteral("[file_sync] image properties {path=%1, properties=%2}")
+            .arg(path, QString::fromUtf8(QJsonDocument::fromVariant(properties).toJson(QJsonDocument::Compact))));
     QVariantMap info;
     const QVariantMap gps = properties.value(NSImageMetaData::kGPSDictionaryKey).toMap();
     const QString dateStamp = gps.value(NSImageMetaData::kGPSDateStampKey).toString();

@@ -4,6 +4,7 @@
 
 #include "sync/ZVSyncFile.h"
 
+#include "Utils/ZVLogger.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "support/CaseName.h"
@@ -214,6 +215,50 @@ TEST(SyncFileImageInfo, GPSTimeIsUTCAndTheTIFFDateIsLocalAndUnreadableGPSHidesTh
     EXPECT_FALSE(ZVSyncFile::imageInfoWithPath(dir.filePath(QStringLiteral("missing.jpg"))).has_value());
 }
 
+// Everything logged at or above the level while the object lives.
+class LogAtLevel
+{
+public:
+    explicit LogAtLevel(const QString &level) : m_level(ZVLogger::minimumLogLevel())
+    {
+        ZVLogger::setMinimumLogLevel(level);
+        ZVLogger::setFilenameAtFolderPath(QStringLiteral("sync.log"), m_dir.path());
+    }
+    ~LogAtLevel()
+    {
+        ZVLogger::setFilenameAtFolderPath(QString(), QString());
+        ZVLogger::setMinimumLogLevel(m_level);
+    }
+    QString text() const
+    {
+        return QString::fromUtf8(testsupport::readFile(m_dir.filePath(QStringLiteral("sync.log"))));
+    }
+
+private:
+    testsupport::TempDir m_dir;
+    QString m_level;
+};
+
+TEST(SyncFileImageInfo, WhereAndWhenAPhotoWasTakenIsLoggedAtDebugLevelOnly)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.writeFile(
+        QStringLiteral("Photo/ROOT__DIR/DCIM___Camera/IMG_9.jpg"),
+        jpeg(20, 10,
+             {QStringLiteral("2015:05:05 05:05:05"), QStringLiteral("2016:02:29"), QStringLiteral("1/1 2/1 3/1")}));
+    {
+        LogAtLevel log(QStringLiteral("INFORMATION"));
+        ASSERT_NE(ZVSyncFile::localFileWithLocalAbsPath(path), nullptr);
+        ASSERT_TRUE(ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
+            dir.filePath(QStringLiteral("Photo")), true, true));
+        EXPECT_FALSE(log.text().contains(QStringLiteral("2016:02:29"))) << log.text().toStdString();
+        EXPECT_FALSE(log.text().contains(QStringLiteral("2015:05:05"))) << log.text().toStdString();
+    }
+    LogAtLevel debug(QStringLiteral("DEBUG"));
+    ASSERT_NE(ZVSyncFile::localFileWithLocalAbsPath(path), nullptr);
+    EXPECT_TRUE(debug.text().contains(QStringLiteral("2016:02:29")));
+}
+
 // ---- Folder scan ----
 
 class SyncFileFolderScan : public ::testing::Test
@@ -351,6 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExtCase{"all three", R"({"star":true,"orientation":90,"updateTime":2500})", false, false, true, 1, 90, 2500.0},
         ExtCase{"only the time", R"({"updateTime":1700000000})", false, false, true, -1, 9999, 1700000000.0},
+        ExtCase{"an unset star stays unset", R"({"star":-1,"orientation":0})", false, false, true, -1, 0, {}},
         ExtCase{"wrong types", R"({"star":"1","orientation":"90","updateTime":[1]})", false, false, true, -1, 9999, {}},
         ExtCase{"not JSON on a plain file", "oops", false, false, false, 0, 0, {}},
         ExtCase{"not JSON on a photo", "oops", true, true, true, 1, 9999, {}},
