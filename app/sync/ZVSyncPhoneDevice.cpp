@@ -356,13 +356,14 @@ void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &fi
         if (!phonePath.isEmpty())
             target->setPath(parentFolderOf(phonePath));
         const QString mockPath = uniPathForPhonePath(phonePath, roots);
-        const bool inSDCard = mockPath.startsWith(ZVSyncDevice::mockSDCardDirPath());
-        const QString flat = ZVSyncDevice::flatRelativePathWithUniPath(mockPath);
+        // The library keeps the photo of this uniPath at this place; the
+        // mapping refuses any uniPath that would lead out of the library.
+        const std::optional<QString> relative = ZVSyncFile::libraryRelativePathWithUniPath(mockPath);
         const QString source =
-            flat.isEmpty()
-                ? QString()
-                : QDir(ZVSyncMacDevice::sharedInstance()->dirPathWithFileTypeInSDCard(PhotoFileType, inSDCard))
-                      .filePath(flat);
+            relative && !relative->isEmpty()
+                ? ZVSyncMacDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(PhotoFileType) +
+                      QLatin1Char('/') + *relative
+                : QString();
         log(QStringLiteral("upload %1 from %2 to %3").arg(file->uniPath(), source, target->path()));
         if (source.isEmpty()) {
             fail(ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, file->uniPath()));
