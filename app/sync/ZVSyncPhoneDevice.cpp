@@ -357,7 +357,8 @@ void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &fi
             target->setPath(parentFolderOf(phonePath));
         const QString mockPath = uniPathForPhonePath(phonePath, roots);
         const bool inSDCard = mockPath.startsWith(ZVSyncDevice::mockSDCardDirPath());
-        const QString flat = ZVSyncDevice::flatRelativePathWithUniPath(mockPath);
+        const std::optional<QString> relative = ZVSyncFile::libraryRelativePathWithUniPath(mockPath);
+        const QString flat = relative ? NSStringZVPath::stringByDeletingFirstPathComponent(*relative) : QString();
         const QString source =
             flat.isEmpty()
                 ? QString()
