@@ -114,6 +114,18 @@ public:
     void calculateGroup();
 
 private:
+    // The text by which an item is filed and matched: its file's uniPath for a
+    // photo, its file's path otherwise.
+    static QString itemKey(const ZVViewModelPtr &item);
+    // The key by which added and deleted items meet the album file's
+    // children: the path in a video album, the uniPath otherwise.
+    static QString matchKey(const ZVFilePtr &file, bool videoAlbum);
+    // A video album: the model is a video, or its file is a video album.
+    bool isVideoAlbum() const;
+    bool isGrouped() const;
+    // The item's date by the grouping rule, in local time; invalid when none.
+    static QDateTime groupDate(const ZVViewModelPtr &item, qint64 rule);
+    void groupLocked(qint64 rule);
     void sortWithType(qint64 sortType);
     void ensureFileAndChildrenLocked();
     void syncPathDictLocked();

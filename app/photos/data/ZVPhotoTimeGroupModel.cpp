@@ -4,21 +4,50 @@
 
 #include <QMutexLocker>
 
+namespace {
+
+// The text by which a file is matched: its uniPath for a photo, its path otherwise.
+QString fileKey(const ZVViewModelPtr &item, bool image)
+{
+    const ZVFilePtr file = item ? item->zvfile() : ZVFilePtr();
+    if (!file)
+        return QString();
+    return image ? file->uniPath() : file->path();
+}
+
+} // namespace
+
 qint64 ZVPhotoTimeGroupModel::indexOfObject(const ZVViewModelPtr &item) const
 {
-    (void)item;
+    if (!item)
+        return NotFound;
+    const qsizetype same = m_list.indexOf(item);
+    if (same >= 0)
+        return same;
+    const bool image = item->isImage();
+    const QString key = fileKey(item, image);
+    for (qsizetype i = 0; i < m_list.size(); ++i) {
+        if (NSStringPath::isSamePath(fileKey(m_list.at(i), image), key))
+            return i;
+    }
     return NotFound;
 }
 
 bool ZVPhotoTimeGroupModel::containsObject(const ZVViewModelPtr &item) const
 {
-    (void)item;
-    return false;
+    if (!item)
+        return false;
+    if (m_list.contains(item))
+        return true;
+    return containsFilepath(item->path());
 }
 
 bool ZVPhotoTimeGroupModel::containsFilepath(const QString &path) const
 {
-    (void)path;
+    for (const ZVViewModelPtr &element : m_list) {
+        if (element && NSStringPath::isSamePath(element->path(), path))
+            return true;
+    }
     return false;
 }
 
