@@ -84,6 +84,9 @@ public:
 
     // Questions; none takes the lock.
     qint64 totalItemNumber() const { return m_itemlist.size(); }
+    // A range-for over the album runs over its items.
+    ZVViewModelList::const_iterator begin() const { return m_itemlist.cbegin(); }
+    ZVViewModelList::const_iterator end() const { return m_itemlist.cend(); }
     ZVViewModelList childrenViewModels() const { return m_itemlist; }
     qint64 sectionNumber() const;
     qint64 itemNumberForSection(qint64 section) const;
