@@ -12,6 +12,10 @@
 // ordering over precomputed keys (ties keep their order), so a sort never
 // misbehaves whatever the dates, and a grouping pass is one walk.
 //
+// The album's own answers to path(), isDir(), albumId(), description(),
+// childrenViewModels() and setZvfile() stand beside the file model's, which
+// are not virtual: hold the model as a ZVPhotoAlbumViewModelPtr to get them.
+//
 // Threads: every change operation, sort and grouping pass takes the album's
 // lock, which is not re-entrant: an operation releases it before it sorts or
 // regroups, so none takes it twice. The questions read without the lock.
