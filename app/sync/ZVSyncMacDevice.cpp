@@ -5,3 +5,5 @@ ZVSyncMacDevice *ZVSyncMacDevice::sharedInstance()
     static ZVSyncMacDevice *instance = new ZVSyncMacDevice();
     return instance;
 }
+
+ZVSyncMacDevice::ZVSyncMacDevice(QObject *parent) : ZVSyncLocalDevice(QStringLiteral("Mac"), parent) {}

@@ -1,0 +1,102 @@
+#pragma once
+// A sync device whose files lie in its folder tree on this computer and whose
+// star-and-rotation records lie in an SQLite store, metaDatas.db, in its
+// metadata folder. It implements the file operations on disk and the
+// metadata reads and writes; the Mac photo library and its recycle bin are
+// local devices.
+//
+// Guarantees:
+// - Disk and database work runs on the global thread pool; every completion,
+//   success and failure runs on the main thread.
+// - Records are found by the normalised uniPath (mock root unchanged, the
+//   rest lower-cased), always as a bound value; a record with an empty
+//   uniPath is neither written nor returned; a stored row is only updated or
+//   deleted through a non-empty identity.
+// - A star of -1 or a rotation of 9999 keeps what is stored (0 without a
+//   row); a none record deletes the row of its uniPath.
+// - A metadata write reports the first record it could not store.
+// - A file is written atomically (a reader sees the old file or the new one).
+
+#include "sync/ZVSyncDevice.h"
+
+#include <QMutex>
+#include <memory>
+
+class ZVDBCondition;
+class ZVDBModelConvertor;
+class ZVDeviceClient;
+
+class ZVSyncLocalDevice : public ZVSyncDevice
+{
+    Q_OBJECT
+public:
+    explicit ZVSyncLocalDevice(const QString &deviceUUID, QObject *parent = nullptr);
+    ~ZVSyncLocalDevice() override;
+
+    // The metadata folder (device folder / "<title>MetaData") and its store;
+    // every local device keeps one store, the one of type 1, whatever type an
+    // operation names.
+    QString starDirPathWithFileType(qint64 fileType) const;
+    QString starDBPathWithFileType(qint64 fileType) const;
+
+    // The open store, opening it (and making its folder and table) on first
+    // use; null when it cannot be opened, in which case the next call tries
+    // again. Safe from any thread.
+    std::shared_ptr<ZVDBModelConvertor> getConvertor();
+    std::shared_ptr<ZVDBModelConvertor> convertor() const;
+
+    // The Mac path where a phone file of the type lies in this device, or empty
+    // text when the path lies under neither of the client's storage roots or
+    // is refused. Without a client every path counts as internal storage.
+    QString localAbsFilePathWithRemotePathClientType(const QString &remotePath, ZVDeviceClient *client,
+                                                     qint64 fileType) const;
+
+    // The general read behind both metadata reads: rows matching the
+    // condition (all rows without one), keyed by normalised uniPath.
+    void getMetaDataWithFileTypeWhereCompletion(qint64 fileType, const ZVDBCondition &where,
+                                                MetaDataCompletion completion);
+    // The same, synchronously on the calling thread (none when the store
+    // cannot be read).
+    std::optional<MetaDataMap> metaDataWithFileTypeWhere(qint64 fileType, const ZVDBCondition &where);
+    // Writes the records synchronously on the calling thread; the first
+    // failure, or a null error.
+    platform::Error writeMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas);
+
+    void moveFilesWithFilesToDirPathCompletion(const ZVSyncFileList &files, const QString &dirPath,
+                                               MoveCompletion completion) override;
+    void moveFileWithFileToDeviceSuccessFailure(const ZVSyncFilePtr &file, ZVSyncDevice *device, VoidBlock success,
+                                                FailureBlock failure) override;
+    void downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
+                                            FailureBlock failure) override;
+    void uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
+                                                   FileSuccessBlock success, FailureBlock failure) override;
+    void uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncFilePtr &file, ZVSyncDevice *device,
+                                                    FileSuccessBlock success, FailureBlock failure) override;
+    // Hands the file to the recycle bin.
+    void deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
+                                          FailureBlock failure) override;
+    void getMetaDataWithFileTypeUniPathCompletion(qint64 fileType, const QString &uniPath,
+                                                  MetaDataCompletion completion) override;
+    void getMetaDataWithFileTypeCompletion(qint64 fileType, MetaDataCompletion completion) override;
+    void updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(qint64 fileType,
+                                                                  const QList<ZVSyncFileMetaDataPtr> &metaDatas,
+                                                                  bool isSyncScene,
+                                                                  ErrorCompletion completion) override;
+
+    // The error domain of the failures this device reports itself.
+    static inline const QString ErrorDomain = QStringLiteral("ZVSyncLocalDeviceErrorDomain");
+    enum ErrorCode : qint64 {
+        ErrorStoreUnavailable = 1, // the metadata store cannot be opened
+        ErrorRowWriteFailed = 2,   // a record could not be inserted, updated or deleted
+        ErrorRefusedPath = 3,      // a uniPath or phone path that names no place of this device
+        ErrorWriteFailed = 4,      // a file could not be written
+    };
+
+protected:
+    // Whether a record of zero deletion time keeps the stored one (the bin).
+    virtual bool keepsStoredDeletionTime() const { return false; }
+
+private:
+    mutable QMutex m_lock;
+    std::shared_ptr<ZVDBModelConvertor> m_convertor;
+};
