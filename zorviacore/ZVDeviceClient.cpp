@@ -6,6 +6,7 @@
 #include "zorviacore/ZVDeviceInfoJobs.h"
 #include "zorviacore/ZVDeviceLibraryJobs.h"
 #include "zorviacore/ZVDeviceMonitors.h"
+#include "zorviacore/ZVDevicePhotoSyncJobs.h"
 #include "zorviacore/ZVDeviceSession.h"
 #include "zorviacore/ZVDeviceTransferJobs.h"
 #include "zorviacore/ZVTransfer.h"
@@ -19,7 +20,8 @@ ZVDeviceClient::ZVDeviceClient(ZVGenericDevicePtr device, QObject *parent)
       m_libraries(std::make_unique<ZVDeviceLibraryJobs>(m_session)),
       m_folders(std::make_unique<ZVDeviceFolderJobs>(m_session)),
       m_transfers(std::make_unique<ZVDeviceTransferJobs>(m_session)),
-      m_clipboard(std::make_unique<ZVDeviceClipboardJobs>(m_session))
+      m_clipboard(std::make_unique<ZVDeviceClipboardJobs>(m_session)),
+      m_photoSync(std::make_unique<ZVDevicePhotoSyncJobs>(m_session))
 {}
 
 ZVDeviceClient::~ZVDeviceClient()
@@ -303,6 +305,56 @@ ZVOperationPtr ZVDeviceClient::
     Q_UNUSED(isTrash);
     Q_UNUSED(needUpdateMediaLibrary);
     return m_transfers->remove({files, std::move(analysis), std::move(progress), std::move(finish)});
+}
+
+void ZVDeviceClient::execPhotoSyncWithMacUUIDLastFilesCallback(const QString &macUUID, const ZVFileList &lastFiles,
+                                                               PhotoSyncCallback callback)
+{
+    m_photoSync->execPhotoSync(macUUID, lastFiles, std::move(callback));
+}
+
+void ZVDeviceClient::updateFilesWithFilesIsSyncSceneCallback(const ZVFileList &files, bool isSyncScene,
+                                                             SuccessCallback callback)
+{
+    m_photoSync->updateFiles(files, isSyncScene, std::move(callback));
+}
+
+void ZVDeviceClient::notifyPhotoSyncOverWithSyncMonitorEnabledCallback(bool enabled, SuccessCallback callback)
+{
+    m_photoSync->notifyPhotoSyncOver(enabled, std::move(callback));
+}
+
+void ZVDeviceClient::updateSyncMonitorSettingWithEnabledCallback(bool enabled, SuccessCallback callback)
+{
+    m_photoSync->updateSyncMonitorSetting(enabled, std::move(callback));
+}
+
+ZVOperationPtr ZVDeviceClient::
+    uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+        const QList<QUrl> &files, const ZVFilePtr &target, bool isSyncScene, bool needUpdateMediaLibrary,
+        AnalysisCallback analysis, UploadConflictCallback conflict, NameCallback preupload,
+        UploadProgressCallback progress, PostUploadCallback postupload, UploadFinishCallback finish)
+{
+    Q_UNUSED(isSyncScene);
+    return uploadFilesToNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+        files, target, needUpdateMediaLibrary, std::move(analysis), std::move(conflict), std::move(preupload),
+        std::move(progress), std::move(postupload), std::move(finish));
+}
+
+ZVOperationPtr ZVDeviceClient::
+    downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
+        const ZVFileList &files, const QUrl &hostFolder, bool isSyncScene, EnumerateCallback enumerate,
+        AnalysisCallback analysis, DownloadConflictCallback conflict, NameCallback predownload,
+        DownloadProgressCallback progress, PostDownloadCallback postdownload, DownloadFinishCallback finish)
+{
+    PostDownloadExtCallback post;
+    if (postdownload)
+        post = [postdownload](const QString &hostPath, const QString &, bool success) {
+            postdownload(hostPath, success);
+        };
+    return downloadFilesToHostPathNewFilenameIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackExtAndFinishCallback(
+        files, hostFolder, QString(), isSyncScene, std::move(enumerate), std::move(analysis), std::move(conflict),
+        std::move(predownload), std::move(progress), std::move(post), std::move(finish));
 }
 
 QUrl ZVDeviceClient::downloadAudioPlayUrlToLocalPath(const ZVFilePtr &file, const QString &localPath)

@@ -29,6 +29,17 @@
 // Monitors. Registering a monitor of a kind again replaces the earlier block.
 // Library notices map "added", "deleted" and "modified" to file lists;
 // file-change notices map the change-type constants below to file lists.
+//
+// Photo sync. The phone keeps, per computer (by its getMacUUID), whether the
+// two have finished a sync and whether its sync monitor is on. File-change
+// notices are the sync monitor's: they come only while it is on for this
+// computer, and never for what a sync-scene operation wrote, moved or deleted
+// itself (library notices still tell about those). Sync-scene operations
+// without a phone to reach, or whose phone goes while they run, fail with
+// ZVDeviceError::PhoneGone (44); their callbacks run on a framework thread,
+// except the transfer callbacks, which keep the rules above. A delete with
+// isTrash moves the files into the phone's photo trash instead of removing
+// them.
 
 #include "platform/Callback.h"
 #include "platform/Error.h"
@@ -73,6 +84,7 @@ class ZVDeviceLibraryJobs;
 class ZVDeviceFolderJobs;
 class ZVDeviceTransferJobs;
 class ZVDeviceClipboardJobs;
+class ZVDevicePhotoSyncJobs;
 
 class ZVDeviceClient : public QObject
 {
@@ -91,6 +103,9 @@ public:
     using ClipboardsCallback = platform::Callback<void(const QList<ZVClipboardPtr> &entries, const Error &error)>;
     using ClipboardChangeBlock = platform::Callback<void(const QList<ZVClipboardPtr> &entries)>;
     using SuccessCallback = platform::Callback<void(bool success, const Error &error)>;
+    // (whether this computer has not yet finished a sync with the phone, the
+    // phone's photos and videos, error)
+    using PhotoSyncCallback = platform::Callback<void(bool isFirstSync, const ZVFileList &files, const Error &error)>;
 
     using AnalysisCallback = std::function<void(quint64 count, quint64 totalBytes)>;
     using EnumerateCallback = std::function<bool(const ZVFilePtr &file)>;
@@ -123,6 +138,9 @@ public:
 
     // Device information.
     void updateDeviceInfoWithCallback(DeviceInfoCallback callback);
+    // The information with the disk figures read afresh: "freeDiskSpace" and
+    // the other figures in KiB as everywhere, and "freeDiskSpaceMiB",
+    // "sdcardFreeDiskSpaceMiB" in MiB (whole MiB, rounded down).
     void updateDiskspaceInfo(DeviceInfoCallback callback);
 
     // Monitors.
@@ -214,6 +232,36 @@ public:
         const ZVFileList &files, bool isSyncScene, bool isTrash, bool needUpdateMediaLibrary,
         DeleteAnalysisCallback analysis, DeleteProgressCallback progress, ErrorCallback finish);
 
+    // Photo sync. The phone's photos and videos for a sync with the computer
+    // macUUID, each with path, size, uniPath (its phone path), checksum (the
+    // file identity hash) and extData ({"star", "orientation", "updateTime"},
+    // "{}" when the phone keeps nothing for it); lastFiles are the files the
+    // computer recorded after its last sync with the phone.
+    void execPhotoSyncWithMacUUIDLastFilesCallback(const QString &macUUID, const ZVFileList &lastFiles,
+                                                   PhotoSyncCallback callback);
+    // Writes "star", "orientation" and "updateTime" of each file's extData
+    // (JSON) into the phone's records of its photos; a value of the wrong type
+    // is left out. Files are found by path; a file outside the phone's
+    // storage or with extData that is not a JSON object fails the whole call
+    // and nothing is written.
+    void updateFilesWithFilesIsSyncSceneCallback(const ZVFileList &files, bool isSyncScene, SuccessCallback callback);
+    // The end of a sync with this computer: records that the two have synced
+    // and sets the sync monitor to enabled.
+    void notifyPhotoSyncOverWithSyncMonitorEnabledCallback(bool enabled, SuccessCallback callback);
+    void updateSyncMonitorSettingWithEnabledCallback(bool enabled, SuccessCallback callback);
+
+    ZVOperationPtr
+    uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+        const QList<QUrl> &files, const ZVFilePtr &target, bool isSyncScene, bool needUpdateMediaLibrary,
+        AnalysisCallback analysis, UploadConflictCallback conflict, NameCallback preupload,
+        UploadProgressCallback progress, PostUploadCallback postupload, UploadFinishCallback finish);
+
+    ZVOperationPtr
+    downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
+        const ZVFileList &files, const QUrl &hostFolder, bool isSyncScene, EnumerateCallback enumerate,
+        AnalysisCallback analysis, DownloadConflictCallback conflict, NameCallback predownload,
+        DownloadProgressCallback progress, PostDownloadCallback postdownload, DownloadFinishCallback finish);
+
     // Copies a song to a local path for the player and answers its file URL;
     // an empty URL on failure. Blocks; not for the main thread with large files.
     QUrl downloadAudioPlayUrlToLocalPath(const ZVFilePtr &file, const QString &localPath);
@@ -242,4 +290,5 @@ private:
     std::unique_ptr<ZVDeviceFolderJobs> m_folders;
     std::unique_ptr<ZVDeviceTransferJobs> m_transfers;
     std::unique_ptr<ZVDeviceClipboardJobs> m_clipboard;
+    std::unique_ptr<ZVDevicePhotoSyncJobs> m_photoSync;
 };

@@ -30,6 +30,8 @@ QString ZVDeviceError::descriptionKey(qint64 code)
         return QStringLiteral("ZVDeviceError.NameTooLong");
     case StorageUnavailable:
         return QStringLiteral("ZVDeviceError.StorageUnavailable");
+    case PhoneGone:
+        return QStringLiteral("ZVDeviceError.PhoneGone");
     case Unsupported:
         return QStringLiteral("ZVDeviceError.Unsupported");
     default:

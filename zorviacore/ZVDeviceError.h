@@ -1,6 +1,7 @@
 #pragma once
 // The errors of the device framework: one domain, numeric codes that callers
-// test (27 send failure, 28 time-out, 43 storage unavailable) and a localized
+// test (27 send failure, 28 time-out, 43 storage unavailable, 44 phone gone
+// during a photo sync) and a localized
 // description, so that an error can be logged or shown as it stands.
 
 #include "platform/Error.h"
@@ -23,6 +24,8 @@ public:
         Cancelled = 30,
         NameTooLong = 36,
         StorageUnavailable = 43,
+        // A photo-sync operation found no connected phone, or lost it.
+        PhoneGone = 44,
         Unsupported = 45,
     };
 

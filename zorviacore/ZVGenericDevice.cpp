@@ -4,8 +4,10 @@
 #include "platform/SystemInfo.h"
 #include "zorviacore/ZVDeviceTransport.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QMessageAuthenticationCode>
 #include <QMutexLocker>
 #include <QStorageInfo>
 
@@ -18,8 +20,28 @@ ZVGenericDevice::~ZVGenericDevice() = default;
 
 QString ZVGenericDevice::getMacUUID()
 {
-    const QString uuid = platform::SystemInfo::platformUUID();
-    return uuid.isEmpty() ? platform::SystemInfo::hostName() : uuid;
+    static const QString uuid = [] {
+        const QString machineId = platform::SystemInfo::platformUUID();
+        return macUUIDForMachineId(machineId.isEmpty() ? platform::SystemInfo::hostName() : machineId);
+    }();
+    return uuid;
+}
+
+QString ZVGenericDevice::macUUIDForMachineId(const QString &machineId)
+{
+    // The application id: a fixed random 128-bit value of this program. As
+    // for systemd's application-specific machine ids, the machine id keys an
+    // HMAC-SHA256 over the application id, and the first 16 bytes, marked
+    // as a random (version 4) UUID, are the result.
+    static const QByteArray applicationId = QByteArray::fromHex("7c3f9a1e5b2d48c6a0e4d1f28b6c9e35");
+    const QByteArray machineKey = machineId.trimmed().toUpper().toUtf8();
+    QByteArray digest =
+        QMessageAuthenticationCode::hash(applicationId, machineKey, QCryptographicHash::Sha256).left(16);
+    digest[6] = char((digest[6] & 0x0F) | 0x40);
+    digest[8] = char((digest[8] & 0x3F) | 0x80);
+    const QString hex = QString::fromLatin1(digest.toHex()).toUpper();
+    return hex.mid(0, 8) + QLatin1Char('-') + hex.mid(8, 4) + QLatin1Char('-') + hex.mid(12, 4) + QLatin1Char('-') +
+           hex.mid(16, 4) + QLatin1Char('-') + hex.mid(20, 12);
 }
 
 double ZVGenericDevice::getMacFreeDiskCapacity()

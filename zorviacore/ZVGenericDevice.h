@@ -26,9 +26,18 @@ public:
     explicit ZVGenericDevice(QObject *parent = nullptr);
     ~ZVGenericDevice() override;
 
-    // Identifies this computer to phones; stable across runs.
+    // Identifies this computer to phones and servers; stable across runs. It
+    // is a keyed hash of the machine id and this program's own identifier, so the
+    // text that travels to phones and into album names cannot be traced back
+    // to the raw machine id or matched with other programs' identifiers.
+    // Computed once per process.
     static QString getMacUUID();
-    // Free bytes of the volume holding the user's home folder.
+    // The same identifier for a given machine id text (for tests and for a
+    // machine without one, where the host name stands in).
+    static QString macUUIDForMachineId(const QString &machineId);
+    // Bytes free to the user on the file system holding the application
+    // support folder (where the photo library and its bin live); 0 when it
+    // cannot be read.
     static double getMacFreeDiskCapacity();
 
     QString serialNumber() const;

@@ -422,8 +422,19 @@ void ZVSimulatedPhone::applyMetaData(const ZVFilePtr &file, const QMap<QString, 
     const QVariantMap meta = metaData.value(relativeStringWithBaseString(file->path(), storageRoot()));
     if (meta.isEmpty())
         return;
-    visual->setStarred(meta.value(QStringLiteral("star")).toBool());
-    visual->setRotateAngle(meta.value(QStringLiteral("orientation")).toLongLong());
+    // Values of the wrong type are ignored, as a phone's own records may hold
+    // anything. A recorded turn replaces the one the file's tag asks for; 0
+    // is what is written for "no turn recorded", so it leaves the tag's turn.
+    const QVariant star = meta.value(QStringLiteral("star"));
+    if (star.typeId() == QMetaType::Bool || star.typeId() == QMetaType::Double ||
+        star.typeId() == QMetaType::LongLong || star.typeId() == QMetaType::Int)
+        visual->setStarred(star.toDouble() > 0);
+    const QVariant turn = meta.value(QStringLiteral("orientation"));
+    if (turn.typeId() == QMetaType::Double || turn.typeId() == QMetaType::LongLong || turn.typeId() == QMetaType::Int) {
+        const qint64 degrees = ((turn.toLongLong() % 360) + 360) % 360;
+        if (degrees != 0 && degrees % 90 == 0)
+            visual->setRotateAngle(degrees);
+    }
     visual->setExtData(QString::fromUtf8(QJsonDocument::fromVariant(meta).toJson(QJsonDocument::Compact)));
 }
 
@@ -476,7 +487,7 @@ ZVFilePtr ZVSimulatedPhone::makeFile(const ZVConfinedTree &tree, const QByteArra
             const ZVMediaProbe::ImageInfo info = probed(tree, relative, path, st.st_size, modifiedMs, true).image;
             visual->setWidth(info.width);
             visual->setHeight(info.height);
-            visual->setOrientation(info.orientation);
+            visual->setRotateAngle(info.orientation);
             visual->setDateTaken(info.dateTakenMs);
         }
         file = visual;

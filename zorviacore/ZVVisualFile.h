@@ -16,8 +16,9 @@ public:
     ZV_PROPERTY(qint64, albumId, setAlbumId)
     ZV_PROPERTY(qint64, width, setWidth)
     ZV_PROPERTY(qint64, height, setHeight)
-    // Clockwise rotation in degrees as the phone stores it (0, 90, 180, 270).
-    ZV_PROPERTY(qint64, orientation, setOrientation)
+    // Clockwise rotation in degrees that turns the stored picture upright (0,
+    // 90, 180, 270): the turn the phone records for the photo, or else the one
+    // its file's orientation tag asks for. One value under two names.
     ZV_PROPERTY(qint64, rotateAngle, setRotateAngle)
     ZV_PROPERTY(bool, starred, setStarred)
     // Milliseconds since 1970; 0 when unknown.
@@ -26,5 +27,10 @@ public:
     ZV_PROPERTY(qint64, dateTrashed, setDateTrashed)
     // Seconds; 0 for photos.
     ZV_PROPERTY(double, duration, setDuration)
+
+public:
+    // The rotation under its other name: reads and writes `rotateAngle`.
+    qint64 orientation() const { return rotateAngle(); }
+    void setOrientation(qint64 degrees) { setRotateAngle(degrees); }
 };
 using ZVVisualFilePtr = std::shared_ptr<ZVVisualFile>;

@@ -1,23 +1,88 @@
 #pragma once
-// The one sync side that stands for the connected phone; it works through the
-// client of the open phone.
+// The connected phone as one side of a photo sync. It owns no files and no
+// database: everything goes through the device client of the open phone, held
+// weakly and read afresh by every operation, so an unplugged phone is never
+// kept alive by a sync. Identity and storage roots are read from the client on
+// every call. Every block runs on the main thread. An operation that finds no
+// client (or loses it before the phone answers) fails at once with the device
+// framework's "not connected" error (code 44), so a run waiting on it always
+// ends; only the metadata write, which the photo page's star path relies on,
+// completes without an error and writes nothing.
 
+#include "platform/Error.h"
 #include "sync/ZVSyncDevice.h"
 
-#include "zorviacore/ZVDeviceClient.h"
-
+#include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ZVDeviceClient;
+class ZVSyncFile;
+class ZVSyncFileMetaData;
+using ZVSyncFilePtr = std::shared_ptr<ZVSyncFile>;
+using ZVSyncFileList = QList<ZVSyncFilePtr>;
+using ZVSyncFileMetaDataPtr = std::shared_ptr<ZVSyncFileMetaData>;
 
 class ZVSyncPhoneDevice : public ZVSyncDevice
 {
     Q_OBJECT
 public:
+    using Error = platform::Error;
+    // (first-sync flag, lower-case uniPath key → phone file, error). With an
+    // error the flag is the largest qint64 and there is no dictionary.
+    using FetchCompletion = std::function<void(
+        qint64 firstSync, const std::optional<QMap<QString, ZVSyncFilePtr>> &files, const Error &error)>;
+    using DataSuccess = std::function<void(const QByteArray &data)>;
+    using FileSuccess = std::function<void(const ZVSyncFilePtr &file)>;
+    using VoidSuccess = std::function<void()>;
+    // A null error where the phone gave none.
+    using Failure = std::function<void(const Error &error)>;
+    using ErrorCompletion = std::function<void(const Error &error)>;
+    using FlagCompletion = std::function<void(bool flag, const Error &error)>;
+
+    // The one phone device of the process, made on first use.
     static ZVSyncPhoneDevice *sharedInstance();
 
-    ZVDeviceClient *client() const { return m_client; }
-    void setClient(ZVDeviceClient *client) { m_client = client; }
+    ZVDeviceClient *client() const;
+    void setClient(ZVDeviceClient *client);
+
+    // The change-monitor state the next monitor setting sends; starts false and
+    // keeps its value across bindings.
+    bool syncMonitorEnabled() const { return m_syncMonitorEnabled; }
+    void setSyncMonitorEnabled(bool enabled) { m_syncMonitorEnabled = enabled; }
+
+    // The phone id of the bound client's device; empty without a client.
+    QString deviceUUID() const;
+    // Phone path of the internal-storage root and of the SD-card root, ending
+    // in "/"; empty without a client (and the SD-card one without a card).
+    QString rootDir() const;
+    QString SDCardRootDir() const;
+
+    void fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFileList &lastFiles, FetchCompletion completion);
+    void downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccess success, Failure failure);
+    // The bytes are not sent: what goes to the phone is the Mac library's file
+    // at the record's place.
+    void uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
+                                                   FileSuccess success, Failure failure);
+    void uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccess success, Failure failure);
+    // Moves the phone file to the phone's trash.
+    void requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidSuccess success, Failure failure);
+    // Writes star, orientation and update time of photo records (file type 1)
+    // into the phone's records.
+    void updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(qint64 fileType,
+                                                                  const QList<ZVSyncFileMetaDataPtr> &metaDatas,
+                                                                  bool isSyncScene, ErrorCompletion completion);
+    void notifyPhotoSyncOverCompletion(FlagCompletion completion);
+    void updateSyncMonitorSettingWithCompletion(FlagCompletion completion);
 
 private:
-    using ZVSyncDevice::ZVSyncDevice;
+    ZVSyncPhoneDevice() = default;
+
     QPointer<ZVDeviceClient> m_client;
+    bool m_syncMonitorEnabled = false;
 };

@@ -85,3 +85,22 @@ QStringList virtualAlbumUniPaths()
 }
 
 } // namespace ZVImageAlbumVirtualAlbum
+
+namespace ZVImageAlbumDebug {
+
+QString description(const ZVImageAlbum &album)
+{
+    QStringList children;
+    for (const ZVFilePtr &child : album.children())
+        children << (child ? child->path() : QStringLiteral("(null)"));
+    return QStringLiteral("ZVImageAlbum %1 %2 images: (%3)")
+        .arg(album.albumId())
+        .arg(album.name(), children.join(QStringLiteral(", ")));
+}
+
+bool isDirectory(const ZVImageAlbum &)
+{
+    return true;
+}
+
+} // namespace ZVImageAlbumDebug

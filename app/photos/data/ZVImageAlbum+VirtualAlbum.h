@@ -4,6 +4,11 @@
 // and recycle bin. The self-taken, panorama, recycle-bin and star album names
 // embed this computer's identity, so each computer keeps its own albums on a
 // phone. Every value is computed on each call and ends in exactly one "/".
+//
+// `ZVImageAlbumDebug` gives an album a readable description for logs and says
+// that an album counts as a folder wherever a file model asks.
+
+#include "zorviacore/ZVImageAlbum.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,3 +37,12 @@ QString garbageAlbumUniPath();
 QStringList virtualAlbumUniPaths();
 
 } // namespace ZVImageAlbumVirtualAlbum
+
+namespace ZVImageAlbumDebug {
+
+// "ZVImageAlbum <albumId> <name> images: (<child path>, …)".
+QString description(const ZVImageAlbum &album);
+// Always true: an album is a folder to the file models.
+bool isDirectory(const ZVImageAlbum &album);
+
+} // namespace ZVImageAlbumDebug

@@ -41,3 +41,19 @@ TEST(VirtualAlbumTest, UniPathsEndInOneSlashWithOneSlashBetweenParts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(VirtualAlbumTest, AnAlbumDescribesItselfForLogs)
+{
+    ZVImageAlbum album(QStringLiteral("/storage/emulated/0/DCIM/Camera"));
+    album.setAlbumId(42);
+    album.setName(QStringLiteral("Camera"));
+    album.setChildren({ZVFile::fileWithPath(QStringLiteral("/storage/emulated/0/DCIM/Camera/a.jpg")),
+                       ZVFile::fileWithPath(QStringLiteral("/storage/emulated/0/DCIM/Camera/b.jpg"))});
+    EXPECT_EQ(ZVImageAlbumDebug::description(album),
+              QStringLiteral("ZVImageAlbum 42 Camera images: (/storage/emulated/0/DCIM/Camera/a.jpg, "
+                             "/storage/emulated/0/DCIM/Camera/b.jpg)"));
+}
+
+} // namespace

@@ -1,0 +1,10 @@
+#include "photos/data/ZVPhotoPreviewConfig.h"
+
+ZVPhotoPreviewConfig::ZVPhotoPreviewConfig()
+{
+    ZVPhotoPreviewConfig::defaultConfig();
+}
+
+ZVPhotoPreviewConfig::~ZVPhotoPreviewConfig() = default;
+
+void ZVPhotoPreviewConfig::defaultConfig() {}

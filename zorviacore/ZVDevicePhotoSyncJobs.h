@@ -1,0 +1,25 @@
+#pragma once
+// The device client's photo sync: the phone's photo list for a sync with its
+// identity hashes and per-photo records, writing stars and rotations into the
+// phone's records, the end-of-sync notice and the sync monitor switch. The
+// phone keeps what it knows of each computer (first sync done, monitor on)
+// itself, so a computer that comes back finds it as it left it. Every answer
+// comes exactly once, on a worker thread; without a phone to reach it is
+// ZVDeviceError::PhoneGone (44), at once.
+
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDeviceSession.h"
+
+class ZVDevicePhotoSyncJobs
+{
+public:
+    explicit ZVDevicePhotoSyncJobs(std::shared_ptr<ZVDeviceSession> session) : m_session(std::move(session)) {}
+
+    void execPhotoSync(const QString &macUUID, const ZVFileList &lastFiles, ZVDeviceClient::PhotoSyncCallback callback);
+    void updateFiles(const ZVFileList &files, bool isSyncScene, ZVDeviceClient::SuccessCallback callback);
+    void notifyPhotoSyncOver(bool monitorEnabled, ZVDeviceClient::SuccessCallback callback);
+    void updateSyncMonitorSetting(bool enabled, ZVDeviceClient::SuccessCallback callback);
+
+private:
+    std::shared_ptr<ZVDeviceSession> m_session;
+};
