@@ -141,6 +141,93 @@ QByteArray readAll(Exiv2::BasicIo &io)
     return out;
 }
 
+// The EXIF of an image file, read from its metadata only; none when the
+// file is no image EXIF can be read from.
+std::optional<Exiv2::ExifData> exifOfFile(const QString &path)
+{
+    quietExiv2();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        Exiv2::ExifData heif;
+        if (ZVImageFormats::readHeifExif(&file, heif))
+            return heif;
+    }
+    try {
+        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
+        if (!image.get())
+            return std::nullopt;
+        image->readMetadata();
+        return image->exifData();
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+// The text of an EXIF entry, trimmed; empty when absent.
+QString exifText(const Exiv2::ExifData &exif, const char *key)
+{
+    const auto entry = exif.findKey(Exiv2::ExifKey(key));
+    if (entry == exif.end() || entry->count() == 0)
+        return {};
+    return QString::fromStdString(entry->toString()).trimmed();
+}
+
+// "HH:mm:ss" of the GPS time stamp (three rationals); empty when it is not
+// three finite values within a day.
+QString gpsTimeText(const Exiv2::ExifData &exif)
+{
+    const auto entry = exif.findKey(Exiv2::ExifKey("Exif.GPSInfo.GPSTimeStamp"));
+    if (entry == exif.end() || entry->count() != 3)
+        return {};
+    double parts[3];
+    for (long i = 0; i < 3; ++i) {
+        const Exiv2::Rational r = entry->toRational(i);
+        if (r.second == 0)
+            return {};
+        parts[i] = double(r.first) / double(r.second);
+    }
+    const int hours = int(std::floor(parts[0]));
+    const int minutes = int(std::floor(parts[1]));
+    const int seconds = int(std::floor(parts[2]));
+    if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 60)
+        return {};
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours, 2, 10, QLatin1Char('0'))
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'));
+}
+
+// Adds the orientation and the "{Exif}", "{TIFF}" and "{GPS}" entries the
+// EXIF holds.
+void addExifProperties(const Exiv2::ExifData &exif, QVariantMap &properties)
+{
+    const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (orientation != exif.end() && orientation->count() > 0)
+        properties.insert(kOrientationKey, int(orientation->toLong()));
+    if (exif.empty())
+        return;
+    QVariantMap exifProperties;
+    const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
+    if (x != exif.end() && x->count() > 0)
+        exifProperties.insert(kExifPixelXDimensionKey, double(x->toLong()));
+    const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
+    if (y != exif.end() && y->count() > 0)
+        exifProperties.insert(kExifPixelYDimensionKey, double(y->toLong()));
+    properties.insert(kExifDictionaryKey, exifProperties);
+    const QString dateTime = exifText(exif, "Exif.Image.DateTime");
+    if (!dateTime.isEmpty())
+        properties.insert(kTIFFDictionaryKey, QVariantMap{{kTIFFDateTimeKey, dateTime}});
+    QVariantMap gps;
+    const QString dateStamp = exifText(exif, "Exif.GPSInfo.GPSDateStamp");
+    if (!dateStamp.isEmpty())
+        gps.insert(kGPSDateStampKey, dateStamp);
+    const QString timeStamp = gpsTimeText(exif);
+    if (!timeStamp.isEmpty())
+        gps.insert(kGPSTimeStampKey, timeStamp);
+    if (!gps.isEmpty())
+        properties.insert(kGPSDictionaryKey, gps);
+}
+
 } // namespace
 
 std::optional<QByteArray> rotatedDataWithImageDataClockwise(const std::optional<QByteArray> &data, bool clockwise)
@@ -208,22 +295,20 @@ QVariantMap imagePropertiesWithSourceData(const QByteArray &data)
         return {};
     QVariantMap properties{{kPixelWidthKey, size.width()}, {kPixelHeightKey, size.height()}};
     const std::optional<Exiv2::ExifData> readExif = exifOfData(data);
-    if (!readExif)
-        return properties;
-    const Exiv2::ExifData &exif = *readExif;
-    const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (orientation != exif.end() && orientation->count() > 0)
-        properties.insert(kOrientationKey, int(orientation->toLong()));
-    if (!exif.empty()) {
-        QVariantMap exifProperties;
-        const auto x = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension"));
-        if (x != exif.end() && x->count() > 0)
-            exifProperties.insert(kExifPixelXDimensionKey, double(x->toLong()));
-        const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
-        if (y != exif.end() && y->count() > 0)
-            exifProperties.insert(kExifPixelYDimensionKey, double(y->toLong()));
-        properties.insert(kExifDictionaryKey, exifProperties);
-    }
+    if (readExif)
+        addExifProperties(*readExif, properties);
+    return properties;
+}
+
+QVariantMap imagePropertiesWithUrl(const QString &path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!reader.canRead() || !size.isValid())
+        return {};
+    QVariantMap properties{{kPixelWidthKey, size.width()}, {kPixelHeightKey, size.height()}};
+    if (const std::optional<Exiv2::ExifData> exif = exifOfFile(path))
+        addExifProperties(*exif, properties);
     return properties;
 }
 

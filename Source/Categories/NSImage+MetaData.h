@@ -7,7 +7,9 @@
 // Image properties are a QVariantMap with the keys of the image service:
 // "Orientation" (1–8, the EXIF meaning), "PixelWidth", "PixelHeight" and,
 // when the image has EXIF data, "{Exif}" holding "PixelXDimension" and
-// "PixelYDimension".
+// "PixelYDimension", "{TIFF}" holding "DateTime" and "{GPS}" holding
+// "DateStamp" ("yyyy:MM:dd") and "TimeStamp" ("HH:mm:ss", whole seconds),
+// each entry only when the image has it.
 
 #include "platform/Error.h"
 
@@ -26,6 +28,11 @@ inline const QString kPixelHeightKey = QStringLiteral("PixelHeight");
 inline const QString kExifDictionaryKey = QStringLiteral("{Exif}");
 inline const QString kExifPixelXDimensionKey = QStringLiteral("PixelXDimension");
 inline const QString kExifPixelYDimensionKey = QStringLiteral("PixelYDimension");
+inline const QString kTIFFDictionaryKey = QStringLiteral("{TIFF}");
+inline const QString kTIFFDateTimeKey = QStringLiteral("DateTime");
+inline const QString kGPSDictionaryKey = QStringLiteral("{GPS}");
+inline const QString kGPSDateStampKey = QStringLiteral("DateStamp");
+inline const QString kGPSTimeStampKey = QStringLiteral("TimeStamp");
 
 inline const QString kEXIFErrorDomain = QStringLiteral("OTLargeImageReadEXIFError");
 constexpr int kEXIFErrorNoSource = 2001;
@@ -45,6 +52,9 @@ QVariantMap rotatedPropertiesWithSourcePropertiesClockwise(const QVariantMap &pr
 std::optional<QByteArray> createImageWithSourceDataProperties(const QByteArray &data, const QVariantMap &properties);
 // The properties of image 0 (empty when the data is no image).
 QVariantMap imagePropertiesWithSourceData(const QByteArray &data);
+// The same for a file, reading its headers and metadata only (not the whole
+// file); empty when nothing there opens as an image.
+QVariantMap imagePropertiesWithUrl(const QString &path);
 
 // A thumbnail whose longer side is at most maxPixelSize, decoded at reduced
 // size; the orientation tag is applied when transform is set. Null when

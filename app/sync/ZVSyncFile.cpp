@@ -1,42 +1,162 @@
 #include "sync/ZVSyncFile.h"
 
+#include "Categories/NSString+Path.h"
 #include "sync/ZVSyncDevice.h"
-#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/NSString+ZVPath.h"
+
+#include <limits>
 
 namespace {
 
-// The path below a storage root, or null when the path is not inside it.
-QString relativeTo(const QString &path, const QString &root)
+const QString UniPathKey = QStringLiteral("uniPath");
+const QString LocalAbsPathKey = QStringLiteral("localAbsPath");
+const QString RemoteAbsPathKey = QStringLiteral("remoteAbsPath");
+const QString ChecksumKey = QStringLiteral("checksum");
+const QString PrefixMD5Key = QStringLiteral("prefixMD5");
+const QString TypeKey = QStringLiteral("type");
+const QString SizeKey = QStringLiteral("size");
+const QString ChangedTypeKey = QStringLiteral("changedType");
+
+// A text of the archive; a value of another type is left out.
+QString archivedText(const QVariantMap &archive, const QString &key)
 {
-    if (root.isEmpty())
-        return {};
-    const QString base = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    return path.startsWith(base) ? path.mid(base.size()) : QString();
+    const QVariant value = archive.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+// A whole number of the archive; a value of another type counts as 0.
+qint64 archivedInteger(const QVariantMap &archive, const QString &key)
+{
+    const QVariant value = archive.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::ULongLong:
+        return value.toULongLong() > quint64(std::numeric_limits<qint64>::max()) ? 0 : value.toLongLong();
+    default:
+        return 0;
+    }
+}
+
+// The mock root a uniPath begins with, or empty.
+QString mockRootOf(const QString &uniPath)
+{
+    if (uniPath.startsWith(ZVSyncDevice::mockRootDirPath()))
+        return ZVSyncDevice::mockRootDirPath();
+    if (uniPath.startsWith(ZVSyncDevice::mockSDCardDirPath()))
+        return ZVSyncDevice::mockSDCardDirPath();
+    return {};
 }
 
 } // namespace
 
-ZVSyncFile ZVSyncFile::transformFromFileClient(const ZVFilePtr &file, ZVDeviceClient *client)
+ZVSyncFile::ZVSyncFile(QObject *parent) : ZVBaseModel(parent) {}
+
+QVariantMap ZVSyncFile::encodeWithCoder() const
 {
-    ZVSyncFile sync;
-    if (!file)
-        return sync;
-    sync.m_path = file->path();
-    sync.m_checksum = file->checksum();
-    sync.m_size = file->size();
-    sync.m_createdDate = file->createdDate();
-    sync.m_modifiedDate = file->modifiedDate();
-    sync.m_uniPath = file->uniPath();
-    if (sync.m_uniPath.isEmpty() && client) {
-        const ZVDirectoryFilePtr sdcard = client->sdcardRootDir();
-        const ZVDirectoryFilePtr root = client->rootDir();
-        const QString onCard = sdcard ? relativeTo(sync.m_path, sdcard->path()) : QString();
-        const QString inside = root ? relativeTo(sync.m_path, root->path()) : QString();
-        if (!onCard.isEmpty())
-            sync.m_uniPath = ZVSyncDevice::mockSDCardDirPath() + onCard;
-        else if (!inside.isEmpty())
-            sync.m_uniPath = ZVSyncDevice::mockRootDirPath() + inside;
+    QVariantMap archive;
+    const auto putText = [&](const QString &key, const QString &value) {
+        if (!value.isNull())
+            archive.insert(key, value);
+    };
+    putText(UniPathKey, m_uniPath);
+    putText(LocalAbsPathKey, m_localAbsPath);
+    putText(RemoteAbsPathKey, m_remoteAbsPath);
+    putText(ChecksumKey, m_checksum);
+    putText(PrefixMD5Key, m_prefixMD5);
+    archive.insert(TypeKey, m_type);
+    archive.insert(SizeKey, m_size);
+    archive.insert(ChangedTypeKey, m_changedType);
+    return archive;
+}
+
+ZVSyncFilePtr ZVSyncFile::initWithCoder(const QVariantMap &archive)
+{
+    auto file = std::make_shared<ZVSyncFile>();
+    file->m_uniPath = archivedText(archive, UniPathKey);
+    file->m_localAbsPath = archivedText(archive, LocalAbsPathKey);
+    file->m_remoteAbsPath = archivedText(archive, RemoteAbsPathKey);
+    file->m_checksum = archivedText(archive, ChecksumKey);
+    file->m_prefixMD5 = archivedText(archive, PrefixMD5Key);
+    file->m_type = archivedInteger(archive, TypeKey);
+    file->m_size = archivedInteger(archive, SizeKey);
+    file->m_changedType = archivedInteger(archive, ChangedTypeKey);
+    return file;
+}
+
+bool ZVSyncFile::isEqual(const ZVSyncFile *other) const
+{
+    if (!other || m_checksum.isEmpty())
+        return false;
+    return m_checksum == other->m_checksum && m_metaData == other->m_metaData;
+}
+
+ZVSyncFilePtr ZVSyncFile::deepCopy() const
+{
+    auto copy = std::make_shared<ZVSyncFile>();
+    copy->m_uniPath = m_uniPath;
+    copy->m_localAbsPath = m_localAbsPath;
+    copy->m_remoteAbsPath = m_remoteAbsPath;
+    copy->m_checksum = m_checksum;
+    copy->m_prefixMD5 = m_prefixMD5;
+    copy->m_type = m_type;
+    copy->m_size = m_size;
+    copy->m_changedType = m_changedType;
+    copy->m_createdDate = m_createdDate;
+    copy->m_modifiedDate = m_modifiedDate;
+    return copy;
+}
+
+QString ZVSyncFile::description() const
+{
+    return QStringLiteral("{uniPath=%1, localAbsPath=%2, remoteAbsPath=%3, checksum=%4, prefixMD5=%5, type=%6, "
+                          "size=%7, changedType=%8, metaData=%9}")
+        .arg(m_uniPath, m_localAbsPath, m_remoteAbsPath, m_checksum, m_prefixMD5)
+        .arg(m_type)
+        .arg(m_size)
+        .arg(m_changedType)
+        .arg(m_metaData ? m_metaData->description() : QStringLiteral("(null)"));
+}
+
+QString ZVSyncFile::titleForType(qint64 type)
+{
+    switch (type) {
+    case TypePhoto:
+        return QStringLiteral("Photo");
+    case TypeAudio:
+        return QStringLiteral("Audio");
+    case TypeVideo:
+        return QStringLiteral("Video");
+    default:
+        return QStringLiteral("Default");
     }
-    sync.m_metaData = ZVSyncFileMetaData::metaDataWithExtData(file->extData());
-    return sync;
+}
+
+QString ZVSyncFile::lowerUniPathForUniPath(const QString &uniPath)
+{
+    if (uniPath.isEmpty())
+        return {};
+    const QString root = mockRootOf(uniPath);
+    if (root.isEmpty())
+        return uniPath.toLower();
+    return NSStringZVPath::stringByAppendingPathComponent(
+        root, NSStringZVPath::stringByDeletingFirstPathComponent(uniPath).toLower());
+}
+
+bool ZVSyncFile::isSameWithUniPath1UniPath2(const QString &uniPath1, const QString &uniPath2)
+{
+    const QString root = mockRootOf(uniPath1);
+    if (root.isEmpty() || mockRootOf(uniPath2) != root)
+        return false;
+    return NSStringPath::isSamePath(NSStringZVPath::stringByDeletingFirstPathComponent(uniPath1).toLower(),
+                                    NSStringZVPath::stringByDeletingFirstPathComponent(uniPath2).toLower());
+}
+
+bool ZVSyncFile::isSameWithEitherOther(const ZVSyncFilePtr &either, const ZVSyncFilePtr &other)
+{
+    if (!either || !other)
+        return !either && !other;
+    return !either->checksum().isEmpty() && either->checksum() == other->checksum();
 }

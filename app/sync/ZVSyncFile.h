@@ -1,46 +1,230 @@
 #pragma once
-// A file taking part in a photo sync: where it is (its uniform path, under
-// "/ROOT__DIR/" or "/SDCARD__DIR/", and its real path), what it is (checksum,
-// size, dates), how it changed (2 add, 3 delete, 4 modify, 5 metadata,
-// 6 file and metadata) and its metadata. A value record.
+// A file taking part in a photo sync: where it lies on the phone (its uniPath,
+// under "/ROOT__DIR/" or "/SDCARD__DIR/", in the letter case it was found in),
+// where its copy lies in the Mac library, how it is recognised (its identity
+// hash, `checksum`), what kind it is, how it changed, and its metadata record.
+//
+// The class also builds sync files (from a Mac library folder, one Mac file,
+// an image's embedded properties, and the device framework's file objects),
+// turns one back into a framework file for calls to the phone, and maps paths
+// between uniPaths, Mac library paths and phone paths.
+//
+// The Mac library keeps a phone file at
+//   <type folder>/ROOT__DIR|SDCARD__DIR/<phone folders joined by "___">/<name>
+// and the mapping in both directions refuses what would not come back the
+// same way or could leave the library: an empty, "." or ".." component, a
+// folder name holding "___" (or leaving an empty component once "___" turns
+// back into "/"), and a file name that is not one plain name. A refused path
+// gives no Mac path and no uniPath, never a path outside the library.
+//
+// Only the eight archived fields survive the keyed archive (the sync session
+// stores files that way); nothing else of a sync file is stored. Sync files
+// are shared values used by one thread at a time; every operation here is
+// synchronous except the folder scan with a completion.
 
 #include "sync/ZVSyncFileMetaData.h"
-#include "zorviacore/ZVFile.h"
+
+#include "ZVBaseModel/ZVBaseModel.h"
+#include "platform/Callback.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QMap>
 #include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
 #include <optional>
 
 class ZVDeviceClient;
+class ZVFile;
+class ZVImageFile;
+using ZVFilePtr = std::shared_ptr<ZVFile>;
 
-class ZVSyncFile
+class ZVSyncFile;
+using ZVSyncFilePtr = std::shared_ptr<ZVSyncFile>;
+using ZVSyncFileList = QList<ZVSyncFilePtr>;
+// Normalised uniPath (lowerUniPathForUniPath) → file.
+using ZVSyncFileMap = QMap<QString, ZVSyncFilePtr>;
+
+class ZVSyncFile : public ZVBaseModel
 {
+    Q_OBJECT
+
 public:
-    // The sync file of a phone file: its uniform path (the file's own when it
-    // has one, else its path rebased on the client's storage roots), paths,
-    // checksum, size, dates and the metadata of its extra data. A path outside
-    // the phone's storage gives an empty uniform path.
-    static ZVSyncFile transformFromFileClient(const ZVFilePtr &file, ZVDeviceClient *client);
+    // File types.
+    enum : qint64 { TypeNone = 0, TypePhoto = 1, TypeAudio = 2, TypeVideo = 3 };
+    // Change kinds of a file handed to a one-way sync.
+    enum : qint64 {
+        ChangedNone = 0,
+        ChangedAdded = 2,
+        ChangedDeleted = 3,
+        ChangedModified = 4,
+        ChangedMetaDataModified = 5,
+        ChangedFileAndMetaDataModified = 6
+    };
+
+    Q_INVOKABLE explicit ZVSyncFile(QObject *parent = nullptr);
 
     QString uniPath() const { return m_uniPath; }
     void setUniPath(const QString &uniPath) { m_uniPath = uniPath; }
-    QString path() const { return m_path; }
+    QString localAbsPath() const { return m_localAbsPath; }
+    void setLocalAbsPath(const QString &path) { m_localAbsPath = path; }
+    QString remoteAbsPath() const { return m_remoteAbsPath; }
+    void setRemoteAbsPath(const QString &path) { m_remoteAbsPath = path; }
     QString checksum() const { return m_checksum; }
-    qint64 size() const { return m_size; }
+    void setChecksum(const QString &checksum) { m_checksum = checksum; }
+    QString prefixMD5() const { return m_prefixMD5; }
+    void setPrefixMD5(const QString &prefixMD5) { m_prefixMD5 = prefixMD5; }
     QDateTime createdDate() const { return m_createdDate; }
+    void setCreatedDate(const QDateTime &date) { m_createdDate = date; }
     QDateTime modifiedDate() const { return m_modifiedDate; }
-    int changedType() const { return m_changedType; }
-    void setChangedType(int type) { m_changedType = type; }
-    const std::optional<ZVSyncFileMetaData> &metaData() const { return m_metaData; }
-    void setMetaData(const std::optional<ZVSyncFileMetaData> &metaData) { m_metaData = metaData; }
+    void setModifiedDate(const QDateTime &date) { m_modifiedDate = date; }
+    QDateTime takenDate() const { return m_takenDate; }
+    void setTakenDate(const QDateTime &date) { m_takenDate = date; }
+    QDateTime trashedDate() const { return m_trashedDate; }
+    void setTrashedDate(const QDateTime &date) { m_trashedDate = date; }
+    qint64 size() const { return m_size; }
+    void setSize(qint64 size) { m_size = size; }
+    qint64 type() const { return m_type; }
+    void setType(qint64 type) { m_type = type; }
+    qint64 changedType() const { return m_changedType; }
+    void setChangedType(qint64 changedType) { m_changedType = changedType; }
+    double visualWidth() const { return m_visualWidth; }
+    void setVisualWidth(double width) { m_visualWidth = width; }
+    double visualHeight() const { return m_visualHeight; }
+    void setVisualHeight(double height) { m_visualHeight = height; }
+    bool isPanorama() const { return m_isPanorama; }
+    void setIsPanorama(bool panorama) { m_isPanorama = panorama; }
+    bool isSelfTaken() const { return m_isSelfTaken; }
+    void setIsSelfTaken(bool selfTaken) { m_isSelfTaken = selfTaken; }
+    ZVSyncFileMetaDataPtr metaData() const { return m_metaData; }
+    void setMetaData(const ZVSyncFileMetaDataPtr &metaData) { m_metaData = metaData; }
+
+    // ---- Records ----
+
+    // The keyed archive: exactly "uniPath", "localAbsPath", "remoteAbsPath",
+    // "checksum", "prefixMD5" (texts, present when set) and "type", "size",
+    // "changedType" (integers). A value of the wrong type in an archive read
+    // back is left out.
+    QVariantMap encodeWithCoder() const;
+    static ZVSyncFilePtr initWithCoder(const QVariantMap &archive);
+
+    // Same file: the other's checksum is the same text and both hold the same
+    // metadata record object (or neither holds one). A file without a
+    // checksum (empty) equals nothing.
+    bool isEqual(const ZVSyncFile *other) const;
+    // The archived fields and the two file dates; metadata, visual size,
+    // taken and trashed dates and the two flags are left empty.
+    ZVSyncFilePtr deepCopy() const;
+    // All archived fields and the metadata in one line, for logs.
+    QString description() const;
+
+    // 1 "Photo", 2 "Audio", 3 "Video", anything else "Default".
+    static QString titleForType(qint64 type);
+    // The key form of a uniPath: the mock root kept, the rest lower-cased;
+    // any other text lower-cased whole; empty for empty.
+    static QString lowerUniPathForUniPath(const QString &uniPath);
+    // Both under the same mock root and the same below it, letter case and
+    // one trailing "/" ignored.
+    static bool isSameWithUniPath1UniPath2(const QString &uniPath1, const QString &uniPath2);
+    // Both absent; or both present with the same non-empty checksum.
+    static bool isSameWithEitherOther(const ZVSyncFilePtr &either, const ZVSyncFilePtr &other);
+
+    // ---- Building from the Mac library ----
+
+    // One Mac library file below a "ROOT__DIR" or "SDCARD__DIR" folder, with
+    // identity hashes, dates, size, image information and the self-taken and
+    // panorama flags; null for any other path or a refused one.
+    static ZVSyncFilePtr localFileWithLocalAbsPath(const QString &localAbsPath);
+    // Every entry below the folder at any depth, keyed by normalised uniPath;
+    // ".DS_Store", entries of size 0, refused names and, with ignoreFolder,
+    // folders are left out; shouldInclude (given the entry's full path) may
+    // leave out more. None when the folder is missing or nothing is found.
+    // Blocks while it walks the folder.
+    static std::optional<ZVSyncFileMap> localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
+        const QString &folderPath, bool getChecksum, bool ignoreFolder,
+        const std::function<bool(const QString &)> &shouldInclude = {});
+    // The same scan on the global queue; the completion runs on the main
+    // thread (or the bound context's), exactly once.
+    static void getLocalFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlockCompletion(
+        const QString &folderPath, bool getChecksum, bool ignoreFolder,
+        const std::function<bool(const QString &)> &shouldInclude,
+        platform::Callback<void(std::optional<ZVSyncFileMap>)> completion);
+    // Capture date ("takenDate", QDateTime: GPS date and time in UTC, else the
+    // TIFF date in local time) and pixel size ("size", QSizeF) of an image;
+    // none when the file is no image. The properties are logged at DEBUG only.
+    static std::optional<QVariantMap> imageInfoWithPath(const QString &path);
+    // The uniPath of a Mac library file below "ROOT__DIR"; none otherwise.
+    static std::optional<QString> mockPathWithLocalAbsFilePath(const QString &localAbsPath);
+
+    // The self-portrait rule: a name (without extension, lower-cased) that
+    // begins with "img" and ends with "f", in /ROOT__DIR/DCIM/Camera or below.
+    static bool isSelfTakenWithUniPath(const QString &uniPath);
+    // The panorama rule: a name that begins with "pano", in the camera
+    // folder, with the longer side ≥ 1044, the shorter ≥ 307, ratio ≥ 2.5.
+    static bool isPanoramaWithUniPathWidthHeight(const QString &uniPath, double width, double height);
+
+    // ---- Framework file objects ----
+
+    // A sync file of a phone (or wrapped Mac) file; with a client, the uniPath,
+    // Mac path and phone path are derived from its storage roots. Null for
+    // null.
+    static ZVSyncFilePtr transformFromFileClient(const ZVFilePtr &file, ZVDeviceClient *client);
+    static ZVSyncFilePtr transformFromFile(const ZVFilePtr &file);
+    // A new framework photo object for calls to the phone.
+    std::shared_ptr<ZVImageFile> transformToFile() const;
+    // Sets remoteAbsPath from the uniPath and the client's matching storage
+    // root; false (and nothing changed) without a mock root, without that
+    // root on the client, or for a refused uniPath.
+    bool updateRemoteAbsPathWithClient(ZVDeviceClient *client);
+
+    // ---- Path mapping ----
+
+    // "/ROOT__DIR/a/b" → "/a/b", the same for "/SDCARD__DIR/"; other paths
+    // unchanged. Only the leading root is removed.
+    static QString pathByDeletingMockFirstPathComponentWithPathOfMockPrefix(const QString &path);
+    QString pathByDeletingMockFirstPathComponent() const;
+    // A phone path below the client's internal root (or else its SD-card
+    // root) with that root replaced by "/"; other paths unchanged.
+    static QString pathByDeletingFirstPathComponentWithClientPath(ZVDeviceClient *client, const QString &path);
+    QString pathByDeletingFirstPathComponentWithClient(ZVDeviceClient *client) const;
+    // The mock root removed, or else the client root removed, when exactly one
+    // of the two applies; otherwise the path unchanged.
+    static QString pathByAwesomeDeletingFirstPathComponentWithClientPath(ZVDeviceClient *client, const QString &path);
+    QString pathByAwesomeDeletingFirstPathComponentWithClient(ZVDeviceClient *client) const;
+    // "/ROOT__DIR/" or "/SDCARD__DIR/" for a phone path below the client's
+    // internal or SD-card root; empty otherwise.
+    static QString mockFirstPathComponentWithClientPath(ZVDeviceClient *client, const QString &path);
+    // The phone path rebased under its mock root.
+    static QString pathByAwesomeReplaceFirstPathComponentWithClientPath(ZVDeviceClient *client, const QString &path);
+    bool isInMockSDCard() const;
+    bool isInSDCardWithClient(ZVDeviceClient *client) const;
+
+    // The place of a uniPath inside a type folder of the Mac library:
+    // "/ROOT__DIR/DCIM/Camera/a.jpg" → "ROOT__DIR/DCIM___Camera/a.jpg"; none
+    // for a uniPath without mock root or with a refused component.
+    static std::optional<QString> libraryRelativePathWithUniPath(const QString &uniPath);
+    // The way back: a path relative to a type folder (or to any folder:
+    // then the uniPath has no mock root) → uniPath; none when refused.
+    static std::optional<QString> uniPathWithLibraryRelativePath(const QString &relativePath);
 
 private:
     QString m_uniPath;
-    QString m_path;
+    QString m_localAbsPath;
+    QString m_remoteAbsPath;
     QString m_checksum;
-    qint64 m_size = 0;
+    QString m_prefixMD5;
     QDateTime m_createdDate;
     QDateTime m_modifiedDate;
-    int m_changedType = 0;
-    std::optional<ZVSyncFileMetaData> m_metaData;
+    QDateTime m_takenDate;
+    QDateTime m_trashedDate;
+    qint64 m_size = 0;
+    qint64 m_type = TypeNone;
+    qint64 m_changedType = ChangedNone;
+    double m_visualWidth = 0;
+    double m_visualHeight = 0;
+    bool m_isPanorama = false;
+    bool m_isSelfTaken = false;
+    ZVSyncFileMetaDataPtr m_metaData;
 };

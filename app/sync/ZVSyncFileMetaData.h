@@ -1,30 +1,130 @@
 #pragma once
-// The metadata of a photo that takes part in a sync: its star, its rotation
-// and when the user last changed them, read from the JSON text a phone file
-// carries ("star", "orientation", "updateTime"). A value record.
+// The attributes of a photo that sync apart from its bytes: its star, its
+// rotation and the time of their last change, keyed by the photo's uniPath.
+// The Mac library keeps one stored row per photo (the table is named after
+// this class); the phone reports the same attributes as JSON text on its file
+// objects ("star", "orientation", "updateTime").
+//
+// Units and unset values, the same wherever a record is made:
+// - `updateTime` is seconds since 1970, on the Mac and in the phone's JSON;
+// - `starred` is -1 unset, 0 not starred, 1 starred; only 1 is a star;
+// - `rotation` is 0, 90, 180 or 270 degrees clockwise, 9999 unset.
+// The phone's JSON is read defensively: a value of the wrong type counts as
+// absent. Records are plain shared values used by one thread at a time.
+
+#include "ZVBaseModel/ZVBaseModel.h"
 
 #include <QString>
+#include <QVariantMap>
+#include <memory>
 #include <optional>
 
-class ZVSyncFileMetaData
-{
-public:
-    // None for empty text, text that is not a JSON object, or an object with
-    // none of the three keys.
-    static std::optional<ZVSyncFileMetaData> metaDataWithExtData(const QString &extData);
+class ZVSyncFileMetaData;
+using ZVSyncFileMetaDataPtr = std::shared_ptr<ZVSyncFileMetaData>;
 
-    bool star() const { return m_star; }
-    void setStar(bool star) { m_star = star; }
-    int orientation() const { return m_orientation; }
-    void setOrientation(int orientation) { m_orientation = orientation; }
-    qint64 updateTime() const { return m_updateTime; }
-    void setUpdateTime(qint64 time) { m_updateTime = time; }
+class ZVSyncFileMetaData : public ZVBaseModel
+{
+    Q_OBJECT
+    Q_PROPERTY(QString uniPath READ uniPath WRITE setUniPath)
+    Q_PROPERTY(qint64 starred READ starred WRITE setStarred)
+    Q_PROPERTY(quint64 rotation READ rotation WRITE setRotation)
+    Q_PROPERTY(double updateTime READ updateTime WRITE setUpdateTime)
+    Q_PROPERTY(double relatedFileCreateTime READ relatedFileCreateTime WRITE setRelatedFileCreateTime)
+    Q_PROPERTY(QString relatedFileChecksum READ relatedFileChecksum WRITE setRelatedFileChecksum)
+    Q_PROPERTY(qint64 relatedFileSize READ relatedFileSize WRITE setRelatedFileSize)
+    Q_PROPERTY(double relatedFileDelTime READ relatedFileDelTime WRITE setRelatedFileDelTime)
+    Q_PROPERTY(double width READ width WRITE setWidth)
+    Q_PROPERTY(double height READ height WRITE setHeight)
+    Q_PROPERTY(double takenTime READ takenTime WRITE setTakenTime)
+    Q_CLASSINFO("dbtable_ignoredPropertyNames", "relatedFileChecksum,relatedFileSize,relatedFileCreateTime")
+
+public:
+    static constexpr qint64 StarredUnset = -1;
+    static constexpr quint64 RotationUnset = 9999;
+
+    // starred -1, rotation 9999, updateTime now (seconds with fraction), the
+    // rest zero or empty.
+    Q_INVOKABLE explicit ZVSyncFileMetaData(QObject *parent = nullptr);
+
     QString uniPath() const { return m_uniPath; }
     void setUniPath(const QString &uniPath) { m_uniPath = uniPath; }
+    qint64 starred() const { return m_starred; }
+    void setStarred(qint64 starred) { m_starred = starred; }
+    quint64 rotation() const { return m_rotation; }
+    void setRotation(quint64 rotation) { m_rotation = rotation; }
+    double updateTime() const { return m_updateTime; }
+    void setUpdateTime(double seconds) { m_updateTime = seconds; }
+    double relatedFileCreateTime() const { return m_relatedFileCreateTime; }
+    void setRelatedFileCreateTime(double seconds) { m_relatedFileCreateTime = seconds; }
+    QString relatedFileChecksum() const { return m_relatedFileChecksum; }
+    void setRelatedFileChecksum(const QString &checksum) { m_relatedFileChecksum = checksum; }
+    qint64 relatedFileSize() const { return m_relatedFileSize; }
+    void setRelatedFileSize(qint64 size) { m_relatedFileSize = size; }
+    double relatedFileDelTime() const { return m_relatedFileDelTime; }
+    void setRelatedFileDelTime(double seconds) { m_relatedFileDelTime = seconds; }
+    double width() const { return m_width; }
+    void setWidth(double width) { m_width = width; }
+    double height() const { return m_height; }
+    void setHeight(double height) { m_height = height; }
+    // Capture time in seconds since 1970; -1 when the photo has none.
+    double takenTime() const { return m_takenTime; }
+    void setTakenTime(double seconds) { m_takenTime = seconds; }
+
+    // A set star: starred is exactly 1 (an unset -1 is no star).
+    bool isStarred() const { return m_starred == 1; }
+    // True only for the marker that removes a uniPath's metadata.
+    virtual bool isNoneMetaData() const { return false; }
+
+    // The same object, or a record with an equal uniPath, star and rotation
+    // whose update times agree in whole seconds. Null is equal to nothing.
+    bool isEqual(const ZVSyncFileMetaData *other) const;
+    // Consistent with isEqual.
+    size_t hash() const;
+    // A plain record (also for the none marker) with uniPath, star, rotation,
+    // update time and the related file's creation time, size and checksum;
+    // delete time, pixel size and taken time are left at zero.
+    ZVSyncFileMetaDataPtr deepCopy() const;
+    // uniPath, starred, rotation and update time, for logs.
+    QString description() const;
+
+    // The record of the phone's JSON text; null for empty text, text that is
+    // not JSON, or JSON that is not an object. starred is 1 or 0 ("star",
+    // absent 0), rotation "orientation" (absent 0), updateTime "updateTime" in
+    // seconds (absent: now in whole seconds). uniPath is left for the caller.
+    static ZVSyncFileMetaDataPtr metaDataWithExtData(const QString &extData);
+    // The later of the two by update time (a copy); at equal times a new
+    // record starred when either is starred and keeping the rotation only
+    // when both agree. A null side gives a copy of the other.
+    static ZVSyncFileMetaDataPtr mergedMetaDataWithEitherOther(const ZVSyncFileMetaDataPtr &either,
+                                                               const ZVSyncFileMetaDataPtr &other);
+    // One clockwise quarter turn: 0 → 90 → 180 → 270 → 0; anything else → 0.
+    static quint64 nextRotationForRotation(quint64 rotation);
+
+    // The JSON keys the phone uses.
+    static const QString ExtDataStarKey;        // "star"
+    static const QString ExtDataOrientationKey; // "orientation"
+    static const QString ExtDataUpdateTimeKey;  // "updateTime"
+
+    // Readers of one JSON value, shared with the file transform: none when
+    // the value is absent or of the wrong type. A star is a boolean or a
+    // number (non-zero is starred); an orientation a whole number 0 … 9999;
+    // an update time a finite number of seconds, not negative.
+    static std::optional<bool> extDataStar(const QVariantMap &object);
+    static std::optional<quint64> extDataOrientation(const QVariantMap &object);
+    static std::optional<double> extDataUpdateTime(const QVariantMap &object);
+    // The JSON object of the text; none when it is not a JSON object.
+    static std::optional<QVariantMap> extDataObject(const QString &extData);
 
 private:
-    bool m_star = false;
-    int m_orientation = 0;
-    qint64 m_updateTime = 0;
     QString m_uniPath;
+    qint64 m_starred = StarredUnset;
+    quint64 m_rotation = RotationUnset;
+    double m_updateTime = 0;
+    double m_relatedFileCreateTime = 0;
+    QString m_relatedFileChecksum;
+    qint64 m_relatedFileSize = 0;
+    double m_relatedFileDelTime = 0;
+    double m_width = 0;
+    double m_height = 0;
+    double m_takenTime = 0;
 };

@@ -16,10 +16,10 @@ public:
 
     ZVSyncDevice *masterDevice() const { return m_masterDevice; }
     void setMasterDevice(ZVSyncDevice *device) { m_masterDevice = device; }
-    QList<ZVSyncFile> changedFiles() const { return m_changedFiles; }
-    void setChangedFiles(const QList<ZVSyncFile> &files) { m_changedFiles = files; }
+    ZVSyncFileList changedFiles() const { return m_changedFiles; }
+    void setChangedFiles(const ZVSyncFileList &files) { m_changedFiles = files; }
 
 private:
     QPointer<ZVSyncDevice> m_masterDevice;
-    QList<ZVSyncFile> m_changedFiles;
+    ZVSyncFileList m_changedFiles;
 };

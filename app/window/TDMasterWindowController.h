@@ -178,7 +178,7 @@ public:
     static QList<ChangedFile> changedFilesFromNotice(const ZVFileListMap &notice);
     // The sync files of the changes: those with a uniform path, with their
     // change kind, and for the metadata kinds (5, 6) their metadata.
-    static QList<ZVSyncFile> syncFilesFromChangedFiles(const QList<ChangedFile> &changed, ZVDeviceClient *client);
+    static ZVSyncFileList syncFilesFromChangedFiles(const QList<ChangedFile> &changed, ZVDeviceClient *client);
     // Starts a one-way sync of the changed photos from the phone to the Mac
     // library, when photo sync was set up for the pair and anything changed.
     static void startRealTimePhotoSync(const ZVFileListMap &notice);

@@ -363,7 +363,7 @@ void TDMasterWindowController::startRealTimePhotoSync(const ZVFileListMap &notic
     // Photo sync was never set up for this Mac and phone.
     if (ZVSynchManager::sharedManager()->getStartTypeWithItem(item) == 0)
         return;
-    const QList<ZVSyncFile> files = syncFilesFromChangedFiles(changed, phone->client());
+    const ZVSyncFileList files = syncFilesFromChangedFiles(changed, phone->client());
     if (files.isEmpty())
         return;
     // Changes flow from the phone to the Mac library.
@@ -373,23 +373,24 @@ void TDMasterWindowController::startRealTimePhotoSync(const ZVFileListMap &notic
                                                                                [](const platform::Error &) {});
 }
 
-QList<ZVSyncFile> TDMasterWindowController::syncFilesFromChangedFiles(const QList<ChangedFile> &changed,
-                                                                      ZVDeviceClient *client)
+ZVSyncFileList TDMasterWindowController::syncFilesFromChangedFiles(const QList<ChangedFile> &changed,
+                                                                   ZVDeviceClient *client)
 {
-    QList<ZVSyncFile> files;
+    ZVSyncFileList files;
     for (const ChangedFile &entry : changed) {
-        ZVSyncFile file = ZVSyncFile::transformFromFileClient(entry.file, client);
-        if (file.uniPath().isEmpty())
+        const ZVSyncFilePtr file = ZVSyncFile::transformFromFileClient(entry.file, client);
+        if (!file || file->uniPath().isEmpty())
             continue;
-        file.setChangedType(entry.changedType);
+        file->setChangedType(entry.changedType);
         // Only the metadata kinds carry metadata, keyed by the same path.
-        std::optional<ZVSyncFileMetaData> meta;
-        if (entry.changedType == 5 || entry.changedType == 6) {
+        ZVSyncFileMetaDataPtr meta;
+        if (entry.changedType == ZVSyncFile::ChangedMetaDataModified ||
+            entry.changedType == ZVSyncFile::ChangedFileAndMetaDataModified) {
             meta = ZVSyncFileMetaData::metaDataWithExtData(entry.file->extData());
             if (meta)
-                meta->setUniPath(file.uniPath());
+                meta->setUniPath(file->uniPath());
         }
-        file.setMetaData(meta);
+        file->setMetaData(meta);
         files.append(file);
     }
     return files;

@@ -448,17 +448,18 @@ TEST(RealTimeSyncTest, SyncFilesKeepTheirKindAndOnlyMetadataKindsCarryMetadataUn
         {file("/storage/emulated/0/DCIM/s.jpg", "/ROOT__DIR/DCIM/s.jpg"), 5},
         {file("/storage/emulated/0/DCIM/f.jpg", "/ROOT__DIR/DCIM/f.jpg"), 6},
         {file("/elsewhere/x.jpg", ""), 2}};
-    const QList<ZVSyncFile> files = TDMasterWindowController::syncFilesFromChangedFiles(changed, nullptr);
+    const ZVSyncFileList files = TDMasterWindowController::syncFilesFromChangedFiles(changed, nullptr);
     ASSERT_EQ(files.size(), 3);
-    EXPECT_EQ(files.at(0).changedType(), 2);
-    EXPECT_FALSE(files.at(0).metaData().has_value());
+    EXPECT_EQ(files.at(0)->changedType(), 2);
+    EXPECT_EQ(files.at(0)->metaData(), nullptr);
     for (int i : {1, 2}) {
-        ASSERT_TRUE(files.at(i).metaData().has_value());
-        EXPECT_EQ(files.at(i).metaData()->uniPath(), files.at(i).uniPath());
-        EXPECT_TRUE(files.at(i).metaData()->star());
-        EXPECT_EQ(files.at(i).metaData()->orientation(), 90);
+        ASSERT_NE(files.at(i)->metaData(), nullptr);
+        EXPECT_EQ(files.at(i)->metaData()->uniPath(), files.at(i)->uniPath());
+        EXPECT_TRUE(files.at(i)->metaData()->isStarred());
+        EXPECT_EQ(files.at(i)->metaData()->rotation(), 90u);
+        EXPECT_EQ(files.at(i)->metaData()->updateTime(), 1700000000.0);
     }
-    EXPECT_EQ(files.at(2).changedType(), 6);
+    EXPECT_EQ(files.at(2)->changedType(), 6);
 }
 
 TEST(RealTimeSyncTest, ASyncStartsOnlyForAPairSetUpForSync)

@@ -1,0 +1,403 @@
+// Building sync files: from the Mac library, from image properties, and from
+// and to the device framework's file objects.
+
+#include "sync/ZVSyncFile.h"
+
+#include "Categories/NSApplication+Zorvia.h"
+#include "Categories/NSFileManager+MD5.h"
+#include "Categories/NSImage+MetaData.h"
+#include "Utils/ZVLogger.h"
+#include "photos/data/ZVImageAlbum+VirtualAlbum.h"
+#include "platform/Dispatch.h"
+#include "platform/LocalZone.h"
+#include "sync/ZVSyncDevice.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDirectoryFile.h"
+#include "zorviacore/ZVImageFile.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSizeF>
+#include <QTimeZone>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+const QString TakenDateKey = QStringLiteral("takenDate");
+const QString SizeKey = QStringLiteral("size");
+const QString ExifDateFormat = QStringLiteral("yyyy:MM:dd HH:mm:ss");
+
+// The Mac library's folder of a file type: <Application Support>/DeviceCache/
+// <Mac device UUID>/<type title>. Empty while the Mac device has no UUID, or
+// one that is not a plain name, so no path is ever made outside DeviceCache.
+QString macTypeFolder(qint64 type)
+{
+    const QString uuid = ZVSyncMacDevice::sharedInstance()->deviceUUID();
+    if (!NSStringZVPath::isSafeFileName(uuid))
+        return {};
+    return QDir::cleanPath(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/DeviceCache/") + uuid +
+                           QLatin1Char('/') + ZVSyncFile::titleForType(type));
+}
+
+// folder + "/" + relative, when the joined path stays inside the folder.
+std::optional<QString> insideFolder(const QString &folder, const QString &relative)
+{
+    if (folder.isEmpty())
+        return std::nullopt;
+    const QString joined = QDir::cleanPath(folder + QLatin1Char('/') + relative);
+    if (!NSStringZVPath::isPathUnderRoot(joined, folder) || joined == folder)
+        return std::nullopt;
+    return joined;
+}
+
+QString rootPathOf(const ZVDirectoryFilePtr &dir)
+{
+    return dir ? dir->path() : QString();
+}
+
+// The camera folder of the self-portrait and panorama rules: the parent of
+// the self-portrait album.
+QString cameraFolderUniPath()
+{
+    return NSStringZVPath::stringByDeletingLastPathComponent(ZVImageAlbumVirtualAlbum::selfTokenAlbumUniPath());
+}
+
+// Last component up to its last ".", lower-cased.
+QString lowerBaseName(const QString &uniPath)
+{
+    const QString name = NSStringZVPath::lastPathComponent(uniPath);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot < 0 ? name : name.left(dot)).toLower();
+}
+
+bool isInCamera(const QString &uniPath)
+{
+    return NSStringZVPath::isPathUnderRoot(uniPath, cameraFolderUniPath()) && uniPath != cameraFolderUniPath();
+}
+
+// Dates and size from the file's attributes.
+void fillAttributes(ZVSyncFile &file, const QFileInfo &info)
+{
+    if (!info.exists())
+        return;
+    const QDateTime born = info.birthTime();
+    file.setCreatedDate(born.isValid() ? born : info.lastModified());
+    file.setModifiedDate(info.lastModified());
+    file.setSize(info.size());
+}
+
+void fillImageInfo(ZVSyncFile &file, const QString &path)
+{
+    const std::optional<QVariantMap> info = ZVSyncFile::imageInfoWithPath(path);
+    if (!info)
+        return;
+    if (info->contains(SizeKey)) {
+        const QSizeF size = info->value(SizeKey).toSizeF();
+        file.setVisualWidth(size.width());
+        file.setVisualHeight(size.height());
+    }
+    if (info->contains(TakenDateKey))
+        file.setTakenDate(info->value(TakenDateKey).toDateTime());
+}
+
+// "yyyy:MM:dd HH:mm:ss" read in UTC or in the local zone; invalid when it
+// does not parse.
+QDateTime parsedExifDate(const QString &text, bool utc)
+{
+    const QDateTime plain = QDateTime::fromString(text.trimmed(), ExifDateFormat);
+    if (!plain.isValid())
+        return {};
+    if (utc)
+        return QDateTime(plain.date(), plain.time(), QTimeZone::utc());
+    return platform::LocalZone::fromLocal(plain.date(), plain.time());
+}
+
+// The framework's numbering of kinds ↔ the sync file types (the framework
+// numbers images 2, videos 3 and audio 4).
+constexpr std::pair<qint64, qint64> FrameworkAndSyncTypes[] = {{ZVFile::TypeImage, ZVSyncFile::TypePhoto},
+                                                               {ZVFile::TypeAudio, ZVSyncFile::TypeAudio},
+                                                               {ZVFile::TypeVideo, ZVSyncFile::TypeVideo}};
+
+qint64 syncTypeOfFrameworkType(qint64 type)
+{
+    for (const auto &[framework, sync] : FrameworkAndSyncTypes) {
+        if (framework == type)
+            return sync;
+    }
+    return ZVSyncFile::TypeNone;
+}
+
+qint64 frameworkTypeOfSyncType(qint64 type)
+{
+    for (const auto &[framework, sync] : FrameworkAndSyncTypes) {
+        if (sync == type)
+            return framework;
+    }
+    return ZVFile::TypeOther;
+}
+
+quint64 unsignedWhole(double value)
+{
+    return std::isfinite(value) && value > 0 ? quint64(value) : 0;
+}
+
+} // namespace
+
+bool ZVSyncFile::isSelfTakenWithUniPath(const QString &uniPath)
+{
+    const QString name = lowerBaseName(uniPath);
+    return name.startsWith(QStringLiteral("img")) && name.endsWith(QLatin1Char('f')) && isInCamera(uniPath);
+}
+
+bool ZVSyncFile::isPanoramaWithUniPathWidthHeight(const QString &uniPath, double width, double height)
+{
+    if (!isInCamera(uniPath) || !lowerBaseName(uniPath).startsWith(QStringLiteral("pano")))
+        return false;
+    const double longer = std::max(width, height);
+    const double shorter = std::min(width, height);
+    return longer >= 1044 && shorter >= 307 && longer / shorter >= 2.5;
+}
+
+ZVSyncFilePtr ZVSyncFile::localFileWithLocalAbsPath(const QString &localAbsPath)
+{
+    qsizetype at = -1;
+    for (const QString &marker : {ZVSyncDevice::mockRootDirPath(), ZVSyncDevice::mockSDCardDirPath()}) {
+        const qsizetype found = localAbsPath.indexOf(marker);
+        if (found >= 0 && (at < 0 || found < at))
+            at = found;
+    }
+    if (at < 0)
+        return nullptr;
+    const std::optional<QString> uniPath = uniPathWithLibraryRelativePath(localAbsPath.mid(at + 1));
+    if (!uniPath)
+        return nullptr;
+    auto file = std::make_shared<ZVSyncFile>();
+    file->setUniPath(*uniPath);
+    file->setLocalAbsPath(localAbsPath);
+    file->setType(TypePhoto);
+    file->setPrefixMD5(NSFileManagerMD5::getSimpleMD5WithFilePath(localAbsPath).value_or(QString()));
+    file->setChecksum(NSFileManagerMD5::getMD5WithFilePath(localAbsPath).value_or(QString()));
+    fillAttributes(*file, QFileInfo(localAbsPath));
+    fillImageInfo(*file, localAbsPath);
+    file->setIsSelfTaken(isSelfTakenWithUniPath(*uniPath));
+    file->setIsPanorama(isPanoramaWithUniPathWidthHeight(*uniPath, file->visualWidth(), file->visualHeight()));
+    return file;
+}
+
+std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
+    const QString &folderPath, bool getChecksum, bool ignoreFolder,
+    const std::function<bool(const QString &)> &shouldInclude)
+{
+    if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
+        return std::nullopt;
+    const QString folder = QDir::cleanPath(folderPath);
+    ZVSyncFileMap files;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString entry = path.mid(folder.size() + 1);
+        if (entry.endsWith(QStringLiteral(".DS_Store")))
+            continue;
+        if (shouldInclude && !shouldInclude(path))
+            continue;
+        ZVLogger::debug(QStringLiteral("==filePath===filePath===%1===").arg(path));
+        const QFileInfo info = it.fileInfo();
+        const bool isFolder = info.isDir();
+        if (isFolder && ignoreFolder)
+            continue;
+        const std::optional<QString> uniPath = uniPathWithLibraryRelativePath(entry);
+        if (!uniPath) {
+            ZVLogger::debug(
+                QStringLiteral("[file_sync] library entry with a refused name left out {path=%1}").arg(path));
+            continue;
+        }
+        auto file = std::make_shared<ZVSyncFile>();
+        file->setUniPath(*uniPath);
+        file->setLocalAbsPath(path);
+        file->setType(TypePhoto);
+        if (getChecksum) {
+            file->setPrefixMD5(isFolder ? QStringLiteral("")
+                                        : NSFileManagerMD5::getSimpleMD5WithFilePath(path).value_or(QString()));
+            file->setChecksum(isFolder ? QStringLiteral("")
+                                       : NSFileManagerMD5::getMD5WithFilePath(path).value_or(QString()));
+        }
+        fillAttributes(*file, info);
+        ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));
+        if (!isFolder)
+            fillImageInfo(*file, path);
+        const bool underMockRoot = uniPath->startsWith(ZVSyncDevice::mockRootDirPath()) ||
+                                   uniPath->startsWith(ZVSyncDevice::mockSDCardDirPath());
+        if (!underMockRoot)
+            ZVLogger::debug(QStringLiteral("hehehe ========= en na === %1 == ").arg(*uniPath));
+        const QString key = lowerUniPathForUniPath(*uniPath);
+        if (!key.isEmpty() && file->size() > 0)
+            files.insert(key, file);
+    }
+    if (files.isEmpty())
+        return std::nullopt;
+    return files;
+}
+
+void ZVSyncFile::getLocalFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlockCompletion(
+    const QString &folderPath, bool getChecksum, bool ignoreFolder,
+    const std::function<bool(const QString &)> &shouldInclude,
+    platform::Callback<void(std::optional<ZVSyncFileMap>)> completion)
+{
+    platform::Dispatch::global([=] {
+        std::optional<ZVSyncFileMap> files = localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
+            folderPath, getChecksum, ignoreFolder, shouldInclude);
+        if (completion.isBound()) {
+            completion(files);
+            return;
+        }
+        platform::Dispatch::main([completion, files] { completion(files); });
+    });
+}
+
+std::optional<QVariantMap> ZVSyncFile::imageInfoWithPath(const QString &path)
+{
+    const QVariantMap properties = NSImageMetaData::imagePropertiesWithUrl(path);
+    if (properties.isEmpty())
+        return std::nullopt;
+    // EXIF and GPS properties say where and when a photo was taken: debug only.
+    ZVLogger::debug(
+        QStringLiteral("[file_sync] image properties {path=%1, properties=%2}")
+            .arg(path, QString::fromUtf8(QJsonDocument::fromVariant(properties).toJson(QJsonDocument::Compact))));
+    QVariantMap info;
+    const QVariantMap gps = properties.value(NSImageMetaData::kGPSDictionaryKey).toMap();
+    const QString dateStamp = gps.value(NSImageMetaData::kGPSDateStampKey).toString();
+    const QString timeStamp = gps.value(NSImageMetaData::kGPSTimeStampKey).toString();
+    if (gps.contains(NSImageMetaData::kGPSDateStampKey) && gps.contains(NSImageMetaData::kGPSTimeStampKey)) {
+        const QDateTime taken = parsedExifDate(QStringLiteral("%1 %2").arg(dateStamp, timeStamp), true);
+        if (taken.isValid())
+            info.insert(TakenDateKey, taken);
+    } else {
+        const QVariantMap tiff = properties.value(NSImageMetaData::kTIFFDictionaryKey).toMap();
+        if (tiff.contains(NSImageMetaData::kTIFFDateTimeKey)) {
+            const QDateTime taken = parsedExifDate(tiff.value(NSImageMetaData::kTIFFDateTimeKey).toString(), false);
+            if (taken.isValid())
+                info.insert(TakenDateKey, taken);
+        }
+    }
+    if (properties.contains(NSImageMetaData::kPixelWidthKey) && properties.contains(NSImageMetaData::kPixelHeightKey))
+        info.insert(SizeKey, QSizeF(float(properties.value(NSImageMetaData::kPixelWidthKey).toDouble()),
+                                    float(properties.value(NSImageMetaData::kPixelHeightKey).toDouble())));
+    return info;
+}
+
+ZVSyncFilePtr ZVSyncFile::transformFromFile(const ZVFilePtr &file)
+{
+    return transformFromFileClient(file, nullptr);
+}
+
+ZVSyncFilePtr ZVSyncFile::transformFromFileClient(const ZVFilePtr &file, ZVDeviceClient *client)
+{
+    if (!file)
+        return nullptr;
+    auto sync = std::make_shared<ZVSyncFile>();
+    sync->setUniPath(file->uniPath());
+    sync->setRemoteAbsPath(file->path());
+    sync->setLocalAbsPath(file->localAbsPath());
+    sync->setChecksum(file->checksum());
+    // The framework's file objects carry no short hash; prefixMD5 stays empty.
+    sync->setSize(file->size());
+    sync->setCreatedDate(file->createdDate());
+    sync->setModifiedDate(file->modifiedDate());
+
+    if (const std::optional<QVariantMap> ext = ZVSyncFileMetaData::extDataObject(file->extData())) {
+        auto meta = std::make_shared<ZVSyncFileMetaData>();
+        if (const std::optional<bool> star = ZVSyncFileMetaData::extDataStar(*ext))
+            meta->setStarred(*star ? 1 : 0);
+        // The phone keeps update times in seconds, as the records do.
+        if (const std::optional<double> time = ZVSyncFileMetaData::extDataUpdateTime(*ext))
+            meta->setUpdateTime(*time);
+        if (const std::optional<quint64> rotation = ZVSyncFileMetaData::extDataOrientation(*ext))
+            meta->setRotation(*rotation);
+        sync->setMetaData(meta);
+    }
+    if (auto image = std::dynamic_pointer_cast<ZVImageFile>(file)) {
+        if (!sync->metaData())
+            sync->setMetaData(std::make_shared<ZVSyncFileMetaData>());
+        sync->metaData()->setStarred(image->starred() ? 1 : 0);
+    }
+    if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file)) {
+        sync->setVisualWidth(double(visual->width()));
+        sync->setVisualHeight(double(visual->height()));
+        // 0 is the framework's "not in the recycle bin".
+        if (visual->dateTrashed() > 0)
+            sync->setTrashedDate(QDateTime::fromSecsSinceEpoch(visual->dateTrashed(), QTimeZone::utc()));
+    }
+    sync->setType(syncTypeOfFrameworkType(file->type()));
+
+    if (client && !file->path().isEmpty()) {
+        const std::pair<QString, QString> roots[] = {
+            {rootPathOf(client->rootDir()), ZVSyncDevice::mockRootDirPath()},
+            {rootPathOf(client->sdcardRootDir()), ZVSyncDevice::mockSDCardDirPath()}};
+        for (const auto &[root, mockRoot] : roots) {
+            if (root.isEmpty() || !NSStringZVPath::isPathUnderRoot(file->path(), root))
+                continue;
+            const QString uniPath = NSStringZVPath::stringByAppendingPathComponent(
+                mockRoot, NSStringZVPath::relativeStringWithBaseString(file->path(), root));
+            const std::optional<QString> relative = libraryRelativePathWithUniPath(uniPath);
+            // A phone path that would not map back the same way (".", "..",
+            // "___" in a folder name) gets neither a uniPath nor a Mac path.
+            if (!relative) {
+                ZVLogger::debug(
+                    QStringLiteral("[file_sync] phone path left without uniPath {path=%1}").arg(file->path()));
+                sync->setUniPath(QString());
+                sync->setLocalAbsPath(QString());
+                continue;
+            }
+            sync->setUniPath(uniPath);
+            sync->setLocalAbsPath(insideFolder(macTypeFolder(sync->type()), *relative).value_or(QString()));
+        }
+    }
+
+    if (client && !file->localAbsPath().isEmpty()) {
+        const QString photoFolder = macTypeFolder(TypePhoto);
+        const std::pair<QString, QString> roots[] = {
+            {rootPathOf(client->rootDir()), ZVSyncDevice::mockRootFoldername()},
+            {rootPathOf(client->sdcardRootDir()), ZVSyncDevice::mockSDCardFoldername()}};
+        for (const auto &[root, folderName] : roots) {
+            if (root.isEmpty() || photoFolder.isEmpty() ||
+                !NSStringZVPath::isPathUnderRoot(file->localAbsPath(), photoFolder + QLatin1Char('/') + folderName))
+                continue;
+            ZVSyncFile rebased;
+            rebased.setUniPath(file->uniPath());
+            if (rebased.updateRemoteAbsPathWithClient(client))
+                sync->setRemoteAbsPath(rebased.remoteAbsPath());
+        }
+    }
+    return sync;
+}
+
+std::shared_ptr<ZVImageFile> ZVSyncFile::transformToFile() const
+{
+    auto file = std::make_shared<ZVImageFile>();
+    file->setUniPath(m_uniPath);
+    file->setPath(m_remoteAbsPath);
+    file->setChecksum(m_checksum);
+    file->setSize(m_size);
+    file->setCreatedDate(m_createdDate);
+    file->setModifiedDate(m_modifiedDate);
+    file->setLocalAbsPath(m_localAbsPath);
+    if (m_takenDate.isValid())
+        file->setDateTaken(qint64(unsignedWhole(double(m_takenDate.toMSecsSinceEpoch()))));
+    file->setType(frameworkTypeOfSyncType(m_type));
+    if (m_type == TypePhoto && m_metaData) {
+        if (m_metaData->starred() >= 0)
+            file->setStarred(m_metaData->isStarred());
+        if (m_metaData->rotation() != ZVSyncFileMetaData::RotationUnset)
+            file->setRotateAngle(qint64(m_metaData->rotation()));
+    }
+    file->setWidth(qint64(unsignedWhole(m_visualWidth)));
+    file->setHeight(qint64(unsignedWhole(m_visualHeight)));
+    file->setDateTrashed(m_trashedDate.isValid() ? qint64(unsignedWhole(double(m_trashedDate.toSecsSinceEpoch()))) : 0);
+    return file;
+}

@@ -1,0 +1,89 @@
+// Image properties read from a file: pixel size, orientation and the TIFF and
+// GPS dates a photo's EXIF holds, the same as from the file's bytes.
+#include "Categories/NSImage+MetaData.h"
+#include "support/TestSupport.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+
+using namespace NSImageMetaData;
+
+namespace {
+
+// A JPEG whose EXIF gets the entries given (key → value text).
+QByteArray jpegWithExif(const std::map<std::string, std::string> &entries)
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    if (entries.empty())
+        return bytes;
+    Exiv2::Image::AutoPtr edited =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
+    edited->readMetadata();
+    for (const auto &[key, value] : entries)
+        edited->exifData()[key].setValue(value);
+    edited->writeMetadata();
+    Exiv2::BasicIo &io = edited->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
+    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(io.size()));
+    return out;
+}
+
+} // namespace
+
+TEST(ImageProperties, AFileGivesItsSizeOrientationAndTIFFAndGPSDates)
+{
+    testsupport::TempDir dir;
+    const QByteArray bytes = jpegWithExif({{"Exif.Image.Orientation", "6"},
+                                           {"Exif.Image.DateTime", "2016:01:02 03:04:05"},
+                                           {"Exif.GPSInfo.GPSDateStamp", "2016:01:01"},
+                                           {"Exif.GPSInfo.GPSTimeStamp", "23/1 59/1 5999/100"}});
+    const QString path = dir.writeFile(QStringLiteral("a.jpg"), bytes);
+    const QVariantMap properties = imagePropertiesWithUrl(path);
+    EXPECT_EQ(properties.value(kPixelWidthKey).toInt(), 24);
+    EXPECT_EQ(properties.value(kPixelHeightKey).toInt(), 16);
+    EXPECT_EQ(properties.value(kOrientationKey).toInt(), 6);
+    EXPECT_EQ(properties.value(kTIFFDictionaryKey).toMap().value(kTIFFDateTimeKey).toString(),
+              QStringLiteral("2016:01:02 03:04:05"));
+    const QVariantMap gps = properties.value(kGPSDictionaryKey).toMap();
+    EXPECT_EQ(gps.value(kGPSDateStampKey).toString(), QStringLiteral("2016:01:01"));
+    // Fractions of a second are dropped, so the text parses as whole seconds.
+    EXPECT_EQ(gps.value(kGPSTimeStampKey).toString(), QStringLiteral("23:59:59"));
+    EXPECT_EQ(properties, imagePropertiesWithSourceData(bytes));
+}
+
+TEST(ImageProperties, MissingOrImpossibleEntriesAreLeftOut)
+{
+    testsupport::TempDir dir;
+    const QString plain = dir.writeFile(QStringLiteral("plain.jpg"), jpegWithExif({}));
+    const QString badTime = dir.writeFile(
+        QStringLiteral("bad.jpg"),
+        jpegWithExif({{"Exif.GPSInfo.GPSTimeStamp", "25/1 0/1 0/1"}, {"Exif.GPSInfo.GPSDateStamp", "2016:01:01"}}));
+    const QString zeroDenominator =
+        dir.writeFile(QStringLiteral("zero.jpg"), jpegWithExif({{"Exif.GPSInfo.GPSTimeStamp", "1/0 2/1 3/1"}}));
+
+    const QVariantMap plainProperties = imagePropertiesWithUrl(plain);
+    EXPECT_EQ(plainProperties.value(kPixelWidthKey).toInt(), 24);
+    EXPECT_FALSE(plainProperties.contains(kTIFFDictionaryKey));
+    EXPECT_FALSE(plainProperties.contains(kGPSDictionaryKey));
+
+    const QVariantMap gps = imagePropertiesWithUrl(badTime).value(kGPSDictionaryKey).toMap();
+    EXPECT_EQ(gps.value(kGPSDateStampKey).toString(), QStringLiteral("2016:01:01"));
+    EXPECT_FALSE(gps.contains(kGPSTimeStampKey));
+    EXPECT_FALSE(imagePropertiesWithUrl(zeroDenominator).contains(kGPSDictionaryKey));
+
+    EXPECT_TRUE(imagePropertiesWithUrl(dir.writeFile(QStringLiteral("text.jpg"), "no image")).isEmpty());
+    EXPECT_TRUE(imagePropertiesWithUrl(dir.filePath(QStringLiteral("missing.jpg"))).isEmpty());
+}
+
+#pragma GCC diagnostic pop
