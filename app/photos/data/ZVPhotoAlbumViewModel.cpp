@@ -24,7 +24,6 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <limits>
@@ -44,50 +43,97 @@ std::optional<QString> samePathKey(const QString &path)
 
 // A list whose entries can be found by a key and removed or appended in
 // constant time, for changes that match many entries against many others.
-// Entries keep their order; the first entry of a key is the oldest one still
-// there.
-template <class T>
-class KeyedList
+// Entries keep their order; the entries of one key are chained in list
+// order, so the first of a key is the oldest one still there.
+// Positions of a list chained by key in list order: the first of a key is
+// found in constant time, and the chain is walked for all of them.
+template <class Key>
+class PositionChains
 {
 public:
-    using KeyOf = std::function<std::optional<QString>(const T &)>;
-
-    KeyedList(const QList<T> &entries, KeyOf keyOf) : m_keyOf(std::move(keyOf))
+    void reserve(qsizetype size)
     {
-        m_entries.reserve(entries.size());
-        for (const T &entry : entries)
-            append(entry);
+        m_next.reserve(size_t(size));
+        m_heads.reserve(size);
     }
-
-    std::optional<qsizetype> first(const std::optional<QString> &key)
+    void append(qsizetype position, const std::optional<Key> &key)
+    {
+        m_next.push_back(-1);
+        if (!key)
+            return;
+        auto chain = m_heads.find(*key);
+        if (chain == m_heads.end()) {
+            m_heads.insert(*key, {position, position});
+        } else {
+            m_next[size_t(chain.value().second)] = position;
+            chain.value().second = position;
+        }
+    }
+    std::optional<qsizetype> first(const std::optional<Key> &key, const std::vector<bool> &alive)
     {
         if (!key)
             return std::nullopt;
-        auto found = m_byKey.find(*key);
-        if (found == m_byKey.end())
+        auto found = m_heads.find(*key);
+        if (found == m_heads.end())
             return std::nullopt;
-        std::deque<qsizetype> &positions = found.value();
-        while (!positions.empty() && !m_alive[size_t(positions.front())])
-            positions.pop_front();
-        if (positions.empty())
+        qsizetype &head = found.value().first;
+        while (head >= 0 && !alive[size_t(head)])
+            head = m_next[size_t(head)];
+        if (head < 0)
             return std::nullopt;
-        return positions.front();
+        return head;
     }
-    // Every entry of the key still there, in order.
-    std::vector<qsizetype> all(const std::optional<QString> &key)
+    std::vector<qsizetype> all(const std::optional<Key> &key, const std::vector<bool> &alive) const
     {
         std::vector<qsizetype> out;
         if (!key)
             return out;
-        const auto found = m_byKey.constFind(*key);
-        if (found == m_byKey.constEnd())
+        const auto found = m_heads.constFind(*key);
+        if (found == m_heads.constEnd())
             return out;
-        for (qsizetype position : found.value()) {
-            if (m_alive[size_t(position)])
+        for (qsizetype position = found.value().first; position >= 0; position = m_next[size_t(position)]) {
+            if (alive[size_t(position)])
                 out.push_back(position);
         }
         return out;
     }
+
+private:
+    // Next position with the same key, or -1.
+    std::vector<qsizetype> m_next;
+    // Key to the first and last position of its chain.
+    QHash<Key, std::pair<qsizetype, qsizetype>> m_heads;
+};
+
+// A list of shared objects whose entries can be found by a text key or by
+// identity and removed or appended in constant time, for changes that match
+// many entries against many others. Entries keep their order; the first
+// entry of a key is the oldest one still there.
+template <class T>
+class KeyedList
+{
+public:
+    using KeyOf = std::optional<QString> (*)(const T &);
+
+    // byObject: also find entries by identity (firstSame).
+    KeyedList(const QList<T> &entries, KeyOf keyOf, bool byObject = false) : m_keyOf(keyOf), m_indexObjects(byObject)
+    {
+        m_entries.reserve(entries.size());
+        m_alive.reserve(size_t(entries.size()));
+        m_byKey.reserve(entries.size());
+        if (m_indexObjects)
+            m_byObject.reserve(entries.size());
+        for (const T &entry : entries)
+            append(entry);
+    }
+
+    std::optional<qsizetype> first(const std::optional<QString> &key) { return m_byKey.first(key, m_alive); }
+    std::optional<qsizetype> firstSame(const T &entry)
+    {
+        return m_indexObjects ? m_byObject.first(entry.get(), m_alive) : std::nullopt;
+    }
+    // Every entry of the key still there, in order.
+    std::vector<qsizetype> all(const std::optional<QString> &key) const { return m_byKey.all(key, m_alive); }
     const T &at(qsizetype position) const { return m_entries.at(position); }
     void removeAt(qsizetype position) { m_alive[size_t(position)] = false; }
     void append(const T &entry)
@@ -95,8 +141,9 @@ public:
         const qsizetype position = m_entries.size();
         m_entries.append(entry);
         m_alive.push_back(true);
-        if (const std::optional<QString> key = m_keyOf(entry))
-            m_byKey[*key].push_back(position);
+        m_byKey.append(position, m_keyOf(entry));
+        if (m_indexObjects)
+            m_byObject.append(position, entry.get());
     }
     QList<T> entries() const
     {
@@ -111,10 +158,30 @@ public:
 
 private:
     KeyOf m_keyOf;
+    bool m_indexObjects = false;
     QList<T> m_entries;
     std::vector<bool> m_alive;
-    QHash<QString, std::deque<qsizetype>> m_byKey;
+    PositionChains<QString> m_byKey;
+    PositionChains<const void *> m_byObject;
 };
+
+// Keys of the change operations.
+std::optional<QString> childUniPathKey(const ZVFilePtr &child)
+{
+    return samePathKey(child ? child->uniPath() : QString());
+}
+
+std::optional<QString> childPathKey(const ZVFilePtr &child)
+{
+    return samePathKey(child ? child->path() : QString());
+}
+
+// Exact text, a missing uniPath included (it equals the empty one).
+std::optional<QString> itemUniPathKey(const ZVViewModelPtr &item)
+{
+    const ZVFilePtr file = item ? item->zvfile() : ZVFilePtr();
+    return file ? file->uniPath() : QString();
+}
 
 // The key of the file objects' own equality (ZVFile::isEqual): the path when
 // there is one, else a non-empty uniPath; a file with neither equals nothing.
@@ -178,8 +245,8 @@ quint64 trashedValue(const ZVFilePtr &file)
 
 // Sorts the entries by a key, largest first; entries with equal keys keep
 // their order, so the result is the same on every run.
-template <class T, class Key, class KeyOfFile>
-void sortByKey(QList<T> &entries, const std::function<ZVFilePtr(const T &)> &fileOf, KeyOfFile keyOf)
+template <class Key, class T, class FileOf, class KeyOfFile>
+void sortByKey(QList<T> &entries, FileOf fileOf, KeyOfFile keyOf)
 {
     std::vector<std::pair<Key, qsizetype>> keys;
     keys.reserve(size_t(entries.size()));
@@ -191,25 +258,25 @@ void sortByKey(QList<T> &entries, const std::function<ZVFilePtr(const T &)> &fil
     QList<T> sorted;
     sorted.reserve(entries.size());
     for (const auto &key : keys)
-        sorted.append(entries.at(key.second));
+        sorted.append(std::move(entries[key.second]));
     entries = std::move(sorted);
 }
 
-template <class T>
-void sortEntries(QList<T> &entries, qint64 sortType, const std::function<ZVFilePtr(const T &)> &fileOf)
+template <class T, class FileOf>
+void sortEntries(QList<T> &entries, qint64 sortType, FileOf fileOf)
 {
     switch (sortType) {
     case ZVPhotoAlbumViewModel::SortAddedDate:
-        sortByKey<T, qint64>(entries, fileOf, createdMSecs);
+        sortByKey<qint64>(entries, fileOf, createdMSecs);
         break;
     case ZVPhotoAlbumViewModel::SortTakenDate:
-        sortByKey<T, qint64>(entries, fileOf, takenSeconds);
+        sortByKey<qint64>(entries, fileOf, takenSeconds);
         break;
     case ZVPhotoAlbumViewModel::SortTrashedDate:
-        sortByKey<T, quint64>(entries, fileOf, trashedValue);
+        sortByKey<quint64>(entries, fileOf, trashedValue);
         break;
     default:
-        sortByKey<T, double>(entries, fileOf, durationOf);
+        sortByKey<double>(entries, fileOf, durationOf);
         break;
     }
 }
@@ -416,17 +483,8 @@ void ZVPhotoAlbumViewModel::addItems(const ZVViewModelList &items)
         ensureFileAndChildrenLocked();
         const bool videoAlbum = isVideoAlbum();
         const QString albumKey = matchKey(zvfile(), videoAlbum);
-        KeyedList<ZVFilePtr> children(zvfile()->children(), [videoAlbum](const ZVFilePtr &child) {
-            return samePathKey(matchKey(child, videoAlbum));
-        });
-        // Items by their file's uniPath (exact text) and by identity.
-        KeyedList<ZVViewModelPtr> list(m_itemlist, [](const ZVViewModelPtr &item) -> std::optional<QString> {
-            const ZVFilePtr file = item ? item->zvfile() : ZVFilePtr();
-            return file ? file->uniPath() : QString();
-        });
-        QHash<const ZVViewModel *, qsizetype> identity;
-        for (qsizetype i = 0; i < m_itemlist.size(); ++i)
-            identity.insert(m_itemlist.at(i).get(), i);
+        KeyedList<ZVFilePtr> children(zvfile()->children(), videoAlbum ? childPathKey : childUniPathKey);
+        KeyedList<ZVViewModelPtr> list(m_itemlist, itemUniPathKey, true);
 
         for (const ZVViewModelPtr &item : items) {
             if (!item)
@@ -445,14 +503,11 @@ void ZVPhotoAlbumViewModel::addItems(const ZVViewModelList &items)
                 continue;
             const std::vector<qsizetype> sameUniPath = list.all(file->uniPath());
             if (!sameUniPath.empty()) {
-                for (qsizetype position : sameUniPath) {
-                    identity.remove(list.at(position).get());
+                for (qsizetype position : sameUniPath)
                     list.removeAt(position);
-                }
-            } else if (identity.contains(item.get())) {
+            } else if (list.firstSame(item)) {
                 continue;
             }
-            identity.insert(item.get(), -1);
             list.append(item);
         }
         zvfile()->setChildren(children.entries());
@@ -473,21 +528,8 @@ void ZVPhotoAlbumViewModel::deleteItems(const ZVViewModelList &items)
             return;
         const bool videoAlbum = isVideoAlbum();
         const QString albumKey = matchKey(zvfile(), videoAlbum);
-        KeyedList<ZVFilePtr> children(zvfile()->children(), [videoAlbum](const ZVFilePtr &child) {
-            return samePathKey(matchKey(child, videoAlbum));
-        });
-        KeyedList<ZVViewModelPtr> list(m_itemlist, [](const ZVViewModelPtr &item) -> std::optional<QString> {
-            const ZVFilePtr file = item ? item->zvfile() : ZVFilePtr();
-            return file ? file->uniPath() : QString();
-        });
-        QHash<const ZVViewModel *, std::deque<qsizetype>> identity;
-        for (qsizetype i = 0; i < m_itemlist.size(); ++i)
-            identity[m_itemlist.at(i).get()].push_back(i);
-        const auto removeItem = [&](qsizetype position) {
-            std::deque<qsizetype> &same = identity[list.at(position).get()];
-            same.erase(std::remove(same.begin(), same.end(), position), same.end());
-            list.removeAt(position);
-        };
+        KeyedList<ZVFilePtr> children(zvfile()->children(), videoAlbum ? childPathKey : childUniPathKey);
+        KeyedList<ZVViewModelPtr> list(m_itemlist, itemUniPathKey, true);
 
         for (const ZVViewModelPtr &item : items) {
             const ZVFilePtr file = item ? item->zvfile() : ZVFilePtr();
@@ -497,10 +539,9 @@ void ZVPhotoAlbumViewModel::deleteItems(const ZVViewModelList &items)
                 ZVLogger::debug(QStringLiteral("delete file from from album %1").arg(albumKey));
                 children.removeAt(*child);
             }
-            const auto self = identity.constFind(item.get());
-            if (self != identity.constEnd() && !self->empty()) {
+            if (const std::optional<qsizetype> self = list.firstSame(item)) {
                 ZVLogger::debug(QStringLiteral("delete image from from album %1").arg(albumKey));
-                removeItem(self->front());
+                list.removeAt(*self);
                 continue;
             }
             // A video album goes on with the next item: every item given is
@@ -509,7 +550,7 @@ void ZVPhotoAlbumViewModel::deleteItems(const ZVViewModelList &items)
                 continue;
             if (const std::optional<qsizetype> same = list.first(file->uniPath())) {
                 ZVLogger::debug(QStringLiteral("delete image from from album %1").arg(albumKey));
-                removeItem(*same);
+                list.removeAt(*same);
             }
         }
         zvfile()->setChildren(children.entries());
@@ -919,11 +960,11 @@ void ZVPhotoAlbumViewModel::sortWithType(qint64 sortType)
         if (!m_itemlist.isEmpty() && m_itemlist.first()) {
             if (const ZVFilePtr album = zvfile()) {
                 ZVFileList children = album->children();
-                sortEntries<ZVFilePtr>(children, sortType, [](const ZVFilePtr &file) { return file; });
+                sortEntries(children, sortType, [](const ZVFilePtr &file) { return file; });
                 album->setChildren(children);
             }
-            sortEntries<ZVViewModelPtr>(m_itemlist, sortType,
-                                        [](const ZVViewModelPtr &item) { return item ? item->zvfile() : ZVFilePtr(); });
+            sortEntries(m_itemlist, sortType,
+                        [](const ZVViewModelPtr &item) { return item ? item->zvfile() : ZVFilePtr(); });
         }
     }
     calculateGroupBySortType(sortType == SortTakenDate ? GroupRuleTakenDate : 0);

@@ -10,6 +10,7 @@
 #include "photos/data/ZVPhotoPhoneDataProvider.h"
 #include "platform/Clock.h"
 #include "platform/Localization.h"
+#include "support/SimulatedPhone.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVImageAlbum.h"
 #include "zorviacore/ZVImageFile.h"
@@ -176,6 +177,39 @@ TEST_F(PhotoAlbumViewModelTest, ProviderDecidesTheClientAndUnknownProvidersGiveN
     EXPECT_TRUE(ZVPhotoAlbumViewModel::initWithZVFileDataProvider(cameraAlbum(), &phone));
     EXPECT_FALSE(ZVPhotoAlbumViewModel::initWithZVFileDataProvider(cameraAlbum(), &other));
     EXPECT_FALSE(ZVPhotoAlbumViewModel::initWithZVFileDataProvider(cameraAlbum(), nullptr));
+}
+
+TEST_F(PhotoAlbumViewModelTest, AlbumsOnThePhonesCardAreToldApart)
+{
+    testsupport::SimulatedPhone phone;
+    ZVDeviceClient *client = phone.client();
+    const auto inSDCard = [client](const QString &path, const QString &uniPath = QString()) {
+        auto file = std::make_shared<ZVImageAlbum>(path);
+        file->setUniPath(uniPath);
+        return ZVPhotoAlbumViewModel::initWithZVFileWithClient(file, client)->inSDCard();
+    };
+    // Without a card: an album outside the storage of the root folder lies on
+    // removable storage; the albums that are no folder of their own never do.
+    EXPECT_FALSE(inSDCard(QStringLiteral("/storage/emulated/0/DCIM/Camera")));
+    EXPECT_TRUE(inSDCard(QStringLiteral("/storage/1A2B-3C4D/DCIM/Camera")));
+    EXPECT_FALSE(inSDCard(QStringLiteral("PhotoAlbumScreenshot")));
+    EXPECT_FALSE(inSDCard(QStringLiteral("Panorama"), ZVImageAlbumVirtualAlbum::panoramaAlbumUniPath()));
+    EXPECT_FALSE(ZVPhotoAlbumViewModel::initWithZVFileWithClient(
+                     std::make_shared<ZVImageAlbum>(QStringLiteral("/storage/1A2B-3C4D/DCIM")), nullptr)
+                     ->inSDCard());
+
+    phone.folder().setSDCardPresent(true);
+    EXPECT_TRUE(inSDCard(QStringLiteral("/storage/sdcard1/DCIM/Camera")));
+    EXPECT_TRUE(inSDCard(QStringLiteral("/storage/sdcard1")));
+    EXPECT_FALSE(inSDCard(QStringLiteral("/storage/emulated/0/DCIM/Camera")));
+    EXPECT_FALSE(inSDCard(QStringLiteral("/storage/1A2B-3C4D/DCIM/Camera")));
+
+    // The phone provider hands its client to the model.
+    ZVPhotoPhoneDataProvider provider;
+    provider.setClient(client);
+    const auto fromPhone = ZVPhotoAlbumViewModel::initWithZVFileDataProvider(cameraAlbum(), &provider);
+    ASSERT_TRUE(fromPhone);
+    EXPECT_EQ(fromPhone->client(), client);
 }
 
 // ------------------------------------------------------------ changes
