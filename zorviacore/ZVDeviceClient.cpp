@@ -217,21 +217,9 @@ ZVOperationPtr ZVDeviceClient::
         UploadConflictCallback conflict, NameCallback preupload, UploadProgressCallback progress,
         PostUploadCallback postupload, UploadFinishCallback finish)
 {
-    Q_UNUSED(needUpdateMediaLibrary); // the phone's media scanner follows its storage by itself
-    ZVTransfer::UploadRequest request;
-    for (const QUrl &url : files) {
-        const QString path = hostPathOf(url);
-        if (!path.isEmpty())
-            request.hostPaths << path;
-    }
-    request.targetFolder = target ? target->path() : QString();
-    request.analysis = std::move(analysis);
-    request.conflict = std::move(conflict);
-    request.pre = std::move(preupload);
-    request.progress = std::move(progress);
-    request.post = std::move(postupload);
-    request.finish = std::move(finish);
-    return m_transfers->upload(std::move(request));
+    return uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+        files, target, false, needUpdateMediaLibrary, std::move(analysis), std::move(conflict), std::move(preupload),
+        std::move(progress), std::move(postupload), std::move(finish));
 }
 
 ZVOperationPtr ZVDeviceClient::
@@ -257,7 +245,6 @@ ZVOperationPtr ZVDeviceClient::
         NameCallback predownload, DownloadProgressCallback progress, PostDownloadExtCallback postdownload,
         DownloadFinishCallback finish)
 {
-    Q_UNUSED(isSyncScene);
     ZVTransfer::DownloadRequest request;
     request.files = files;
     request.hostFolder = hostPathOf(hostFolder);
@@ -268,7 +255,14 @@ ZVOperationPtr ZVDeviceClient::
     request.pre = std::move(predownload);
     request.progress = std::move(progress);
     request.post = std::move(postdownload);
-    request.finish = std::move(finish);
+    // A download changes nothing on the phone; in a sync a phone that is
+    // gone ends the run.
+    if (isSyncScene)
+        request.finish = [finish](const Error &error, bool stopped) {
+            finish(ZVDevicePhotoSyncJobs::syncError(error), stopped);
+        };
+    else
+        request.finish = std::move(finish);
     return m_transfers->download(std::move(request));
 }
 
@@ -301,10 +295,15 @@ ZVOperationPtr ZVDeviceClient::
         const ZVFileList &files, bool isSyncScene, bool isTrash, bool needUpdateMediaLibrary,
         DeleteAnalysisCallback analysis, DeleteProgressCallback progress, ErrorCallback finish)
 {
-    Q_UNUSED(isSyncScene);
-    Q_UNUSED(isTrash);
-    Q_UNUSED(needUpdateMediaLibrary);
-    return m_transfers->remove({files, std::move(analysis), std::move(progress), std::move(finish)});
+    Q_UNUSED(needUpdateMediaLibrary); // the phone's media scanner follows its storage by itself
+    ZVTransfer::DeleteRequest request{files, std::move(analysis), std::move(progress), std::move(finish)};
+    request.toTrash = isTrash;
+    request.bySync = isSyncScene;
+    if (isSyncScene)
+        request.finish = [finish = request.finish](const Error &error) {
+            finish(ZVDevicePhotoSyncJobs::syncError(error));
+        };
+    return m_transfers->remove(std::move(request));
 }
 
 void ZVDeviceClient::execPhotoSyncWithMacUUIDLastFilesCallback(const QString &macUUID, const ZVFileList &lastFiles,
@@ -335,10 +334,27 @@ ZVOperationPtr ZVDeviceClient::
         AnalysisCallback analysis, UploadConflictCallback conflict, NameCallback preupload,
         UploadProgressCallback progress, PostUploadCallback postupload, UploadFinishCallback finish)
 {
-    Q_UNUSED(isSyncScene);
-    return uploadFilesToNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
-        files, target, needUpdateMediaLibrary, std::move(analysis), std::move(conflict), std::move(preupload),
-        std::move(progress), std::move(postupload), std::move(finish));
+    Q_UNUSED(needUpdateMediaLibrary); // the phone's media scanner follows its storage by itself
+    ZVTransfer::UploadRequest request;
+    for (const QUrl &url : files) {
+        const QString path = hostPathOf(url);
+        if (!path.isEmpty())
+            request.hostPaths << path;
+    }
+    request.targetFolder = target ? target->path() : QString();
+    request.analysis = std::move(analysis);
+    request.conflict = std::move(conflict);
+    request.pre = std::move(preupload);
+    request.progress = std::move(progress);
+    request.post = std::move(postupload);
+    request.bySync = isSyncScene;
+    if (isSyncScene)
+        request.finish = [finish](const Error &error, quint64 fileCount, bool stopped) {
+            finish(ZVDevicePhotoSyncJobs::syncError(error), fileCount, stopped);
+        };
+    else
+        request.finish = std::move(finish);
+    return m_transfers->upload(std::move(request));
 }
 
 ZVOperationPtr ZVDeviceClient::

@@ -235,15 +235,17 @@ public:
     // Photo sync. The phone's photos and videos for a sync with the computer
     // macUUID, each with path, size, uniPath (its phone path), checksum (the
     // file identity hash) and extData ({"star", "orientation", "updateTime"},
-    // "{}" when the phone keeps nothing for it); lastFiles are the files the
-    // computer recorded after its last sync with the phone.
+    // empty when the phone keeps nothing for it); lastFiles are the files the
+    // computer recorded after its last sync with the phone. isFirstSync is
+    // true until a sync with this computer was declared over.
     void execPhotoSyncWithMacUUIDLastFilesCallback(const QString &macUUID, const ZVFileList &lastFiles,
                                                    PhotoSyncCallback callback);
     // Writes "star", "orientation" and "updateTime" of each file's extData
     // (JSON) into the phone's records of its photos; a value of the wrong type
-    // is left out. Files are found by path; a file outside the phone's
-    // storage or with extData that is not a JSON object fails the whole call
-    // and nothing is written.
+    // is left out, and so are an unset star (-1) and a rotation that is not a
+    // quarter turn (the unset 9999). Files are found by path; a file that is
+    // not on the phone or with extData that is not a JSON object fails the
+    // whole call and nothing is written.
     void updateFilesWithFilesIsSyncSceneCallback(const ZVFileList &files, bool isSyncScene, SuccessCallback callback);
     // The end of a sync with this computer: records that the two have synced
     // and sets the sync monitor to enabled.

@@ -54,7 +54,15 @@ void ZVDeviceInfoJobs::updateDiskspace(ZVDeviceClient::DeviceInfoCallback callba
     auto session = m_session;
     ZVDeviceSession::run([session, callback] {
         Error error;
-        const QVariantMap info = session->readInfo(&error);
+        QVariantMap info = session->readInfo(&error);
+        // The figures stay in KiB as everywhere; the photo sync's free-space
+        // check reads whole MiB.
+        if (!error) {
+            info.insert(QStringLiteral("freeDiskSpaceMiB"),
+                        info.value(QStringLiteral("freeDiskSpace")).toLongLong() / 1024);
+            info.insert(QStringLiteral("sdcardFreeDiskSpaceMiB"),
+                        info.value(QStringLiteral("sdcardFreeDiskSpace")).toLongLong() / 1024);
+        }
         ZVTransfer::deliverOnMain([callback, info, error] { callback(info, error); });
     });
 }

@@ -2,6 +2,7 @@
 
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioFile.h"
+#include "zorviacore/ZVDevicePhotoSyncJobs.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVVideoFile.h"
 
@@ -212,7 +213,10 @@ void ZVDeviceMonitors::onChanges(const ZVTransportChanges &changes)
             continue;
         if (isImage || isVideo) {
             photoNotice[libraryKey].append(file);
-            fileNotice[fileKey].append(file);
+            // The sync monitor tells of the user's changes, never of what a
+            // sync wrote itself.
+            if (!change.bySync)
+                fileNotice[fileKey].append(file);
         }
         if (isVideo)
             videoNotice[libraryKey].append(file);
@@ -227,7 +231,7 @@ void ZVDeviceMonitors::onChanges(const ZVTransportChanges &changes)
         video(videoNotice);
     if (audio && !audioNotice.isEmpty())
         audio(audioNotice);
-    if (fileChanged && !fileNotice.isEmpty())
+    if (fileChanged && !fileNotice.isEmpty() && ZVDevicePhotoSyncJobs::isSyncMonitorEnabled(*m_session))
         fileChanged(fileNotice);
     if (infoChanged && info) {
         Error error;

@@ -3,7 +3,9 @@
 // library, file, clipboard and folder changes, and the one listener on the
 // transport's change events that feeds them. Registering a kind again
 // replaces its block; the listener is added with the first block and removed
-// by stop(), after which no block is called again.
+// by stop(), after which no block is called again. The file-change block is
+// the photo sync monitor's: it hears only while the phone's sync monitor is
+// on for the session's computer, and not of a sync's own changes.
 
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceSession.h"

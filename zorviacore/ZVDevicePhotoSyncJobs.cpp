@@ -1,33 +1,209 @@
 #include "zorviacore/ZVDevicePhotoSyncJobs.h"
 
+#include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVLogging.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
 
 using platform::Error;
+using namespace NSStringZVPath;
+
+namespace {
+const QString StarKey = QStringLiteral("star");
+const QString OrientationKey = QStringLiteral("orientation");
+const QString UpdateTimeKey = QStringLiteral("updateTime");
+const QString SyncedKey = QStringLiteral("synced");
+const QString MonitorKey = QStringLiteral("syncMonitorEnabled");
+
+bool isWholeNumber(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return false;
+    const double number = value.toDouble();
+    return std::isfinite(number) && number == std::floor(number) && std::abs(number) < 9.0e15;
+}
+} // namespace
+
+Error ZVDevicePhotoSyncJobs::syncError(const Error &error)
+{
+    if (error.domain() == ZVDeviceError::Domain &&
+        (error.code() == ZVDeviceError::SendFailure || error.code() == ZVDeviceError::NotConnected))
+        return ZVDeviceError::errorWithCode(ZVDeviceError::PhoneGone);
+    return error;
+}
+
+bool ZVDevicePhotoSyncJobs::metaDataOfExtData(const QString &extData, QVariantMap *values)
+{
+    QJsonParseError parsed;
+    const QJsonDocument document = QJsonDocument::fromJson(extData.toUtf8(), &parsed);
+    if (parsed.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    values->clear();
+    // A star is set by true or 1 and cleared by false or 0; an unset star
+    // (-1) keeps what the phone has.
+    const QJsonValue star = object.value(StarKey);
+    if (star.isBool())
+        values->insert(StarKey, star.toBool());
+    else if (isWholeNumber(star) && (star.toDouble() == 0 || star.toDouble() == 1))
+        values->insert(StarKey, star.toDouble() == 1);
+    // Rotations are quarter turns; anything else (the unset 9999) is no rotation to write.
+    const QJsonValue orientation = object.value(OrientationKey);
+    if (isWholeNumber(orientation)) {
+        const qint64 degrees = qint64(orientation.toDouble());
+        if (degrees >= 0 && degrees < 360 && degrees % 90 == 0)
+            values->insert(OrientationKey, degrees);
+    }
+    const QJsonValue updateTime = object.value(UpdateTimeKey);
+    if (isWholeNumber(updateTime))
+        values->insert(UpdateTimeKey, qint64(updateTime.toDouble()));
+    return true;
+}
+
+bool ZVDevicePhotoSyncJobs::isSyncMonitorEnabled(ZVDeviceSession &session)
+{
+    if (!session.transport())
+        return false;
+    Error error;
+    const QVariant enabled = session.transport()->photoSyncState(session.photoSyncComputer(), &error).value(MonitorKey);
+    return !error && enabled.typeId() == QMetaType::Bool && enabled.toBool();
+}
 
 void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileList &lastFiles,
                                           ZVDeviceClient::PhotoSyncCallback callback)
 {
-    Q_UNUSED(macUUID);
-    Q_UNUSED(lastFiles);
-    ZVDeviceSession::run([callback] { callback(false, {}, ZVDeviceError::errorWithCode(ZVDeviceError::Unsupported)); });
+    auto session = m_session;
+    const qint64 lastCount = lastFiles.size();
+    session->runScan([session, macUUID, lastCount, callback](const std::function<bool()> &cancelled) {
+        Error error = syncError(session->precheck());
+        if (!error && macUUID.isEmpty())
+            error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName);
+        if (error)
+            return callback(false, {}, error);
+        ZVDeviceTransport &transport = *session->transport();
+        session->setPhotoSyncComputer(macUUID);
+        const QVariant synced = transport.photoSyncState(macUUID, &error).value(SyncedKey);
+        if (error)
+            return callback(false, {}, syncError(error));
+        const bool isFirstSync = !(synced.typeId() == QMetaType::Bool && synced.toBool());
+
+        ZVFileList files = transport.scanMediaLibrary(ZVMediaKind::Visual, &error, cancelled);
+        for (const ZVFilePtr &file : std::as_const(files)) {
+            if (error || cancelled())
+                break;
+            file->setUniPath(file->path());
+            Error hashError;
+            file->setChecksum(transport.identityHashOfFile(file->path(), &hashError));
+            // A file that went between the scan and its hash keeps no hash;
+            // the sync matches it by path alone.
+            if (hashError)
+                qCDebug(lcZorvia) << "no identity hash for" << file->path() << hashError.description();
+        }
+        if (!error && cancelled())
+            error = ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected);
+        // The phone may have gone during the scan: the list is then not the phone's.
+        if (!error)
+            error = session->precheck();
+        if (!error)
+            transport.updatePhotoSyncState(macUUID,
+                                           {{QStringLiteral("lastSyncStart"), QDateTime::currentSecsSinceEpoch()},
+                                            {QStringLiteral("lastFileCount"), lastCount}},
+                                           &error);
+        if (error)
+            return callback(false, {}, syncError(error));
+        callback(isFirstSync, files, {});
+    });
+}
+
+void ZVDevicePhotoSyncJobs::change(std::function<bool(ZVDeviceTransport &, Error *)> work,
+                                   ZVDeviceClient::SuccessCallback callback)
+{
+    auto session = m_session;
+    ZVDeviceSession::run([session, work, callback] {
+        Error error = session->precheck();
+        bool success = false;
+        if (!error)
+            success = work(*session->transport(), &error);
+        if (!error && !success)
+            error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure);
+        error = syncError(error);
+        callback(!error && success, error);
+    });
 }
 
 void ZVDevicePhotoSyncJobs::updateFiles(const ZVFileList &files, bool isSyncScene,
                                         ZVDeviceClient::SuccessCallback callback)
 {
-    Q_UNUSED(files);
-    Q_UNUSED(isSyncScene);
-    ZVDeviceSession::run([callback] { callback(false, ZVDeviceError::errorWithCode(ZVDeviceError::Unsupported)); });
+    // Read here, on the caller's thread, which owns the file objects.
+    QMap<QString, QVariantMap> values;
+    Error refused;
+    for (const ZVFilePtr &file : files) {
+        QVariantMap entry;
+        const QString path = file ? standardizedPath(file->path()) : QString();
+        if (path.isEmpty() || !path.startsWith(QLatin1Char('/'))) {
+            refused = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, file ? file->path() : QString());
+            break;
+        }
+        if (!file->extData().isEmpty() && !metaDataOfExtData(file->extData(), &entry)) {
+            refused = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, path);
+            break;
+        }
+        if (!entry.isEmpty())
+            values.insert(path, entry);
+    }
+    auto session = m_session;
+    change(
+        [session, values, refused, isSyncScene](ZVDeviceTransport &transport, Error *error) {
+            if (refused) {
+                *error = refused;
+                return false;
+            }
+            // Records only of files the phone holds: a record left for a
+            // missing file would star a later file of the same name.
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                ZVTransportEntry entry;
+                if (!transport.statItem(it.key(), &entry, error))
+                    return false;
+                if (entry.isDirectory) {
+                    *error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, it.key());
+                    return false;
+                }
+            }
+            if (values.isEmpty())
+                return true;
+            if (isSyncScene)
+                for (auto it = values.begin(); it != values.end(); ++it)
+                    transport.markSyncChange(it.key());
+            return transport.updateMetaData(values, error);
+        },
+        std::move(callback));
 }
 
 void ZVDevicePhotoSyncJobs::notifyPhotoSyncOver(bool monitorEnabled, ZVDeviceClient::SuccessCallback callback)
 {
-    Q_UNUSED(monitorEnabled);
-    ZVDeviceSession::run([callback] { callback(false, ZVDeviceError::errorWithCode(ZVDeviceError::Unsupported)); });
+    auto session = m_session;
+    change(
+        [session, monitorEnabled](ZVDeviceTransport &transport, Error *error) {
+            return transport.updatePhotoSyncState(
+                session->photoSyncComputer(),
+                {{SyncedKey, true},
+                 {MonitorKey, monitorEnabled},
+                 {QStringLiteral("lastSyncOver"), QDateTime::currentSecsSinceEpoch()}},
+                error);
+        },
+        std::move(callback));
 }
 
 void ZVDevicePhotoSyncJobs::updateSyncMonitorSetting(bool enabled, ZVDeviceClient::SuccessCallback callback)
 {
-    Q_UNUSED(enabled);
-    ZVDeviceSession::run([callback] { callback(false, ZVDeviceError::errorWithCode(ZVDeviceError::Unsupported)); });
+    auto session = m_session;
+    change(
+        [session, enabled](ZVDeviceTransport &transport, Error *error) {
+            return transport.updatePhotoSyncState(session->photoSyncComputer(), {{MonitorKey, enabled}}, error);
+        },
+        std::move(callback));
 }

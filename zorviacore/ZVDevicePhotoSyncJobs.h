@@ -5,7 +5,7 @@
 // phone keeps what it knows of each computer (first sync done, monitor on)
 // itself, so a computer that comes back finds it as it left it. Every answer
 // comes exactly once, on a worker thread; without a phone to reach it is
-// ZVDeviceError::PhoneGone (44), at once.
+// ZVDeviceError::PhoneGone (44), at once, so a sync run always ends.
 
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceSession.h"
@@ -20,6 +20,20 @@ public:
     void notifyPhotoSyncOver(bool monitorEnabled, ZVDeviceClient::SuccessCallback callback);
     void updateSyncMonitorSetting(bool enabled, ZVDeviceClient::SuccessCallback callback);
 
+    // The error a photo-sync caller sees: a phone that cannot be reached
+    // (gone, unplugged, its client ended) is PhoneGone; others stay.
+    static platform::Error syncError(const platform::Error &error);
+    // The phone's record values {"star", "orientation", "updateTime"} of a
+    // file's extData; values of the wrong type are left out. False when the
+    // text is not a JSON object.
+    static bool metaDataOfExtData(const QString &extData, QVariantMap *values);
+    // Whether the phone's sync monitor is on for the session's computer.
+    static bool isSyncMonitorEnabled(ZVDeviceSession &session);
+
 private:
+    // Runs work on a worker after the link check and answers (success, error).
+    void change(std::function<bool(ZVDeviceTransport &, platform::Error *)> work,
+                ZVDeviceClient::SuccessCallback callback);
+
     std::shared_ptr<ZVDeviceSession> m_session;
 };

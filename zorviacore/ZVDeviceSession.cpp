@@ -77,6 +77,22 @@ QVariantMap ZVDeviceSession::readInfo(Error *error)
     return info;
 }
 
+QString ZVDeviceSession::photoSyncComputer() const
+{
+    {
+        QMutexLocker lock(&m_computerMutex);
+        if (!m_photoSyncComputer.isEmpty())
+            return m_photoSyncComputer;
+    }
+    return ZVGenericDevice::getMacUUID();
+}
+
+void ZVDeviceSession::setPhotoSyncComputer(const QString &computer)
+{
+    QMutexLocker lock(&m_computerMutex);
+    m_photoSyncComputer = computer;
+}
+
 void ZVDeviceSession::end()
 {
     m_quitting = true;

@@ -38,6 +38,10 @@ public:
     ZVOperationPtr track();
     // Reads the phone's information and records it on the device.
     QVariantMap readInfo(platform::Error *error);
+    // The computer the photo sync speaks for: the one the last sync listing
+    // named, else this computer (ZVGenericDevice::getMacUUID).
+    QString photoSyncComputer() const;
+    void setPhotoSyncComputer(const QString &computer);
     // Marks the client as ended, cancels its running operations and waits
     // until every scan it started has stopped.
     void end();
@@ -69,6 +73,8 @@ private:
     // Scans handed to the workers and not yet returned (queued ones included).
     int m_scans = 0;
     QWaitCondition m_scansDone;
+    mutable QMutex m_computerMutex;
+    QString m_photoSyncComputer;
 };
 
 template <typename Value, typename Callback>

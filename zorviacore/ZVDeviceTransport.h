@@ -68,6 +68,9 @@ struct ZVTransportChange
     QString path;
     bool isDirectory = false;
     bool moved = false; // Created by a move in, Deleted by a move out
+    // Made by a photo sync itself (the path was marked with markSyncChange),
+    // not by the phone's user.
+    bool bySync = false;
 };
 using ZVTransportChanges = QList<ZVTransportChange>;
 
@@ -131,6 +134,25 @@ public:
     virtual QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) = 0;
     // Writes the star and rotation of photos ({"star", "orientation", "updateTime"} per path).
     virtual bool updateMetaData(const QMap<QString, QVariantMap> &metaData, platform::Error *error) = 0;
+
+    // Photo sync. What the phone keeps for each computer it syncs photos
+    // with, by the computer's identity: "synced" (a sync has been finished),
+    // "syncMonitorEnabled", "lastSyncStart" and "lastSyncOver" (seconds since
+    // 1970). updatePhotoSyncState merges changes into it. The forms here fail
+    // with Unsupported, for backends that have no photo sync.
+    virtual QVariantMap photoSyncState(const QString &computer, platform::Error *error);
+    virtual bool updatePhotoSyncState(const QString &computer, const QVariantMap &changes, platform::Error *error);
+    // The file identity hash a photo sync matches files by: the upper-case
+    // hexadecimal MD5 of the lower-cased name, the decimal size and the
+    // Base64 of the first 100 bytes. Empty with the error when the file
+    // cannot be read.
+    virtual QString identityHashOfFile(const QString &path, platform::Error *error);
+    // Moves a file or folder into the phone's photo trash, out of its
+    // storage and media library; the trash keeps where it came from.
+    virtual bool moveToTrash(const QString &path, platform::Error *error);
+    // The next change seen at path in the next moments is a sync's own
+    // write: it comes with bySync. Marking again extends the moment.
+    virtual void markSyncChange(const QString &path) { Q_UNUSED(path); }
 
     virtual QList<ZVClipboardPtr> clipboardEntries(platform::Error *error) = 0;
     virtual bool postClipboard(const QString &text, platform::Error *error) = 0;

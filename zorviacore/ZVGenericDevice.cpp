@@ -7,9 +7,12 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMessageAuthenticationCode>
 #include <QMutexLocker>
-#include <QStorageInfo>
+#include <QStandardPaths>
+#include <sys/statvfs.h>
 
 ZVGenericDevice::ZVGenericDevice(QObject *parent) : QObject(parent)
 {
@@ -46,7 +49,19 @@ QString ZVGenericDevice::macUUIDForMachineId(const QString &machineId)
 
 double ZVGenericDevice::getMacFreeDiskCapacity()
 {
-    return double(QStorageInfo(QDir::homePath()).bytesAvailable());
+    // The application support folder ("Tandemo" in the user's data folder),
+    // or the nearest folder above it that exists yet: the same file system.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QString folder = (data.isEmpty() ? QDir::tempPath() : data) + QStringLiteral("/Tandemo");
+    struct statvfs fs = {};
+    for (;;) {
+        if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0)
+            return double(fs.f_bavail) * double(fs.f_frsize);
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return 0;
+        folder = parent;
+    }
 }
 
 QVariant ZVGenericDevice::value(const QString &key) const

@@ -55,6 +55,21 @@ QString ZVPhoneFolder::sdcardPath() const
     return m_path + QLatin1Char('/') + SDCardFolderName;
 }
 
+QString ZVPhoneFolder::trashPath() const
+{
+    return m_path + QLatin1Char('/') + TrashFolderName;
+}
+
+QVariantMap ZVPhoneFolder::photoSyncStates() const
+{
+    return readJson(m_path + QLatin1Char('/') + PhotoSyncFileName);
+}
+
+QVariantMap ZVPhoneFolder::trashItems() const
+{
+    return readJson(m_path + QLatin1Char('/') + TrashFileName);
+}
+
 bool ZVPhoneFolder::hasSDCard() const
 {
     return QFileInfo(sdcardPath()).isDir();

@@ -10,7 +10,15 @@
 //   <phone>/storage/         internal storage ("/storage/emulated/0")
 //   <phone>/sdcard/          the SD card when present ("/storage/sdcard1")
 //   <phone>/clipboard.json   clipboard history
-//   <phone>/metadata.json    per-photo star and rotation, by storage path
+//   <phone>/metadata.json    per-photo star and rotation: by the path below
+//                            the storage root for internal storage, by the
+//                            whole phone path ("/storage/sdcard1/…") on the
+//                            SD card
+//   <phone>/photosync.json   per computer it syncs photos with: whether a
+//                            sync was finished, the sync monitor switch
+//   <phone>/trash/           photos a sync deleted, one folder per item
+//   <phone>/trash.json       per trash item: its phone path, when it went
+//                            and the star and rotation it had
 //
 // Files are replaced through platform::AtomicFile, so a watcher never reads
 // half a file and a failed write (a full disk) keeps the earlier file and
@@ -33,6 +41,9 @@ public:
     static inline const QString MetaDataFileName = QStringLiteral("metadata.json");
     static inline const QString StorageFolderName = QStringLiteral("storage");
     static inline const QString SDCardFolderName = QStringLiteral("sdcard");
+    static inline const QString PhotoSyncFileName = QStringLiteral("photosync.json");
+    static inline const QString TrashFolderName = QStringLiteral("trash");
+    static inline const QString TrashFileName = QStringLiteral("trash.json");
 
     static inline const QString InternalStoragePath = QStringLiteral("/storage/emulated/0");
     static inline const QString SDCardPath = QStringLiteral("/storage/sdcard1");
@@ -60,6 +71,7 @@ public:
     const QString &path() const { return m_path; }
     QString storagePath() const;
     QString sdcardPath() const;
+    QString trashPath() const;
     bool hasSDCard() const;
     // A folder is a phone when it holds an identity file.
     bool isPhone() const;
@@ -87,6 +99,13 @@ public:
     // storage root; empty when the file is missing or not a JSON object.
     // Entries with the same values share one map.
     QMap<QString, QVariantMap> metaData() const;
+
+    // What the phone keeps per computer it syncs photos with, by the
+    // computer's identity.
+    QVariantMap photoSyncStates() const;
+    // The photo trash: item id (its folder below trash/) → {"path": the
+    // phone path it had, "dateTrashed": seconds since 1970}.
+    QVariantMap trashItems() const;
 
     static QVariantMap readJson(const QString &path);
     static bool writeJson(const QString &path, const QVariant &value, platform::Error *error = nullptr);

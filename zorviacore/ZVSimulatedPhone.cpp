@@ -11,6 +11,7 @@
 #include "zorviacore/ZVVideoFile.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -228,7 +229,8 @@ private:
 } // namespace
 
 ZVSimulatedPhone::ZVSimulatedPhone(const QString &folder)
-    : m_folder(folder), m_storage(m_folder.storagePath()), m_sdcard(m_folder.sdcardPath())
+    : m_folder(folder), m_storage(m_folder.storagePath()), m_sdcard(m_folder.sdcardPath()),
+      m_trash(m_folder.trashPath())
 {
     m_serialNumber = m_folder.identity().value(QStringLiteral("serialNumber")).toString();
 }
@@ -245,6 +247,24 @@ qint64 ZVSimulatedPhone::mediaIdForPath(const QString &path)
     for (int i = 0; i < 6; ++i)
         id = (id << 8) | quint8(digest.at(i));
     return id == 0 ? 1 : id;
+}
+
+QString ZVSimulatedPhone::metaDataKeyForPath(const QString &path)
+{
+    const QString clean = standardizedPath(path);
+    // Internal storage keeps the keys it always had; the SD card's are whole
+    // phone paths, which no key of the storage (never starting with "/") can
+    // equal.
+    if (isPathUnderRoot(clean, ZVPhoneFolder::SDCardPath))
+        return clean;
+    return relativeStringWithBaseString(clean, ZVPhoneFolder::InternalStoragePath);
+}
+
+QString ZVSimulatedPhone::pathForMetaDataKey(const QString &key)
+{
+    if (key.startsWith(QLatin1Char('/')))
+        return key;
+    return stringByAppendingPathComponent(ZVPhoneFolder::InternalStoragePath, key);
 }
 
 QString ZVSimulatedPhone::serialNumber() const
@@ -419,7 +439,7 @@ void ZVSimulatedPhone::applyMetaData(const ZVFilePtr &file, const QMap<QString, 
     auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file);
     if (!visual)
         return;
-    const QVariantMap meta = metaData.value(relativeStringWithBaseString(file->path(), storageRoot()));
+    const QVariantMap meta = metaData.value(metaDataKeyForPath(file->path()));
     if (meta.isEmpty())
         return;
     // Values of the wrong type are ignored, as a phone's own records may hold
@@ -761,19 +781,175 @@ QImage ZVSimulatedPhone::thumbnailOfFile(const QString &path, const QSize &maxSi
 bool ZVSimulatedPhone::updateMetaData(const QMap<QString, QVariantMap> &metaData, Error *error)
 {
     const QString file = m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName;
-    QMutexLocker lock(&m_mutex);
-    QVariantMap all = ZVPhoneFolder::readJson(file);
+    QMap<QString, QString> keys;
     for (auto it = metaData.begin(); it != metaData.end(); ++it) {
-        QString local;
-        if (!localPathForPath(it.key(), &local, error))
+        Place where;
+        if (!place(it.key(), &where, error))
             return false;
-        all.insert(relativeStringWithBaseString(standardizedPath(it.key()), storageRoot()), it.value());
+        keys.insert(it.key(), metaDataKeyForPath(where.path));
+    }
+    QMutexLocker lock(&m_mutex);
+    const QMap<QString, QVariantMap> stored = readMetaData();
+    QVariantMap all;
+    for (auto it = stored.begin(); it != stored.end(); ++it)
+        all.insert(it.key(), it.value());
+    // The values given replace those of the same name; the others stay.
+    for (auto it = metaData.begin(); it != metaData.end(); ++it) {
+        const QString key = keys.value(it.key());
+        QVariantMap entry = all.value(key).toMap();
+        for (auto value = it.value().begin(); value != it.value().end(); ++value)
+            entry.insert(value.key(), value.value());
+        all.insert(key, entry);
     }
     if (!ZVPhoneFolder::writeJson(file, all)) {
         setError(error, ZVDeviceError::IOFailure, file);
         return false;
     }
     return true;
+}
+
+QVariantMap ZVSimulatedPhone::photoSyncState(const QString &computer, Error *error)
+{
+    if (computer.isEmpty()) {
+        setError(error, ZVDeviceError::InvalidName);
+        return {};
+    }
+    QMutexLocker lock(&m_mutex);
+    return m_folder.photoSyncStates().value(computer).toMap();
+}
+
+bool ZVSimulatedPhone::updatePhotoSyncState(const QString &computer, const QVariantMap &changes, Error *error)
+{
+    if (computer.isEmpty()) {
+        setError(error, ZVDeviceError::InvalidName);
+        return false;
+    }
+    QMutexLocker lock(&m_mutex);
+    QVariantMap all = m_folder.photoSyncStates();
+    QVariantMap state = all.value(computer).toMap();
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        state.insert(it.key(), it.value());
+    all.insert(computer, state);
+    const QString file = m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::PhotoSyncFileName;
+    if (!ZVPhoneFolder::writeJson(file, all, error)) {
+        if (error && !*error)
+            setError(error, ZVDeviceError::IOFailure, file);
+        return false;
+    }
+    return true;
+}
+
+QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
+{
+    Place where;
+    if (!place(path, &where, error))
+        return {};
+    struct stat st = {};
+    const ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
+    if (!fd.isValid()) {
+        setError(error, errno == EISDIR || errno == EINVAL ? ZVDeviceError::InvalidName : errnoCode(), path);
+        return {};
+    }
+    // The same text the computer hashes for its own copy of the file.
+    constexpr qint64 PrefixLength = 100;
+    QByteArray head(PrefixLength, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < PrefixLength) {
+        const ssize_t n = ::pread(fd.get(), head.data() + got, size_t(PrefixLength - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            setError(error, errnoCode(), path);
+            return {};
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    head.truncate(got);
+    QByteArray text = (lastPathComponent(where.path).toLower() + QString::number(qint64(st.st_size)) +
+                       QString::fromLatin1(head.toBase64()))
+                          .toUtf8();
+    const qsizetype zero = text.indexOf('\0');
+    if (zero >= 0)
+        text.truncate(zero);
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
+{
+    Place where;
+    if (!place(path, &where, error))
+        return false;
+    if (where.relative.isEmpty() || !where.tree->nameTaken(where.relative)) {
+        setError(error, where.relative.isEmpty() ? ZVDeviceError::PermissionDenied : ZVDeviceError::NotFound, path);
+        return false;
+    }
+    const QString id = stringWithNewUUID();
+    const QByteArray leaf = where.relative.mid(where.relative.lastIndexOf('/') + 1);
+    const QByteArray target = ZVConfinedTree::encodeName(id) + '/' + leaf;
+    QMutexLocker lock(&m_mutex);
+    if (!QDir().mkpath(m_folder.trashPath()) || !m_trash.makePath(ZVConfinedTree::encodeName(id))) {
+        setError(error, ZVDeviceError::IOFailure, path);
+        return false;
+    }
+    // The record first: an item in the trash always knows where it came from.
+    // The photo's star and rotation go with it, so a later file of the same
+    // name does not take them over.
+    const QString metaDataKey = metaDataKeyForPath(where.path);
+    const QMap<QString, QVariantMap> metaData = readMetaData();
+    QVariantMap items = m_folder.trashItems();
+    QVariantMap item{{QStringLiteral("path"), where.path},
+                     {QStringLiteral("dateTrashed"), QDateTime::currentSecsSinceEpoch()}};
+    if (metaData.contains(metaDataKey))
+        item.insert(QStringLiteral("metaData"), metaData.value(metaDataKey));
+    items.insert(id, item);
+    const QString record = m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::TrashFileName;
+    if (!ZVPhoneFolder::writeJson(record, items)) {
+        m_trash.remove(ZVConfinedTree::encodeName(id));
+        setError(error, ZVDeviceError::IOFailure, record);
+        return false;
+    }
+    if (!ZVConfinedTree::rename(*where.tree, where.relative, m_trash, target)) {
+        const qint64 code = errnoCode();
+        items.remove(id);
+        ZVPhoneFolder::writeJson(record, items);
+        m_trash.remove(ZVConfinedTree::encodeName(id));
+        setError(error, code, path);
+        return false;
+    }
+    if (metaData.contains(metaDataKey)) {
+        QVariantMap all;
+        for (auto it = metaData.begin(); it != metaData.end(); ++it)
+            if (it.key() != metaDataKey)
+                all.insert(it.key(), it.value());
+        ZVPhoneFolder::writeJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName, all);
+    }
+    return true;
+}
+
+void ZVSimulatedPhone::markSyncChange(const QString &path)
+{
+    const QString clean = standardizedPath(path);
+    if (clean.isEmpty())
+        return;
+    const qint64 now = QDeadlineTimer::current().deadline();
+    QMutexLocker lock(&m_syncMarkMutex);
+    // Expired marks go as new ones come, so the table stays small.
+    for (auto it = m_syncMarks.begin(); it != m_syncMarks.end();)
+        it = it.value() < now ? m_syncMarks.erase(it) : std::next(it);
+    m_syncMarks.insert(clean, now + SyncMarkMs);
+}
+
+bool ZVSimulatedPhone::takeSyncMark(const QString &path)
+{
+    QMutexLocker lock(&m_syncMarkMutex);
+    const auto it = m_syncMarks.find(path);
+    if (it == m_syncMarks.end())
+        return false;
+    const bool live = it.value() >= QDeadlineTimer::current().deadline();
+    m_syncMarks.erase(it);
+    return live;
 }
 
 QList<ZVClipboardPtr> ZVSimulatedPhone::clipboardEntries(Error *error)
@@ -884,9 +1060,7 @@ void ZVSimulatedPhone::startWatching()
                     }
                     for (auto it = now.begin(); it != now.end(); ++it)
                         if (before.value(it.key()) != it.value())
-                            changes.append(
-                                {ZVTransportChange::MetaDataModified,
-                                 stringByAppendingPathComponent(ZVPhoneFolder::InternalStoragePath, it.key()), false});
+                            changes.append({ZVTransportChange::MetaDataModified, pathForMetaDataKey(it.key()), false});
                 } else if (name == ZVPhoneFolder::ClipboardFileName) {
                     changes.append({ZVTransportChange::ClipboardChanged, {}, false});
                 } else if (name == ZVPhoneFolder::SDCardFolderName) {
@@ -918,6 +1092,8 @@ void ZVSimulatedPhone::startWatching()
             }
             changes.append({newlyLost ? ZVTransportChange::HeartbeatLost : ZVTransportChange::InfoChanged, {}, false});
         }
+        for (ZVTransportChange &change : changes)
+            change.bySync = !change.path.isEmpty() && self->takeSyncMark(change.path);
         self->dispatch(changes);
     });
     m_watcher->setIgnoredPrefixes({TemporaryPrefix, QStringLiteral(".sdcard-ejected"), QStringLiteral(".")});

@@ -14,6 +14,11 @@
 // stays inside shows as what it points to, one that leads outside or loops
 // back into a folder above it is not listed and cannot be reached, and the
 // library scan follows no link at all.
+//
+// Photo sync: the state per computer lives in photosync.json, photos a sync
+// deletes go to the phone folder's trash/ (never into the storage, so the
+// media library does not see them), and the changes at paths a sync marked
+// reach the listeners as the sync's own (bySync).
 
 #include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceTransport.h"
@@ -68,6 +73,11 @@ public:
     QVariantMap exifOfFile(const QString &path, platform::Error *error) override;
     QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) override;
     bool updateMetaData(const QMap<QString, QVariantMap> &metaData, platform::Error *error) override;
+    QVariantMap photoSyncState(const QString &computer, platform::Error *error) override;
+    bool updatePhotoSyncState(const QString &computer, const QVariantMap &changes, platform::Error *error) override;
+    QString identityHashOfFile(const QString &path, platform::Error *error) override;
+    bool moveToTrash(const QString &path, platform::Error *error) override;
+    void markSyncChange(const QString &path) override;
     QList<ZVClipboardPtr> clipboardEntries(platform::Error *error) override;
     bool postClipboard(const QString &text, platform::Error *error) override;
     bool deleteClipboards(const QList<qint64> &timestamps, platform::Error *error) override;
@@ -76,6 +86,12 @@ public:
 
     // A stable positive id for a phone path.
     static qint64 mediaIdForPath(const QString &path);
+    // The key of a phone path in metadata.json (see ZVPhoneFolder), and the
+    // phone path of a key.
+    static QString metaDataKeyForPath(const QString &path);
+    static QString pathForMetaDataKey(const QString &key);
+    // How long changes at a marked path count as the sync's own.
+    static constexpr qint64 SyncMarkMs = 5000;
 
 private:
     struct Faults
@@ -127,6 +143,12 @@ private:
     MediaCacheEntry probed(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path, qint64 size,
                            qint64 modifiedMs, bool image);
     QMap<QString, QVariantMap> m_lastMetaData;
+    // Whether a change at path is a sync's own: marked and not yet expired.
+    // The mark is spent on the first change, so the user's next one counts.
+    bool takeSyncMark(const QString &path);
+    QMutex m_syncMarkMutex;
+    QHash<QString, qint64> m_syncMarks; // phone path → until (monotonic ms)
+    ZVConfinedTree m_trash;
     bool m_lastHeartbeatLost = false;
 
     QMutex m_listenerMutex;

@@ -459,11 +459,43 @@ public:
     std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
                                                Error *error) override
     {
-        return m_transport.openForWriting(path, replace, modified, error);
+        if (!m_bySync)
+            return m_transport.openForWriting(path, replace, modified, error);
+        m_transport.markSyncChange(path);
+        std::unique_ptr<ZVByteSink> sink = m_transport.openForWriting(path, replace, modified, error);
+        if (!sink)
+            return sink;
+        return std::make_unique<SyncMarkedSink>(std::move(sink), m_transport, path);
     }
+    // What this end writes is a photo sync's own.
+    void setBySync(bool bySync) { m_bySync = bySync; }
 
 private:
+    // A sink whose file is marked as the sync's again when it takes its
+    // name, however long the copy took.
+    class SyncMarkedSink : public ZVByteSink
+    {
+    public:
+        SyncMarkedSink(std::unique_ptr<ZVByteSink> sink, ZVDeviceTransport &transport, QString path)
+            : m_sink(std::move(sink)), m_transport(transport), m_path(std::move(path))
+        {}
+        bool write(const char *data, qint64 size, Error *error) override { return m_sink->write(data, size, error); }
+        int nativeDescriptor() const override { return m_sink->nativeDescriptor(); }
+        void didWriteNatively(qint64 size) override { m_sink->didWriteNatively(size); }
+        bool commit(Error *error) override
+        {
+            m_transport.markSyncChange(m_path);
+            return m_sink->commit(error);
+        }
+
+    private:
+        std::unique_ptr<ZVByteSink> m_sink;
+        ZVDeviceTransport &m_transport;
+        QString m_path;
+    };
+
     static constexpr qint64 LinkCheckIntervalMs = 250;
+    bool m_bySync = false;
     ZVDeviceTransport &m_transport;
     QElapsedTimer m_clock;
     qint64 m_answeredAt[2] = {-1, -1}; // internal storage, SD card
@@ -882,6 +914,7 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
                            const UploadRequest &request)
 {
     PhoneEnd phone(*transport);
+    phone.setBySync(request.bySync);
     HostEnd host;
     CopyEngine engine;
     auto finish = [&] {
@@ -987,7 +1020,9 @@ void ZVTransfer::runDelete(const std::shared_ptr<ZVDeviceTransport> &transport, 
             error = ZVDeviceError::errorWithCode(ZVDeviceError::PermissionDenied, path);
             break;
         }
-        if (!transport->removeItem(path, &error))
+        if (request.bySync)
+            transport->markSyncChange(path);
+        if (!(request.toTrash ? transport->moveToTrash(path, &error) : transport->removeItem(path, &error)))
             break;
         bool stop = false;
         if (request.progress)

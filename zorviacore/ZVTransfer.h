@@ -41,6 +41,8 @@ public:
         ZVDeviceClient::UploadProgressCallback progress;
         ZVDeviceClient::PostUploadCallback post;
         ZVDeviceClient::UploadFinishCallback finish;
+        // A photo sync's own write: what it writes is marked as such.
+        bool bySync = false;
     };
 
     struct DeleteRequest
@@ -49,6 +51,10 @@ public:
         ZVDeviceClient::DeleteAnalysisCallback analysis;
         ZVDeviceClient::DeleteProgressCallback progress;
         ZVDeviceClient::ErrorCallback finish;
+        // Into the phone's photo trash instead of removed.
+        bool toTrash = false;
+        // A photo sync's own deletion: what it removes is marked as such.
+        bool bySync = false;
     };
 
     // Bytes moved per step between progress reports: through a buffer, and

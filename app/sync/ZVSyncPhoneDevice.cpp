@@ -8,6 +8,11 @@ ZVSyncPhoneDevice *ZVSyncPhoneDevice::sharedInstance()
     return instance;
 }
 
+ZVSyncFileMetaDataPtr ZVSyncPhoneDevice::metaDataWithExtDataUniPath(const QString &, const QString &)
+{
+    return nullptr;
+}
+
 ZVDeviceClient *ZVSyncPhoneDevice::client() const
 {
     return m_client.data();
@@ -23,6 +28,11 @@ QString ZVSyncPhoneDevice::deviceUUID() const
     return ZVSyncDevice::deviceUUID();
 }
 
+void ZVSyncPhoneDevice::setDeviceUUID(const QString &uuid)
+{
+    ZVSyncDevice::setDeviceUUID(uuid);
+}
+
 QString ZVSyncPhoneDevice::rootDir() const
 {
     return {};
@@ -35,20 +45,22 @@ QString ZVSyncPhoneDevice::SDCardRootDir() const
 
 void ZVSyncPhoneDevice::fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFileList &, FetchCompletion) {}
 
-void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &, DataSuccess, Failure) {}
+void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &, DataSuccessBlock, FailureBlock) {}
 
 void ZVSyncPhoneDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &, const QByteArray &,
-                                                                  FileSuccess, Failure)
+                                                                  FileSuccessBlock, FailureBlock)
 {}
 
-void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &, FileSuccess, Failure) {}
+void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &, FileSuccessBlock, FailureBlock) {}
 
-void ZVSyncPhoneDevice::requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &, VoidSuccess, Failure) {}
+void ZVSyncPhoneDevice::requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &, VoidBlock, FailureBlock) {}
 
 void ZVSyncPhoneDevice::updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(qint64,
                                                                                  const QList<ZVSyncFileMetaDataPtr> &,
                                                                                  bool, ErrorCompletion)
 {}
+
+void ZVSyncPhoneDevice::starFileWithFiles(const ZVSyncFileList &) {}
 
 void ZVSyncPhoneDevice::notifyPhotoSyncOverCompletion(FlagCompletion) {}
 

@@ -5,30 +5,17 @@
 // kept alive by a sync. Identity and storage roots are read from the client on
 // every call. Every block runs on the main thread. An operation that finds no
 // client (or loses it before the phone answers) fails at once with the device
-// framework's "not connected" error (code 44), so a run waiting on it always
+// framework's "phone gone" error (code 44), so a run waiting on it always
 // ends; only the metadata write, which the photo page's star path relies on,
 // completes without an error and writes nothing.
 
-#include "platform/Error.h"
-#include "sync/ZVSyncDevice.h"
+#include "sync/ZVSyncRemoteDevice.h"
 
-#include <QByteArray>
-#include <QList>
-#include <QMap>
 #include <QPointer>
-#include <QString>
-#include <functional>
-#include <memory>
-#include <optional>
 
 class ZVDeviceClient;
-class ZVSyncFile;
-class ZVSyncFileMetaData;
-using ZVSyncFilePtr = std::shared_ptr<ZVSyncFile>;
-using ZVSyncFileList = QList<ZVSyncFilePtr>;
-using ZVSyncFileMetaDataPtr = std::shared_ptr<ZVSyncFileMetaData>;
 
-class ZVSyncPhoneDevice : public ZVSyncDevice
+class ZVSyncPhoneDevice : public ZVSyncRemoteDevice
 {
     Q_OBJECT
 public:
@@ -37,16 +24,15 @@ public:
     // error the flag is the largest qint64 and there is no dictionary.
     using FetchCompletion = std::function<void(
         qint64 firstSync, const std::optional<QMap<QString, ZVSyncFilePtr>> &files, const Error &error)>;
-    using DataSuccess = std::function<void(const QByteArray &data)>;
-    using FileSuccess = std::function<void(const ZVSyncFilePtr &file)>;
-    using VoidSuccess = std::function<void()>;
-    // A null error where the phone gave none.
-    using Failure = std::function<void(const Error &error)>;
-    using ErrorCompletion = std::function<void(const Error &error)>;
     using FlagCompletion = std::function<void(bool flag, const Error &error)>;
 
     // The one phone device of the process, made on first use.
     static ZVSyncPhoneDevice *sharedInstance();
+
+    // The metadata a phone keeps for a file in its extra data ("star",
+    // "orientation", "updateTime" in seconds), none when the text is empty or
+    // not a JSON object. A value of the wrong type is left unset.
+    static ZVSyncFileMetaDataPtr metaDataWithExtDataUniPath(const QString &extData, const QString &uniPath);
 
     ZVDeviceClient *client() const;
     void setClient(ZVDeviceClient *client);
@@ -57,26 +43,32 @@ public:
     void setSyncMonitorEnabled(bool enabled) { m_syncMonitorEnabled = enabled; }
 
     // The phone id of the bound client's device; empty without a client.
-    QString deviceUUID() const;
+    QString deviceUUID() const override;
+    // Kept and logged only: the identity is always the bound phone's.
+    void setDeviceUUID(const QString &uuid);
     // Phone path of the internal-storage root and of the SD-card root, ending
     // in "/"; empty without a client (and the SD-card one without a card).
     QString rootDir() const;
     QString SDCardRootDir() const;
 
     void fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFileList &lastFiles, FetchCompletion completion);
-    void downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccess success, Failure failure);
+    void downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
+                                            FailureBlock failure) override;
     // The bytes are not sent: what goes to the phone is the Mac library's file
     // at the record's place.
     void uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
-                                                   FileSuccess success, Failure failure);
-    void uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccess success, Failure failure);
+                                                   FileSuccessBlock success, FailureBlock failure) override;
+    void uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success, FailureBlock failure);
     // Moves the phone file to the phone's trash.
-    void requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidSuccess success, Failure failure);
+    void requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success, FailureBlock failure);
     // Writes star, orientation and update time of photo records (file type 1)
-    // into the phone's records.
+    // into the phone's records; other types write nothing.
     void updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(qint64 fileType,
                                                                   const QList<ZVSyncFileMetaDataPtr> &metaDatas,
-                                                                  bool isSyncScene, ErrorCompletion completion);
+                                                                  bool isSyncScene,
+                                                                  ErrorCompletion completion) override;
+    // Hands the files to the phone as star records; answers nothing.
+    void starFileWithFiles(const ZVSyncFileList &files);
     void notifyPhotoSyncOverCompletion(FlagCompletion completion);
     void updateSyncMonitorSettingWithCompletion(FlagCompletion completion);
 

@@ -137,6 +137,7 @@ TEST(BoundMonitorTest, AMonitorOfAClosedPageIsNotCalledWhileOthersStillAre)
         {page, [&closedPage](const ZVFileListMap &) { closedPage.note(); }});
     // Fed by the same change after the photo monitor, queued behind it: once
     // it has run, the closed page's notice would have run too.
+    ASSERT_TRUE(phone.enableSyncMonitor());
     phone.client().registerFileChangedMonitorWithCallback(
         {&stays, [&openPage](const ZVFileListMap &) { openPage.note(); }});
     delete page;

@@ -118,6 +118,7 @@ TEST(FileChangeMonitorTest, ReportsAdditionsRemovalsAndStarChanges)
     TestPhone phone;
     phone.writePhoto(QStringLiteral("DCIM/Camera/old.jpg"));
     Notices changes;
+    ASSERT_TRUE(phone.enableSyncMonitor());
     phone.client().registerFileChangedMonitorWithCallback(changes.block());
     phone.writePhoto(QStringLiteral("DCIM/Camera/new.jpg"));
     QFile::remove(phone.local(QStringLiteral("DCIM/Camera/old.jpg")));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <atomic>
 
 namespace zvtest {
 
@@ -20,6 +21,14 @@ QString TestPhone::writePhoto(const QString &relative, const QSize &size, const 
     const QString path = local(relative);
     ZVDemoPhone::writePhoto(path, size, taken, QColor(0x336699));
     return path;
+}
+
+bool TestPhone::enableSyncMonitor() const
+{
+    auto answer = std::make_shared<std::atomic<int>>(0);
+    client().updateSyncMonitorSettingWithEnabledCallback(
+        true, [answer](bool success, const platform::Error &) { *answer = success ? 1 : -1; });
+    return testsupport::waitFor([&] { return *answer != 0; }) && *answer == 1;
 }
 
 void Recorder::note(const QString &event)

@@ -29,6 +29,9 @@ public:
 
     ZVUSBDevicePtr device() const { return qSharedPointerCast<ZVUSBDevice>(SimulatedPhone::device()); }
     ZVDeviceClient &client() const { return *SimulatedPhone::client(); }
+    // Switches the phone's photo sync monitor on for this computer, so the
+    // file-change monitor hears the phone's changes; false when the phone refused.
+    bool enableSyncMonitor() const;
 };
 
 // Thread-safe log of named events, each marked with whether it ran on the

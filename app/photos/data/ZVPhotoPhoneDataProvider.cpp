@@ -4,6 +4,8 @@
 #include "content/ZVViewModel.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "platform/Dispatch.h"
+#include "sync/ZVSyncFileMetaData.h"
+#include "sync/ZVSyncPhoneDevice.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVImageAlbum.h"
 #include "zorviacore/ZVVisualFile.h"
@@ -13,6 +15,9 @@
 using namespace NSStringZVPath;
 
 namespace {
+
+// The sync devices' file type of photos.
+constexpr qint64 PhotoFileType = 1;
 
 const QString SelfTokenAlbumPath = QStringLiteral("/storage/emulated/0/Pictures/__self_album__");
 const QString PanoramaAlbumPath = QStringLiteral("/storage/emulated/0/Pictures/__pano_album__");
@@ -161,9 +166,31 @@ void ZVPhotoPhoneDataProvider::loadThumbnailWithItemProcessCompletion(const std:
     });
 }
 
-void ZVPhotoPhoneDataProvider::updateStarsWithStarredItemsCompletion(bool, const QList<std::shared_ptr<ZVViewModel>> &,
-                                                                     ErrorCallback)
-{}
+void ZVPhotoPhoneDataProvider::updateStarsWithStarredItemsCompletion(bool starred,
+                                                                     const QList<std::shared_ptr<ZVViewModel>> &items,
+                                                                     ErrorCallback completion)
+{
+    // One record per uniPath: a later item with the same uniPath replaces the
+    // earlier. Every other field keeps its unset value, so only the star is
+    // said to have changed.
+    QMap<QString, ZVSyncFileMetaDataPtr> records;
+    for (const std::shared_ptr<ZVViewModel> &item : items) {
+        const ZVFilePtr file = item ? item->zvfile() : nullptr;
+        if (!file)
+            continue;
+        auto record = std::make_shared<ZVSyncFileMetaData>();
+        record->setUniPath(file->uniPath());
+        record->setStarred(starred ? 1 : 0);
+        records.insert(file->uniPath(), record);
+    }
+    ZVSyncPhoneDevice *device = ZVSyncPhoneDevice::sharedInstance();
+    device->setClient(m_client.data());
+    device->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(PhotoFileType, records.values(), false,
+                                                                     [completion](const platform::Error &error) {
+                                                                         if (completion)
+                                                                             completion(error);
+                                                                     });
+}
 
 QString ZVPhotoPhoneDataProvider::rootDir() const
 {

@@ -5,6 +5,7 @@
 
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/data/ZVPhotoPhoneDataProvider.h"
+#include "photos/data/ZVViewModel+DataProvider.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVImageAlbum.h"
@@ -315,6 +316,46 @@ TEST(PhonePhotoDataProviderTest, AnUnpluggedPhoneAnswersWithItsError)
     const Fetched fetched = fetch(provider);
     EXPECT_TRUE(fetched.error);
     EXPECT_TRUE(fetched.library.value(ZVPhotoLibraryPhotosKey).isEmpty());
+}
+
+// Stars set through the provider reach the phone's records and come back with
+// the next fetch; unsetting one leaves the others.
+TEST(PhonePhotoDataProviderTest, StarsWrittenThroughTheProviderAreReadBackByANewFetch)
+{
+    SimulatedPhone phone;
+    const QString first = SimulatedPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.jpg"));
+    const QString second = SimulatedPhone::phonePath(QStringLiteral("Pictures/Trip/IMG_2.jpg"));
+    phone.writeFile(QStringLiteral("DCIM/Camera/IMG_1.jpg"), jpeg(20, 10));
+    phone.writeFile(QStringLiteral("Pictures/Trip/IMG_2.jpg"), jpeg(20, 10));
+    ZVPhotoPhoneDataProvider provider;
+    provider.setClient(phone.client());
+
+    const auto star = [&](bool starred, const QStringList &paths) {
+        const Fetched fetched = fetch(provider);
+        QList<ZVViewModelPtr> items;
+        for (const QString &path : paths)
+            items << ZVViewModelDataProvider::initWithZVFileDataProvider(fetched.photo(path), &provider);
+        bool done = false;
+        platform::Error error;
+        provider.updateStarsWithStarredItemsCompletion(starred, items, [&](const platform::Error &e) {
+            error = e;
+            done = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return done; })) << "the star request never completed";
+        EXPECT_FALSE(error) << error.description().toStdString();
+    };
+
+    // The same photo twice in one request is one record.
+    star(true, {first, second, first});
+    Fetched fetched = fetch(provider);
+    ASSERT_TRUE(fetched.photo(first) && fetched.photo(second));
+    EXPECT_TRUE(fetched.photo(first)->starred());
+    EXPECT_TRUE(fetched.photo(second)->starred());
+
+    star(false, {second});
+    fetched = fetch(provider);
+    EXPECT_TRUE(fetched.photo(first)->starred());
+    EXPECT_FALSE(fetched.photo(second)->starred());
 }
 
 } // namespace

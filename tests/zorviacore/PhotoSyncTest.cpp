@@ -1,0 +1,669 @@
+// The photo sync's side of the device client on real simulated phones: the
+// sync listing with identity hashes and the phone's records, the first-sync
+// state per computer, stars and rotations written and listed again, sync-scene
+// transfers that the phone's sync monitor does not report back, deletions into
+// the phone's trash, the monitor switch, disk space, and a phone that is gone
+// answering 44 so a sync run always ends.
+
+#include "Categories/NSFileManager+MD5.h"
+#include "PhoneTestSupport.h"
+#include "support/CaseName.h"
+#include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVImageFile.h"
+#include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVVideoFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QStorageInfo>
+#include <gtest/gtest.h>
+
+using namespace zvtest;
+using platform::Error;
+using testsupport::TempDir;
+using testsupport::waitFor;
+
+namespace {
+
+// One answer of the client, from whichever thread it comes.
+template <typename Value>
+class Answer
+{
+public:
+    void set(const Value &value)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_value = value;
+        ++m_count;
+    }
+    bool wait() const
+    {
+        return waitFor(
+            [this] {
+                QMutexLocker lock(&m_mutex);
+                return m_count > 0;
+            },
+            10000);
+    }
+    Value value() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_value;
+    }
+    int count() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_count;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    Value m_value{};
+    int m_count = 0;
+};
+
+struct Listing
+{
+    bool isFirstSync = false;
+    ZVFileList files;
+    Error error;
+
+    ZVVisualFilePtr file(const QString &path) const
+    {
+        for (const ZVFilePtr &file : files)
+            if (file->path() == path)
+                return std::dynamic_pointer_cast<ZVVisualFile>(file);
+        return nullptr;
+    }
+    QStringList paths() const
+    {
+        QStringList result;
+        for (const ZVFilePtr &file : files)
+            result << file->path();
+        result.sort();
+        return result;
+    }
+};
+
+struct Outcome
+{
+    bool success = false;
+    Error error;
+};
+
+Listing list(ZVDeviceClient &client, const QString &computer, const ZVFileList &lastFiles = {})
+{
+    auto answer = std::make_shared<Answer<Listing>>();
+    client.execPhotoSyncWithMacUUIDLastFilesCallback(
+        computer, lastFiles, [answer](bool isFirst, const ZVFileList &files, const Error &error) {
+            answer->set({isFirst, files, error});
+        });
+    EXPECT_TRUE(answer->wait());
+    return answer->value();
+}
+
+ZVDeviceClient::SuccessCallback into(const std::shared_ptr<Answer<Outcome>> &answer)
+{
+    return [answer](bool success, const Error &error) { answer->set({success, error}); };
+}
+
+Outcome waited(const std::shared_ptr<Answer<Outcome>> &answer)
+{
+    EXPECT_TRUE(answer->wait());
+    return answer->value();
+}
+
+Outcome updateFiles(ZVDeviceClient &client, const ZVFileList &files, bool isSyncScene = true)
+{
+    auto answer = std::make_shared<Answer<Outcome>>();
+    client.updateFilesWithFilesIsSyncSceneCallback(files, isSyncScene, into(answer));
+    return waited(answer);
+}
+
+Outcome notifyOver(ZVDeviceClient &client, bool monitorEnabled)
+{
+    auto answer = std::make_shared<Answer<Outcome>>();
+    client.notifyPhotoSyncOverWithSyncMonitorEnabledCallback(monitorEnabled, into(answer));
+    return waited(answer);
+}
+
+Outcome setMonitor(ZVDeviceClient &client, bool enabled)
+{
+    auto answer = std::make_shared<Answer<Outcome>>();
+    client.updateSyncMonitorSettingWithEnabledCallback(enabled, into(answer));
+    return waited(answer);
+}
+
+ZVFilePtr photoWithExtData(const QString &path, const QString &extData)
+{
+    auto file = std::make_shared<ZVImageFile>(path);
+    file->setExtData(extData);
+    return file;
+}
+
+ZVFilePtr photoWithRecord(const QString &path, bool starred, qint64 orientation, qint64 updateTime)
+{
+    return photoWithExtData(
+        path, ZVImageFile::imageFileExtDataWithStarredOrientationUpdateTime(starred, orientation, updateTime));
+}
+
+QVariantMap recordOf(const ZVFilePtr &file)
+{
+    return QJsonDocument::fromJson(file ? file->extData().toUtf8() : QByteArray()).toVariant().toMap();
+}
+
+Error deleteOnPhone(ZVDeviceClient &client, const ZVFileList &files, bool isSyncScene, bool isTrash,
+                    const ZVDeviceClient::DeleteProgressCallback &progress = nullptr)
+{
+    auto answer = std::make_shared<Answer<Error>>();
+    client.deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
+        files, isSyncScene, isTrash, false, nullptr, progress, [answer](const Error &error) { answer->set(error); });
+    EXPECT_TRUE(answer->wait());
+    return answer->value();
+}
+
+Error uploadToPhone(ZVDeviceClient &client, const QString &hostPath, const QString &phoneFolder, bool isSyncScene)
+{
+    auto answer = std::make_shared<Answer<Error>>();
+    client
+        .uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+            {QUrl::fromLocalFile(hostPath)}, ZVDirectoryFile::directoryWithPath(phoneFolder), isSyncScene, false,
+            nullptr, nullptr, nullptr, [](const QUrl &, quint64, quint64, quint64) { return true; }, nullptr,
+            [answer](const Error &error, quint64, bool) { answer->set(error); });
+    EXPECT_TRUE(answer->wait());
+    return answer->value();
+}
+
+Error downloadFromPhone(ZVDeviceClient &client, const ZVFilePtr &file, const QString &hostFolder, bool isSyncScene)
+{
+    auto answer = std::make_shared<Answer<Error>>();
+    client
+        .downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
+            {file}, QUrl::fromLocalFile(hostFolder), isSyncScene, [](const ZVFilePtr &) { return true; }, nullptr,
+            nullptr, nullptr, [](const ZVFilePtr &, quint64, quint64, quint64) { return true; }, nullptr,
+            [answer](const Error &error, bool) { answer->set(error); });
+    EXPECT_TRUE(answer->wait());
+    return answer->value();
+}
+
+// Collects the paths of monitor notices under every key, from any thread.
+class Heard
+{
+public:
+    ZVDeviceClient::ChangeBlock block()
+    {
+        return [this](const ZVFileListMap &notice) {
+            QMutexLocker lock(&m_mutex);
+            for (auto it = notice.begin(); it != notice.end(); ++it)
+                for (const ZVFilePtr &file : it.value())
+                    m_paths << file->path();
+        };
+    }
+    bool has(const QString &path) const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_paths.contains(path);
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_paths;
+};
+
+// The file-change (sync) monitor and the photo library monitor of one phone.
+// The library monitor hears every change, after which the same batch has
+// reached the sync monitor too; a user's photo written afterwards and heard by
+// the library monitor is the sentinel that every earlier batch is through.
+struct Monitors
+{
+    explicit Monitors(TestPhone &phone) : phone(phone)
+    {
+        phone.client().registerPhotoLibraryChangeWithBlock(library.block());
+        phone.client().registerFileChangedMonitorWithCallback(sync.block());
+    }
+    // Writes a user's photo and waits until the library monitor heard it.
+    void sentinel(const QString &name)
+    {
+        phone.writePhoto(QStringLiteral("DCIM/Camera/") + name);
+        ASSERT_TRUE(waitFor([&] { return library.has(TestPhone::phonePath(QStringLiteral("DCIM/Camera/") + name)); }));
+    }
+
+    TestPhone &phone;
+    Heard library;
+    Heard sync;
+};
+
+const QString MacA = QStringLiteral("MAC-A");
+const QString MacB = QStringLiteral("MAC-B");
+
+// ------------------------------------------------------------------ listing
+
+TEST(PhotoSyncListingTest, ListsPhotosAndVideosWithTheComputersIdentityHashAndTheirRecords)
+{
+    TestPhone phone({}, true);
+    phone.writePhoto(QStringLiteral("DCIM/Camera/IMG_1.JPG"));
+    phone.writePhoto(QStringLiteral("Pictures/Screenshots/shot.png"), QSize(32, 32));
+    phone.write(QStringLiteral("DCIM/Camera/tiny.jpg"), "abc");
+    phone.write(QStringLiteral("Movies/clip.mp4"), QByteArray(300, 'v'));
+    phone.write(QStringLiteral("Documents/notes.txt"), "not a photo");
+    phone.writeSDCardFile(QStringLiteral("DCIM/Camera/card.jpg"), QByteArray(150, 'c'));
+    ASSERT_TRUE(
+        updateFiles(phone.client(), {photoWithRecord(TestPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.JPG")),
+                                                     true, 90, 1500000000)})
+            .success);
+
+    const Listing listing = list(phone.client(), MacA);
+    ASSERT_FALSE(listing.error) << listing.error.description().toStdString();
+    const QString card = ZVPhoneFolder::SDCardPath + QStringLiteral("/DCIM/Camera/card.jpg");
+    EXPECT_EQ(listing.paths(), (QStringList{card, TestPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.JPG")),
+                                            TestPhone::phonePath(QStringLiteral("DCIM/Camera/tiny.jpg")),
+                                            TestPhone::phonePath(QStringLiteral("Movies/clip.mp4")),
+                                            TestPhone::phonePath(QStringLiteral("Pictures/Screenshots/shot.png"))}));
+
+    // Every file carries its phone path as uniPath, its size and the hash the
+    // computer computes for its own copy of the same bytes under that name.
+    const QMap<QString, QString> locals{
+        {TestPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.JPG")),
+         phone.local(QStringLiteral("DCIM/Camera/IMG_1.JPG"))},
+        {TestPhone::phonePath(QStringLiteral("DCIM/Camera/tiny.jpg")),
+         phone.local(QStringLiteral("DCIM/Camera/tiny.jpg"))},
+        {TestPhone::phonePath(QStringLiteral("Movies/clip.mp4")), phone.local(QStringLiteral("Movies/clip.mp4"))},
+        {card, phone.sdLocal(QStringLiteral("DCIM/Camera/card.jpg"))}};
+    for (auto it = locals.begin(); it != locals.end(); ++it) {
+        const ZVVisualFilePtr file = listing.file(it.key());
+        ASSERT_TRUE(file) << it.key().toStdString();
+        EXPECT_EQ(file->uniPath(), it.key());
+        EXPECT_EQ(file->size(), QFileInfo(it.value()).size());
+        EXPECT_EQ(file->checksum(), NSFileManagerMD5::getMD5WithFilePath(it.value()).value_or(QString()))
+            << it.key().toStdString();
+    }
+
+    const ZVVisualFilePtr starred = listing.file(TestPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.JPG")));
+    EXPECT_EQ(recordOf(starred), (QVariantMap{{QStringLiteral("star"), true},
+                                              {QStringLiteral("orientation"), 90},
+                                              {QStringLiteral("updateTime"), 1500000000}}));
+    EXPECT_TRUE(listing.file(TestPhone::phonePath(QStringLiteral("Movies/clip.mp4")))->extData().isEmpty());
+}
+
+TEST(PhotoSyncListingTest, TheFirstSyncFlagIsKeptPerComputerOnThePhoneUntilASyncIsDeclaredOver)
+{
+    TestPhone phone;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/a.jpg"));
+
+    EXPECT_TRUE(list(phone.client(), MacA).isFirstSync);
+    // Listing alone, say of a run that broke off, does not end the first sync.
+    EXPECT_TRUE(list(phone.client(), MacA).isFirstSync);
+    // The end notice speaks for the computer of the last listing.
+    EXPECT_TRUE(notifyOver(phone.client(), false).success);
+    EXPECT_FALSE(list(phone.client(), MacA).isFirstSync);
+    EXPECT_TRUE(list(phone.client(), MacB).isFirstSync);
+
+    // The phone keeps it: another client of the same phone folder sees it.
+    auto transport = std::make_shared<ZVSimulatedPhone>(phone.path());
+    ZVGenericDevicePtr device(new ZVUSBDevice(2));
+    device->setSerialNumber(phone.serialNumber());
+    device->setTransport(transport);
+    ZVDeviceClient again(device);
+    EXPECT_FALSE(list(again, MacA).isFirstSync);
+    EXPECT_TRUE(list(again, MacB).isFirstSync);
+    again.cleanUpForQuit();
+}
+
+TEST(PhotoSyncListingTest, AnEmptyComputerIdentityIsRefused)
+{
+    TestPhone phone;
+    EXPECT_EQ(list(phone.client(), QString()).error.code(), ZVDeviceError::InvalidName);
+}
+
+// ------------------------------------------------------------------ records
+
+struct RecordCase
+{
+    const char *name;
+    QString extData;      // written over {"star": true, "orientation": 90, "updateTime": 100}
+    QVariantMap expected; // the record listed afterwards
+};
+
+class PhotoSyncRecordTest : public ::testing::TestWithParam<RecordCase>
+{
+};
+
+TEST_P(PhotoSyncRecordTest, WritesWhatIsValidAndKeepsTheRest)
+{
+    TestPhone phone;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/a.jpg"));
+    const QString path = TestPhone::phonePath(QStringLiteral("DCIM/Camera/a.jpg"));
+    ASSERT_TRUE(updateFiles(phone.client(), {photoWithRecord(path, true, 90, 100)}).success);
+
+    const Outcome outcome = updateFiles(phone.client(), {photoWithExtData(path, GetParam().extData)});
+    EXPECT_TRUE(outcome.success) << outcome.error.description().toStdString();
+    const ZVVisualFilePtr listed = list(phone.client(), MacA).file(path);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(recordOf(listed), GetParam().expected);
+    EXPECT_EQ(listed->starred(), GetParam().expected.value(QStringLiteral("star")).toBool());
+    EXPECT_EQ(listed->rotateAngle(), GetParam().expected.value(QStringLiteral("orientation")).toLongLong());
+}
+
+const QVariantMap Before{
+    {QStringLiteral("star"), true}, {QStringLiteral("orientation"), 90}, {QStringLiteral("updateTime"), 100}};
+
+INSTANTIATE_TEST_SUITE_P(
+    ExtData, PhotoSyncRecordTest,
+    ::testing::Values(
+        RecordCase{"AllThree",
+                   QStringLiteral(R"({"star":false,"orientation":270,"updateTime":1600000000})"),
+                   {{QStringLiteral("star"), false},
+                    {QStringLiteral("orientation"), 270},
+                    {QStringLiteral("updateTime"), 1600000000}}},
+        RecordCase{"StarAsNumbers",
+                   QStringLiteral(R"({"star":0,"orientation":180})"),
+                   {{QStringLiteral("star"), false},
+                    {QStringLiteral("orientation"), 180},
+                    {QStringLiteral("updateTime"), 100}}},
+        RecordCase{
+            "UnsetStarAndRotationKeepWhatIsStored",
+            QStringLiteral(R"({"star":-1,"orientation":9999,"updateTime":200})"),
+            {{QStringLiteral("star"), true}, {QStringLiteral("orientation"), 90}, {QStringLiteral("updateTime"), 200}}},
+        RecordCase{"ValuesOfTheWrongTypeAreIgnored",
+                   QStringLiteral(R"({"star":"yes","orientation":"270","updateTime":[1],"extra":1})"), Before},
+        RecordCase{"FractionsAndOddAnglesAreIgnored", QStringLiteral(R"({"orientation":45,"updateTime":1.5})"), Before},
+        RecordCase{"NothingToWrite", QString(), Before}),
+    testsupport::CaseName());
+
+TEST(PhotoSyncRecordTest, SDCardRecordsAreKeptUnderTheSDCardRootAndListedBack)
+{
+    TestPhone phone({}, true);
+    phone.writeSDCardFile(QStringLiteral("DCIM/Camera/b.jpg"), QByteArray(200, 'b'));
+    // A file of the same relative path on internal storage keeps its own record.
+    phone.writePhoto(QStringLiteral("DCIM/Camera/b.jpg"));
+    const QString card = ZVPhoneFolder::SDCardPath + QStringLiteral("/DCIM/Camera/b.jpg");
+    ASSERT_TRUE(updateFiles(phone.client(), {photoWithRecord(card, true, 180, 300)}).success);
+
+    const QVariantMap stored = ZVPhoneFolder::readJson(phone.path() + QStringLiteral("/metadata.json"));
+    EXPECT_EQ(stored.keys(), QStringList{card});
+    const Listing listing = list(phone.client(), MacA);
+    EXPECT_EQ(recordOf(listing.file(card)).value(QStringLiteral("orientation")).toLongLong(), 180);
+    EXPECT_TRUE(listing.file(TestPhone::phonePath(QStringLiteral("DCIM/Camera/b.jpg")))->extData().isEmpty());
+}
+
+struct RefusedCase
+{
+    const char *name;
+    QString path;
+    QString extData;
+    qint64 code;
+};
+
+class PhotoSyncRefusedRecordTest : public ::testing::TestWithParam<RefusedCase>
+{
+};
+
+// One refused file fails the whole call, and nothing of it is written.
+TEST_P(PhotoSyncRefusedRecordTest, FailsTheWholeCallAndWritesNothing)
+{
+    TestPhone phone;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/a.jpg"));
+    const QString good = TestPhone::phonePath(QStringLiteral("DCIM/Camera/a.jpg"));
+    const Outcome outcome = updateFiles(
+        phone.client(), {photoWithRecord(good, true, 90, 1), photoWithExtData(GetParam().path, GetParam().extData)});
+    EXPECT_FALSE(outcome.success);
+    EXPECT_EQ(outcome.error.code(), GetParam().code);
+    EXPECT_FALSE(QFileInfo::exists(phone.path() + QStringLiteral("/metadata.json")));
+}
+
+const QString AnyRecord = QStringLiteral(R"({"star":true})");
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PhotoSyncRefusedRecordTest,
+    ::testing::Values(
+        RefusedCase{"OutsideTheStorage", QStringLiteral("/etc/passwd"), AnyRecord, ZVDeviceError::NotFound},
+        RefusedCase{"ClimbingOutOfTheStorage", QStringLiteral("/storage/emulated/0/../../sdcard9/x.jpg"), AnyRecord,
+                    ZVDeviceError::NotFound},
+        RefusedCase{"Relative", QStringLiteral("DCIM/Camera/a.jpg"), AnyRecord, ZVDeviceError::InvalidName},
+        RefusedCase{"Empty", QString(), AnyRecord, ZVDeviceError::InvalidName},
+        RefusedCase{"MissingFile", QStringLiteral("/storage/emulated/0/DCIM/Camera/gone.jpg"), AnyRecord,
+                    ZVDeviceError::NotFound},
+        RefusedCase{"Folder", QStringLiteral("/storage/emulated/0/DCIM/Camera"), AnyRecord, ZVDeviceError::InvalidName},
+        RefusedCase{"NotJson", QStringLiteral("/storage/emulated/0/DCIM/Camera/a.jpg"), QStringLiteral("{star"),
+                    ZVDeviceError::InvalidName},
+        RefusedCase{"NotAnObject", QStringLiteral("/storage/emulated/0/DCIM/Camera/a.jpg"), QStringLiteral("[1]"),
+                    ZVDeviceError::InvalidName}),
+    testsupport::CaseName());
+
+// ------------------------------------------------------------------ sync scene and monitor
+
+TEST(PhotoSyncMonitorTest, TheSyncMonitorHearsUserChangesOnlyWhileItIsOnForTheComputer)
+{
+    TestPhone phone;
+    Monitors monitors(phone);
+    // Off until a computer switches it on.
+    monitors.sentinel(QStringLiteral("while-off.jpg"));
+    EXPECT_FALSE(monitors.sync.has(TestPhone::phonePath(QStringLiteral("DCIM/Camera/while-off.jpg"))));
+
+    list(phone.client(), MacA);
+    ASSERT_TRUE(notifyOver(phone.client(), true).success);
+    phone.writePhoto(QStringLiteral("DCIM/Camera/while-on.jpg"));
+    EXPECT_TRUE(
+        waitFor([&] { return monitors.sync.has(TestPhone::phonePath(QStringLiteral("DCIM/Camera/while-on.jpg"))); }));
+
+    ASSERT_TRUE(setMonitor(phone.client(), false).success);
+    monitors.sentinel(QStringLiteral("off-again.jpg"));
+    EXPECT_FALSE(monitors.sync.has(TestPhone::phonePath(QStringLiteral("DCIM/Camera/off-again.jpg"))));
+
+    // The switch is per computer: another computer's leaves this one off.
+    const QVariantMap states = ZVPhoneFolder(phone.path()).photoSyncStates();
+    EXPECT_EQ(states.value(MacA).toMap().value(QStringLiteral("syncMonitorEnabled")), QVariant(false));
+    ASSERT_TRUE(setMonitor(phone.client(), true).success);
+    list(phone.client(), MacB);
+    ASSERT_TRUE(setMonitor(phone.client(), false).success);
+    EXPECT_EQ(
+        ZVPhoneFolder(phone.path()).photoSyncStates().value(MacA).toMap().value(QStringLiteral("syncMonitorEnabled")),
+        QVariant(true));
+}
+
+TEST(PhotoSyncMonitorTest, SyncSceneWritesAreNotReportedBackAsUserChanges)
+{
+    TestPhone phone;
+    TempDir host;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/rated.jpg"));
+    phone.writePhoto(QStringLiteral("DCIM/Camera/doomed.jpg"));
+    const QString upload = host.writeFile(QStringLiteral("from-mac.jpg"), QByteArray(500, 'm'));
+    Monitors monitors(phone);
+    list(phone.client(), MacA);
+    ASSERT_TRUE(setMonitor(phone.client(), true).success);
+
+    const QString camera = TestPhone::phonePath(QStringLiteral("DCIM/Camera"));
+    ASSERT_FALSE(uploadToPhone(phone.client(), upload, camera, true));
+    ASSERT_TRUE(updateFiles(phone.client(), {photoWithRecord(camera + QStringLiteral("/rated.jpg"), true, 90, 5)}, true)
+                    .success);
+    ASSERT_FALSE(deleteOnPhone(phone.client(), {phone.fileAt(QStringLiteral("DCIM/Camera/doomed.jpg"))}, true, true));
+    monitors.sentinel(QStringLiteral("user.jpg"));
+
+    EXPECT_TRUE(waitFor([&] { return monitors.sync.has(camera + QStringLiteral("/user.jpg")); }));
+    for (const QString &name :
+         {QStringLiteral("from-mac.jpg"), QStringLiteral("rated.jpg"), QStringLiteral("doomed.jpg")})
+        EXPECT_FALSE(monitors.sync.has(camera + QLatin1Char('/') + name)) << name.toStdString();
+    // The library still tells the photo pages what changed.
+    EXPECT_TRUE(monitors.library.has(camera + QStringLiteral("/from-mac.jpg")));
+    EXPECT_TRUE(monitors.library.has(camera + QStringLiteral("/doomed.jpg")));
+
+    // The same writes outside a sync are the user's.
+    const QString second = host.writeFile(QStringLiteral("second.jpg"), QByteArray(500, 's'));
+    ASSERT_FALSE(uploadToPhone(phone.client(), second, camera, false));
+    ASSERT_TRUE(
+        updateFiles(phone.client(), {photoWithRecord(camera + QStringLiteral("/rated.jpg"), false, 0, 6)}, false)
+            .success);
+    EXPECT_TRUE(waitFor([&] {
+        return monitors.sync.has(camera + QStringLiteral("/second.jpg")) &&
+               monitors.sync.has(camera + QStringLiteral("/rated.jpg"));
+    }));
+}
+
+// ------------------------------------------------------------------ transfers
+
+TEST(PhotoSyncTransferTest, SyncSceneUploadAndDownloadCopyTheBytes)
+{
+    TestPhone phone;
+    TempDir host;
+    const QByteArray bytes(3000, 'u');
+    const QString source = host.writeFile(QStringLiteral("mac/IMG_9.jpg"), bytes);
+    // A folder the phone does not have yet is made.
+    const QString album = TestPhone::phonePath(QStringLiteral("Pictures/Trip"));
+    ASSERT_FALSE(uploadToPhone(phone.client(), source, album, true));
+    QFile uploaded(phone.local(QStringLiteral("Pictures/Trip/IMG_9.jpg")));
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uploaded.readAll(), bytes);
+
+    const QString into = host.path() + QStringLiteral("/down");
+    QDir().mkpath(into);
+    ASSERT_FALSE(
+        downloadFromPhone(phone.client(), phone.fileAt(QStringLiteral("Pictures/Trip/IMG_9.jpg")), into, true));
+    QFile downloaded(into + QStringLiteral("/IMG_9.jpg"));
+    ASSERT_TRUE(downloaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(downloaded.readAll(), bytes);
+}
+
+TEST(PhotoSyncTransferTest, DeletingIntoTheTrashKeepsTheFileAndItsRecordOffTheListing)
+{
+    TestPhone phone;
+    const QString path = phone.writePhoto(QStringLiteral("DCIM/Camera/old.jpg"));
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    const QString phonePath = TestPhone::phonePath(QStringLiteral("DCIM/Camera/old.jpg"));
+    ASSERT_TRUE(updateFiles(phone.client(), {photoWithRecord(phonePath, true, 270, 9)}).success);
+
+    ASSERT_FALSE(deleteOnPhone(phone.client(), {phone.fileAt(QStringLiteral("DCIM/Camera/old.jpg"))}, true, true));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(list(phone.client(), MacA).paths().isEmpty());
+
+    const QVariantMap trash = ZVPhoneFolder(phone.path()).trashItems();
+    ASSERT_EQ(trash.size(), 1);
+    const QString id = trash.firstKey();
+    const QVariantMap item = trash.value(id).toMap();
+    EXPECT_EQ(item.value(QStringLiteral("path")).toString(), phonePath);
+    EXPECT_EQ(item.value(QStringLiteral("metaData")).toMap().value(QStringLiteral("orientation")).toLongLong(), 270);
+    QFile kept(ZVPhoneFolder(phone.path()).trashPath() + QLatin1Char('/') + id + QStringLiteral("/old.jpg"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+
+    // A new photo under the old name does not take over the trashed one's star.
+    phone.writePhoto(QStringLiteral("DCIM/Camera/old.jpg"));
+    EXPECT_TRUE(list(phone.client(), MacA).file(phonePath)->extData().isEmpty());
+}
+
+TEST(PhotoSyncTransferTest, DeletingWithoutTheTrashRemovesOutright)
+{
+    TestPhone phone;
+    const QString path = phone.writePhoto(QStringLiteral("DCIM/Camera/old.jpg"));
+    ASSERT_FALSE(deleteOnPhone(phone.client(), {phone.fileAt(QStringLiteral("DCIM/Camera/old.jpg"))}, true, false));
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(ZVPhoneFolder(phone.path()).trashItems().isEmpty());
+}
+
+TEST(PhotoSyncTransferTest, TheTrashRefusesTheStorageRootAndSystemFolders)
+{
+    TestPhone phone;
+    phone.write(QStringLiteral("Android/data/keep"), "x");
+    for (const QString &path : {ZVPhoneFolder::InternalStoragePath, TestPhone::phonePath(QStringLiteral("Android"))}) {
+        const Error error = deleteOnPhone(phone.client(), {ZVFile::fileWithPath(path)}, true, true);
+        EXPECT_EQ(error.code(), ZVDeviceError::PermissionDenied) << path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("Android/data/keep"))));
+    EXPECT_TRUE(ZVPhoneFolder(phone.path()).trashItems().isEmpty());
+}
+
+// ------------------------------------------------------------------ disk space
+
+TEST(PhotoSyncDiskSpaceTest, ThePhonesFreeSpaceComesInWholeMiBBesideTheKiBFigures)
+{
+    const qint64 freeKiB = 5 * 1024 * 1024 + 1023; // 5 GiB and a little less than one MiB more
+    TestPhone phone({{QStringLiteral("freeDiskSpace"), freeKiB}});
+    auto answer = std::make_shared<Answer<QVariantMap>>();
+    phone.client().updateDiskspaceInfo([answer](const QVariantMap &info, const Error &) { answer->set(info); });
+    ASSERT_TRUE(answer->wait());
+    EXPECT_EQ(answer->value().value(QStringLiteral("freeDiskSpace")).toLongLong(), freeKiB);
+    EXPECT_EQ(answer->value().value(QStringLiteral("freeDiskSpaceMiB")).toLongLong(), 5 * 1024);
+}
+
+TEST(PhotoSyncDiskSpaceTest, TheComputersFreeSpaceIsThatOfTheApplicationSupportFolder)
+{
+    TempDir data;
+    testsupport::EnvironmentOverride environment;
+    environment.set("XDG_DATA_HOME", data.path());
+    // Before the application made its folder, the file system that will hold it.
+    const double free = ZVGenericDevice::getMacFreeDiskCapacity();
+    const double expected = double(QStorageInfo(data.path()).bytesAvailable());
+    EXPECT_GT(free, 0);
+    // Others write to the same disk meanwhile.
+    EXPECT_NEAR(free, expected, 256.0 * 1024 * 1024);
+}
+
+// ------------------------------------------------------------------ phone gone
+
+TEST(PhotoSyncPhoneGoneTest, EveryOperationFailsAtOnceWith44WithoutAConnectedPhone)
+{
+    TestPhone phone;
+    TempDir host;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/a.jpg"));
+    const ZVFilePtr onPhone = phone.fileAt(QStringLiteral("DCIM/Camera/a.jpg"));
+    const QString source = host.writeFile(QStringLiteral("b.jpg"), "b");
+    phone.folder().setTransport(ZVPhoneFolder::TransportNone);
+
+    EXPECT_EQ(list(phone.client(), MacA).error.code(), ZVDeviceError::PhoneGone);
+    EXPECT_EQ(updateFiles(phone.client(), {photoWithRecord(onPhone->path(), true, 0, 1)}).error.code(),
+              ZVDeviceError::PhoneGone);
+    EXPECT_EQ(notifyOver(phone.client(), true).error.code(), ZVDeviceError::PhoneGone);
+    EXPECT_EQ(setMonitor(phone.client(), false).error.code(), ZVDeviceError::PhoneGone);
+    EXPECT_EQ(uploadToPhone(phone.client(), source, TestPhone::phonePath(QStringLiteral("DCIM")), true).code(),
+              ZVDeviceError::PhoneGone);
+    EXPECT_EQ(downloadFromPhone(phone.client(), onPhone, host.path(), true).code(), ZVDeviceError::PhoneGone);
+    EXPECT_EQ(deleteOnPhone(phone.client(), {onPhone}, true, true).code(), ZVDeviceError::PhoneGone);
+    // Outside a sync the transfers keep the link's own error.
+    EXPECT_EQ(deleteOnPhone(phone.client(), {onPhone}, false, false).code(), ZVDeviceError::SendFailure);
+}
+
+TEST(PhotoSyncPhoneGoneTest, AClientWithoutAPhoneAnswers44)
+{
+    ZVGenericDevicePtr device(new ZVUSBDevice(3));
+    device->setSerialNumber(QStringLiteral("NO-SUCH-PHONE"));
+    ZVDeviceClient client(device);
+    EXPECT_EQ(list(client, MacA).error.code(), ZVDeviceError::PhoneGone);
+    EXPECT_EQ(setMonitor(client, true).error.code(), ZVDeviceError::PhoneGone);
+    client.cleanUpForQuit();
+}
+
+TEST(PhotoSyncPhoneGoneTest, APhoneUnpluggedDuringASyncDeletionEndsItWith44)
+{
+    testsupport::SimulatedPhone::Options options;
+    options.holdDeletions = true;
+    testsupport::SimulatedPhone phone(options);
+    phone.writeFile(QStringLiteral("DCIM/Camera/1.jpg"), "1");
+    phone.writeFile(QStringLiteral("DCIM/Camera/2.jpg"), "2");
+    const ZVFileList files{phone.fileAt(QStringLiteral("DCIM/Camera/1.jpg")),
+                           phone.fileAt(QStringLiteral("DCIM/Camera/2.jpg"))};
+    auto finished = std::make_shared<Answer<Error>>();
+    std::atomic<int> progressed{0};
+    phone.client()
+        ->deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
+            files, true, false, false, nullptr,
+            [&](const ZVFilePtr &, bool *) {
+                // Unplugged once the first photo is gone, before the second is asked for.
+                phone.folder().setTransport(ZVPhoneFolder::TransportNone);
+                ++progressed;
+            },
+            [finished](const Error &error) { finished->set(error); });
+    phone.allowDeletions(1);
+    ASSERT_TRUE(waitFor([&] { return progressed.load() == 1; }));
+    phone.allowAllDeletions();
+    ASSERT_TRUE(finished->wait());
+    EXPECT_EQ(finished->value().code(), ZVDeviceError::PhoneGone);
+    EXPECT_EQ(finished->count(), 1);
+    EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("DCIM/Camera/2.jpg"))));
+}
+
+} // namespace
