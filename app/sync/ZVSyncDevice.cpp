@@ -3,27 +3,12 @@
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSFileManager+VTExtension.h"
 #include "Categories/NSString+IsDirectory.h"
+#include "sync/ZVSyncFile.h"
 
 #include <QDir>
 #include <algorithm>
 
 namespace {
-
-const QString FlatSeparator = QStringLiteral("___");
-
-QString titleForType(qint64 fileType)
-{
-    switch (fileType) {
-    case 1:
-        return QStringLiteral("Photo");
-    case 2:
-        return QStringLiteral("Audio");
-    case 3:
-        return QStringLiteral("Video");
-    default:
-        return QStringLiteral("Default");
-    }
-}
 
 // One component of a uniPath that may become part of a path on this computer.
 bool isPlainComponent(const QString &component)
@@ -69,8 +54,8 @@ QString ZVSyncDevice::fileTypeLocalDirPathWithWithFileType(qint64 fileType) cons
 {
     const QString device = deviceLocalDirPath();
     if (device.isEmpty())
-        return titleForType(fileType);
-    return device + titleForType(fileType);
+        return ZVSyncFile::titleForType(fileType);
+    return device + ZVSyncFile::titleForType(fileType);
 }
 
 QString ZVSyncDevice::rootDirPathWithFileType(qint64 fileType) const
@@ -129,27 +114,17 @@ bool ZVSyncDevice::createSDCardDirWithFileType(qint64 fileType) const
     return !deviceLocalDirPath().isEmpty() && createDetailFolderWithPath(SDCardDirPathWithFileType(fileType));
 }
 
-QString ZVSyncDevice::flatRelativePathWithUniPath(const QString &uniPath)
+QString ZVSyncDevice::localAbsFilePathWithFile(const ZVSyncFilePtr &file) const
 {
-    QString remainder;
-    if (uniPath.startsWith(mockRootDirPath()))
-        remainder = uniPath.mid(mockRootDirPath().size());
-    else if (uniPath.startsWith(mockSDCardDirPath()))
-        remainder = uniPath.mid(mockSDCardDirPath().size());
-    else
+    if (!file || deviceLocalDirPath().isEmpty())
         return QString(QLatin1String(""));
-    const QStringList components = remainder.split(QLatin1Char('/'));
-    if (!std::all_of(components.cbegin(), components.cend(), isPlainComponent))
+    // The mapping refuses every uniPath that would not come back the same way
+    // or could leave the type folder.
+    const std::optional<QString> relative = ZVSyncFile::libraryRelativePathWithUniPath(file->uniPath());
+    if (!relative || relative->isEmpty())
         return QString(QLatin1String(""));
-    const QString name = components.last();
-    if (components.size() == 1)
-        return name;
-    return components.mid(0, components.size() - 1).join(FlatSeparator) + QLatin1Char('/') + name;
-}
-
-QString ZVSyncDevice::localAbsFilePathWithFile(const ZVSyncFilePtr &) const
-{
-    return QString(QLatin1String(""));
+    dirPathWithFileTypeInSDCardCreateIfNotExists(file->type(), file->isInMockSDCard(), true);
+    return fileTypeLocalDirPathWithWithFileType(file->type()) + QLatin1Char('/') + *relative;
 }
 
 bool ZVSyncDevice::createDetailFolderWithPath(const QString &path)

@@ -92,9 +92,6 @@ public:
     // or a uniPath that is refused (no mock root, an empty, "." or ".."
     // component, a separator inside a folder name).
     QString localAbsFilePathWithFile(const ZVSyncFilePtr &file) const;
-    // The flattened remainder of a uniPath below its mock root ("DCIM___Camera/
-    // a.jpg"), or empty text when the uniPath is refused as above.
-    static QString flatRelativePathWithUniPath(const QString &uniPath);
 
     // ---- class operations ----
     // True when a folder exists at the path or was created with its parents.

@@ -1,5 +1,49 @@
 #include "sync/ZVSyncGarbageDevice.h"
 
+#include "Categories/NSFileManager+UniquePath.h"
+#include "Utils/ZVLogger.h"
+#include "photos/data/ZVThumbnailCacheCenter.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncFileMetaData.h"
+#include "sync/ZVSyncFileNoneMetaData.h"
+#include "sync/ZVSyncMacDevice.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const qint64 StoreFileType = 1;
+
+void logSync(const QString &message)
+{
+    ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
+}
+
+double nowSeconds()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+platform::Error garbageError(qint64 code, const QString &description)
+{
+    return platform::Error::withDescription(ZVSyncLocalDevice::ErrorDomain, code, description);
+}
+
+void failOnMain(const ZVSyncDevice::FailureBlock &failure, const platform::Error &error)
+{
+    platform::Dispatch::main([failure, error] {
+        if (failure)
+            failure(error);
+    });
+}
+
+} // namespace
+
 ZVSyncGarbageDevice *ZVSyncGarbageDevice::sharedInstance()
 {
     static ZVSyncGarbageDevice *instance = new ZVSyncGarbageDevice();
@@ -13,8 +57,181 @@ QString ZVSyncGarbageDevice::deviceWorkspacePath() const
     return deviceLocalDirPath();
 }
 
-void ZVSyncGarbageDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &, FileSuccessBlock, FailureBlock) {}
+QString ZVSyncGarbageDevice::storedPathWithFile(const ZVSyncFilePtr &file) const
+{
+    if (!file)
+        return QString(QLatin1String(""));
+    // A photo that came in under a numbered name is found by the path the
+    // take-in answered; its uniPath alone would name the first photo of that
+    // uniPath instead.
+    const QString given = file->localAbsPath();
+    if (!given.isEmpty()) {
+        const QString cleaned = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
+        const QString storage = dirPathWithFileTypeInSDCard(file->type(), file->isInMockSDCard()) + QLatin1Char('/');
+        if (cleaned.startsWith(storage) && cleaned.size() > storage.size())
+            return cleaned;
+    }
+    return localAbsFilePathWithFile(file);
+}
 
-void ZVSyncGarbageDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &, FileSuccessBlock, FailureBlock) {}
+void ZVSyncGarbageDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
+                                                           FailureBlock failure)
+{
+    platform::Dispatch::global([this, file, success = std::move(success), failure = std::move(failure)] {
+        ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+        // Both ends come from the uniPath, never from the file's own path:
+        // only a photo of the library can come in, only into the bin.
+        const QString source = file ? library->localAbsFilePathWithFile(file) : QString();
+        const QString firstTarget = file ? localAbsFilePathWithFile(file) : QString();
+        if (source.isEmpty() || firstTarget.isEmpty()) {
+            failOnMain(failure, garbageError(ErrorRefusedPath, QStringLiteral("The photo has no place here.")));
+            return;
+        }
+        createDetailFolderWithPath(QFileInfo(firstTarget).absolutePath());
+        const QFileInfo targetInfo(firstTarget);
+        const QString target =
+            targetInfo.exists() && !targetInfo.isDir()
+                ? NSFileManagerUniquePath::uniquePathWithAttemptPathRequireDirUnique(firstTarget, false)
+                : firstTarget;
+        QFile photo(source);
+        if (!photo.rename(target)) {
+            logSync(QStringLiteral("moving \"%1\" into the bin failed: %2").arg(source, photo.errorString()));
+            failOnMain(failure, garbageError(ErrorWriteFailed, photo.errorString()));
+            return;
+        }
+        logSync(QStringLiteral("moved \"%1\" into the bin at \"%2\"").arg(source, target));
+        const QDateTime now = QDateTime::currentDateTime();
+        {
+            QFile moved(target);
+            // Linux file systems rarely let a birth time be set; the record's
+            // deletion time below is the one that counts.
+            if (moved.open(QIODevice::ReadWrite))
+                moved.setFileTime(now, QFileDevice::FileBirthTime);
+        }
+        ZVThumbnailCacheCenter::sharedInstance().purgeCacheThumbnailWithPathWithFiledate(deviceUUID(), file->uniPath(),
+                                                                                       file->modifiedDate());
+        const ZVSyncFilePtr copy = file->deepCopy();
+        copy->setLocalAbsPath(target);
 
-void ZVSyncGarbageDevice::resumeFileWithFileSuccessFailure(const ZVSyncFilePtr &, FileSuccessBlock, FailureBlock) {}
+        // The record moves with the photo: into the bin's store first, and out
+        // of the library's only once the bin holds it, so a failed write never
+        // loses the star and rotation.
+        const QString key = ZVSyncFile::lowerUniPathForUniPath(file->uniPath());
+        const std::optional<MetaDataMap> found = library->metaDataWithFileTypeUniPath(StoreFileType, file->uniPath());
+        ZVSyncFileMetaDataPtr record;
+        const bool hadRecord = found && found->contains(key);
+        if (hadRecord) {
+            const ZVSyncFileMetaDataPtr stored = found->value(key);
+            record = stored->deepCopy();
+            record->setWidth(stored->width());
+            record->setHeight(stored->height());
+            record->setTakenTime(stored->takenTime());
+        } else {
+            record = std::make_shared<ZVSyncFileMetaData>();
+            record->setUniPath(file->uniPath());
+        }
+        record->setLocal_uuid(QString(QLatin1String("")));
+        record->setRelatedFileDelTime(nowSeconds());
+        const platform::Error binWrite = writeMetaDatas({record});
+        if (binWrite.isNull() && hadRecord) {
+            const platform::Error libraryWrite =
+                library->writeMetaDatas({ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(found->value(key)->uniPath())});
+            if (!libraryWrite.isNull())
+                logSync(QStringLiteral("the library row of \"%1\" stays: %2").arg(file->uniPath(),
+                                                                                    libraryWrite.description()));
+        } else if (!binWrite.isNull()) {
+            logSync(QStringLiteral("the record of \"%1\" stays in the library: %2").arg(file->uniPath(),
+                                                                                         binWrite.description()));
+        }
+        platform::Dispatch::main([this, copy, success] {
+            platform::Dispatch::main([copy, success] {
+                if (success)
+                    success(copy);
+            });
+            platform::NotificationCenter::defaultCenter().post(ChangedNotification, this,
+                                                               {{ChangedFileTypeUserInfoKey, qint64(1)}});
+        });
+    });
+}
+
+void ZVSyncGarbageDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
+                                                           FailureBlock failure)
+{
+    platform::Dispatch::global([this, file, success = std::move(success), failure = std::move(failure)] {
+        const QString path = storedPathWithFile(file);
+        const QFileInfo info(path);
+        // One file, never a folder tree: a folder (or a link to one) at the
+        // place is refused.
+        if (path.isEmpty() || (info.isDir() && !info.isSymLink())) {
+            failOnMain(failure, garbageError(ErrorRefusedPath, QStringLiteral("No photo of the bin is there.")));
+            return;
+        }
+        QFile photo(path);
+        if (!photo.remove()) {
+            logSync(QStringLiteral("removing \"%1\" from the bin failed: %2").arg(path, photo.errorString()));
+            failOnMain(failure, garbageError(ErrorWriteFailed, photo.errorString()));
+            return;
+        }
+        logSync(QStringLiteral("removed \"%1\" from the bin").arg(path));
+        ZVThumbnailCacheCenter::sharedInstance().purgeCacheThumbnailWithPathWithFiledate(deviceUUID(), file->uniPath(),
+                                                                                       file->modifiedDate());
+        platform::Dispatch::main([this, success] {
+            platform::NotificationCenter::defaultCenter().post(DeleteForGarbageNotification, this);
+            if (success)
+                success(nullptr);
+        });
+    });
+}
+
+void ZVSyncGarbageDevice::resumeFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
+                                                           FailureBlock failure)
+{
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    // A photo now in the library at the same place is never written over:
+    // the restored one takes the next free name there.
+    ZVSyncFilePtr incoming = file;
+    const QString place = file ? library->localAbsFilePathWithFile(file) : QString();
+    if (!place.isEmpty() && QFileInfo::exists(place)) {
+        const QString freePlace = NSFileManagerUniquePath::uniquePathWithAttemptPathRequireDirUnique(place, true);
+        const QString uniPath = file->uniPath();
+        incoming = file->deepCopy();
+        incoming->setUniPath(uniPath.left(uniPath.lastIndexOf(QLatin1Char('/')) + 1) + QFileInfo(freePlace).fileName());
+        incoming->setLocalAbsPath(storedPathWithFile(file));
+    }
+    library->uploadFileWithFileFromDeviceSuccessFailure(
+        incoming, this,
+        [this, library, file, success, failure](const ZVSyncFilePtr &restored) {
+            deleteFileWithFileSuccessFailure(
+                file,
+                [this, library, file, restored, success](const ZVSyncFilePtr &) {
+                    const QString uniPath = file->uniPath();
+                    const QString libraryUniPath = restored ? restored->uniPath() : uniPath;
+                    platform::Dispatch::global([this, library, uniPath, libraryUniPath] {
+                        const QString key = ZVSyncFile::lowerUniPathForUniPath(uniPath);
+                        const std::optional<MetaDataMap> found = metaDataWithFileTypeUniPath(StoreFileType, uniPath);
+                        if (!found || !found->contains(key))
+                            return;
+                        const ZVSyncFileMetaDataPtr stored = found->value(key);
+                        const ZVSyncFileMetaDataPtr record = stored->deepCopy();
+                        record->setUniPath(libraryUniPath);
+                        record->setWidth(stored->width());
+                        record->setHeight(stored->height());
+                        record->setTakenTime(stored->takenTime());
+                        record->setLocal_uuid(QString(QLatin1String("")));
+                        record->setRelatedFileDelTime(0);
+                        // The bin's row goes only once the library holds it.
+                        const platform::Error libraryWrite = library->writeMetaDatas({record});
+                        if (!libraryWrite.isNull()) {
+                            logSync(QStringLiteral("the record of \"%1\" stays in the bin: %2")
+                                        .arg(uniPath, libraryWrite.description()));
+                            return;
+                        }
+                        writeMetaDatas({ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(stored->uniPath())});
+                    });
+                    if (success)
+                        success(restored);
+                },
+                failure);
+        },
+        failure);
+}

@@ -45,4 +45,7 @@ public:
 
 protected:
     bool keepsStoredDeletionTime() const override { return true; }
+    // A bin photo is found by the path the take-in answered when it lies in
+    // the bin's storage folder, else by its uniPath.
+    QString storedPathWithFile(const ZVSyncFilePtr &file) const override;
 };

@@ -1,24 +1,114 @@
 #include "sync/ZVSyncLocalDevice.h"
 
+#include "Categories/NSFileManager+VTExtension.h"
+#include "Categories/NSString+IsDirectory.h"
+#include "Utils/ZVLogger.h"
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
+#include "photos/data/ZVThumbnailCacheCenter.h"
+#include "platform/AtomicFile.h"
+#include "platform/Dispatch.h"
+#include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncFileMetaData.h"
+#include "sync/ZVSyncFileMoveResult.h"
+#include "sync/ZVSyncFileNoneMetaData.h"
+#include "sync/ZVSyncGarbageDevice.h"
+#include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDirectoryFile.h"
 
-ZVSyncLocalDevice::ZVSyncLocalDevice(const QString &deviceUUID, QObject *parent) : ZVSyncDevice(deviceUUID, parent) {}
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+
+namespace {
+
+const qint64 StoreFileType = 1;
+
+void logSync(const QString &message)
+{
+    ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
+}
+
+platform::Error deviceError(qint64 code, const QString &description)
+{
+    return platform::Error::withDescription(ZVSyncLocalDevice::ErrorDomain, code, description);
+}
+
+// Stored rows by normalised uniPath, in table order.
+using RowsByKey = QMap<QString, QList<ZVSyncFileMetaDataPtr>>;
+
+QString rootPathOf(const ZVDirectoryFilePtr &root)
+{
+    return root ? root->path() : QString();
+}
+
+bool startsWithRoot(const QString &path, const QString &root)
+{
+    return !root.isEmpty() && NSStringZVPath::isPathUnderRoot(path, root);
+}
+
+void setBirthTime(const QString &path, const QDateTime &date)
+{
+    if (!date.isValid())
+        return;
+    QFile file(path);
+    // Most Linux file systems keep a birth time they do not let anyone set;
+    // the attempt is harmless there.
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(date, QFileDevice::FileBirthTime);
+}
+
+void setModificationTime(const QString &path, const QDateTime &date)
+{
+    if (!date.isValid())
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(date, QFileDevice::FileModificationTime);
+}
+
+} // namespace
+
+ZVSyncLocalDevice::ZVSyncLocalDevice(const QString &deviceUUID, QObject *parent) : ZVSyncDevice(deviceUUID, parent)
+{}
 
 ZVSyncLocalDevice::~ZVSyncLocalDevice() = default;
 
-QString ZVSyncLocalDevice::starDirPathWithFileType(qint64) const
+QString ZVSyncLocalDevice::starDirPathWithFileType(qint64 fileType) const
 {
-    return {};
+    const QString device = deviceLocalDirPath();
+    if (device.isEmpty())
+        return device;
+    return device + ZVSyncFile::titleForType(fileType) + QStringLiteral("MetaData");
 }
 
-QString ZVSyncLocalDevice::starDBPathWithFileType(qint64) const
+QString ZVSyncLocalDevice::starDBPathWithFileType(qint64 fileType) const
 {
-    return {};
+    const QString folder = starDirPathWithFileType(fileType);
+    if (folder.isEmpty())
+        return folder;
+    return folder + QStringLiteral("/metaDatas.db");
 }
 
 std::shared_ptr<ZVDBModelConvertor> ZVSyncLocalDevice::getConvertor()
 {
-    return {};
+    logSync(QStringLiteral("taking the store lock of %1").arg(description()));
+    QMutexLocker locker(&m_lock);
+    if (m_convertor)
+        return m_convertor;
+    const QString folder = starDirPathWithFileType(StoreFileType);
+    if (folder.isEmpty() || !NSFileManagerVTExtension::lazyCreateFolder(folder)) {
+        logSync(QStringLiteral("no metadata folder at \"%1\"").arg(folder));
+        return nullptr;
+    }
+    std::unique_ptr<ZVDBModelConvertor> opened = ZVDBModelConvertor::initWithDB(starDBPathWithFileType(StoreFileType));
+    if (!opened || !opened->zvdb_createTableWithModelClass(&ZVSyncFileMetaData::staticMetaObject)) {
+        logSync(QStringLiteral("the metadata store of %1 cannot be opened").arg(description()));
+        return nullptr;
+    }
+    m_convertor = std::move(opened);
+    return m_convertor;
 }
 
 std::shared_ptr<ZVDBModelConvertor> ZVSyncLocalDevice::convertor() const
@@ -27,47 +117,438 @@ std::shared_ptr<ZVDBModelConvertor> ZVSyncLocalDevice::convertor() const
     return m_convertor;
 }
 
-QString ZVSyncLocalDevice::localAbsFilePathWithRemotePathClientType(const QString &, ZVDeviceClient *, qint64) const
+QString ZVSyncLocalDevice::localAbsFilePathWithRemotePathClientType(const QString &remotePath, ZVDeviceClient *client,
+                                                                    qint64 fileType) const
 {
-    return {};
+    const QString internalRoot = client ? rootPathOf(client->rootDir()) : QString();
+    const QString cardRoot = client ? rootPathOf(client->sdcardRootDir()) : QString();
+    QString relative;
+    QString mockRoot;
+    if (!client || internalRoot.isEmpty() || startsWithRoot(remotePath, internalRoot)) {
+        mockRoot = mockRootDirPath();
+        relative = internalRoot.isEmpty() ? remotePath
+                                          : NSStringZVPath::relativeStringWithBaseString(remotePath, internalRoot);
+    } else if (startsWithRoot(remotePath, cardRoot)) {
+        mockRoot = mockSDCardDirPath();
+        relative = NSStringZVPath::relativeStringWithBaseString(remotePath, cardRoot);
+    } else {
+        return QString(QLatin1String(""));
+    }
+    // A path given with its mock root already keeps it.
+    if (relative.startsWith(mockRootDirPath()))
+        relative = relative.mid(mockRootDirPath().size());
+    else if (relative.startsWith(mockSDCardDirPath()))
+        relative = relative.mid(mockSDCardDirPath().size());
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    auto file = std::make_shared<ZVSyncFile>();
+    file->setUniPath(mockRoot + relative);
+    file->setType(fileType);
+    return localAbsFilePathWithFile(file);
 }
 
-void ZVSyncLocalDevice::getMetaDataWithFileTypeWhereCompletion(qint64, const ZVDBCondition &, MetaDataCompletion) {}
-
-std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileTypeWhere(qint64, const ZVDBCondition &)
+std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileTypeWhere(qint64,
+                                                                                       const ZVDBCondition &where)
 {
-    return std::nullopt;
+    const std::shared_ptr<ZVDBModelConvertor> db = getConvertor();
+    if (!db)
+        return std::nullopt;
+    const auto rows = db->selectModels<ZVSyncFileMetaData>(where, QString(), -1);
+    if (!rows)
+        return std::nullopt;
+    MetaDataMap result;
+    for (const ZVSyncFileMetaDataPtr &row : *rows) {
+        if (!row || row->uniPath().isEmpty())
+            continue;
+        logSync(QStringLiteral("read %1").arg(row->description()));
+        result.insert(ZVSyncFile::lowerUniPathForUniPath(row->uniPath()), row);
+    }
+    return result;
 }
 
-platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaDataPtr> &)
+void ZVSyncLocalDevice::getMetaDataWithFileTypeWhereCompletion(qint64 fileType, const ZVDBCondition &where,
+                                                               MetaDataCompletion completion)
 {
-    return {};
+    platform::Dispatch::global([this, fileType, where, completion = std::move(completion)] {
+        std::optional<MetaDataMap> result = metaDataWithFileTypeWhere(fileType, where);
+        platform::Dispatch::main([completion, result = std::move(result)] {
+            if (completion)
+                completion(result);
+        });
+    });
 }
 
-void ZVSyncLocalDevice::moveFilesWithFilesToDirPathCompletion(const ZVSyncFileList &, const QString &, MoveCompletion)
-{}
+void ZVSyncLocalDevice::getMetaDataWithFileTypeCompletion(qint64 fileType, MetaDataCompletion completion)
+{
+    getMetaDataWithFileTypeWhereCompletion(fileType, ZVDBCondition(), std::move(completion));
+}
 
-void ZVSyncLocalDevice::moveFileWithFileToDeviceSuccessFailure(const ZVSyncFilePtr &, ZVSyncDevice *, VoidBlock,
-                                                               FailureBlock)
-{}
+std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileTypeUniPath(qint64 fileType,
+                                                                                         const QString &uniPath)
+{
+    if (uniPath.isEmpty())
+        return metaDataWithFileTypeWhere(fileType, ZVDBCondition());
+    const QString key = ZVSyncFile::lowerUniPathForUniPath(uniPath);
+    // The letter case of a stored uniPath is the one it was found in; a row is
+    // the uniPath's when its normalised form is the same. SQLite folds ASCII
+    // letters only, so the bound, case-blind comparison finds every row of a
+    // plain-ASCII key and the rest is checked here.
+    bool asciiOnly = true;
+    for (const QChar c : uniPath)
+        asciiOnly = asciiOnly && c.unicode() < 0x80;
+    const ZVDBCondition where = asciiOnly ? ZVDBCondition(QStringLiteral("uniPath = ? COLLATE NOCASE"), {uniPath})
+                                          : ZVDBCondition();
+    std::optional<MetaDataMap> rows = metaDataWithFileTypeWhere(fileType, where);
+    if (!rows)
+        return rows;
+    MetaDataMap result;
+    if (rows->contains(key))
+        result.insert(key, rows->value(key));
+    return result;
+}
 
-void ZVSyncLocalDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &, DataSuccessBlock, FailureBlock) {}
+void ZVSyncLocalDevice::getMetaDataWithFileTypeUniPathCompletion(qint64 fileType, const QString &uniPath,
+                                                                 MetaDataCompletion completion)
+{
+    platform::Dispatch::global([this, fileType, uniPath, completion = std::move(completion)] {
+        std::optional<MetaDataMap> result = metaDataWithFileTypeUniPath(fileType, uniPath);
+        platform::Dispatch::main([completion, result = std::move(result)] {
+            if (completion)
+                completion(result);
+        });
+    });
+}
 
-void ZVSyncLocalDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &, const QByteArray &,
-                                                                  FileSuccessBlock, FailureBlock)
-{}
+platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas)
+{
+    const std::shared_ptr<ZVDBModelConvertor> db = getConvertor();
+    if (!db)
+        return deviceError(ErrorStoreUnavailable, QStringLiteral("The metadata store cannot be opened."));
+    const auto stored = db->selectModels<ZVSyncFileMetaData>();
+    if (!stored)
+        return deviceError(ErrorStoreUnavailable, QStringLiteral("The metadata store cannot be read."));
+    RowsByKey rowsByKey;
+    for (const ZVSyncFileMetaDataPtr &row : *stored) {
+        if (row && !row->uniPath().isEmpty())
+            rowsByKey[ZVSyncFile::lowerUniPathForUniPath(row->uniPath())].append(row);
+    }
 
-void ZVSyncLocalDevice::uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncFilePtr &, ZVSyncDevice *,
-                                                                   FileSuccessBlock, FailureBlock)
-{}
+    platform::Error firstFailure;
+    const auto fail = [&firstFailure](const QString &uniPath, const QString &statement) {
+        logSync(QStringLiteral("%1 of \"%2\" failed").arg(statement, uniPath));
+        if (firstFailure.isNull())
+            firstFailure = deviceError(ErrorRowWriteFailed,
+                                       QStringLiteral("The metadata of \"%1\" could not be stored.").arg(uniPath));
+    };
 
-void ZVSyncLocalDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &, FileSuccessBlock, FailureBlock) {}
+    for (const ZVSyncFileMetaDataPtr &given : metaDatas) {
+        if (!given || given->uniPath().isEmpty())
+            continue;
+        const QString key = ZVSyncFile::lowerUniPathForUniPath(given->uniPath());
+        QList<ZVSyncFileMetaDataPtr> &rows = rowsByKey[key];
+        // A row is only found through a non-empty identity: an empty one could
+        // name no row, or every row without one.
+        ZVSyncFileMetaDataPtr row;
+        for (const ZVSyncFileMetaDataPtr &candidate : rows) {
+            if (!candidate->local_uuid().isEmpty()) {
+                row = candidate;
+                break;
+            }
+        }
 
-void ZVSyncLocalDevice::getMetaDataWithFileTypeUniPathCompletion(qint64, const QString &, MetaDataCompletion) {}
+        if (given->isNoneMetaData()) {
+            // Every row of the uniPath goes, also one without an identity,
+            // which is removed through its row id.
+            QList<ZVSyncFileMetaDataPtr> kept;
+            for (const ZVSyncFileMetaDataPtr &candidate : rows) {
+                const bool removed =
+                    candidate->local_uuid().isEmpty()
+                        ? db->zvdb_deleteFromTableWhere(&ZVSyncFileMetaData::staticMetaObject,
+                                                        {QStringLiteral("autoincrement_id = ?"),
+                                                         {candidate->autoincrement_id()}})
+                        : db->zvdb_deleteModel(candidate.get());
+                logSync(QStringLiteral("delete %1 %2").arg(removed ? QStringLiteral("YES") : QStringLiteral("NO"),
+                                                           given->uniPath()));
+                if (!removed) {
+                    kept.append(candidate);
+                    fail(given->uniPath(), QStringLiteral("delete"));
+                }
+            }
+            rows = kept;
+            continue;
+        }
 
-void ZVSyncLocalDevice::getMetaDataWithFileTypeCompletion(qint64, MetaDataCompletion) {}
+        const ZVSyncFileMetaDataPtr record = given->deepCopy();
+        record->setRelatedFileDelTime(given->relatedFileDelTime());
+        record->setWidth(given->width());
+        record->setHeight(given->height());
+        record->setTakenTime(given->takenTime());
+        if (record->starred() == ZVSyncFileMetaData::StarredUnset)
+            record->setStarred(row ? row->starred() : 0);
+        if (record->rotation() == ZVSyncFileMetaData::RotationUnset)
+            record->setRotation(row ? row->rotation() : 0);
+        if (keepsStoredDeletionTime() && row && record->relatedFileDelTime() == 0 && row->relatedFileDelTime() > 0)
+            record->setRelatedFileDelTime(row->relatedFileDelTime());
 
-void ZVSyncLocalDevice::updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(qint64,
-                                                                                 const QList<ZVSyncFileMetaDataPtr> &,
-                                                                                 bool, ErrorCompletion)
-{}
+        if (row) {
+            record->setLocal_uuid(row->local_uuid());
+            record->setAutoincrement_id(row->autoincrement_id());
+            const bool updated = db->zvdb_updateModel(record.get());
+            logSync(QStringLiteral("update %1 %2").arg(updated ? QStringLiteral("YES") : QStringLiteral("NO"),
+                                                       given->uniPath()));
+            if (updated)
+                rows.replace(rows.indexOf(row), record);
+            else
+                fail(given->uniPath(), QStringLiteral("update"));
+        } else {
+            record->setLocal_uuid(QString());
+            const bool inserted = db->zvdb_insertModel(record.get());
+            logSync(QStringLiteral("insert %1 %2").arg(inserted ? QStringLiteral("YES") : QStringLiteral("NO"),
+                                                       given->uniPath()));
+            if (inserted)
+                rows.prepend(record);
+            else
+                fail(given->uniPath(), QStringLiteral("insert"));
+        }
+    }
+    return firstFailure;
+}
+
+void ZVSyncLocalDevice::updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
+    qint64, const QList<ZVSyncFileMetaDataPtr> &metaDatas, bool, ErrorCompletion completion)
+{
+    platform::Dispatch::global([this, metaDatas, completion = std::move(completion)] {
+        const platform::Error error = writeMetaDatas(metaDatas);
+        platform::Dispatch::main([completion, error] {
+            if (completion)
+                completion(error);
+        });
+    });
+}
+
+QString ZVSyncLocalDevice::storedPathWithFile(const ZVSyncFilePtr &file) const
+{
+    return localAbsFilePathWithFile(file);
+}
+
+bool ZVSyncLocalDevice::isInsideDeviceFolder(const QString &path) const
+{
+    const QString device = deviceLocalDirPath();
+    if (device.isEmpty() || path.isEmpty())
+        return false;
+    const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    return cleaned.startsWith(device) && cleaned.size() > device.size();
+}
+
+void ZVSyncLocalDevice::moveFilesWithFilesToDirPathCompletion(const ZVSyncFileList &files, const QString &dirPath,
+                                                              MoveCompletion completion)
+{
+    platform::Dispatch::global([this, files, dirPath, completion = std::move(completion)] {
+        MoveResultMap results;
+        QList<QPair<QString, QDateTime>> purged;
+        for (const ZVSyncFilePtr &file : files) {
+            if (!file)
+                continue;
+            auto result = std::make_shared<ZVSyncFileMoveResult>();
+            result->setSrcSyncFile(file);
+            results.insert(file->uniPath(), result);
+
+            const QString name = NSStringZVPath::lastPathComponent(file->uniPath());
+            const QString target = QDir::cleanPath(dirPath + QLatin1Char('/') + name);
+            // Both ends of a move lie in this device's folders: a library
+            // move never takes a photo out of the library or brings one in.
+            if (!NSStringZVPath::isSafeFileName(name) || !isInsideDeviceFolder(target)
+                || !isInsideDeviceFolder(file->localAbsPath())) {
+                logSync(QStringLiteral("refusing to move \"%1\" to \"%2\"").arg(file->localAbsPath(), target));
+                continue;
+            }
+            const QString parent = QFileInfo(target).absolutePath();
+            if (!NSStringIsDirectory::isDirectoryForPath(parent) && !createDetailFolderWithPath(parent))
+                continue;
+            // QFile::rename never replaces an existing file: a taken name
+            // fails and the photo stays where it was.
+            if (!QFile::rename(file->localAbsPath(), target)) {
+                logSync(QStringLiteral("move of \"%1\" to \"%2\" failed").arg(file->localAbsPath(), target));
+                continue;
+            }
+            const ZVSyncFilePtr moved = ZVSyncFile::localFileWithLocalAbsPath(target);
+            if (moved && !carryMetaDataFromTo(file->uniPath(), moved->uniPath())) {
+                // The star and rotation could not follow: the photo goes back
+                // rather than lose them.
+                if (QFile::rename(target, file->localAbsPath()))
+                    continue;
+                logSync(QStringLiteral("\"%1\" could not be put back").arg(target));
+            }
+            result->setIsSuccess(true);
+            result->setDstSyncFile(moved);
+            purged.append({file->uniPath(), file->modifiedDate()});
+        }
+        const QString uuid = deviceUUID();
+        for (const auto &[uniPath, date] : purged)
+            ZVThumbnailCacheCenter::sharedInstance().purgeCacheThumbnailWithPathWithFiledate(uuid, uniPath, date);
+        platform::Dispatch::main([completion, results] {
+            if (completion)
+                completion(results);
+        });
+    });
+}
+
+bool ZVSyncLocalDevice::carryMetaDataFromTo(const QString &fromUniPath, const QString &toUniPath)
+{
+    if (ZVSyncFile::lowerUniPathForUniPath(fromUniPath) == ZVSyncFile::lowerUniPathForUniPath(toUniPath))
+        return true;
+    const std::optional<MetaDataMap> found = metaDataWithFileTypeUniPath(StoreFileType, fromUniPath);
+    if (!found)
+        return false;
+    if (found->isEmpty())
+        return true;
+    const ZVSyncFileMetaDataPtr stored = found->first();
+    const ZVSyncFileMetaDataPtr carried = stored->deepCopy();
+    carried->setUniPath(toUniPath);
+    carried->setRelatedFileDelTime(stored->relatedFileDelTime());
+    carried->setWidth(stored->width());
+    carried->setHeight(stored->height());
+    carried->setTakenTime(stored->takenTime());
+    if (writeMetaDatas({carried}))
+        return false;
+    // The old row is dropped only once the new one is stored.
+    if (writeMetaDatas({ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(fromUniPath)}))
+        logSync(QStringLiteral("the old metadata row of \"%1\" stays").arg(fromUniPath));
+    return true;
+}
+
+void ZVSyncLocalDevice::moveFileWithFileToDeviceSuccessFailure(const ZVSyncFilePtr &file, ZVSyncDevice *device,
+                                                               VoidBlock success, FailureBlock failure)
+{
+    if (!device) {
+        platform::Dispatch::main([failure] {
+            if (failure)
+                failure(deviceError(ErrorRefusedPath, QStringLiteral("No device to move to.")));
+        });
+        return;
+    }
+    device->uploadFileWithFileFromDeviceSuccessFailure(
+        file, this,
+        [this, file, success, failure](const ZVSyncFilePtr &) {
+            deleteFileWithFileSuccessFailure(
+                file,
+                [success](const ZVSyncFilePtr &) {
+                    if (success)
+                        success();
+                },
+                failure);
+        },
+        failure);
+}
+
+void ZVSyncLocalDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
+                                                           FailureBlock failure)
+{
+    platform::Dispatch::global([this, file, success = std::move(success), failure = std::move(failure)] {
+        const QString path = storedPathWithFile(file);
+        QByteArray bytes;
+        bool read = false;
+        if (!path.isEmpty()) {
+            QFile source(path);
+            if (source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                bytes = source.readAll();
+                read = source.error() == QFileDevice::NoError;
+            }
+        }
+        platform::Dispatch::main([read, bytes, path, success, failure] {
+            if (read) {
+                if (success)
+                    success(bytes);
+            } else if (failure) {
+                failure(path.isEmpty() ? deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."))
+                                       : platform::Error());
+            }
+        });
+    });
+}
+
+void ZVSyncLocalDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
+                                                                  FileSuccessBlock success, FailureBlock failure)
+{
+    platform::Dispatch::global([this, file, data, success = std::move(success), failure = std::move(failure)] {
+        const QString path = localAbsFilePathWithFile(file);
+        platform::Error error;
+        bool written = false;
+        if (path.isEmpty()) {
+            error = deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."));
+        } else {
+            createDetailFolderWithPath(QFileInfo(path).absolutePath());
+            written = platform::AtomicFile::write(path, data, &error);
+        }
+        if (!written) {
+            logSync(QStringLiteral("writing \"%1\" failed").arg(path));
+            platform::Dispatch::main([failure, error] {
+                if (failure)
+                    failure(error);
+            });
+            return;
+        }
+        const ZVSyncFilePtr copy = file->deepCopy();
+        copy->setLocal_uuid(QString(QLatin1String("")));
+        platform::Dispatch::main([path, file, copy, success] {
+            setBirthTime(path, file->createdDate());
+            setModificationTime(path, file->modifiedDate());
+            if (success)
+                success(copy);
+        });
+    });
+}
+
+void ZVSyncLocalDevice::uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncFilePtr &file, ZVSyncDevice *device,
+                                                                   FileSuccessBlock success, FailureBlock failure)
+{
+    if (!device) {
+        platform::Dispatch::main([failure] {
+            if (failure)
+                failure(deviceError(ErrorRefusedPath, QStringLiteral("No device to copy from.")));
+        });
+        return;
+    }
+    device->downloadFileWithFileSuccessFailure(
+        file,
+        [this, file, success, failure](const QByteArray &bytes) {
+            platform::Dispatch::global([this, file, bytes, success, failure] {
+                const QString path = localAbsFilePathWithFile(file);
+                platform::Error error;
+                bool written = false;
+                if (path.isEmpty()) {
+                    error = deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."));
+                } else {
+                    createDetailFolderWithPath(QFileInfo(path).absolutePath());
+                    written = platform::AtomicFile::write(path, bytes, &error);
+                }
+                if (!written) {
+                    logSync(QStringLiteral("copying \"%1\" here failed").arg(file ? file->uniPath() : QString()));
+                    platform::Dispatch::main([failure, error] {
+                        if (failure)
+                            failure(error);
+                    });
+                    return;
+                }
+                setBirthTime(path, file->createdDate());
+                const ZVSyncFilePtr scanned = ZVSyncFile::localFileWithLocalAbsPath(path);
+                logSync(QStringLiteral("copied \"%1\" to \"%2\"").arg(file->uniPath(), path));
+                platform::Dispatch::main([scanned, success] {
+                    if (success)
+                        success(scanned);
+                });
+            });
+        },
+        [failure](const platform::Error &error) {
+            logSync(QStringLiteral("reading from the other device failed: %1").arg(error.description()));
+            if (failure)
+                failure(error);
+        });
+}
+
+void ZVSyncLocalDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
+                                                         FailureBlock failure)
+{
+    ZVSyncGarbageDevice::sharedInstance()->uploadFileWithFileSuccessFailure(file, std::move(success),
+                                                                           std::move(failure));
+}

@@ -58,6 +58,9 @@ public:
     // The same, synchronously on the calling thread (none when the store
     // cannot be read).
     std::optional<MetaDataMap> metaDataWithFileTypeWhere(qint64 fileType, const ZVDBCondition &where);
+    // The record of one uniPath (found by its normalised form) or every
+    // record for the empty uniPath, synchronously on the calling thread.
+    std::optional<MetaDataMap> metaDataWithFileTypeUniPath(qint64 fileType, const QString &uniPath);
     // Writes the records synchronously on the calling thread; the first
     // failure, or a null error.
     platform::Error writeMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas);
@@ -95,6 +98,13 @@ public:
 protected:
     // Whether a record of zero deletion time keeps the stored one (the bin).
     virtual bool keepsStoredDeletionTime() const { return false; }
+    // Where a file of this device is read or removed: its place by uniPath.
+    virtual QString storedPathWithFile(const ZVSyncFilePtr &file) const;
+    // True for a path strictly inside the device folder.
+    bool isInsideDeviceFolder(const QString &path) const;
+    // Moves the stored row of one uniPath to another: the new row is written
+    // before the old one goes. False when the row could not be carried.
+    bool carryMetaDataFromTo(const QString &fromUniPath, const QString &toUniPath);
 
 private:
     mutable QMutex m_lock;

@@ -1,0 +1,206 @@
+// The Mac library device's files on real folders with real JPEGs: listing
+// with identity hashes, writing and reading bytes, copying from another
+// device, moving photos between albums with their star and rotation, and the
+// paths it refuses.
+
+#include "Categories/NSFileManager+MD5.h"
+#include "sync/ZVSyncGarbageDevice.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "SyncDeviceTestSupport.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace syncdevicetest;
+
+namespace {
+
+class ZVSyncMacDeviceFilesTest : public ::testing::Test
+{
+protected:
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    QString photoFolder() const { return library->fileTypeLocalDirPathWithWithFileType(1); }
+};
+
+TEST_F(ZVSyncMacDeviceFilesTest, TheLibraryListsItsPhotosByUniPathWithTheirIdentityHashes)
+{
+    const QByteArray red = jpegBytes(Qt::red);
+    const QByteArray blue = jpegBytes(Qt::blue, 64, 48);
+    ASSERT_TRUE(putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_0001.JPG"), red));
+    ASSERT_TRUE(putPhoto(library, QStringLiteral("/SDCARD__DIR/Pictures/Trip/b.jpg"), blue));
+
+    const auto listed =
+        ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(photoFolder(), true, true);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->keys(), (QStringList{QStringLiteral("/ROOT__DIR/dcim/camera/img_0001.jpg"),
+                                           QStringLiteral("/SDCARD__DIR/pictures/trip/b.jpg")}));
+    const ZVSyncFilePtr first = listed->value(QStringLiteral("/ROOT__DIR/dcim/camera/img_0001.jpg"));
+    EXPECT_EQ(first->uniPath(), QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_0001.JPG"));
+    EXPECT_EQ(first->localAbsPath(), library->localAbsFilePathWithFile(first));
+    EXPECT_EQ(first->size(), red.size());
+    EXPECT_EQ(first->checksum(), NSFileManagerMD5::getMD5WithFilePath(first->localAbsPath()).value_or(QString()));
+    EXPECT_FALSE(first->checksum().isEmpty());
+    EXPECT_NE(first->checksum(), listed->value(QStringLiteral("/SDCARD__DIR/pictures/trip/b.jpg"))->checksum());
+}
+
+TEST_F(ZVSyncMacDeviceFilesTest, BytesWrittenToAPlaceAreReadBackWhole)
+{
+    auto file = std::make_shared<ZVSyncFile>();
+    file->setUniPath(QStringLiteral("/ROOT__DIR/DCIM/Camera/up.jpg"));
+    file->setType(1);
+    const QDateTime modified(QDate(2021, 5, 6), QTime(7, 8, 9), Qt::UTC);
+    file->setModifiedDate(modified);
+    const QByteArray bytes = jpegBytes(Qt::green);
+
+    Outcome upload;
+    library->uploadFileWithFileUsingDataSuccessFailure(file, bytes, upload.fileSuccess(), upload.failure());
+    ASSERT_TRUE(upload.wait());
+    ASSERT_TRUE(upload.succeeded) << upload.error.description().toStdString();
+    EXPECT_EQ(upload.file->uniPath(), file->uniPath());
+    EXPECT_NE(upload.file.get(), file.get());
+    const QString place = photoFolder() + QStringLiteral("/ROOT__DIR/DCIM___Camera/up.jpg");
+    EXPECT_EQ(testsupport::readFile(place), bytes);
+    EXPECT_EQ(QFileInfo(place).lastModified().toUTC(), modified);
+
+    // A second write replaces the file, leaving no temporary beside it.
+    const QByteArray other = jpegBytes(Qt::yellow);
+    Outcome again;
+    library->uploadFileWithFileUsingDataSuccessFailure(file, other, again.fileSuccess(), again.failure());
+    ASSERT_TRUE(again.wait() && again.succeeded);
+    EXPECT_EQ(QDir(QFileInfo(place).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("up.jpg")});
+
+    Outcome download;
+    library->downloadFileWithFileSuccessFailure(file, download.dataSuccess(), download.failure());
+    ASSERT_TRUE(download.wait());
+    ASSERT_TRUE(download.succeeded);
+    EXPECT_EQ(download.bytes, other);
+
+    auto missing = std::make_shared<ZVSyncFile>();
+    missing->setUniPath(QStringLiteral("/ROOT__DIR/DCIM/Camera/none.jpg"));
+    missing->setType(1);
+    Outcome notThere;
+    library->downloadFileWithFileSuccessFailure(missing, notThere.dataSuccess(), notThere.failure());
+    ASSERT_TRUE(notThere.wait());
+    EXPECT_FALSE(notThere.succeeded);
+}
+
+TEST_F(ZVSyncMacDeviceFilesTest, RefusedUniPathsWriteAndReadNothing)
+{
+    for (const QString &uniPath : {QStringLiteral("/ROOT__DIR/../../escaped.jpg"),
+                                   QStringLiteral("/ROOT__DIR/DCIM/../../../escaped.jpg"),
+                                   QStringLiteral("/elsewhere/escaped.jpg"), QStringLiteral("/ROOT__DIR/a/./b.jpg")}) {
+        auto file = std::make_shared<ZVSyncFile>();
+        file->setUniPath(uniPath);
+        file->setType(1);
+        Outcome upload;
+        library->uploadFileWithFileUsingDataSuccessFailure(file, "bytes", upload.fileSuccess(), upload.failure());
+        ASSERT_TRUE(upload.wait());
+        EXPECT_FALSE(upload.succeeded) << uniPath.toStdString();
+        EXPECT_EQ(upload.error.code(), ZVSyncLocalDevice::ErrorRefusedPath) << uniPath.toStdString();
+        Outcome download;
+        library->downloadFileWithFileSuccessFailure(file, download.dataSuccess(), download.failure());
+        ASSERT_TRUE(download.wait());
+        EXPECT_FALSE(download.succeeded) << uniPath.toStdString();
+    }
+    QDirIterator it(testsupport::homeDir(), {QStringLiteral("escaped.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    EXPECT_FALSE(it.hasNext());
+}
+
+TEST_F(ZVSyncMacDeviceFilesTest, ACopyFromAnotherDeviceIsScannedAtItsPlaceHere)
+{
+    ZVSyncLocalDevice other(QStringLiteral("Other"));
+    const QByteArray bytes = jpegBytes(Qt::magenta, 40, 30);
+    const ZVSyncFilePtr source = putPhoto(&other, QStringLiteral("/ROOT__DIR/DCIM/Camera/copy.jpg"), bytes);
+    ASSERT_TRUE(source);
+
+    Outcome copy;
+    library->uploadFileWithFileFromDeviceSuccessFailure(source, &other, copy.fileSuccess(), copy.failure());
+    ASSERT_TRUE(copy.wait());
+    ASSERT_TRUE(copy.succeeded);
+    ASSERT_TRUE(copy.file);
+    EXPECT_EQ(copy.file->uniPath(), source->uniPath());
+    EXPECT_EQ(copy.file->localAbsPath(), photoFolder() + QStringLiteral("/ROOT__DIR/DCIM___Camera/copy.jpg"));
+    EXPECT_EQ(copy.file->checksum(), source->checksum());
+    EXPECT_DOUBLE_EQ(copy.file->visualWidth(), 40);
+    EXPECT_TRUE(QFile::exists(source->localAbsPath()));
+
+    // The other device's failure is passed on unchanged.
+    auto missing = std::make_shared<ZVSyncFile>();
+    missing->setUniPath(QStringLiteral("/ROOT__DIR/DCIM/Camera/missing.jpg"));
+    missing->setType(1);
+    Outcome failed;
+    library->uploadFileWithFileFromDeviceSuccessFailure(missing, &other, failed.fileSuccess(), failed.failure());
+    ASSERT_TRUE(failed.wait());
+    EXPECT_FALSE(failed.succeeded);
+    EXPECT_FALSE(QFile::exists(library->localAbsFilePathWithFile(missing)));
+}
+
+TEST_F(ZVSyncMacDeviceFilesTest, APhotoMovedToAnotherAlbumTakesItsStarAndRotation)
+{
+    const ZVSyncFilePtr starred = putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/star.jpg"), jpegBytes(Qt::red));
+    const ZVSyncFilePtr plain = putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/plain.jpg"), jpegBytes(Qt::blue));
+    ASSERT_TRUE(starred && plain);
+    ASSERT_TRUE(writeMetaData(library, {record(starred->uniPath(), 1, 270)}).isNull());
+
+    const QString album = photoFolder() + QStringLiteral("/ROOT__DIR/Pictures___Holiday");
+    const auto results = moveFiles(library, {starred, plain}, album);
+    ASSERT_EQ(results.size(), 2);
+    const auto moved = results.value(starred->uniPath());
+    ASSERT_TRUE(moved && moved->isSuccess());
+    ASSERT_TRUE(moved->dstSyncFile());
+    EXPECT_EQ(moved->srcSyncFile(), starred);
+    EXPECT_EQ(moved->dstSyncFile()->uniPath(), QStringLiteral("/ROOT__DIR/Pictures/Holiday/star.jpg"));
+    EXPECT_TRUE(QFile::exists(album + QStringLiteral("/star.jpg")));
+    EXPECT_FALSE(QFile::exists(starred->localAbsPath()));
+    EXPECT_TRUE(results.value(plain->uniPath())->isSuccess());
+
+    const auto stored = readMetaData(library);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->keys(), QStringList{QStringLiteral("/ROOT__DIR/pictures/holiday/star.jpg")});
+    EXPECT_EQ(stored->first()->starred(), 1);
+    EXPECT_EQ(stored->first()->rotation(), 270u);
+}
+
+TEST_F(ZVSyncMacDeviceFilesTest, AMoveOntoATakenNameOrOutOfTheLibraryFailsAndLeavesThePhoto)
+{
+    const QByteArray original = jpegBytes(Qt::red);
+    const QByteArray taken = jpegBytes(Qt::blue);
+    const ZVSyncFilePtr first = putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/same.jpg"), original);
+    const ZVSyncFilePtr inAlbum = putPhoto(library, QStringLiteral("/ROOT__DIR/Album/same.jpg"), taken);
+    ASSERT_TRUE(first && inAlbum);
+    ASSERT_TRUE(writeMetaData(library, {record(first->uniPath(), 1, 90)}).isNull());
+
+    const QString album = photoFolder() + QStringLiteral("/ROOT__DIR/Album");
+    const auto results = moveFiles(library, {first}, album);
+    ASSERT_TRUE(results.value(first->uniPath()));
+    EXPECT_FALSE(results.value(first->uniPath())->isSuccess());
+    EXPECT_FALSE(results.value(first->uniPath())->dstSyncFile());
+    EXPECT_EQ(testsupport::readFile(first->localAbsPath()), original);
+    EXPECT_EQ(testsupport::readFile(inAlbum->localAbsPath()), taken);
+    EXPECT_EQ(readMetaData(library, first->uniPath())->size(), 1);
+
+    testsupport::TempDir outside;
+    const auto out = moveFiles(library, {first}, outside.path());
+    EXPECT_FALSE(out.value(first->uniPath())->isSuccess());
+    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    EXPECT_TRUE(QFile::exists(first->localAbsPath()));
+}
+
+TEST_F(ZVSyncMacDeviceFilesTest, DeletingALibraryPhotoPutsItInTheBin)
+{
+    const ZVSyncFilePtr photo = putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/del.jpg"), jpegBytes(Qt::red));
+    ASSERT_TRUE(photo);
+    Outcome deleted;
+    library->deleteFileWithFileSuccessFailure(photo, deleted.fileSuccess(), deleted.failure());
+    ASSERT_TRUE(deleted.wait());
+    ASSERT_TRUE(deleted.succeeded);
+    EXPECT_FALSE(QFile::exists(photo->localAbsPath()));
+    ASSERT_TRUE(deleted.file);
+    EXPECT_EQ(deleted.file->localAbsPath(), ZVSyncGarbageDevice::sharedInstance()->rootDirPathWithFileType(1)
+                                                + QStringLiteral("/DCIM___Camera/del.jpg"));
+    EXPECT_TRUE(QFile::exists(deleted.file->localAbsPath()));
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+// The star-and-rotation store of a local device (metaDatas.db): records
+// written and read back through a real database file, also after the store
+// was opened anew; the rules for unset values and none records; records found
+// by their normalised uniPath as bound values; and failed writes reported to
+// the caller.
+
+#include "ZVDBModelConvertor/ZVDBModelConvertor.h"
+#include "sync/ZVSyncFileNoneMetaData.h"
+#include "sync/ZVSyncGarbageDevice.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "SyncDeviceTestSupport.h"
+#include "support/FullDisk.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace syncdevicetest;
+
+namespace {
+
+// A device as a new process sees the library: its own store connection,
+// opened on first use.
+std::unique_ptr<ZVSyncMacDevice> reopenedLibrary()
+{
+    return std::make_unique<ZVSyncMacDevice>();
+}
+
+qint64 rowCount(ZVSyncLocalDevice *device)
+{
+    return device->getConvertor()->rowCountOfTableWithCondition(&ZVSyncFileMetaData::staticMetaObject);
+}
+
+TEST(ZVSyncMetaDataStoreTest, ARecordIsFoundAgainUnderItsNormalisedKeyAfterTheStoreIsReopened)
+{
+    {
+        auto library = reopenedLibrary();
+        auto written = record(QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_1.JPG"), 1, 90);
+        written->setUpdateTime(1700000000.5);
+        written->setWidth(4000);
+        written->setHeight(3000);
+        written->setTakenTime(1690000000);
+        written->setRelatedFileSize(1234); // not a stored field
+        ASSERT_TRUE(writeMetaData(library.get(), {written}).isNull());
+    }
+    auto library = reopenedLibrary();
+    const auto all = readMetaData(library.get());
+    ASSERT_TRUE(all.has_value());
+    ASSERT_EQ(all->keys(), QStringList{QStringLiteral("/ROOT__DIR/dcim/camera/img_1.jpg")});
+    const ZVSyncFileMetaDataPtr found = all->first();
+    EXPECT_EQ(found->uniPath(), QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_1.JPG"));
+    EXPECT_EQ(found->starred(), 1);
+    EXPECT_EQ(found->rotation(), 90u);
+    EXPECT_DOUBLE_EQ(found->updateTime(), 1700000000.5);
+    EXPECT_DOUBLE_EQ(found->width(), 4000);
+    EXPECT_DOUBLE_EQ(found->height(), 3000);
+    EXPECT_DOUBLE_EQ(found->takenTime(), 1690000000);
+    EXPECT_EQ(found->relatedFileSize(), 0);
+    EXPECT_FALSE(found->local_uuid().isEmpty());
+
+    // Asked in another letter case, the same row answers.
+    const auto one = readMetaData(library.get(), QStringLiteral("/ROOT__DIR/dcim/CAMERA/img_1.jpg"));
+    ASSERT_TRUE(one.has_value());
+    ASSERT_EQ(one->size(), 1);
+    EXPECT_EQ(one->first()->local_uuid(), found->local_uuid());
+}
+
+TEST(ZVSyncMetaDataStoreTest, UnsetValuesKeepWhatIsStoredAndNoneRecordsDeleteTheRow)
+{
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    const QString starredPath = QStringLiteral("/ROOT__DIR/DCIM/Camera/starred.jpg");
+    const QString newPath = QStringLiteral("/SDCARD__DIR/Pictures/new.jpg");
+    ASSERT_TRUE(writeMetaData(library, {record(starredPath, 1, 90)}).isNull());
+
+    struct Case
+    {
+        QString uniPath;
+        qint64 starred;
+        quint64 rotation;
+        qint64 storedStar;
+        quint64 storedRotation;
+    };
+    const QList<Case> cases = {
+        // unset on a row: the row's values stay
+        {starredPath, -1, 9999, 1, 90},
+        // a set star with an unset rotation
+        {starredPath, 0, 9999, 0, 90},
+        // unset without a row: stored as 0 and 0
+        {newPath, -1, 9999, 0, 0},
+        {newPath, -1, 180, 0, 180},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(writeMetaData(library, {record(c.uniPath, c.starred, c.rotation)}).isNull());
+        const auto found = readMetaData(library, c.uniPath);
+        ASSERT_TRUE(found.has_value() && found->size() == 1) << c.uniPath.toStdString();
+        EXPECT_EQ(found->first()->starred(), c.storedStar) << c.uniPath.toStdString();
+        EXPECT_EQ(found->first()->rotation(), c.storedRotation) << c.uniPath.toStdString();
+    }
+    EXPECT_EQ(rowCount(library), 2);
+
+    // A none record of a uniPath without a row changes nothing; with one it
+    // deletes exactly that row.
+    ASSERT_TRUE(writeMetaData(library, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(
+                                           QStringLiteral("/ROOT__DIR/none.jpg"))})
+                    .isNull());
+    EXPECT_EQ(rowCount(library), 2);
+    ASSERT_TRUE(writeMetaData(library, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(
+                                           QStringLiteral("/ROOT__DIR/dcim/CAMERA/Starred.JPG"))})
+                    .isNull());
+    const auto left = readMetaData(library);
+    ASSERT_TRUE(left.has_value());
+    EXPECT_EQ(left->keys(), QStringList{QStringLiteral("/SDCARD__DIR/pictures/new.jpg")});
+}
+
+TEST(ZVSyncMetaDataStoreTest, OneUniPathInTwoLetterCasesIsOneRow)
+{
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    ASSERT_TRUE(writeMetaData(library, {record(QStringLiteral("/ROOT__DIR/DCIM/Ålbum/A.JPG"), 1, 0),
+                                        record(QStringLiteral("/ROOT__DIR/dcim/ålbum/a.jpg"), -1, 270)})
+                    .isNull());
+    EXPECT_EQ(rowCount(library), 1);
+    const auto found = readMetaData(library, QStringLiteral("/ROOT__DIR/DCIM/ÅLBUM/a.jpg"));
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(found->first()->starred(), 1);
+    EXPECT_EQ(found->first()->rotation(), 270u);
+}
+
+TEST(ZVSyncMetaDataStoreTest, AUniPathIsAValueNeverPartOfTheStatement)
+{
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    const QList<QString> uniPaths = {
+        QStringLiteral("/ROOT__DIR/DCIM/it's.jpg"),
+        QStringLiteral("/ROOT__DIR/DCIM/x' OR '1'='1"),
+        QStringLiteral("/ROOT__DIR/DCIM/\"quoted\"; DROP TABLE ZVSyncFileMetaData; --.jpg"),
+    };
+    for (const QString &uniPath : uniPaths)
+        ASSERT_TRUE(writeMetaData(library, {record(uniPath, 1, 90)}).isNull()) << uniPath.toStdString();
+    ASSERT_TRUE(writeMetaData(library, {record(QStringLiteral("/ROOT__DIR/DCIM/plain.jpg"), 0, 0)}).isNull());
+    EXPECT_EQ(rowCount(library), 4);
+    for (const QString &uniPath : uniPaths) {
+        const auto found = readMetaData(library, uniPath);
+        ASSERT_TRUE(found.has_value());
+        ASSERT_EQ(found->size(), 1) << uniPath.toStdString();
+        EXPECT_EQ(found->first()->uniPath(), uniPath);
+    }
+    // Deleting one of them leaves every other row.
+    ASSERT_TRUE(writeMetaData(library, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(uniPaths[1])}).isNull());
+    EXPECT_EQ(rowCount(library), 3);
+    // The empty uniPath asks for every record.
+    const auto all = readMetaData(library, QStringLiteral(""));
+    ASSERT_TRUE(all.has_value());
+    EXPECT_EQ(all->size(), 3);
+}
+
+TEST(ZVSyncMetaDataStoreTest, ARowWithoutIdentityIsNeverMatchedThroughIt)
+{
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    ASSERT_TRUE(writeMetaData(library, {record(QStringLiteral("/ROOT__DIR/keep.jpg"), 1, 90)}).isNull());
+    // A row of an older or damaged store, without an identity.
+    const auto db = library->getConvertor();
+    ASSERT_TRUE(db->executeSQLs(QStringLiteral(
+        "INSERT INTO ZVSyncFileMetaData (local_uuid, uniPath, starred, rotation, updateTime, relatedFileDelTime, "
+        "width, height, takenTime) VALUES ('', '/ROOT__DIR/orphan.jpg', 1, 180, 5, 0, 0, 0, 0)")));
+
+    // Writing that uniPath updates no row through the empty identity: the
+    // other row keeps its values, and the uniPath gets a row of its own.
+    ASSERT_TRUE(writeMetaData(library, {record(QStringLiteral("/ROOT__DIR/orphan.jpg"), 0, 0)}).isNull());
+    auto keep = readMetaData(library, QStringLiteral("/ROOT__DIR/keep.jpg"));
+    ASSERT_TRUE(keep.has_value() && keep->size() == 1);
+    EXPECT_EQ(keep->first()->starred(), 1);
+    EXPECT_EQ(keep->first()->rotation(), 90u);
+
+    // A none record removes every row of its uniPath and no other.
+    ASSERT_TRUE(writeMetaData(library, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(
+                                           QStringLiteral("/ROOT__DIR/orphan.jpg"))})
+                    .isNull());
+    EXPECT_EQ(rowCount(library), 1);
+    keep = readMetaData(library);
+    ASSERT_TRUE(keep.has_value());
+    EXPECT_EQ(keep->keys(), QStringList{QStringLiteral("/ROOT__DIR/keep.jpg")});
+}
+
+TEST(ZVSyncMetaDataStoreTest, ARecordWithoutUniPathIsNeitherWrittenNorReturned)
+{
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    ASSERT_TRUE(writeMetaData(library, {record(QString(), 1, 90), record(QStringLiteral(""), 1, 90), nullptr}).isNull());
+    const auto db = library->getConvertor();
+    ASSERT_TRUE(db->executeSQLs(
+        QStringLiteral("INSERT INTO ZVSyncFileMetaData (local_uuid, uniPath, starred, rotation) VALUES ('X', '', 1, 0)")));
+    const auto all = readMetaData(library);
+    ASSERT_TRUE(all.has_value());
+    EXPECT_TRUE(all->isEmpty());
+}
+
+TEST(ZVSyncMetaDataStoreTest, TheBinKeepsAnEarlierDeletionTimeTheLibraryDoesNot)
+{
+    ZVSyncGarbageDevice *bin = ZVSyncGarbageDevice::sharedInstance();
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    const QString uniPath = QStringLiteral("/ROOT__DIR/DCIM/gone.jpg");
+    for (ZVSyncLocalDevice *device : {static_cast<ZVSyncLocalDevice *>(bin), static_cast<ZVSyncLocalDevice *>(library)}) {
+        auto first = record(uniPath, 1, 0);
+        first->setRelatedFileDelTime(1000);
+        ASSERT_TRUE(writeMetaData(device, {first}).isNull());
+        ASSERT_TRUE(writeMetaData(device, {record(uniPath, -1, 9999)}).isNull());
+    }
+    EXPECT_DOUBLE_EQ(readMetaData(bin)->first()->relatedFileDelTime(), 1000);
+    EXPECT_DOUBLE_EQ(readMetaData(library)->first()->relatedFileDelTime(), 0);
+}
+
+TEST(ZVSyncMetaDataStoreTest, AStoreThatCannotBeOpenedAnswersNoneAndIsTriedAgain)
+{
+    auto library = reopenedLibrary();
+    // A file stands where the metadata folder belongs.
+    const QString folder = library->starDirPathWithFileType(1);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    {
+        QFile blocker(folder);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    EXPECT_FALSE(readMetaData(library.get()).has_value());
+    const platform::Error failed = writeMetaData(library.get(), {record(QStringLiteral("/ROOT__DIR/a.jpg"), 1, 0)});
+    EXPECT_EQ(failed.domain(), ZVSyncLocalDevice::ErrorDomain);
+    EXPECT_EQ(failed.code(), ZVSyncLocalDevice::ErrorStoreUnavailable);
+
+    ASSERT_TRUE(QFile::remove(folder));
+    EXPECT_TRUE(writeMetaData(library.get(), {record(QStringLiteral("/ROOT__DIR/a.jpg"), 1, 0)}).isNull());
+    const auto found = readMetaData(library.get());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->size(), 1);
+}
+
+TEST(ZVSyncMetaDataStoreTest, ARowThatCannotBeWrittenOnAFullDiskIsReportedToTheCaller)
+{
+    auto library = reopenedLibrary();
+    ASSERT_TRUE(writeMetaData(library.get(), {record(QStringLiteral("/ROOT__DIR/before.jpg"), 1, 0)}).isNull());
+    library.reset();
+
+    const int child = testsupport::runWithFileSizeLimit(16, [] {
+        ZVSyncMacDevice device;
+        QList<ZVSyncFileMetaDataPtr> many;
+        for (int i = 0; i < 200; ++i)
+            many.append(record(QStringLiteral("/ROOT__DIR/full/%1.jpg").arg(i), 1, 90));
+        const platform::Error error = device.writeMetaDatas(many);
+        if (error.isNull())
+            return 1;
+        return error.code() == ZVSyncLocalDevice::ErrorRowWriteFailed ? 0 : 2;
+    });
+    EXPECT_EQ(child, 0);
+
+    // What was stored before is still there, whole.
+    auto reopened = reopenedLibrary();
+    const auto found = readMetaData(reopened.get());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_TRUE(found->contains(QStringLiteral("/ROOT__DIR/before.jpg")));
+    EXPECT_TRUE(reopened->getConvertor()->checkDBIntegrity());
+}
+
+} // namespace
