@@ -10,6 +10,7 @@
 #include "photos/data/ZVPhotoAlbumViewModel.h"
 #include "photos/data/ZVPhotoAlbumsViewModel.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
+#include "platform/LocalZone.h"
 #include "zorviacore/ZVImageAlbum.h"
 #include "zorviacore/ZVImageFile.h"
 
@@ -65,8 +66,10 @@ ZVFileListMap makeLibrary(int photos)
         file->setSize(2 * 1024 * 1024 + i);
         // Added in a shuffled order, taken in order: both sorts have work.
         const qint64 added = start + qint64((i * 7919LL) % photos) * 1800;
-        file->setCreatedDate(QDateTime::fromSecsSinceEpoch(added));
-        file->setModifiedDate(QDateTime::fromSecsSinceEpoch(added));
+        // Dated as the library's files are: through the local zone, read once.
+        const QDateTime date = platform::LocalZone::fromMSecsSinceEpoch(added * 1000);
+        file->setCreatedDate(date);
+        file->setModifiedDate(date);
         file->setDateTaken((start + qint64(i) * 1800) * 1000);
         file->setWidth(4000);
         file->setHeight(3000);
