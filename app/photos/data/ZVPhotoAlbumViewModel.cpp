@@ -295,7 +295,8 @@ struct DateForms
     QString month;
 };
 
-const DateForms &dateForms()
+// A copy: another language may be added to the table meanwhile.
+DateForms dateForms()
 {
     static QMutex mutex;
     static QHash<QString, DateForms> made;
@@ -1010,7 +1011,7 @@ void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
     }
     if (m_groupType != GroupMonth && m_groupType != GroupWeek)
         return;
-    const DateForms &forms = dateForms();
+    const DateForms forms = dateForms();
     const int thisYear = platform::Clock::now().date().year();
     // Groups are filled in place, so a failure keeps them as far as they got.
     m_grouplist.emplace();

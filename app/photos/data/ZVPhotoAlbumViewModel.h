@@ -12,6 +12,10 @@
 // ordering over precomputed keys (ties keep their order), so a sort never
 // misbehaves whatever the dates, and a grouping pass is one walk.
 //
+// The album's own answers to path(), isDir(), albumId(), description(),
+// childrenViewModels() and setZvfile() stand beside the file model's, which
+// are not virtual: hold the model as a ZVPhotoAlbumViewModelPtr to get them.
+//
 // Threads: every change operation, sort and grouping pass takes the album's
 // lock, which is not re-entrant: an operation releases it before it sorts or
 // regroups, so none takes it twice. The questions read without the lock.
@@ -84,6 +88,9 @@ public:
 
     // Questions; none takes the lock.
     qint64 totalItemNumber() const { return m_itemlist.size(); }
+    // A range-for over the album runs over its items.
+    ZVViewModelList::const_iterator begin() const { return m_itemlist.cbegin(); }
+    ZVViewModelList::const_iterator end() const { return m_itemlist.cend(); }
     ZVViewModelList childrenViewModels() const { return m_itemlist; }
     qint64 sectionNumber() const;
     qint64 itemNumberForSection(qint64 section) const;

@@ -4,10 +4,12 @@
 // ends, Monday-based weeks across the turn of the year, and "Today" and
 // "Yesterday" judged by the local calendar in a zone far from UTC.
 
+#include "app/photos/PhotoAlbumTestSupport.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/data/ZVPhotoAlbumViewModel.h"
 #include "platform/Clock.h"
 #include "platform/Localization.h"
+#include "support/CaseName.h"
 #include "zorviacore/ZVImageAlbum.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVVideoFile.h"
@@ -19,48 +21,17 @@
 
 namespace {
 
-// A list of texts from literals (the code base forbids implicit conversions).
-QStringList S(std::initializer_list<const char *> texts)
-{
-    QStringList out;
-    for (const char *text : texts)
-        out << QString::fromUtf8(text);
-    return out;
-}
-
-const QString CameraPath = QStringLiteral("/storage/emulated/0/DCIM/Camera");
-const QString CameraUni = QStringLiteral("/ROOT__DIR/DCIM/Camera/");
+using namespace photoalbumtest;
 
 // Kiribati's Line Islands: UTC+14 all year, so a local morning is the
 // previous day in UTC.
 const char *const FarZone = "Pacific/Kiritimati";
-
-ZVImageFilePtr photo(const QString &name, const QDateTime &created)
-{
-    auto file = std::make_shared<ZVImageFile>(CameraPath + QLatin1Char('/') + name);
-    file->setUniPath(CameraUni + name);
-    file->setCreatedDate(created);
-    return file;
-}
-
-ZVViewModelPtr model(const ZVFilePtr &file)
-{
-    return ZVViewModel::initWithZVFileWithClient(file, nullptr);
-}
 
 ZVPhotoAlbumViewModelPtr cameraAlbum(qint64 groupType)
 {
     auto file = std::make_shared<ZVImageAlbum>(CameraPath);
     file->setUniPath(CameraUni);
     return ZVPhotoAlbumViewModel::initWithZVFileWithClientAndGroupType(file, nullptr, groupType);
-}
-
-QStringList names(const ZVViewModelList &items)
-{
-    QStringList out;
-    for (const ZVViewModelPtr &item : items)
-        out << item->zvfile()->name();
-    return out;
 }
 
 QStringList labels(const ZVPhotoAlbumViewModel &album)
@@ -78,14 +49,6 @@ QList<QStringList> sections(const ZVPhotoAlbumViewModel &album)
         out << names(group->list());
     return out;
 }
-
-// Literal texts for table rows.
-struct Texts
-{
-    Texts() = default;
-    Texts(std::initializer_list<const char *> texts) : list(S(texts)) {}
-    QStringList list;
-};
 
 // Pins the local zone, the language and "now" for one test.
 class PhotoAlbumTimeGroupTest : public ::testing::Test
@@ -287,118 +250,106 @@ TEST_P(MonthTitleTest, MonthsOfThisYearLeaveTheYearOutAndOlderOnesShowIt)
 INSTANTIATE_TEST_SUITE_P(Languages, MonthTitleTest,
                          ::testing::Values(MonthCase{"en", {"January", "December 2025", "November 2025"}},
                                            MonthCase{"zh_CN", {"1月", "2025年12月", "2025年11月"}}),
-                         [](const auto &info) { return std::string(info.param.language); });
+                         testsupport::CaseName());
 
 // ------------------------------------------------------------ week titles
 
+// Local days and times: the dates are made when the test runs, after the
+// zone is pinned.
+struct LocalTime
+{
+    QDate day;
+    QTime time;
+    QDateTime date() const { return QDateTime(day, time, Qt::LocalTime); }
+};
+
 struct WeekCase
 {
-    const char *what;
+    const char *name;
     const char *language;
-    QDateTime now;
-    QList<QDateTime> dates; // newest first
+    LocalTime now;
+    QList<LocalTime> photos; // newest first
     Texts labels;
     QList<int> sizes;
 };
 
-class WeekTitleTest : public PhotoAlbumTimeGroupTest, public ::testing::WithParamInterface<std::function<WeekCase()>>
+class WeekTitleTest : public PhotoAlbumTimeGroupTest, public ::testing::WithParamInterface<WeekCase>
 {
 };
 
 TEST_P(WeekTitleTest, TitlesNameTheLatestAndEarliestDay)
 {
-    const WeekCase c = GetParam()();
+    const WeekCase &c = GetParam();
     platform::Localization::setLanguage(QString::fromLatin1(c.language));
-    setNow(c.now);
+    setNow(c.now.date());
     const auto album = cameraAlbum(1);
     ZVViewModelList items;
-    for (qsizetype i = 0; i < c.dates.size(); ++i)
-        items << model(photo(QStringLiteral("p%1.jpg").arg(i), c.dates.at(i)));
+    for (qsizetype i = 0; i < c.photos.size(); ++i)
+        items << model(photo(QStringLiteral("p%1.jpg").arg(i), c.photos.at(i).date()));
     album->setItems(items);
-    EXPECT_EQ(labels(*album), c.labels.list) << c.what;
+    EXPECT_EQ(labels(*album), c.labels.list);
     QList<int> sizes;
     for (const ZVPhotoTimeGroupModelPtr &group : *album->grouplist())
         sizes << int(group->itemNumber());
-    EXPECT_EQ(sizes, c.sizes) << c.what;
+    EXPECT_EQ(sizes, c.sizes);
 }
 
-// Dates are built when the test runs, after the zone is pinned.
+// Friday 20 March 2026 at 15:00 local is 01:00 in UTC; at 00:30 local it is
+// still 19 March in UTC.
+const QDate Friday(2026, 3, 20);
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, WeekTitleTest,
     ::testing::Values(
-        [] {
-            // Friday 20 March 2026, 15:00 local, 01:00 in UTC; the photo was
-            // taken when it was still 19 March in UTC.
-            const QDateTime now = QDateTime(QDate(2026, 3, 20), QTime(15, 0), Qt::LocalTime);
-            return WeekCase{"one photo from just after local midnight is today",          "en",      now,
-                            {QDateTime(QDate(2026, 3, 20), QTime(0, 10), Qt::LocalTime)}, {"Today"}, {1}};
-        },
-        [] {
-            const QDateTime now = QDateTime(QDate(2026, 3, 20), QTime(0, 30), Qt::LocalTime);
-            return WeekCase{"from Monday to today: today first, then Monday",
-                            "en",
-                            now,
-                            {QDateTime(QDate(2026, 3, 20), QTime(0, 10), Qt::LocalTime),
-                             QDateTime(QDate(2026, 3, 18), QTime(9, 0), Qt::LocalTime),
-                             QDateTime(QDate(2026, 3, 16), QTime(8, 0), Qt::LocalTime)},
-                            {"Today ~ Mar 16"},
-                            {3}};
-        },
-        [] {
-            const QDateTime now = QDateTime(QDate(2026, 3, 20), QTime(0, 30), Qt::LocalTime);
-            return WeekCase{"late yesterday evening is yesterday, and Sunday is another week",
-                            "zh_CN",
-                            now,
-                            {QDateTime(QDate(2026, 3, 19), QTime(23, 50), Qt::LocalTime),
-                             QDateTime(QDate(2026, 3, 15), QTime(23, 0), Qt::LocalTime),
-                             QDateTime(QDate(2026, 3, 9), QTime(7, 0), Qt::LocalTime)},
-                            {"昨天", "3月15日 ~ 3月9日"},
-                            {1, 2}};
-        },
-        [] {
-            const QDateTime now = QDateTime(QDate(2026, 3, 20), QTime(12, 0), Qt::LocalTime);
-            return WeekCase{"a single earlier photo of this year as the first group shows its year",
-                            "en",
-                            now,
-                            {QDateTime(QDate(2026, 2, 11), QTime(12, 0), Qt::LocalTime)},
-                            {"Feb 11, 2026"},
-                            {1}};
-        },
-        [] {
-            const QDateTime now = QDateTime(QDate(2026, 3, 20), QTime(12, 0), Qt::LocalTime);
-            return WeekCase{"with two photos the first group leaves the year out; one day shows one date",
-                            "en",
-                            now,
-                            {QDateTime(QDate(2026, 2, 11), QTime(15, 0), Qt::LocalTime),
-                             QDateTime(QDate(2026, 2, 11), QTime(9, 0), Qt::LocalTime)},
-                            {"Feb 11"},
-                            {2}};
-        },
-        [] {
-            // Monday 29 December 2025 to Friday 2 January 2026 is one week.
-            const QDateTime now = QDateTime(QDate(2026, 1, 10), QTime(12, 0), Qt::LocalTime);
-            return WeekCase{"the week across the turn of the year is one group",
-                            "en",
-                            now,
-                            {QDateTime(QDate(2026, 1, 2), QTime(12, 0), Qt::LocalTime),
-                             QDateTime(QDate(2025, 12, 29), QTime(12, 0), Qt::LocalTime),
-                             QDateTime(QDate(2025, 12, 28), QTime(12, 0), Qt::LocalTime)},
-                            {"Jan 2 ~ Dec 29, 2025", "Dec 28, 2025"},
-                            {2, 1}};
-        },
-        [] {
-            const QDateTime now = QDateTime(QDate(2026, 1, 10), QTime(12, 0), Qt::LocalTime);
-            return WeekCase{"the same in Chinese; older weeks show their years",
-                            "zh_CN",
-                            now,
-                            {QDateTime(QDate(2026, 1, 2), QTime(12, 0), Qt::LocalTime),
-                             QDateTime(QDate(2025, 12, 29), QTime(12, 0), Qt::LocalTime),
-                             QDateTime(QDate(2025, 11, 30), QTime(12, 0), Qt::LocalTime),
-                             QDateTime(QDate(2025, 11, 27), QTime(12, 0), Qt::LocalTime)},
-                            {"1月2日 ~ 2025年12月29日", "2025年11月30日 ~ 2025年11月27日"},
-                            {2, 2}};
-        }),
-    [](const auto &info) { return "Case" + std::to_string(info.index); });
+        WeekCase{"one photo from just after local midnight is today (19 March in UTC)",
+                 "en",
+                 {Friday, QTime(15, 0)},
+                 {{Friday, QTime(0, 10)}},
+                 {"Today"},
+                 {1}},
+        WeekCase{"from Monday to today: today first, then Monday",
+                 "en",
+                 {Friday, QTime(0, 30)},
+                 {{Friday, QTime(0, 10)}, {QDate(2026, 3, 18), QTime(9, 0)}, {QDate(2026, 3, 16), QTime(8, 0)}},
+                 {"Today ~ Mar 16"},
+                 {3}},
+        WeekCase{
+            "late yesterday evening is yesterday (today in UTC), and Sunday is another week",
+            "zh_CN",
+            {Friday, QTime(0, 30)},
+            {{QDate(2026, 3, 19), QTime(23, 50)}, {QDate(2026, 3, 15), QTime(23, 0)}, {QDate(2026, 3, 9), QTime(7, 0)}},
+            {"昨天", "3月15日 ~ 3月9日"},
+            {1, 2}},
+        WeekCase{"a single earlier photo of this year as the first group shows its year",
+                 "en",
+                 {Friday, QTime(12, 0)},
+                 {{QDate(2026, 2, 11), QTime(12, 0)}},
+                 {"Feb 11, 2026"},
+                 {1}},
+        WeekCase{"with two photos the first group leaves the year out; one day shows one date",
+                 "en",
+                 {Friday, QTime(12, 0)},
+                 {{QDate(2026, 2, 11), QTime(15, 0)}, {QDate(2026, 2, 11), QTime(9, 0)}},
+                 {"Feb 11"},
+                 {2}},
+        WeekCase{"the week from Monday 29 December to Friday 2 January is one group",
+                 "en",
+                 {QDate(2026, 1, 10), QTime(12, 0)},
+                 {{QDate(2026, 1, 2), QTime(12, 0)},
+                  {QDate(2025, 12, 29), QTime(12, 0)},
+                  {QDate(2025, 12, 28), QTime(12, 0)}},
+                 {"Jan 2 ~ Dec 29, 2025", "Dec 28, 2025"},
+                 {2, 1}},
+        WeekCase{"the same in Chinese; older weeks show their years",
+                 "zh_CN",
+                 {QDate(2026, 1, 10), QTime(12, 0)},
+                 {{QDate(2026, 1, 2), QTime(12, 0)},
+                  {QDate(2025, 12, 29), QTime(12, 0)},
+                  {QDate(2025, 11, 30), QTime(12, 0)},
+                  {QDate(2025, 11, 27), QTime(12, 0)}},
+                 {"1月2日 ~ 2025年12月29日", "2025年11月30日 ~ 2025年11月27日"},
+                 {2, 2}}),
+    testsupport::CaseName());
 
 TEST_F(PhotoAlbumTimeGroupTest, WeekGroupsKeyByTheWeekYearAndKeepTheirDates)
 {

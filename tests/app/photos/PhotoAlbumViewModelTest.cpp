@@ -3,6 +3,7 @@
 // order, with groups to match), the grid's questions by section and index,
 // and the album's own path, name and mark file.
 
+#include "app/photos/PhotoAlbumTestSupport.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/data/ZVPhotoAlbumViewModel.h"
 #include "photos/data/ZVPhotoDataProvider.h"
@@ -10,6 +11,7 @@
 #include "photos/data/ZVPhotoPhoneDataProvider.h"
 #include "platform/Clock.h"
 #include "platform/Localization.h"
+#include "support/CaseName.h"
 #include "support/SimulatedPhone.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVImageAlbum.h"
@@ -26,31 +28,11 @@
 
 namespace {
 
-// A list of texts from literals (the code base forbids implicit conversions).
-QStringList S(std::initializer_list<const char *> texts)
-{
-    QStringList out;
-    for (const char *text : texts)
-        out << QString::fromUtf8(text);
-    return out;
-}
-
-const QString CameraPath = QStringLiteral("/storage/emulated/0/DCIM/Camera");
-const QString CameraUni = QStringLiteral("/ROOT__DIR/DCIM/Camera/");
+using namespace photoalbumtest;
 
 QDateTime at(int day, int hour = 12)
 {
     return QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::UTC);
-}
-
-ZVImageFilePtr photo(const QString &name, const QDateTime &created, qint64 size = 10,
-                     const QString &folder = CameraPath, const QString &uniFolder = CameraUni)
-{
-    auto file = std::make_shared<ZVImageFile>(folder + QLatin1Char('/') + name);
-    file->setUniPath(uniFolder + name);
-    file->setCreatedDate(created);
-    file->setSize(size);
-    return file;
 }
 
 ZVVideoFilePtr video(const QString &path, const QDateTime &created, double duration = 1)
@@ -61,11 +43,6 @@ ZVVideoFilePtr video(const QString &path, const QDateTime &created, double durat
     return file;
 }
 
-ZVViewModelPtr model(const ZVFilePtr &file)
-{
-    return ZVViewModel::initWithZVFileWithClient(file, nullptr);
-}
-
 ZVImageAlbumPtr cameraAlbum()
 {
     auto album = std::make_shared<ZVImageAlbum>(CameraPath);
@@ -73,30 +50,6 @@ ZVImageAlbumPtr cameraAlbum()
     album->setAlbumId(7);
     return album;
 }
-
-QStringList names(const ZVViewModelList &items)
-{
-    QStringList out;
-    for (const ZVViewModelPtr &item : items)
-        out << (item ? item->zvfile()->name() : QStringLiteral("(null)"));
-    return out;
-}
-
-QStringList names(const ZVFileList &files)
-{
-    QStringList out;
-    for (const ZVFilePtr &file : files)
-        out << file->name();
-    return out;
-}
-
-// Literal texts for table rows.
-struct Texts
-{
-    Texts() = default;
-    Texts(std::initializer_list<const char *> texts) : list(S(texts)) {}
-    QStringList list;
-};
 
 // What every change operation promises: the items are models of exactly the
 // album file's children, newest first when sorted by date added, and the
@@ -223,6 +176,10 @@ TEST_F(PhotoAlbumViewModelTest, SetItemsReplacesEverythingSortsNewestFirstAndCou
     EXPECT_EQ(names(album->itemlist()), S({"new.jpg", "mid.jpg", "old.jpg"}));
     EXPECT_EQ(names(album->zvfile()->children()), S({"new.jpg", "mid.jpg", "old.jpg"}));
     EXPECT_EQ(album->totalItemSize(), 123);
+    QStringList enumerated;
+    for (const ZVViewModelPtr &item : *album)
+        enumerated << item->zvfile()->name();
+    EXPECT_EQ(enumerated, names(album->itemlist()));
     EXPECT_EQ(album->itemForPath(CameraUni + QStringLiteral("mid.jpg")), album->itemlist().at(1));
     expectInvariant(*album);
 
@@ -430,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"s3.jpg", "a1.jpg"},
                    true},
         ChangeCase{"all photos always rebuilds", "AllPhotos/", {"DCIM/Camera/a1.jpg"}, {}, {}, {"a1.jpg"}, true}),
-    [](const auto &info) { return "Case" + std::to_string(info.index); });
+    testsupport::CaseName());
 
 TEST_F(PhotoAlbumViewModelTest, MovedItemsGetTheTargetFoldersPathsJoinedWithOneSlash)
 {
