@@ -443,12 +443,12 @@ void ZVSimulatedPhone::applyMetaData(const ZVFilePtr &file, const QMap<QString, 
     if (meta.isEmpty())
         return;
     // Values of the wrong type are ignored, as a phone's own records may hold
-    // anything. A recorded turn replaces the one the file's tag asks for; 0
-    // is what is written for "no turn recorded", so it leaves the tag's turn.
+    // anything; only true or 1 is a star (an unset -1 is none). A recorded turn replaces the one the file's tag asks
+    // for; 0 is what is written for "no turn recorded", so it leaves the tag's turn.
     const QVariant star = meta.value(QStringLiteral("star"));
     if (star.typeId() == QMetaType::Bool || star.typeId() == QMetaType::Double ||
         star.typeId() == QMetaType::LongLong || star.typeId() == QMetaType::Int)
-        visual->setStarred(star.toDouble() > 0);
+        visual->setStarred(star.typeId() == QMetaType::Bool ? star.toBool() : star.toDouble() == 1);
     const QVariant turn = meta.value(QStringLiteral("orientation"));
     if (turn.typeId() == QMetaType::Double || turn.typeId() == QMetaType::LongLong || turn.typeId() == QMetaType::Int) {
         const qint64 degrees = ((turn.toLongLong() % 360) + 360) % 360;

@@ -106,8 +106,9 @@ std::optional<bool> ZVSyncFileMetaData::extDataStar(const QVariantMap &object)
     const QVariant value = object.value(ExtDataStarKey);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
-    if (isNumber(value) && std::isfinite(value.toDouble()))
-        return value.toDouble() != 0;
+    // Only 1 is a star; -1 (unset) or any other number says nothing.
+    if (isNumber(value) && (value.toDouble() == 0 || value.toDouble() == 1))
+        return value.toDouble() == 1;
     return std::nullopt;
 }
 

@@ -106,8 +106,9 @@ public:
     static const QString ExtDataUpdateTimeKey;  // "updateTime"
 
     // Readers of one JSON value, shared with the file transform: none when
-    // the value is absent or of the wrong type. A star is a boolean or a
-    // number (non-zero is starred); an orientation a whole number 0 … 9999;
+    // the value is absent or of the wrong type. A star is a boolean or the
+    // number 1 or 0 (-1, unset, is no star); an orientation a whole number
+    // 0 … 9999;
     // an update time a finite number of seconds, not negative.
     static std::optional<bool> extDataStar(const QVariantMap &object);
     static std::optional<quint64> extDataOrientation(const QVariantMap &object);

@@ -64,13 +64,8 @@ QString ZVSyncGarbageDevice::storedPathWithFile(const ZVSyncFilePtr &file) const
     // A photo that came in under a numbered name is found by the path the
     // take-in answered; its uniPath alone would name the first photo of that
     // uniPath instead.
-    const QString given = file->localAbsPath();
-    if (!given.isEmpty()) {
-        const QString cleaned = QDir::cleanPath(QFileInfo(given).absoluteFilePath());
-        const QString storage = dirPathWithFileTypeInSDCard(file->type(), file->isInMockSDCard()) + QLatin1Char('/');
-        if (cleaned.startsWith(storage) && cleaned.size() > storage.size())
-            return cleaned;
-    }
+    if (isInsideStorage(file->localAbsPath(), file->type()))
+        return QDir::cleanPath(QFileInfo(file->localAbsPath()).absoluteFilePath());
     return localAbsFilePathWithFile(file);
 }
 
@@ -109,7 +104,7 @@ void ZVSyncGarbageDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &
                 moved.setFileTime(now, QFileDevice::FileBirthTime);
         }
         ZVThumbnailCacheCenter::sharedInstance().purgeCacheThumbnailWithPathWithFiledate(deviceUUID(), file->uniPath(),
-                                                                                       file->modifiedDate());
+                                                                                         file->modifiedDate());
         const ZVSyncFilePtr copy = file->deepCopy();
         copy->setLocalAbsPath(target);
 
@@ -134,14 +129,14 @@ void ZVSyncGarbageDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &
         record->setRelatedFileDelTime(nowSeconds());
         const platform::Error binWrite = writeMetaDatas({record});
         if (binWrite.isNull() && hadRecord) {
-            const platform::Error libraryWrite =
-                library->writeMetaDatas({ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(found->value(key)->uniPath())});
+            const platform::Error libraryWrite = library->writeMetaDatas(
+                {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(found->value(key)->uniPath())});
             if (!libraryWrite.isNull())
-                logSync(QStringLiteral("the library row of \"%1\" stays: %2").arg(file->uniPath(),
-                                                                                    libraryWrite.description()));
+                logSync(QStringLiteral("the library row of \"%1\" stays: %2")
+                            .arg(file->uniPath(), libraryWrite.description()));
         } else if (!binWrite.isNull()) {
-            logSync(QStringLiteral("the record of \"%1\" stays in the library: %2").arg(file->uniPath(),
-                                                                                         binWrite.description()));
+            logSync(QStringLiteral("the record of \"%1\" stays in the library: %2")
+                        .arg(file->uniPath(), binWrite.description()));
         }
         platform::Dispatch::main([this, copy, success] {
             platform::Dispatch::main([copy, success] {
@@ -174,7 +169,7 @@ void ZVSyncGarbageDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &
         }
         logSync(QStringLiteral("removed \"%1\" from the bin").arg(path));
         ZVThumbnailCacheCenter::sharedInstance().purgeCacheThumbnailWithPathWithFiledate(deviceUUID(), file->uniPath(),
-                                                                                       file->modifiedDate());
+                                                                                         file->modifiedDate());
         platform::Dispatch::main([this, success] {
             platform::NotificationCenter::defaultCenter().post(DeleteForGarbageNotification, this);
             if (success)

@@ -70,8 +70,7 @@ void setModificationTime(const QString &path, const QDateTime &date)
 
 } // namespace
 
-ZVSyncLocalDevice::ZVSyncLocalDevice(const QString &deviceUUID, QObject *parent) : ZVSyncDevice(deviceUUID, parent)
-{}
+ZVSyncLocalDevice::ZVSyncLocalDevice(const QString &deviceUUID, QObject *parent) : ZVSyncDevice(deviceUUID, parent) {}
 
 ZVSyncLocalDevice::~ZVSyncLocalDevice() = default;
 
@@ -148,7 +147,7 @@ QString ZVSyncLocalDevice::localAbsFilePathWithRemotePathClientType(const QStrin
 }
 
 std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileTypeWhere(qint64,
-                                                                                       const ZVDBCondition &where)
+                                                                                      const ZVDBCondition &where)
 {
     const std::shared_ptr<ZVDBModelConvertor> db = getConvertor();
     if (!db)
@@ -184,7 +183,7 @@ void ZVSyncLocalDevice::getMetaDataWithFileTypeCompletion(qint64 fileType, MetaD
 }
 
 std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileTypeUniPath(qint64 fileType,
-                                                                                         const QString &uniPath)
+                                                                                        const QString &uniPath)
 {
     if (uniPath.isEmpty())
         return metaDataWithFileTypeWhere(fileType, ZVDBCondition());
@@ -196,8 +195,8 @@ std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileType
     bool asciiOnly = true;
     for (const QChar c : uniPath)
         asciiOnly = asciiOnly && c.unicode() < 0x80;
-    const ZVDBCondition where = asciiOnly ? ZVDBCondition(QStringLiteral("uniPath = ? COLLATE NOCASE"), {uniPath})
-                                          : ZVDBCondition();
+    const ZVDBCondition where =
+        asciiOnly ? ZVDBCondition(QStringLiteral("uniPath = ? COLLATE NOCASE"), {uniPath}) : ZVDBCondition();
     std::optional<MetaDataMap> rows = metaDataWithFileTypeWhere(fileType, where);
     if (!rows)
         return rows;
@@ -221,6 +220,9 @@ void ZVSyncLocalDevice::getMetaDataWithFileTypeUniPathCompletion(qint64 fileType
 
 platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas)
 {
+    // One write at a time per device: two writes of one new uniPath would
+    // otherwise both find no row and store two.
+    QMutexLocker writing(&m_writeLock);
     const std::shared_ptr<ZVDBModelConvertor> db = getConvertor();
     if (!db)
         return deviceError(ErrorStoreUnavailable, QStringLiteral("The metadata store cannot be opened."));
@@ -261,14 +263,13 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
             // which is removed through its row id.
             QList<ZVSyncFileMetaDataPtr> kept;
             for (const ZVSyncFileMetaDataPtr &candidate : rows) {
-                const bool removed =
-                    candidate->local_uuid().isEmpty()
-                        ? db->zvdb_deleteFromTableWhere(&ZVSyncFileMetaData::staticMetaObject,
-                                                        {QStringLiteral("autoincrement_id = ?"),
-                                                         {candidate->autoincrement_id()}})
-                        : db->zvdb_deleteModel(candidate.get());
-                logSync(QStringLiteral("delete %1 %2").arg(removed ? QStringLiteral("YES") : QStringLiteral("NO"),
-                                                           given->uniPath()));
+                const bool removed = candidate->local_uuid().isEmpty()
+                                         ? db->zvdb_deleteFromTableWhere(&ZVSyncFileMetaData::staticMetaObject,
+                                                                         {QStringLiteral("autoincrement_id = ?"),
+                                                                          {candidate->autoincrement_id()}})
+                                         : db->zvdb_deleteModel(candidate.get());
+                logSync(QStringLiteral("delete %1 %2")
+                            .arg(removed ? QStringLiteral("YES") : QStringLiteral("NO"), given->uniPath()));
                 if (!removed) {
                     kept.append(candidate);
                     fail(given->uniPath(), QStringLiteral("delete"));
@@ -294,8 +295,8 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
             record->setLocal_uuid(row->local_uuid());
             record->setAutoincrement_id(row->autoincrement_id());
             const bool updated = db->zvdb_updateModel(record.get());
-            logSync(QStringLiteral("update %1 %2").arg(updated ? QStringLiteral("YES") : QStringLiteral("NO"),
-                                                       given->uniPath()));
+            logSync(QStringLiteral("update %1 %2")
+                        .arg(updated ? QStringLiteral("YES") : QStringLiteral("NO"), given->uniPath()));
             if (updated)
                 rows.replace(rows.indexOf(row), record);
             else
@@ -303,8 +304,8 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
         } else {
             record->setLocal_uuid(QString());
             const bool inserted = db->zvdb_insertModel(record.get());
-            logSync(QStringLiteral("insert %1 %2").arg(inserted ? QStringLiteral("YES") : QStringLiteral("NO"),
-                                                       given->uniPath()));
+            logSync(QStringLiteral("insert %1 %2")
+                        .arg(inserted ? QStringLiteral("YES") : QStringLiteral("NO"), given->uniPath()));
             if (inserted)
                 rows.prepend(record);
             else
@@ -331,13 +332,17 @@ QString ZVSyncLocalDevice::storedPathWithFile(const ZVSyncFilePtr &file) const
     return localAbsFilePathWithFile(file);
 }
 
-bool ZVSyncLocalDevice::isInsideDeviceFolder(const QString &path) const
+bool ZVSyncLocalDevice::isInsideStorage(const QString &path, qint64 fileType) const
 {
-    const QString device = deviceLocalDirPath();
-    if (device.isEmpty() || path.isEmpty())
+    if (deviceLocalDirPath().isEmpty() || path.isEmpty())
         return false;
     const QString cleaned = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    return cleaned.startsWith(device) && cleaned.size() > device.size();
+    for (const bool inSDCard : {false, true}) {
+        const QString storage = dirPathWithFileTypeInSDCard(fileType, inSDCard) + QLatin1Char('/');
+        if (cleaned.startsWith(storage) && cleaned.size() > storage.size())
+            return true;
+    }
+    return false;
 }
 
 void ZVSyncLocalDevice::moveFilesWithFilesToDirPathCompletion(const ZVSyncFileList &files, const QString &dirPath,
@@ -357,8 +362,8 @@ void ZVSyncLocalDevice::moveFilesWithFilesToDirPathCompletion(const ZVSyncFileLi
             const QString target = QDir::cleanPath(dirPath + QLatin1Char('/') + name);
             // Both ends of a move lie in this device's folders: a library
             // move never takes a photo out of the library or brings one in.
-            if (!NSStringZVPath::isSafeFileName(name) || !isInsideDeviceFolder(target)
-                || !isInsideDeviceFolder(file->localAbsPath())) {
+            if (!NSStringZVPath::isSafeFileName(name) || !isInsideStorage(target, file->type()) ||
+                !isInsideStorage(file->localAbsPath(), file->type())) {
                 logSync(QStringLiteral("refusing to move \"%1\" to \"%2\"").arg(file->localAbsPath(), target));
                 continue;
             }
@@ -550,5 +555,5 @@ void ZVSyncLocalDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &fi
                                                          FailureBlock failure)
 {
     ZVSyncGarbageDevice::sharedInstance()->uploadFileWithFileSuccessFailure(file, std::move(success),
-                                                                           std::move(failure));
+                                                                            std::move(failure));
 }

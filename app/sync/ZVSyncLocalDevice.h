@@ -100,13 +100,15 @@ protected:
     virtual bool keepsStoredDeletionTime() const { return false; }
     // Where a file of this device is read or removed: its place by uniPath.
     virtual QString storedPathWithFile(const ZVSyncFilePtr &file) const;
-    // True for a path strictly inside the device folder.
-    bool isInsideDeviceFolder(const QString &path) const;
+    // True for a path strictly inside the internal-storage or SD-card
+    // folder of the type.
+    bool isInsideStorage(const QString &path, qint64 fileType) const;
     // Moves the stored row of one uniPath to another: the new row is written
     // before the old one goes. False when the row could not be carried.
     bool carryMetaDataFromTo(const QString &fromUniPath, const QString &toUniPath);
 
 private:
     mutable QMutex m_lock;
+    QMutex m_writeLock;
     std::shared_ptr<ZVDBModelConvertor> m_convertor;
 };

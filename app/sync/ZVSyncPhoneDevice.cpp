@@ -1,16 +1,186 @@
 #include "sync/ZVSyncPhoneDevice.h"
 
+#include "Categories/NSApplication+Zorvia.h"
+#include "Utils/ZVLogger.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncFileMetaData.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVDirectoryFile.h"
+#include "zorviacore/ZVGenericDevice.h"
+#include "zorviacore/ZVImageFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTimeZone>
+#include <QUrl>
+#include <limits>
+
+namespace {
+
+constexpr qint64 PhotoFileType = 1;
+// What a failed listing gives as its first-sync flag.
+constexpr qint64 ListingFailedFlag = std::numeric_limits<qint64>::max();
+// Names tried for one download folder before giving up.
+constexpr int TemporaryFolderAttempts = 64;
+
+void log(const QString &message)
+{
+    ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
+}
+
+platform::Error phoneGoneError()
+{
+    return ZVDeviceError::errorWithCode(ZVDeviceError::PhoneGone);
+}
+
+// A root folder's phone path with exactly one trailing "/", so that it is a
+// prefix of its own files only ("/storage/emulated/0/" never matches
+// "/storage/emulated/01/…"). Empty without a folder.
+QString rootPathOf(const ZVDirectoryFilePtr &folder)
+{
+    if (!folder)
+        return {};
+    QString path = folder->path();
+    if (path.isEmpty())
+        return {};
+    while (path.endsWith(QLatin1Char('/')) && path.size() > 1)
+        path.chop(1);
+    return path == QStringLiteral("/") ? path : path + QLatin1Char('/');
+}
+
+// The storage roots of the bound phone, read once on the main thread and
+// handed to the worker steps, which never touch the client themselves.
+struct Roots
+{
+    QString root;
+    QString sdcard;
+};
+
+// The uniPath of a phone path: the storage root it lies under replaced by its
+// mock root. Only the leading root is replaced: a folder further down that
+// happens to carry the root's name is part of the photo's path. Empty when the
+// path lies under neither root.
+QString uniPathForPhonePath(const QString &path, const Roots &roots)
+{
+    if (!roots.root.isEmpty() && path.startsWith(roots.root))
+        return ZVSyncDevice::mockRootDirPath() + path.mid(roots.root.size());
+    if (!roots.sdcard.isEmpty() && path.startsWith(roots.sdcard))
+        return ZVSyncDevice::mockSDCardDirPath() + path.mid(roots.sdcard.size());
+    return {};
+}
+
+// The phone path of a uniPath: a mock root replaced by the phone's storage
+// root, a plain phone path kept. Empty when the root it needs is missing (an
+// SD-card path on a phone without a card) or the path lies under no root.
+QString phonePathForUniPath(const QString &uniPath, const Roots &roots)
+{
+    const QString mockRoot = ZVSyncDevice::mockRootDirPath();
+    const QString mockSDCard = ZVSyncDevice::mockSDCardDirPath();
+    if (uniPath.startsWith(mockRoot, Qt::CaseInsensitive))
+        return roots.root.isEmpty() ? QString() : roots.root + uniPath.mid(mockRoot.size());
+    if (uniPath.startsWith(mockSDCard, Qt::CaseInsensitive))
+        return roots.sdcard.isEmpty() ? QString() : roots.sdcard + uniPath.mid(mockSDCard.size());
+    if ((!roots.root.isEmpty() && uniPath.startsWith(roots.root)) ||
+        (!roots.sdcard.isEmpty() && uniPath.startsWith(roots.sdcard)))
+        return uniPath;
+    return {};
+}
+
+// The folder part of a phone path with one trailing "/".
+QString parentFolderOf(const QString &phonePath)
+{
+    return NSStringZVPath::stringByDeletingLastPathComponent(phonePath) + QLatin1Char('/');
+}
+
+} // namespace
+
+// The record starts from the defaults (no star, no rotation, now) and takes
+// only the values that have the type they should.
+ZVSyncFileMetaDataPtr ZVSyncPhoneDevice::metaDataWithExtDataUniPath(const QString &extData, const QString &uniPath)
+{
+    if (extData.isEmpty())
+        return nullptr;
+    const std::optional<QVariantMap> object = ZVSyncFileMetaData::extDataObject(extData);
+    if (!object)
+        return nullptr;
+    auto metaData = std::make_shared<ZVSyncFileMetaData>();
+    metaData->setUniPath(uniPath);
+    if (const std::optional<bool> star = ZVSyncFileMetaData::extDataStar(*object))
+        metaData->setStarred(*star ? 1 : 0);
+    if (const std::optional<quint64> rotation = ZVSyncFileMetaData::extDataOrientation(*object))
+        metaData->setRotation(*rotation);
+    if (const std::optional<double> updateTime = ZVSyncFileMetaData::extDataUpdateTime(*object))
+        metaData->setUpdateTime(*updateTime);
+    return metaData;
+}
+
+namespace {
+
+// The phone's files as sync files keyed by their normalised uniPath. Files of
+// size 0 are left out; a later file with the same key replaces an earlier one.
+QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, const Roots &roots)
+{
+    QMap<QString, ZVSyncFilePtr> result;
+    for (const ZVFilePtr &file : files) {
+        if (!file || file->size() == 0)
+            continue;
+        log(QStringLiteral("phone file %1").arg(file->path()));
+        const QString uniPath = uniPathForPhonePath(file->path(), roots);
+        if (!uniPath.isEmpty())
+            file->setUniPath(uniPath);
+        const ZVSyncFilePtr syncFile = ZVSyncFile::transformFromFile(file);
+        if (!syncFile)
+            continue;
+        if (const ZVSyncFileMetaDataPtr metaData =
+                ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
+            syncFile->setMetaData(metaData);
+        const QString key = ZVSyncFile::lowerUniPathForUniPath(syncFile->uniPath());
+        if (!key.isEmpty())
+            result.insert(key, syncFile);
+    }
+    return result;
+}
+
+// Makes a new download folder below FileSyncTmp, private to the user (0700).
+// The folder is made by its final name in one step, so an existing folder is
+// never reused; a taken name is answered with a new one. Empty when no folder
+// could be made.
+QString makeTemporaryFolder()
+{
+    const QString parent =
+        QDir::cleanPath(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/FileSyncTmp"));
+    if (!QDir().mkpath(parent))
+        return {};
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    for (int attempt = 0; attempt < TemporaryFolderAttempts; ++attempt) {
+        const QString name = QStringLiteral("%1_%2")
+                                 .arg(platform::Clock::currentMSecsSinceEpoch() / 1000)
+                                 .arg(QRandomGenerator::global()->bounded(1000));
+        if (QDir(parent).mkdir(name, ownerOnly))
+            return QDir(parent).filePath(name);
+    }
+    return {};
+}
+
+void removeTemporaryFolder(const QString &folder)
+{
+    if (!folder.isEmpty())
+        QDir(folder).removeRecursively();
+}
+
+} // namespace
 
 ZVSyncPhoneDevice *ZVSyncPhoneDevice::sharedInstance()
 {
     static ZVSyncPhoneDevice *instance = new ZVSyncPhoneDevice();
     return instance;
-}
-
-ZVSyncFileMetaDataPtr ZVSyncPhoneDevice::metaDataWithExtDataUniPath(const QString &, const QString &)
-{
-    return nullptr;
 }
 
 ZVDeviceClient *ZVSyncPhoneDevice::client() const
@@ -25,43 +195,359 @@ void ZVSyncPhoneDevice::setClient(ZVDeviceClient *client)
 
 QString ZVSyncPhoneDevice::deviceUUID() const
 {
-    return ZVSyncDevice::deviceUUID();
+    ZVDeviceClient *client = m_client.data();
+    if (!client || !client->device())
+        return {};
+    return client->device()->phoneId();
 }
 
 void ZVSyncPhoneDevice::setDeviceUUID(const QString &uuid)
 {
     ZVSyncDevice::setDeviceUUID(uuid);
+    log(QStringLiteral("phone device uuid set to %1").arg(uuid));
 }
 
 QString ZVSyncPhoneDevice::rootDir() const
 {
-    return {};
+    ZVDeviceClient *client = m_client.data();
+    return client ? rootPathOf(client->rootDir()) : QString();
 }
 
 QString ZVSyncPhoneDevice::SDCardRootDir() const
 {
-    return {};
+    ZVDeviceClient *client = m_client.data();
+    return client ? rootPathOf(client->sdcardRootDir()) : QString();
 }
 
-void ZVSyncPhoneDevice::fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFileList &, FetchCompletion) {}
+void ZVSyncPhoneDevice::fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFileList &lastFiles,
+                                                                 FetchCompletion completion)
+{
+    ZVDeviceClient *client = m_client.data();
+    if (!client) {
+        platform::Dispatch::main([completion] {
+            if (completion)
+                completion(ListingFailedFlag, std::nullopt, phoneGoneError());
+        });
+        return;
+    }
+    ZVFileList converted;
+    converted.reserve(lastFiles.size());
+    for (const ZVSyncFilePtr &file : lastFiles)
+        if (file)
+            converted.append(file->transformToFile());
+    const Roots roots{rootDir(), SDCardRootDir()};
+    log(QStringLiteral("list the phone's photos for a sync, client %1").arg(client->device()->phoneId()));
+    client->execPhotoSyncWithMacUUIDLastFilesCallback(
+        ZVGenericDevice::getMacUUID(), converted,
+        [roots, completion](bool isFirstSync, const ZVFileList &files, const platform::Error &error) {
+            if (error) {
+                platform::Dispatch::main([completion, error] {
+                    if (completion)
+                        completion(ListingFailedFlag, std::nullopt, error);
+                });
+                return;
+            }
+            const QMap<QString, ZVSyncFilePtr> result = syncFilesFromPhoneFiles(files, roots);
+            platform::Dispatch::main([completion, isFirstSync, result] {
+                if (completion)
+                    completion(isFirstSync ? 1 : 0, result, platform::Error());
+            });
+        });
+}
 
-void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &, DataSuccessBlock, FailureBlock) {}
+void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
+                                                           FailureBlock failure)
+{
+    const auto fail = [failure](const platform::Error &error) {
+        platform::Dispatch::main([failure, error] {
+            if (failure)
+                failure(error);
+        });
+    };
+    if (!m_client || !file) {
+        fail(m_client ? platform::Error() : phoneGoneError());
+        return;
+    }
+    platform::Dispatch::global([this, file, success, failure, fail] {
+        log(QStringLiteral("download %1").arg(file->uniPath()));
+        const ZVSyncFilePtr copy = file->deepCopy();
+        copy->setLocal_uuid(QString());
+        const QString folder = makeTemporaryFolder();
+        if (folder.isEmpty()) {
+            fail(ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure));
+            return;
+        }
+        const ZVFilePtr phoneFile = copy->transformToFile();
+        log(QStringLiteral("download %1 into %2").arg(phoneFile->path(), folder));
+        platform::Dispatch::main(
+            [this, phoneFile, folder, success, failure, fail] {
+                ZVDeviceClient *client = m_client.data();
+                if (!client) {
+                    removeTemporaryFolder(folder);
+                    fail(phoneGoneError());
+                    return;
+                }
+                const auto carryOn = [](auto &&...) { return true; };
+                client
+                    ->downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
+                        {phoneFile}, QUrl::fromLocalFile(folder), true, carryOn, nullptr, nullptr, nullptr, carryOn,
+                        nullptr, [phoneFile, folder, success, failure, fail](const platform::Error &error, bool) {
+                            if (error) {
+                                removeTemporaryFolder(folder);
+                                fail(error);
+                                return;
+                            }
+                            platform::Dispatch::global([phoneFile, folder, success, failure] {
+                                const QString name = NSStringZVPath::lastPathComponent(phoneFile->path());
+                                QByteArray data;
+                                bool read = false;
+                                if (NSStringZVPath::isSafeFileName(name)) {
+                                    QFile downloaded(QDir(folder).filePath(name));
+                                    if (downloaded.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                                        data = downloaded.readAll();
+                                        read = downloaded.error() == QFileDevice::NoError;
+                                    }
+                                }
+                                removeTemporaryFolder(folder);
+                                log(QStringLiteral("downloaded %1: %2")
+                                        .arg(phoneFile->path(),
+                                             read ? QStringLiteral("ok") : QStringLiteral("missing")));
+                                platform::Dispatch::main([read, data, success, failure] {
+                                    if (read) {
+                                        if (success)
+                                            success(data);
+                                    } else if (failure) {
+                                        failure(platform::Error());
+                                    }
+                                });
+                            });
+                        });
+            },
+            this);
+    });
+}
 
-void ZVSyncPhoneDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &, const QByteArray &,
-                                                                  FileSuccessBlock, FailureBlock)
-{}
+void ZVSyncPhoneDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &,
+                                                                  FileSuccessBlock success, FailureBlock failure)
+{
+    uploadFileWithFileSuccessFailure(file, std::move(success), std::move(failure));
+}
 
-void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &, FileSuccessBlock, FailureBlock) {}
+void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
+                                                         FailureBlock failure)
+{
+    const auto fail = [failure](const platform::Error &error) {
+        platform::Dispatch::main([failure, error] {
+            if (failure)
+                failure(error);
+        });
+    };
+    if (!m_client || !file) {
+        fail(m_client ? platform::Error() : phoneGoneError());
+        return;
+    }
+    const Roots roots{rootDir(), SDCardRootDir()};
+    platform::Dispatch::global([this, file, roots, success, fail] {
+        log(QStringLiteral("upload %1").arg(file->uniPath()));
+        // Both the phone folder and the library file follow from the uniPath;
+        // a plain phone path is first taken to its mock form.
+        const QString phonePath = phonePathForUniPath(file->uniPath(), roots);
+        auto target = std::make_shared<ZVDirectoryFile>();
+        if (!phonePath.isEmpty())
+            target->setPath(parentFolderOf(phonePath));
+        const QString mockPath = uniPathForPhonePath(phonePath, roots);
+        const bool inSDCard = mockPath.startsWith(ZVSyncDevice::mockSDCardDirPath());
+        const std::optional<QString> relative = ZVSyncFile::libraryRelativePathWithUniPath(mockPath);
+        const QString flat = relative ? NSStringZVPath::stringByDeletingFirstPathComponent(*relative) : QString();
+        const QString source =
+            flat.isEmpty()
+                ? QString()
+                : QDir(ZVSyncMacDevice::sharedInstance()->dirPathWithFileTypeInSDCard(PhotoFileType, inSDCard))
+                      .filePath(flat);
+        log(QStringLiteral("upload %1 from %2 to %3").arg(file->uniPath(), source, target->path()));
+        if (source.isEmpty()) {
+            fail(ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, file->uniPath()));
+            return;
+        }
+        platform::Dispatch::main(
+            [this, file, target, source, success, fail] {
+                ZVDeviceClient *client = m_client.data();
+                if (!client) {
+                    fail(phoneGoneError());
+                    return;
+                }
+                client
+                    ->uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
+                        {QUrl::fromLocalFile(source)}, target, true, false, nullptr, nullptr, nullptr,
+                        [](auto &&...) { return true; }, nullptr,
+                        [file, success, fail](const platform::Error &error, quint64, bool) {
+                            if (error) {
+                                log(QStringLiteral("upload %1 failed: %2").arg(file->uniPath(), error.description()));
+                                fail(error);
+                                return;
+                            }
+                            log(QStringLiteral("uploaded %1").arg(file->uniPath()));
+                            const ZVSyncFilePtr copy = file->deepCopy();
+                            copy->setLocal_uuid(QString());
+                            platform::Dispatch::main([success, copy] {
+                                if (success)
+                                    success(copy);
+                            });
+                        });
+            },
+            this);
+    });
+}
 
-void ZVSyncPhoneDevice::requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &, VoidBlock, FailureBlock) {}
+void ZVSyncPhoneDevice::requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success,
+                                                                FailureBlock failure)
+{
+    const auto fail = [failure](const platform::Error &error) {
+        platform::Dispatch::main([failure, error] {
+            if (failure)
+                failure(error);
+        });
+    };
+    ZVDeviceClient *bound = m_client.data();
+    if (!bound || !file) {
+        fail(bound ? platform::Error() : phoneGoneError());
+        return;
+    }
+    log(QStringLiteral("delete %1").arg(file->uniPath()));
+    const ZVSyncFilePtr copy = file->deepCopy();
+    copy->updateRemoteAbsPathWithClient(bound);
+    copy->setLocal_uuid(QString());
+    platform::Dispatch::global([this, copy, success, fail] {
+        const ZVFilePtr phoneFile = copy->transformToFile();
+        log(QStringLiteral("delete %1 at %2").arg(copy->uniPath(), phoneFile->path()));
+        platform::Dispatch::main(
+            [this, copy, phoneFile, success, fail] {
+                ZVDeviceClient *client = m_client.data();
+                if (!client) {
+                    fail(phoneGoneError());
+                    return;
+                }
+                client
+                    ->deleteZVFilesIsSyncSceneIsTrashNeedUpdateMediaLibraryWithAnalysisCallbackProgressCallbackAndFinishCallback(
+                        {phoneFile}, true, true, false, nullptr, nullptr,
+                        [copy, success, fail](const platform::Error &error) {
+                            if (error) {
+                                log(QStringLiteral("delete %1 failed: %2").arg(copy->uniPath(), error.description()));
+                                fail(error);
+                                return;
+                            }
+                            log(QStringLiteral("deleted %1").arg(copy->uniPath()));
+                            platform::Dispatch::main([success] {
+                                if (success)
+                                    success();
+                            });
+                        });
+            },
+            this);
+    });
+}
 
-void ZVSyncPhoneDevice::updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(qint64,
-                                                                                 const QList<ZVSyncFileMetaDataPtr> &,
-                                                                                 bool, ErrorCompletion)
-{}
+void ZVSyncPhoneDevice::updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
+    qint64 fileType, const QList<ZVSyncFileMetaDataPtr> &metaDatas, bool isSyncScene, ErrorCompletion completion)
+{
+    const auto complete = [completion](const platform::Error &error) {
+        platform::Dispatch::main([completion, error] {
+            if (completion)
+                completion(error);
+        });
+    };
+    // The photo page writes stars through here whether or not a phone is
+    // open; without one there is nothing to write and nothing has failed.
+    if (!m_client || fileType != PhotoFileType) {
+        complete(platform::Error());
+        return;
+    }
+    const Roots roots{rootDir(), SDCardRootDir()};
+    platform::Dispatch::global([this, metaDatas, roots, isSyncScene, complete] {
+        ZVFileList files;
+        for (const ZVSyncFileMetaDataPtr &metaData : metaDatas) {
+            if (!metaData)
+                continue;
+            const QString phonePath = phonePathForUniPath(metaData->uniPath(), roots);
+            if (phonePath.isEmpty()) {
+                log(QStringLiteral("no phone path for the metadata of %1").arg(metaData->uniPath()));
+                continue;
+            }
+            auto file = std::make_shared<ZVFile>(phonePath);
+            file->setCreatedDate(
+                QDateTime::fromMSecsSinceEpoch(qint64(metaData->relatedFileCreateTime() * 1000), QTimeZone::utc()));
+            file->setUniPath(metaData->uniPath());
+            file->setChecksum(metaData->relatedFileChecksum());
+            file->setSize(metaData->relatedFileSize());
+            const quint64 rotation =
+                metaData->rotation() == ZVSyncFileMetaData::RotationUnset ? 0 : metaData->rotation();
+            file->setExtData(ZVImageFile::imageFileExtDataWithStarredOrientationUpdateTime(
+                metaData->starred() > 0, qint64(rotation), qint64(metaData->updateTime())));
+            files.append(file);
+        }
+        platform::Dispatch::main(
+            [this, files, isSyncScene, complete] {
+                ZVDeviceClient *client = m_client.data();
+                if (!client) {
+                    complete(platform::Error());
+                    return;
+                }
+                client->updateFilesWithFilesIsSyncSceneCallback(
+                    files, isSyncScene, [complete](bool result, const platform::Error &error) {
+                        log(QStringLiteral("updateFilesWithFiles ======== %1 ").arg(result ? 1 : 0));
+                        complete(error);
+                    });
+            },
+            this);
+    });
+}
 
-void ZVSyncPhoneDevice::starFileWithFiles(const ZVSyncFileList &) {}
+void ZVSyncPhoneDevice::starFileWithFiles(const ZVSyncFileList &files)
+{
+    ZVDeviceClient *client = m_client.data();
+    if (!client)
+        return;
+    ZVFileList phoneFiles;
+    for (const ZVSyncFilePtr &file : files)
+        if (file)
+            phoneFiles.append(file->transformToFile());
+    client->updateFilesWithFilesIsSyncSceneCallback(phoneFiles, true, [](bool, const platform::Error &) {});
+}
 
-void ZVSyncPhoneDevice::notifyPhotoSyncOverCompletion(FlagCompletion) {}
+void ZVSyncPhoneDevice::notifyPhotoSyncOverCompletion(FlagCompletion completion)
+{
+    ZVDeviceClient *client = m_client.data();
+    if (!client) {
+        platform::Dispatch::main([completion] {
+            if (completion)
+                completion(false, platform::Error());
+        });
+        return;
+    }
+    client->notifyPhotoSyncOverWithSyncMonitorEnabledCallback(m_syncMonitorEnabled,
+                                                              [completion](bool result, const platform::Error &error) {
+                                                                  platform::Dispatch::main([completion, result, error] {
+                                                                      if (completion)
+                                                                          completion(result, error);
+                                                                  });
+                                                              });
+}
 
-void ZVSyncPhoneDevice::updateSyncMonitorSettingWithCompletion(FlagCompletion) {}
+void ZVSyncPhoneDevice::updateSyncMonitorSettingWithCompletion(FlagCompletion completion)
+{
+    ZVDeviceClient *client = m_client.data();
+    if (!client) {
+        platform::Dispatch::main([completion] {
+            if (completion)
+                completion(false, phoneGoneError());
+        });
+        return;
+    }
+    client->updateSyncMonitorSettingWithEnabledCallback(m_syncMonitorEnabled,
+                                                        [completion](bool result, const platform::Error &error) {
+                                                            platform::Dispatch::main([completion, result, error] {
+                                                                if (completion)
+                                                                    completion(result, error);
+                                                            });
+                                                        });
+}

@@ -259,10 +259,11 @@ TEST(PhotoSyncListingTest, ListsPhotosAndVideosWithTheComputersIdentityHashAndTh
     const Listing listing = list(phone.client(), MacA);
     ASSERT_FALSE(listing.error) << listing.error.description().toStdString();
     const QString card = ZVPhoneFolder::SDCardPath + QStringLiteral("/DCIM/Camera/card.jpg");
-    EXPECT_EQ(listing.paths(), (QStringList{card, TestPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.JPG")),
-                                            TestPhone::phonePath(QStringLiteral("DCIM/Camera/tiny.jpg")),
-                                            TestPhone::phonePath(QStringLiteral("Movies/clip.mp4")),
-                                            TestPhone::phonePath(QStringLiteral("Pictures/Screenshots/shot.png"))}));
+    EXPECT_EQ(listing.paths(),
+              (QStringList{TestPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.JPG")),
+                           TestPhone::phonePath(QStringLiteral("DCIM/Camera/tiny.jpg")),
+                           TestPhone::phonePath(QStringLiteral("Movies/clip.mp4")),
+                           TestPhone::phonePath(QStringLiteral("Pictures/Screenshots/shot.png")), card}));
 
     // Every file carries its phone path as uniPath, its size and the hash the
     // computer computes for its own copy of the same bytes under that name.

@@ -243,7 +243,9 @@ TEST(PhonePhotoDataProviderTest, PhotosKeepTheirDateSizeRotationAndStar)
         {{starred,
           {{QStringLiteral("star"), true}, {QStringLiteral("orientation"), 180}, {QStringLiteral("updateTime"), 2500}}},
          // A record with no turn (0) leaves the file's own; a star of the wrong type is ignored.
-         {turnedByTag, {{QStringLiteral("star"), QStringLiteral("yes")}, {QStringLiteral("orientation"), 0}}}},
+         {turnedByTag, {{QStringLiteral("star"), QStringLiteral("yes")}, {QStringLiteral("orientation"), 0}}},
+         // An unset star (-1) is no star; a turn of the wrong type is ignored.
+         {plain, {{QStringLiteral("star"), -1}, {QStringLiteral("orientation"), QStringLiteral("90")}}}},
         &error));
 
     ZVPhotoPhoneDataProvider provider;

@@ -176,8 +176,12 @@ TEST_F(DeviceDelegateTest, SwitchToUsbAsksAndFollowsTheAnswer)
     const ZVSyncItem item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
                                                                        ZVSyncPhoneDevice::sharedInstance(), 1);
     ZVSyncMacDevice::sharedInstance()->setDeviceUUID(QStringLiteral("mac"));
-    ZVSyncPhoneDevice::sharedInstance()->setDeviceUUID(QStringLiteral("phone"));
+    // The phone side's identity is that of the phone bound to it.
+    auto syncedPhone = wifiPhone(QStringLiteral("SYNCED"));
+    syncedPhone->updateInfo({{QStringLiteral("phoneId"), QStringLiteral("phone")}});
+    ZVDeviceClient syncedClient(syncedPhone);
     for (const Case &c : cases) {
+        ZVSyncPhoneDevice::sharedInstance()->setClient(&syncedClient);
         if (c.syncing)
             ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(item, false, {});
         else

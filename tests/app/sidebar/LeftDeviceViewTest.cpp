@@ -108,10 +108,12 @@ protected:
         return ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
                                                           ZVSyncPhoneDevice::sharedInstance(), 1);
     }
-    static void startPhotoSync()
+    // The phone side's identity is that of the phone bound to it.
+    static void startPhotoSync(const testsupport::SimulatedPhone &phone)
     {
         ZVSyncMacDevice::sharedInstance()->setDeviceUUID(QStringLiteral("MAC-LIBRARY"));
-        ZVSyncPhoneDevice::sharedInstance()->setDeviceUUID(QStringLiteral("PHONE-1"));
+        phone.device()->updateInfo({{QStringLiteral("phoneId"), QStringLiteral("PHONE-1")}});
+        ZVSyncPhoneDevice::sharedInstance()->setClient(phone.client());
         ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(photoItem(), false,
                                                                                    [](const platform::Error &) {});
     }
@@ -210,7 +212,7 @@ TEST_F(LeftDeviceViewTest, TheEjectButtonAsksForConfirmationWhileASyncRuns)
 {
     SimPhone phone({false, false, {{QStringLiteral("phoneName"), QStringLiteral("Pixel of Ada")}}});
     sidebar->loadDevice(phone.client());
-    startPhotoSync();
+    startPhotoSync(phone);
     ASSERT_TRUE(ZVSynchManager::sharedManager()->isSyncIngForItem(photoItem()));
     observeEject();
 

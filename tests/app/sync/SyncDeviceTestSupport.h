@@ -3,11 +3,11 @@
 // device's folders, and the devices' asynchronous operations awaited on the
 // main loop (every completion of a local device comes there).
 
+#include "support/TestSupport.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncFileMoveResult.h"
 #include "sync/ZVSyncLocalDevice.h"
-#include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -78,10 +78,10 @@ inline platform::Error writeMetaData(ZVSyncDevice *device, const QList<ZVSyncFil
     bool done = false;
     platform::Error result;
     device->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(1, metaDatas, false,
-                                                                      [&](const platform::Error &error) {
-                                                                          result = error;
-                                                                          done = true;
-                                                                      });
+                                                                     [&](const platform::Error &error) {
+                                                                         result = error;
+                                                                         done = true;
+                                                                     });
     EXPECT_TRUE(testsupport::waitFor([&] { return done; }));
     return result;
 }
@@ -116,7 +116,10 @@ struct Outcome
             done = true;
         };
     }
-    bool wait() { return testsupport::waitFor([this] { return done; }); }
+    bool wait()
+    {
+        return testsupport::waitFor([this] { return done; });
+    }
 };
 
 inline ZVSyncDevice::MoveResultMap moveFiles(ZVSyncDevice *device, const ZVSyncFileList &files, const QString &dir)

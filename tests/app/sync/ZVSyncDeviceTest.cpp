@@ -4,11 +4,11 @@
 // device's folder.
 
 #include "Categories/NSApplication+Zorvia.h"
+#include "support/TestSupport.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncRemoteDevice.h"
-#include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -49,7 +49,8 @@ TEST(ZVSyncDeviceFoldersTest, TheLibraryAndTheBinLieInTheirOwnFoldersBelowDevice
     EXPECT_EQ(mac->deviceLocalDirPath(), support() + QStringLiteral("/DeviceCache/Mac/"));
     EXPECT_EQ(mac->rootDirPathWithFileType(1), support() + QStringLiteral("/DeviceCache/Mac/Photo/ROOT__DIR"));
     EXPECT_EQ(mac->SDCardDirPathWithFileType(1), support() + QStringLiteral("/DeviceCache/Mac/Photo/SDCARD__DIR"));
-    EXPECT_EQ(mac->starDBPathWithFileType(1), support() + QStringLiteral("/DeviceCache/Mac/PhotoMetaData/metaDatas.db"));
+    EXPECT_EQ(mac->starDBPathWithFileType(1),
+              support() + QStringLiteral("/DeviceCache/Mac/PhotoMetaData/metaDatas.db"));
     EXPECT_EQ(bin->deviceWorkspacePath(), support() + QStringLiteral("/DeviceCache/Garbage/"));
     EXPECT_EQ(bin->dirPathWithFileTypeInSDCard(1, true),
               support() + QStringLiteral("/DeviceCache/Garbage/Photo/SDCARD__DIR"));
@@ -111,8 +112,7 @@ TEST(ZVSyncDeviceFoldersTest, DevicesSortByIdentityAndAreEqualAcrossKinds)
         {{mac, &lowerPhone}, QString(), QStringLiteral("Maca1b2")},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ZVSyncDevice::sortedDeviceUUIDsWithDevicesSep(c.devices, c.sep), c.joined)
-            << c.joined.toStdString();
+        EXPECT_EQ(ZVSyncDevice::sortedDeviceUUIDsWithDevicesSep(c.devices, c.sep), c.joined) << c.joined.toStdString();
     EXPECT_FALSE(ZVSyncDevice::sortedDevicesWithDevices({mac, &nameless}).has_value());
 
     ZVSyncLocalDevice otherMac(QStringLiteral("Mac"));
@@ -154,8 +154,8 @@ TEST(ZVSyncDeviceFoldersTest, APhotosPlaceIsItsAlbumFolderInsideTheStorageOfItsC
     // Nothing was made anywhere but in the library's storage folders.
     const QString storage = support() + QStringLiteral("/DeviceCache/Mac/Photo");
     for (const QString &entry : entriesBelow(testsupport::homeDir())) {
-        EXPECT_TRUE(storage.startsWith(entry) || entry.startsWith(storage)
-                    || !entry.contains(QStringLiteral("/DeviceCache")))
+        EXPECT_TRUE(storage.startsWith(entry) || entry.startsWith(storage) ||
+                    !entry.contains(QStringLiteral("/DeviceCache")))
             << entry.toStdString();
         EXPECT_FALSE(entry.endsWith(QStringLiteral("/passwd"))) << entry.toStdString();
     }

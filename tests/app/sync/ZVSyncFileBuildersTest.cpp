@@ -396,6 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ExtCase{"all three", R"({"star":true,"orientation":90,"updateTime":2500})", false, false, true, 1, 90, 2500.0},
         ExtCase{"only the time", R"({"updateTime":1700000000})", false, false, true, -1, 9999, 1700000000.0},
+        ExtCase{"an unset star stays unset", R"({"star":-1,"orientation":0})", false, false, true, -1, 0, {}},
         ExtCase{"wrong types", R"({"star":"1","orientation":"90","updateTime":[1]})", false, false, true, -1, 9999, {}},
         ExtCase{"not JSON on a plain file", "oops", false, false, false, 0, 0, {}},
         ExtCase{"not JSON on a photo", "oops", true, true, true, 1, 9999, {}},

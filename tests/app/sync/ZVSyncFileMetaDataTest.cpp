@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExtDataCase{"star as a number", R"({"star":1,"orientation":270,"updateTime":1700000000})", true, 1, 270,
                     1700000000.0},
         ExtDataCase{"not starred", R"({"star":false})", true, 0, 0, {}},
+        ExtDataCase{"unset star", R"({"star":-1})", true, 0, 0, {}},
+        ExtDataCase{"star of another number", R"({"star":2})", true, 0, 0, {}},
         ExtDataCase{"wrong types", R"({"star":"yes","orientation":"90","updateTime":"soon"})", true, 0, 0, {}},
         ExtDataCase{"objects as values", R"({"star":{},"orientation":[90],"updateTime":null})", true, 0, 0, {}},
         ExtDataCase{"negative and fractional orientation", R"({"orientation":-90})", true, 0, 0, {}},

@@ -3,10 +3,10 @@
 // uniPath, deletion for good of exactly one file, and the restore that puts
 // file and record back without writing over a photo now in the library.
 
-#include "platform/NotificationCenter.h"
 #include "sync/ZVSyncGarbageDevice.h"
-#include "sync/ZVSyncMacDevice.h"
 #include "SyncDeviceTestSupport.h"
+#include "platform/NotificationCenter.h"
+#include "sync/ZVSyncMacDevice.h"
 
 #include <QDateTime>
 #include <QFile>

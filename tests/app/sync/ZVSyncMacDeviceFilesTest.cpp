@@ -4,9 +4,9 @@
 // paths it refuses.
 
 #include "Categories/NSFileManager+MD5.h"
+#include "SyncDeviceTestSupport.h"
 #include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncMacDevice.h"
-#include "SyncDeviceTestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -88,9 +88,9 @@ TEST_F(ZVSyncMacDeviceFilesTest, BytesWrittenToAPlaceAreReadBackWhole)
 
 TEST_F(ZVSyncMacDeviceFilesTest, RefusedUniPathsWriteAndReadNothing)
 {
-    for (const QString &uniPath : {QStringLiteral("/ROOT__DIR/../../escaped.jpg"),
-                                   QStringLiteral("/ROOT__DIR/DCIM/../../../escaped.jpg"),
-                                   QStringLiteral("/elsewhere/escaped.jpg"), QStringLiteral("/ROOT__DIR/a/./b.jpg")}) {
+    for (const QString &uniPath :
+         {QStringLiteral("/ROOT__DIR/../../escaped.jpg"), QStringLiteral("/ROOT__DIR/DCIM/../../../escaped.jpg"),
+          QStringLiteral("/elsewhere/escaped.jpg"), QStringLiteral("/ROOT__DIR/a/./b.jpg")}) {
         auto file = std::make_shared<ZVSyncFile>();
         file->setUniPath(uniPath);
         file->setType(1);
@@ -139,8 +139,10 @@ TEST_F(ZVSyncMacDeviceFilesTest, ACopyFromAnotherDeviceIsScannedAtItsPlaceHere)
 
 TEST_F(ZVSyncMacDeviceFilesTest, APhotoMovedToAnotherAlbumTakesItsStarAndRotation)
 {
-    const ZVSyncFilePtr starred = putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/star.jpg"), jpegBytes(Qt::red));
-    const ZVSyncFilePtr plain = putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/plain.jpg"), jpegBytes(Qt::blue));
+    const ZVSyncFilePtr starred =
+        putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/star.jpg"), jpegBytes(Qt::red));
+    const ZVSyncFilePtr plain =
+        putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/plain.jpg"), jpegBytes(Qt::blue));
     ASSERT_TRUE(starred && plain);
     ASSERT_TRUE(writeMetaData(library, {record(starred->uniPath(), 1, 270)}).isNull());
 
@@ -182,9 +184,12 @@ TEST_F(ZVSyncMacDeviceFilesTest, AMoveOntoATakenNameOrOutOfTheLibraryFailsAndLea
     EXPECT_EQ(readMetaData(library, first->uniPath())->size(), 1);
 
     testsupport::TempDir outside;
-    const auto out = moveFiles(library, {first}, outside.path());
-    EXPECT_FALSE(out.value(first->uniPath())->isSuccess());
-    EXPECT_TRUE(QDir(outside.path()).isEmpty());
+    for (const QString &folder : QStringList{outside.path(), library->starDirPathWithFileType(1),
+                                             photoFolder() + QStringLiteral("/ROOT__DIR/../..")}) {
+        const auto out = moveFiles(library, {first}, folder);
+        EXPECT_FALSE(out.value(first->uniPath())->isSuccess()) << folder.toStdString();
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/same.jpg"))) << folder.toStdString();
+    }
     EXPECT_TRUE(QFile::exists(first->localAbsPath()));
 }
 
@@ -198,8 +203,8 @@ TEST_F(ZVSyncMacDeviceFilesTest, DeletingALibraryPhotoPutsItInTheBin)
     ASSERT_TRUE(deleted.succeeded);
     EXPECT_FALSE(QFile::exists(photo->localAbsPath()));
     ASSERT_TRUE(deleted.file);
-    EXPECT_EQ(deleted.file->localAbsPath(), ZVSyncGarbageDevice::sharedInstance()->rootDirPathWithFileType(1)
-                                                + QStringLiteral("/DCIM___Camera/del.jpg"));
+    EXPECT_EQ(deleted.file->localAbsPath(), ZVSyncGarbageDevice::sharedInstance()->rootDirPathWithFileType(1) +
+                                                QStringLiteral("/DCIM___Camera/del.jpg"));
     EXPECT_TRUE(QFile::exists(deleted.file->localAbsPath()));
 }
 

@@ -4,12 +4,12 @@
 // by their normalised uniPath as bound values; and failed writes reported to
 // the caller.
 
+#include "SyncDeviceTestSupport.h"
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
+#include "support/FullDisk.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncMacDevice.h"
-#include "SyncDeviceTestSupport.h"
-#include "support/FullDisk.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -99,9 +99,9 @@ TEST(ZVSyncMetaDataStoreTest, UnsetValuesKeepWhatIsStoredAndNoneRecordsDeleteThe
 
     // A none record of a uniPath without a row changes nothing; with one it
     // deletes exactly that row.
-    ASSERT_TRUE(writeMetaData(library, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(
-                                           QStringLiteral("/ROOT__DIR/none.jpg"))})
-                    .isNull());
+    ASSERT_TRUE(
+        writeMetaData(library, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(QStringLiteral("/ROOT__DIR/none.jpg"))})
+            .isNull());
     EXPECT_EQ(rowCount(library), 2);
     ASSERT_TRUE(writeMetaData(library, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(
                                            QStringLiteral("/ROOT__DIR/dcim/CAMERA/Starred.JPG"))})
@@ -171,8 +171,8 @@ TEST(ZVSyncMetaDataStoreTest, ARowWithoutIdentityIsNeverMatchedThroughIt)
     EXPECT_EQ(keep->first()->rotation(), 90u);
 
     // A none record removes every row of its uniPath and no other.
-    ASSERT_TRUE(writeMetaData(library, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(
-                                           QStringLiteral("/ROOT__DIR/orphan.jpg"))})
+    ASSERT_TRUE(writeMetaData(
+                    library, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(QStringLiteral("/ROOT__DIR/orphan.jpg"))})
                     .isNull());
     EXPECT_EQ(rowCount(library), 1);
     keep = readMetaData(library);
@@ -183,10 +183,11 @@ TEST(ZVSyncMetaDataStoreTest, ARowWithoutIdentityIsNeverMatchedThroughIt)
 TEST(ZVSyncMetaDataStoreTest, ARecordWithoutUniPathIsNeitherWrittenNorReturned)
 {
     ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
-    ASSERT_TRUE(writeMetaData(library, {record(QString(), 1, 90), record(QStringLiteral(""), 1, 90), nullptr}).isNull());
+    ASSERT_TRUE(
+        writeMetaData(library, {record(QString(), 1, 90), record(QStringLiteral(""), 1, 90), nullptr}).isNull());
     const auto db = library->getConvertor();
-    ASSERT_TRUE(db->executeSQLs(
-        QStringLiteral("INSERT INTO ZVSyncFileMetaData (local_uuid, uniPath, starred, rotation) VALUES ('X', '', 1, 0)")));
+    ASSERT_TRUE(db->executeSQLs(QStringLiteral(
+        "INSERT INTO ZVSyncFileMetaData (local_uuid, uniPath, starred, rotation) VALUES ('X', '', 1, 0)")));
     const auto all = readMetaData(library);
     ASSERT_TRUE(all.has_value());
     EXPECT_TRUE(all->isEmpty());
@@ -197,7 +198,8 @@ TEST(ZVSyncMetaDataStoreTest, TheBinKeepsAnEarlierDeletionTimeTheLibraryDoesNot)
     ZVSyncGarbageDevice *bin = ZVSyncGarbageDevice::sharedInstance();
     ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
     const QString uniPath = QStringLiteral("/ROOT__DIR/DCIM/gone.jpg");
-    for (ZVSyncLocalDevice *device : {static_cast<ZVSyncLocalDevice *>(bin), static_cast<ZVSyncLocalDevice *>(library)}) {
+    for (ZVSyncLocalDevice *device :
+         {static_cast<ZVSyncLocalDevice *>(bin), static_cast<ZVSyncLocalDevice *>(library)}) {
         auto first = record(uniPath, 1, 0);
         first->setRelatedFileDelTime(1000);
         ASSERT_TRUE(writeMetaData(device, {first}).isNull());

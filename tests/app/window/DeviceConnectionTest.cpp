@@ -465,7 +465,11 @@ TEST(RealTimeSyncTest, SyncFilesKeepTheirKindAndOnlyMetadataKindsCarryMetadataUn
 TEST(RealTimeSyncTest, ASyncStartsOnlyForAPairSetUpForSync)
 {
     ZVSyncMacDevice::sharedInstance()->setDeviceUUID(QStringLiteral("MAC-LIBRARY"));
-    ZVSyncPhoneDevice::sharedInstance()->setDeviceUUID(QStringLiteral("PHONE-1"));
+    // The phone side's identity is that of the phone bound to it.
+    const ZVUSBDevicePtr phone = ZVUSBDevicePtr::create(7);
+    phone->updateInfo({{QStringLiteral("phoneId"), QStringLiteral("PHONE-1")}});
+    ZVDeviceClient client(phone);
+    ZVSyncPhoneDevice::sharedInstance()->setClient(&client);
     int starts = 0;
     QObject observer;
     platform::NotificationCenter::defaultCenter().addObserver(&observer, ZVSyncSyncStartNotification, nullptr,
