@@ -48,6 +48,20 @@ bool startsWithRoot(const QString &path, const QString &root)
     return !root.isEmpty() && NSStringZVPath::isPathUnderRoot(path, root);
 }
 
+// Runs the work on the global pool and hands its result to the completion on
+// the main thread.
+template <typename Work, typename Completion>
+void runThenAnswerOnMain(Work work, Completion completion)
+{
+    platform::Dispatch::global([work = std::move(work), completion = std::move(completion)] {
+        auto result = work();
+        platform::Dispatch::main([completion, result = std::move(result)] {
+            if (completion)
+                completion(result);
+        });
+    });
+}
+
 void setBirthTime(const QString &path, const QDateTime &date)
 {
     if (!date.isValid())
@@ -168,13 +182,8 @@ std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileType
 void ZVSyncLocalDevice::getMetaDataWithFileTypeWhereCompletion(qint64 fileType, const ZVDBCondition &where,
                                                                MetaDataCompletion completion)
 {
-    platform::Dispatch::global([this, fileType, where, completion = std::move(completion)] {
-        std::optional<MetaDataMap> result = metaDataWithFileTypeWhere(fileType, where);
-        platform::Dispatch::main([completion, result = std::move(result)] {
-            if (completion)
-                completion(result);
-        });
-    });
+    runThenAnswerOnMain([this, fileType, where] { return metaDataWithFileTypeWhere(fileType, where); },
+                        std::move(completion));
 }
 
 void ZVSyncLocalDevice::getMetaDataWithFileTypeCompletion(qint64 fileType, MetaDataCompletion completion)
@@ -209,13 +218,8 @@ std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileType
 void ZVSyncLocalDevice::getMetaDataWithFileTypeUniPathCompletion(qint64 fileType, const QString &uniPath,
                                                                  MetaDataCompletion completion)
 {
-    platform::Dispatch::global([this, fileType, uniPath, completion = std::move(completion)] {
-        std::optional<MetaDataMap> result = metaDataWithFileTypeUniPath(fileType, uniPath);
-        platform::Dispatch::main([completion, result = std::move(result)] {
-            if (completion)
-                completion(result);
-        });
-    });
+    runThenAnswerOnMain([this, fileType, uniPath] { return metaDataWithFileTypeUniPath(fileType, uniPath); },
+                        std::move(completion));
 }
 
 platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas)
@@ -318,13 +322,7 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
 void ZVSyncLocalDevice::updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
     qint64, const QList<ZVSyncFileMetaDataPtr> &metaDatas, bool, ErrorCompletion completion)
 {
-    platform::Dispatch::global([this, metaDatas, completion = std::move(completion)] {
-        const platform::Error error = writeMetaDatas(metaDatas);
-        platform::Dispatch::main([completion, error] {
-            if (completion)
-                completion(error);
-        });
-    });
+    runThenAnswerOnMain([this, metaDatas] { return writeMetaDatas(metaDatas); }, std::move(completion));
 }
 
 QString ZVSyncLocalDevice::storedPathWithFile(const ZVSyncFilePtr &file) const

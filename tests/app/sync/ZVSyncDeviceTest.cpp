@@ -4,6 +4,7 @@
 // device's folder.
 
 #include "Categories/NSApplication+Zorvia.h"
+#include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncGarbageDevice.h"
@@ -179,6 +180,36 @@ TEST(ZVSyncDeviceFoldersTest, APhonePathWithoutAClientIsTakenAsInternalStorage)
     };
     for (const Case &c : cases)
         EXPECT_EQ(mac->localAbsFilePathWithRemotePathClientType(c.remotePath, nullptr, 1), c.place)
+            << c.remotePath.toStdString();
+}
+
+TEST(ZVSyncDeviceFoldersTest, APhonePathOfAnOpenPhoneLandsInTheStorageOfItsCardOrNowhere)
+{
+    testsupport::SimulatedPhoneOptions options;
+    options.sdcard = true;
+    const testsupport::SimulatedPhone phone(options);
+    ZVDeviceClient *client = phone.client();
+    const QString internal = client->rootDir()->path();
+    const QString card = client->sdcardRootDir()->path();
+    ASSERT_FALSE(internal.isEmpty());
+    ASSERT_FALSE(card.isEmpty());
+
+    ZVSyncGarbageDevice *bin = ZVSyncGarbageDevice::sharedInstance();
+    const QString photos = support() + QStringLiteral("/DeviceCache/Garbage/Photo/");
+    struct Case
+    {
+        QString remotePath;
+        QString place;
+    };
+    const QList<Case> cases = {
+        {internal + QStringLiteral("/DCIM/Camera/a.jpg"), photos + QStringLiteral("ROOT__DIR/DCIM___Camera/a.jpg")},
+        {card + QStringLiteral("/Pictures/b.jpg"), photos + QStringLiteral("SDCARD__DIR/Pictures/b.jpg")},
+        {internal + QStringLiteral("/DCIM/../../../../../etc/passwd"), QString()},
+        {card + QStringLiteral("/../x.jpg"), QString()},
+        {QStringLiteral("/somewhere/else/c.jpg"), QString()},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(bin->localAbsFilePathWithRemotePathClientType(c.remotePath, client, 1), c.place)
             << c.remotePath.toStdString();
 }
 
