@@ -195,13 +195,13 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
 {
     if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
         return std::nullopt;
-    const QString folder = QDir::cleanPath(folderPath);
+    const QDir folder(QDir::cleanPath(folderPath));
     ZVSyncFileMap files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+    QDirIterator it(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        const QString entry = path.mid(folder.size() + 1);
+        const QString entry = folder.relativeFilePath(path);
         if (entry.endsWith(QStringLiteral(".DS_Store")))
             continue;
         if (shouldInclude && !shouldInclude(path))

@@ -173,9 +173,10 @@ QString ZVSyncFile::mockFirstPathComponentWithClientPath(ZVDeviceClient *client,
 
 QString ZVSyncFile::pathByAwesomeReplaceFirstPathComponentWithClientPath(ZVDeviceClient *client, const QString &path)
 {
-    return NSStringZVPath::stringByAppendingPathComponent(
-        mockFirstPathComponentWithClientPath(client, path),
-        pathByAwesomeDeletingFirstPathComponentWithClientPath(client, path));
+    const QString mockRoot = mockFirstPathComponentWithClientPath(client, path);
+    const QString rest = pathByAwesomeDeletingFirstPathComponentWithClientPath(client, path);
+    // Joined onto nothing, a path keeps its leading "/".
+    return mockRoot.isEmpty() ? rest : NSStringZVPath::stringByAppendingPathComponent(mockRoot, rest);
 }
 
 bool ZVSyncFile::isInMockSDCard() const

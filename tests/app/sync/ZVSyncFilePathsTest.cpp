@@ -182,6 +182,10 @@ TEST(SyncFilePhonePaths, PhoneRootsEndInASlashAndRebaseBothWays)
               QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"));
     EXPECT_EQ(ZVSyncFile::pathByAwesomeReplaceFirstPathComponentWithClientPath(client, onCard),
               QStringLiteral("/SDCARD__DIR/DCIM/b.jpg"));
+    EXPECT_EQ(ZVSyncFile::pathByAwesomeReplaceFirstPathComponentWithClientPath(client, QStringLiteral("/x/y")),
+              QStringLiteral("/x/y"));
+    EXPECT_EQ(ZVSyncFile::pathByAwesomeReplaceFirstPathComponentWithClientPath(client, QStringLiteral("/ROOT__DIR/a")),
+              QStringLiteral("/a"));
     // Exactly one of the two roots must apply.
     EXPECT_EQ(ZVSyncFile::pathByAwesomeDeletingFirstPathComponentWithClientPath(client, QStringLiteral("/ROOT__DIR/x")),
               QStringLiteral("/x"));
