@@ -35,6 +35,19 @@ void log(const QString &message)
     ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
 }
 
+// The block, called from any thread, runs on the main queue; an empty block
+// is skipped there.
+template <typename... Args>
+std::function<void(Args...)> onMainQueue(std::function<void(Args...)> block)
+{
+    return [block = std::move(block)](Args... args) {
+        platform::Dispatch::main([block, ... copies = std::decay_t<Args>(args)] {
+            if (block)
+                block(copies...);
+        });
+    };
+}
+
 platform::Error phoneGoneError()
 {
     return ZVDeviceError::errorWithCode(ZVDeviceError::PhoneGone);
@@ -222,12 +235,10 @@ QString ZVSyncPhoneDevice::SDCardRootDir() const
 void ZVSyncPhoneDevice::fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFileList &lastFiles,
                                                                  FetchCompletion completion)
 {
+    const FetchCompletion answer = onMainQueue(std::move(completion));
     ZVDeviceClient *client = m_client.data();
     if (!client) {
-        platform::Dispatch::main([completion] {
-            if (completion)
-                completion(ListingFailedFlag, std::nullopt, phoneGoneError());
-        });
+        answer(ListingFailedFlag, std::nullopt, phoneGoneError());
         return;
     }
     ZVFileList converted;
@@ -239,36 +250,24 @@ void ZVSyncPhoneDevice::fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFil
     log(QStringLiteral("list the phone's photos for a sync, client %1").arg(client->device()->phoneId()));
     client->execPhotoSyncWithMacUUIDLastFilesCallback(
         ZVGenericDevice::getMacUUID(), converted,
-        [roots, completion](bool isFirstSync, const ZVFileList &files, const platform::Error &error) {
-            if (error) {
-                platform::Dispatch::main([completion, error] {
-                    if (completion)
-                        completion(ListingFailedFlag, std::nullopt, error);
-                });
-                return;
-            }
-            const QMap<QString, ZVSyncFilePtr> result = syncFilesFromPhoneFiles(files, roots);
-            platform::Dispatch::main([completion, isFirstSync, result] {
-                if (completion)
-                    completion(isFirstSync ? 1 : 0, result, platform::Error());
-            });
+        [roots, answer](bool isFirstSync, const ZVFileList &files, const platform::Error &error) {
+            if (error)
+                answer(ListingFailedFlag, std::nullopt, error);
+            else
+                answer(isFirstSync ? 1 : 0, syncFilesFromPhoneFiles(files, roots), platform::Error());
         });
 }
 
 void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
                                                            FailureBlock failure)
 {
-    const auto fail = [failure](const platform::Error &error) {
-        platform::Dispatch::main([failure, error] {
-            if (failure)
-                failure(error);
-        });
-    };
+    const auto fail = onMainQueue(std::move(failure));
+    const auto succeed = onMainQueue(std::move(success));
     if (!m_client || !file) {
         fail(m_client ? platform::Error() : phoneGoneError());
         return;
     }
-    platform::Dispatch::global([this, file, success, failure, fail] {
+    platform::Dispatch::global([this, file, succeed, fail] {
         log(QStringLiteral("download %1").arg(file->uniPath()));
         const ZVSyncFilePtr copy = file->deepCopy();
         copy->setLocal_uuid(QString());
@@ -280,7 +279,7 @@ void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
         const ZVFilePtr phoneFile = copy->transformToFile();
         log(QStringLiteral("download %1 into %2").arg(phoneFile->path(), folder));
         platform::Dispatch::main(
-            [this, phoneFile, folder, success, failure, fail] {
+            [this, phoneFile, folder, succeed, fail] {
                 ZVDeviceClient *client = m_client.data();
                 if (!client) {
                     removeTemporaryFolder(folder);
@@ -291,13 +290,13 @@ void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
                 client
                     ->downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
                         {phoneFile}, QUrl::fromLocalFile(folder), true, carryOn, nullptr, nullptr, nullptr, carryOn,
-                        nullptr, [phoneFile, folder, success, failure, fail](const platform::Error &error, bool) {
+                        nullptr, [phoneFile, folder, succeed, fail](const platform::Error &error, bool) {
                             if (error) {
                                 removeTemporaryFolder(folder);
                                 fail(error);
                                 return;
                             }
-                            platform::Dispatch::global([phoneFile, folder, success, failure] {
+                            platform::Dispatch::global([phoneFile, folder, succeed, fail] {
                                 const QString name = NSStringZVPath::lastPathComponent(phoneFile->path());
                                 QByteArray data;
                                 bool read = false;
@@ -312,14 +311,10 @@ void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
                                 log(QStringLiteral("downloaded %1: %2")
                                         .arg(phoneFile->path(),
                                              read ? QStringLiteral("ok") : QStringLiteral("missing")));
-                                platform::Dispatch::main([read, data, success, failure] {
-                                    if (read) {
-                                        if (success)
-                                            success(data);
-                                    } else if (failure) {
-                                        failure(platform::Error());
-                                    }
-                                });
+                                if (read)
+                                    succeed(data);
+                                else
+                                    fail(platform::Error());
                             });
                         });
             },
@@ -336,12 +331,7 @@ void ZVSyncPhoneDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFi
 void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
                                                          FailureBlock failure)
 {
-    const auto fail = [failure](const platform::Error &error) {
-        platform::Dispatch::main([failure, error] {
-            if (failure)
-                failure(error);
-        });
-    };
+    const auto fail = onMainQueue(std::move(failure));
     if (!m_client || !file) {
         fail(m_client ? platform::Error() : phoneGoneError());
         return;
@@ -356,14 +346,14 @@ void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &fi
         if (!phonePath.isEmpty())
             target->setPath(parentFolderOf(phonePath));
         const QString mockPath = uniPathForPhonePath(phonePath, roots);
-        const bool inSDCard = mockPath.startsWith(ZVSyncDevice::mockSDCardDirPath());
+        // The library keeps the photo of this uniPath at this place; the
+        // mapping refuses any uniPath that would lead out of the library.
         const std::optional<QString> relative = ZVSyncFile::libraryRelativePathWithUniPath(mockPath);
-        const QString flat = relative ? NSStringZVPath::stringByDeletingFirstPathComponent(*relative) : QString();
         const QString source =
-            flat.isEmpty()
-                ? QString()
-                : QDir(ZVSyncMacDevice::sharedInstance()->dirPathWithFileTypeInSDCard(PhotoFileType, inSDCard))
-                      .filePath(flat);
+            relative && !relative->isEmpty()
+                ? ZVSyncMacDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(PhotoFileType) +
+                      QLatin1Char('/') + *relative
+                : QString();
         log(QStringLiteral("upload %1 from %2 to %3").arg(file->uniPath(), source, target->path()));
         if (source.isEmpty()) {
             fail(ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, file->uniPath()));
@@ -402,12 +392,7 @@ void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &fi
 void ZVSyncPhoneDevice::requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success,
                                                                 FailureBlock failure)
 {
-    const auto fail = [failure](const platform::Error &error) {
-        platform::Dispatch::main([failure, error] {
-            if (failure)
-                failure(error);
-        });
-    };
+    const auto fail = onMainQueue(std::move(failure));
     ZVDeviceClient *bound = m_client.data();
     if (!bound || !file) {
         fail(bound ? platform::Error() : phoneGoneError());
@@ -450,12 +435,7 @@ void ZVSyncPhoneDevice::requireDeleteFileWithFileSuccessFailure(const ZVSyncFile
 void ZVSyncPhoneDevice::updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
     qint64 fileType, const QList<ZVSyncFileMetaDataPtr> &metaDatas, bool isSyncScene, ErrorCompletion completion)
 {
-    const auto complete = [completion](const platform::Error &error) {
-        platform::Dispatch::main([completion, error] {
-            if (completion)
-                completion(error);
-        });
-    };
+    const auto complete = onMainQueue(std::move(completion));
     // The photo page writes stars through here whether or not a phone is
     // open; without one there is nothing to write and nothing has failed.
     if (!m_client || fileType != PhotoFileType) {
@@ -516,38 +496,18 @@ void ZVSyncPhoneDevice::starFileWithFiles(const ZVSyncFileList &files)
 
 void ZVSyncPhoneDevice::notifyPhotoSyncOverCompletion(FlagCompletion completion)
 {
-    ZVDeviceClient *client = m_client.data();
-    if (!client) {
-        platform::Dispatch::main([completion] {
-            if (completion)
-                completion(false, platform::Error());
-        });
-        return;
-    }
-    client->notifyPhotoSyncOverWithSyncMonitorEnabledCallback(m_syncMonitorEnabled,
-                                                              [completion](bool result, const platform::Error &error) {
-                                                                  platform::Dispatch::main([completion, result, error] {
-                                                                      if (completion)
-                                                                          completion(result, error);
-                                                                  });
-                                                              });
+    const FlagCompletion answer = onMainQueue(std::move(completion));
+    if (ZVDeviceClient *client = m_client.data())
+        client->notifyPhotoSyncOverWithSyncMonitorEnabledCallback(m_syncMonitorEnabled, answer);
+    else
+        answer(false, platform::Error());
 }
 
 void ZVSyncPhoneDevice::updateSyncMonitorSettingWithCompletion(FlagCompletion completion)
 {
-    ZVDeviceClient *client = m_client.data();
-    if (!client) {
-        platform::Dispatch::main([completion] {
-            if (completion)
-                completion(false, phoneGoneError());
-        });
-        return;
-    }
-    client->updateSyncMonitorSettingWithEnabledCallback(m_syncMonitorEnabled,
-                                                        [completion](bool result, const platform::Error &error) {
-                                                            platform::Dispatch::main([completion, result, error] {
-                                                                if (completion)
-                                                                    completion(result, error);
-                                                            });
-                                                        });
+    const FlagCompletion answer = onMainQueue(std::move(completion));
+    if (ZVDeviceClient *client = m_client.data())
+        client->updateSyncMonitorSettingWithEnabledCallback(m_syncMonitorEnabled, answer);
+    else
+        answer(false, phoneGoneError());
 }

@@ -232,7 +232,7 @@ protected:
     static QString writeLibraryFile(const QString &relative, const QByteArray &bytes)
     {
         const QString path =
-            NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/DeviceCache/Mac/Photo/") + relative;
+            ZVSyncMacDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(1) + QLatin1Char('/') + relative;
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile out(path);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
