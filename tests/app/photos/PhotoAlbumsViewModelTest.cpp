@@ -444,7 +444,6 @@ protected:
     {
         ZVSyncMacDevice::sharedInstance()->setDeviceUUID(macUUID);
         ZVSyncPhoneDevice::sharedInstance()->setClient(nullptr);
-        ZVSyncPhoneDevice::sharedInstance()->setDeviceUUID(QString());
     }
     static QList<QVariantMap> usageEvents()
     {
@@ -471,9 +470,9 @@ TEST_F(PhotoUsageReportTest, OnlyTheFirstParseWithBothSidesKnownReportsAndStores
 
     testsupport::SimulatedPhone phone;
     ZVSyncPhoneDevice::sharedInstance()->setClient(phone.client());
-    if (ZVSyncPhoneDevice::sharedInstance()->deviceUUID().isEmpty())
-        ZVSyncPhoneDevice::sharedInstance()->setDeviceUUID(phone.serialNumber());
-    ASSERT_FALSE(ZVSyncPhoneDevice::sharedInstance()->deviceUUID().isEmpty());
+    // The phone is known once its device information is read.
+    phone.client()->updateDeviceInfoWithCallback([](const QVariantMap &, const platform::Error &) {});
+    ASSERT_TRUE(testsupport::waitFor([] { return !ZVSyncPhoneDevice::sharedInstance()->deviceUUID().isEmpty(); }));
     auto big = album(QStringLiteral("Trip"), QStringLiteral("/ROOT__DIR/Trip"), 3);
     for (const ZVFilePtr &child : big->children())
         child->setSize(1048576);
