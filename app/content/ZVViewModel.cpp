@@ -71,9 +71,7 @@ ZVViewModelPtr ZVViewModel::initWithFolderPathWithClient(const QString &path, ZV
     return initWithZVFileWithClient(ZVDirectoryFile::directoryWithPath(path), client);
 }
 
-ZVViewModel::ZVViewModel(QObject *parent)
-    : QObject(parent), m_icons(std::make_unique<ZVViewModelIcons>(*this)),
-      m_thumbnails(std::make_unique<ZVViewModelThumbnails>(*this))
+ZVViewModel::ZVViewModel(QObject *parent) : QObject(parent)
 {
     // Data providers make models on background queues; a model belongs to
     // the main thread so that it can always be deleted there.
@@ -672,19 +670,34 @@ QString ZVViewModel::serialNumberOf(ZVDeviceClient *client) const
 
 // ---------------------------------------------------------------- icons
 
+ZVViewModelIcons &ZVViewModel::icons() const
+{
+    std::call_once(m_iconsOnce,
+                   [this] { m_icons = std::make_unique<ZVViewModelIcons>(const_cast<ZVViewModel &>(*this)); });
+    return *m_icons;
+}
+
+ZVViewModelThumbnails &ZVViewModel::thumbnails() const
+{
+    std::call_once(m_thumbnailsOnce, [this] {
+        m_thumbnails = std::make_unique<ZVViewModelThumbnails>(const_cast<ZVViewModel &>(*this));
+    });
+    return *m_thumbnails;
+}
+
 QImage ZVViewModel::icon()
 {
-    return m_icons->icon();
+    return icons().icon();
 }
 
 QImage ZVViewModel::smallIcon() const
 {
-    return m_icons->smallIcon();
+    return icons().smallIcon();
 }
 
 bool ZVViewModel::hasAppIcon() const
 {
-    return m_icons->hasAppIcon();
+    return icons().hasAppIcon();
 }
 
 QImage ZVViewModel::appIcon() const
@@ -701,27 +714,27 @@ QString ZVViewModel::appIconName() const
 
 void ZVViewModel::loadIcon(ZVDeviceClient *client)
 {
-    m_icons->loadIcon(client);
+    icons().loadIcon(client);
 }
 
 void ZVViewModel::cancelLoadIcon()
 {
-    m_icons->cancelLoadIcon();
+    icons().cancelLoadIcon();
 }
 
 void ZVViewModel::cleanupAppIcon()
 {
-    m_icons->cleanupAppIcon();
+    icons().cleanupAppIcon();
 }
 
 QImage ZVViewModel::specialFolderIconWithName(const QString &name) const
 {
-    return m_icons->specialFolderIconWithName(name);
+    return icons().specialFolderIconWithName(name);
 }
 
 void ZVViewModel::renderAppIconWithName(const QImage &image, const QString &name)
 {
-    m_icons->renderAppIconWithName(image, name);
+    icons().renderAppIconWithName(image, name);
 }
 
 // ---------------------------------------------------------------- thumbnails
@@ -743,15 +756,15 @@ QImage ZVViewModel::albumCoverWithImageWithNumber(const QImage &image, qint64 nu
 
 void ZVViewModel::loadThumbnailWithCallBack(ThumbnailCallback callback)
 {
-    m_thumbnails->load(std::move(callback));
+    thumbnails().load(std::move(callback));
 }
 
 void ZVViewModel::cancelLoadThumbnail()
 {
-    m_thumbnails->cancel();
+    thumbnails().cancel();
 }
 
 void ZVViewModel::cleanupThumbnail(ZVDeviceClient *client)
 {
-    m_thumbnails->cleanup(client);
+    thumbnails().cleanup(client);
 }

@@ -37,6 +37,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class ZVViewModel;
 class ZVViewModelIcons;
@@ -77,15 +78,15 @@ public:
 
     // The wrapped item; setting another object derives the kinds again.
     ZVFilePtr zvfile() const { return m_zvfile; }
-    void setZvfile(const ZVFilePtr &file);
+    virtual void setZvfile(const ZVFilePtr &file);
     ZVDeviceClient *client() const { return m_client.data(); }
     void setClient(ZVDeviceClient *client) { m_client = client; }
 
-    ZVViewModelList childrenViewModels() const { return m_childrenViewModels; }
+    virtual ZVViewModelList childrenViewModels() const { return m_childrenViewModels; }
     void setChildrenViewModels(const ZVViewModelList &children) { m_childrenViewModels = children; }
 
     // Kinds, derived when the file object is set.
-    bool isDir() const { return m_isDir; }
+    virtual bool isDir() const { return m_isDir; }
     bool isDirectory() const { return m_isDir; }
     bool isAlbum() const { return m_isAlbum; }
     bool isImage() const { return m_isImage; }
@@ -97,7 +98,7 @@ public:
     bool isSelfieImage() const { return m_isSelfieImage; }
     bool isHiddenFile() const;
 
-    QString path() const { return m_path; }
+    virtual QString path() const { return m_path; }
     // Lower-cased path below the phone's root folder: the app-folder key.
     QString rootRelativePath() const { return m_rootRelativePath; }
     // For an album: the path of the child whose thumbnail stood for it.
@@ -129,7 +130,7 @@ public:
     QString name() const;
     QString displayname() const;
     quint64 filesize() const;
-    qint64 albumId() const;
+    virtual qint64 albumId() const;
     double duration() const;
     QDateTime createdDate() const;
     QDateTime modifiedDate() const;
@@ -164,7 +165,7 @@ public:
     // A plain model (never a subclass) over the same file object and child
     // list, with the same downloaded copy and no client.
     ZVViewModelPtr copy() const;
-    QString description() const;
+    virtual QString description() const;
 
     // Icons.
     QImage icon();
@@ -231,6 +232,12 @@ private:
     QImage m_appIcon;
     QString m_appIconName;
 
-    std::unique_ptr<ZVViewModelIcons> m_icons;
-    std::unique_ptr<ZVViewModelThumbnails> m_thumbnails;
+    // Made on first use: a photo page holds a model per photo, and most are
+    // never asked for an icon or a thumbnail.
+    ZVViewModelIcons &icons() const;
+    ZVViewModelThumbnails &thumbnails() const;
+    mutable std::once_flag m_iconsOnce;
+    mutable std::once_flag m_thumbnailsOnce;
+    mutable std::unique_ptr<ZVViewModelIcons> m_icons;
+    mutable std::unique_ptr<ZVViewModelThumbnails> m_thumbnails;
 };

@@ -135,7 +135,7 @@ void ZVViewModelThumbnails::load(ThumbnailCallback callback)
                                                                           request.callback(QImage(), QString());
                                                                       return;
                                                                   }
-                                                                  self->m_thumbnails->askDevice(request);
+                                                                  self->thumbnails().askDevice(request);
                                                               });
 }
 
@@ -169,7 +169,7 @@ void ZVViewModelThumbnails::loadAlbum(Request request, const QString &firstChild
                                      QString());
                 return;
             }
-            self->m_thumbnails->askDevice(request);
+            self->thumbnails().askDevice(request);
         });
 }
 

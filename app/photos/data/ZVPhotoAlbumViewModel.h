@@ -13,8 +13,8 @@
 // misbehaves whatever the dates, and a grouping pass is one walk.
 //
 // The album's own answers to path(), isDir(), albumId(), description(),
-// childrenViewModels() and setZvfile() stand beside the file model's, which
-// are not virtual: hold the model as a ZVPhotoAlbumViewModelPtr to get them.
+// childrenViewModels() and setZvfile() override the file model's, so code
+// that holds it as a plain file model gets the album's answers too.
 //
 // Threads: every change operation, sort and grouping pass takes the album's
 // lock, which is not re-entrant: an operation releases it before it sorts or
@@ -56,7 +56,7 @@ public:
     ~ZVPhotoAlbumViewModel() override;
 
     // Replacing the album file starts it with an empty children list.
-    void setZvfile(const ZVFilePtr &file);
+    void setZvfile(const ZVFilePtr &file) override;
 
     // Changing the items; each takes the lock.
     void setItems(const ZVViewModelList &items);
@@ -91,7 +91,7 @@ public:
     // A range-for over the album runs over its items.
     ZVViewModelList::const_iterator begin() const { return m_itemlist.cbegin(); }
     ZVViewModelList::const_iterator end() const { return m_itemlist.cend(); }
-    ZVViewModelList childrenViewModels() const { return m_itemlist; }
+    ZVViewModelList childrenViewModels() const override { return m_itemlist; }
     qint64 sectionNumber() const;
     qint64 itemNumberForSection(qint64 section) const;
     ZVViewModelPtr itemForSectionAndIndex(qint64 section, qint64 index) const;
@@ -102,13 +102,13 @@ public:
     ZVViewModelPtr itemForPath(const QString &path);
     bool containsFilePath(const QString &path) const;
 
-    QString path() const;
-    bool isDir() const { return true; }
+    QString path() const override;
+    bool isDir() const override { return true; }
     QString filename() const;
-    qint64 albumId() const;
+    qint64 albumId() const override;
     ZVViewModelPtr dir() const;
     ZVViewModelPtr getAlbumMarkFileViewModel() const;
-    QString description() const;
+    QString description() const override;
 
     // Sorting and grouping; each takes the lock.
     void sortItems();
