@@ -37,11 +37,10 @@ const QString ExifDateFormat = QStringLiteral("yyyy:MM:dd HH:mm:ss");
 // one that is not a plain name, so no path is ever made outside DeviceCache.
 QString macTypeFolder(qint64 type)
 {
-    const QString uuid = ZVSyncMacDevice::sharedInstance()->deviceUUID();
-    if (!NSStringZVPath::isSafeFileName(uuid))
+    ZVSyncMacDevice *mac = ZVSyncMacDevice::sharedInstance();
+    if (mac->deviceLocalDirPath().isEmpty())
         return {};
-    return QDir::cleanPath(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/DeviceCache/") + uuid +
-                           QLatin1Char('/') + ZVSyncFile::titleForType(type));
+    return QDir::cleanPath(mac->fileTypeLocalDirPathWithWithFileType(type));
 }
 
 // folder + "/" + relative, when the joined path stays inside the folder.
