@@ -57,10 +57,15 @@ TEST(ShellWiringTest, PreferencesWindowOpensWithItsTitleBarOnTheScreen)
     ASSERT_NE(window, nullptr);
     ASSERT_NE(window->screen(), nullptr);
     const QRect available = window->screen()->availableGeometry();
+    // Where the window system has not told the frame yet, a title bar's
+    // height above the client area must still be on the screen.
+    const QRect client = window->geometry();
+    const QRect frame = window->frameGeometry();
     const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
-    EXPECT_GE(window->geometry().top(), available.top() + titleBar);
-    EXPECT_GE(window->geometry().left(), available.left());
-    EXPECT_LE(window->geometry().right(), available.right());
+    const int frameTop = client.top() > frame.top() ? frame.top() : client.top() - titleBar;
+    EXPECT_GE(frameTop, available.top());
+    EXPECT_GE(frame.left(), available.left());
+    EXPECT_LE(frame.right(), available.right());
     window->close();
 }
 
