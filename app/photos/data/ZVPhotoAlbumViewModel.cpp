@@ -959,13 +959,25 @@ void ZVPhotoAlbumViewModel::sortWithType(qint64 sortType)
         QMutexLocker lock(&m_lock);
         m_sortType = sortType;
         if (!m_itemlist.isEmpty() && m_itemlist.first()) {
-            if (const ZVFilePtr album = zvfile()) {
-                ZVFileList children = album->children();
-                sortEntries(children, sortType, [](const ZVFilePtr &file) { return file; });
+            const auto fileOfItem = [](const ZVViewModelPtr &item) { return item ? item->zvfile() : ZVFilePtr(); };
+            const ZVFilePtr album = zvfile();
+            ZVFileList children = album ? album->children() : ZVFileList();
+            // Children and items usually stand in step, one file per item: the
+            // same keys then give the same order, so the children follow the
+            // sorted items instead of being sorted again.
+            bool inStep = children.size() == m_itemlist.size();
+            for (qsizetype i = 0; inStep && i < children.size(); ++i)
+                inStep = m_itemlist.at(i) && children.at(i) == m_itemlist.at(i)->zvfile();
+            sortEntries(m_itemlist, sortType, fileOfItem);
+            if (album) {
+                if (inStep) {
+                    for (qsizetype i = 0; i < children.size(); ++i)
+                        children[i] = m_itemlist.at(i)->zvfile();
+                } else {
+                    sortEntries(children, sortType, [](const ZVFilePtr &file) { return file; });
+                }
                 album->setChildren(children);
             }
-            sortEntries(m_itemlist, sortType,
-                        [](const ZVViewModelPtr &item) { return item ? item->zvfile() : ZVFilePtr(); });
         }
     }
     calculateGroupBySortType(sortType == SortTakenDate ? GroupRuleTakenDate : 0);
