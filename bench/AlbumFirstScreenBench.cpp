@@ -7,6 +7,7 @@
 // the same process. Runs in a temporary home so the user's cache is never
 // touched; the phone is laid out at run time (ZORVIA_BENCH_PHOTOS changes the
 // number of photos). Prints the seconds of both at the end (goal warm < 0.3 s).
+#include "BenchProcess.h"
 #include "content/ZVViewModel.h"
 #include "zorviacore/ZVAlbum.h"
 #include "zorviacore/ZVDeviceClient.h"
@@ -202,13 +203,7 @@ BENCHMARK(BM_AlbumFirstScreenWarm)->Iterations(5)->UseManualTime()->Unit(benchma
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    qputenv("TMPDIR", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::usePrivateHome(home);
     QApplication app(argc, argv);
     buildPhone(home.path() + QStringLiteral("/phone"));
     benchmark::Initialize(&argc, argv);

@@ -4,6 +4,7 @@
 // gigabytes that way). Each run starts from a reset peak, so a figure is the
 // read's own; the files are written in a temporary folder first. Every entry
 // has its own update time, so no two values are alike (the worst case).
+#include "BenchProcess.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QCoreApplication>
@@ -44,18 +45,6 @@ QString phoneWithEntries(qint64 entries)
     return folder;
 }
 
-// Resident and peak resident memory of this process in KiB (VmRSS, VmHWM).
-qint64 statusFigure(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
-
 // Lowers the peak to what is resident now (Linux 4.0 and later), after
 // handing memory freed by an earlier run back, so that run's heap does not
 // hide this one's growth.
@@ -76,9 +65,9 @@ void measurePeak(benchmark::State &state, Read read)
     qsizetype answered = 0;
     for (auto _ : state) {
         resetPeak();
-        resident = statusFigure("VmRSS:");
+        resident = benchsupport::statusFigure("VmRSS:");
         answered = read(folder);
-        peak = statusFigure("VmHWM:");
+        peak = benchsupport::statusFigure("VmHWM:");
     }
     state.counters["entries"] = double(answered);
     state.counters["peak_MiB"] = double(peak - resident) / 1024.0;

@@ -7,6 +7,7 @@
 // and the peak resident memory of the process (VmHWM) with what the library
 // result itself held before the models were built.
 // ZORVIA_BENCH_PHOTOS changes the number of photos.
+#include "BenchProcess.h"
 #include "photos/data/ZVPhotoAlbumViewModel.h"
 #include "photos/data/ZVPhotoAlbumsViewModel.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
@@ -30,17 +31,6 @@ int photoCount()
     bool ok = false;
     const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_PHOTOS", &ok);
     return ok && count > 0 ? count : 100000;
-}
-
-qint64 statusFigure(const char *name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').first().toLongLong();
-    return -1;
 }
 
 // 50 albums sharing the photos round-robin; dates spread over six years, one
@@ -92,7 +82,7 @@ void BM_PhotoAlbumModels(benchmark::State &state)
     for (auto _ : state) {
         ZVPhotoLocalDataProvider provider;
         const ZVFileListMap library = makeLibrary(photoCount());
-        g_libraryKiB = statusFigure("VmHWM:");
+        g_libraryKiB = benchsupport::statusFigure("VmHWM:");
         const ZVPhotoAlbumsViewModelPtr model = ZVPhotoAlbumsViewModel::initWithProvider(&provider);
 
         QElapsedTimer timer;
@@ -110,7 +100,7 @@ void BM_PhotoAlbumModels(benchmark::State &state)
 
         state.SetIterationTime(g_listSeconds + g_weekSeconds + g_monthSeconds);
         benchmark::DoNotOptimize(model->entireAlbum()->grouplist());
-        g_peakKiB = statusFigure("VmHWM:");
+        g_peakKiB = benchsupport::statusFigure("VmHWM:");
         state.counters["albums"] = double(model->itemlist().size());
         state.counters["month_groups"] = double(model->entireAlbum()->sectionNumber());
     }
@@ -122,13 +112,7 @@ BENCHMARK(BM_PhotoAlbumModels)->Iterations(1)->UseManualTime()->Unit(benchmark::
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    qputenv("TMPDIR", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::usePrivateHome(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

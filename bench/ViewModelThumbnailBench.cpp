@@ -3,6 +3,7 @@
 // face detection, JPEG and the cache write follow), warm from the disk cache
 // (memory layer off) and warm from the memory cache. Runs in a temporary home
 // so the user's cache is never touched.
+#include "BenchProcess.h"
 #include "content/ZVViewModel.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/UserDefaults.h"
@@ -172,13 +173,7 @@ BENCHMARK(BM_WarmFromMemory)->Iterations(5)->Unit(benchmark::kMillisecond)->UseR
 int main(int argc, char **argv)
 {
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
-    qputenv("TMPDIR", home.path().toUtf8());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::usePrivateHome(home);
     QApplication app(argc, argv);
     buildPhone(home.path() + QStringLiteral("/phone"));
     benchmark::Initialize(&argc, argv);
