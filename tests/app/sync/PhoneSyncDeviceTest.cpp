@@ -48,6 +48,23 @@ struct Answer
     ZVSyncFilePtr file;
     bool flag = false;
     bool onMain = false;
+
+    // Marks the answer as come, noting whether it came on the main thread.
+    void arrive()
+    {
+        onMain = platform::Dispatch::isMainThread();
+        done = true;
+    }
+    void succeed()
+    {
+        succeeded = true;
+        arrive();
+    }
+    void fail(const platform::Error &failure)
+    {
+        error = failure;
+        arrive();
+    }
 };
 
 struct Listing
@@ -110,12 +127,8 @@ protected:
     platform::Error writeMetaData(const QList<ZVSyncFileMetaDataPtr> &records, qint64 fileType = 1)
     {
         Answer answer;
-        device->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(fileType, records, true,
-                                                                         [&](const platform::Error &error) {
-                                                                             answer.error = error;
-                                                                             answer.onMain = onMain();
-                                                                             answer.done = true;
-                                                                         });
+        device->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
+            fileType, records, true, [&](const platform::Error &error) { answer.fail(error); });
         EXPECT_TRUE(waitFor([&] { return answer.done; }, 20000));
         EXPECT_TRUE(answer.onMain);
         return answer.error;
@@ -128,15 +141,9 @@ protected:
             file,
             [&](const QByteArray &data) {
                 answer.data = data;
-                answer.succeeded = true;
-                answer.onMain = onMain();
-                answer.done = true;
+                answer.succeed();
             },
-            [&](const platform::Error &error) {
-                answer.error = error;
-                answer.onMain = onMain();
-                answer.done = true;
-            });
+            [&](const platform::Error &error) { answer.fail(error); });
         if (whileRunning)
             whileRunning();
         EXPECT_TRUE(waitFor([&] { return answer.done; }, 30000));
@@ -150,15 +157,9 @@ protected:
             file, QByteArray("ignored"),
             [&](const ZVSyncFilePtr &copy) {
                 answer.file = copy;
-                answer.succeeded = true;
-                answer.onMain = onMain();
-                answer.done = true;
+                answer.succeed();
             },
-            [&](const platform::Error &error) {
-                answer.error = error;
-                answer.onMain = onMain();
-                answer.done = true;
-            });
+            [&](const platform::Error &error) { answer.fail(error); });
         EXPECT_TRUE(waitFor([&] { return answer.done; }, 20000));
         return answer;
     }
@@ -167,48 +168,34 @@ protected:
     {
         Answer answer;
         device->requireDeleteFileWithFileSuccessFailure(
-            file,
-            [&] {
-                answer.succeeded = true;
-                answer.onMain = onMain();
-                answer.done = true;
-            },
-            [&](const platform::Error &error) {
-                answer.error = error;
-                answer.onMain = onMain();
-                answer.done = true;
-            });
+            file, [&] { answer.succeed(); }, [&](const platform::Error &error) { answer.fail(error); });
+        EXPECT_TRUE(waitFor([&] { return answer.done; }, 20000));
+        return answer;
+    }
+
+    // An answer of (flag, error), as the monitor setting and the sync-over
+    // notice give it.
+    template <class Start>
+    static Answer flagAnswer(Start start)
+    {
+        Answer answer;
+        start([&](bool flag, const platform::Error &error) {
+            answer.flag = flag;
+            answer.fail(error);
+        });
         EXPECT_TRUE(waitFor([&] { return answer.done; }, 20000));
         return answer;
     }
 
     Answer monitorSetting()
     {
-        Answer answer;
-        device->updateSyncMonitorSettingWithCompletion([&](bool flag, const platform::Error &error) {
-            answer.flag = flag;
-            answer.error = error;
-            answer.onMain = onMain();
-            answer.done = true;
-        });
-        EXPECT_TRUE(waitFor([&] { return answer.done; }, 20000));
-        return answer;
+        return flagAnswer([&](auto completion) { device->updateSyncMonitorSettingWithCompletion(completion); });
     }
 
     Answer syncOver()
     {
-        Answer answer;
-        device->notifyPhotoSyncOverCompletion([&](bool flag, const platform::Error &error) {
-            answer.flag = flag;
-            answer.error = error;
-            answer.onMain = onMain();
-            answer.done = true;
-        });
-        EXPECT_TRUE(waitFor([&] { return answer.done; }, 20000));
-        return answer;
+        return flagAnswer([&](auto completion) { device->notifyPhotoSyncOverCompletion(completion); });
     }
-
-    static bool onMain() { return platform::Dispatch::isMainThread(); }
 
     // The phone's identity is known once its device information was read.
     static void readDeviceInfo(const SimulatedPhone &which)
