@@ -35,6 +35,15 @@ platform::Error deviceError(qint64 code, const QString &description)
     return platform::Error::withDescription(ZVSyncLocalDevice::ErrorDomain, code, description);
 }
 
+// Hands a failure to its block on the main thread; no block, no call.
+void failOnMain(const ZVSyncDevice::FailureBlock &failure, const platform::Error &error)
+{
+    platform::Dispatch::main([failure, error] {
+        if (failure)
+            failure(error);
+    });
+}
+
 // Stored rows by normalised uniPath, in table order.
 using RowsByKey = QMap<QString, QList<ZVSyncFileMetaDataPtr>>;
 
@@ -424,10 +433,7 @@ void ZVSyncLocalDevice::moveFileWithFileToDeviceSuccessFailure(const ZVSyncFileP
                                                                VoidBlock success, FailureBlock failure)
 {
     if (!device) {
-        platform::Dispatch::main([failure] {
-            if (failure)
-                failure(deviceError(ErrorRefusedPath, QStringLiteral("No device to move to.")));
-        });
+        failOnMain(failure, deviceError(ErrorRefusedPath, QStringLiteral("No device to move to.")));
         return;
     }
     device->uploadFileWithFileFromDeviceSuccessFailure(
@@ -485,10 +491,7 @@ void ZVSyncLocalDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFi
         }
         if (!written) {
             logSync(QStringLiteral("writing \"%1\" failed").arg(path));
-            platform::Dispatch::main([failure, error] {
-                if (failure)
-                    failure(error);
-            });
+            failOnMain(failure, error);
             return;
         }
         const ZVSyncFilePtr copy = file->deepCopy();
@@ -506,10 +509,7 @@ void ZVSyncLocalDevice::uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncF
                                                                    FileSuccessBlock success, FailureBlock failure)
 {
     if (!device) {
-        platform::Dispatch::main([failure] {
-            if (failure)
-                failure(deviceError(ErrorRefusedPath, QStringLiteral("No device to copy from.")));
-        });
+        failOnMain(failure, deviceError(ErrorRefusedPath, QStringLiteral("No device to copy from.")));
         return;
     }
     device->downloadFileWithFileSuccessFailure(
@@ -527,10 +527,7 @@ void ZVSyncLocalDevice::uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncF
                 }
                 if (!written) {
                     logSync(QStringLiteral("copying \"%1\" here failed").arg(file ? file->uniPath() : QString()));
-                    platform::Dispatch::main([failure, error] {
-                        if (failure)
-                            failure(error);
-                    });
+                    failOnMain(failure, error);
                     return;
                 }
                 setBirthTime(path, file->createdDate());
