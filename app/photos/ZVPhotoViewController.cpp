@@ -9,8 +9,8 @@ namespace {
 
 int photoStartType()
 {
-    const ZVSyncItem item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
-                                                                       ZVSyncPhoneDevice::sharedInstance(), 1);
+    const ZVSyncItemPtr item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                                          ZVSyncPhoneDevice::sharedInstance(), 1);
     return ZVSynchManager::sharedManager()->getStartTypeWithItem(item);
 }
 

@@ -759,8 +759,8 @@ bool AppDelegate::askConnectUSBDevice(const QString &serialNumber)
     const ZVGenericDevicePtr open = device();
     if (open && open->serialNumber() != serialNumber)
         return false;
-    const ZVSyncItem item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
-                                                                       ZVSyncPhoneDevice::sharedInstance(), 1);
+    const ZVSyncItemPtr item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                                          ZVSyncPhoneDevice::sharedInstance(), 1);
     const bool syncing = ZVSynchManager::sharedManager()->isSyncIngForItem(item);
     platform::AlertRequest alert;
     alert.style = QStringLiteral("warning");

@@ -388,8 +388,8 @@ bool ZVLeftDeviceView::event(QEvent *event)
 
 void ZVLeftDeviceView::ejectButtonClicked()
 {
-    const ZVSyncItem item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
-                                                                       ZVSyncPhoneDevice::sharedInstance(), 1);
+    const ZVSyncItemPtr item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                                          ZVSyncPhoneDevice::sharedInstance(), 1);
     if (!ZVSynchManager::sharedManager()->isSyncIngForItem(item)) {
         platform::NotificationCenter::defaultCenter().post(EjectNotification, this);
         return;

@@ -1,23 +1,26 @@
 #pragma once
-// A one-way sync item: the changes of its master side (the files listed) are
-// pushed to the other side. Same pair and identifier as the two-way item of
-// the same devices and file type.
+// A one-way sync item: the changed files of its master device are pushed to
+// the other (slave) device. Same id as the two-way item of the same pair and
+// type, so the two never run at once.
 
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncItem.h"
 
-#include <QList>
-#include <QPointer>
-
 class ZVSyncUnequalItem : public ZVSyncItem
 {
 public:
-    static ZVSyncUnequalItem itemWithDevice1Device2FileType(ZVSyncDevice *device1, ZVSyncDevice *device2, int fileType);
+    static std::shared_ptr<ZVSyncUnequalItem> itemWithDevice1Device2FileType(ZVSyncDevice *device1,
+                                                                             ZVSyncDevice *device2, qint64 fileType);
+    using ZVSyncItem::ZVSyncItem;
+    Kind kind() const override { return Kind::Unequal; }
 
-    ZVSyncDevice *masterDevice() const { return m_masterDevice; }
-    void setMasterDevice(ZVSyncDevice *device) { m_masterDevice = device; }
-    ZVSyncFileList changedFiles() const { return m_changedFiles; }
-    void setChangedFiles(const ZVSyncFileList &files) { m_changedFiles = files; }
+    ZVSyncDevice *masterDevice() const;
+    void setMasterDevice(ZVSyncDevice *device);
+    ZVSyncFileList changedFiles() const;
+    void setChangedFiles(const ZVSyncFileList &files);
+    // device2 when the master equals device1, device1 when it equals device2,
+    // else none (device equality: equal UUIDs).
+    ZVSyncDevice *slaveDevice() const;
 
 private:
     QPointer<ZVSyncDevice> m_masterDevice;

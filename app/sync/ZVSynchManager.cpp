@@ -1,7 +1,9 @@
 #include "sync/ZVSynchManager.h"
 
-#include "platform/NotificationCenter.h"
 #include "sync/ZVSyncDevice.h"
+
+// Interim bodies: a start only marks the item as running; settings live in
+// memory. The sync engine replaces them.
 
 ZVSynchManager *ZVSynchManager::sharedManager()
 {
@@ -9,47 +11,214 @@ ZVSynchManager *ZVSynchManager::sharedManager()
     return instance;
 }
 
-bool ZVSynchManager::isSyncIngForItem(const ZVSyncItem &item) const
-{
-    return m_running.contains(item.itemIdentifier());
-}
+ZVSynchManager::ZVSynchManager(QObject *parent) : QObject(parent) {}
+ZVSynchManager::~ZVSynchManager() = default;
 
-void ZVSynchManager::startSyncWithItemRealTimeEnableCompletion(
-    const ZVSyncItem &item, bool realTimeEnable, const std::function<void(const platform::Error &)> &completion)
+void ZVSynchManager::startSyncWithItemRealTimeEnableCompletion(const ZVSyncItemPtr &item, bool realTimeEnable,
+                                                               StartCompletion completion)
 {
     Q_UNUSED(realTimeEnable);
-    if (!item.device1() || !item.device2() || item.device1()->deviceUUID().isEmpty() ||
-        item.device2()->deviceUUID().isEmpty()) {
+    if (!item || !item->device1() || !item->device2() || item->device1()->deviceUUID().isEmpty() ||
+        item->device2()->deviceUUID().isEmpty()) {
         if (completion)
-            completion(platform::Error(QStringLiteral("ZVSyncErrorDomain"), -1,
-                                       {{QStringLiteral("NSLocalizedDescription"),
-                                         QStringLiteral("A device of the sync item has no identifier")}}));
+            completion(nullptr, syncErrorWithCode(ZVSyncErrorCodePhoneInformation));
         return;
     }
-    m_running.insert(item.itemIdentifier());
+    markSyncIngForItem(item);
     platform::NotificationCenter::defaultCenter().post(ZVSyncSyncStartNotification, this);
     if (completion)
-        completion(platform::Error());
+        completion(nullptr, platform::Error());
 }
 
-void ZVSynchManager::finishSyncWithItem(const ZVSyncItem &item)
+void ZVSynchManager::suspendSyncWithItemCompletion(const ZVSyncItemPtr &item, ResultCompletion completion)
 {
-    if (m_running.remove(item.itemIdentifier()))
-        platform::NotificationCenter::defaultCenter().post(ZVSyncSyncCompleteNotification, this);
+    Q_UNUSED(item);
+    if (completion)
+        completion(false, syncErrorWithCode(ZVSyncErrorCodeStopped));
 }
 
-QString ZVSynchManager::pairKey(const ZVSyncItem &item)
+void ZVSynchManager::syncDidEndWithUserInfo(const QVariantMap &) {}
+
+int &ZVSynchManager::waitingStartDelayMilliseconds()
 {
-    const auto uuid = [](ZVSyncDevice *device) { return device ? device->deviceUUID() : QString(); };
-    return QStringLiteral("%1|%2|%3").arg(uuid(item.device1()), uuid(item.device2())).arg(item.fileType());
+    static int delay = 10000;
+    return delay;
 }
 
-int ZVSynchManager::getStartTypeWithItem(const ZVSyncItem &item) const
+bool ZVSynchManager::isSyncIngForItem(const ZVSyncItemPtr &item) const
 {
-    return m_startTypes.value(pairKey(item), 0);
+    return item && !item->itemID().isEmpty() && m_syncIngItems.contains(item->itemID());
 }
 
-void ZVSynchManager::setStartTypeWithItem(int startType, const ZVSyncItem &item)
+void ZVSynchManager::markSyncIngForItem(const ZVSyncItemPtr &item)
 {
-    m_startTypes.insert(pairKey(item), startType);
+    if (item)
+        m_syncIngItems.insert(item->itemID(), item);
 }
+
+void ZVSynchManager::unMarkSyncIngForItem(const ZVSyncItemPtr &item)
+{
+    if (item)
+        m_syncIngItems.remove(item->itemID());
+}
+
+void ZVSynchManager::unMarkSyncIngForAll()
+{
+    m_syncIngItems.clear();
+}
+
+ZVSyncItemPtr ZVSynchManager::runningItemWithItem(const ZVSyncItemPtr &item) const
+{
+    return item ? m_syncIngItems.value(item->itemID()) : nullptr;
+}
+
+static QHash<QString, qint64> &startTypes()
+{
+    static QHash<QString, qint64> types;
+    return types;
+}
+
+qint64 ZVSynchManager::getStartTypeWithItem(const ZVSyncItemPtr &item) const
+{
+    return item ? startTypes().value(startTypeDefaultsKeyWithItem(item)) : 0;
+}
+
+void ZVSynchManager::updateStartTypeWithItemTypeCompletion(const ZVSyncItemPtr &item, qint64 type,
+                                                           ResultCompletion completion)
+{
+    if (item)
+        startTypes().insert(startTypeDefaultsKeyWithItem(item), type);
+    if (completion)
+        completion(true, platform::Error());
+}
+
+QString ZVSynchManager::startTypeDefaultsKeyWithItem(const ZVSyncItemPtr &item)
+{
+    return item->itemID() + QLatin1String("::StartType");
+}
+
+bool ZVSynchManager::isFirstSyncWithItem(const ZVSyncItemPtr &) const
+{
+    return true;
+}
+
+bool ZVSynchManager::updateFirstSyncWithItemIsFirst(const ZVSyncItemPtr &, bool)
+{
+    return true;
+}
+
+QString ZVSynchManager::hasSyncDefaultsKeyWithItem(const ZVSyncItemPtr &item)
+{
+    return item->itemID() + QLatin1String("::FirstSync");
+}
+
+std::optional<QStringList> ZVSynchManager::getSyncScopesWithItem(const ZVSyncItemPtr &) const
+{
+    return std::nullopt;
+}
+
+void ZVSynchManager::updateScopesWithItemScopesCompletion(const ZVSyncItemPtr &, const std::optional<QStringList> &,
+                                                          ResultCompletion completion)
+{
+    if (completion)
+        completion(true, platform::Error());
+}
+
+QString ZVSynchManager::scopesDefaultsKeyWithItem(const ZVSyncItemPtr &item)
+{
+    return item->itemID() + QLatin1String("::Scopes");
+}
+
+bool ZVSynchManager::isRealTimeSyncWithItem(const ZVSyncItemPtr &item) const
+{
+    return item && m_realTimeSyncItems.contains(realTimeSyncKeyWithItem(item));
+}
+
+void ZVSynchManager::updateCachedRealTimeSyncWithItemEnable(const ZVSyncItemPtr &item, bool enable)
+{
+    if (!item)
+        return;
+    if (enable)
+        m_realTimeSyncItems.insert(realTimeSyncKeyWithItem(item), item);
+    else
+        m_realTimeSyncItems.remove(realTimeSyncKeyWithItem(item));
+}
+
+void ZVSynchManager::updateRealTimeSyncWithItemEnableCompletion(const ZVSyncItemPtr &item, bool enable,
+                                                                ResultCompletion completion)
+{
+    updateCachedRealTimeSyncWithItemEnable(item, enable);
+    if (completion)
+        completion(true, platform::Error());
+}
+
+void ZVSynchManager::clearRealTimeSyncItems()
+{
+    m_realTimeSyncItems.clear();
+}
+
+QString ZVSynchManager::realTimeSyncKeyWithItem(const ZVSyncItemPtr &item)
+{
+    return item->itemID() + QLatin1String("::RealTimeSync");
+}
+
+QString ZVSynchManager::fileSyncTrackFolderPath()
+{
+    return {};
+}
+
+QString ZVSynchManager::trackDirPathWithItem(const ZVSyncItemPtr &)
+{
+    return {};
+}
+
+bool ZVSynchManager::trackDirExistsWithItem(const ZVSyncItemPtr &)
+{
+    return false;
+}
+
+QString ZVSynchManager::trackFilePathWithSession(const ZVSyncSession &)
+{
+    return {};
+}
+
+void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<ZVSyncSession> &,
+                                                         ResultCompletion completion)
+{
+    if (completion)
+        completion(false, syncErrorWithCode(ZVSyncErrorCodeUpdateRecord));
+}
+
+void ZVSynchManager::handleLocalToRemoteImportingWithLocalAbsFilePathsItem(const QStringList &, const ZVSyncItemPtr &)
+{}
+
+void ZVSynchManager::handleRemoteToLocalImportingWithRemoteFilePathsItem(const QStringList &, const ZVSyncItemPtr &) {}
+
+QString ZVSynchManager::errorMessageWithCode(const QString &code)
+{
+    return code;
+}
+
+platform::Error ZVSynchManager::syncErrorWithCode(const QString &code)
+{
+    return syncErrorWithCodeUserInfo(
+        code, QVariantMap{{platform::Error::LocalizedDescriptionKey, errorMessageWithCode(code)}});
+}
+
+platform::Error ZVSynchManager::syncErrorWithCodeUserInfo(const QString &code,
+                                                          const std::optional<QVariantMap> &userInfo)
+{
+    return platform::Error(ZVSyncErrorDomain, code.toLongLong(), userInfo.value_or(QVariantMap()));
+}
+
+platform::Error ZVSynchManager::totalErrorWithSessionLoggingEvents(const ZVSyncSession &, bool)
+{
+    return {};
+}
+
+void ZVSynchManager::observeNotifications() {}
+void ZVSynchManager::detectingDeviceWillLeftNotification(const platform::Notification &) {}
+void ZVSynchManager::detectingSwitchToUSBNotification(const platform::Notification &) {}
+void ZVSynchManager::detectingPhotoImportSuccess(const platform::Notification &) {}
+void ZVSynchManager::detectingPhotoDeleteSuccess(const platform::Notification &) {}
+void ZVSynchManager::sessionDidEnd(const std::shared_ptr<ZVSyncSession> &, const StartCompletion &) {}

@@ -1,48 +1,125 @@
 #pragma once
-// The photo sync manager as the shell uses it: whether a sync runs for an
-// item, and starting one. A sync runs from its start until the engine reports
-// it complete (finishSyncWithItem).
+// The process-wide coordinator of photo sync. Every request to start, stop or
+// query a sync, and every change of a per-item setting, goes through the
+// shared manager, keyed by the item's id. It runs at most one session per id
+// (later requests wait in a queue and start 10 s after a session ends), keeps
+// the running marks and the in-memory real-time flags, stores the start type,
+// first-sync flag and scopes in the user defaults ("<item id>::StartType",
+// "::FirstSync", "::Scopes"), writes the stored sync records under
+// "FileSyncTrack", turns a finished session's errors into one result, and
+// reacts to the phone leaving, to a switch to USB and to computer-side imports
+// and deletes (which push one-way syncs while real time is on).
+//
+// Everything runs on the main thread.
 
-#include "platform/Error.h"
+#include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncItem.h"
 
-#include <QHash>
-#include <QObject>
-#include <QSet>
-#include <functional>
+#include "platform/Error.h"
+#include "platform/NotificationCenter.h"
 
-// Posted by the sync engine when a run starts and ends; no user info.
-inline const QString ZVSyncSyncStartNotification = QStringLiteral("ZVSyncSyncStartNotification");
-inline const QString ZVSyncSyncCompleteNotification = QStringLiteral("ZVSyncSyncCompleteNotification");
-// Posted by the application (object: its delegate) when a phone open over
-// Wi-Fi is switched to the USB cable while a sync runs.
-inline const QString switchToUSBNotification = QStringLiteral("switchToUSBNotification");
-// Posted when a Wi-Fi phone disconnects; object: the device.
-inline const QString ZVDidWifiDeviceDisconnectedNotification =
-    QStringLiteral("ZVDidWifiDeviceDisconnectedNotification");
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ZVSyncSession;
 
 class ZVSynchManager : public QObject
 {
     Q_OBJECT
 public:
+    // (session or none, error or null).
+    using StartCompletion =
+        std::function<void(const std::shared_ptr<ZVSyncSession> &session, const platform::Error &error)>;
+    // (success, error or null).
+    using ResultCompletion = std::function<void(bool success, const platform::Error &error)>;
+
     static ZVSynchManager *sharedManager();
+    ~ZVSynchManager() override;
 
-    bool isSyncIngForItem(const ZVSyncItem &item) const;
-    // Starts a sync for the item; the completion gets an error when either
-    // side has no identifier.
-    void startSyncWithItemRealTimeEnableCompletion(const ZVSyncItem &item, bool realTimeEnable,
-                                                   const std::function<void(const platform::Error &)> &completion);
-    void finishSyncWithItem(const ZVSyncItem &item);
+    // ---- Control ----
+    void startSyncWithItemRealTimeEnableCompletion(const ZVSyncItemPtr &item, bool realTimeEnable,
+                                                   StartCompletion completion);
+    void suspendSyncWithItemCompletion(const ZVSyncItemPtr &item, ResultCompletion completion);
+    void syncDidEndWithUserInfo(const QVariantMap &userInfo);
+    // How long a waiting item waits after a session ended (10 s; tests
+    // shorten it).
+    static int &waitingStartDelayMilliseconds();
 
-    // How sync starts for the item's pair (0: never set up, 1: automatic).
-    // Kept for the running process only until the sync engine stores it.
-    int getStartTypeWithItem(const ZVSyncItem &item) const;
-    void setStartTypeWithItem(int startType, const ZVSyncItem &item);
+    // ---- SyncIng ----
+    bool isSyncIngForItem(const ZVSyncItemPtr &item) const;
+    void markSyncIngForItem(const ZVSyncItemPtr &item);
+    void unMarkSyncIngForItem(const ZVSyncItemPtr &item);
+    void unMarkSyncIngForAll();
+    // The registered item of an id that is running, or none.
+    ZVSyncItemPtr runningItemWithItem(const ZVSyncItemPtr &item) const;
+    int waitingItemCount() const { return int(m_waitingSyncItems.size()); }
+
+    // ---- StartType ----
+    qint64 getStartTypeWithItem(const ZVSyncItemPtr &item) const;
+    void updateStartTypeWithItemTypeCompletion(const ZVSyncItemPtr &item, qint64 type, ResultCompletion completion);
+    static QString startTypeDefaultsKeyWithItem(const ZVSyncItemPtr &item);
+
+    // ---- FirstSync ----
+    bool isFirstSyncWithItem(const ZVSyncItemPtr &item) const;
+    bool updateFirstSyncWithItemIsFirst(const ZVSyncItemPtr &item, bool isFirst);
+    static QString hasSyncDefaultsKeyWithItem(const ZVSyncItemPtr &item);
+
+    // ---- SyncScopes ----
+    std::optional<QStringList> getSyncScopesWithItem(const ZVSyncItemPtr &item) const;
+    void updateScopesWithItemScopesCompletion(const ZVSyncItemPtr &item, const std::optional<QStringList> &scopes,
+                                              ResultCompletion completion);
+    static QString scopesDefaultsKeyWithItem(const ZVSyncItemPtr &item);
+
+    // ---- RealTimeSync ----
+    bool isRealTimeSyncWithItem(const ZVSyncItemPtr &item) const;
+    void updateCachedRealTimeSyncWithItemEnable(const ZVSyncItemPtr &item, bool enable);
+    void updateRealTimeSyncWithItemEnableCompletion(const ZVSyncItemPtr &item, bool enable,
+                                                    ResultCompletion completion);
+    void clearRealTimeSyncItems();
+    static QString realTimeSyncKeyWithItem(const ZVSyncItemPtr &item);
+
+    // ---- Track ----
+    static QString fileSyncTrackFolderPath();
+    static QString trackDirPathWithItem(const ZVSyncItemPtr &item);
+    static bool trackDirExistsWithItem(const ZVSyncItemPtr &item);
+    // "<track folder>/<start time in whole seconds>.db".
+    static QString trackFilePathWithSession(const ZVSyncSession &session);
+    void cacheSyncTrackWithSessionCompletion(const std::shared_ptr<ZVSyncSession> &session,
+                                             ResultCompletion completion);
+
+    // ---- ManualSync ----
+    void handleLocalToRemoteImportingWithLocalAbsFilePathsItem(const QStringList &localAbsFilePaths,
+                                                               const ZVSyncItemPtr &item);
+    void handleRemoteToLocalImportingWithRemoteFilePathsItem(const QStringList &remoteFilePaths,
+                                                             const ZVSyncItemPtr &item);
+
+    // ---- Error ----
+    static QString errorMessageWithCode(const QString &code);
+    static platform::Error syncErrorWithCode(const QString &code);
+    static platform::Error syncErrorWithCodeUserInfo(const QString &code, const std::optional<QVariantMap> &userInfo);
+    // The combined result of a finished session: code -1000 with
+    // ZVSyncTotalErrorsUserInfoKey, or null when it had no errors. Logs the
+    // usage events of its pre-process errors, and "A120003" for a clean
+    // session when asked.
+    static platform::Error totalErrorWithSessionLoggingEvents(const ZVSyncSession &session, bool logSuccessEvent);
 
 private:
-    using QObject::QObject;
-    static QString pairKey(const ZVSyncItem &item);
+    explicit ZVSynchManager(QObject *parent = nullptr);
+    void observeNotifications();
+    void detectingDeviceWillLeftNotification(const platform::Notification &notification);
+    void detectingSwitchToUSBNotification(const platform::Notification &notification);
+    void detectingPhotoImportSuccess(const platform::Notification &notification);
+    void detectingPhotoDeleteSuccess(const platform::Notification &notification);
+    void sessionDidEnd(const std::shared_ptr<ZVSyncSession> &session, const StartCompletion &completion);
 
-    QSet<QString> m_running;
-    QHash<QString, int> m_startTypes;
+    QHash<QString, ZVSyncItemPtr> m_syncIngItems;
+    QHash<QString, ZVSyncItemPtr> m_realTimeSyncItems;
+    QList<ZVSyncItemPtr> m_waitingSyncItems;
+    std::function<void()> m_firstCompletion;
 };

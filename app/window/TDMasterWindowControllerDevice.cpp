@@ -358,8 +358,7 @@ void TDMasterWindowController::startRealTimePhotoSync(const ZVFileListMap &notic
     if (changed.isEmpty())
         return;
     ZVSyncPhoneDevice *phone = ZVSyncPhoneDevice::sharedInstance();
-    ZVSyncUnequalItem item =
-        ZVSyncUnequalItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(), phone, 1);
+    const auto item = ZVSyncUnequalItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(), phone, 1);
     // Photo sync was never set up for this Mac and phone.
     if (ZVSynchManager::sharedManager()->getStartTypeWithItem(item) == 0)
         return;
@@ -367,10 +366,9 @@ void TDMasterWindowController::startRealTimePhotoSync(const ZVFileListMap &notic
     if (files.isEmpty())
         return;
     // Changes flow from the phone to the Mac library.
-    item.setMasterDevice(phone);
-    item.setChangedFiles(files);
-    ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(item, true,
-                                                                               [](const platform::Error &) {});
+    item->setMasterDevice(phone);
+    item->setChangedFiles(files);
+    ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(item, true, nullptr);
 }
 
 ZVSyncFileList TDMasterWindowController::syncFilesFromChangedFiles(const QList<ChangedFile> &changed,

@@ -767,7 +767,7 @@ void ZVPhotoAlbumsViewModel::reportPhotoUsageOnce()
 {
     static std::once_flag once;
     std::call_once(once, [this] {
-        const ZVSyncItem item = ZVSyncItem::itemWithDevice1Device2FileType(
+        const ZVSyncItemPtr item = ZVSyncItem::itemWithDevice1Device2FileType(
             ZVSyncMacDevice::sharedInstance(), ZVSyncPhoneDevice::sharedInstance(), int(PhotoFileType));
         const qint64 syncOpen = ZVSynchManager::sharedManager()->getStartTypeWithItem(item) == 1 ? 1 : 0;
         const qint64 photoNum = m_entireAlbum ? m_entireAlbum->itemlist().size() : 0;

@@ -11,4 +11,8 @@ class ZVPhotoLocalDataProvider : public ZVPhotoDataProvider
     Q_OBJECT
 public:
     using ZVPhotoDataProvider::ZVPhotoDataProvider;
+
+    // ---- layout, loading, stores, recycle bin, thumbnails and covers ----
+
+    // ---- import, export and delete ----
 };

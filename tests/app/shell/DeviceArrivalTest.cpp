@@ -173,8 +173,8 @@ TEST_F(DeviceDelegateTest, SwitchToUsbAsksAndFollowsTheAnswer)
         bool connects;
     };
     const QList<Case> cases{{true, 0, true}, {true, 1, false}, {false, 0, true}, {false, 1, false}};
-    const ZVSyncItem item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
-                                                                       ZVSyncPhoneDevice::sharedInstance(), 1);
+    const ZVSyncItemPtr item = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                                          ZVSyncPhoneDevice::sharedInstance(), 1);
     ZVSyncMacDevice::sharedInstance()->setDeviceUUID(QStringLiteral("mac"));
     // The phone side's identity is that of the phone bound to it.
     auto syncedPhone = wifiPhone(QStringLiteral("SYNCED"));
@@ -183,9 +183,9 @@ TEST_F(DeviceDelegateTest, SwitchToUsbAsksAndFollowsTheAnswer)
     for (const Case &c : cases) {
         ZVSyncPhoneDevice::sharedInstance()->setClient(&syncedClient);
         if (c.syncing)
-            ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(item, false, {});
+            ZVSynchManager::sharedManager()->markSyncIngForItem(item);
         else
-            ZVSynchManager::sharedManager()->finishSyncWithItem(item);
+            ZVSynchManager::sharedManager()->unMarkSyncIngForItem(item);
         posted.clear();
         delegate.didWifiDeviceConnected(wifiPhone(QStringLiteral("W1")));
         ASSERT_NE(window->client(), nullptr);

@@ -100,10 +100,10 @@ class LeftDeviceViewTest : public SidebarFixture
 protected:
     void TearDown() override
     {
-        ZVSynchManager::sharedManager()->finishSyncWithItem(photoItem());
+        ZVSynchManager::sharedManager()->unMarkSyncIngForItem(photoItem());
         SidebarFixture::TearDown();
     }
-    static ZVSyncItem photoItem()
+    static ZVSyncItemPtr photoItem()
     {
         return ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
                                                           ZVSyncPhoneDevice::sharedInstance(), 1);
@@ -114,8 +114,7 @@ protected:
         ZVSyncMacDevice::sharedInstance()->setDeviceUUID(QStringLiteral("MAC-LIBRARY"));
         phone.device()->updateInfo({{QStringLiteral("phoneId"), QStringLiteral("PHONE-1")}});
         ZVSyncPhoneDevice::sharedInstance()->setClient(phone.client());
-        ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(photoItem(), false,
-                                                                                   [](const platform::Error &) {});
+        ZVSynchManager::sharedManager()->markSyncIngForItem(photoItem());
     }
     ZVLeftDeviceView *view() const { return sidebar->deviceView(); }
     // The centre of a bottom-left rectangle of the view, in widget coordinates.

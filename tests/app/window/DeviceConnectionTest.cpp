@@ -303,9 +303,10 @@ TEST_F(DeviceConnectionTest, AnInformationErrorShowsTheErrorPageAndTheClientStay
     EXPECT_EQ(ZVSyncPhoneDevice::sharedInstance()->deviceUUID(), f.window->currentDevice()->phoneId());
 
     // Set up without automatic start: a reload shows the phone's overview.
-    ZVSynchManager::sharedManager()->setStartTypeWithItem(
-        2, ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
-                                                      ZVSyncPhoneDevice::sharedInstance(), 1));
+    ZVSynchManager::sharedManager()->updateStartTypeWithItemTypeCompletion(
+        ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                   ZVSyncPhoneDevice::sharedInstance(), 1),
+        2, nullptr);
     f.selections.urls.clear();
     f.window->_reloadDevice();
     ASSERT_TRUE(testsupport::waitFor([&] { return !f.selections.urls.isEmpty(); }, 10000));
@@ -481,15 +482,15 @@ TEST(RealTimeSyncTest, ASyncStartsOnlyForAPairSetUpForSync)
     TDMasterWindowController::startRealTimePhotoSync(notice);
     EXPECT_EQ(starts, 0);
 
-    const ZVSyncItem pair = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
-                                                                       ZVSyncPhoneDevice::sharedInstance(), 1);
-    ZVSynchManager::sharedManager()->setStartTypeWithItem(1, pair);
+    const ZVSyncItemPtr pair = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                                          ZVSyncPhoneDevice::sharedInstance(), 1);
+    ZVSynchManager::sharedManager()->updateStartTypeWithItemTypeCompletion(pair, 1, nullptr);
     TDMasterWindowController::startRealTimePhotoSync({});
     EXPECT_EQ(starts, 0);
     TDMasterWindowController::startRealTimePhotoSync(notice);
     EXPECT_EQ(starts, 1);
     EXPECT_TRUE(ZVSynchManager::sharedManager()->isSyncIngForItem(pair));
-    ZVSynchManager::sharedManager()->finishSyncWithItem(pair);
+    ZVSynchManager::sharedManager()->unMarkSyncIngForItem(pair);
 }
 
 TEST_F(DeviceConnectionTest, ClosingByTheUSBSerialNumberWorksFromAnyThreadAndOnlyForTheOpenPhone)

@@ -1,0 +1,69 @@
+#pragma once
+// The last pre-process of a run: how many bytes each side must take in, read
+// against each side's free space; the run goes on only when both keep more
+// than 10 MiB beyond their need. Otherwise it fails naming the short side
+// (-1100 computer, -1200 phone, -1210 both; -1140 when a side's free space
+// could not be read) and records one usage event per short side. When both
+// have room it posts ZVSyncDidCheckFreeDiskCapacity with the needs and the
+// total, possibly on the thread of the phone's disk-space answer.
+
+#include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncProcess.h"
+#include "sync/ZVSyncStepGroup.h"
+
+#include <functional>
+#include <memory>
+
+class ZVSyncDevice;
+class ZVSyncUnequalItem;
+
+class ZVSyncCheckFreeDiskCapacityProcess : public ZVSyncPreProcess
+{
+public:
+    static constexpr double MarginBytes = 10485760.0;
+
+    const ZVSyncFileMap &filesDict1BeforeSync() const { return m_filesDict1BeforeSync; }
+    void setFilesDict1BeforeSync(const ZVSyncFileMap &dict) { m_filesDict1BeforeSync = dict; }
+    const ZVSyncFileMap &filesDict2BeforeSync() const { return m_filesDict2BeforeSync; }
+    void setFilesDict2BeforeSync(const ZVSyncFileMap &dict) { m_filesDict2BeforeSync = dict; }
+    const ZVSyncStepGroupMap &stepGroupDict() const { return m_stepGroupDict; }
+    void setStepGroupDict(const ZVSyncStepGroupMap &dict) { m_stepGroupDict = dict; }
+    ZVSyncDevice *device1() const { return m_device1; }
+    void setDevice1(ZVSyncDevice *device) { m_device1 = device; }
+    ZVSyncDevice *device2() const { return m_device2; }
+    void setDevice2(ZVSyncDevice *device) { m_device2 = device; }
+    std::shared_ptr<ZVSyncUnequalItem> unequalItem() const { return m_unequalItem; }
+    void setUnequalItem(const std::shared_ptr<ZVSyncUnequalItem> &item) { m_unequalItem = item; }
+
+    double resultCurrentFreeDiskCapacity1() const { return m_resultCurrentFreeDiskCapacity1; }
+    double resultCurrentFreeDiskCapacity2() const { return m_resultCurrentFreeDiskCapacity2; }
+    double resultMinFreeDiskCapacity1() const { return m_resultMinFreeDiskCapacity1; }
+    double resultMinFreeDiskCapacity2() const { return m_resultMinFreeDiskCapacity2; }
+    double resultExchangedFilesTotalSize() const { return m_resultExchangedFilesTotalSize; }
+    bool resultIsFreeDiskCapacityEnough1() const { return m_resultIsFreeDiskCapacityEnough1; }
+    bool resultIsFreeDiskCapacityEnough2() const { return m_resultIsFreeDiskCapacityEnough2; }
+
+    void execOperationWithEnd(EndBlock end) override;
+    QString processName() const override { return QStringLiteral("ZVSyncCheckFreeDiskCapacityProcess"); }
+
+    void updateCurrentFreeDiskCapacity1WithCompletion(std::function<void(const platform::Error &)> completion);
+    void updateCurrentFreeDiskCapacity2WithCompletion(std::function<void(const platform::Error &)> completion);
+    void updateTotalMinFreeDiskCapacity();
+    void updateTotalFreeDiskCapacityEnough();
+    void trackWithError(const platform::Error &error);
+
+protected:
+    ZVSyncFileMap m_filesDict1BeforeSync;
+    ZVSyncFileMap m_filesDict2BeforeSync;
+    ZVSyncStepGroupMap m_stepGroupDict;
+    ZVSyncDevice *m_device1 = nullptr;
+    ZVSyncDevice *m_device2 = nullptr;
+    std::shared_ptr<ZVSyncUnequalItem> m_unequalItem;
+    double m_resultCurrentFreeDiskCapacity1 = 0;
+    double m_resultCurrentFreeDiskCapacity2 = 0;
+    double m_resultMinFreeDiskCapacity1 = 0;
+    double m_resultMinFreeDiskCapacity2 = 0;
+    double m_resultExchangedFilesTotalSize = 0;
+    bool m_resultIsFreeDiskCapacityEnough1 = false;
+    bool m_resultIsFreeDiskCapacityEnough2 = false;
+};

@@ -1,0 +1,146 @@
+#pragma once
+// The pre-processes that gather what the plan needs before a run touches any
+// file: announce the start, whether metadata takes part, the newest stored
+// record, real time off for a full sync, and the listings of the computer
+// library and of the phone. Each is one process of the chain (ZVSyncProcess);
+// the session builds them, sets their inputs and reads their results in its
+// completion blocks. The plan and the free-disk check, which close the chain,
+// have their own headers.
+
+#include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncItem.h"
+#include "sync/ZVSyncProcess.h"
+
+#include <QString>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ZVSyncDevice;
+class ZVSyncSession;
+
+// Marks the item as syncing and posts ZVSyncSyncStartNotification (object:
+// the process; user info: the item). Without an item: error -1000.
+class ZVSyncNotifyBeginProcess : public ZVSyncPreProcess
+{
+public:
+    ZVSyncItemPtr item() const { return m_item; }
+    void setItem(const ZVSyncItemPtr &item) { m_item = item; }
+    QVariantMap resultUserInfo() const { return m_resultUserInfo; }
+    void execOperationWithEnd(EndBlock end) override;
+    QString processName() const override { return QStringLiteral("ZVSyncNotifyBeginProcess"); }
+
+private:
+    ZVSyncItemPtr m_item;
+    QVariantMap m_resultUserInfo;
+};
+
+// Whether the item's phone can sync photo metadata. Never fails.
+class ZVSyncCheckAllowSyncMetaDataProcess : public ZVSyncPreProcess
+{
+public:
+    ZVSyncItemPtr item() const { return m_item; }
+    void setItem(const ZVSyncItemPtr &item) { m_item = item; }
+    bool resultAllow() const { return m_resultAllow; }
+    void execOperationWithEnd(EndBlock end) override;
+    QString processName() const override { return QStringLiteral("ZVSyncCheckAllowSyncMetaDataProcess"); }
+
+private:
+    ZVSyncItemPtr m_item;
+    bool m_resultAllow = false;
+};
+
+// Reads the newest stored sync record of the item (the greatest number among
+// the "<n>.db" files of its track folder). Having no record is a success with
+// no session; an unreadable record counts as none.
+class ZVSyncGetLastSessionProcess : public ZVSyncPreProcess
+{
+public:
+    // (session or none, record path or empty, error or null).
+    using LastSessionCompletion = std::function<void(const std::shared_ptr<ZVSyncSession> &session,
+                                                     const QString &recordPath, const platform::Error &error)>;
+
+    ZVSyncItemPtr item() const { return m_item; }
+    void setItem(const ZVSyncItemPtr &item) { m_item = item; }
+    std::shared_ptr<ZVSyncSession> resultLastSession() const { return m_resultLastSession; }
+    QString resultLastSessionDBLocalAbsPath() const { return m_resultLastSessionDBLocalAbsPath; }
+    void execOperationWithEnd(EndBlock end) override;
+    QString processName() const override { return QStringLiteral("ZVSyncGetLastSessionProcess"); }
+
+    // Usable without starting the process. With no track folder the
+    // completion runs at once on the calling thread; otherwise the folder is
+    // read on a background queue and the completion runs on the main queue.
+    void getLastSessionWithItemCompletion(const ZVSyncItemPtr &item, LastSessionCompletion completion);
+
+private:
+    ZVSyncItemPtr m_item;
+    std::shared_ptr<ZVSyncSession> m_resultLastSession;
+    QString m_resultLastSessionDBLocalAbsPath;
+};
+
+// Turns real-time sync off for the item for the length of a full sync;
+// failure: -1040.
+class ZVSyncDisableRealTimeSyncProcess : public ZVSyncPreProcess
+{
+public:
+    ZVSyncItemPtr item() const { return m_item; }
+    void setItem(const ZVSyncItemPtr &item) { m_item = item; }
+    void execOperationWithEnd(EndBlock end) override;
+    QString processName() const override { return QStringLiteral("ZVSyncDisableRealTimeSyncProcess"); }
+
+private:
+    ZVSyncItemPtr m_item;
+};
+
+// Lists the computer library's photos with their identity hashes (and their
+// metadata when the session syncs metadata). Another device: -1120. An empty
+// library gives no dictionary and no error.
+class ZVSyncGetLocalFilesDictProcess : public ZVSyncPreProcess
+{
+public:
+    ZVSyncDevice *device() const { return m_device; }
+    void setDevice(ZVSyncDevice *device) { m_device = device; }
+    std::shared_ptr<ZVSyncSession> currentSession() const { return m_currentSession.lock(); }
+    void setCurrentSession(const std::shared_ptr<ZVSyncSession> &session) { m_currentSession = session; }
+    std::optional<ZVSyncFileMap> resultLocalFilesDict() const { return m_resultLocalFilesDict; }
+    void execOperationWithEnd(EndBlock end) override;
+    QString processName() const override { return QStringLiteral("ZVSyncGetLocalFilesDictProcess"); }
+
+private:
+    ZVSyncDevice *m_device = nullptr;
+    std::weak_ptr<ZVSyncSession> m_currentSession;
+    std::optional<ZVSyncFileMap> m_resultLocalFilesDict;
+};
+
+// Lists the phone's photos, handing it the files of the last record with
+// their phone paths; a failure (-1130) also turns real-time sync off.
+class ZVSyncGetRemoteFilesDictProcess : public ZVSyncPreProcess
+{
+public:
+    ZVSyncDevice *device() const { return m_device; }
+    void setDevice(ZVSyncDevice *device) { m_device = device; }
+    QString deviceRootDir() const { return m_deviceRootDir; }
+    void setDeviceRootDir(const QString &dir) { m_deviceRootDir = dir; }
+    // Empty when the phone has no SD card.
+    QString deviceSDCardDir() const { return m_deviceSDCardDir; }
+    void setDeviceSDCardDir(const QString &dir) { m_deviceSDCardDir = dir; }
+    std::shared_ptr<ZVSyncSession> lastSession() const { return m_lastSession; }
+    void setLastSession(const std::shared_ptr<ZVSyncSession> &session) { m_lastSession = session; }
+    std::optional<ZVSyncFileMap> resultRemoteFilesDict() const { return m_resultRemoteFilesDict; }
+    bool resultIsFirst() const { return m_resultIsFirst; }
+    void execOperationWithEnd(EndBlock end) override;
+    QString processName() const override { return QStringLiteral("ZVSyncGetRemoteFilesDictProcess"); }
+
+    // How long a failed listing waits for real time to be turned off before
+    // it hands on (10 s; tests shorten it).
+    static int &disableRealTimeTimeoutMilliseconds();
+
+private:
+    ZVSyncDevice *m_device = nullptr;
+    QString m_deviceRootDir;
+    QString m_deviceSDCardDir;
+    std::shared_ptr<ZVSyncSession> m_lastSession;
+    std::optional<ZVSyncFileMap> m_resultRemoteFilesDict;
+    bool m_resultIsFirst = false;
+};

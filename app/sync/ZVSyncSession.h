@@ -1,0 +1,148 @@
+#pragma once
+// One sync run of one item: its pre-process chain (announce, allow metadata,
+// the last record, real time off, both listings, the plan, the free-disk
+// check), the chain of step groups that does the file work, its post-process
+// chain (first-sync mark, the stored record, the end notice), and finally its
+// completion, called exactly once on the main queue.
+//
+// The session is the delegate of every step group: from their reports it
+// keeps the after-sync file dictionaries up to date and posts progress. At
+// the end the session itself is stored as the item's sync record: only
+// "startTime", "endTime", "filesDict1AfterSync" and "filesDict2AfterSync".
+//
+// The four file dictionaries are shared objects (during a run a side's after
+// dictionary is the very object of its before dictionary); their readers
+// never answer none: an absent one is created empty. Everything runs on the
+// main thread except the progress report, which serialises on the session's
+// own lock.
+
+#include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncItem.h"
+#include "sync/ZVSyncProcess.h"
+#include "sync/ZVSyncStepGroup.h"
+
+#include "ZVBaseModel/ZVBaseModel.h"
+#include "platform/Error.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMutex>
+#include <functional>
+#include <memory>
+
+class ZVSyncCheckFreeDiskCapacityProcess;
+class ZVSyncSession;
+using ZVSyncSessionPtr = std::shared_ptr<ZVSyncSession>;
+// A file dictionary whose identity is shared (normalised uniPath → file).
+using ZVSyncFileMapRef = std::shared_ptr<ZVSyncFileMap>;
+
+class ZVSyncSession : public ZVBaseModel,
+                      public ZVSyncStepGroupDelegate,
+                      public std::enable_shared_from_this<ZVSyncSession>
+{
+    Q_OBJECT
+public:
+    using Completion = std::function<void(const ZVSyncSessionPtr &session)>;
+
+    Q_INVOKABLE explicit ZVSyncSession(QObject *parent = nullptr);
+    ~ZVSyncSession() override;
+
+    // A new session for the item, with a new empty `lastSession`.
+    static ZVSyncSessionPtr sessionWithItem(const ZVSyncItemPtr &item);
+
+    ZVSyncItemPtr item() const { return m_item; }
+    void setItem(const ZVSyncItemPtr &item) { m_item = item; }
+    ZVSyncSessionPtr lastSession() const { return m_lastSession; }
+    void setLastSession(const ZVSyncSessionPtr &session) { m_lastSession = session; }
+
+    ZVSyncFileMapRef filesDict1BeforeSync() { return ensure(m_filesDict1BeforeSync); }
+    void setFilesDict1BeforeSync(const ZVSyncFileMapRef &dict) { m_filesDict1BeforeSync = dict; }
+    ZVSyncFileMapRef filesDict2BeforeSync() { return ensure(m_filesDict2BeforeSync); }
+    void setFilesDict2BeforeSync(const ZVSyncFileMapRef &dict) { m_filesDict2BeforeSync = dict; }
+    ZVSyncFileMapRef filesDict1AfterSync() { return ensure(m_filesDict1AfterSync); }
+    void setFilesDict1AfterSync(const ZVSyncFileMapRef &dict) { m_filesDict1AfterSync = dict; }
+    ZVSyncFileMapRef filesDict2AfterSync() { return ensure(m_filesDict2AfterSync); }
+    void setFilesDict2AfterSync(const ZVSyncFileMapRef &dict) { m_filesDict2AfterSync = dict; }
+
+    ZVSyncStepGroupMap &stepGroupDict() { return m_stepGroupDict; }
+    void setStepGroupDict(const ZVSyncStepGroupMap &dict) { m_stepGroupDict = dict; }
+    ZVSyncStepGroupPtr stepGroupsHeader() const { return m_stepGroupsHeader; }
+    void setStepGroupsHeader(const ZVSyncStepGroupPtr &header) { m_stepGroupsHeader = header; }
+    qint64 stepGroupCount() const { return m_stepGroupCount; }
+    void setStepGroupCount(qint64 count) { m_stepGroupCount = count; }
+    std::shared_ptr<ZVSyncCheckFreeDiskCapacityProcess> checkFreeDiskCapacityProcess() const
+    {
+        return m_checkFreeDiskCapacityProcess;
+    }
+    bool needSyncMetaData() const { return m_needSyncMetaData; }
+    void setNeedSyncMetaData(bool need) { m_needSyncMetaData = need; }
+    bool realTimeEnable() const { return m_realTimeEnable; }
+    void setRealTimeEnable(bool enable) { m_realTimeEnable = enable; }
+    QDateTime startTime() const { return m_startTime; }
+    QDateTime endTime() const { return m_endTime; }
+    QList<platform::Error> &preProcessErrors() { return m_preProcessErrors; }
+    QList<platform::Error> &sufProcessErrors() { return m_sufProcessErrors; }
+    const QList<platform::Error> &preProcessErrors() const { return m_preProcessErrors; }
+    const QList<platform::Error> &sufProcessErrors() const { return m_sufProcessErrors; }
+
+    // The whole run; the completion is called once, on the main queue, after
+    // everything else.
+    void startSyncWithCompletion(Completion completion);
+    void preProcessWithCompletion(Completion completion);
+    void execSyncWithCompletion(Completion completion);
+    void sufProcessWithCompletion(Completion completion);
+
+    // Build, link and return the processes of a chain.
+    QList<ZVSyncProcessPtr> preProcessesDidLoad();
+    QList<ZVSyncProcessPtr> sufProcessesDidLoad();
+
+    // ZVSyncStepGroupDelegate: copies of the before dictionaries as they are
+    // now; the reports update the after dictionaries and post
+    // ZVSyncDeviceFileChangedNotification (computer side only) and progress.
+    std::optional<ZVSyncFileMap> stepGroupNeedFilesDict1BeforeSync(ZVSyncStepGroup *group) override;
+    std::optional<ZVSyncFileMap> stepGroupNeedFilesDict2BeforeSync(ZVSyncStepGroup *group) override;
+    void stepGroupDidDelFileWithStepPathFile(ZVSyncStepGroup *group, const ZVSyncStepPtr &step, const QString &path,
+                                             const ZVSyncFilePtr &file) override;
+    void stepGroupDidAddFileWithStepFile(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
+                                         const ZVSyncFilePtr &file) override;
+    void stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
+                                                    const ZVSyncFileMetaDataPtr &metaData) override;
+    void stepGroupDidComplete(ZVSyncStepGroup *group) override;
+
+    // The stored record: a keyed archive whose root class is "ZVSyncSession"
+    // with the four keys above. Reading back gives a session holding only
+    // those fields, or none when the bytes are not such a record.
+    QByteArray archivedData() const;
+    static ZVSyncSessionPtr sessionWithArchivedData(const QByteArray &data);
+
+    QString description() const;
+
+protected:
+    static ZVSyncFileMapRef &ensure(ZVSyncFileMapRef &dict)
+    {
+        if (!dict)
+            dict = std::make_shared<ZVSyncFileMap>();
+        return dict;
+    }
+
+    ZVSyncItemPtr m_item;
+    ZVSyncSessionPtr m_lastSession;
+    ZVSyncFileMapRef m_filesDict1BeforeSync;
+    ZVSyncFileMapRef m_filesDict2BeforeSync;
+    ZVSyncFileMapRef m_filesDict1AfterSync;
+    ZVSyncFileMapRef m_filesDict2AfterSync;
+    ZVSyncStepGroupMap m_stepGroupDict;
+    ZVSyncStepGroupPtr m_stepGroupsHeader;
+    qint64 m_stepGroupCount = 0;
+    std::shared_ptr<ZVSyncCheckFreeDiskCapacityProcess> m_checkFreeDiskCapacityProcess;
+    bool m_needSyncMetaData = false;
+    bool m_realTimeEnable = false;
+    QDateTime m_startTime;
+    QDateTime m_endTime;
+    QList<platform::Error> m_preProcessErrors;
+    QList<platform::Error> m_sufProcessErrors;
+    QMutex m_progressLock;
+};
+
+Q_DECLARE_METATYPE(ZVSyncSessionPtr)

@@ -1,0 +1,4 @@
+#include "sync/ZVSyncStep.h"
+
+ZVSyncStep::ZVSyncStep(QObject *parent) : ZVBaseModel(parent) {}
+ZVSyncStep::~ZVSyncStep() = default;

@@ -1,0 +1,106 @@
+#pragma once
+// Every step of a sync run for one photo path: at most one file step per side
+// and any number of metadata steps (only the first runs). The plan links the
+// groups into a chain through `next`; the session starts the head and hears
+// each group's reports through ZVSyncStepGroupDelegate. Groups run strictly
+// one after another on the main thread; each ends exactly once (success,
+// failure, or a forced end that stops the chain: cancel at a group's start,
+// the phone gone (code 44), or 31 failed groups in a row), and the end block
+// of the chain runs exactly once.
+
+#include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncItem.h"
+#include "sync/ZVSyncStep.h"
+
+#include "ZVBaseModel/ZVBaseModel.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ZVSyncStepGroup;
+using ZVSyncStepGroupPtr = std::shared_ptr<ZVSyncStepGroup>;
+// Group key (uniPath) → group.
+using ZVSyncStepGroupMap = QHash<QString, ZVSyncStepGroupPtr>;
+
+// What a group reports to (the session). Every method is optional: the base
+// forms do nothing, and a dictionary request the delegate does not answer
+// (nullopt) reads as no dictionary, so every lookup in it finds nothing.
+class ZVSyncStepGroupDelegate
+{
+public:
+    virtual ~ZVSyncStepGroupDelegate() = default;
+    virtual std::optional<ZVSyncFileMap> stepGroupNeedFilesDict1BeforeSync(ZVSyncStepGroup *group);
+    virtual std::optional<ZVSyncFileMap> stepGroupNeedFilesDict2BeforeSync(ZVSyncStepGroup *group);
+    // `path` is the deleted file's normalised key.
+    virtual void stepGroupDidDelFileWithStepPathFile(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
+                                                     const QString &path, const ZVSyncFilePtr &file);
+    virtual void stepGroupDidAddFileWithStepFile(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
+                                                 const ZVSyncFilePtr &file);
+    virtual void stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
+                                                            const ZVSyncFileMetaDataPtr &metaData);
+    virtual void stepGroupDidComplete(ZVSyncStepGroup *group);
+};
+
+class ZVSyncStepGroup : public ZVBaseModel
+{
+    Q_OBJECT
+public:
+    using EndBlock = std::function<void()>;
+
+    Q_INVOKABLE explicit ZVSyncStepGroup(QObject *parent = nullptr);
+    ~ZVSyncStepGroup() override;
+
+    QString uniPath() const { return m_uniPath; }
+    void setUniPath(const QString &uniPath) { m_uniPath = uniPath; }
+    QList<ZVSyncStepPtr> &steps() { return m_steps; }
+    const QList<ZVSyncStepPtr> &steps() const { return m_steps; }
+    void addStep(const ZVSyncStepPtr &step) { m_steps.append(step); }
+    std::shared_ptr<ZVSyncStepGroupDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(const std::weak_ptr<ZVSyncStepGroupDelegate> &delegate) { m_delegate = delegate; }
+    ZVSyncItemPtr item() const { return m_item; }
+    void setItem(const ZVSyncItemPtr &item) { m_item = item; }
+    ZVSyncStepGroupPtr next() const { return m_next; }
+    void setNext(const ZVSyncStepGroupPtr &next) { m_next = next; }
+    EndBlock end() const { return m_end; }
+
+    // Stores the end block and runs the group; returns at once, the group's
+    // work finishes in device callbacks on the main queue.
+    void execOperationWithEnd(EndBlock end);
+    // Ends the group as succeeded or failed (31 failures in a row force the
+    // end of the chain).
+    void didCompleteWithSuccess(bool success);
+    // NO: reports the group and starts the next one; YES: ends the chain.
+    void didCompleteWithForcedEnd(bool forcedEnd);
+
+    void notifyDelFileWithStepPathFile(const ZVSyncStepPtr &step, const QString &path, const ZVSyncFilePtr &file);
+    void notifyAddFileWithStepFile(const ZVSyncStepPtr &step, const ZVSyncFilePtr &file);
+    void notifyMetaDataUpdateWithStepMetaData(const ZVSyncStepPtr &step, const ZVSyncFileMetaDataPtr &metaData);
+    void notifyComplete();
+
+    bool isComplete() const;
+    bool isSuccess() const;
+    bool isFailure() const;
+    QString description() const;
+
+    // The process-wide count of groups that failed in a row (tests read it).
+    static int failedGroupsInARow();
+
+    // The work of one group, by the number of its file steps.
+    void execSingleStepMetaDataStepPathCompletion(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
+                                                  const QString &path, const std::function<void()> &completion);
+    void execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSyncStepPtr> &fileSteps,
+                                                   const ZVSyncStepPtr &metaDataStep);
+    void execMetaDataOnlyWithSteps(const QList<ZVSyncStepPtr> &metaDataSteps);
+
+private:
+    QString m_uniPath = QStringLiteral("");
+    QList<ZVSyncStepPtr> m_steps;
+    std::weak_ptr<ZVSyncStepGroupDelegate> m_delegate;
+    ZVSyncItemPtr m_item;
+    ZVSyncStepGroupPtr m_next;
+    EndBlock m_end;
+};
