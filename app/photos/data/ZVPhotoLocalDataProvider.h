@@ -6,6 +6,17 @@
 
 #include "photos/data/ZVPhotoDataProvider.h"
 
+// Posted (object: the provider) after photos were imported into the library or
+// restored from the bin, and after photos were deleted from it; user info
+// ZVPhotoLocalDataProviderRelatedFilesUserInfoKey → ZVSyncFileList (the files
+// with their change kinds).
+inline const QString ZVPhotoLocalDataProviderImportSuccessNotification =
+    QStringLiteral("ZVPhotoLocalDataProviderImportSuccessNotification");
+inline const QString ZVPhotoLocalDataProviderDeleteSuccessNotification =
+    QStringLiteral("ZVPhotoLocalDataProviderDeleteSuccessNotification");
+inline const QString ZVPhotoLocalDataProviderRelatedFilesUserInfoKey =
+    QStringLiteral("ZVPhotoLocalDataProviderRelatedFilesUserInfoKey");
+
 class ZVPhotoLocalDataProvider : public ZVPhotoDataProvider
 {
     Q_OBJECT
