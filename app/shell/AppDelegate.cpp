@@ -9,6 +9,7 @@
 #include "common/TDSettingsKeys.h"
 #include "content/ZVViewModelServices.h"
 #include "media/AudioPlayerHost.h"
+#include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -267,6 +268,15 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
             },
             this);
     }
+
+    // Thumbnails expire after two weeks; sweep the old ones once the window is
+    // up, away from the main thread.
+    platform::Dispatch::after(
+        30000,
+        [] {
+            platform::Dispatch::global([] { ZVThumbnailCacheCenter::sharedInstance().purgeExpiredDiskThumbnails(); });
+        },
+        this);
 
     // Launches that arrived while the window was still being made.
     const QList<QStringList> pending = std::exchange(m_pendingLaterLaunches, {});

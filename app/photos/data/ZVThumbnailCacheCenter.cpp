@@ -194,6 +194,8 @@ QImage ZVThumbnailCacheCenter::readDiskFile(const QString &file, const QString &
 {
     const qint64 age = creationDate(file).secsTo(platform::Clock::now());
     if (age > MaximumDiskAgeSeconds) {
+        // Nothing will read an expired file again; a store writes a new one.
+        QFile::remove(file);
         markMissing(file, true);
         return QImage();
     }
@@ -334,6 +336,30 @@ bool ZVThumbnailCacheCenter::cacheIconWithAppId(const QImage &icon, const QStrin
         return false;
     markMissing(file, false);
     return true;
+}
+
+int ZVThumbnailCacheCenter::purgeExpiredDiskThumbnails()
+{
+    if (m_rootpath.isEmpty())
+        return 0;
+    int removed = 0;
+    const QDateTime now = platform::Clock::now();
+    const QFileInfoList folders = QDir(m_rootpath).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &folder : folders) {
+        if (folder.fileName() == QLatin1String("icons") || folder.isSymLink())
+            continue;
+        const QFileInfoList files =
+            QDir(folder.filePath()).entryInfoList({QStringLiteral("*.jpg")}, QDir::Files | QDir::Hidden);
+        for (const QFileInfo &file : files) {
+            if (file.isSymLink() || creationDate(file.filePath()).secsTo(now) <= MaximumDiskAgeSeconds)
+                continue;
+            if (QFile::remove(file.filePath()))
+                ++removed;
+        }
+    }
+    if (removed > 0)
+        ZVLogger::debug(QStringLiteral("expired thumbnails removed: %1").arg(removed));
+    return removed;
 }
 
 void ZVThumbnailCacheCenter::waitForDiskQueue()

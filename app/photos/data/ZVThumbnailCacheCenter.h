@@ -9,7 +9,8 @@
 // date; a changed file has a new date and so a new entry. An icon is
 // addressed by one identifier. The memory layer holds at most 1000 entries of
 // both kinds together. A disk thumbnail whose file was created more than 14
-// days ago counts as missing (it stays on disk until a store or a purge).
+// days ago counts as missing, and is removed from the disk when a lookup
+// finds it so or when the expired entries are swept (once after each launch).
 // "DisableMemThumbnailCache" and "DisableDiskThumbnailCache" switch a layer
 // off; they are read on every call.
 //
@@ -76,6 +77,9 @@ public:
     // The disk file of a thumbnail or an icon entry.
     QString thumbnailFilePath(const QString &serialNumber, const QString &path, const QDateTime &date) const;
     QString iconFilePath(const QString &appId) const;
+    // Removes every disk thumbnail older than the age limit, on the calling
+    // thread; answers how many files went. Icons have no age limit.
+    int purgeExpiredDiskThumbnails();
     // Waits until the queued disk reads have run (for shutdown and tests).
     void waitForDiskQueue();
 

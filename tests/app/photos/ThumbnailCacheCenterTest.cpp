@@ -182,9 +182,8 @@ TEST_F(ThumbnailCacheCenterTest, EntriesOlderThanFourteenDaysCountAsMissingUntil
     const std::optional<QImage> old = asyncLookup(Serial, Path, Date);
     ASSERT_TRUE(old.has_value());
     EXPECT_TRUE(old->isNull());
-    EXPECT_TRUE(QFileInfo::exists(file)) << "an expired entry stays on disk";
+    EXPECT_FALSE(QFileInfo::exists(file)) << "an expired entry leaves the disk";
 
-    // Marked missing: even with the clock back, the file is not read again.
     platform::Clock::setOverride({});
     EXPECT_TRUE(cache.diskCachedThumbnailWithPathWithFiledate(Serial, Path, Date).isNull());
 
@@ -294,3 +293,25 @@ TEST_F(ThumbnailCacheCenterTest, IconAndThumbnailEntriesShareTheMemoryLimit)
 }
 
 } // namespace
+
+TEST_F(ThumbnailCacheCenterTest, TheSweepRemovesOnlyExpiredThumbnails)
+{
+    ASSERT_TRUE(cache.cacheThumbnailWithSerialNumberWithPathWithFiledate(jpegOf(Qt::red), Serial, Path, Date));
+    QImage icon(4, 4, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    const QString appId = QStringLiteral("sweep.icon.%1").arg(Path);
+    ASSERT_TRUE(cache.cacheIconWithAppId(icon, appId));
+    const QString file = cache.thumbnailFilePath(Serial, Path, Date);
+    const QFileInfo info(file);
+    const QDateTime created = info.birthTime().isValid() ? info.birthTime() : info.lastModified();
+
+    platform::Clock::setOverride([created] { return created.addSecs(ZVThumbnailCacheCenter::MaximumDiskAgeSeconds); });
+    cache.purgeExpiredDiskThumbnails();
+    EXPECT_TRUE(QFileInfo::exists(file)) << "exactly 14 days old is still valid";
+
+    platform::Clock::setOverride(
+        [created] { return created.addSecs(ZVThumbnailCacheCenter::MaximumDiskAgeSeconds + 60); });
+    EXPECT_GE(cache.purgeExpiredDiskThumbnails(), 1);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QFileInfo::exists(cache.iconFilePath(appId))) << "icons have no age limit";
+}
