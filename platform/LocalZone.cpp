@@ -17,6 +17,9 @@ namespace platform::LocalZone {
 
 namespace {
 
+// Depth of the Batch objects alive on this thread.
+thread_local int t_batchDepth = 0;
+
 constexpr qint64 kZoneFileCheckMSecs = 1000;
 constexpr std::size_t kMaximumWindows = 512;
 const QString kDefaultZoneFile = QStringLiteral("/etc/localtime");
@@ -68,7 +71,8 @@ public:
     int offsetAt(qint64 msecs)
     {
         const QMutexLocker locker(&m_mutex);
-        refreshIfChanged();
+        if (t_batchDepth == 0 || !m_known)
+            refreshIfChanged();
         if (m_useLibc)
             return libcOffset(msecs);
         const auto it = std::upper_bound(m_windows.begin(), m_windows.end(), msecs,
@@ -76,6 +80,12 @@ public:
         if (it != m_windows.begin() && msecs < std::prev(it)->to)
             return std::prev(it)->offset;
         return learnWindow(msecs);
+    }
+
+    void refresh()
+    {
+        const QMutexLocker locker(&m_mutex);
+        refreshIfChanged();
     }
 
     void setZoneFile(const QString &path)
@@ -262,6 +272,18 @@ void setZoneFile(const QString &path)
 quint64 zoneReads()
 {
     return zone().reads();
+}
+
+Batch::Batch()
+{
+    if (t_batchDepth == 0)
+        zone().refresh();
+    ++t_batchDepth;
+}
+
+Batch::~Batch()
+{
+    --t_batchDepth;
 }
 
 } // namespace platform::LocalZone

@@ -39,4 +39,17 @@ void setZoneFile(const QString &path);
 // How often the zone has been read (once, then once per change).
 quint64 zoneReads();
 
+// While one lives on a thread, the conversions made on that thread use the
+// zone as it stood when the outermost one was made: TZ and the zone file are
+// looked at once, not at every call. For loops that convert many dates in one
+// go (grouping a library by week); keep it no longer than the loop.
+class Batch
+{
+public:
+    Batch();
+    ~Batch();
+    Batch(const Batch &) = delete;
+    Batch &operator=(const Batch &) = delete;
+};
+
 } // namespace platform::LocalZone

@@ -10,6 +10,7 @@ public:
     using ZVDirectoryFile::ZVDirectoryFile;
 
     QString className() const override { return QStringLiteral("ZVAlbum"); }
+    Kind kind() const override { return Kind::Album; }
     ZVFilePtr copy() const override { return std::make_shared<ZVAlbum>(*this); }
 
     ZV_PROPERTY(qint64, albumId, setAlbumId)

@@ -12,6 +12,7 @@ public:
     explicit ZVAudioFile(const QString &path) : ZVFile(path) { setType(TypeAudio); }
 
     QString className() const override { return QStringLiteral("ZVAudioFile"); }
+    Kind kind() const override { return Kind::Audio; }
     ZVFilePtr copy() const override { return std::make_shared<ZVAudioFile>(*this); }
 
     // The music album the song belongs to (its albumId is the song's album).

@@ -17,6 +17,7 @@ public:
 
     bool isDirectory() const override { return true; }
     QString className() const override { return QStringLiteral("ZVDirectoryFile"); }
+    Kind kind() const override { return Kind::Directory; }
     ZVFilePtr copy() const override { return std::make_shared<ZVDirectoryFile>(*this); }
 };
 using ZVDirectoryFilePtr = std::shared_ptr<ZVDirectoryFile>;

@@ -52,6 +52,10 @@ public:
     virtual bool isDirectory() const { return false; }
     // The item's class name, for logs and kind tests that want a text.
     virtual QString className() const { return QStringLiteral("ZVFile"); }
+    // The most derived class of the object, told without a cast (the models
+    // ask it for every photo of a library).
+    enum class Kind { File, Directory, Album, ImageAlbum, VideoAlbum, Visual, Image, Video, Audio };
+    virtual Kind kind() const { return Kind::File; }
     // A new object of the same class with the same fields (children shared).
     virtual ZVFilePtr copy() const { return std::make_shared<ZVFile>(*this); }
 

@@ -10,6 +10,7 @@ public:
     using ZVAlbum::ZVAlbum;
 
     QString className() const override { return QStringLiteral("ZVImageAlbum"); }
+    Kind kind() const override { return Kind::ImageAlbum; }
     ZVFilePtr copy() const override { return std::make_shared<ZVImageAlbum>(*this); }
 
     // Names the phone gives new albums: the prefix followed by digits.

@@ -10,6 +10,7 @@ public:
     explicit ZVImageFile(const QString &path) : ZVVisualFile(path) { setType(TypeImage); }
 
     QString className() const override { return QStringLiteral("ZVImageFile"); }
+    Kind kind() const override { return Kind::Image; }
     ZVFilePtr copy() const override { return std::make_shared<ZVImageFile>(*this); }
 
     // The phone's per-photo attributes in the form it stores them.

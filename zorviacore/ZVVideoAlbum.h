@@ -9,6 +9,7 @@ public:
     using ZVAlbum::ZVAlbum;
 
     QString className() const override { return QStringLiteral("ZVVideoAlbum"); }
+    Kind kind() const override { return Kind::VideoAlbum; }
     ZVFilePtr copy() const override { return std::make_shared<ZVVideoAlbum>(*this); }
 };
 using ZVVideoAlbumPtr = std::shared_ptr<ZVVideoAlbum>;

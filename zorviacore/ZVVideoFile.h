@@ -10,6 +10,7 @@ public:
     explicit ZVVideoFile(const QString &path) : ZVVisualFile(path) { setType(TypeVideo); }
 
     QString className() const override { return QStringLiteral("ZVVideoFile"); }
+    Kind kind() const override { return Kind::Video; }
     ZVFilePtr copy() const override { return std::make_shared<ZVVideoFile>(*this); }
 };
 using ZVVideoFilePtr = std::shared_ptr<ZVVideoFile>;

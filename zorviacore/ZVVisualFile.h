@@ -10,6 +10,7 @@ public:
     using ZVFile::ZVFile;
 
     QString className() const override { return QStringLiteral("ZVVisualFile"); }
+    Kind kind() const override { return Kind::Visual; }
     ZVFilePtr copy() const override { return std::make_shared<ZVVisualFile>(*this); }
 
     ZV_PROPERTY(qint64, mediaId, setMediaId)

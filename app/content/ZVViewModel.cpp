@@ -104,18 +104,20 @@ void ZVViewModel::setZvfile(const ZVFilePtr &file)
     m_isPanoramaImage = false;
     m_path = file ? file->path() : QString();
 
-    m_isAlbum = bool(as<ZVAlbum>(file));
+    const ZVFile::Kind kind = file ? file->kind() : ZVFile::Kind::File;
+    m_isAlbum = kind == ZVFile::Kind::Album || kind == ZVFile::Kind::ImageAlbum || kind == ZVFile::Kind::VideoAlbum;
     m_isDir = m_isAlbum || (file && file->isDirectory());
 
     m_isVideo = false;
     m_isAudio = false;
     m_isImage = false;
     bool selfie = false;
-    if (as<ZVVideoFile>(file)) {
+    if (kind == ZVFile::Kind::Video) {
         m_isVideo = true;
-    } else if (as<ZVAudioFile>(file)) {
+    } else if (kind == ZVFile::Kind::Audio) {
         m_isAudio = true;
-    } else if (const auto image = as<ZVImageFile>(file)) {
+    } else if (kind == ZVFile::Kind::Image) {
+        const auto *image = static_cast<const ZVImageFile *>(file.get());
         m_isImage = true;
         const QString nameSource = !m_path.isEmpty() ? m_path : image->uniPath();
         const QString name = NSStringZVPath::lastPathComponent(nameSource);
@@ -140,7 +142,7 @@ void ZVViewModel::setZvfile(const ZVFilePtr &file)
             selfie = selfieName.isValid() && selfieName.match(name).hasMatch();
         }
     } else {
-        m_isImage = bool(as<ZVImageAlbum>(file));
+        m_isImage = kind == ZVFile::Kind::ImageAlbum;
     }
     // A model that is given a file that is not self-taken stops showing as one.
     m_isSelfieImage = selfie;

@@ -142,6 +142,27 @@ TEST_F(LocalZoneTest, FollowsAChangeOfTzAtTheNextCall)
     EXPECT_EQ(LocalZone::offsetFromUtc(at), reference(at).offsetFromUtc());
 }
 
+TEST_F(LocalZoneTest, ABatchTakesTheZoneOnceAndTheNextCallAfterItSeesAChange)
+{
+    const qint64 at = utc(2026, 7, 1, 12, 0);
+    useZone("Asia/Tokyo");
+    {
+        const LocalZone::Batch outer;
+        EXPECT_EQ(LocalZone::offsetFromUtc(at), 9 * 3600);
+        useZone("America/New_York");
+        {
+            const LocalZone::Batch inner;
+            EXPECT_EQ(LocalZone::offsetFromUtc(at), 9 * 3600) << "inside a batch the zone stands still";
+        }
+        EXPECT_EQ(LocalZone::offsetFromUtc(at), 9 * 3600) << "until the outermost batch ends";
+    }
+    EXPECT_EQ(LocalZone::offsetFromUtc(at), -4 * 3600);
+    // A batch begun after the change starts from the new zone.
+    useZone("Europe/Berlin");
+    const LocalZone::Batch fresh;
+    EXPECT_EQ(LocalZone::offsetFromUtc(at), 2 * 3600);
+}
+
 TEST_F(LocalZoneTest, FollowsAChangeOfTheZoneFile)
 {
     if (!QFileInfo::exists(QStringLiteral("/usr/share/zoneinfo/Asia/Tokyo")))

@@ -254,6 +254,9 @@ void sortByKey(QList<T> &entries, FileOf fileOf, KeyOfFile keyOf)
         const ZVFilePtr file = fileOf(entries.at(i));
         keys.emplace_back(file ? Key(keyOf(file)) : std::numeric_limits<Key>::lowest(), i);
     }
+    // Already in order (a regrouping, a list sorted before): nothing moves.
+    if (std::is_sorted(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; }))
+        return;
     std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<T> sorted;
     sorted.reserve(entries.size());
@@ -1025,6 +1028,7 @@ void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
         return;
     const DateForms forms = dateForms();
     const int thisYear = platform::Clock::now().date().year();
+    const platform::LocalZone::Batch oneZone;
     // Groups are filled in place, so a failure keeps them as far as they got.
     m_grouplist.emplace();
     ZVPhotoTimeGroupModelList &groups = *m_grouplist;
