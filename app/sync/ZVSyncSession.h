@@ -130,6 +130,10 @@ public:
     platform::Error forcedEndError() const { return m_forcedEndError; }
     void setForcedEndError(const platform::Error &error) { m_forcedEndError = error; }
 
+    // The wait between the attempts of the phone listing (2 s; tests shorten
+    // it).
+    static double &remoteFilesRetryIntervalMilliseconds();
+
     // ZVSyncStepGroupDelegate: copies of the before dictionaries as they are
     // now; the reports update the after dictionaries and post
     // ZVSyncDeviceFileChangedNotification (computer side only) and progress.
@@ -179,9 +183,21 @@ protected:
     platform::Error m_forcedEndError;
 
 private:
+    void finishWithCompletion(const Completion &completion);
     // What the stored record keeps for a path whose group did not finish.
     void settleAfterDictionariesForRecord();
+    bool shouldStoreRecord() const;
+    void takeLastRecord(const ZVSyncSessionPtr &record);
+    bool isUnequalRun() const;
+    QString itemKindName() const;
+    bool stepChangesDevice1(const ZVSyncStepPtr &step) const;
+    QVariantMap fileChangedUserInfo(const QString &key, const QVariant &value) const;
     void postOnMainThread(const QString &name, const QVariantMap &userInfo);
+
+    // Holds the session from its start until its completion is queued.
+    ZVSyncSessionPtr m_selfWhileRunning;
+    // The groups of the chain at the start of the file work.
+    qint64 m_stepGroupTotal = 0;
 
     // The previous record's dictionaries as loaded, before anything changed
     // them; a path this run did not finish keeps these entries.
