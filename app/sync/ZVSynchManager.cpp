@@ -200,3 +200,24 @@ void ZVSynchManager::detectingSwitchToUSBNotification(const platform::Notificati
 void ZVSynchManager::detectingPhotoImportSuccess(const platform::Notification &) {}
 void ZVSynchManager::detectingPhotoDeleteSuccess(const platform::Notification &) {}
 void ZVSynchManager::sessionDidEnd(const std::shared_ptr<ZVSyncSession> &, const StartCompletion &) {}
+
+QString ZVSynchManager::trackFilePathWithItemStartSeconds(const ZVSyncItemPtr &, qint64)
+{
+    return {};
+}
+
+QString ZVSynchManager::trackKeepCountDefaultsKey()
+{
+    return QStringLiteral("FileSyncTrackKeepCount");
+}
+
+qint64 ZVSynchManager::trackKeepCount()
+{
+    return DefaultTrackKeepCount;
+}
+
+void ZVSynchManager::pruneSyncTracksWithItem(const ZVSyncItemPtr &) {}
+void ZVSynchManager::detectingPhotoChange(const platform::Notification &) {}
+void ZVSynchManager::updateLastSessionWithItem(const ZVSyncItemPtr &,
+                                               std::function<void(const std::shared_ptr<ZVSyncSession> &)>)
+{}
