@@ -26,3 +26,5 @@ void ZVSyncStepGroupDelegate::stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncS
 {}
 
 void ZVSyncStepGroupDelegate::stepGroupDidComplete(ZVSyncStepGroup *) {}
+
+void ZVSyncStepGroupDelegate::stepGroupDidForceEndWithError(ZVSyncStepGroup *, const platform::Error &) {}

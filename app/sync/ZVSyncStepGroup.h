@@ -13,6 +13,7 @@
 #include "sync/ZVSyncStep.h"
 
 #include "ZVBaseModel/ZVBaseModel.h"
+#include "platform/Error.h"
 
 #include <QHash>
 #include <QList>
@@ -43,6 +44,12 @@ public:
     virtual void stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
                                                             const ZVSyncFileMetaDataPtr &metaData);
     virtual void stepGroupDidComplete(ZVSyncStepGroup *group);
+    // Called once, just before the chain's end block, when a group ends the
+    // chain by force: with the phone's error when it is gone (code 44), a
+    // sync-domain error with code -1060 on cancel, or the last failure's
+    // error when too many groups failed in a row. Lets the listener end the
+    // run with that error instead of reporting a finished sync.
+    virtual void stepGroupDidForceEndWithError(ZVSyncStepGroup *group, const platform::Error &error);
 };
 
 class ZVSyncStepGroup : public ZVBaseModel
