@@ -89,8 +89,6 @@ void ZVSynchManager::startSyncWithItemRealTimeEnableCompletion(const ZVSyncItemP
     }
     const ZVSyncSessionPtr session = ZVSyncSession::sessionWithItem(item);
     session->setRealTimeEnable(realTimeEnable);
-    // The manager holds the run until its completion has been handed on.
-    m_sessions.append(session);
     ZVLogger::debug(QStringLiteral("[file_sync] session start sync"));
     session->startSyncWithCompletion([this, completion = std::move(completion)](const ZVSyncSessionPtr &ended) {
         sessionDidEnd(ended, completion);
@@ -100,7 +98,6 @@ void ZVSynchManager::startSyncWithItemRealTimeEnableCompletion(const ZVSyncItemP
 void ZVSynchManager::sessionDidEnd(const std::shared_ptr<ZVSyncSession> &session, const StartCompletion &completion)
 {
     ZVLogger::debug(QStringLiteral("[file_sync] session end sync"));
-    m_sessions.removeAll(session);
     const platform::Error error = session ? totalErrorWithSessionLoggingEvents(*session, true) : platform::Error();
     if (!m_waitingSyncItems.isEmpty())
         syncDidEndWithUserInfo({});

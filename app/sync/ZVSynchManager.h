@@ -164,6 +164,4 @@ private:
     QHash<QString, ZVSyncItemPtr> m_syncIngItems;
     QHash<QString, ZVSyncItemPtr> m_realTimeSyncItems;
     QList<WaitingStart> m_waitingSyncItems;
-    // The runs under way, held until their completion has been handed on.
-    QList<std::shared_ptr<ZVSyncSession>> m_sessions;
 };
