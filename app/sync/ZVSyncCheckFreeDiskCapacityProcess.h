@@ -64,6 +64,11 @@ public:
     static void setMacFreeDiskCapacityOverride(std::optional<double> bytes);
 
 protected:
+    // The free space of one side in bytes, or -1140 when it cannot be read;
+    // the completion runs on the main thread.
+    static void readFreeDiskCapacity(ZVSyncDevice *device,
+                                     const std::function<void(double, const platform::Error &)> &completion);
+
     ZVSyncFileMap m_filesDict1BeforeSync;
     ZVSyncFileMap m_filesDict2BeforeSync;
     ZVSyncStepGroupMap m_stepGroupDict;
