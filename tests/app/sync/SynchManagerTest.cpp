@@ -490,7 +490,7 @@ TEST_F(SynchManagerTest, APhoneLeavingWhileItsPairSyncsDropsAllStateTellsTheUser
     // caller hears that its phone is gone, and the run itself ends.
     ASSERT_TRUE(waitFor([&] { return run->calls == 1 && waiting->calls == 1; }, RunTimeout));
     ASSERT_EQ(prompter.askedAlerts().size(), 1);
-    EXPECT_TRUE(prompter.askedAlerts().first().title.startsWith(QStringLiteral("Because of the connection interrupt")));
+    EXPECT_TRUE(prompter.askedAlerts().first().title.startsWith(QStringLiteral("The connection was interrupted")));
     ASSERT_GE(completes.count(), 1);
     EXPECT_EQ(completes.objects.first(), manager);
     EXPECT_EQ(completes.userInfos.first().value(ZVSyncSyncItemUserInfoKey).value<ZVSyncItemPtr>(), running);
