@@ -24,15 +24,6 @@ using namespace syncdevicetest;
 
 namespace {
 
-// A list of texts from plain literals.
-inline QStringList texts(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
-
 // Runs the process alone and waits for its chain to end; answers whether the
 // end came, and how often its completion and end block ran.
 struct ChainRun
