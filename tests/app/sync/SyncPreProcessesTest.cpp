@@ -275,6 +275,21 @@ TEST(SyncDisableRealTimeTest, RealTimeIsOffForTheItemAfterwards)
     EXPECT_FALSE(photoItem()->isRealTimeSync());
 }
 
+TEST(SyncDisableRealTimeTest, APhoneThatCannotBeToldEndsTheChainWithTheClosingError)
+{
+    // Real time is on, but no phone is there to have its change monitor
+    // turned off.
+    const ZVSyncItemPtr item = photoItem();
+    ZVSynchManager::sharedManager()->updateCachedRealTimeSyncWithItemEnable(item, true);
+    auto process = std::make_shared<ZVSyncDisableRealTimeSyncProcess>();
+    process->setItem(item);
+    const ChainRun run = runProcess(process);
+    EXPECT_EQ(run.completions, 1);
+    EXPECT_EQ(process->resultError().code(), -1040);
+    EXPECT_EQ(process->resultError().domain(), ZVSyncErrorDomain);
+    EXPECT_TRUE(process->resultError().userInfo().isEmpty());
+}
+
 // --- The computer library's listing ------------------------------------------
 
 class SyncLocalFilesTest : public ::testing::Test
