@@ -4,6 +4,7 @@
 // logs.
 
 #include "SyncRecordTestSupport.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncSession.h"
@@ -63,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"-1170", "The phone could not be told that the sync ended"},
         MessageCase{"-1180", "The first-sync mark could not be written"},
         MessageCase{"-1190", "The sync scope could not be written"}),
-    [](const auto &info) { return "Code" + std::string(info.param.code + 1); });
+    testsupport::CaseName());
 
 TEST(SyncErrorTextTest, ACodeOutsideTheTableAndNoCodeShowTheUnknownError)
 {

@@ -6,6 +6,7 @@
 
 #include "SyncDeviceTestSupport.h"
 #include "SyncRecordTestSupport.h"
+#include "support/CaseName.h"
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncPreProcesses.h"
 
@@ -130,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyncAllowMetaDataTest,
                                            AllowCase{"NewerAppPhoneFirst", "10.0.1", true, true},
                                            AllowCase{"OlderApp", "4.0.9", false, false},
                                            AllowCase{"NoPhoneBound", nullptr, false, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(SyncAllowMetaDataOtherTest, AnItemWithoutAPhoneOrWithoutAnItemNeverAllows)
 {

@@ -4,6 +4,7 @@
 // synchronous part running on the main thread.
 
 #include "SyncRecordTestSupport.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncProcess.h"
@@ -198,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyncProcessRetryTest,
                                            RetryCase{"FailsEveryTimeWithThreeRetries", 3, 100, 4, true},
                                            RetryCase{"FailsWithoutRetries", 0, 100, 1, true},
                                            RetryCase{"SucceedsOnTheLastRetry", 2, 2, 3, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(SyncProcessChainTest, ARetryWithoutADelayRunsAgainAtOnce)
 {
