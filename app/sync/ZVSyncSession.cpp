@@ -597,6 +597,12 @@ void ZVSyncSession::stepGroupDidComplete(ZVSyncStepGroup *group)
     postOnMainThread(ZVSyncSyncInProcessNotification, {{ZVSyncSyncProcessRatioUserInfoKey, ratio}});
 }
 
+void ZVSyncSession::stepGroupDidForceEndWithError(ZVSyncStepGroup *, const platform::Error &error)
+{
+    log(QStringLiteral("step groups ended by force {error=%1}").arg(error.code()));
+    m_forcedEndError = error;
+}
+
 void ZVSyncSession::postOnMainThread(const QString &name, const QVariantMap &userInfo)
 {
     if (platform::Dispatch::isMainThread()) {

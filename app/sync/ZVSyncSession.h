@@ -93,6 +93,9 @@ public:
     void setRealTimeEnable(bool enable) { m_realTimeEnable = enable; }
     QDateTime startTime() const { return m_startTime; }
     QDateTime endTime() const { return m_endTime; }
+    // A run sets both itself; these are for records made outside a run.
+    void setStartTime(const QDateTime &time) { m_startTime = time; }
+    void setEndTime(const QDateTime &time) { m_endTime = time; }
     QList<platform::Error> &preProcessErrors() { return m_preProcessErrors; }
     QList<platform::Error> &sufProcessErrors() { return m_sufProcessErrors; }
     const QList<platform::Error> &preProcessErrors() const { return m_preProcessErrors; }
@@ -146,6 +149,9 @@ public:
     void stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
                                                     const ZVSyncFileMetaDataPtr &metaData) override;
     void stepGroupDidComplete(ZVSyncStepGroup *group) override;
+    // Keeps the error (the phone gone, a stop, too many failures) as the
+    // run's forced-end error.
+    void stepGroupDidForceEndWithError(ZVSyncStepGroup *group, const platform::Error &error) override;
 
     // The stored record: a keyed archive whose root class is "ZVSyncSession"
     // with the four keys above. Reading back gives a session holding only

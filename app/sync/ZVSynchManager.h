@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QStringList>
 #include <QVariantMap>
 #include <functional>
@@ -110,6 +111,9 @@ public:
     static qint64 trackKeepCount();
     // Removes all but the newest trackKeepCount() records of the item.
     static void pruneSyncTracksWithItem(const ZVSyncItemPtr &item);
+    // Whether a device UUID can name a folder below "FileSyncTrack": not
+    // empty, not "." or "..", no "/" and no NUL.
+    static bool isPlainTrackFolderName(const QString &uuid);
 
     // ---- ManualSync ----
     // Enter the copied files into both after-sync lists of the newest record
@@ -137,11 +141,17 @@ private:
     void detectingPhotoImportSuccess(const platform::Notification &notification);
     void detectingPhotoDeleteSuccess(const platform::Notification &notification);
     void detectingPhotoChange(const platform::Notification &notification);
+    // Empties the waiting queue; each dropped caller hears "-1020".
+    void dropWaitingStarts();
     void sessionDidEnd(const std::shared_ptr<ZVSyncSession> &session, const StartCompletion &completion);
-    // Loads the newest record (or a new empty one), lets `change` fill its
-    // after-sync lists and stores it again.
-    void updateLastSessionWithItem(const ZVSyncItemPtr &item,
-                                   std::function<void(const std::shared_ptr<ZVSyncSession> &)> change);
+    // (uniPath, identity hash) of each copied file that can be entered.
+    using ManualEntriesMaker = std::function<QList<QPair<QString, QString>>()>;
+    // Loads the newest record (or a new empty one), enters the files in both
+    // of its after-sync lists and stores it again.
+    void updateLastSessionWithItem(const ZVSyncItemPtr &item, ManualEntriesMaker makeEntries);
+    // Removes record temporaries left by a killed write and all but the
+    // newest trackKeepCount() records; keptName is never removed.
+    static void pruneTrackFolder(const QString &folder, const QString &keptName);
 
     // A start that waits for its id to be free, with what its caller asked.
     struct WaitingStart
