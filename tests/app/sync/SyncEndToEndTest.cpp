@@ -313,6 +313,34 @@ TEST_F(SyncEndToEndTest, LowDiskOnTheComputerRefusesTheRunAndTouchesNothing)
     EXPECT_FALSE(SyncHarness::inBin(QStringLiteral("DCIM/Camera/a.jpg")).isEmpty());
 }
 
+TEST_F(SyncEndToEndTest, APhoneThatCannotBeListedEndsTheRunWithItsErrorAndKeepsTheRecord)
+{
+    syncFirst({QStringLiteral("DCIM/Camera/a.jpg")}, {QStringLiteral("DCIM/Camera/b.jpg")});
+    const ZVSyncSessionPtr recordBefore = SyncHarness::newestRecord();
+    SyncHarness::putInLibrary(QStringLiteral("DCIM/Camera/new.jpg"), photo(80));
+    h.unplugPhone();
+
+    const syncharness::RunOutcome run = h.runTwoWay();
+    ASSERT_TRUE(run.ended);
+    EXPECT_TRUE(run.hasErrorCode(ZVSyncErrorCodeRemoteFiles.toLongLong())) << testing::PrintToString(run.errorCodes());
+    EXPECT_EQ(run.completeNotifications, 1);
+    EXPECT_FALSE(ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item()));
+    // Nothing ran, and the record the next run starts from is the last
+    // finished run's: the computer's new photo is not taken for synced.
+    const ZVSyncSessionPtr record = SyncHarness::newestRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(SyncHarness::recordedPaths(record->filesDict1AfterSync()),
+              SyncHarness::recordedPaths(recordBefore->filesDict1AfterSync()));
+    EXPECT_EQ(SyncHarness::recordedPaths(record->filesDict2AfterSync()),
+              SyncHarness::recordedPaths(recordBefore->filesDict2AfterSync()));
+
+    h.replugPhone();
+    const syncharness::RunOutcome next = h.runTwoWay();
+    ASSERT_TRUE(next.ended);
+    expectInSync({QStringLiteral("DCIM/Camera/a.jpg"), QStringLiteral("DCIM/Camera/b.jpg"),
+                  QStringLiteral("DCIM/Camera/new.jpg")});
+}
+
 TEST_F(SyncEndToEndTest, ARecordThatCannotBeWrittenStillEndsTheRunWithItsError)
 {
     h.putOnPhone(QStringLiteral("DCIM/Camera/a.jpg"), photo(60));

@@ -17,6 +17,15 @@
 
 namespace {
 
+// A list of texts from plain literals.
+inline QStringList texts(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+
 // Code → the English text shown for it.
 struct MessageCase
 {
@@ -46,15 +55,13 @@ TEST_P(SyncErrorMessageTest, EachCodeShowsItsTextAndTheErrorCarriesIt)
 INSTANTIATE_TEST_SUITE_P(
     Codes, SyncErrorMessageTest,
     ::testing::Values(
-        MessageCase{"-1000", "Unknown error"},
-        MessageCase{"-1010", "The folder of the sync records is missing"},
+        MessageCase{"-1000", "Unknown error"}, MessageCase{"-1010", "The folder of the sync records is missing"},
         MessageCase{"-1020", "The phone's information could not be read"},
         MessageCase{"-1030", "Real-time sync could not be turned on"},
         MessageCase{"-1040", "Real-time sync could not be turned off"}, MessageCase{"-1060", "Sync stopped"},
         MessageCase{"-1080", "A sync is already under way"}, MessageCase{"-1090", "Automatic sync is already on"},
         MessageCase{"-1100", "Not enough free space"}, MessageCase{"-1200", "Not enough free space"},
-        MessageCase{"-1210", "Not enough free space"},
-        MessageCase{"-1110", "The sync record could not be written"},
+        MessageCase{"-1210", "Not enough free space"}, MessageCase{"-1110", "The sync record could not be written"},
         MessageCase{"-1120", "The photos on this computer could not be listed"},
         MessageCase{"-1130", "The phone's photos could not be listed. Reconnect the phone, then sync again."},
         MessageCase{"-1140", "The free space could not be checked"},
@@ -158,7 +165,10 @@ protected:
                 result << id;
             else if (id == QStringLiteral("A120004"))
                 result << id + QLatin1Char(':') +
-                              record.value(QStringLiteral("event_data")).toMap().value(QStringLiteral("reason")).toString();
+                              record.value(QStringLiteral("event_data"))
+                                  .toMap()
+                                  .value(QStringLiteral("reason"))
+                                  .toString();
         }
         return result;
     }
@@ -182,7 +192,7 @@ TEST_F(SyncSessionEndTest, ACleanSessionHasNoErrorAndLogsSuccessOnlyWhenAsked)
     EXPECT_FALSE(ZVSynchManager::totalErrorWithSessionLoggingEvents(session, false));
     EXPECT_TRUE(syncEvents().isEmpty());
     EXPECT_FALSE(ZVSynchManager::totalErrorWithSessionLoggingEvents(session, true));
-    EXPECT_EQ(syncEvents(), QStringList{"A120003"});
+    EXPECT_EQ(syncEvents(), texts({"A120003"}));
 }
 
 TEST_F(SyncSessionEndTest, PreProcessErrorsLogOneEventEachWithThePhoneInformationReason)
@@ -194,10 +204,10 @@ TEST_F(SyncSessionEndTest, PreProcessErrorsLogOneEventEachWithThePhoneInformatio
     EXPECT_EQ(total.code(), -1000);
     EXPECT_FALSE(total.userInfo().contains(platform::Error::LocalizedDescriptionKey));
     const QVariantMap errors = totalErrors(total);
-    EXPECT_EQ(errors.keys(), (QStringList{"-1020", "-1120"}));
+    EXPECT_EQ(errors.keys(), (texts({"-1020", "-1120"})));
     EXPECT_EQ(errors.value(QStringLiteral("-1120")).value<platform::Error>().localizedDescription(),
               QStringLiteral("library"));
-    EXPECT_EQ(syncEvents(), (QStringList{"A120004:1", "A120004:0"})) << "and no success event";
+    EXPECT_EQ(syncEvents(), (texts({"A120004:1", "A120004:0"}))) << "and no success event";
 }
 
 TEST_F(SyncSessionEndTest, DiskSpaceErrorsLogNoEventHere)
@@ -217,10 +227,10 @@ TEST_F(SyncSessionEndTest, PostProcessErrorsLogNoEventAndWinOverAPreProcessError
                                << error(ZVSyncErrorCodeUpdateRecord, QStringLiteral("record"));
     const platform::Error total = ZVSynchManager::totalErrorWithSessionLoggingEvents(session, true);
     const QVariantMap errors = totalErrors(total);
-    EXPECT_EQ(errors.keys(), (QStringList{"-1000", "-1110"}));
+    EXPECT_EQ(errors.keys(), (texts({"-1000", "-1110"})));
     EXPECT_EQ(errors.value(QStringLiteral("-1000")).value<platform::Error>().localizedDescription(),
               QStringLiteral("after"));
-    EXPECT_EQ(syncEvents(), QStringList{"A120004:0"}) << "only the pre-process error logs";
+    EXPECT_EQ(syncEvents(), texts({"A120004:0"})) << "only the pre-process error logs";
 }
 
 TEST_F(SyncSessionEndTest, AWaitingItemsSecondPassRepeatsTheErrorEventsButNotSuccess)
@@ -228,7 +238,7 @@ TEST_F(SyncSessionEndTest, AWaitingItemsSecondPassRepeatsTheErrorEventsButNotSuc
     session.preProcessErrors() << error(ZVSyncErrorCodeRemoteFiles, QStringLiteral("phone list"));
     ZVSynchManager::totalErrorWithSessionLoggingEvents(session, true);
     ZVSynchManager::totalErrorWithSessionLoggingEvents(session, false);
-    EXPECT_EQ(syncEvents(), (QStringList{"A120004:0", "A120004:0"}));
+    EXPECT_EQ(syncEvents(), (texts({"A120004:0", "A120004:0"})));
 
     ZVSyncSession clean;
     ZVSynchManager::totalErrorWithSessionLoggingEvents(clean, false);

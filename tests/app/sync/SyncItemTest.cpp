@@ -13,6 +13,15 @@ using namespace syncrecordtest;
 
 namespace {
 
+// A list of texts from plain literals.
+inline QStringList texts(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+
 // --- Item id and equality ----------------------------------------------------
 
 struct IdCase
@@ -25,7 +34,8 @@ struct IdCase
 };
 
 class SyncItemIdTest : public ::testing::TestWithParam<IdCase>
-{};
+{
+};
 
 TEST_P(SyncItemIdTest, TheIdSortsTheTwoUUIDsAndEndsWithTheTypeTitle)
 {
@@ -38,25 +48,25 @@ TEST_P(SyncItemIdTest, TheIdSortsTheTwoUUIDsAndEndsWithTheTypeTitle)
     EXPECT_EQ(swapped->itemID(), item->itemID()) << "the order of the devices does not change the id";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SyncItemIdTest,
-    ::testing::Values(IdCase{"PhoneAfterMac", "Mac", "phone-1", 1, "Mac::phone-1::Photo"},
-                      IdCase{"PhoneBeforeMac", "ABC123", "Mac", 1, "ABC123::Mac::Photo"},
-                      IdCase{"Audio", "Mac", "phone-1", 2, "Mac::phone-1::Audio"},
-                      IdCase{"Video", "Mac", "phone-1", 3, "Mac::phone-1::Video"},
-                      IdCase{"TypeFour", "Mac", "phone-1", 4, "Mac::phone-1::Default"},
-                      IdCase{"TypeZero", "Mac", "phone-1", 0, "Mac::phone-1::Default"},
-                      IdCase{"NoPhoneBound", "Mac", "", 1, "::Photo"},
-                      IdCase{"NeitherHasAUUID", "", "", 1, "::Photo"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SyncItemIdTest,
+                         ::testing::Values(IdCase{"PhoneAfterMac", "Mac", "phone-1", 1, "Mac::phone-1::Photo"},
+                                           IdCase{"PhoneBeforeMac", "ABC123", "Mac", 1, "ABC123::Mac::Photo"},
+                                           IdCase{"Audio", "Mac", "phone-1", 2, "Mac::phone-1::Audio"},
+                                           IdCase{"Video", "Mac", "phone-1", 3, "Mac::phone-1::Video"},
+                                           IdCase{"TypeFour", "Mac", "phone-1", 4, "Mac::phone-1::Default"},
+                                           IdCase{"TypeZero", "Mac", "phone-1", 0, "Mac::phone-1::Default"},
+                                           IdCase{"NoPhoneBound", "Mac", "", 1, "::Photo"},
+                                           IdCase{"NeitherHasAUUID", "", "", 1, "::Photo"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SyncItemTest, ThePhotoItemOfTheLibraryAndThePhoneIsNamedByThePhonesId)
 {
     EXPECT_EQ(photoItem()->itemID(), QStringLiteral("::Photo")) << "no phone bound";
     BoundPhone bound;
     const QString phoneId = ZVSyncPhoneDevice::sharedInstance()->deviceUUID();
-    const QString expected = phoneId < QStringLiteral("Mac") ? phoneId + QStringLiteral("::Mac::Photo")
-                                                             : QStringLiteral("Mac::") + phoneId + QStringLiteral("::Photo");
+    const QString expected = phoneId < QStringLiteral("Mac")
+                                 ? QString(phoneId + QStringLiteral("::Mac::Photo"))
+                                 : QString(QStringLiteral("Mac::") + phoneId + QStringLiteral("::Photo"));
     EXPECT_EQ(photoItem()->itemID(), expected);
 }
 
@@ -140,10 +150,10 @@ TEST(SyncItemTest, TheDescriptionNamesTheIdTheDevicesAndTheScopes)
     ZVSyncDevice mac(QStringLiteral("Mac"));
     ZVSyncDevice phone(QStringLiteral("phone-1"));
     const auto item = ZVSyncItem::itemWithDevice1Device2FileType(&mac, &phone, 1);
-    EXPECT_EQ(item->description(), QStringLiteral("{itemID=Mac::phone-1::Photo, device1=%1, device2=%2, scopes=%3}")
-                                        .arg(mac.description(), phone.description(),
-                                             item->scopes() ? item->scopes()->join(QStringLiteral(", "))
-                                                            : QStringLiteral("(null)")));
+    EXPECT_EQ(item->description(),
+              QStringLiteral("{itemID=Mac::phone-1::Photo, device1=%1, device2=%2, scopes=%3}")
+                  .arg(mac.description(), phone.description(),
+                       item->scopes() ? item->scopes()->join(QStringLiteral(", ")) : QStringLiteral("(null)")));
 }
 
 TEST(SyncItemTest, TwoItemsOfOneIdSeeTheSameSettings)
@@ -165,7 +175,7 @@ TEST(SyncItemTest, TwoItemsOfOneIdSeeTheSameSettings)
 
     item->updateScopesWithScopes({QStringLiteral("Camera"), QStringLiteral("Screenshots")});
     ASSERT_TRUE(testsupport::waitFor([&] { return twin->scopes().has_value(); }));
-    EXPECT_EQ(*twin->scopes(), (QStringList{"Camera", "Screenshots"}));
+    EXPECT_EQ(*twin->scopes(), (texts({"Camera", "Screenshots"})));
 }
 
 // --- Last sync times ---------------------------------------------------------
@@ -227,34 +237,32 @@ struct VersionCase
 };
 
 class SyncPhotoMetaDataVersionTest : public ::testing::TestWithParam<VersionCase>
-{};
+{
+};
 
 TEST_P(SyncPhotoMetaDataVersionTest, VersionsFrom410OnSupportMetadataComparedAsNumbers)
 {
-    EXPECT_EQ(ZVDeviceClientSupportPhotoMetaData::supportPhotoMetaDataWithVersion(
-                  QString::fromUtf8(GetParam().version)),
-              GetParam().supported);
+    EXPECT_EQ(
+        ZVDeviceClientSupportPhotoMetaData::supportPhotoMetaDataWithVersion(QString::fromUtf8(GetParam().version)),
+        GetParam().supported);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, SyncPhotoMetaDataVersionTest,
-                         ::testing::Values(VersionCase{"4.1.0", true}, VersionCase{"4.1.0-beta", true},
-                                           VersionCase{"4.1", true}, VersionCase{"4.1.0.0", true},
-                                           VersionCase{"4.1.1", true}, VersionCase{"4.2", true},
-                                           VersionCase{"5.0", true}, VersionCase{"10.0", true},
-                                           VersionCase{"4.10.0", true}, VersionCase{"04.01.00", true},
-                                           VersionCase{"12345678901234567890.0", true},
-                                           VersionCase{"4.0.9", false}, VersionCase{"4.0.10", false},
-                                           VersionCase{"3.9.9-x", false}, VersionCase{"4", false},
-                                           VersionCase{"9.1", true}, VersionCase{"0.9", false},
-                                           VersionCase{"", false}, VersionCase{"-4.1.0", false},
-                                           VersionCase{"v4.1.0", false}, VersionCase{" 4.1.0", false},
-                                           VersionCase{"beta", false}, VersionCase{"٤.١.٠", false}),
-                         [](const auto &info) {
-                             std::string name = "V";
-                             for (const char *c = info.param.version; *c; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name + "_" + std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, SyncPhotoMetaDataVersionTest,
+    ::testing::Values(VersionCase{"4.1.0", true}, VersionCase{"4.1.0-beta", true}, VersionCase{"4.1", true},
+                      VersionCase{"4.1.0.0", true}, VersionCase{"4.1.1", true}, VersionCase{"4.2", true},
+                      VersionCase{"5.0", true}, VersionCase{"10.0", true}, VersionCase{"4.10.0", true},
+                      VersionCase{"04.01.00", true}, VersionCase{"12345678901234567890.0", true},
+                      VersionCase{"4.0.9", false}, VersionCase{"4.0.10", false}, VersionCase{"3.9.9-x", false},
+                      VersionCase{"4", false}, VersionCase{"9.1", true}, VersionCase{"0.9", false},
+                      VersionCase{"", false}, VersionCase{"-4.1.0", false}, VersionCase{"v4.1.0", false},
+                      VersionCase{" 4.1.0", false}, VersionCase{"beta", false}, VersionCase{"٤.١.٠", false}),
+    [](const auto &info) {
+        std::string name = "V";
+        for (const char *c = info.param.version; *c; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name + "_" + std::to_string(info.index);
+    });
 
 TEST(SyncPhotoMetaDataTest, ThePhonesAppVersionDecidesAndNoPhoneMeansNo)
 {
@@ -269,7 +277,8 @@ TEST(SyncPhotoMetaDataTest, ThePhonesAppVersionDecidesAndNoPhoneMeansNo)
     older.identity.insert(QStringLiteral("orvelloVersion"), QStringLiteral("4.0.9"));
     testsupport::SimulatedPhone olderPhone(older);
     bool read = false;
-    olderPhone.client()->updateDeviceInfoWithCallback([&](const QVariantMap &, const platform::Error &) { read = true; });
+    olderPhone.client()->updateDeviceInfoWithCallback(
+        [&](const QVariantMap &, const platform::Error &) { read = true; });
     ASSERT_TRUE(testsupport::waitFor([&] { return read; }));
     EXPECT_FALSE(ZVDeviceClientSupportPhotoMetaData::supportPhotoMetaData(olderPhone.client()));
 }

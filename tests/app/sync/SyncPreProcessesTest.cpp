@@ -24,18 +24,27 @@ using namespace syncdevicetest;
 
 namespace {
 
+// A list of texts from plain literals.
+inline QStringList texts(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+
 // Runs the process alone and waits for its chain to end; answers whether the
 // end came, and how often its completion and end block ran.
-struct Run
+struct ChainRun
 {
     int completions = 0;
     int ends = 0;
     bool completionOnMainThread = true;
 };
 
-Run runProcess(const ZVSyncProcessPtr &process, int timeoutMs = 10000)
+ChainRun runProcess(const ZVSyncProcessPtr &process, int timeoutMs = 10000)
 {
-    auto run = std::make_shared<Run>();
+    auto run = std::make_shared<ChainRun>();
     process->setCompletion([run](ZVSyncProcess *) {
         ++run->completions;
         run->completionOnMainThread = run->completionOnMainThread && QThread::currentThread() == qApp->thread();
@@ -65,7 +74,7 @@ TEST(SyncNotifyBeginTest, TheItemIsMarkedRunningAndTheStartIsPostedOnTheMainThre
             posted.append(notification);
         });
 
-    const Run run = runProcess(process);
+    const ChainRun run = runProcess(process);
     ASSERT_EQ(posted.size(), 1);
     EXPECT_TRUE(postedOnMainThread);
     EXPECT_EQ(posted.first().object.data(), process.get());
@@ -82,8 +91,8 @@ TEST(SyncNotifyBeginTest, WithoutAnItemNothingIsPostedAndTheUnknownErrorEndsTheC
     auto process = std::make_shared<ZVSyncNotifyBeginProcess>();
     QObject observer;
     int posts = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &observer, ZVSyncSyncStartNotification, nullptr, [&](const platform::Notification &) { ++posts; });
+    platform::NotificationCenter::defaultCenter().addObserver(&observer, ZVSyncSyncStartNotification, nullptr,
+                                                              [&](const platform::Notification &) { ++posts; });
     runProcess(process);
     EXPECT_EQ(posts, 0);
     EXPECT_EQ(process->resultError().code(), -1000);
@@ -102,7 +111,8 @@ struct AllowCase
 };
 
 class SyncAllowMetaDataTest : public ::testing::TestWithParam<AllowCase>
-{};
+{
+};
 
 TEST_P(SyncAllowMetaDataTest, MetadataTakesPartWhenTheItemsPhoneCanSyncIt)
 {
@@ -118,7 +128,7 @@ TEST_P(SyncAllowMetaDataTest, MetadataTakesPartWhenTheItemsPhoneCanSyncIt)
     auto process = std::make_shared<ZVSyncCheckAllowSyncMetaDataProcess>();
     process->setItem(c.phoneFirst ? ZVSyncEqualItem::itemWithDevice1Device2FileType(phone, mac, 1)
                                   : ZVSyncEqualItem::itemWithDevice1Device2FileType(mac, phone, 1));
-    const Run run = runProcess(process);
+    const ChainRun run = runProcess(process);
     EXPECT_EQ(process->resultAllow(), c.allowed);
     EXPECT_FALSE(process->resultError());
     EXPECT_EQ(run.completions, 1);
@@ -216,7 +226,7 @@ TEST_F(SyncLastRecordTest, TheGreatestNumberIsTheNewestRecordNotTheLastInTextOrd
     EXPECT_EQ(answer.path, newest);
     ASSERT_TRUE(answer.session);
     EXPECT_EQ(answer.session->startTime(), at(1000));
-    EXPECT_EQ(answer.session->filesDict1AfterSync()->keys(), QStringList{"/ROOT__DIR/dcim/new.jpg"});
+    EXPECT_EQ(answer.session->filesDict1AfterSync()->keys(), texts({"/ROOT__DIR/dcim/new.jpg"}));
     EXPECT_EQ(answer.session->filesDict2AfterSync()->size(), 2);
 }
 
@@ -232,7 +242,7 @@ TEST_F(SyncLastRecordTest, ARecordThatCannotBeReadBackIsPassedOverForTheOneBefor
     EXPECT_FALSE(answer.error);
     EXPECT_EQ(answer.path, readable);
     ASSERT_TRUE(answer.session);
-    EXPECT_EQ(answer.session->filesDict1AfterSync()->keys(), QStringList{"/ROOT__DIR/dcim/kept.jpg"});
+    EXPECT_EQ(answer.session->filesDict1AfterSync()->keys(), texts({"/ROOT__DIR/dcim/kept.jpg"}));
 }
 
 TEST_F(SyncLastRecordTest, AFolderWithNothingReadableMeansNoRecordAndNoError)
@@ -251,7 +261,7 @@ TEST_F(SyncLastRecordTest, TheProcessKeepsTheRecordAndItsPathAndNeverFails)
     const QString path = writeRecord(item, at(700), at(760), {file(QStringLiteral("/ROOT__DIR/DCIM/a.jpg"))});
     auto process = std::make_shared<ZVSyncGetLastSessionProcess>();
     process->setItem(item);
-    const Run run = runProcess(process);
+    const ChainRun run = runProcess(process);
     EXPECT_EQ(run.completions, 1);
     EXPECT_FALSE(process->resultError());
     EXPECT_EQ(process->resultLastSessionDBLocalAbsPath(), path);
@@ -268,7 +278,7 @@ TEST(SyncDisableRealTimeTest, RealTimeIsOffForTheItemAfterwards)
     ZVSynchManager::sharedManager()->updateCachedRealTimeSyncWithItemEnable(item, true);
     auto process = std::make_shared<ZVSyncDisableRealTimeSyncProcess>();
     process->setItem(item);
-    const Run run = runProcess(process);
+    const ChainRun run = runProcess(process);
     EXPECT_EQ(run.completions, 1);
     EXPECT_FALSE(process->resultError());
     EXPECT_FALSE(photoItem()->isRealTimeSync());
@@ -293,7 +303,8 @@ protected:
 
 TEST_F(SyncLocalFilesTest, TheLibrarysPhotosAreListedWithTheirHashesWithoutFoldersOrAlbumMarks)
 {
-    const ZVSyncFilePtr first = putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_1.JPG"), jpegBytes(Qt::red));
+    const ZVSyncFilePtr first =
+        putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_1.JPG"), jpegBytes(Qt::red));
     ASSERT_TRUE(first);
     ASSERT_TRUE(putPhoto(library, QStringLiteral("/SDCARD__DIR/Trip/b.jpg"), jpegBytes(Qt::blue)));
     const QString markPath =
@@ -306,13 +317,13 @@ TEST_F(SyncLocalFilesTest, TheLibrarysPhotosAreListedWithTheirHashesWithoutFolde
     QDir().mkpath(library->fileTypeLocalDirPathWithWithFileType(1) + QStringLiteral("/ROOT__DIR/EmptyAlbum"));
 
     auto process = listing(library);
-    const Run run = runProcess(process);
+    const ChainRun run = runProcess(process);
     EXPECT_EQ(run.completions, 1);
     EXPECT_TRUE(run.completionOnMainThread);
     EXPECT_FALSE(process->resultError());
     ASSERT_TRUE(process->resultLocalFilesDict());
     const ZVSyncFileMap files = *process->resultLocalFilesDict();
-    EXPECT_EQ(files.keys(), (QStringList{"/ROOT__DIR/dcim/camera/img_1.jpg", "/SDCARD__DIR/trip/b.jpg"}));
+    EXPECT_EQ(files.keys(), (texts({"/ROOT__DIR/dcim/camera/img_1.jpg", "/SDCARD__DIR/trip/b.jpg"})));
     EXPECT_EQ(files.value(QStringLiteral("/ROOT__DIR/dcim/camera/img_1.jpg"))->checksum(), first->checksum());
     EXPECT_FALSE(first->checksum().isEmpty());
 }
@@ -326,15 +337,17 @@ TEST_F(SyncLocalFilesTest, StarsAndRotationsAreAttachedOnlyWhenMetadataTakesPart
     session->setNeedSyncMetaData(false);
     auto without = listing(library);
     runProcess(without);
-    ASSERT_TRUE(without->resultLocalFilesDict());
-    for (const ZVSyncFilePtr &f : *without->resultLocalFilesDict())
+    const std::optional<ZVSyncFileMap> listed = without->resultLocalFilesDict();
+    ASSERT_TRUE(listed);
+    for (const ZVSyncFilePtr &f : *listed)
         EXPECT_EQ(f->metaData(), nullptr) << f->uniPath().toStdString();
 
     session->setNeedSyncMetaData(true);
     auto with = listing(library);
     runProcess(with);
     ASSERT_TRUE(with->resultLocalFilesDict());
-    const ZVSyncFilePtr starred = with->resultLocalFilesDict()->value(QStringLiteral("/ROOT__DIR/dcim/camera/star.jpg"));
+    const ZVSyncFilePtr starred =
+        with->resultLocalFilesDict()->value(QStringLiteral("/ROOT__DIR/dcim/camera/star.jpg"));
     ASSERT_TRUE(starred && starred->metaData());
     EXPECT_EQ(starred->metaData()->starred(), 1);
     EXPECT_EQ(starred->metaData()->rotation(), 90u);
@@ -354,11 +367,11 @@ TEST_F(SyncLocalFilesTest, AnyOtherDeviceIsRefusedWithTheLocalFilesError)
 {
     ASSERT_TRUE(putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"), jpegBytes(Qt::red)));
     ZVSyncDevice impostor(QStringLiteral("Mac"));
-    for (ZVSyncDevice *device : {static_cast<ZVSyncDevice *>(&impostor),
-                                 static_cast<ZVSyncDevice *>(ZVSyncPhoneDevice::sharedInstance()),
-                                 static_cast<ZVSyncDevice *>(nullptr)}) {
+    for (ZVSyncDevice *device :
+         {static_cast<ZVSyncDevice *>(&impostor), static_cast<ZVSyncDevice *>(ZVSyncPhoneDevice::sharedInstance()),
+          static_cast<ZVSyncDevice *>(nullptr)}) {
         auto process = listing(device);
-        const Run run = runProcess(process);
+        const ChainRun run = runProcess(process);
         EXPECT_EQ(process->resultError().code(), -1120);
         EXPECT_EQ(process->resultError().domain(), ZVSyncErrorDomain);
         EXPECT_FALSE(process->resultLocalFilesDict().has_value());
@@ -411,12 +424,12 @@ TEST_F(SyncRemoteFilesTest, ThePhonesPhotosAreListedByNormalisedUniPathAndAFirst
     bound.phone().writeFile(QStringLiteral("DCIM/Camera/IMG_7.JPG"), jpegBytes(Qt::red));
     bound.phone().writeFile(QStringLiteral("Pictures/Trip/b.jpg"), jpegBytes(Qt::blue));
     auto process = listing(nullptr);
-    const Run run = runProcess(process);
+    const ChainRun run = runProcess(process);
     EXPECT_EQ(run.completions, 1);
     ASSERT_FALSE(process->resultError()) << process->resultError().description().toStdString();
     ASSERT_TRUE(process->resultRemoteFilesDict());
     EXPECT_EQ(process->resultRemoteFilesDict()->keys(),
-              (QStringList{"/ROOT__DIR/dcim/camera/img_7.jpg", "/ROOT__DIR/pictures/trip/b.jpg"}));
+              (texts({"/ROOT__DIR/dcim/camera/img_7.jpg", "/ROOT__DIR/pictures/trip/b.jpg"})));
     EXPECT_TRUE(process->resultIsFirst());
     EXPECT_EQ(lastFileCountSeenBy(bound.phone()), 0) << "no record: an empty list of last files";
 }
@@ -500,8 +513,8 @@ private:
 TEST_F(SyncRemoteFilesTest, APhoneThatFailsEveryTimeIsAskedFourTimesAndTurnsRealTimeOff)
 {
     testsupport::TempDir dir;
-    const QString folder =
-        testsupport::SimulatedPhone::createFolder(dir.path(), QStringLiteral("phone"), testsupport::SimulatedPhoneOptions());
+    const QString folder = testsupport::SimulatedPhone::createFolder(dir.path(), QStringLiteral("phone"),
+                                                                     testsupport::SimulatedPhoneOptions());
     auto transport = std::make_shared<FailingListingPhone>(folder);
     ZVGenericDevicePtr device(new ZVUSBDevice(1));
     device->setSerialNumber(testsupport::SimulatedPhoneOptions().serialNumber);
@@ -518,7 +531,7 @@ TEST_F(SyncRemoteFilesTest, APhoneThatFailsEveryTimeIsAskedFourTimesAndTurnsReal
     auto process = listing(nullptr);
     process->setRetryCountIfHasError(3);
     process->setRetryIntervalIfHasError(60);
-    const Run run = runProcess(process, 30000);
+    const ChainRun run = runProcess(process, 30000);
     EXPECT_EQ(run.completions, 1);
     EXPECT_EQ(run.ends, 1);
 

@@ -16,6 +16,15 @@
 
 namespace {
 
+// A list of texts from plain literals.
+inline QStringList texts(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
+
 // What the chain around the processes saw, in order.
 struct Journal
 {
@@ -74,8 +83,8 @@ std::shared_ptr<ScriptedProcess> process(const QString &name, int failures, Jour
 {
     auto made = std::make_shared<ScriptedProcess>(name, failures, background);
     made->setCompletion([&journal, name](ZVSyncProcess *done) {
-        journal.note(QStringLiteral("%1:%2").arg(name, done->resultError() ? QStringLiteral("failed")
-                                                                          : QStringLiteral("ok")));
+        journal.note(
+            QStringLiteral("%1:%2").arg(name, done->resultError() ? QStringLiteral("failed") : QStringLiteral("ok")));
     });
     return made;
 }
@@ -128,7 +137,7 @@ TEST(SyncProcessChainTest, AChainRunsEachProcessOnceInOrderAndEndsOnceAfterTheLa
     auto c = process(QStringLiteral("c"), 0, journal);
     ASSERT_TRUE(runChain({a, b, c}, journal));
     ASSERT_TRUE(testsupport::runQueuedEvents());
-    EXPECT_EQ(journal.events, (QStringList{"a:ok", "b:ok", "c:ok", "end"}));
+    EXPECT_EQ(journal.events, (texts({"a:ok", "b:ok", "c:ok", "end"})));
     EXPECT_EQ(journal.ends, 1);
     EXPECT_FALSE(journal.offMainThread) << "completions and the end block run on the main thread";
     EXPECT_EQ(a->attempts + b->attempts + c->attempts, 3);
@@ -146,7 +155,7 @@ TEST(SyncProcessChainTest, TheHandOffNeverRunsTheCompletionWithinTheStartingCall
     returned = true;
     EXPECT_TRUE(journal.events.isEmpty());
     ASSERT_TRUE(testsupport::waitFor([&] { return journal.ends == 1; }));
-    EXPECT_EQ(journal.events, QStringList{"only:ok"});
+    EXPECT_EQ(journal.events, texts({"only:ok"}));
 }
 
 // Retries: a process with N retries that fails k times.
@@ -160,7 +169,8 @@ struct RetryCase
 };
 
 class SyncProcessRetryTest : public ::testing::TestWithParam<RetryCase>
-{};
+{
+};
 
 TEST_P(SyncProcessRetryTest, AttemptsStopAtTheFirstSuccessOrWhenTheRetriesAreUsedUp)
 {
@@ -176,8 +186,8 @@ TEST_P(SyncProcessRetryTest, AttemptsStopAtTheFirstSuccessOrWhenTheRetriesAreUse
     EXPECT_EQ(retried->attempts, c.expectedAttempts);
     const QString outcome = c.expectedFailure ? QStringLiteral("retried:failed") : QStringLiteral("retried:ok");
     EXPECT_EQ(journal.events.count(outcome), 1) << "the completion runs once, with the last attempt's result";
-    EXPECT_EQ(journal.events.count(QStringLiteral("retried:failed")) + journal.events.count(QStringLiteral("retried:ok")),
-              1);
+    EXPECT_EQ(
+        journal.events.count(QStringLiteral("retried:failed")) + journal.events.count(QStringLiteral("retried:ok")), 1);
     EXPECT_EQ(journal.events.contains(QStringLiteral("after:ok")), !c.expectedFailure)
         << "a blocking failure ends the chain";
     EXPECT_EQ(journal.ends, 1);
@@ -185,8 +195,7 @@ TEST_P(SyncProcessRetryTest, AttemptsStopAtTheFirstSuccessOrWhenTheRetriesAreUse
     for (int i = 1; i < retried->attemptTimes.size(); ++i)
         EXPECT_GE(retried->attemptTimes.at(i) - retried->attemptTimes.at(i - 1), 25)
             << "attempt " << i << " came without the delay";
-    EXPECT_EQ(retried->retryCountIfHasError(), c.retries - (c.expectedAttempts - 1))
-        << "each retry uses one";
+    EXPECT_EQ(retried->retryCountIfHasError(), c.retries - (c.expectedAttempts - 1)) << "each retry uses one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SyncProcessRetryTest,
@@ -205,7 +214,7 @@ TEST(SyncProcessChainTest, ARetryWithoutADelayRunsAgainAtOnce)
     retried->setRetryIntervalIfHasError(0);
     ASSERT_TRUE(runChain({retried}, journal));
     EXPECT_EQ(retried->attempts, 3);
-    EXPECT_EQ(journal.events, (QStringList{"retried:failed", "end"}));
+    EXPECT_EQ(journal.events, (texts({"retried:failed", "end"})));
 }
 
 TEST(SyncProcessChainTest, ANonBlockingFailureIsReportedAndTheChainGoesOn)
@@ -215,7 +224,7 @@ TEST(SyncProcessChainTest, ANonBlockingFailureIsReportedAndTheChainGoesOn)
     first->setBlockedIfHasError(false);
     auto second = process(QStringLiteral("second"), 0, journal);
     ASSERT_TRUE(runChain({first, second}, journal));
-    EXPECT_EQ(journal.events, (QStringList{"first:failed", "second:ok", "end"}));
+    EXPECT_EQ(journal.events, (texts({"first:failed", "second:ok", "end"})));
 }
 
 TEST(SyncProcessChainTest, ABlockingFailureEndsTheChainAndNoLaterProcessStarts)
@@ -226,7 +235,7 @@ TEST(SyncProcessChainTest, ABlockingFailureEndsTheChainAndNoLaterProcessStarts)
     auto never = process(QStringLiteral("never"), 0, journal);
     ASSERT_TRUE(runChain({first, failing, never}, journal));
     ASSERT_TRUE(testsupport::runQueuedEvents());
-    EXPECT_EQ(journal.events, (QStringList{"first:ok", "failing:failed", "end"}));
+    EXPECT_EQ(journal.events, (texts({"first:ok", "failing:failed", "end"})));
     EXPECT_EQ(never->attempts, 0);
     EXPECT_EQ(journal.ends, 1);
 }
@@ -237,7 +246,7 @@ TEST(SyncProcessChainTest, AProcessWithoutACompletionStillHandsOn)
     auto silent = std::make_shared<ScriptedProcess>(QStringLiteral("silent"), 0);
     auto last = process(QStringLiteral("last"), 0, journal);
     ASSERT_TRUE(runChain({silent, last}, journal));
-    EXPECT_EQ(journal.events, (QStringList{"last:ok", "end"}));
+    EXPECT_EQ(journal.events, (texts({"last:ok", "end"})));
     EXPECT_EQ(silent->attempts, 1);
 }
 
@@ -249,7 +258,7 @@ TEST(SyncProcessChainTest, AChainWithoutAnEndBlockRunsToItsLastProcess)
     ZVSyncProcess::linkWithProcesses({a, b});
     a->execOperationWithEnd(nullptr);
     ASSERT_TRUE(testsupport::waitFor([&] { return journal.events.size() == 2; }));
-    EXPECT_EQ(journal.events, (QStringList{"a:ok", "b:ok"}));
+    EXPECT_EQ(journal.events, (texts({"a:ok", "b:ok"})));
 }
 
 TEST(SyncProcessChainTest, TheFirstProcessKeepsTheChainAliveUntilItEnds)
@@ -266,7 +275,7 @@ TEST(SyncProcessChainTest, TheFirstProcessKeepsTheChainAliveUntilItEnds)
         a->execOperationWithEnd([&journal] { ++journal.ends; });
     } // the builder lets go of the list at once
     ASSERT_TRUE(testsupport::waitFor([&] { return journal.ends == 1; }));
-    EXPECT_EQ(journal.events, (QStringList{"a:ok", "b:ok"}));
+    EXPECT_EQ(journal.events, (texts({"a:ok", "b:ok"})));
     ASSERT_TRUE(testsupport::runQueuedEvents());
     EXPECT_TRUE(watched.expired()) << "nothing holds a chain once it has ended";
 }

@@ -490,7 +490,7 @@ TEST_F(SynchManagerTest, APhoneLeavingWhileItsPairSyncsDropsAllStateTellsTheUser
     // caller hears that its phone is gone, and the run itself ends.
     ASSERT_TRUE(waitFor([&] { return run->calls == 1 && waiting->calls == 1; }, RunTimeout));
     ASSERT_EQ(prompter.askedAlerts().size(), 1);
-    EXPECT_TRUE(prompter.askedAlerts().first().title.startsWith(QStringLiteral("Because of the connection interrupt")));
+    EXPECT_TRUE(prompter.askedAlerts().first().title.startsWith(QStringLiteral("The connection was interrupted")));
     ASSERT_GE(completes.count(), 1);
     EXPECT_EQ(completes.objects.first(), manager);
     EXPECT_EQ(completes.userInfos.first().value(ZVSyncSyncItemUserInfoKey).value<ZVSyncItemPtr>(), running);
@@ -498,6 +498,34 @@ TEST_F(SynchManagerTest, APhoneLeavingWhileItsPairSyncsDropsAllStateTellsTheUser
     EXPECT_FALSE(waiting->session);
     EXPECT_EQ(run->error.code(), -1000);
     EXPECT_FALSE(manager->isRealTimeSyncWithItem(photoItem()));
+}
+
+TEST_F(SynchManagerTest, AStartScheduledBeforeThePhoneLeftTellsItsCallerThatThePhoneIsGone)
+{
+    SimulatedPhone phone;
+    bind(phone);
+    ZVSynchManager::waitingStartDelayMilliseconds() = 500;
+    auto second = std::make_shared<Heard>();
+    int firstCalls = 0;
+    // The phone leaves as soon as the first caller hears back, while the
+    // waiting start is scheduled but not yet started.
+    manager->startSyncWithItemRealTimeEnableCompletion(
+        photoItem(), false, [&](const ZVSyncSessionPtr &, const platform::Error &) {
+            ++firstCalls;
+            platform::NotificationCenter::defaultCenter().post(ZVDeviceWillLeftNotification, phone.device().data());
+        });
+    ASSERT_TRUE(manager->isSyncIngForItem(photoItem()));
+    manager->startSyncWithItemRealTimeEnableCompletion(photoItem(), true,
+                                                       [second](const ZVSyncSessionPtr &s, const platform::Error &e) {
+                                                           ++second->calls;
+                                                           second->session = s;
+                                                           second->error = e;
+                                                       });
+
+    ASSERT_TRUE(waitFor([&] { return second->calls == 1; }, RunTimeout));
+    EXPECT_EQ(firstCalls, 1);
+    EXPECT_FALSE(second->session);
+    EXPECT_EQ(second->error.code(), -1020);
 }
 
 TEST_F(SynchManagerTest, LeaveNoticesThatNameNoBoundPhoneChangeNothingWhileAPhoneIsBound)
