@@ -121,9 +121,9 @@ public:
             keys.append(uid(string(it.key())));
             values.append(uid(file(it.value())));
         }
-        const qint64 cls = classIndex(QStringLiteral("NSMutableDictionary"),
-                                      {QStringLiteral("NSMutableDictionary"), QStringLiteral("NSDictionary"),
-                                       QStringLiteral("NSObject")});
+        const qint64 cls = classIndex(
+            QStringLiteral("NSMutableDictionary"),
+            {QStringLiteral("NSMutableDictionary"), QStringLiteral("NSDictionary"), QStringLiteral("NSObject")});
         set(index, QVariantMap{{KeysKey, keys}, {ValuesKey, values}, {ClassKey, uid(cls)}});
         return index;
     }
@@ -229,17 +229,15 @@ QByteArray ZVSyncSession::archivedData() const
 {
     Archiver archiver;
     const qint64 root = archiver.reserve();
-    const qint64 cls = archiver.classIndex(QStringLiteral("ZVSyncSession"),
-                                           {QStringLiteral("ZVSyncSession"), QStringLiteral("ZVBaseModel"),
-                                            QStringLiteral("NSObject")});
+    const qint64 cls = archiver.classIndex(
+        QStringLiteral("ZVSyncSession"),
+        {QStringLiteral("ZVSyncSession"), QStringLiteral("ZVBaseModel"), QStringLiteral("NSObject")});
     const ZVSyncFileMap none;
     QVariantMap object;
     object.insert(StartTimeKey, uid(archiver.date(m_startTime)));
     object.insert(EndTimeKey, uid(archiver.date(m_endTime)));
-    object.insert(FilesDict1Key,
-                  uid(archiver.dictionary(m_filesDict1AfterSync ? *m_filesDict1AfterSync : none)));
-    object.insert(FilesDict2Key,
-                  uid(archiver.dictionary(m_filesDict2AfterSync ? *m_filesDict2AfterSync : none)));
+    object.insert(FilesDict1Key, uid(archiver.dictionary(m_filesDict1AfterSync ? *m_filesDict1AfterSync : none)));
+    object.insert(FilesDict2Key, uid(archiver.dictionary(m_filesDict2AfterSync ? *m_filesDict2AfterSync : none)));
     object.insert(ClassKey, uid(cls));
     archiver.set(root, object);
     return platform::PropertyList::toData(archiver.archive(root), platform::PropertyList::Format::Binary);

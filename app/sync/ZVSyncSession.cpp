@@ -542,9 +542,9 @@ void ZVSyncSession::stepGroupDidDelFileWithStepPathFile(ZVSyncStepGroup *, const
                                                         const QString &path, const ZVSyncFilePtr &file)
 {
     if (step && step->effectedDeviceUUID() == ZVSyncMacDevice::sharedInstance()->deviceUUID())
-        postOnMainThread(ZVSyncDeviceFileChangedNotification,
-                         fileChangedUserInfo(ZVSyncDeviceFileChangedDelFilesUserInfoKey,
-                                             QVariant::fromValue(ZVSyncFileList{file})));
+        postOnMainThread(
+            ZVSyncDeviceFileChangedNotification,
+            fileChangedUserInfo(ZVSyncDeviceFileChangedDelFilesUserInfoKey, QVariant::fromValue(ZVSyncFileList{file})));
     if (stepChangesDevice1(step))
         filesDict1AfterSync()->remove(path);
     else
@@ -555,9 +555,9 @@ void ZVSyncSession::stepGroupDidAddFileWithStepFile(ZVSyncStepGroup *, const ZVS
                                                     const ZVSyncFilePtr &file)
 {
     if (step && step->effectedDeviceUUID() == ZVSyncMacDevice::sharedInstance()->deviceUUID())
-        postOnMainThread(ZVSyncDeviceFileChangedNotification,
-                         fileChangedUserInfo(ZVSyncDeviceFileChangedAddFilesUserInfoKey,
-                                             QVariant::fromValue(ZVSyncFileList{file})));
+        postOnMainThread(
+            ZVSyncDeviceFileChangedNotification,
+            fileChangedUserInfo(ZVSyncDeviceFileChangedAddFilesUserInfoKey, QVariant::fromValue(ZVSyncFileList{file})));
     if (!file)
         return;
     const QString key = ZVSyncFile::lowerUniPathForUniPath(file->uniPath());

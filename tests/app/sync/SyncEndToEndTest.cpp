@@ -194,7 +194,8 @@ struct CutCase
 };
 
 class SyncCutShortTest : public SyncEndToEndTest, public ::testing::WithParamInterface<CutCase>
-{};
+{
+};
 
 TEST_P(SyncCutShortTest, TheNextRunNeitherResurrectsNorLosesAPhoto)
 {
@@ -240,14 +241,14 @@ TEST_P(SyncCutShortTest, TheNextRunNeitherResurrectsNorLosesAPhoto)
 
 INSTANTIATE_TEST_SUITE_P(
     Cuts, SyncCutShortTest,
-    ::testing::Values(
-        CutCase{"StoppedByTheUser",
-                [](SyncHarness &) {
-                    ZVSynchManager::sharedManager()->suspendSyncWithItemCompletion(SyncHarness::item(), {});
-                },
-                [](SyncHarness &) {}, ZVSyncErrorCodeStopped.toLongLong()},
-        CutCase{"PhoneUnplugged", [](SyncHarness &harness) { harness.unplugPhone(); },
-                [](SyncHarness &harness) { harness.replugPhone(); }, ZVDeviceError::PhoneGone}),
+    ::testing::Values(CutCase{"StoppedByTheUser",
+                              [](SyncHarness &) {
+                                  ZVSynchManager::sharedManager()->suspendSyncWithItemCompletion(SyncHarness::item(),
+                                                                                                 {});
+                              },
+                              [](SyncHarness &) {}, ZVSyncErrorCodeStopped.toLongLong()},
+                      CutCase{"PhoneUnplugged", [](SyncHarness &harness) { harness.unplugPhone(); },
+                              [](SyncHarness &harness) { harness.replugPhone(); }, ZVDeviceError::PhoneGone}),
     [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SyncEndToEndTest, ASingleFailingPhotoFailsAloneAndArrivesOnceItCan)
@@ -355,8 +356,7 @@ TEST_F(SyncEndToEndTest, ARecordThatCannotBeWrittenStillEndsTheRunWithItsError)
 
     const syncharness::RunOutcome run = h.runTwoWay();
     ASSERT_TRUE(run.ended);
-    EXPECT_TRUE(run.hasErrorCode(ZVSyncErrorCodeUpdateRecord.toLongLong()))
-        << testing::PrintToString(run.errorCodes());
+    EXPECT_TRUE(run.hasErrorCode(ZVSyncErrorCodeUpdateRecord.toLongLong())) << testing::PrintToString(run.errorCodes());
     EXPECT_EQ(run.completeNotifications, 1);
     EXPECT_FALSE(ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item()));
     EXPECT_FALSE(SyncHarness::inLibrary(QStringLiteral("DCIM/Camera/a.jpg")).isEmpty());
@@ -380,7 +380,8 @@ TEST_F(SyncEndToEndTest, AOneWayPushOfANewPhotoSendsItAndExtendsTheRecord)
 {
     syncFirst({QStringLiteral("DCIM/Camera/a.jpg")}, {});
     SyncHarness::putInLibrary(QStringLiteral("DCIM/Camera/pushed.jpg"), photo(70));
-    ZVSyncFilePtr changed = ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::libraryFile(QStringLiteral("DCIM/Camera/pushed.jpg")));
+    ZVSyncFilePtr changed =
+        ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::libraryFile(QStringLiteral("DCIM/Camera/pushed.jpg")));
     ASSERT_TRUE(changed);
     changed->setChangedType(ZVSyncFile::ChangedAdded);
     auto push = ZVSyncUnequalItem::itemWithDevice1Device2FileType(SyncHarness::library(),
@@ -424,8 +425,8 @@ TEST_F(SyncEndToEndTest, AProcessKilledMidRunIsFollowedByACleanRun)
     program.start(testsupport::buildDir() + QStringLiteral("/" TANDEMO_SYNC_HARNESS_PROGRAM),
                   {h.phonePath(), QString::fromLatin1(SyncHarness::Serial), QStringLiteral("2"), signalFile});
     ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(testsupport::waitFor([&] { return QFile::exists(signalFile) || program.state() == QProcess::NotRunning; },
-                                     60000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return QFile::exists(signalFile) || program.state() == QProcess::NotRunning; }, 60000));
     ASSERT_TRUE(QFile::exists(signalFile)) << program.readAllStandardOutput().toStdString();
     program.kill();
     ASSERT_TRUE(program.waitForFinished());

@@ -3,6 +3,7 @@
 // and the combined error of a finished session with the usage events it
 // logs.
 
+#include "SyncRecordTestSupport.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncSession.h"
@@ -15,16 +16,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+using namespace syncrecordtest;
 
-// A list of texts from plain literals.
-inline QStringList texts(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
+namespace {
 
 // Code → the English text shown for it.
 struct MessageCase

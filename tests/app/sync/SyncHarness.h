@@ -167,7 +167,10 @@ public:
     void unplugPhone() const { phoneFolder().setTransport(ZVPhoneFolder::TransportNone); }
     void replugPhone() const { phoneFolder().setTransport(ZVPhoneFolder::TransportUSB); }
 
-    QString phoneFile(const QString &relative) const { return phoneFolder().storagePath() + QLatin1Char('/') + relative; }
+    QString phoneFile(const QString &relative) const
+    {
+        return phoneFolder().storagePath() + QLatin1Char('/') + relative;
+    }
     void putOnPhone(const QString &relative, const QByteArray &bytes) const
     {
         const QString path = phoneFile(relative);
@@ -273,12 +276,12 @@ public:
         platform::NotificationCenter::defaultCenter().addObserver(
             &observer, ZVSyncSyncCompleteNotification, nullptr,
             [&](const platform::Notification &) { ++outcome.completeNotifications; });
-        platform::NotificationCenter::defaultCenter().addObserver(
-            &observer, ZVSyncSyncInProcessNotification, nullptr, [&](const platform::Notification &) {
-                ++groups;
-                if (duringRun)
-                    duringRun(groups);
-            });
+        platform::NotificationCenter::defaultCenter().addObserver(&observer, ZVSyncSyncInProcessNotification, nullptr,
+                                                                  [&](const platform::Notification &) {
+                                                                      ++groups;
+                                                                      if (duringRun)
+                                                                          duringRun(groups);
+                                                                  });
         ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(
             item(), realTime, [&](const ZVSyncSessionPtr &session, const platform::Error &error) {
                 outcome.session = session;
@@ -295,9 +298,9 @@ public:
     static QStringList recordFiles()
     {
         QStringList files = QDir(ZVSynchManager::trackDirPathWithItem(item())).entryList({QStringLiteral("*.db")});
-        std::sort(files.begin(), files.end(),
-                  [](const QString &a, const QString &b) { return a.section('.', 0, 0).toLongLong() <
-                                                                  b.section('.', 0, 0).toLongLong(); });
+        std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
+            return a.section('.', 0, 0).toLongLong() < b.section('.', 0, 0).toLongLong();
+        });
         return files;
     }
     static ZVSyncSessionPtr newestRecord()

@@ -13,15 +13,6 @@ using namespace syncrecordtest;
 
 namespace {
 
-// A list of texts from plain literals.
-inline QStringList texts(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
-
 // --- Item id and equality ----------------------------------------------------
 
 struct IdCase

@@ -95,8 +95,8 @@ protected:
 TEST_F(SyncSessionTest, RecordReadsBackTheFilesOfBothSidesAndTheStartTime)
 {
     const ZVSyncFilePtr a = file(QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_0001.JPG"), QStringLiteral("aaaa1111"));
-    const ZVSyncFilePtr b = file(QStringLiteral("/SDCARD__DIR/Pictures/Été à Paris.jpg"), QStringLiteral("bbbb2222"),
-                                 9876543210);
+    const ZVSyncFilePtr b =
+        file(QStringLiteral("/SDCARD__DIR/Pictures/Été à Paris.jpg"), QStringLiteral("bbbb2222"), 9876543210);
     const ZVSyncFilePtr same = file(QStringLiteral("/ROOT__DIR/DCIM/Camera/twin.jpg"), QStringLiteral("aaaa1111"));
     session->setFilesDict1AfterSync(mapOf({a, same}));
     session->setFilesDict2AfterSync(mapOf({b}));
@@ -137,8 +137,7 @@ TEST_F(SyncSessionTest, RecordIsAKeyedArchiveWithTheSessionAsRootAndExactlyItsFo
     const QVariantList objects = archive.value(QStringLiteral("$objects")).toList();
     ASSERT_FALSE(objects.isEmpty());
     EXPECT_EQ(objects.first().toString(), QStringLiteral("$null"));
-    const qint64 rootIndex =
-        archive.value(QStringLiteral("$top")).toMap().value(QStringLiteral("root")).toLongLong();
+    const qint64 rootIndex = archive.value(QStringLiteral("$top")).toMap().value(QStringLiteral("root")).toLongLong();
     ASSERT_GT(rootIndex, 0);
     ASSERT_LT(rootIndex, objects.size());
     const QVariantMap root = objects.at(rootIndex).toMap();
@@ -192,11 +191,11 @@ TEST_F(SyncSessionTest, DescriptionListsTheFilesOfBothSidesBetweenMarkers)
 {
     const ZVSyncFilePtr a = file(QStringLiteral("/ROOT__DIR/DCIM/a.jpg"), QStringLiteral("c1"));
     session->setFilesDict1AfterSync(mapOf({a}));
-    EXPECT_EQ(session->description(),
-              QStringLiteral("\nfilesDict1AfterSync ================================begin\n") + a->description() +
-                  QStringLiteral("\nfilesDict1AfterSync ================================end\n"
-                                 "filesDict2AfterSync ================================begin\n"
-                                 "filesDict2AfterSync ================================end"));
+    EXPECT_EQ(session->description(), QStringLiteral("\nfilesDict1AfterSync ================================begin\n") +
+                                          a->description() +
+                                          QStringLiteral("\nfilesDict1AfterSync ================================end\n"
+                                                         "filesDict2AfterSync ================================begin\n"
+                                                         "filesDict2AfterSync ================================end"));
 }
 
 // ---- Reports of the step groups ----
