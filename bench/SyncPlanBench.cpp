@@ -6,7 +6,8 @@
 // with their paths, identity hashes, sizes and dates; current files with
 // their metadata records), so no disk or phone is timed. Prints the seconds
 // of each plan (goal < 1 s), the groups it made, and the peak resident memory
-// of the process (VmHWM, goal < 200 MiB) with what the listings alone held.
+// of the process (VmHWM, goal < 200 MiB) with what the listings alone held
+// and what the plan's groups added.
 // ZORVIA_BENCH_PHOTOS changes the number of photos.
 #include "BenchProcess.h"
 #include "sync/ZVSyncDevice.h"
@@ -127,6 +128,7 @@ struct Figures
     double seconds = -1;
     qsizetype groups = -1;
     qint64 listingsKiB = -1;
+    qint64 planKiB = -1;
     qint64 peakKiB = -1;
 };
 
@@ -150,6 +152,7 @@ void planOnce(benchmark::State &state, bool changed, Figures &figures)
         last->setFilesDict1AfterSync(l.last1);
         last->setFilesDict2AfterSync(l.last2);
         figures.listingsKiB = benchsupport::statusFigure("VmHWM:");
+        const qint64 residentBefore = benchsupport::statusFigure("VmRSS:");
 
         auto process = std::make_shared<ZVSyncGetStepGroupDictProcess>();
         process->setLastSession(last);
@@ -160,6 +163,7 @@ void planOnce(benchmark::State &state, bool changed, Figures &figures)
         figures.seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(figures.seconds);
         figures.groups = groups.size();
+        figures.planKiB = benchsupport::statusFigure("VmRSS:") - residentBefore;
         figures.peakKiB = benchsupport::statusFigure("VmHWM:");
         state.counters["groups"] = double(groups.size());
     }
@@ -189,8 +193,8 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     for (const auto &[label, f] : {std::pair{"no changes", &g_unchanged}, std::pair{"1% changed", &g_changed}})
         std::printf("%d photos on each side, %s: plan %.3f s (goal < 1 s), %lld groups; peak resident %.1f MiB "
-                    "(goal < 200 MiB; listings and record alone %.1f MiB)\n",
+                    "(goal < 200 MiB; listings and record alone %.1f MiB, the plan's groups %.1f MiB)\n",
                     photoCount(), label, f->seconds, qlonglong(f->groups), double(f->peakKiB) / 1024.0,
-                    double(f->listingsKiB) / 1024.0);
+                    double(f->listingsKiB) / 1024.0, double(f->planKiB) / 1024.0);
     return 0;
 }

@@ -33,7 +33,8 @@ void log(const QString &message)
 // of 100,000 photos would otherwise format them all for nothing.
 bool debugLinesWanted()
 {
-    return ZVLogger::minimumLogLevel() == QStringLiteral("DEBUG");
+    // Level names are right-aligned for the log line ("      DEBUG").
+    return ZVLogger::minimumLogLevel().trimmed() == QStringLiteral("DEBUG");
 }
 
 platform::Error errorWithCode(const QString &code)

@@ -63,6 +63,21 @@ QString recordUniPath(const ZVSyncFilePtr &file, const QString &path)
     return file && !file->uniPath().isEmpty() ? file->uniPath() : path;
 }
 
+// Reads the library's file, then sends it to the phone under the record
+// (the phone's upload sends the library file at the record's place; the read
+// first makes sure there is one).
+void sendLibraryFileToPhone(const ZVSyncFilePtr &libraryFile, const ZVSyncFilePtr &phoneRecord,
+                            ZVSyncDevice::FileSuccessBlock success, ZVSyncDevice::FailureBlock failure)
+{
+    ZVSyncMacDevice::sharedInstance()->downloadFileWithFileSuccessFailure(
+        libraryFile,
+        [phoneRecord, success, failure](const QByteArray &bytes) {
+            ZVSyncPhoneDevice::sharedInstance()->uploadFileWithFileUsingDataSuccessFailure(phoneRecord, bytes, success,
+                                                                                           failure);
+        },
+        failure);
+}
+
 } // namespace
 
 ZVSyncFilePtr ZVSyncStepGroup::fileBeforeSyncInDevice1(bool device1, const QString &path)
@@ -85,6 +100,17 @@ ZVSyncDevice *ZVSyncStepGroup::chosenDeviceForMetaDataStep(const ZVSyncStepPtr &
     if (device1 && metaDataStep->effectedDeviceUUID() == device1->deviceUUID())
         return device1;
     return m_item->device2();
+}
+
+bool ZVSyncStepGroup::endIfCancelled()
+{
+    if (!m_item || !m_item->cancel())
+        return false;
+    logExec(QStringLiteral("sync cancelled before %1").arg(m_uniPath));
+    endLater([](ZVSyncStepGroup *group) {
+        group->forceEndWithError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeStopped));
+    });
+    return true;
 }
 
 void ZVSyncStepGroup::failStepsWithError(const QList<ZVSyncStepPtr> &steps, const platform::Error &error)
@@ -145,13 +171,8 @@ void ZVSyncStepGroup::execSingleStepMetaDataStepPathCompletion(const ZVSyncStepP
         endLater([fileStep](ZVSyncStepGroup *group) { group->failStepsWithError({fileStep}, unknownError()); });
         return;
     }
-    if (m_item->cancel()) {
-        logExec(QStringLiteral("sync cancelled before %1").arg(path));
-        endLater([](ZVSyncStepGroup *group) {
-            group->forceEndWithError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeStopped));
-        });
+    if (endIfCancelled())
         return;
-    }
 
     ZVSyncFilePtr targetFile;
     ZVSyncFilePtr sourceFile;
@@ -287,7 +308,6 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
                                          const ZVSyncFilePtr &targetFile, const ZVSyncFilePtr &sourceFile)
 {
     const QPointer<ZVSyncStepGroup> self(this);
-    auto *mac = ZVSyncMacDevice::sharedInstance();
     auto *phone = ZVSyncPhoneDevice::sharedInstance();
     const auto failed = [self, fileStep](const platform::Error &error) {
         if (!self)
@@ -295,64 +315,38 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
         logExec(QStringLiteral("phone-side step failed: %1").arg(error.description()));
         self->failStepsWithError({fileStep}, error);
     };
+    const auto reportDeleted = [self, fileStep, targetFile] {
+        self->notifyDelFileWithStepPathFile(fileStep, ZVSyncFile::lowerUniPathForUniPath(targetFile->uniPath()),
+                                            targetFile);
+    };
 
     switch (fileStep->type()) {
     case ZVSyncStepTypeAdd:
-        mac->downloadFileWithFileSuccessFailure(
-            sourceFile,
-            [self, phone, fileStep, metaDataStep, sourceFile, failed](const QByteArray &bytes) {
+        sendLibraryFileToPhone(
+            sourceFile, sourceFile,
+            [self, fileStep, metaDataStep, sourceFile](const ZVSyncFilePtr &file) {
                 if (!self)
                     return;
-                phone->uploadFileWithFileUsingDataSuccessFailure(
-                    sourceFile, bytes,
-                    [self, phone, fileStep, metaDataStep, sourceFile](const ZVSyncFilePtr &file) {
-                        if (!self)
-                            return;
-                        fileStep->setStatus(ZVSyncStepStatusSuccess);
-                        self->notifyAddFileWithStepFile(fileStep, file);
-                        platform::Dispatch::after(
-                            PhoneMetaDataDelayMSecs,
-                            [self, phone, metaDataStep, sourceFile] {
-                                if (!self)
-                                    return;
-                                auto record = newRecordWithUniPath(sourceFile->uniPath(), metaDataStep);
-                                setRelatedFileFields(record, sourceFile);
-                                if (metaDataStep) {
-                                    self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep),
-                                                               metaDataStep, record, false);
-                                    return;
-                                }
-                                // No metadata step: the phone gets the star and
-                                // rotation the computer holds; the photo is
-                                // there, so the group succeeds whatever the
-                                // write answers. Only a set star (1) is a star.
-                                const ZVSyncFileMetaDataPtr source = sourceFile->metaData();
-                                record->setStarred(source && source->isStarred() ? 1 : 0);
-                                record->setRotation(source ? source->rotation() : ZVSyncFileMetaData::RotationUnset);
-                                phone->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
-                                    ZVSyncFile::TypePhoto, {record}, true, [self](const platform::Error &error) {
-                                        if (error)
-                                            logExec(
-                                                QStringLiteral("phone metadata write: %1").arg(error.description()));
-                                        if (self)
-                                            self->didCompleteWithSuccess(true);
-                                    });
-                            },
-                            self);
+                fileStep->setStatus(ZVSyncStepStatusSuccess);
+                self->notifyAddFileWithStepFile(fileStep, file);
+                platform::Dispatch::after(
+                    PhoneMetaDataDelayMSecs,
+                    [self, metaDataStep, sourceFile] {
+                        if (self)
+                            self->phoneAddMetaDataTail(metaDataStep, sourceFile);
                     },
-                    failed);
+                    self);
             },
             failed);
         return;
     case ZVSyncStepTypeDel:
         phone->requireDeleteFileWithFileSuccessFailure(
             targetFile,
-            [self, fileStep, metaDataStep, targetFile] {
+            [self, fileStep, metaDataStep, targetFile, reportDeleted] {
                 if (!self)
                     return;
                 fileStep->setStatus(ZVSyncStepStatusSuccess);
-                self->notifyDelFileWithStepPathFile(fileStep, ZVSyncFile::lowerUniPathForUniPath(targetFile->uniPath()),
-                                                    targetFile);
+                reportDeleted();
                 if (!metaDataStep) {
                     self->didCompleteWithSuccess(true);
                     return;
@@ -365,35 +359,29 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
     case ZVSyncStepTypeReplace:
         phone->requireDeleteFileWithFileSuccessFailure(
             targetFile,
-            [self, mac, phone, fileStep, metaDataStep, targetFile, sourceFile, failed] {
+            [self, fileStep, metaDataStep, targetFile, sourceFile, failed, reportDeleted] {
                 if (!self)
                     return;
-                self->notifyDelFileWithStepPathFile(fileStep, ZVSyncFile::lowerUniPathForUniPath(targetFile->uniPath()),
-                                                    targetFile);
-                mac->downloadFileWithFileSuccessFailure(
-                    sourceFile,
-                    [self, phone, fileStep, metaDataStep, targetFile, sourceFile, failed](const QByteArray &bytes) {
+                reportDeleted();
+                sendLibraryFileToPhone(
+                    sourceFile, targetFile,
+                    [self, fileStep, metaDataStep, targetFile, sourceFile](const ZVSyncFilePtr &file) {
                         if (!self)
                             return;
-                        phone->uploadFileWithFileUsingDataSuccessFailure(
-                            targetFile, bytes,
-                            [self, fileStep, metaDataStep, targetFile, sourceFile](const ZVSyncFilePtr &file) {
-                                if (!self)
-                                    return;
-                                fileStep->setStatus(ZVSyncStepStatusSuccess);
-                                self->notifyAddFileWithStepFile(fileStep, file);
-                                if (!metaDataStep) {
-                                    self->didCompleteWithSuccess(true);
-                                    return;
-                                }
-                                ZVSyncFileMetaDataPtr record = metaDataStep->metaData();
-                                if (!record)
-                                    record = ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(targetFile->uniPath());
-                                setRelatedFileFields(record, sourceFile);
-                                self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep),
-                                                           metaDataStep, record, false);
-                            },
-                            failed);
+                        fileStep->setStatus(ZVSyncStepStatusSuccess);
+                        self->notifyAddFileWithStepFile(fileStep, file);
+                        if (!metaDataStep) {
+                            self->didCompleteWithSuccess(true);
+                            return;
+                        }
+                        // Record f: the step's own record carries the sent
+                        // file's identity.
+                        ZVSyncFileMetaDataPtr record = metaDataStep->metaData();
+                        if (!record)
+                            record = ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(targetFile->uniPath());
+                        setRelatedFileFields(record, sourceFile);
+                        self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
+                                                   record, false);
                     },
                     failed);
             },
@@ -404,17 +392,37 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
     }
 }
 
+void ZVSyncStepGroup::phoneAddMetaDataTail(const ZVSyncStepPtr &metaDataStep, const ZVSyncFilePtr &sourceFile)
+{
+    auto record = newRecordWithUniPath(sourceFile->uniPath(), metaDataStep);
+    setRelatedFileFields(record, sourceFile);
+    if (metaDataStep) {
+        // Record d.
+        writeMetaDataThenEnd(chosenDeviceForMetaDataStep(metaDataStep), metaDataStep, record, false);
+        return;
+    }
+    // Record e: the phone gets the star and rotation the library holds. The
+    // photo is there, so the group succeeds whatever the write answers. Only
+    // a set star (1) is a star; an unset one (-1) stars nothing.
+    const ZVSyncFileMetaDataPtr source = sourceFile->metaData();
+    record->setStarred(source && source->isStarred() ? 1 : 0);
+    record->setRotation(source ? source->rotation() : ZVSyncFileMetaData::RotationUnset);
+    const QPointer<ZVSyncStepGroup> self(this);
+    ZVSyncPhoneDevice::sharedInstance()->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
+        ZVSyncFile::TypePhoto, {record}, true, [self](const platform::Error &error) {
+            if (error)
+                logExec(QStringLiteral("phone metadata write: %1").arg(error.description()));
+            if (self)
+                self->didCompleteWithSuccess(true);
+        });
+}
+
 void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSyncStepPtr> &fileSteps,
                                                                 const ZVSyncStepPtr &metaDataStep)
 {
     logExec(QStringLiteral("exec two-sided replacement for %1").arg(m_uniPath));
-    if (m_item && m_item->cancel()) {
-        logExec(QStringLiteral("sync cancelled before %1").arg(m_uniPath));
-        endLater([](ZVSyncStepGroup *group) {
-            group->forceEndWithError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeStopped));
-        });
+    if (endIfCancelled())
         return;
-    }
     const ZVSyncStepPtr macStep = fileSteps.value(0)->isEffectLocalDevice() ? fileSteps.value(0) : fileSteps.value(1);
     const ZVSyncStepPtr phoneStep = macStep == fileSteps.value(0) ? fileSteps.value(1) : fileSteps.value(0);
     const ZVSyncFilePtr phoneFile = fileBeforeSyncInDevice1(false, m_uniPath);
@@ -519,14 +527,8 @@ void ZVSyncStepGroup::execMetaDataOnlyWithSteps(const QList<ZVSyncStepPtr> &meta
 {
     logExec(QStringLiteral("exec metadata-only group for %1").arg(m_uniPath));
     const ZVSyncStepPtr metaDataStep = metaDataSteps.value(0);
-    const bool cancelled = m_item && m_item->cancel();
-    if (cancelled) {
-        logExec(QStringLiteral("sync cancelled before %1").arg(m_uniPath));
-        endLater([](ZVSyncStepGroup *group) {
-            group->forceEndWithError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeStopped));
-        });
+    if (endIfCancelled())
         return;
-    }
     if (metaDataStep && metaDataStep->metaData() && m_item) {
         writeMetaDataThenEnd(chosenDeviceForMetaDataStep(metaDataStep), metaDataStep, metaDataStep->metaData(), true);
         return;

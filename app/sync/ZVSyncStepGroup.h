@@ -116,6 +116,9 @@ private:
     // so the caller of execOperationWithEnd never sees its end block run
     // inside that call and a chain of such groups never nests deeper.
     void endLater(std::function<void(ZVSyncStepGroup *)> ending);
+    // When the item was cancelled: ends the chain (queued, error -1060) and
+    // answers true; nothing is touched.
+    bool endIfCancelled();
     // Whether the group may still end (false once it ended, with a log line).
     bool claimEnd();
     // The end itself, once claimed.
@@ -139,6 +142,9 @@ private:
     // the second half of a replace).
     void uploadToLocalFromPhone(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep, const QString &path,
                                 const ZVSyncFilePtr &sourceFile);
+    // 0.5 s after a photo reached the phone: record d toward the chosen
+    // device, or record e to the phone.
+    void phoneAddMetaDataTail(const ZVSyncStepPtr &metaDataStep, const ZVSyncFilePtr &sourceFile);
     // After a file step on the Mac: record a, or the group's success.
     void localMetaDataTail(const ZVSyncStepPtr &metaDataStep, const QString &path);
 

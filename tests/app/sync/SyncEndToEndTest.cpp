@@ -7,7 +7,7 @@
 // are each followed by a clean run that must neither lose a photo nor bring
 // back one the user deleted.
 
-#include "sync/SyncHarness.h"
+#include "SyncHarness.h"
 
 #include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
 #include "sync/ZVSyncUnequalItem.h"
@@ -21,9 +21,13 @@ namespace {
 using syncharness::SyncHarness;
 using syncharness::uniPathOf;
 
+// A real JPEG of its own size for each n: the identity of a photo is its
+// name, its size and its first bytes, so two versions of one photo must
+// differ in size to count as changed.
 QByteArray photo(int n)
 {
-    return syncdevicetest::jpegBytes(QColor::fromHsv((n * 37) % 360, 200, 120 + (n % 5) * 25), 40 + n % 7, 30);
+    return syncdevicetest::jpegBytes(QColor::fromHsv((n * 37) % 360, 200, 160), 8 * (2 + n % 40),
+                                     8 * (2 + (n / 40) % 40));
 }
 
 class SyncEndToEndTest : public ::testing::Test
@@ -152,7 +156,7 @@ TEST_F(SyncEndToEndTest, APhotoChangedOnBothSidesKeepsBothContents)
     const QStringList phoneFiles = h.phoneFiles();
     ASSERT_EQ(phoneFiles.size(), 2);
     const QString kept = phoneFiles.filter(QStringLiteral("both_")).value(0);
-    ASSERT_FALSE(kept.isEmpty()) << phoneFiles.join(' ').toStdString();
+    ASSERT_FALSE(kept.isEmpty()) << phoneFiles.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(h.onPhone(kept), phoneVersion);
     EXPECT_EQ(SyncHarness::inLibrary(kept), phoneVersion);
 
@@ -192,6 +196,11 @@ struct CutCase
     std::function<void(SyncHarness &)> mend;
     qint64 errorCode;
 };
+
+void PrintTo(const CutCase &cutCase, std::ostream *os)
+{
+    *os << cutCase.name;
+}
 
 class SyncCutShortTest : public SyncEndToEndTest, public ::testing::WithParamInterface<CutCase>
 {
@@ -346,7 +355,7 @@ TEST_F(SyncEndToEndTest, ARecordThatCannotBeWrittenStillEndsTheRunWithItsError)
 {
     h.putOnPhone(QStringLiteral("DCIM/Camera/a.jpg"), photo(60));
     // A plain file where the item's record folder would be made.
-    const QString trackDir = ZVSynchManager::trackDirPathWithItem(SyncHarness::item());
+    const QString trackDir = QDir::cleanPath(ZVSynchManager::trackDirPathWithItem(SyncHarness::item()));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(trackDir).absolutePath()));
     QDir(trackDir).removeRecursively();
     {
@@ -431,11 +440,11 @@ TEST_F(SyncEndToEndTest, AProcessKilledMidRunIsFollowedByACleanRun)
     program.kill();
     ASSERT_TRUE(program.waitForFinished());
 
+    h.connectPhone();
     // Killed after two groups: some photos have come, no record of the run.
     EXPECT_EQ(SyncHarness::recordFiles().size(), 1);
     EXPECT_TRUE(h.onPhone(QStringLiteral("DCIM/Camera/deleted.jpg")).isEmpty());
 
-    h.connectPhone();
     const syncharness::RunOutcome next = h.runTwoWay();
     ASSERT_TRUE(next.ended);
     EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());

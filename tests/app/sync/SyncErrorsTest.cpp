@@ -3,6 +3,8 @@
 // and the combined error of a finished session with the usage events it
 // logs.
 
+#include "SyncRecordTestSupport.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncSession.h"
@@ -15,16 +17,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace {
+using namespace syncrecordtest;
 
-// A list of texts from plain literals.
-inline QStringList texts(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
+namespace {
 
 // Code → the English text shown for it.
 struct MessageCase
@@ -69,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"-1170", "The phone could not be told that the sync ended"},
         MessageCase{"-1180", "The first-sync mark could not be written"},
         MessageCase{"-1190", "The sync scope could not be written"}),
-    [](const auto &info) { return "Code" + std::string(info.param.code + 1); });
+    testsupport::CaseName());
 
 TEST(SyncErrorTextTest, ACodeOutsideTheTableAndNoCodeShowTheUnknownError)
 {

@@ -247,13 +247,21 @@ protected:
                 notices << n.userInfo;
                 noticesOnMain = noticesOnMain && platform::Dispatch::isMainThread();
             });
+        if (eventsBefore < 0)
+            eventsBefore = allDiskSpaceEventReasons().size();
         bool ended = false;
         process->execOperationWithEnd([&] { ended = true; });
         return waitFor([&] { return ended; }, 20000);
     }
 
-    // The reasons of the disk-space usage events recorded so far.
-    static QList<int> diskSpaceEventReasons()
+    // The reasons of the disk-space usage events recorded since the first run
+    // of this test.
+    QList<int> diskSpaceEventReasons() const
+    {
+        return allDiskSpaceEventReasons().mid(std::max<qsizetype>(0, eventsBefore));
+    }
+
+    static QList<int> allDiskSpaceEventReasons()
     {
         QList<int> reasons;
         FRLog::sharedReporter()->waitForEventListWrites();
@@ -273,6 +281,7 @@ protected:
     QObject observer;
     QList<QVariantMap> notices;
     bool noticesOnMain = true;
+    qsizetype eventsBefore = -1;
 };
 
 TEST_F(SyncFreeDiskCheckTest, BothSidesWithRoomGoOnAndTheEstimateIsAnnouncedOnTheMainThread)

@@ -12,7 +12,7 @@
 // The phone folder may be opened by another process too (the kill test's
 // program), so it is laid out here and reached like any found phone.
 
-#include "sync/SyncDeviceTestSupport.h"
+#include "SyncDeviceTestSupport.h"
 
 #include "platform/NotificationCenter.h"
 #include "support/SimulatedPhone.h"
@@ -299,7 +299,7 @@ public:
     {
         QStringList files = QDir(ZVSynchManager::trackDirPathWithItem(item())).entryList({QStringLiteral("*.db")});
         std::sort(files.begin(), files.end(), [](const QString &a, const QString &b) {
-            return a.section('.', 0, 0).toLongLong() < b.section('.', 0, 0).toLongLong();
+            return a.section(QLatin1Char('.'), 0, 0).toLongLong() < b.section(QLatin1Char('.'), 0, 0).toLongLong();
         });
         return files;
     }
@@ -326,7 +326,9 @@ private:
     static ZVSyncFileMetaDataPtr metaData(const QString &relative, qint64 starred, quint64 rotation)
     {
         auto record = syncdevicetest::record(uniPathOf(relative), starred, rotation);
-        record->setUpdateTime(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+        // A change the user makes after the last run: later than anything
+        // that run wrote, also on the phone, which keeps whole seconds.
+        record->setUpdateTime(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0 + 2.0);
         return record;
     }
 

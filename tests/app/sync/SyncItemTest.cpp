@@ -4,6 +4,7 @@
 // photo metadata.
 
 #include "SyncRecordTestSupport.h"
+#include "support/CaseName.h"
 #include "sync/ZVSyncUnequalItem.h"
 
 #include <QThread>
@@ -12,15 +13,6 @@
 using namespace syncrecordtest;
 
 namespace {
-
-// A list of texts from plain literals.
-inline QStringList texts(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
 
 // --- Item id and equality ----------------------------------------------------
 
@@ -57,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyncItemIdTest,
                                            IdCase{"TypeZero", "Mac", "phone-1", 0, "Mac::phone-1::Default"},
                                            IdCase{"NoPhoneBound", "Mac", "", 1, "::Photo"},
                                            IdCase{"NeitherHasAUUID", "", "", 1, "::Photo"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(SyncItemTest, ThePhotoItemOfTheLibraryAndThePhoneIsNamedByThePhonesId)
 {
@@ -257,12 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{"4", false}, VersionCase{"9.1", true}, VersionCase{"0.9", false},
                       VersionCase{"", false}, VersionCase{"-4.1.0", false}, VersionCase{"v4.1.0", false},
                       VersionCase{" 4.1.0", false}, VersionCase{"beta", false}, VersionCase{"٤.١.٠", false}),
-    [](const auto &info) {
-        std::string name = "V";
-        for (const char *c = info.param.version; *c; ++c)
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        return name + "_" + std::to_string(info.index);
-    });
+    testsupport::CaseName());
 
 TEST(SyncPhotoMetaDataTest, ThePhonesAppVersionDecidesAndNoPhoneMeansNo)
 {

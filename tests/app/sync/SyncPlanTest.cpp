@@ -16,6 +16,7 @@
 
 #include <QDateTime>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,14 @@ QString stepText(const ZVSyncStepPtr &step)
         word = QStringLiteral("?");
     }
     return QStringLiteral("%1 %2<-%3").arg(word, step->effectedDeviceUUID(), step->fetchedDeviceUUID());
+}
+
+QStringList texts(const std::vector<const char *> &list)
+{
+    QStringList result;
+    for (const char *text : list)
+        result << QString::fromLatin1(text);
+    return result;
 }
 
 QStringList stepTexts(const ZVSyncStepGroupPtr &group)
@@ -297,10 +306,11 @@ TEST(SyncPlanTableTest, AFirstSyncAddsEachSideOnlyFileToTheOtherAndDeletesNothin
     const QString toPhone = PhoneUUID + QStringLiteral("<-Mac");
     const QString toMac = QStringLiteral("Mac<-") + PhoneUUID;
     EXPECT_EQ(groups.size(), 3);
-    EXPECT_EQ(stepTexts(groups.value(QStringLiteral("/ROOT__DIR/a.jpg"))), QStringList{"add " + toPhone});
-    EXPECT_EQ(stepTexts(groups.value(QStringLiteral("/ROOT__DIR/b.jpg"))), QStringList{"add " + toMac});
+    EXPECT_EQ(stepTexts(groups.value(QStringLiteral("/ROOT__DIR/a.jpg"))),
+              QStringList{QStringLiteral("add ") + toPhone});
+    EXPECT_EQ(stepTexts(groups.value(QStringLiteral("/ROOT__DIR/b.jpg"))), QStringList{QStringLiteral("add ") + toMac});
     EXPECT_EQ(stepTexts(groups.value(QStringLiteral("/ROOT__DIR/d.jpg"))),
-              (QStringList{"replace " + toMac, "replace " + toPhone}));
+              (QStringList{QStringLiteral("replace ") + toMac, QStringLiteral("replace ") + toPhone}));
     EXPECT_FALSE(groups.contains(QStringLiteral("/ROOT__DIR/c.jpg")));
     EXPECT_EQ(f.session->filesDict1AfterSync()->keys(), QStringList{QStringLiteral("/ROOT__DIR/c.jpg")});
 }
@@ -370,7 +380,7 @@ struct MetaDataCase
     quint64 rotation2;
     double time2;
     // Expected steps as "meta <to>" with the written star and rotation.
-    QStringList expected;
+    std::vector<const char *> expected;
 };
 
 constexpr qint64 NoRecord = -100;
@@ -423,7 +433,7 @@ TEST_P(SyncPlanMetaDataTest, TheRecordsOfBothSidesGiveTheMetadataStepsOfTheRule)
             EXPECT_NE(step->metaData(), c2->metaData());
         }
     }
-    EXPECT_EQ(steps, c.expected);
+    EXPECT_EQ(steps, texts(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -466,7 +476,8 @@ TEST(SyncPlanMetaDataRuleTest, MetadataStepsFollowTheFileStepsAndAreLeftOutWhenM
         f.putCurrent(2, onPhone);
         const QString toMac = QStringLiteral("Mac<-") + PhoneUUID;
         EXPECT_EQ(stepTexts(f.plan().value(key(uniPath))),
-                  needMetaData ? QStringList({"add " + toMac, "meta " + toMac}) : QStringList({"add " + toMac}));
+                  needMetaData ? QStringList({QStringLiteral("add ") + toMac, QStringLiteral("meta ") + toMac})
+                               : QStringList({QStringLiteral("add ") + toMac}));
     }
 }
 
@@ -482,7 +493,8 @@ TEST(SyncPlanMetaDataRuleTest, AComputerDeletionStillCarriesThePhonesSetRecordTo
     onPhone->setMetaData(record(uniPath, 1, 0, 100));
     f.putCurrent(2, onPhone);
     EXPECT_EQ(stepTexts(f.plan().value(key(uniPath))),
-              (QStringList{"del " + PhoneUUID + "<-Mac", "meta Mac<-" + PhoneUUID}));
+              (QStringList{QStringLiteral("del ") + PhoneUUID + QStringLiteral("<-Mac"),
+                           QStringLiteral("meta Mac<-") + PhoneUUID}));
 }
 
 // ------------------------------------------------------------ one-way plan
@@ -493,7 +505,7 @@ struct OneWayCase
     qint64 changedType;
     // Steps toward the slave; "meta none" is the marker that removes the
     // record, "meta file" the changed file's own record.
-    QStringList expected;
+    std::vector<const char *> expected;
 };
 
 void PrintTo(const OneWayCase &c, std::ostream *os)
@@ -525,7 +537,7 @@ TEST_P(SyncPlanOneWayTest, EachChangeKindGivesItsStepsTowardTheSlave)
         const std::optional<ZVSyncStepGroupMap> groups = process->stepGroupDictForUnequalItem();
         ASSERT_TRUE(groups.has_value());
         const ZVSyncStepGroupPtr group = groups->value(changed->uniPath());
-        if (c.expected.isEmpty()) {
+        if (c.expected.empty()) {
             EXPECT_TRUE(groups->isEmpty());
             EXPECT_EQ(process->resultStepGroupsHeader(), nullptr);
             continue;
@@ -550,7 +562,7 @@ TEST_P(SyncPlanOneWayTest, EachChangeKindGivesItsStepsTowardTheSlave)
                 steps << QStringLiteral("meta file");
             }
         }
-        EXPECT_EQ(steps, c.expected);
+        EXPECT_EQ(steps, texts(c.expected));
     }
 }
 
@@ -585,7 +597,7 @@ TEST(SyncPlanOneWayRuleTest, FilesWithoutAPathAreSkippedAndTheOthersAreChainedIn
     QStringList order;
     for (ZVSyncStepGroupPtr group = process->resultStepGroupsHeader(); group; group = group->next())
         order << group->uniPath();
-    EXPECT_EQ(order, (QStringList{"/ROOT__DIR/z.jpg", "/ROOT__DIR/a.jpg", "/ROOT__DIR/m.jpg"}));
+    EXPECT_EQ(order, texts({"/ROOT__DIR/z.jpg", "/ROOT__DIR/a.jpg", "/ROOT__DIR/m.jpg"}));
 }
 
 TEST(SyncPlanOneWayRuleTest, AMasterThatIsNeitherDeviceGivesNoGroupsAndNoError)

@@ -6,6 +6,7 @@
 
 #include "SyncDeviceTestSupport.h"
 #include "SyncRecordTestSupport.h"
+#include "support/CaseName.h"
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncPreProcesses.h"
 
@@ -23,15 +24,6 @@ using namespace syncrecordtest;
 using namespace syncdevicetest;
 
 namespace {
-
-// A list of texts from plain literals.
-inline QStringList texts(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
 
 // Runs the process alone and waits for its chain to end; answers whether the
 // end came, and how often its completion and end block ran.
@@ -139,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyncAllowMetaDataTest,
                                            AllowCase{"NewerAppPhoneFirst", "10.0.1", true, true},
                                            AllowCase{"OlderApp", "4.0.9", false, false},
                                            AllowCase{"NoPhoneBound", nullptr, false, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(SyncAllowMetaDataOtherTest, AnItemWithoutAPhoneOrWithoutAnItemNeverAllows)
 {
@@ -282,6 +274,21 @@ TEST(SyncDisableRealTimeTest, RealTimeIsOffForTheItemAfterwards)
     EXPECT_EQ(run.completions, 1);
     EXPECT_FALSE(process->resultError());
     EXPECT_FALSE(photoItem()->isRealTimeSync());
+}
+
+TEST(SyncDisableRealTimeTest, APhoneThatCannotBeToldEndsTheChainWithTheClosingError)
+{
+    // Real time is on, but no phone is there to have its change monitor
+    // turned off.
+    const ZVSyncItemPtr item = photoItem();
+    ZVSynchManager::sharedManager()->updateCachedRealTimeSyncWithItemEnable(item, true);
+    auto process = std::make_shared<ZVSyncDisableRealTimeSyncProcess>();
+    process->setItem(item);
+    const ChainRun run = runProcess(process);
+    EXPECT_EQ(run.completions, 1);
+    EXPECT_EQ(process->resultError().code(), -1040);
+    EXPECT_EQ(process->resultError().domain(), ZVSyncErrorDomain);
+    EXPECT_TRUE(process->resultError().userInfo().isEmpty());
 }
 
 // --- The computer library's listing ------------------------------------------

@@ -3,6 +3,8 @@
 // end block of a chain called exactly once, and everything after the first
 // synchronous part running on the main thread.
 
+#include "SyncRecordTestSupport.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncProcess.h"
@@ -14,16 +16,9 @@
 #include <atomic>
 #include <gtest/gtest.h>
 
-namespace {
+using namespace syncrecordtest;
 
-// A list of texts from plain literals.
-inline QStringList texts(std::initializer_list<const char *> items)
-{
-    QStringList list;
-    for (const char *item : items)
-        list.append(QString::fromUtf8(item));
-    return list;
-}
+namespace {
 
 // What the chain around the processes saw, in order.
 struct Journal
@@ -204,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyncProcessRetryTest,
                                            RetryCase{"FailsEveryTimeWithThreeRetries", 3, 100, 4, true},
                                            RetryCase{"FailsWithoutRetries", 0, 100, 1, true},
                                            RetryCase{"SucceedsOnTheLastRetry", 2, 2, 3, false}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST(SyncProcessChainTest, ARetryWithoutADelayRunsAgainAtOnce)
 {

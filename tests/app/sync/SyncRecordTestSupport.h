@@ -1,7 +1,7 @@
 #pragma once
-// Helpers for the tests that read stored sync records: a record written into
-// the item's real track folder as the session stores it, and a phone bound to
-// the shared phone device with its identity read.
+// Helpers for the tests of the sync item, errors and pre-processes: a record
+// written into the item's real track folder as the session stores it, a phone
+// bound to the shared phone device with its identity read, and text lists.
 
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
@@ -17,6 +17,15 @@
 #include <gtest/gtest.h>
 
 namespace syncrecordtest {
+
+// A list of texts from plain literals.
+inline QStringList texts(std::initializer_list<const char *> items)
+{
+    QStringList list;
+    for (const char *item : items)
+        list.append(QString::fromUtf8(item));
+    return list;
+}
 
 // A session holding only what a stored record holds, with the times set.
 class RecordSession : public ZVSyncSession

@@ -178,7 +178,7 @@ TEST_F(SyncSessionTest, BytesThatAreNoSessionRecordReadAsNone)
     } cases[] = {
         {"empty", QByteArray()},
         {"not a property list", QByteArrayLiteral("this is no record")},
-        {"a property list of another kind", platform::PropertyList::toData(QVariantMap{{"a", 1}})},
+        {"a property list of another kind", platform::PropertyList::toData(QVariantMap{{QStringLiteral("a"), 1}})},
         {"an archive of another class",
          platform::PropertyList::toData(otherRoot, platform::PropertyList::Format::Binary)},
         {"a cut record", session->archivedData().left(40)},

@@ -113,6 +113,8 @@ TEST_F(SyncStepExecutionTest, AComputerSideReplaceKeepsTheOldVersionInTheBin)
     inBin->setType(1);
     EXPECT_EQ(readFile(bin->localAbsFilePathWithFile(inBin)), blue) << "the replaced photo is not lost";
     EXPECT_EQ(statuses(g), QList<qint64>{ZVSyncStepStatusSuccess});
+    // A computer-side step is under way between its two reports.
+    EXPECT_EQ(delegate->statusesAtFileReports, (QList<qint64>{ZVSyncStepStatusExecuting, ZVSyncStepStatusSuccess}));
     EXPECT_EQ(delegate->events,
               (QStringList{QStringLiteral("del Mac ") + CameraKey, QStringLiteral("add Mac ") + CameraPath,
                            QStringLiteral("complete ") + CameraKey}));
@@ -259,6 +261,8 @@ TEST_F(SyncStepExecutionTest, APhoneSideReplaceSendsTheLibraryVersionWithTheStep
               (QStringList{QStringLiteral("del phone ") + CameraKey, QStringLiteral("add phone ") + CameraPath,
                            QStringLiteral("complete ") + CameraKey}));
     EXPECT_EQ(statuses(g), (QList<qint64>{ZVSyncStepStatusSuccess, ZVSyncStepStatusSuccess}));
+    // A phone-side step keeps its first status until its outcome.
+    EXPECT_EQ(delegate->statusesAtFileReports, (QList<qint64>{ZVSyncStepStatusReady, ZVSyncStepStatusSuccess}));
     // Record f: the step's own record, with the library photo's file fields.
     const ZVSyncFileMetaDataPtr own = g->steps()[1]->metaData();
     EXPECT_EQ(own->relatedFileChecksum(), delegate->files1->value(CameraKey)->checksum());
@@ -298,6 +302,24 @@ TEST_F(SyncStepExecutionTest, AConflictKeepsBothVersionsOnBothSides)
     const ZVSyncFileMetaDataPtr written = phoneRecord(key);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->starred(), 1);
+}
+
+TEST_F(SyncStepExecutionTest, AMetadataOnlyGroupWritesTheStepRecordWhereItPoints)
+{
+    phone.phone.writeFile(CameraRelative, red);
+    const ZVSyncStepGroupPtr toThePhone = group({metaDataFor(phone.uuid(), 1, 90)});
+    const ZVSyncStepGroupPtr toTheLibrary = group({metaDataFor(MacUUID, 1, 270)});
+    ASSERT_EQ(runChain({toThePhone, toTheLibrary}), 1);
+    EXPECT_EQ(delegate->events,
+              (QStringList{QStringLiteral("metadata ") + CameraPath, QStringLiteral("complete ") + CameraKey,
+                           QStringLiteral("metadata ") + CameraPath, QStringLiteral("complete ") + CameraKey}));
+    const ZVSyncFileMetaDataPtr onThePhone = phoneRecord();
+    ASSERT_TRUE(onThePhone);
+    EXPECT_EQ(onThePhone->starred(), 1);
+    EXPECT_EQ(onThePhone->rotation(), 90u);
+    const ZVSyncFileMetaDataPtr inTheLibrary = storedRecord(library, CameraPath);
+    ASSERT_TRUE(inTheLibrary);
+    EXPECT_EQ(inTheLibrary->rotation(), 270u);
 }
 
 TEST_F(SyncStepExecutionTest, AOneWayItemFindsItsFileAmongTheChangedFiles)

@@ -48,6 +48,8 @@ public:
     QList<ZVSyncFilePtr> deleted;
     QList<ZVSyncFileMetaDataPtr> metaDatas;
     QList<platform::Error> forcedEndErrors;
+    // The status of the file step as each add or delete was reported.
+    QList<qint64> statusesAtFileReports;
     // The count of failed groups in a row as each completed group saw it.
     QList<int> failuresAtComplete;
     // Runs after a completion is recorded (a test sets cancel here).
@@ -60,12 +62,14 @@ public:
     {
         events.append(QStringLiteral("del %1 %2").arg(side(step), path));
         deleted.append(file);
+        statusesAtFileReports.append(step->status());
     }
     void stepGroupDidAddFileWithStepFile(ZVSyncStepGroup *, const ZVSyncStepPtr &step,
                                          const ZVSyncFilePtr &file) override
     {
         events.append(QStringLiteral("add %1 %2").arg(side(step), file ? file->uniPath() : QStringLiteral("(null)")));
         added.append(file);
+        statusesAtFileReports.append(step->status());
     }
     void stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *, const ZVSyncStepPtr &,
                                                     const ZVSyncFileMetaDataPtr &metaData) override
