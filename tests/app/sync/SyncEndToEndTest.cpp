@@ -9,6 +9,8 @@
 
 #include "SyncHarness.h"
 
+#include "support/CaseName.h"
+
 #include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
 #include "sync/ZVSyncUnequalItem.h"
 #include "zorviacore/ZVDeviceError.h"
@@ -266,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](SyncHarness &) {}, ZVSyncErrorCodeStopped.toLongLong()},
                       CutCase{"PhoneUnplugged", [](SyncHarness &harness) { harness.unplugPhone(); },
                               [](SyncHarness &harness) { harness.replugPhone(); }, ZVDeviceError::PhoneGone}),
-    [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(SyncEndToEndTest, ASingleFailingPhotoFailsAloneAndArrivesOnceItCan)
 {
