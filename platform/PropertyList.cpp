@@ -19,6 +19,8 @@ constexpr qint64 kReferenceDateOffset = 978307200;
 
 plist_t toNode(const QVariant &value, bool *ok)
 {
+    if (value.metaType() == QMetaType::fromType<Uid>())
+        return plist_new_uid(value.value<Uid>().value);
     const int type = value.typeId();
     switch (type) {
     case QMetaType::QVariantMap: {

@@ -2,8 +2,8 @@
 // Property lists (XML and binary) through libplist, mapped to QVariant:
 // dict <-> QVariantMap, array <-> QVariantList, string <-> QString,
 // integer <-> qint64, real <-> double, bool <-> bool, date <-> QDateTime (UTC),
-// data <-> QByteArray. Files are written through AtomicFile: a failed write
-// leaves the earlier file as it was.
+// data <-> QByteArray, Uid -> UID (read back as an integer). Files are written
+// through AtomicFile: a failed write leaves the earlier file as it was.
 
 #include "platform/Error.h"
 
@@ -18,6 +18,13 @@ namespace PropertyList {
 
 enum class Format { Xml, Binary };
 
+// A reference to another object of a keyed archive, written as a property-list
+// UID. Read back, a UID is an integer like any other.
+struct Uid
+{
+    quint64 value = 0;
+};
+
 inline const QString ErrorDomain = QStringLiteral("PropertyListErrorDomain");
 enum ErrorCode { ReadError = 256, ParseError = 3840, WriteError = 512, UnsupportedValue = 3851 };
 
@@ -31,3 +38,5 @@ bool writeFile(const QVariant &value, const QString &path, Format format = Forma
 
 } // namespace PropertyList
 } // namespace platform
+
+Q_DECLARE_METATYPE(platform::PropertyList::Uid)

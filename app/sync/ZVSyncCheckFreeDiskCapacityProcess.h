@@ -5,7 +5,13 @@
 // (-1100 computer, -1200 phone, -1210 both; -1140 when a side's free space
 // could not be read) and records one usage event per short side. When both
 // have room it posts ZVSyncDidCheckFreeDiskCapacity with the needs and the
-// total, possibly on the thread of the phone's disk-space answer.
+// total, on the main thread (the phone's disk-space answer is brought there
+// first, so observers that drive views may touch them).
+//
+// A side's need is what it receives: the files added to it or replaced on it
+// from the other side. Deletions and metadata writes count only toward the
+// total of exchanged bytes, never toward a side's need; a one-way run counts
+// against its receiving (slave) side.
 
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncProcess.h"
@@ -13,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ZVSyncDevice;
 class ZVSyncUnequalItem;
@@ -52,7 +59,16 @@ public:
     void updateTotalFreeDiskCapacityEnough();
     void trackWithError(const platform::Error &error);
 
+    // Tests only: the computer's free space in bytes instead of the file
+    // system's figure; nullopt gives the real figure back.
+    static void setMacFreeDiskCapacityOverride(std::optional<double> bytes);
+
 protected:
+    // The free space of one side in bytes, or -1140 when it cannot be read;
+    // the completion runs on the main thread.
+    static void readFreeDiskCapacity(ZVSyncDevice *device,
+                                     const std::function<void(double, const platform::Error &)> &completion);
+
     ZVSyncFileMap m_filesDict1BeforeSync;
     ZVSyncFileMap m_filesDict2BeforeSync;
     ZVSyncStepGroupMap m_stepGroupDict;

@@ -6,6 +6,10 @@
 // content are a conflict with a replace each way; nothing is deleted at a
 // first sync); the one-way plan turns a list of changed files into groups for
 // the receiving side. Synchronous; it makes no device calls and never fails.
+//
+// The two-way plan visits the paths in rising key order (the listings are
+// sorted maps) and builds a group only for a path that has work, so a run
+// with no change costs a walk over the listings and nothing more.
 
 #include "sync/ZVSyncProcess.h"
 #include "sync/ZVSyncStepGroup.h"
@@ -39,6 +43,12 @@ public:
     QSet<QString> totalFilePathSet();
 
 private:
+    // The metadata steps of one two-way path, after its file steps.
+    static void appendMetaDataSteps(QList<ZVSyncStepPtr> &steps, const ZVSyncFilePtr &c1, const ZVSyncFilePtr &c2,
+                                    const QString &uuid1, const QString &uuid2);
+    // Appends the group to the chain (after `tail`) and to the dictionary.
+    void keepGroup(ZVSyncStepGroupMap &result, ZVSyncStepGroupPtr &tail, const ZVSyncStepGroupPtr &group);
+
     std::shared_ptr<ZVSyncSession> m_lastSession;
     std::weak_ptr<ZVSyncSession> m_currentSession;
     std::shared_ptr<ZVSyncUnequalItem> m_unequalItem;

@@ -98,8 +98,10 @@ public:
 };
 
 // Whether the connected phone can sync photo metadata (star, rotation, update
-// time): its app version, cut at the first "-", compared as characters with
-// "4.1.0".
+// time): its app version, cut at the first "-", is at least "4.1.0", compared
+// as numbers component by component ("10.0" is above "9.1", "4.1" equals
+// "4.1.0"). An empty version, or one that does not start with a number, is
+// false.
 struct ZVDeviceClientSupportPhotoMetaData
 {
     static bool supportPhotoMetaData(const ZVDeviceClient *client);

@@ -53,7 +53,8 @@ private:
 
 // Reads the newest stored sync record of the item (the greatest number among
 // the "<n>.db" files of its track folder). Having no record is a success with
-// no session; an unreadable record counts as none.
+// no session; a record that is empty or cannot be read back is passed over
+// for the next-newest one.
 class ZVSyncGetLastSessionProcess : public ZVSyncPreProcess
 {
 public:
@@ -114,7 +115,10 @@ private:
 };
 
 // Lists the phone's photos, handing it the files of the last record with
-// their phone paths; a failure (-1130) also turns real-time sync off.
+// their phone paths; a failure (-1130) also turns real-time sync off, and the
+// chain goes on once that is done or the wait has passed. A device that is
+// not a side of the last record's pair fails with -1130 too: no listing is
+// never handed on as an empty phone.
 class ZVSyncGetRemoteFilesDictProcess : public ZVSyncPreProcess
 {
 public:
@@ -137,6 +141,9 @@ public:
     static int &disableRealTimeTimeoutMilliseconds();
 
 private:
+    void didFetchCurrentFiles(qint64 firstSync, const std::optional<ZVSyncFileMap> &files, const platform::Error &error,
+                              EndBlock end);
+
     ZVSyncDevice *m_device = nullptr;
     QString m_deviceRootDir;
     QString m_deviceSDCardDir;

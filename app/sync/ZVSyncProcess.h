@@ -60,6 +60,9 @@ public:
     void setCompletion(Completion completion) { m_completion = std::move(completion); }
 
 private:
+    // The work of the hand-off, on the main queue: retry, report, go on or end.
+    void handOffWithEnd(EndBlock end);
+
     ZVSyncProcessPtr m_next;
     bool m_blockedIfHasError = true;
     qint64 m_retryCountIfHasError = 0;

@@ -1,6 +1,64 @@
 #include "sync/ZVSyncSession.h"
 
 #include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
+#include "sync/ZVSyncConstants.h"
+#include "sync/ZVSyncGetStepGroupDictProcess.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSyncPreProcesses.h"
+#include "sync/ZVSyncSufProcesses.h"
+#include "sync/ZVSyncUnequalItem.h"
+#include "sync/ZVSynchManager.h"
+
+#include "Utils/ZVLogger.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+
+#include <QMutexLocker>
+
+namespace {
+
+void log(const QString &message)
+{
+    ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
+}
+
+// The item's side that is the shared computer library, or none.
+ZVSyncDevice *macDeviceOfItem(const ZVSyncItemPtr &item)
+{
+    if (!item)
+        return nullptr;
+    ZVSyncMacDevice *mac = ZVSyncMacDevice::sharedInstance();
+    if (item->device1() == mac)
+        return item->device1();
+    if (item->device2() == mac)
+        return item->device2();
+    return nullptr;
+}
+
+// The item's side reached over a connection, or none.
+ZVSyncRemoteDevice *remoteDeviceOfItem(const ZVSyncItemPtr &item)
+{
+    if (!item)
+        return nullptr;
+    if (auto *remote = qobject_cast<ZVSyncRemoteDevice *>(item->device1()))
+        return remote;
+    return qobject_cast<ZVSyncRemoteDevice *>(item->device2());
+}
+
+// Puts the previous record's entry of a key back (or leaves the key out when
+// the previous record had none).
+void restoreEntry(ZVSyncFileMap &after, const ZVSyncFileMap &previous, const QString &key)
+{
+    const auto found = previous.constFind(key);
+    if (found == previous.constEnd())
+        after.remove(key);
+    else
+        after.insert(key, found.value());
+}
+
+} // namespace
 
 ZVSyncSession::ZVSyncSession(QObject *parent) : ZVBaseModel(parent) {}
 ZVSyncSession::~ZVSyncSession() = default;
@@ -13,6 +71,424 @@ ZVSyncSessionPtr ZVSyncSession::sessionWithItem(const ZVSyncItemPtr &item)
     return session;
 }
 
+double &ZVSyncSession::remoteFilesRetryIntervalMilliseconds()
+{
+    static double interval = 2000;
+    return interval;
+}
+
+// ---- The run ----
+
+void ZVSyncSession::startSyncWithCompletion(Completion completion)
+{
+    // The run keeps its session alive until the completion has been queued;
+    // the completion itself holds it until it has run.
+    m_selfWhileRunning = shared_from_this();
+    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
+    preProcessWithCompletion([weakSelf, completion](const ZVSyncSessionPtr &) {
+        const ZVSyncSessionPtr self = weakSelf.lock();
+        if (!self)
+            return;
+        const auto finish = [weakSelf, completion](const ZVSyncSessionPtr &) {
+            if (const ZVSyncSessionPtr self = weakSelf.lock())
+                self->finishWithCompletion(completion);
+        };
+        const auto post = [weakSelf, finish](const ZVSyncSessionPtr &) {
+            if (const ZVSyncSessionPtr self = weakSelf.lock())
+                self->sufProcessWithCompletion(finish);
+        };
+        if (!self->m_preProcessErrors.isEmpty()) {
+            log(QStringLiteral("pre process has errors"));
+            post(self);
+            return;
+        }
+        self->execSyncWithCompletion(post);
+    });
+}
+
+void ZVSyncSession::finishWithCompletion(const Completion &completion)
+{
+    ZVSynchManager::sharedManager()->unMarkSyncIngForItem(m_item);
+    // The step groups and the free-disk check hold blocks of this run; they
+    // are of no use once it has ended.
+    m_checkFreeDiskCapacityProcess.reset();
+    ZVSyncSessionPtr self = std::move(m_selfWhileRunning);
+    platform::Dispatch::main([self, completion]() {
+        if (completion)
+            completion(self);
+    });
+}
+
+void ZVSyncSession::preProcessWithCompletion(Completion completion)
+{
+    log(QStringLiteral("pre process start exec"));
+    m_preProcessErrors.clear();
+    const QList<ZVSyncProcessPtr> chain = preProcessesDidLoad();
+    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
+    const auto end = [weakSelf, completion]() {
+        log(QStringLiteral("pre process end exec ===================end"));
+        if (const ZVSyncSessionPtr self = weakSelf.lock(); self && completion)
+            completion(self);
+    };
+    if (chain.isEmpty()) {
+        end();
+        return;
+    }
+    chain.first()->execOperationWithEnd(end);
+}
+
+void ZVSyncSession::execSyncWithCompletion(Completion completion)
+{
+    // Count the groups that will run: two changed files of one path make two
+    // groups of the chain but one key of the dictionary.
+    qint64 count = 0;
+    for (ZVSyncStepGroupPtr group = m_stepGroupsHeader; group; group = group->next())
+        ++count;
+    if (!m_stepGroupsHeader)
+        count = 0;
+    {
+        QMutexLocker locker(&m_progressLock);
+        m_stepGroupCount = count;
+        m_stepGroupTotal = count;
+    }
+    log(QStringLiteral("exec sync start {type=%1, item=%2, stepGroupCount=%3}")
+            .arg(itemKindName(), m_item ? m_item->description() : QString())
+            .arg(count));
+    if (count == 0) {
+        completion(shared_from_this());
+        return;
+    }
+    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
+    m_stepGroupsHeader->execOperationWithEnd([weakSelf, completion]() {
+        if (const ZVSyncSessionPtr self = weakSelf.lock())
+            completion(self);
+    });
+}
+
+void ZVSyncSession::sufProcessWithCompletion(Completion completion)
+{
+    log(QStringLiteral("suf process start exec"));
+    settleAfterDictionariesForRecord();
+    m_sufProcessErrors.clear();
+    if (!m_forcedEndError.isNull())
+        m_sufProcessErrors.append(m_forcedEndError);
+    const QList<ZVSyncProcessPtr> chain = sufProcessesDidLoad();
+    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
+    const auto end = [weakSelf, completion]() {
+        log(QStringLiteral("suf process end exec===================end"));
+        if (const ZVSyncSessionPtr self = weakSelf.lock(); self && completion)
+            completion(self);
+    };
+    if (chain.isEmpty()) {
+        end();
+        return;
+    }
+    chain.first()->execOperationWithEnd(end);
+}
+
+QString ZVSyncSession::itemKindName() const
+{
+    if (!m_item)
+        return QStringLiteral("(null)");
+    switch (m_item->kind()) {
+    case ZVSyncItem::Kind::Equal:
+        return QStringLiteral("ZVSyncEqualItem");
+    case ZVSyncItem::Kind::Unequal:
+        return QStringLiteral("ZVSyncUnequalItem");
+    case ZVSyncItem::Kind::Base:
+        break;
+    }
+    return QStringLiteral("ZVSyncItem");
+}
+
+bool ZVSyncSession::isUnequalRun() const
+{
+    return m_item && m_item->kind() == ZVSyncItem::Kind::Unequal;
+}
+
+void ZVSyncSession::settleAfterDictionariesForRecord()
+{
+    // A one-way run works on the previous record's own dictionaries and only
+    // applies what its groups did, so there is nothing to put back.
+    if (isUnequalRun())
+        return;
+    if (!m_preProcessErrors.isEmpty()) {
+        // Nothing ran: the record stays what it was. A listing that did
+        // succeed is no record of a sync.
+        if (m_previousRecordLoaded) {
+            m_filesDict1AfterSync = std::make_shared<ZVSyncFileMap>(m_previousFilesDict1);
+            m_filesDict2AfterSync = std::make_shared<ZVSyncFileMap>(m_previousFilesDict2);
+        }
+        return;
+    }
+    // A path whose group did not finish keeps what the previous record says of
+    // it, on both sides, so the next run plans it again as it was planned
+    // now: a deletion is neither undone nor forgotten.
+    const ZVSyncFileMap last1 = *m_lastSession->filesDict1AfterSync();
+    const ZVSyncFileMap last2 = *m_lastSession->filesDict2AfterSync();
+    ZVSyncFileMap &after1 = *filesDict1AfterSync();
+    ZVSyncFileMap &after2 = *filesDict2AfterSync();
+    for (auto it = m_stepGroupDict.cbegin(); it != m_stepGroupDict.cend(); ++it) {
+        if (m_finishedGroupPaths.contains(it.key()))
+            continue;
+        restoreEntry(after1, last1, it.key());
+        restoreEntry(after2, last2, it.key());
+    }
+}
+
+bool ZVSyncSession::shouldStoreRecord() const
+{
+    // An empty push changes nothing worth a record.
+    if (isUnequalRun() && !m_stepGroupsHeader)
+        return false;
+    // Without the previous record (the run failed before reading it) a record
+    // would replace it with less than it knew.
+    if (!m_preProcessErrors.isEmpty() && !m_previousRecordLoaded)
+        return false;
+    return true;
+}
+
+// ---- The chains ----
+
+QList<ZVSyncProcessPtr> ZVSyncSession::preProcessesDidLoad()
+{
+    QList<ZVSyncProcessPtr> processes;
+    if (!m_item)
+        return processes;
+    const ZVSyncItem::Kind kind = m_item->kind();
+    if (kind != ZVSyncItem::Kind::Equal && kind != ZVSyncItem::Kind::Unequal)
+        return processes;
+    processes << notifyBeginPreProcess() << checkAllowSyncMetaDataPreProcess() << getLastSessionPreProcess();
+    if (kind == ZVSyncItem::Kind::Equal)
+        processes << disableRealTimeSyncProcess() << getDevice1FilesPreProcess() << getDevice2FilesPreProcess();
+    processes << getStepGroupsPreProcess() << checkFreeDiskCapacityPreProcess();
+    ZVSyncProcess::linkWithProcesses(processes);
+    return processes;
+}
+
+QList<ZVSyncProcessPtr> ZVSyncSession::sufProcessesDidLoad()
+{
+    QList<ZVSyncProcessPtr> processes;
+    processes << updateFirstMarkProcess();
+    if (shouldStoreRecord())
+        processes << cacheTrackProcess();
+    processes << notifyOverProcess();
+    ZVSyncProcess::linkWithProcesses(processes);
+    return processes;
+}
+
+ZVSyncProcess::Completion ZVSyncSession::reportingTo(QList<platform::Error> ZVSyncSession::*errors,
+                                                     ProcessHandler onSuccess, ProcessHandler always)
+{
+    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
+    return [weakSelf, errors, onSuccess, always](ZVSyncProcess *done) {
+        const ZVSyncSessionPtr self = weakSelf.lock();
+        if (!self)
+            return;
+        if (always)
+            always(*self, done);
+        if (done->resultError()) {
+            ((*self).*errors).append(done->resultError());
+            return;
+        }
+        if (onSuccess)
+            onSuccess(*self, done);
+    };
+}
+
+std::shared_ptr<ZVSyncNotifyBeginProcess> ZVSyncSession::notifyBeginPreProcess()
+{
+    auto process = std::make_shared<ZVSyncNotifyBeginProcess>();
+    process->setItem(m_item);
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_preProcessErrors, {},
+                    [](ZVSyncSession &self, ZVSyncProcess *) { self.m_startTime = platform::Clock::now(); }));
+    return process;
+}
+
+std::shared_ptr<ZVSyncCheckAllowSyncMetaDataProcess> ZVSyncSession::checkAllowSyncMetaDataPreProcess()
+{
+    auto process = std::make_shared<ZVSyncCheckAllowSyncMetaDataProcess>();
+    process->setItem(m_item);
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_preProcessErrors, [](ZVSyncSession &self, ZVSyncProcess *done) {
+            self.m_needSyncMetaData = static_cast<ZVSyncCheckAllowSyncMetaDataProcess *>(done)->resultAllow();
+        }));
+    return process;
+}
+
+std::shared_ptr<ZVSyncGetLastSessionProcess> ZVSyncSession::getLastSessionPreProcess()
+{
+    auto process = std::make_shared<ZVSyncGetLastSessionProcess>();
+    process->setItem(m_item);
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_preProcessErrors, [](ZVSyncSession &self, ZVSyncProcess *done) {
+            self.takeLastRecord(static_cast<ZVSyncGetLastSessionProcess *>(done)->resultLastSession());
+        }));
+    return process;
+}
+
+void ZVSyncSession::takeLastRecord(const ZVSyncSessionPtr &record)
+{
+    if (record) {
+        m_lastSession->setFilesDict1AfterSync(record->filesDict1AfterSync());
+        m_lastSession->setFilesDict2AfterSync(record->filesDict2AfterSync());
+    }
+    m_lastSession->setItem(ZVSyncItem::itemWithDevice1Device2FileType(
+        ZVSyncMacDevice::sharedInstance(), ZVSyncPhoneDevice::sharedInstance(), m_item ? m_item->fileType() : 0));
+    // Copies: the run changes the record's own dictionaries (a one-way run
+    // works on them, a first sync empties them).
+    m_previousFilesDict1 = *m_lastSession->filesDict1AfterSync();
+    m_previousFilesDict2 = *m_lastSession->filesDict2AfterSync();
+    m_previousRecordLoaded = true;
+    if (isUnequalRun()) {
+        m_filesDict1BeforeSync = m_lastSession->filesDict1AfterSync();
+        m_filesDict2BeforeSync = m_lastSession->filesDict2AfterSync();
+        m_filesDict1AfterSync = m_filesDict1BeforeSync;
+        m_filesDict2AfterSync = m_filesDict2BeforeSync;
+    }
+}
+
+std::shared_ptr<ZVSyncDisableRealTimeSyncProcess> ZVSyncSession::disableRealTimeSyncProcess()
+{
+    auto process = std::make_shared<ZVSyncDisableRealTimeSyncProcess>();
+    process->setItem(m_item);
+    process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors));
+    return process;
+}
+
+void ZVSyncSession::takeListing(int side, const std::optional<ZVSyncFileMap> &listed)
+{
+    // The listing becomes the side's before list, and the after list is the
+    // same object, so the groups' reports change both.
+    ZVSyncFileMapRef &before = side == 1 ? m_filesDict1BeforeSync : m_filesDict2BeforeSync;
+    before = std::make_shared<ZVSyncFileMap>(listed.value_or(ZVSyncFileMap()));
+    if (m_checkFreeDiskCapacityProcess) {
+        if (side == 1)
+            m_checkFreeDiskCapacityProcess->setFilesDict1BeforeSync(*before);
+        else
+            m_checkFreeDiskCapacityProcess->setFilesDict2BeforeSync(*before);
+    }
+    (side == 1 ? m_filesDict1AfterSync : m_filesDict2AfterSync) = before;
+}
+
+std::shared_ptr<ZVSyncGetLocalFilesDictProcess> ZVSyncSession::getDevice1FilesPreProcess()
+{
+    auto process = std::make_shared<ZVSyncGetLocalFilesDictProcess>();
+    process->setDevice(m_item ? m_item->device1() : nullptr);
+    process->setCurrentSession(shared_from_this());
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_preProcessErrors, [](ZVSyncSession &self, ZVSyncProcess *done) {
+            self.takeListing(1, static_cast<ZVSyncGetLocalFilesDictProcess *>(done)->resultLocalFilesDict());
+        }));
+    return process;
+}
+
+std::shared_ptr<ZVSyncGetRemoteFilesDictProcess> ZVSyncSession::getDevice2FilesPreProcess()
+{
+    auto process = std::make_shared<ZVSyncGetRemoteFilesDictProcess>();
+    ZVSyncPhoneDevice *phone = ZVSyncPhoneDevice::sharedInstance();
+    process->setDevice(phone);
+    process->setLastSession(m_lastSession);
+    process->setDeviceRootDir(phone->rootDir());
+    process->setDeviceSDCardDir(phone->SDCardRootDir());
+    process->setRetryCountIfHasError(3);
+    process->setRetryIntervalIfHasError(remoteFilesRetryIntervalMilliseconds());
+    const auto logFirst = [](ZVSyncSession &, ZVSyncProcess *done) {
+        log(QStringLiteral("getDevice2FilesPreProcess =======================haha"));
+        log(QStringLiteral("isFirst %1 =======================haha")
+                .arg(int(static_cast<ZVSyncGetRemoteFilesDictProcess *>(done)->resultIsFirst())));
+    };
+    const auto take = [](ZVSyncSession &self, ZVSyncProcess *done) {
+        auto *listing = static_cast<ZVSyncGetRemoteFilesDictProcess *>(done);
+        if (listing->resultIsFirst()) {
+            // The phone starts afresh: every file on either side counts as new.
+            self.m_lastSession->filesDict1AfterSync()->clear();
+            self.m_lastSession->filesDict2AfterSync()->clear();
+        }
+        self.takeListing(2, listing->resultRemoteFilesDict());
+    };
+    process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors, take, logFirst));
+    return process;
+}
+
+std::shared_ptr<ZVSyncGetStepGroupDictProcess> ZVSyncSession::getStepGroupsPreProcess()
+{
+    auto process = std::make_shared<ZVSyncGetStepGroupDictProcess>();
+    process->setCurrentSession(shared_from_this());
+    if (isUnequalRun())
+        process->setUnequalItem(std::static_pointer_cast<ZVSyncUnequalItem>(m_item));
+    else
+        process->setLastSession(m_lastSession);
+    // A failed plan leaves no group to run.
+    const auto clear = [](ZVSyncSession &self, ZVSyncProcess *) {
+        self.m_stepGroupsHeader.reset();
+        self.m_stepGroupDict.clear();
+    };
+    const auto take = [](ZVSyncSession &self, ZVSyncProcess *done) {
+        auto *plan = static_cast<ZVSyncGetStepGroupDictProcess *>(done);
+        self.m_stepGroupDict = plan->resultStepGroupDict();
+        if (self.m_checkFreeDiskCapacityProcess)
+            self.m_checkFreeDiskCapacityProcess->setStepGroupDict(self.m_stepGroupDict);
+        self.m_stepGroupsHeader = plan->resultStepGroupsHeader();
+    };
+    process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors, take, clear));
+    return process;
+}
+
+std::shared_ptr<ZVSyncCheckFreeDiskCapacityProcess> ZVSyncSession::checkFreeDiskCapacityPreProcess()
+{
+    auto process = std::make_shared<ZVSyncCheckFreeDiskCapacityProcess>();
+    process->setDevice1(ZVSyncMacDevice::sharedInstance());
+    process->setDevice2(ZVSyncPhoneDevice::sharedInstance());
+    process->setFilesDict1BeforeSync(*filesDict1BeforeSync());
+    process->setFilesDict2BeforeSync(*filesDict2BeforeSync());
+    process->setStepGroupDict(m_stepGroupDict);
+    if (isUnequalRun())
+        process->setUnequalItem(std::static_pointer_cast<ZVSyncUnequalItem>(m_item));
+    process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors));
+    m_checkFreeDiskCapacityProcess = process;
+    return process;
+}
+
+std::shared_ptr<ZVSyncUpdateFirstMarkProcess> ZVSyncSession::updateFirstMarkProcess()
+{
+    auto process = std::make_shared<ZVSyncUpdateFirstMarkProcess>();
+    process->setItem(m_item);
+    process->setIsFirst(false);
+    process->setBlockedIfHasError(false);
+    process->setCompletion(reportingTo(&ZVSyncSession::m_sufProcessErrors));
+    return process;
+}
+
+std::shared_ptr<ZVSyncCacheTrackProcess> ZVSyncSession::cacheTrackProcess()
+{
+    auto process = std::make_shared<ZVSyncCacheTrackProcess>();
+    process->setSession(shared_from_this());
+    // A record that cannot be written must still end the run with its error
+    // and the complete notification, or the views would stay in "syncing".
+    process->setBlockedIfHasError(false);
+    process->setCompletion(reportingTo(&ZVSyncSession::m_sufProcessErrors));
+    return process;
+}
+
+std::shared_ptr<ZVSyncNotifyOverProcess> ZVSyncSession::notifyOverProcess()
+{
+    auto process = std::make_shared<ZVSyncNotifyOverProcess>();
+    process->setItem(m_item);
+    process->setSession(shared_from_this());
+    process->setRemoteDevice(remoteDeviceOfItem(m_item));
+    const bool monitorEnabled = m_realTimeEnable && m_item && !m_item->cancel();
+    process->setMonitorEnabled(monitorEnabled);
+    log(QStringLiteral("notifyOverProcess ====== %1 ").arg(int(monitorEnabled)));
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_sufProcessErrors, {},
+                    [](ZVSyncSession &self, ZVSyncProcess *) { self.m_endTime = platform::Clock::now(); }));
+    return process;
+}
+
+// ---- Step-group delegate ----
+
 std::optional<ZVSyncFileMap> ZVSyncSession::stepGroupNeedFilesDict1BeforeSync(ZVSyncStepGroup *)
 {
     return *filesDict1BeforeSync();
@@ -23,14 +499,111 @@ std::optional<ZVSyncFileMap> ZVSyncSession::stepGroupNeedFilesDict2BeforeSync(ZV
     return *filesDict2BeforeSync();
 }
 
-void ZVSyncSession::stepGroupDidDelFileWithStepPathFile(ZVSyncStepGroup *, const ZVSyncStepPtr &, const QString &,
-                                                        const ZVSyncFilePtr &)
-{}
+QVariantMap ZVSyncSession::fileChangedUserInfo(const QString &key, const QVariant &value) const
+{
+    QVariantMap userInfo;
+    if (ZVSyncDevice *mac = macDeviceOfItem(m_item))
+        userInfo.insert(ZVSyncDeviceFileChangedRelatedDeviceUserInfoKey, QVariant::fromValue<QObject *>(mac));
+    userInfo.insert(key, value);
+    return userInfo;
+}
 
-void ZVSyncSession::stepGroupDidAddFileWithStepFile(ZVSyncStepGroup *, const ZVSyncStepPtr &, const ZVSyncFilePtr &) {}
+bool ZVSyncSession::stepChangesDevice1(const ZVSyncStepPtr &step) const
+{
+    return m_item && m_item->device1() && step && m_item->device1()->deviceUUID() == step->effectedDeviceUUID();
+}
 
-void ZVSyncSession::stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *, const ZVSyncStepPtr &,
-                                                               const ZVSyncFileMetaDataPtr &)
-{}
+void ZVSyncSession::stepGroupDidDelFileWithStepPathFile(ZVSyncStepGroup *, const ZVSyncStepPtr &step,
+                                                        const QString &path, const ZVSyncFilePtr &file)
+{
+    if (step && step->effectedDeviceUUID() == ZVSyncMacDevice::sharedInstance()->deviceUUID())
+        postOnMainThread(
+            ZVSyncDeviceFileChangedNotification,
+            fileChangedUserInfo(ZVSyncDeviceFileChangedDelFilesUserInfoKey, QVariant::fromValue(ZVSyncFileList{file})));
+    if (stepChangesDevice1(step))
+        filesDict1AfterSync()->remove(path);
+    else
+        filesDict2AfterSync()->remove(path);
+}
 
-void ZVSyncSession::stepGroupDidComplete(ZVSyncStepGroup *) {}
+void ZVSyncSession::stepGroupDidAddFileWithStepFile(ZVSyncStepGroup *, const ZVSyncStepPtr &step,
+                                                    const ZVSyncFilePtr &file)
+{
+    if (step && step->effectedDeviceUUID() == ZVSyncMacDevice::sharedInstance()->deviceUUID())
+        postOnMainThread(
+            ZVSyncDeviceFileChangedNotification,
+            fileChangedUserInfo(ZVSyncDeviceFileChangedAddFilesUserInfoKey, QVariant::fromValue(ZVSyncFileList{file})));
+    if (!file)
+        return;
+    const QString key = ZVSyncFile::lowerUniPathForUniPath(file->uniPath());
+    if (stepChangesDevice1(step))
+        filesDict1AfterSync()->insert(key, file);
+    else
+        filesDict2AfterSync()->insert(key, file);
+}
+
+void ZVSyncSession::stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *, const ZVSyncStepPtr &step,
+                                                               const ZVSyncFileMetaDataPtr &metaData)
+{
+    if (step && step->effectedDeviceUUID() == ZVSyncMacDevice::sharedInstance()->deviceUUID())
+        postOnMainThread(ZVSyncDeviceFileChangedNotification,
+                         fileChangedUserInfo(ZVSyncDeviceFileChangedUpdateMetaDatasUserInfoKey,
+                                             QVariant::fromValue(QList<ZVSyncFileMetaDataPtr>{metaData})));
+}
+
+void ZVSyncSession::stepGroupDidComplete(ZVSyncStepGroup *group)
+{
+    double ratio = 1.0;
+    {
+        QMutexLocker locker(&m_progressLock);
+        log(QStringLiteral("step group did complete {stepGroupCount=%1}").arg(m_stepGroupCount));
+        if (group && !group->isFailure())
+            m_finishedGroupPaths.insert(group->uniPath());
+        if (m_stepGroupCount > 0)
+            --m_stepGroupCount;
+        // The groups of the chain, not the keys of the dictionary, are what
+        // completes; the ratio stays within 0 to 1 whatever the counts.
+        const qint64 total = qMax<qint64>(m_stepGroupTotal, qint64(m_stepGroupDict.size()));
+        if (total > 0)
+            ratio = qBound(0.0, double(total - m_stepGroupCount) / double(total), 1.0);
+        if (m_stepGroupCount == 0)
+            log(QStringLiteral("all step groups have run"));
+    }
+    postOnMainThread(ZVSyncSyncInProcessNotification, {{ZVSyncSyncProcessRatioUserInfoKey, ratio}});
+}
+
+void ZVSyncSession::stepGroupDidForceEndWithError(ZVSyncStepGroup *, const platform::Error &error)
+{
+    log(QStringLiteral("step groups ended by force {error=%1}").arg(error.code()));
+    m_forcedEndError = error;
+}
+
+void ZVSyncSession::postOnMainThread(const QString &name, const QVariantMap &userInfo)
+{
+    if (platform::Dispatch::isMainThread()) {
+        platform::NotificationCenter::defaultCenter().post(name, this, userInfo);
+        return;
+    }
+    // Views follow these notifications; they are only touched on the main
+    // thread.
+    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
+    platform::Dispatch::main([weakSelf, name, userInfo]() {
+        if (const ZVSyncSessionPtr self = weakSelf.lock())
+            platform::NotificationCenter::defaultCenter().post(name, self.get(), userInfo);
+    });
+}
+
+QString ZVSyncSession::description() const
+{
+    QString text = QStringLiteral("\nfilesDict1AfterSync ================================begin\n");
+    if (m_filesDict1AfterSync)
+        for (const ZVSyncFilePtr &file : *m_filesDict1AfterSync)
+            text += (file ? file->description() : QStringLiteral("(null)")) + QLatin1Char('\n');
+    text += QStringLiteral("filesDict1AfterSync ================================end\n");
+    text += QStringLiteral("filesDict2AfterSync ================================begin\n");
+    if (m_filesDict2AfterSync)
+        for (const ZVSyncFilePtr &file : *m_filesDict2AfterSync)
+            text += (file ? file->description() : QStringLiteral("(null)")) + QLatin1Char('\n');
+    text += QStringLiteral("filesDict2AfterSync ================================end");
+    return text;
+}

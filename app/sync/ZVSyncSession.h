@@ -28,11 +28,23 @@
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
+#include <QSet>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
+class ZVSyncCacheTrackProcess;
+class ZVSyncCheckAllowSyncMetaDataProcess;
 class ZVSyncCheckFreeDiskCapacityProcess;
+class ZVSyncDisableRealTimeSyncProcess;
+class ZVSyncGetLastSessionProcess;
+class ZVSyncGetLocalFilesDictProcess;
+class ZVSyncGetRemoteFilesDictProcess;
+class ZVSyncGetStepGroupDictProcess;
+class ZVSyncNotifyBeginProcess;
+class ZVSyncNotifyOverProcess;
 class ZVSyncSession;
+class ZVSyncUpdateFirstMarkProcess;
 using ZVSyncSessionPtr = std::shared_ptr<ZVSyncSession>;
 // A file dictionary whose identity is shared (normalised uniPath → file).
 using ZVSyncFileMapRef = std::shared_ptr<ZVSyncFileMap>;
@@ -81,6 +93,9 @@ public:
     void setRealTimeEnable(bool enable) { m_realTimeEnable = enable; }
     QDateTime startTime() const { return m_startTime; }
     QDateTime endTime() const { return m_endTime; }
+    // A run sets both itself; these are for records made outside a run.
+    void setStartTime(const QDateTime &time) { m_startTime = time; }
+    void setEndTime(const QDateTime &time) { m_endTime = time; }
     QList<platform::Error> &preProcessErrors() { return m_preProcessErrors; }
     QList<platform::Error> &sufProcessErrors() { return m_sufProcessErrors; }
     const QList<platform::Error> &preProcessErrors() const { return m_preProcessErrors; }
@@ -97,6 +112,31 @@ public:
     QList<ZVSyncProcessPtr> preProcessesDidLoad();
     QList<ZVSyncProcessPtr> sufProcessesDidLoad();
 
+    // One factory per process: it makes the process, sets its inputs and
+    // sets its completion to this session's handling of its result.
+    std::shared_ptr<ZVSyncNotifyBeginProcess> notifyBeginPreProcess();
+    std::shared_ptr<ZVSyncCheckAllowSyncMetaDataProcess> checkAllowSyncMetaDataPreProcess();
+    std::shared_ptr<ZVSyncGetLastSessionProcess> getLastSessionPreProcess();
+    std::shared_ptr<ZVSyncDisableRealTimeSyncProcess> disableRealTimeSyncProcess();
+    std::shared_ptr<ZVSyncGetLocalFilesDictProcess> getDevice1FilesPreProcess();
+    std::shared_ptr<ZVSyncGetRemoteFilesDictProcess> getDevice2FilesPreProcess();
+    std::shared_ptr<ZVSyncGetStepGroupDictProcess> getStepGroupsPreProcess();
+    std::shared_ptr<ZVSyncCheckFreeDiskCapacityProcess> checkFreeDiskCapacityPreProcess();
+    std::shared_ptr<ZVSyncUpdateFirstMarkProcess> updateFirstMarkProcess();
+    std::shared_ptr<ZVSyncCacheTrackProcess> cacheTrackProcess();
+    std::shared_ptr<ZVSyncNotifyOverProcess> notifyOverProcess();
+
+    // The error with which a step group cut the run short (the phone gone,
+    // code 44), or null. It is also appended to `sufProcessErrors` when the
+    // post-process chain starts, so the complete notification and the
+    // manager's combined error carry it.
+    platform::Error forcedEndError() const { return m_forcedEndError; }
+    void setForcedEndError(const platform::Error &error) { m_forcedEndError = error; }
+
+    // The wait between the attempts of the phone listing (2 s; tests shorten
+    // it).
+    static double &remoteFilesRetryIntervalMilliseconds();
+
     // ZVSyncStepGroupDelegate: copies of the before dictionaries as they are
     // now; the reports update the after dictionaries and post
     // ZVSyncDeviceFileChangedNotification (computer side only) and progress.
@@ -109,6 +149,9 @@ public:
     void stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
                                                     const ZVSyncFileMetaDataPtr &metaData) override;
     void stepGroupDidComplete(ZVSyncStepGroup *group) override;
+    // Keeps the error (the phone gone, a stop, too many failures) as the
+    // run's forced-end error.
+    void stepGroupDidForceEndWithError(ZVSyncStepGroup *group, const platform::Error &error) override;
 
     // The stored record: a keyed archive whose root class is "ZVSyncSession"
     // with the four keys above. Reading back gives a session holding only
@@ -143,6 +186,40 @@ protected:
     QList<platform::Error> m_preProcessErrors;
     QList<platform::Error> m_sufProcessErrors;
     QMutex m_progressLock;
+    platform::Error m_forcedEndError;
+
+private:
+    using ProcessHandler = std::function<void(ZVSyncSession &self, ZVSyncProcess *process)>;
+    // The completion of a chain's process: `always` first, then its error
+    // goes to `errors`, or on success `onSuccess` takes its results.
+    ZVSyncProcess::Completion reportingTo(QList<platform::Error> ZVSyncSession::*errors, ProcessHandler onSuccess = {},
+                                          ProcessHandler always = {});
+    // A side's listing (1 the computer, 2 the phone) as its before and after
+    // list.
+    void takeListing(int side, const std::optional<ZVSyncFileMap> &listed);
+    void finishWithCompletion(const Completion &completion);
+    // What the stored record keeps for a path whose group did not finish.
+    void settleAfterDictionariesForRecord();
+    bool shouldStoreRecord() const;
+    void takeLastRecord(const ZVSyncSessionPtr &record);
+    bool isUnequalRun() const;
+    QString itemKindName() const;
+    bool stepChangesDevice1(const ZVSyncStepPtr &step) const;
+    QVariantMap fileChangedUserInfo(const QString &key, const QVariant &value) const;
+    void postOnMainThread(const QString &name, const QVariantMap &userInfo);
+
+    // Holds the session from its start until its completion is queued.
+    ZVSyncSessionPtr m_selfWhileRunning;
+    // The groups of the chain at the start of the file work.
+    qint64 m_stepGroupTotal = 0;
+
+    // The previous record's dictionaries as loaded, before anything changed
+    // them; a path this run did not finish keeps these entries.
+    ZVSyncFileMap m_previousFilesDict1;
+    ZVSyncFileMap m_previousFilesDict2;
+    bool m_previousRecordLoaded = false;
+    // Keys of the groups that ended with every step done.
+    QSet<QString> m_finishedGroupPaths;
 };
 
 Q_DECLARE_METATYPE(ZVSyncSessionPtr)

@@ -1,7 +1,23 @@
 #include "sync/ZVSyncStepGroup.h"
 
-ZVSyncStepGroup::ZVSyncStepGroup(QObject *parent) : ZVBaseModel(parent) {}
-ZVSyncStepGroup::~ZVSyncStepGroup() = default;
+#include "Utils/ZVLogger.h"
+#include "platform/Dispatch.h"
+#include "sync/ZVSyncConstants.h"
+#include "sync/ZVSynchManager.h"
+
+namespace {
+
+// Groups that failed in a row, across chains; touched on the main thread only.
+int s_failedGroupsInARow = 0;
+// The 31st failed group in a row ends the run.
+constexpr int MaxFailedGroupsInARow = 31;
+
+void logGroup(const QString &message)
+{
+    ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
+}
+
+} // namespace
 
 std::optional<ZVSyncFileMap> ZVSyncStepGroupDelegate::stepGroupNeedFilesDict1BeforeSync(ZVSyncStepGroup *)
 {
@@ -26,3 +42,182 @@ void ZVSyncStepGroupDelegate::stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncS
 {}
 
 void ZVSyncStepGroupDelegate::stepGroupDidComplete(ZVSyncStepGroup *) {}
+
+void ZVSyncStepGroupDelegate::stepGroupDidForceEndWithError(ZVSyncStepGroup *, const platform::Error &) {}
+
+ZVSyncStepGroup::ZVSyncStepGroup(QObject *parent) : ZVBaseModel(parent) {}
+ZVSyncStepGroup::~ZVSyncStepGroup() = default;
+
+int ZVSyncStepGroup::failedGroupsInARow()
+{
+    return s_failedGroupsInARow;
+}
+
+void ZVSyncStepGroup::execOperationWithEnd(EndBlock end)
+{
+    m_end = std::move(end);
+    QList<ZVSyncStepPtr> fileSteps;
+    QList<ZVSyncStepPtr> metaDataSteps;
+    for (const ZVSyncStepPtr &step : std::as_const(m_steps)) {
+        if (!step)
+            continue;
+        (step->isFileStep() ? fileSteps : metaDataSteps).append(step);
+    }
+    logGroup(QStringLiteral("step group %1: %2 file steps, %3 metadata steps")
+                 .arg(m_uniPath)
+                 .arg(fileSteps.size())
+                 .arg(metaDataSteps.size()));
+    const ZVSyncStepPtr metaDataStep = metaDataSteps.value(0);
+    if (fileSteps.size() == 1) {
+        execSingleStepMetaDataStepPathCompletion(fileSteps.first(), metaDataStep, m_uniPath, {});
+    } else if (fileSteps.size() == 2) {
+        execReplaceBothSidesWithStepsMetaDataStep(fileSteps, metaDataStep);
+    } else if (fileSteps.isEmpty()) {
+        execMetaDataOnlyWithSteps(metaDataSteps);
+    } else {
+        // A plan never builds such a group; it fails rather than leave the
+        // chain waiting, and touches no device.
+        logGroup(QStringLiteral("step group %1 has %2 file steps; not run").arg(m_uniPath).arg(fileSteps.size()));
+        endLater([fileSteps](ZVSyncStepGroup *group) {
+            for (const ZVSyncStepPtr &step : fileSteps)
+                step->setStatus(ZVSyncStepStatusFailure);
+            group->endWithFailure(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUnknown));
+        });
+    }
+}
+
+bool ZVSyncStepGroup::claimEnd()
+{
+    if (m_ended) {
+        logGroup(QStringLiteral("step group %1 ended a second time; ignored").arg(m_uniPath));
+        return false;
+    }
+    m_ended = true;
+    return true;
+}
+
+void ZVSyncStepGroup::didCompleteWithSuccess(bool success)
+{
+    if (!claimEnd())
+        return;
+    if (success) {
+        s_failedGroupsInARow = 0;
+    } else {
+        ++s_failedGroupsInARow;
+    }
+    if (s_failedGroupsInARow >= MaxFailedGroupsInARow) {
+        logGroup(QStringLiteral("%1 step groups failed in a row; the run ends").arg(s_failedGroupsInARow));
+        m_forceEndError = m_failureError;
+        finishWithForcedEnd(true);
+    } else {
+        finishWithForcedEnd(false);
+    }
+}
+
+void ZVSyncStepGroup::didCompleteWithForcedEnd(bool forcedEnd)
+{
+    if (!claimEnd())
+        return;
+    finishWithForcedEnd(forcedEnd);
+}
+
+void ZVSyncStepGroup::finishWithForcedEnd(bool forcedEnd)
+{
+    // The delegate's answer or the end block may release the chain and this
+    // group with it: what the end needs is taken first, and nothing of the
+    // group is touched after them.
+    const ZVSyncStepGroupPtr next = m_next;
+    const EndBlock end = m_end;
+    if (!forcedEnd) {
+        notifyComplete();
+        if (next) {
+            next->execOperationWithEnd(end);
+            return;
+        }
+    } else {
+        const platform::Error error =
+            m_forceEndError.isNull() ? ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUnknown) : m_forceEndError;
+        logGroup(QStringLiteral("step group %1 ends the run: %2").arg(m_uniPath, error.description()));
+        if (const auto delegate = this->delegate())
+            delegate->stepGroupDidForceEndWithError(this, error);
+    }
+    s_failedGroupsInARow = 0;
+    if (end)
+        end();
+}
+
+void ZVSyncStepGroup::endWithFailure(const platform::Error &error)
+{
+    m_failureError = error.isNull() ? ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUnknown) : error;
+    didCompleteWithSuccess(false);
+}
+
+void ZVSyncStepGroup::forceEndWithError(const platform::Error &error)
+{
+    if (m_ended)
+        return;
+    m_forceEndError = error;
+    didCompleteWithForcedEnd(true);
+}
+
+void ZVSyncStepGroup::endLater(std::function<void(ZVSyncStepGroup *)> ending)
+{
+    platform::Dispatch::main([this, ending = std::move(ending)] { ending(this); }, this);
+}
+
+void ZVSyncStepGroup::notifyDelFileWithStepPathFile(const ZVSyncStepPtr &step, const QString &path,
+                                                    const ZVSyncFilePtr &file)
+{
+    if (const auto delegate = this->delegate())
+        delegate->stepGroupDidDelFileWithStepPathFile(this, step, path, file);
+}
+
+void ZVSyncStepGroup::notifyAddFileWithStepFile(const ZVSyncStepPtr &step, const ZVSyncFilePtr &file)
+{
+    if (const auto delegate = this->delegate())
+        delegate->stepGroupDidAddFileWithStepFile(this, step, file);
+}
+
+void ZVSyncStepGroup::notifyMetaDataUpdateWithStepMetaData(const ZVSyncStepPtr &step,
+                                                           const ZVSyncFileMetaDataPtr &metaData)
+{
+    if (const auto delegate = this->delegate())
+        delegate->stepGroupDidMetaDataUpdateWithStepMetaData(this, step, metaData);
+}
+
+void ZVSyncStepGroup::notifyComplete()
+{
+    if (const auto delegate = this->delegate())
+        delegate->stepGroupDidComplete(this);
+}
+
+bool ZVSyncStepGroup::isComplete() const
+{
+    return std::none_of(m_steps.begin(), m_steps.end(), [](const ZVSyncStepPtr &step) {
+        return step && (step->status() == ZVSyncStepStatusReady || step->status() == ZVSyncStepStatusExecuting);
+    });
+}
+
+bool ZVSyncStepGroup::isSuccess() const
+{
+    return std::all_of(m_steps.begin(), m_steps.end(),
+                       [](const ZVSyncStepPtr &step) { return !step || step->status() == ZVSyncStepStatusSuccess; });
+}
+
+bool ZVSyncStepGroup::isFailure() const
+{
+    return std::any_of(m_steps.begin(), m_steps.end(),
+                       [](const ZVSyncStepPtr &step) { return step && step->status() == ZVSyncStepStatusFailure; });
+}
+
+QString ZVSyncStepGroup::description() const
+{
+    QString text = QStringLiteral("\nStepGroup===============beigin===================\n");
+    text += QStringLiteral("filePath=%1\n").arg(m_uniPath);
+    for (const ZVSyncStepPtr &step : m_steps) {
+        if (step)
+            text += step->description();
+    }
+    text += QStringLiteral("StepGroup===============end======================\n");
+    return text;
+}

@@ -13,6 +13,7 @@
 #include "sync/ZVSyncStep.h"
 
 #include "ZVBaseModel/ZVBaseModel.h"
+#include "platform/Error.h"
 
 #include <QHash>
 #include <QList>
@@ -43,6 +44,12 @@ public:
     virtual void stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
                                                             const ZVSyncFileMetaDataPtr &metaData);
     virtual void stepGroupDidComplete(ZVSyncStepGroup *group);
+    // Called once, just before the chain's end block, when a group ends the
+    // chain by force: with the phone's error when it is gone (code 44), a
+    // sync-domain error with code -1060 on cancel, or the last failure's
+    // error when too many groups failed in a row. Lets the listener end the
+    // run with that error instead of reporting a finished sync.
+    virtual void stepGroupDidForceEndWithError(ZVSyncStepGroup *group, const platform::Error &error);
 };
 
 class ZVSyncStepGroup : public ZVBaseModel
@@ -97,10 +104,57 @@ public:
     void execMetaDataOnlyWithSteps(const QList<ZVSyncStepPtr> &metaDataSteps);
 
 private:
+    // Ends the group as failed, keeping the error for a forced end by the
+    // count of failures in a row.
+    void endWithFailure(const platform::Error &error);
+    // Ends the chain by force with the error that caused it.
+    void forceEndWithError(const platform::Error &error);
+    // A device failure of the listed steps: they get status 3; the phone gone
+    // (code 44) ends the run, any other error fails the group.
+    void failStepsWithError(const QList<ZVSyncStepPtr> &steps, const platform::Error &error);
+    // Runs an end decided before any device was asked from the event loop,
+    // so the caller of execOperationWithEnd never sees its end block run
+    // inside that call and a chain of such groups never nests deeper.
+    void endLater(std::function<void(ZVSyncStepGroup *)> ending);
+    // When the item was cancelled: ends the chain (queued, error -1060) and
+    // answers true; nothing is touched.
+    bool endIfCancelled();
+    // Whether the group may still end (false once it ended, with a log line).
+    bool claimEnd();
+    // The end itself, once claimed.
+    void finishWithForcedEnd(bool forcedEnd);
+
+    // The file of the path in the dictionary of device 1 (or 2) before the
+    // sync, asked of the delegate; null when there is none.
+    ZVSyncFilePtr fileBeforeSyncInDevice1(bool device1, const QString &path);
+    // The device a metadata step writes to: the item's device 1 when the step
+    // changes it, else device 2.
+    ZVSyncDevice *chosenDeviceForMetaDataStep(const ZVSyncStepPtr &metaDataStep) const;
+    // Writes one record (file type 1, sync scene) and applies the outcome
+    // rule: step status, an optional report, the group's end.
+    void writeMetaDataThenEnd(ZVSyncDevice *device, const ZVSyncStepPtr &metaDataStep,
+                              const ZVSyncFileMetaDataPtr &record, bool report);
+    void execLocalFileStep(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep, const QString &path,
+                           const ZVSyncFilePtr &targetFile, const ZVSyncFilePtr &sourceFile);
+    void execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
+                            const ZVSyncFilePtr &targetFile, const ZVSyncFilePtr &sourceFile);
+    // Copies the source file from the phone into the Mac library (an add, or
+    // the second half of a replace).
+    void uploadToLocalFromPhone(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep, const QString &path,
+                                const ZVSyncFilePtr &sourceFile);
+    // 0.5 s after a photo reached the phone: record d toward the chosen
+    // device, or record e to the phone.
+    void phoneAddMetaDataTail(const ZVSyncStepPtr &metaDataStep, const ZVSyncFilePtr &sourceFile);
+    // After a file step on the Mac: record a, or the group's success.
+    void localMetaDataTail(const ZVSyncStepPtr &metaDataStep, const QString &path);
+
     QString m_uniPath = QStringLiteral("");
     QList<ZVSyncStepPtr> m_steps;
     std::weak_ptr<ZVSyncStepGroupDelegate> m_delegate;
     ZVSyncItemPtr m_item;
     ZVSyncStepGroupPtr m_next;
     EndBlock m_end;
+    bool m_ended = false;
+    platform::Error m_failureError;
+    platform::Error m_forceEndError;
 };

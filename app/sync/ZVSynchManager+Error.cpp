@@ -1,10 +1,78 @@
 #include "sync/ZVSynchManager.h"
 
-// Interim bodies; the error vocabulary replaces them.
+#include "sync/ZVSyncSession.h"
+
+#include "UsageStatistics/FRLog.h"
+#include "Utils/ZVLogger.h"
+#include "platform/Localization.h"
+
+#include <QHash>
+
+namespace {
+
+// Code text → message key. The three disk-space codes share one message.
+const QList<std::pair<QString, QString>> &messageKeys()
+{
+    static const QList<std::pair<QString, QString>> keys{
+        {ZVSyncErrorCodeUnknown, QStringLiteral("Unknown error")},
+        {ZVSyncErrorCodeTrackFolderMissing, QStringLiteral("The folder for the synchronous log is missing")},
+        {ZVSyncErrorCodePhoneInformation, QStringLiteral("Mobile phone information error")},
+        {ZVSyncErrorCodeRealTimeOpen, QStringLiteral("Real-time synchronous open error")},
+        {ZVSyncErrorCodeRealTimeClose, QStringLiteral("Real-time synchronous closing error")},
+        {ZVSyncErrorCodeStopped, QStringLiteral("Sync stopped")},
+        {ZVSyncErrorCodeAlreadyUnderway, QStringLiteral("Synchronization is already underway")},
+        {ZVSyncErrorCodeAutoSyncOpened, QStringLiteral("Automatic synchronization has been opened")},
+        {ZVSyncErrorCodeDevice1DiskSpace, QStringLiteral("Insufficient available space")},
+        {ZVSyncErrorCodeDevice2DiskSpace, QStringLiteral("Insufficient available space")},
+        {ZVSyncErrorCodeBothDiskSpace, QStringLiteral("Insufficient available space")},
+        {ZVSyncErrorCodeUpdateRecord, QStringLiteral("Update synchronous record error")},
+        {ZVSyncErrorCodeLocalFiles, QStringLiteral("Get local file error")},
+        {ZVSyncErrorCodeRemoteFiles,
+         QStringLiteral("To get the wrong file, please reconnect to the phone and then synchronize")},
+        {ZVSyncErrorCodeCheckDiskSpace, QStringLiteral("Check for available space errors")},
+        {ZVSyncErrorCodeItemType, QStringLiteral("Synchronous Item type error")},
+        {ZVSyncErrorCodeEndNotification, QStringLiteral("Synchronous end notification error")},
+        {ZVSyncErrorCodeFirstSync, QStringLiteral("Update the first sync identity error")},
+        {ZVSyncErrorCodeScopes, QStringLiteral("Update synchronization scope error")},
+    };
+    return keys;
+}
+
+// Looked up once, on the first request, and kept for the process.
+const QHash<QString, QString> &messageTable()
+{
+    static const QHash<QString, QString> table = [] {
+        QHash<QString, QString> messages;
+        for (const auto &[code, key] : messageKeys())
+            messages.insert(code, platform::L(key));
+        return messages;
+    }();
+    return table;
+}
+
+bool isDiskSpaceCode(qint64 code)
+{
+    return code == ZVSyncErrorCodeDevice1DiskSpace.toLongLong() ||
+           code == ZVSyncErrorCodeDevice2DiskSpace.toLongLong() || code == ZVSyncErrorCodeBothDiskSpace.toLongLong();
+}
+
+// The usage event of one pre-process error of a session that ended; the
+// free-disk check logs the disk-space ones itself.
+void logUsageEventOfPreProcessError(const platform::Error &error)
+{
+    if (isDiskSpaceCode(error.code()))
+        return;
+    const int reason = error.code() == ZVSyncErrorCodePhoneInformation.toLongLong() ? 1 : 0;
+    FRLog::sharedReporter()->logEventEventData(QStringLiteral("A120004"), {{QStringLiteral("reason"), reason}});
+}
+
+} // namespace
 
 QString ZVSynchManager::errorMessageWithCode(const QString &code)
 {
-    return code;
+    const QHash<QString, QString> &table = messageTable();
+    const QString message = table.value(code);
+    return message.isEmpty() ? table.value(ZVSyncErrorCodeUnknown) : message;
 }
 
 platform::Error ZVSynchManager::syncErrorWithCode(const QString &code)
@@ -16,10 +84,33 @@ platform::Error ZVSynchManager::syncErrorWithCode(const QString &code)
 platform::Error ZVSynchManager::syncErrorWithCodeUserInfo(const QString &code,
                                                           const std::optional<QVariantMap> &userInfo)
 {
-    return platform::Error(ZVSyncErrorDomain, code.toLongLong(), userInfo.value_or(QVariantMap()));
+    QVariantMap info = userInfo.value_or(QVariantMap());
+    if (userInfo && !info.contains(platform::Error::LocalizedDescriptionKey) && !code.isEmpty())
+        info.insert(platform::Error::LocalizedDescriptionKey, errorMessageWithCode(code));
+    return platform::Error(ZVSyncErrorDomain, code.toLongLong(), info);
 }
 
-platform::Error ZVSynchManager::totalErrorWithSessionLoggingEvents(const ZVSyncSession &, bool)
+platform::Error ZVSynchManager::totalErrorWithSessionLoggingEvents(const ZVSyncSession &session, bool logSuccessEvent)
 {
-    return {};
+    const QList<platform::Error> &preErrors = session.preProcessErrors();
+    const QList<platform::Error> &sufErrors = session.sufProcessErrors();
+    if (preErrors.isEmpty() && sufErrors.isEmpty()) {
+        if (logSuccessEvent)
+            FRLog::sharedReporter()->logEventEventData(QStringLiteral("A120003"));
+        return {};
+    }
+    // Keyed by the code in decimal text; a later error of a code replaces an
+    // earlier one, so a post-process error wins over a pre-process one.
+    QVariantMap errors;
+    for (const platform::Error &error : preErrors) {
+        ZVLogger::debug(QStringLiteral("ProcessErrors1=======%1====").arg(error.description()));
+        logUsageEventOfPreProcessError(error);
+        errors.insert(QString::number(error.code()), QVariant::fromValue(error));
+    }
+    for (const platform::Error &error : sufErrors) {
+        ZVLogger::debug(QStringLiteral("ProcessErrors2=======%1====").arg(error.description()));
+        errors.insert(QString::number(error.code()), QVariant::fromValue(error));
+    }
+    return platform::Error(ZVSyncErrorDomain, ZVSyncErrorCodeUnknown.toLongLong(),
+                           {{ZVSyncTotalErrorsUserInfoKey, errors}});
 }

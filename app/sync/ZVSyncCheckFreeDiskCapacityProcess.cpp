@@ -1,0 +1,259 @@
+#include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
+
+#include "sync/ZVSyncConstants.h"
+#include "sync/ZVSyncDevice.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSyncUnequalItem.h"
+#include "sync/ZVSynchManager.h"
+
+#include "UsageStatistics/FRLog.h"
+#include "Utils/ZVLogger.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVGenericDevice.h"
+
+namespace {
+
+const QString UsageEventId = QStringLiteral("A120004");
+// The usage events' kind of a short side.
+constexpr int ReasonPhone = 2;
+constexpr int ReasonComputer = 3;
+
+std::optional<double> &macFreeDiskCapacityOverride()
+{
+    static std::optional<double> bytes;
+    return bytes;
+}
+
+bool isComputer(const ZVSyncDevice *device)
+{
+    return device && device->isEqual(ZVSyncMacDevice::sharedInstance());
+}
+
+bool isPhone(const ZVSyncDevice *device)
+{
+    return device && device->isEqual(ZVSyncPhoneDevice::sharedInstance());
+}
+
+// The size of the file at the path in the dictionary; 0 when it is not there.
+double sizeAt(const ZVSyncFileMap &files, const QString &path)
+{
+    const ZVSyncFilePtr file = files.value(path);
+    return file ? double(file->size()) : 0;
+}
+
+} // namespace
+
+void ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(std::optional<double> bytes)
+{
+    macFreeDiskCapacityOverride() = bytes;
+}
+
+void ZVSyncCheckFreeDiskCapacityProcess::execOperationWithEnd(EndBlock end)
+{
+    // The pending reads keep the process alive until it hands on.
+    const ZVSyncProcessPtr keep = weak_from_this().lock();
+    const auto handOn = [this, keep, end]() { ZVSyncPreProcess::execOperationWithEnd(end); };
+    updateCurrentFreeDiskCapacity1WithCompletion([this, handOn](const platform::Error &error1) {
+        if (error1) {
+            setResultError(error1);
+            handOn();
+            return;
+        }
+        updateCurrentFreeDiskCapacity2WithCompletion([this, handOn](const platform::Error &error2) {
+            if (error2) {
+                setResultError(error2);
+                handOn();
+                return;
+            }
+            updateTotalMinFreeDiskCapacity();
+            updateTotalFreeDiskCapacityEnough();
+            if (m_resultIsFreeDiskCapacityEnough1 && m_resultIsFreeDiskCapacityEnough2) {
+                ZVLogger::debug(QStringLiteral("[file_sync] free disk capacity enough {min1=%1, min2=%2, total=%3}")
+                                    .arg(m_resultMinFreeDiskCapacity1, 0, 'f', 0)
+                                    .arg(m_resultMinFreeDiskCapacity2, 0, 'f', 0)
+                                    .arg(m_resultExchangedFilesTotalSize, 0, 'f', 0));
+                platform::NotificationCenter::defaultCenter().post(
+                    ZVSyncDidCheckFreeDiskCapacity, nullptr,
+                    {{QStringLiteral("resultMinFreeDiskCapacity1"), m_resultMinFreeDiskCapacity1},
+                     {QStringLiteral("resultMinFreeDiskCapacity2"), m_resultMinFreeDiskCapacity2},
+                     {QStringLiteral("resultExchangedFilesTotalSize"), m_resultExchangedFilesTotalSize}});
+                setResultError({});
+            } else if (!m_resultIsFreeDiskCapacityEnough1 && !m_resultIsFreeDiskCapacityEnough2) {
+                setResultError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeBothDiskSpace));
+            } else if (m_resultIsFreeDiskCapacityEnough2) {
+                setResultError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeDevice1DiskSpace));
+            } else {
+                setResultError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeDevice2DiskSpace));
+            }
+            trackWithError(resultError());
+            handOn();
+        });
+    });
+}
+
+void ZVSyncCheckFreeDiskCapacityProcess::updateCurrentFreeDiskCapacity1WithCompletion(
+    std::function<void(const platform::Error &)> completion)
+{
+    readFreeDiskCapacity(m_device1, [this, completion](double bytes, const platform::Error &error) {
+        if (!error)
+            m_resultCurrentFreeDiskCapacity1 = bytes;
+        completion(error);
+    });
+}
+
+void ZVSyncCheckFreeDiskCapacityProcess::updateCurrentFreeDiskCapacity2WithCompletion(
+    std::function<void(const platform::Error &)> completion)
+{
+    readFreeDiskCapacity(m_device2, [this, completion](double bytes, const platform::Error &error) {
+        if (!error)
+            m_resultCurrentFreeDiskCapacity2 = bytes;
+        completion(error);
+    });
+}
+
+void ZVSyncCheckFreeDiskCapacityProcess::readFreeDiskCapacity(
+    ZVSyncDevice *device, const std::function<void(double, const platform::Error &)> &completion)
+{
+    const auto unread = [] { return ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeCheckDiskSpace); };
+    if (isComputer(device)) {
+        const std::optional<double> override = macFreeDiskCapacityOverride();
+        completion(override ? *override : ZVGenericDevice::getMacFreeDiskCapacity(), {});
+        return;
+    }
+    ZVDeviceClient *client = isPhone(device) ? ZVSyncPhoneDevice::sharedInstance()->client() : nullptr;
+    if (!client) {
+        completion(0, unread());
+        return;
+    }
+    // The rest of the check posts a notification that views observe and
+    // records events: it goes on on the main thread, wherever the answer
+    // comes.
+    client->updateDiskspaceInfo([completion, unread](const QVariantMap &info, const platform::Error &error) {
+        const auto deliver = [completion, unread, info, error] {
+            if (error) {
+                completion(0, unread());
+                return;
+            }
+            const qint64 mebibytes = info.value(QStringLiteral("freeDiskSpaceMiB")).toLongLong();
+            completion(double(mebibytes << 20), {});
+        };
+        if (platform::Dispatch::isMainThread())
+            deliver();
+        else
+            platform::Dispatch::main(deliver);
+    });
+}
+
+void ZVSyncCheckFreeDiskCapacityProcess::updateTotalMinFreeDiskCapacity()
+{
+    m_resultMinFreeDiskCapacity1 = 0;
+    m_resultMinFreeDiskCapacity2 = 0;
+    const QString uuid1 = m_device1 ? m_device1->deviceUUID() : QString();
+    const QString uuid2 = m_device2 ? m_device2->deviceUUID() : QString();
+    const auto needOf = [&](const QString &uuid) -> double * {
+        if (m_device1 && uuid == uuid1)
+            return &m_resultMinFreeDiskCapacity1;
+        if (m_device2 && uuid == uuid2)
+            return &m_resultMinFreeDiskCapacity2;
+        return nullptr;
+    };
+
+    if (m_unequalItem) {
+        // A one-way run sends the changed files to its slave side: that side
+        // receives what is added or replaced; deletions and metadata changes
+        // move no bytes onto it.
+        ZVSyncDevice *slave = m_unequalItem->slaveDevice();
+        double *need = slave ? needOf(slave->deviceUUID()) : nullptr;
+        for (const ZVSyncFilePtr &file : m_unequalItem->changedFiles()) {
+            if (!file)
+                continue;
+            const double size = double(file->size());
+            m_resultExchangedFilesTotalSize += size;
+            const qint64 kind = file->changedType();
+            const bool bringsContent = kind == ZVSyncFile::ChangedAdded || kind == ZVSyncFile::ChangedModified ||
+                                       kind == ZVSyncFile::ChangedFileAndMetaDataModified;
+            if (need && bringsContent)
+                *need += size;
+        }
+        return;
+    }
+
+    const auto filesOf = [&](const QString &uuid) -> const ZVSyncFileMap & {
+        return m_device1 && uuid == uuid1 ? m_filesDict1BeforeSync : m_filesDict2BeforeSync;
+    };
+    for (auto it = m_stepGroupDict.constBegin(); it != m_stepGroupDict.constEnd(); ++it) {
+        const ZVSyncStepGroupPtr &group = it.value();
+        if (!group)
+            continue;
+        const QString path = group->uniPath();
+        // Each file step that brings content onto a side adds the size of the
+        // file it takes to that side's need; a deletion frees space and adds
+        // to the total only.
+        bool hasFileStep = false;
+        for (const ZVSyncStepPtr &step : group->steps()) {
+            if (!step || !step->isFileStep())
+                continue;
+            hasFileStep = true;
+            if (step->type() == ZVSyncStepTypeAdd || step->type() == ZVSyncStepTypeReplace) {
+                const double size = sizeAt(filesOf(step->fetchedDeviceUUID()), path);
+                m_resultExchangedFilesTotalSize += size;
+                if (double *need = needOf(step->effectedDeviceUUID()))
+                    *need += size;
+            } else {
+                m_resultExchangedFilesTotalSize += sizeAt(filesOf(step->effectedDeviceUUID()), path);
+            }
+        }
+        // A group that only writes metadata touches the file it describes.
+        if (!hasFileStep && !group->steps().isEmpty() && group->steps().constFirst())
+            m_resultExchangedFilesTotalSize += sizeAt(filesOf(group->steps().constFirst()->effectedDeviceUUID()), path);
+    }
+}
+
+void ZVSyncCheckFreeDiskCapacityProcess::updateTotalFreeDiskCapacityEnough()
+{
+    m_resultIsFreeDiskCapacityEnough1 = (m_resultCurrentFreeDiskCapacity1 - MarginBytes) > m_resultMinFreeDiskCapacity1;
+    m_resultIsFreeDiskCapacityEnough2 = (m_resultCurrentFreeDiskCapacity2 - MarginBytes) > m_resultMinFreeDiskCapacity2;
+    ZVLogger::debug(QStringLiteral("[file_sync] free disk capacity {min1=%1, min2=%2, free1=%3, free2=%4, "
+                                   "enough1=%5, enough2=%6}")
+                        .arg(m_resultMinFreeDiskCapacity1, 0, 'f', 0)
+                        .arg(m_resultMinFreeDiskCapacity2, 0, 'f', 0)
+                        .arg(m_resultCurrentFreeDiskCapacity1, 0, 'f', 0)
+                        .arg(m_resultCurrentFreeDiskCapacity2, 0, 'f', 0)
+                        .arg(m_resultIsFreeDiskCapacityEnough1)
+                        .arg(m_resultIsFreeDiskCapacityEnough2));
+}
+
+void ZVSyncCheckFreeDiskCapacityProcess::trackWithError(const platform::Error &error)
+{
+    if (!error || error.domain() != ZVSyncErrorDomain)
+        return;
+    const QString code = QString::number(error.code());
+    const auto reasonOf = [](const ZVSyncDevice *device) {
+        return isComputer(device) ? std::optional<int>(ReasonComputer)
+               : isPhone(device)  ? std::optional<int>(ReasonPhone)
+                                  : std::nullopt;
+    };
+    QList<int> reasons;
+    if (code == ZVSyncErrorCodeDevice1DiskSpace) {
+        if (const auto reason = reasonOf(m_device1))
+            reasons << *reason;
+    } else if (code == ZVSyncErrorCodeDevice2DiskSpace) {
+        if (const auto reason = reasonOf(m_device2))
+            reasons << *reason;
+    } else if (code == ZVSyncErrorCodeBothDiskSpace) {
+        // One event per side that is the phone or the computer, the phone's
+        // first.
+        const QList<ZVSyncDevice *> devices{m_device1, m_device2};
+        for (ZVSyncDevice *device : devices)
+            if (isPhone(device) && !isComputer(device))
+                reasons << ReasonPhone;
+        for (ZVSyncDevice *device : devices)
+            if (isComputer(device))
+                reasons << ReasonComputer;
+    }
+    for (int reason : std::as_const(reasons))
+        FRLog::sharedReporter()->logEventEventData(UsageEventId, {{QStringLiteral("reason"), reason}});
+}

@@ -1,0 +1,409 @@
+#include "sync/ZVSyncPreProcesses.h"
+
+#include "sync/ZVSyncConstants.h"
+#include "sync/ZVSyncDevice.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSyncSession.h"
+#include "sync/ZVSynchManager.h"
+
+#include "Categories/NSString+ReplaceComponent.h"
+#include "Utils/ZVLogger.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVImageAlbum.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+void log(const QString &message)
+{
+    ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
+}
+
+// The per-file lines are only built when debug lines are written: a library
+// of 100,000 photos would otherwise format them all for nothing.
+bool debugLinesWanted()
+{
+    // Level names are right-aligned for the log line ("      DEBUG").
+    return ZVLogger::minimumLogLevel().trimmed() == QStringLiteral("DEBUG");
+}
+
+platform::Error errorWithCode(const QString &code)
+{
+    return ZVSynchManager::syncErrorWithCodeUserInfo(code, std::nullopt);
+}
+
+} // namespace
+
+// ---- Notify begin ----------------------------------------------------------
+
+void ZVSyncNotifyBeginProcess::execOperationWithEnd(EndBlock end)
+{
+    if (!m_item) {
+        m_resultUserInfo.clear();
+        setResultError(errorWithCode(ZVSyncErrorCodeUnknown));
+        ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+        return;
+    }
+    ZVSynchManager::sharedManager()->markSyncIngForItem(m_item);
+    m_resultUserInfo = QVariantMap{{ZVSyncSyncItemUserInfoKey, QVariant::fromValue(m_item)}};
+    setResultError(platform::Error());
+    // Views follow this notification, so it is posted on the main thread: at
+    // once there (where a chain is started), otherwise queued ahead of the
+    // hand-off, which goes through the same queue.
+    if (platform::Dispatch::isMainThread()) {
+        platform::NotificationCenter::defaultCenter().post(ZVSyncSyncStartNotification, this, m_resultUserInfo);
+    } else {
+        const ZVSyncProcessPtr self = shared_from_this();
+        const QVariantMap userInfo = m_resultUserInfo;
+        platform::Dispatch::main([self, userInfo] {
+            platform::NotificationCenter::defaultCenter().post(ZVSyncSyncStartNotification, self.get(), userInfo);
+        });
+    }
+    ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+}
+
+// ---- Allow metadata --------------------------------------------------------
+
+void ZVSyncCheckAllowSyncMetaDataProcess::execOperationWithEnd(EndBlock end)
+{
+    m_resultAllow = false;
+    if (m_item) {
+        ZVSyncPhoneDevice *phone = qobject_cast<ZVSyncPhoneDevice *>(m_item->device1());
+        if (!phone)
+            phone = qobject_cast<ZVSyncPhoneDevice *>(m_item->device2());
+        if (phone)
+            m_resultAllow = ZVDeviceClientSupportPhotoMetaData::supportPhotoMetaData(phone->client());
+    }
+    setResultError(platform::Error());
+    ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+}
+
+// ---- Last record -----------------------------------------------------------
+
+void ZVSyncGetLastSessionProcess::execOperationWithEnd(EndBlock end)
+{
+    const auto self = std::static_pointer_cast<ZVSyncGetLastSessionProcess>(shared_from_this());
+    getLastSessionWithItemCompletion(m_item, [self, end = std::move(end)](const std::shared_ptr<ZVSyncSession> &session,
+                                                                          const QString &path,
+                                                                          const platform::Error &error) mutable {
+        self->m_resultLastSession = error ? nullptr : session;
+        self->m_resultLastSessionDBLocalAbsPath = error ? QString() : path;
+        self->setResultError(error);
+        self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+    });
+}
+
+namespace {
+
+// The record names of a track folder ("<n>" of every "<n>.db" below it, by
+// its path relative to the folder), newest (greatest number) first. A name
+// that does not start with a number counts as 0.
+QStringList recordNamesNewestFirst(const QString &trackDir)
+{
+    struct Name
+    {
+        QString text;
+        qint64 value;
+    };
+    QList<Name> names;
+    const QDir dir(trackDir);
+    QDirIterator it(trackDir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!it.fileName().endsWith(QLatin1String(".db")))
+            continue;
+        const QString relative = dir.relativeFilePath(path);
+        const QString text = relative.left(relative.lastIndexOf(QLatin1String(".db")));
+        qsizetype digits = 0;
+        if (digits < text.size() && (text.at(0) == QLatin1Char('-') || text.at(0) == QLatin1Char('+')))
+            ++digits;
+        while (digits < text.size() && text.at(digits).isDigit() && text.at(digits).unicode() < 128)
+            ++digits;
+        bool ok = false;
+        qint64 value = text.left(digits).toLongLong(&ok);
+        if (!ok)
+            value = 0;
+        names.append({text, value});
+    }
+    std::stable_sort(names.begin(), names.end(), [](const Name &a, const Name &b) { return a.value > b.value; });
+    QStringList result;
+    result.reserve(names.size());
+    for (const Name &name : std::as_const(names))
+        result.append(name.text);
+    return result;
+}
+
+void logRecord(const std::shared_ptr<ZVSyncSession> &session)
+{
+    log(QStringLiteral("get last session complete enumerate files"));
+    if (session && debugLinesWanted()) {
+        int number = 0;
+        for (const ZVSyncFilePtr &file : std::as_const(*session->filesDict1AfterSync()))
+            log(QStringLiteral("filesDict1AfterSync(%1) {file=%2}")
+                    .arg(number++)
+                    .arg(file ? file->description() : QStringLiteral("(null)")));
+        ZVLogger::debug(QStringLiteral("\n"));
+        number = 0;
+        for (const ZVSyncFilePtr &file : std::as_const(*session->filesDict2AfterSync()))
+            log(QStringLiteral("filesDict2AfterSync(%1) {file=%2}")
+                    .arg(number++)
+                    .arg(file ? file->description() : QStringLiteral("(null)")));
+    }
+    log(QStringLiteral("get last session complete enumerate files========================end"));
+}
+
+} // namespace
+
+void ZVSyncGetLastSessionProcess::getLastSessionWithItemCompletion(const ZVSyncItemPtr &item,
+                                                                   LastSessionCompletion completion)
+{
+    if (!item || !ZVSynchManager::trackDirExistsWithItem(item)) {
+        if (completion)
+            completion(nullptr, QString(), platform::Error());
+        return;
+    }
+    const QString trackDir = ZVSynchManager::trackDirPathWithItem(item);
+    platform::Dispatch::global([trackDir, completion = std::move(completion)] {
+        std::shared_ptr<ZVSyncSession> session;
+        QString recordPath;
+        // The newest record that reads back. A record left empty or damaged
+        // (a write cut short) is passed over for the one before it: starting
+        // from no record at all would bring back every photo deleted since.
+        for (const QString &name : recordNamesNewestFirst(trackDir)) {
+            if (name.isEmpty())
+                continue;
+            const QString path = QDir(trackDir).filePath(name + QStringLiteral(".db"));
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                log(QStringLiteral("sync record %1 cannot be opened, the one before it is used").arg(path));
+                continue;
+            }
+            const QByteArray bytes = file.readAll();
+            if (bytes.isEmpty()) {
+                log(QStringLiteral("sync record %1 is empty, the one before it is used").arg(path));
+                continue;
+            }
+            session = ZVSyncSession::sessionWithArchivedData(bytes);
+            if (session) {
+                recordPath = path;
+                break;
+            }
+            log(QStringLiteral("sync record %1 cannot be read back, the one before it is used").arg(path));
+        }
+        logRecord(session);
+        platform::Dispatch::main([session, recordPath, completion] {
+            if (completion)
+                completion(session, recordPath, platform::Error());
+        });
+    });
+}
+
+// ---- Real time off ---------------------------------------------------------
+
+void ZVSyncDisableRealTimeSyncProcess::execOperationWithEnd(EndBlock end)
+{
+    const auto self = std::static_pointer_cast<ZVSyncDisableRealTimeSyncProcess>(shared_from_this());
+    // The manager answers once; the flag keeps a second answer from handing
+    // on twice.
+    auto answered = std::make_shared<bool>(false);
+    ZVSynchManager::sharedManager()->updateRealTimeSyncWithItemEnableCompletion(
+        m_item, false, [self, answered, end = std::move(end)](bool success, const platform::Error &error) mutable {
+            if (*answered)
+                return;
+            *answered = true;
+            log(QStringLiteral("update real time sync item {enable=%1, success=%2} ====================end")
+                    .arg(0)
+                    .arg(success ? 1 : 0));
+            self->setResultError(success && !error ? platform::Error() : errorWithCode(ZVSyncErrorCodeRealTimeClose));
+            self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+        });
+}
+
+// ---- Computer library listing ----------------------------------------------
+
+void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
+{
+    const auto self = std::static_pointer_cast<ZVSyncGetLocalFilesDictProcess>(shared_from_this());
+    ZVSyncMacDevice *mac = ZVSyncMacDevice::sharedInstance();
+    if (m_device != mac) {
+        m_resultLocalFilesDict.reset();
+        setResultError(errorWithCode(ZVSyncErrorCodeLocalFiles));
+        ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+        return;
+    }
+    const QString folder = mac->fileTypeLocalDirPathWithWithFileType(1);
+    const std::shared_ptr<ZVSyncSession> session = currentSession();
+    const bool needMetaData = session && session->needSyncMetaData();
+    platform::Dispatch::global([self, mac, folder, needMetaData, end = std::move(end)]() mutable {
+        log(QStringLiteral("get mac files"));
+        QElapsedTimer timer;
+        timer.start();
+        const QString mark = ZVImageAlbum::albumMarkFilename();
+        auto files = std::make_shared<std::optional<ZVSyncFileMap>>(
+            ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
+                folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }));
+        auto finish = [self, files, timer, end = std::move(end)]() mutable {
+            const qsizetype count = *files ? (*files)->size() : 0;
+            log(QStringLiteral("get mac files {time=%1ms, filesCount=%2} =====================end")
+                    .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f')
+                    .arg(count));
+            log(QStringLiteral("mac files"));
+            if (*files && debugLinesWanted()) {
+                int number = 0;
+                for (const ZVSyncFilePtr &file : std::as_const(**files))
+                    log(QStringLiteral("mac file(%1)  %2").arg(number++).arg(file->description()));
+            }
+            log(QStringLiteral("mac files =================end"));
+            self->m_resultLocalFilesDict = std::move(*files);
+            self->setResultError(platform::Error());
+            self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+        };
+        if (!needMetaData) {
+            finish();
+            return;
+        }
+        mac->getMetaDataWithFileTypeCompletion(
+            1, [files, finish = std::move(finish)](std::optional<ZVSyncDevice::MetaDataMap> metaDatas) mutable {
+                if (*files && metaDatas) {
+                    for (auto it = (*files)->begin(); it != (*files)->end(); ++it) {
+                        const auto record = metaDatas->constFind(it.key());
+                        if (record != metaDatas->constEnd() && it.value())
+                            it.value()->setMetaData(record.value());
+                    }
+                }
+                finish();
+            });
+    });
+}
+
+// ---- Phone listing ---------------------------------------------------------
+
+int &ZVSyncGetRemoteFilesDictProcess::disableRealTimeTimeoutMilliseconds()
+{
+    static int timeout = 10000;
+    return timeout;
+}
+
+void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
+{
+    log(QStringLiteral("exec ing get remote files process"));
+    const auto self = std::static_pointer_cast<ZVSyncGetRemoteFilesDictProcess>(shared_from_this());
+
+    // The files of this device's side in the last record, given their phone
+    // paths. Without a record (or a record that names no pair) the phone is
+    // sent an empty list: it only counts them.
+    ZVSyncFileList lastFiles;
+    const ZVSyncItemPtr lastItem = m_lastSession ? m_lastSession->item() : nullptr;
+    if (lastItem) {
+        ZVSyncFileMapRef lastDict;
+        if (m_device && lastItem->device1() && m_device->isEqual(lastItem->device1()))
+            lastDict = m_lastSession->filesDict1AfterSync();
+        else if (m_device && lastItem->device2() && m_device->isEqual(lastItem->device2()))
+            lastDict = m_lastSession->filesDict2AfterSync();
+        if (!lastDict) {
+            // Not a side of the pair: there is no listing of it, and an absent
+            // listing must not reach the plan as an empty phone, which would
+            // delete every photo of the record on the computer.
+            log(QStringLiteral("get remote files: device %1 is not a side of %2")
+                    .arg(m_device ? m_device->description() : QStringLiteral("(null)"), lastItem->description()));
+            m_resultRemoteFilesDict.reset();
+            m_resultIsFirst = false;
+            setResultError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeRemoteFiles));
+            ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+            return;
+        }
+        lastFiles.reserve(lastDict->size());
+        const QString mockRoot = ZVSyncDevice::mockRootDirPath();
+        const QString mockSDCard = ZVSyncDevice::mockSDCardDirPath();
+        for (const ZVSyncFilePtr &file : std::as_const(*lastDict)) {
+            if (!file)
+                continue;
+            const QString uniPath = file->uniPath();
+            if (uniPath.startsWith(mockRoot, Qt::CaseInsensitive) && !m_deviceRootDir.isEmpty())
+                file->setRemoteAbsPath(
+                    NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockRoot, m_deviceRootDir));
+            else if (uniPath.startsWith(mockSDCard, Qt::CaseInsensitive) && !m_deviceSDCardDir.isEmpty())
+                file->setRemoteAbsPath(
+                    NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockSDCard, m_deviceSDCardDir));
+            // A file of a storage the phone does not report now keeps the
+            // phone path it had; it is still sent.
+            if (debugLinesWanted())
+                log(QStringLiteral("lastFiles=11111=========%1=========== %2 =====")
+                        .arg(m_deviceRootDir, file->description()));
+            lastFiles.append(file);
+        }
+    }
+
+    ZVSyncPhoneDevice::sharedInstance()->fetchCurrentFilesWithLastFilesCompletion(
+        lastFiles, [self, end = std::move(end)](qint64 firstSync, const std::optional<ZVSyncFileMap> &files,
+                                                const platform::Error &error) mutable {
+            self->didFetchCurrentFiles(firstSync, files, error, std::move(end));
+        });
+}
+
+void ZVSyncGetRemoteFilesDictProcess::didFetchCurrentFiles(qint64 firstSync, const std::optional<ZVSyncFileMap> &files,
+                                                           const platform::Error &error, EndBlock end)
+{
+    log(QStringLiteral("fetch current files {count=%1, error=%2}")
+            .arg(files ? files->size() : -1)
+            .arg(error ? error.description() : QStringLiteral("(null)")));
+    log(QStringLiteral("files from phone=========================="));
+    log(QStringLiteral("{count=%1}").arg(files ? files->size() : 0));
+    if (files && debugLinesWanted()) {
+        int number = 0;
+        for (const ZVSyncFilePtr &file : *files)
+            log(QStringLiteral("file %1 = %2")
+                    .arg(number++)
+                    .arg(file ? file->description() : QStringLiteral("(null)")));
+    }
+    log(QStringLiteral("files from phone=======================end"));
+
+    if (!error) {
+        m_resultRemoteFilesDict = files.value_or(ZVSyncFileMap());
+        m_resultIsFirst = firstSync == 1;
+        setResultError(platform::Error());
+        ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+        return;
+    }
+
+    m_resultRemoteFilesDict.reset();
+    m_resultIsFirst = false;
+    setResultError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeRemoteFiles));
+    // Real time goes off with a failed listing; the chain goes on when the
+    // manager has answered or the wait has passed, whichever comes first,
+    // and only once. The wait is a timer: the answer comes through the main
+    // queue, which must stay free.
+    const auto self = std::static_pointer_cast<ZVSyncGetRemoteFilesDictProcess>(shared_from_this());
+    auto handedOn = std::make_shared<bool>(false);
+    auto sharedEnd = std::make_shared<EndBlock>(std::move(end));
+    auto handOn = [self, handedOn, sharedEnd] {
+        if (*handedOn)
+            return;
+        *handedOn = true;
+        self->ZVSyncPreProcess::execOperationWithEnd(*sharedEnd);
+    };
+    platform::Dispatch::after(disableRealTimeTimeoutMilliseconds(), handOn);
+    const ZVSyncItemPtr photoItem = ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                                               ZVSyncPhoneDevice::sharedInstance(), 1);
+    ZVSynchManager::sharedManager()->updateRealTimeSyncWithItemEnableCompletion(
+        photoItem, false, [handOn](bool success, const platform::Error &realTimeError) {
+            ZVLogger::debug(
+                QStringLiteral("ZVSyncGetRemoteFilesDictProcess failure =========== success = %1 ; error = %2")
+                    .arg(success ? 1 : 0)
+                    .arg(realTimeError ? realTimeError.description() : QStringLiteral("(null)")));
+            // The manager may answer from another thread; the hand-on runs
+            // on the main queue like the wait.
+            platform::Dispatch::main(handOn);
+        });
+}

@@ -1,0 +1,538 @@
+// The work of one step group on the devices: a single file step with its
+// metadata tail, the two-sided replacement of a conflict, and the
+// metadata-only group. Every path ends the group exactly once; every device
+// answer arrives on the main queue and the next operation starts from it.
+
+#include "Categories/NSString+PathRename.h"
+#include "Utils/ZVLogger.h"
+#include "platform/Clock.h"
+#include "platform/Dispatch.h"
+#include "sync/ZVSyncConstants.h"
+#include "sync/ZVSyncFileNoneMetaData.h"
+#include "sync/ZVSyncGarbageDevice.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSyncStepGroup.h"
+#include "sync/ZVSyncUnequalItem.h"
+#include "sync/ZVSynchManager.h"
+#include "zorviacore/ZVDeviceError.h"
+
+#include <QPointer>
+
+namespace {
+
+// A photo just sent to the phone gets its metadata after this pause, once
+// the phone has taken the new file in.
+constexpr int PhoneMetaDataDelayMSecs = 500;
+
+void logExec(const QString &message)
+{
+    ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
+}
+
+platform::Error unknownError()
+{
+    return ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUnknown);
+}
+
+// A new record for the path with the star and rotation of the metadata step
+// (both 0 when it carries none) and the current time.
+ZVSyncFileMetaDataPtr newRecordWithUniPath(const QString &uniPath, const ZVSyncStepPtr &metaDataStep)
+{
+    auto record = std::make_shared<ZVSyncFileMetaData>();
+    record->setUniPath(uniPath);
+    const ZVSyncFileMetaDataPtr from = metaDataStep ? metaDataStep->metaData() : nullptr;
+    record->setStarred(from ? from->starred() : 0);
+    record->setRotation(from ? from->rotation() : 0);
+    return record;
+}
+
+void setRelatedFileFields(const ZVSyncFileMetaDataPtr &record, const ZVSyncFilePtr &file)
+{
+    const QDateTime created = file->createdDate();
+    record->setRelatedFileCreateTime(created.isValid() ? double(created.toMSecsSinceEpoch()) / 1000.0 : 0);
+    record->setRelatedFileChecksum(file->checksum());
+    record->setRelatedFileSize(file->size());
+}
+
+// The uniPath a record for the group's path is written under: the file's own
+// letter case when a file is known (the phone finds its files by it), else
+// the group's path.
+QString recordUniPath(const ZVSyncFilePtr &file, const QString &path)
+{
+    return file && !file->uniPath().isEmpty() ? file->uniPath() : path;
+}
+
+// Reads the library's file, then sends it to the phone under the record
+// (the phone's upload sends the library file at the record's place; the read
+// first makes sure there is one).
+void sendLibraryFileToPhone(const ZVSyncFilePtr &libraryFile, const ZVSyncFilePtr &phoneRecord,
+                            ZVSyncDevice::FileSuccessBlock success, ZVSyncDevice::FailureBlock failure)
+{
+    ZVSyncMacDevice::sharedInstance()->downloadFileWithFileSuccessFailure(
+        libraryFile,
+        [phoneRecord, success, failure](const QByteArray &bytes) {
+            ZVSyncPhoneDevice::sharedInstance()->uploadFileWithFileUsingDataSuccessFailure(phoneRecord, bytes, success,
+                                                                                           failure);
+        },
+        failure);
+}
+
+} // namespace
+
+ZVSyncFilePtr ZVSyncStepGroup::fileBeforeSyncInDevice1(bool device1, const QString &path)
+{
+    const auto delegate = this->delegate();
+    if (!delegate)
+        return nullptr;
+    const std::optional<ZVSyncFileMap> files =
+        device1 ? delegate->stepGroupNeedFilesDict1BeforeSync(this) : delegate->stepGroupNeedFilesDict2BeforeSync(this);
+    if (!files)
+        return nullptr;
+    return files->value(ZVSyncFile::lowerUniPathForUniPath(path));
+}
+
+ZVSyncDevice *ZVSyncStepGroup::chosenDeviceForMetaDataStep(const ZVSyncStepPtr &metaDataStep) const
+{
+    if (!m_item || !metaDataStep)
+        return nullptr;
+    ZVSyncDevice *device1 = m_item->device1();
+    if (device1 && metaDataStep->effectedDeviceUUID() == device1->deviceUUID())
+        return device1;
+    return m_item->device2();
+}
+
+bool ZVSyncStepGroup::endIfCancelled()
+{
+    if (!m_item || !m_item->cancel())
+        return false;
+    logExec(QStringLiteral("sync cancelled before %1").arg(m_uniPath));
+    endLater([](ZVSyncStepGroup *group) {
+        group->forceEndWithError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeStopped));
+    });
+    return true;
+}
+
+void ZVSyncStepGroup::failStepsWithError(const QList<ZVSyncStepPtr> &steps, const platform::Error &error)
+{
+    for (const ZVSyncStepPtr &step : steps) {
+        if (step)
+            step->setStatus(ZVSyncStepStatusFailure);
+    }
+    // Once the phone is gone every later phone operation fails the same way:
+    // the run ends with the phone's error instead of failing group by group.
+    if (error.code() == ZVDeviceError::PhoneGone)
+        forceEndWithError(error);
+    else
+        endWithFailure(error);
+}
+
+void ZVSyncStepGroup::writeMetaDataThenEnd(ZVSyncDevice *device, const ZVSyncStepPtr &metaDataStep,
+                                           const ZVSyncFileMetaDataPtr &record, bool report)
+{
+    if (!device || !record) {
+        endLater([metaDataStep](ZVSyncStepGroup *group) { group->failStepsWithError({metaDataStep}, unknownError()); });
+        return;
+    }
+    // The phone's metadata write answers success without a phone (the photo
+    // page relies on that); a sync must not count it as written.
+    auto *phone = qobject_cast<ZVSyncPhoneDevice *>(device);
+    if (phone && !phone->client()) {
+        endLater([metaDataStep](ZVSyncStepGroup *group) {
+            group->failStepsWithError({metaDataStep}, ZVDeviceError::errorWithCode(ZVDeviceError::PhoneGone));
+        });
+        return;
+    }
+    logExec(QStringLiteral("write metadata %1 to %2").arg(record->description(), device->description()));
+    const QPointer<ZVSyncStepGroup> self(this);
+    device->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
+        ZVSyncFile::TypePhoto, {record}, true, [self, metaDataStep, record, report](const platform::Error &error) {
+            if (!self)
+                return;
+            if (error) {
+                logExec(QStringLiteral("metadata write failed: %1").arg(error.description()));
+                self->failStepsWithError({metaDataStep}, error);
+                return;
+            }
+            metaDataStep->setStatus(ZVSyncStepStatusSuccess);
+            if (report)
+                self->notifyMetaDataUpdateWithStepMetaData(metaDataStep, record);
+            self->didCompleteWithSuccess(true);
+        });
+}
+
+void ZVSyncStepGroup::execSingleStepMetaDataStepPathCompletion(const ZVSyncStepPtr &fileStep,
+                                                               const ZVSyncStepPtr &metaDataStep, const QString &path,
+                                                               const std::function<void()> &)
+{
+    logExec(QStringLiteral("exec single step %1 on %2 for %3")
+                .arg(ZVSyncStep::debugWordForType(fileStep->type()), fileStep->effectedDeviceUUID(), path));
+    if (!m_item) {
+        endLater([fileStep](ZVSyncStepGroup *group) { group->failStepsWithError({fileStep}, unknownError()); });
+        return;
+    }
+    if (endIfCancelled())
+        return;
+
+    ZVSyncFilePtr targetFile;
+    ZVSyncFilePtr sourceFile;
+    if (m_item->kind() == ZVSyncItem::Kind::Unequal) {
+        const auto unequal = std::static_pointer_cast<ZVSyncUnequalItem>(m_item);
+        const ZVSyncFileList changed = unequal->changedFiles();
+        const auto found = std::find_if(changed.begin(), changed.end(),
+                                        [&](const ZVSyncFilePtr &file) { return file && file->uniPath() == path; });
+        if (found != changed.end())
+            targetFile = sourceFile = *found;
+    } else {
+        const bool local = fileStep->isEffectLocalDevice();
+        targetFile = fileBeforeSyncInDevice1(local, path);
+        sourceFile = fileBeforeSyncInDevice1(!local, path);
+    }
+
+    const qint64 type = fileStep->type();
+    const bool needsTarget = type == ZVSyncStepTypeDel || type == ZVSyncStepTypeReplace;
+    const bool needsSource = type == ZVSyncStepTypeAdd || type == ZVSyncStepTypeReplace;
+    if (!(needsTarget || needsSource) || (needsTarget && !targetFile) || (needsSource && !sourceFile)) {
+        // Without the files the step works on (no delegate, a path missing
+        // from the lists) nothing is touched and the group fails.
+        logExec(QStringLiteral("no file to %1 for %2").arg(ZVSyncStep::debugWordForType(type), path));
+        endLater([fileStep](ZVSyncStepGroup *group) { group->failStepsWithError({fileStep}, unknownError()); });
+        return;
+    }
+
+    if (fileStep->isEffectLocalDevice())
+        execLocalFileStep(fileStep, metaDataStep, path, targetFile, sourceFile);
+    else
+        execRemoteFileStep(fileStep, metaDataStep, targetFile, sourceFile);
+}
+
+void ZVSyncStepGroup::execLocalFileStep(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
+                                        const QString &path, const ZVSyncFilePtr &targetFile,
+                                        const ZVSyncFilePtr &sourceFile)
+{
+    fileStep->setStatus(ZVSyncStepStatusExecuting);
+    if (fileStep->type() == ZVSyncStepTypeAdd) {
+        uploadToLocalFromPhone(fileStep, metaDataStep, path, sourceFile);
+        return;
+    }
+    const QPointer<ZVSyncStepGroup> self(this);
+    const auto deleteFailed = [self, fileStep](const platform::Error &error) {
+        if (!self)
+            return;
+        logExec(QStringLiteral("deleting on the computer failed: %1").arg(error.description()));
+        fileStep->setStatus(ZVSyncStepStatusFailure);
+        self->endWithFailure(error);
+    };
+    const QString deletedKey = ZVSyncFile::lowerUniPathForUniPath(targetFile->uniPath());
+    if (fileStep->type() == ZVSyncStepTypeReplace) {
+        ZVSyncMacDevice::sharedInstance()->deleteFileWithFileSuccessFailure(
+            targetFile,
+            [self, fileStep, metaDataStep, path, targetFile, sourceFile, deletedKey](const ZVSyncFilePtr &) {
+                if (!self)
+                    return;
+                self->notifyDelFileWithStepPathFile(fileStep, deletedKey, targetFile);
+                self->uploadToLocalFromPhone(fileStep, metaDataStep, path, sourceFile);
+            },
+            deleteFailed);
+        return;
+    }
+    // A delete: the photo goes into the bin with its record.
+    ZVSyncMacDevice::sharedInstance()->deleteFileWithFileSuccessFailure(
+        targetFile,
+        [self, fileStep, metaDataStep, path, targetFile, deletedKey](const ZVSyncFilePtr &) {
+            if (!self)
+                return;
+            // The phone no longer has the photo; its answer changes nothing.
+            ZVSyncPhoneDevice::sharedInstance()->requireDeleteFileWithFileSuccessFailure(
+                targetFile, [deletedKey] { logExec(QStringLiteral("phone deleted %1").arg(deletedKey)); },
+                [deletedKey](const platform::Error &error) {
+                    logExec(QStringLiteral("phone delete of %1: %2").arg(deletedKey, error.description()));
+                });
+            fileStep->setStatus(ZVSyncStepStatusSuccess);
+            self->notifyDelFileWithStepPathFile(fileStep, deletedKey, targetFile);
+            logExec(QStringLiteral("metadata step after delete: %1")
+                        .arg(metaDataStep ? metaDataStep->description() : QStringLiteral("(null)")));
+            if (!metaDataStep) {
+                self->didCompleteWithSuccess(true);
+                return;
+            }
+            ZVSyncDevice *chosen = self->chosenDeviceForMetaDataStep(metaDataStep);
+            if (chosen && chosen == self->m_item->device1()) {
+                logExec(QStringLiteral("metadata of %1 goes into the bin").arg(path));
+                self->writeMetaDataThenEnd(ZVSyncGarbageDevice::sharedInstance(), metaDataStep,
+                                           newRecordWithUniPath(recordUniPath(targetFile, path), metaDataStep), true);
+                return;
+            }
+            // Metadata toward the phone for a photo the phone no longer has:
+            // the photo's record went into the bin with it, so there is
+            // nothing left to write anywhere.
+            logExec(QStringLiteral("metadata of deleted %1 not written to the phone").arg(path));
+            metaDataStep->setStatus(ZVSyncStepStatusSuccess);
+            self->didCompleteWithSuccess(true);
+        },
+        deleteFailed);
+}
+
+void ZVSyncStepGroup::uploadToLocalFromPhone(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
+                                             const QString &path, const ZVSyncFilePtr &sourceFile)
+{
+    const QPointer<ZVSyncStepGroup> self(this);
+    ZVSyncMacDevice::sharedInstance()->uploadFileWithFileFromDeviceSuccessFailure(
+        sourceFile, ZVSyncPhoneDevice::sharedInstance(),
+        [self, fileStep, metaDataStep, path, sourceFile](const ZVSyncFilePtr &file) {
+            if (!self)
+                return;
+            fileStep->setStatus(ZVSyncStepStatusSuccess);
+            self->notifyAddFileWithStepFile(fileStep, file);
+            self->localMetaDataTail(metaDataStep, recordUniPath(sourceFile, path));
+        },
+        [self, fileStep](const platform::Error &error) {
+            if (!self)
+                return;
+            logExec(QStringLiteral("copying to the computer failed: %1").arg(error.description()));
+            self->failStepsWithError({fileStep}, error);
+        });
+}
+
+void ZVSyncStepGroup::localMetaDataTail(const ZVSyncStepPtr &metaDataStep, const QString &uniPath)
+{
+    if (!metaDataStep) {
+        didCompleteWithSuccess(true);
+        return;
+    }
+    writeMetaDataThenEnd(chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
+                         newRecordWithUniPath(uniPath, metaDataStep), true);
+}
+
+void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
+                                         const ZVSyncFilePtr &targetFile, const ZVSyncFilePtr &sourceFile)
+{
+    const QPointer<ZVSyncStepGroup> self(this);
+    auto *phone = ZVSyncPhoneDevice::sharedInstance();
+    const auto failed = [self, fileStep](const platform::Error &error) {
+        if (!self)
+            return;
+        logExec(QStringLiteral("phone-side step failed: %1").arg(error.description()));
+        self->failStepsWithError({fileStep}, error);
+    };
+    const auto reportDeleted = [self, fileStep, targetFile] {
+        self->notifyDelFileWithStepPathFile(fileStep, ZVSyncFile::lowerUniPathForUniPath(targetFile->uniPath()),
+                                            targetFile);
+    };
+
+    switch (fileStep->type()) {
+    case ZVSyncStepTypeAdd:
+        sendLibraryFileToPhone(
+            sourceFile, sourceFile,
+            [self, fileStep, metaDataStep, sourceFile](const ZVSyncFilePtr &file) {
+                if (!self)
+                    return;
+                fileStep->setStatus(ZVSyncStepStatusSuccess);
+                self->notifyAddFileWithStepFile(fileStep, file);
+                platform::Dispatch::after(
+                    PhoneMetaDataDelayMSecs,
+                    [self, metaDataStep, sourceFile] {
+                        if (self)
+                            self->phoneAddMetaDataTail(metaDataStep, sourceFile);
+                    },
+                    self);
+            },
+            failed);
+        return;
+    case ZVSyncStepTypeDel:
+        phone->requireDeleteFileWithFileSuccessFailure(
+            targetFile,
+            [self, fileStep, metaDataStep, targetFile, reportDeleted] {
+                if (!self)
+                    return;
+                fileStep->setStatus(ZVSyncStepStatusSuccess);
+                reportDeleted();
+                if (!metaDataStep) {
+                    self->didCompleteWithSuccess(true);
+                    return;
+                }
+                self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
+                                           newRecordWithUniPath(targetFile->uniPath(), metaDataStep), false);
+            },
+            failed);
+        return;
+    case ZVSyncStepTypeReplace:
+        phone->requireDeleteFileWithFileSuccessFailure(
+            targetFile,
+            [self, fileStep, metaDataStep, targetFile, sourceFile, failed, reportDeleted] {
+                if (!self)
+                    return;
+                reportDeleted();
+                sendLibraryFileToPhone(
+                    sourceFile, targetFile,
+                    [self, fileStep, metaDataStep, targetFile, sourceFile](const ZVSyncFilePtr &file) {
+                        if (!self)
+                            return;
+                        fileStep->setStatus(ZVSyncStepStatusSuccess);
+                        self->notifyAddFileWithStepFile(fileStep, file);
+                        if (!metaDataStep) {
+                            self->didCompleteWithSuccess(true);
+                            return;
+                        }
+                        // Record f: the step's own record carries the sent
+                        // file's identity.
+                        ZVSyncFileMetaDataPtr record = metaDataStep->metaData();
+                        if (!record)
+                            record = ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(targetFile->uniPath());
+                        setRelatedFileFields(record, sourceFile);
+                        self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
+                                                   record, false);
+                    },
+                    failed);
+            },
+            failed);
+        return;
+    default:
+        break;
+    }
+}
+
+void ZVSyncStepGroup::phoneAddMetaDataTail(const ZVSyncStepPtr &metaDataStep, const ZVSyncFilePtr &sourceFile)
+{
+    auto record = newRecordWithUniPath(sourceFile->uniPath(), metaDataStep);
+    setRelatedFileFields(record, sourceFile);
+    if (metaDataStep) {
+        // Record d.
+        writeMetaDataThenEnd(chosenDeviceForMetaDataStep(metaDataStep), metaDataStep, record, false);
+        return;
+    }
+    // Record e: the phone gets the star and rotation the library holds. The
+    // photo is there, so the group succeeds whatever the write answers. Only
+    // a set star (1) is a star; an unset one (-1) stars nothing.
+    const ZVSyncFileMetaDataPtr source = sourceFile->metaData();
+    record->setStarred(source && source->isStarred() ? 1 : 0);
+    record->setRotation(source ? source->rotation() : ZVSyncFileMetaData::RotationUnset);
+    const QPointer<ZVSyncStepGroup> self(this);
+    ZVSyncPhoneDevice::sharedInstance()->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
+        ZVSyncFile::TypePhoto, {record}, true, [self](const platform::Error &error) {
+            if (error)
+                logExec(QStringLiteral("phone metadata write: %1").arg(error.description()));
+            if (self)
+                self->didCompleteWithSuccess(true);
+        });
+}
+
+void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSyncStepPtr> &fileSteps,
+                                                                const ZVSyncStepPtr &metaDataStep)
+{
+    logExec(QStringLiteral("exec two-sided replacement for %1").arg(m_uniPath));
+    if (endIfCancelled())
+        return;
+    const ZVSyncStepPtr macStep = fileSteps.value(0)->isEffectLocalDevice() ? fileSteps.value(0) : fileSteps.value(1);
+    const ZVSyncStepPtr phoneStep = macStep == fileSteps.value(0) ? fileSteps.value(1) : fileSteps.value(0);
+    const ZVSyncFilePtr phoneFile = fileBeforeSyncInDevice1(false, m_uniPath);
+    const ZVSyncFilePtr macFile = fileBeforeSyncInDevice1(true, m_uniPath);
+    // Only one replacement per side makes a conflict; anything else (a plan
+    // never builds it) and a side without its file fail without touching a
+    // device.
+    const bool wellFormed = m_item && macStep->isEffectLocalDevice() && !phoneStep->isEffectLocalDevice() &&
+                            macStep->type() == ZVSyncStepTypeReplace && phoneStep->type() == ZVSyncStepTypeReplace;
+    if (!wellFormed || !phoneFile || !macFile) {
+        logExec(QStringLiteral("two-sided replacement of %1 cannot run").arg(m_uniPath));
+        endLater([fileSteps](ZVSyncStepGroup *group) { group->failStepsWithError(fileSteps, unknownError()); });
+        return;
+    }
+
+    const QPointer<ZVSyncStepGroup> self(this);
+    auto *mac = ZVSyncMacDevice::sharedInstance();
+    auto *phone = ZVSyncPhoneDevice::sharedInstance();
+    const auto bothFailed = [self, fileSteps](const platform::Error &error) {
+        if (!self)
+            return;
+        logExec(QStringLiteral("two-sided replacement failed: %1").arg(error.description()));
+        self->failStepsWithError(fileSteps, error);
+    };
+    const auto phoneStepFailed = [self, phoneStep](const platform::Error &error) {
+        if (!self)
+            return;
+        logExec(QStringLiteral("two-sided replacement, phone side failed: %1").arg(error.description()));
+        self->failStepsWithError({phoneStep}, error);
+    };
+
+    // The phone's version is kept on both sides under a time-suffixed name;
+    // then the computer's version takes the path on the phone.
+    const auto finish = [self, phone, phoneStep, metaDataStep, phoneFile, phoneStepFailed](const QByteArray &macBytes) {
+        if (!self)
+            return;
+        phone->requireDeleteFileWithFileSuccessFailure(
+            phoneFile,
+            [self, phone, phoneStep, metaDataStep, phoneFile, phoneStepFailed, macBytes] {
+                if (!self)
+                    return;
+                phone->uploadFileWithFileUsingDataSuccessFailure(
+                    phoneFile, macBytes,
+                    [self, phoneStep, metaDataStep](const ZVSyncFilePtr &) {
+                        if (!self)
+                            return;
+                        phoneStep->setStatus(ZVSyncStepStatusSuccess);
+                        if (metaDataStep && metaDataStep->metaData()) {
+                            self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
+                                                       metaDataStep->metaData(), false);
+                            return;
+                        }
+                        self->didCompleteWithSuccess(true);
+                    },
+                    phoneStepFailed);
+            },
+            phoneStepFailed);
+    };
+
+    phone->downloadFileWithFileSuccessFailure(
+        phoneFile,
+        [self, mac, phone, macStep, macFile, phoneFile, bothFailed, phoneStepFailed,
+         finish](const QByteArray &phoneBytes) {
+            if (!self)
+                return;
+            const qint64 seconds = platform::Clock::currentMSecsSinceEpoch() / 1000;
+            platform::Error renameError;
+            const std::optional<QString> renamed = NSStringPathRename::renameWithPathDiffError(
+                phoneFile->uniPath(), QStringLiteral("_%1").arg(seconds), &renameError);
+            if (!renamed) {
+                bothFailed(renameError);
+                return;
+            }
+            // A copy placed by its new uniPath alone.
+            const ZVSyncFilePtr copy = phoneFile->deepCopy();
+            copy->setChecksum(QString(QLatin1String("")));
+            copy->setUniPath(*renamed);
+            copy->setLocalAbsPath(QString());
+            copy->setRemoteAbsPath(QString());
+            mac->uploadFileWithFileUsingDataSuccessFailure(
+                copy, phoneBytes,
+                [self, mac, phone, macStep, macFile, copy, phoneBytes, bothFailed, phoneStepFailed,
+                 finish](const ZVSyncFilePtr &) {
+                    if (!self)
+                        return;
+                    phone->uploadFileWithFileUsingDataSuccessFailure(
+                        copy, phoneBytes,
+                        [self, mac, macStep, macFile, phoneStepFailed, finish](const ZVSyncFilePtr &) {
+                            if (!self)
+                                return;
+                            macStep->setStatus(ZVSyncStepStatusSuccess);
+                            mac->downloadFileWithFileSuccessFailure(macFile, finish, phoneStepFailed);
+                        },
+                        bothFailed);
+                },
+                bothFailed);
+        },
+        bothFailed);
+}
+
+void ZVSyncStepGroup::execMetaDataOnlyWithSteps(const QList<ZVSyncStepPtr> &metaDataSteps)
+{
+    logExec(QStringLiteral("exec metadata-only group for %1").arg(m_uniPath));
+    const ZVSyncStepPtr metaDataStep = metaDataSteps.value(0);
+    if (endIfCancelled())
+        return;
+    if (metaDataStep && metaDataStep->metaData() && m_item) {
+        writeMetaDataThenEnd(chosenDeviceForMetaDataStep(metaDataStep), metaDataStep, metaDataStep->metaData(), true);
+        return;
+    }
+    logExec(QStringLiteral("文件步骤是空==============end 数据异常"));
+    endLater([metaDataStep](ZVSyncStepGroup *group) { group->failStepsWithError({metaDataStep}, unknownError()); });
+}
