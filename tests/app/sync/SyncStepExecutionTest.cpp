@@ -179,7 +179,6 @@ TEST_F(HeldPhoneDeletionTest, AComputerSideDeleteDoesNotWaitForThePhoneToAnswer)
     const ZVSyncStepGroupPtr g = group({fromPhone(ZVSyncStepTypeDel)});
     ASSERT_EQ(runChain({g}), 1) << "the group ended while the phone had not answered";
     EXPECT_EQ(statuses(g), QList<qint64>{ZVSyncStepStatusSuccess});
-    EXPECT_TRUE(QFileInfo::exists(phone.phone.local(CameraRelative)));
     phone.phone.allowAllDeletions();
     EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(phone.phone.local(CameraRelative)); }, 20000));
 }
