@@ -97,19 +97,21 @@ void ZVSyncCheckFreeDiskCapacityProcess::execOperationWithEnd(EndBlock end)
 void ZVSyncCheckFreeDiskCapacityProcess::updateCurrentFreeDiskCapacity1WithCompletion(
     std::function<void(const platform::Error &)> completion)
 {
-    readFreeDiskCapacity(m_device1, [this, completion](double bytes, const platform::Error &error) {
-        if (!error)
-            m_resultCurrentFreeDiskCapacity1 = bytes;
-        completion(error);
-    });
+    readFreeDiskCapacityInto(m_device1, &m_resultCurrentFreeDiskCapacity1, std::move(completion));
 }
 
 void ZVSyncCheckFreeDiskCapacityProcess::updateCurrentFreeDiskCapacity2WithCompletion(
     std::function<void(const platform::Error &)> completion)
 {
-    readFreeDiskCapacity(m_device2, [this, completion](double bytes, const platform::Error &error) {
+    readFreeDiskCapacityInto(m_device2, &m_resultCurrentFreeDiskCapacity2, std::move(completion));
+}
+
+void ZVSyncCheckFreeDiskCapacityProcess::readFreeDiskCapacityInto(
+    ZVSyncDevice *device, double *result, std::function<void(const platform::Error &)> completion)
+{
+    readFreeDiskCapacity(device, [result, completion](double bytes, const platform::Error &error) {
         if (!error)
-            m_resultCurrentFreeDiskCapacity2 = bytes;
+            *result = bytes;
         completion(error);
     });
 }

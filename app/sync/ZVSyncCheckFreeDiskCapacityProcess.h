@@ -68,6 +68,9 @@ protected:
     // the completion runs on the main thread.
     static void readFreeDiskCapacity(ZVSyncDevice *device,
                                      const std::function<void(double, const platform::Error &)> &completion);
+    // The same, stored in the result field on success.
+    static void readFreeDiskCapacityInto(ZVSyncDevice *device, double *result,
+                                         std::function<void(const platform::Error &)> completion);
 
     ZVSyncFileMap m_filesDict1BeforeSync;
     ZVSyncFileMap m_filesDict2BeforeSync;

@@ -3,6 +3,7 @@
 // answer, the 10 MiB margin, the error that names the short side, the usage
 // events and the notification of the estimate.
 
+#include "SyncStepTestSupport.h"
 #include "support/CaseName.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
@@ -45,15 +46,12 @@ ZVSyncFilePtr photo(const QString &uniPath, qint64 size)
     return file;
 }
 
+// A step as the plan makes it; a metadata step carries a record.
 ZVSyncStepPtr step(qint64 type, const QString &effected, const QString &fetched)
 {
-    auto made = std::make_shared<ZVSyncStep>();
-    made->setType(type);
-    made->setEffectedDeviceUUID(effected);
-    made->setFetchedDeviceUUID(fetched);
-    if (type == ZVSyncStepTypeUpdateMetaData)
-        made->setMetaData(std::make_shared<ZVSyncFileMetaData>());
-    return made;
+    return syncsteptest::makeStep(type, effected, fetched,
+                                  type == ZVSyncStepTypeUpdateMetaData ? std::make_shared<ZVSyncFileMetaData>()
+                                                                       : nullptr);
 }
 
 ZVSyncStepGroupPtr group(const QString &uniPath, const QList<ZVSyncStepPtr> &steps)
