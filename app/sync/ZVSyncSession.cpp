@@ -277,19 +277,32 @@ QList<ZVSyncProcessPtr> ZVSyncSession::sufProcessesDidLoad()
     return processes;
 }
 
+ZVSyncProcess::Completion ZVSyncSession::reportingTo(QList<platform::Error> ZVSyncSession::*errors,
+                                                     ProcessHandler onSuccess, ProcessHandler always)
+{
+    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
+    return [weakSelf, errors, onSuccess, always](ZVSyncProcess *done) {
+        const ZVSyncSessionPtr self = weakSelf.lock();
+        if (!self)
+            return;
+        if (always)
+            always(*self, done);
+        if (done->resultError()) {
+            ((*self).*errors).append(done->resultError());
+            return;
+        }
+        if (onSuccess)
+            onSuccess(*self, done);
+    };
+}
+
 std::shared_ptr<ZVSyncNotifyBeginProcess> ZVSyncSession::notifyBeginPreProcess()
 {
     auto process = std::make_shared<ZVSyncNotifyBeginProcess>();
     process->setItem(m_item);
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        const ZVSyncSessionPtr self = weakSelf.lock();
-        if (!self)
-            return;
-        self->m_startTime = platform::Clock::now();
-        if (done->resultError())
-            self->m_preProcessErrors.append(done->resultError());
-    });
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_preProcessErrors, {},
+                    [](ZVSyncSession &self, ZVSyncProcess *) { self.m_startTime = platform::Clock::now(); }));
     return process;
 }
 
@@ -297,11 +310,10 @@ std::shared_ptr<ZVSyncCheckAllowSyncMetaDataProcess> ZVSyncSession::checkAllowSy
 {
     auto process = std::make_shared<ZVSyncCheckAllowSyncMetaDataProcess>();
     process->setItem(m_item);
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        if (const ZVSyncSessionPtr self = weakSelf.lock())
-            self->m_needSyncMetaData = static_cast<ZVSyncCheckAllowSyncMetaDataProcess *>(done)->resultAllow();
-    });
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_preProcessErrors, [](ZVSyncSession &self, ZVSyncProcess *done) {
+            self.m_needSyncMetaData = static_cast<ZVSyncCheckAllowSyncMetaDataProcess *>(done)->resultAllow();
+        }));
     return process;
 }
 
@@ -309,17 +321,10 @@ std::shared_ptr<ZVSyncGetLastSessionProcess> ZVSyncSession::getLastSessionPrePro
 {
     auto process = std::make_shared<ZVSyncGetLastSessionProcess>();
     process->setItem(m_item);
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        const ZVSyncSessionPtr self = weakSelf.lock();
-        if (!self)
-            return;
-        if (done->resultError()) {
-            self->m_preProcessErrors.append(done->resultError());
-            return;
-        }
-        self->takeLastRecord(static_cast<ZVSyncGetLastSessionProcess *>(done)->resultLastSession());
-    });
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_preProcessErrors, [](ZVSyncSession &self, ZVSyncProcess *done) {
+            self.takeLastRecord(static_cast<ZVSyncGetLastSessionProcess *>(done)->resultLastSession());
+        }));
     return process;
 }
 
@@ -348,12 +353,23 @@ std::shared_ptr<ZVSyncDisableRealTimeSyncProcess> ZVSyncSession::disableRealTime
 {
     auto process = std::make_shared<ZVSyncDisableRealTimeSyncProcess>();
     process->setItem(m_item);
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        if (const ZVSyncSessionPtr self = weakSelf.lock(); self && done->resultError())
-            self->m_preProcessErrors.append(done->resultError());
-    });
+    process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors));
     return process;
+}
+
+void ZVSyncSession::takeListing(int side, const std::optional<ZVSyncFileMap> &listed)
+{
+    // The listing becomes the side's before list, and the after list is the
+    // same object, so the groups' reports change both.
+    ZVSyncFileMapRef &before = side == 1 ? m_filesDict1BeforeSync : m_filesDict2BeforeSync;
+    before = std::make_shared<ZVSyncFileMap>(listed.value_or(ZVSyncFileMap()));
+    if (m_checkFreeDiskCapacityProcess) {
+        if (side == 1)
+            m_checkFreeDiskCapacityProcess->setFilesDict1BeforeSync(*before);
+        else
+            m_checkFreeDiskCapacityProcess->setFilesDict2BeforeSync(*before);
+    }
+    (side == 1 ? m_filesDict1AfterSync : m_filesDict2AfterSync) = before;
 }
 
 std::shared_ptr<ZVSyncGetLocalFilesDictProcess> ZVSyncSession::getDevice1FilesPreProcess()
@@ -361,21 +377,10 @@ std::shared_ptr<ZVSyncGetLocalFilesDictProcess> ZVSyncSession::getDevice1FilesPr
     auto process = std::make_shared<ZVSyncGetLocalFilesDictProcess>();
     process->setDevice(m_item ? m_item->device1() : nullptr);
     process->setCurrentSession(shared_from_this());
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        const ZVSyncSessionPtr self = weakSelf.lock();
-        if (!self)
-            return;
-        if (done->resultError()) {
-            self->m_preProcessErrors.append(done->resultError());
-            return;
-        }
-        const auto listed = static_cast<ZVSyncGetLocalFilesDictProcess *>(done)->resultLocalFilesDict();
-        self->m_filesDict1BeforeSync = std::make_shared<ZVSyncFileMap>(listed.value_or(ZVSyncFileMap()));
-        if (self->m_checkFreeDiskCapacityProcess)
-            self->m_checkFreeDiskCapacityProcess->setFilesDict1BeforeSync(*self->m_filesDict1BeforeSync);
-        self->m_filesDict1AfterSync = self->m_filesDict1BeforeSync;
-    });
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_preProcessErrors, [](ZVSyncSession &self, ZVSyncProcess *done) {
+            self.takeListing(1, static_cast<ZVSyncGetLocalFilesDictProcess *>(done)->resultLocalFilesDict());
+        }));
     return process;
 }
 
@@ -389,29 +394,21 @@ std::shared_ptr<ZVSyncGetRemoteFilesDictProcess> ZVSyncSession::getDevice2FilesP
     process->setDeviceSDCardDir(phone->SDCardRootDir());
     process->setRetryCountIfHasError(3);
     process->setRetryIntervalIfHasError(remoteFilesRetryIntervalMilliseconds());
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        const ZVSyncSessionPtr self = weakSelf.lock();
-        if (!self)
-            return;
-        auto *listing = static_cast<ZVSyncGetRemoteFilesDictProcess *>(done);
+    const auto logFirst = [](ZVSyncSession &, ZVSyncProcess *done) {
         log(QStringLiteral("getDevice2FilesPreProcess =======================haha"));
-        log(QStringLiteral("isFirst %1 =======================haha").arg(int(listing->resultIsFirst())));
-        if (done->resultError()) {
-            self->m_preProcessErrors.append(done->resultError());
-            return;
-        }
+        log(QStringLiteral("isFirst %1 =======================haha")
+                .arg(int(static_cast<ZVSyncGetRemoteFilesDictProcess *>(done)->resultIsFirst())));
+    };
+    const auto take = [](ZVSyncSession &self, ZVSyncProcess *done) {
+        auto *listing = static_cast<ZVSyncGetRemoteFilesDictProcess *>(done);
         if (listing->resultIsFirst()) {
             // The phone starts afresh: every file on either side counts as new.
-            self->m_lastSession->filesDict1AfterSync()->clear();
-            self->m_lastSession->filesDict2AfterSync()->clear();
+            self.m_lastSession->filesDict1AfterSync()->clear();
+            self.m_lastSession->filesDict2AfterSync()->clear();
         }
-        self->m_filesDict2BeforeSync =
-            std::make_shared<ZVSyncFileMap>(listing->resultRemoteFilesDict().value_or(ZVSyncFileMap()));
-        if (self->m_checkFreeDiskCapacityProcess)
-            self->m_checkFreeDiskCapacityProcess->setFilesDict2BeforeSync(*self->m_filesDict2BeforeSync);
-        self->m_filesDict2AfterSync = self->m_filesDict2BeforeSync;
-    });
+        self.takeListing(2, listing->resultRemoteFilesDict());
+    };
+    process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors, take, logFirst));
     return process;
 }
 
@@ -423,23 +420,19 @@ std::shared_ptr<ZVSyncGetStepGroupDictProcess> ZVSyncSession::getStepGroupsPrePr
         process->setUnequalItem(std::static_pointer_cast<ZVSyncUnequalItem>(m_item));
     else
         process->setLastSession(m_lastSession);
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        const ZVSyncSessionPtr self = weakSelf.lock();
-        if (!self)
-            return;
-        if (done->resultError()) {
-            self->m_preProcessErrors.append(done->resultError());
-            self->m_stepGroupsHeader.reset();
-            self->m_stepGroupDict.clear();
-            return;
-        }
+    // A failed plan leaves no group to run.
+    const auto clear = [](ZVSyncSession &self, ZVSyncProcess *) {
+        self.m_stepGroupsHeader.reset();
+        self.m_stepGroupDict.clear();
+    };
+    const auto take = [](ZVSyncSession &self, ZVSyncProcess *done) {
         auto *plan = static_cast<ZVSyncGetStepGroupDictProcess *>(done);
-        self->m_stepGroupDict = plan->resultStepGroupDict();
-        if (self->m_checkFreeDiskCapacityProcess)
-            self->m_checkFreeDiskCapacityProcess->setStepGroupDict(self->m_stepGroupDict);
-        self->m_stepGroupsHeader = plan->resultStepGroupsHeader();
-    });
+        self.m_stepGroupDict = plan->resultStepGroupDict();
+        if (self.m_checkFreeDiskCapacityProcess)
+            self.m_checkFreeDiskCapacityProcess->setStepGroupDict(self.m_stepGroupDict);
+        self.m_stepGroupsHeader = plan->resultStepGroupsHeader();
+    };
+    process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors, take, clear));
     return process;
 }
 
@@ -453,11 +446,7 @@ std::shared_ptr<ZVSyncCheckFreeDiskCapacityProcess> ZVSyncSession::checkFreeDisk
     process->setStepGroupDict(m_stepGroupDict);
     if (isUnequalRun())
         process->setUnequalItem(std::static_pointer_cast<ZVSyncUnequalItem>(m_item));
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        if (const ZVSyncSessionPtr self = weakSelf.lock(); self && done->resultError())
-            self->m_preProcessErrors.append(done->resultError());
-    });
+    process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors));
     m_checkFreeDiskCapacityProcess = process;
     return process;
 }
@@ -468,11 +457,7 @@ std::shared_ptr<ZVSyncUpdateFirstMarkProcess> ZVSyncSession::updateFirstMarkProc
     process->setItem(m_item);
     process->setIsFirst(false);
     process->setBlockedIfHasError(false);
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        if (const ZVSyncSessionPtr self = weakSelf.lock(); self && done->resultError())
-            self->m_sufProcessErrors.append(done->resultError());
-    });
+    process->setCompletion(reportingTo(&ZVSyncSession::m_sufProcessErrors));
     return process;
 }
 
@@ -483,11 +468,7 @@ std::shared_ptr<ZVSyncCacheTrackProcess> ZVSyncSession::cacheTrackProcess()
     // A record that cannot be written must still end the run with its error
     // and the complete notification, or the views would stay in "syncing".
     process->setBlockedIfHasError(false);
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        if (const ZVSyncSessionPtr self = weakSelf.lock(); self && done->resultError())
-            self->m_sufProcessErrors.append(done->resultError());
-    });
+    process->setCompletion(reportingTo(&ZVSyncSession::m_sufProcessErrors));
     return process;
 }
 
@@ -500,15 +481,9 @@ std::shared_ptr<ZVSyncNotifyOverProcess> ZVSyncSession::notifyOverProcess()
     const bool monitorEnabled = m_realTimeEnable && m_item && !m_item->cancel();
     process->setMonitorEnabled(monitorEnabled);
     log(QStringLiteral("notifyOverProcess ====== %1 ").arg(int(monitorEnabled)));
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    process->setCompletion([weakSelf](ZVSyncProcess *done) {
-        const ZVSyncSessionPtr self = weakSelf.lock();
-        if (!self)
-            return;
-        self->m_endTime = platform::Clock::now();
-        if (done->resultError())
-            self->m_sufProcessErrors.append(done->resultError());
-    });
+    process->setCompletion(
+        reportingTo(&ZVSyncSession::m_sufProcessErrors, {},
+                    [](ZVSyncSession &self, ZVSyncProcess *) { self.m_endTime = platform::Clock::now(); }));
     return process;
 }
 

@@ -189,6 +189,14 @@ protected:
     platform::Error m_forcedEndError;
 
 private:
+    using ProcessHandler = std::function<void(ZVSyncSession &self, ZVSyncProcess *process)>;
+    // The completion of a chain's process: `always` first, then its error
+    // goes to `errors`, or on success `onSuccess` takes its results.
+    ZVSyncProcess::Completion reportingTo(QList<platform::Error> ZVSyncSession::*errors, ProcessHandler onSuccess = {},
+                                          ProcessHandler always = {});
+    // A side's listing (1 the computer, 2 the phone) as its before and after
+    // list.
+    void takeListing(int side, const std::optional<ZVSyncFileMap> &listed);
     void finishWithCompletion(const Completion &completion);
     // What the stored record keeps for a path whose group did not finish.
     void settleAfterDictionariesForRecord();

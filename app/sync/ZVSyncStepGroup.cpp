@@ -123,27 +123,25 @@ void ZVSyncStepGroup::didCompleteWithForcedEnd(bool forcedEnd)
 
 void ZVSyncStepGroup::finishWithForcedEnd(bool forcedEnd)
 {
+    // The delegate's answer or the end block may release the chain and this
+    // group with it: what the end needs is taken first, and nothing of the
+    // group is touched after them.
+    const ZVSyncStepGroupPtr next = m_next;
+    const EndBlock end = m_end;
     if (!forcedEnd) {
         notifyComplete();
-        if (m_next) {
-            // The next group shares this group's end block; it is kept alive
-            // by the chain that holds this group.
-            const ZVSyncStepGroupPtr next = m_next;
-            next->execOperationWithEnd(m_end);
+        if (next) {
+            next->execOperationWithEnd(end);
             return;
         }
-    }
-    s_failedGroupsInARow = 0;
-    // The end block may release the chain and this group with it: nothing of
-    // the group is touched after it has been called.
-    const EndBlock end = m_end;
-    if (forcedEnd) {
+    } else {
         const platform::Error error =
             m_forceEndError.isNull() ? ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUnknown) : m_forceEndError;
         logGroup(QStringLiteral("step group %1 ends the run: %2").arg(m_uniPath, error.description()));
         if (const auto delegate = this->delegate())
             delegate->stepGroupDidForceEndWithError(this, error);
     }
+    s_failedGroupsInARow = 0;
     if (end)
         end();
 }

@@ -9,6 +9,8 @@
 
 #include "SyncHarness.h"
 
+#include "support/CaseName.h"
+
 #include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
 #include "sync/ZVSyncUnequalItem.h"
 #include "zorviacore/ZVDeviceError.h"
@@ -69,6 +71,20 @@ protected:
         ASSERT_TRUE(first.ended);
         ASSERT_FALSE(first.error) << first.error.description().toStdString();
         expectInSync(onPhone + inLibrary);
+    }
+
+    // After a first run with keep.jpg and deleted.jpg, the user deletes
+    // deleted.jpg on the phone and takes six new photos there; answers them.
+    QStringList deleteOneAndTakeSixOnThePhone()
+    {
+        syncFirst({QStringLiteral("DCIM/Camera/keep.jpg"), QStringLiteral("DCIM/Camera/deleted.jpg")}, {});
+        h.removeFromPhone(QStringLiteral("DCIM/Camera/deleted.jpg"));
+        QStringList added;
+        for (int i = 0; i < 6; ++i) {
+            added.append(QStringLiteral("DCIM/Camera/new%1.jpg").arg(i));
+            h.putOnPhone(added.last(), photo(200 + i));
+        }
+        return added;
     }
 
     SyncHarness h;
@@ -208,13 +224,7 @@ class SyncCutShortTest : public SyncEndToEndTest, public ::testing::WithParamInt
 
 TEST_P(SyncCutShortTest, TheNextRunNeitherResurrectsNorLosesAPhoto)
 {
-    syncFirst({QStringLiteral("DCIM/Camera/keep.jpg"), QStringLiteral("DCIM/Camera/deleted.jpg")}, {});
-    h.removeFromPhone(QStringLiteral("DCIM/Camera/deleted.jpg"));
-    QStringList added;
-    for (int i = 0; i < 6; ++i) {
-        added.append(QStringLiteral("DCIM/Camera/new%1.jpg").arg(i));
-        h.putOnPhone(added.last(), photo(200 + i));
-    }
+    const QStringList added = deleteOneAndTakeSixOnThePhone();
 
     bool cut = false;
     const syncharness::RunOutcome stopped = h.runTwoWay(false, [&](int) {
@@ -258,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                               [](SyncHarness &) {}, ZVSyncErrorCodeStopped.toLongLong()},
                       CutCase{"PhoneUnplugged", [](SyncHarness &harness) { harness.unplugPhone(); },
                               [](SyncHarness &harness) { harness.replugPhone(); }, ZVDeviceError::PhoneGone}),
-    [](const ::testing::TestParamInfo<CutCase> &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(SyncEndToEndTest, ASingleFailingPhotoFailsAloneAndArrivesOnceItCan)
 {
@@ -415,13 +425,7 @@ TEST_F(SyncEndToEndTest, AOneWayPushOfANewPhotoSendsItAndExtendsTheRecord)
 // so in a file; the test then kills it.
 TEST_F(SyncEndToEndTest, AProcessKilledMidRunIsFollowedByACleanRun)
 {
-    syncFirst({QStringLiteral("DCIM/Camera/keep.jpg"), QStringLiteral("DCIM/Camera/deleted.jpg")}, {});
-    h.removeFromPhone(QStringLiteral("DCIM/Camera/deleted.jpg"));
-    QStringList added;
-    for (int i = 0; i < 6; ++i) {
-        added.append(QStringLiteral("DCIM/Camera/new%1.jpg").arg(i));
-        h.putOnPhone(added.last(), photo(300 + i));
-    }
+    const QStringList added = deleteOneAndTakeSixOnThePhone();
     h.disconnectPhone();
 
     testsupport::TempDir signalDir;

@@ -304,6 +304,28 @@ TEST_F(SyncStepExecutionTest, AConflictKeepsBothVersionsOnBothSides)
     EXPECT_EQ(written->starred(), 1);
 }
 
+TEST_F(SyncStepExecutionTest, AConflictWhosePhoneVersionCannotBeReadChangesNothing)
+{
+    const QString path = QStringLiteral("/ROOT__DIR/DCIM/a.jpg");
+    const QString key = QStringLiteral("/ROOT__DIR/dcim/a.jpg");
+    putPhoto(library, path, blue);
+    phone.phone.writeFile(QStringLiteral("DCIM/a.jpg"), red);
+    listBothSides();
+    // Gone from the phone between the listing and the run.
+    QFile::remove(phone.phone.local(QStringLiteral("DCIM/a.jpg")));
+    const QString libraryAlbum = QFileInfo(macPath(path)).absolutePath();
+    const QStringList before = QDir(libraryAlbum).entryList(QDir::Files);
+
+    const ZVSyncStepGroupPtr conflict = group({fromPhone(ZVSyncStepTypeReplace), toPhone(ZVSyncStepTypeReplace)}, key);
+    const ZVSyncStepGroupPtr next = group({metaDataFor(MacUUID, 1, 90)});
+    ASSERT_EQ(runChain({conflict, next}), 1);
+    EXPECT_EQ(statuses(conflict), (QList<qint64>{ZVSyncStepStatusFailure, ZVSyncStepStatusFailure}));
+    EXPECT_EQ(statuses(next), QList<qint64>{ZVSyncStepStatusSuccess}) << "only the group failed";
+    EXPECT_EQ(readFile(macPath(path)), blue);
+    EXPECT_EQ(QDir(libraryAlbum).entryList(QDir::Files), before) << "no time-suffixed copy was made";
+    EXPECT_TRUE(delegate->forcedEndErrors.isEmpty());
+}
+
 TEST_F(SyncStepExecutionTest, AMetadataOnlyGroupWritesTheStepRecordWhereItPoints)
 {
     phone.phone.writeFile(CameraRelative, red);
