@@ -263,29 +263,29 @@ TEST_F(SyncLastRecordTest, TheProcessKeepsTheRecordAndItsPathAndNeverFails)
 
 // --- Real time off -----------------------------------------------------------
 
-TEST(SyncDisableRealTimeTest, RealTimeIsOffForTheItemAfterwards)
+// Runs the real-time-off process for the photo item while real time is on.
+std::shared_ptr<ZVSyncDisableRealTimeSyncProcess> turnRealTimeOff()
 {
-    BoundPhone bound;
     const ZVSyncItemPtr item = photoItem();
     ZVSynchManager::sharedManager()->updateCachedRealTimeSyncWithItemEnable(item, true);
     auto process = std::make_shared<ZVSyncDisableRealTimeSyncProcess>();
     process->setItem(item);
-    const ChainRun run = runProcess(process);
-    EXPECT_EQ(run.completions, 1);
+    EXPECT_EQ(runProcess(process).completions, 1);
+    return process;
+}
+
+TEST(SyncDisableRealTimeTest, RealTimeIsOffForTheItemAfterwards)
+{
+    BoundPhone bound;
+    const auto process = turnRealTimeOff();
     EXPECT_FALSE(process->resultError());
     EXPECT_FALSE(photoItem()->isRealTimeSync());
 }
 
 TEST(SyncDisableRealTimeTest, APhoneThatCannotBeToldEndsTheChainWithTheClosingError)
 {
-    // Real time is on, but no phone is there to have its change monitor
-    // turned off.
-    const ZVSyncItemPtr item = photoItem();
-    ZVSynchManager::sharedManager()->updateCachedRealTimeSyncWithItemEnable(item, true);
-    auto process = std::make_shared<ZVSyncDisableRealTimeSyncProcess>();
-    process->setItem(item);
-    const ChainRun run = runProcess(process);
-    EXPECT_EQ(run.completions, 1);
+    // No phone is there to have its change monitor turned off.
+    const auto process = turnRealTimeOff();
     EXPECT_EQ(process->resultError().code(), -1040);
     EXPECT_EQ(process->resultError().domain(), ZVSyncErrorDomain);
     EXPECT_TRUE(process->resultError().userInfo().isEmpty());
