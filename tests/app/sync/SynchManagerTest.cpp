@@ -9,10 +9,12 @@
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSFileManager+MD5.h"
+#include "UsageStatistics/FRLog.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
 #include "platform/AtomicFile.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "sidebar/ZVLeftDeviceView.h"
 #include "support/CaseName.h"
@@ -472,6 +474,9 @@ TEST_F(SynchManagerTest, APhoneLeavingWhileItsPairSyncsDropsAllStateTellsTheUser
     bind(phone);
     manager->updateCachedRealTimeSyncWithItemEnable(photoItem(), true);
     Posts completes(ZVSyncSyncCompleteNotification);
+    // A local address that is never contacted: usage events only wait in their list.
+    FRLog::setInfoValueOverride(QStringLiteral("FRFeedbackURL"), QStringLiteral("http://127.0.0.1:9/feedback/"));
+    FRLog::setInfoValueOverride(QStringLiteral("FRApptrackerURL"), QStringLiteral("http://127.0.0.1:9/apptracker"));
 
     const auto run = start(photoItem(), true);
     ASSERT_TRUE(manager->isSyncIngForItem(photoItem()));
@@ -498,6 +503,18 @@ TEST_F(SynchManagerTest, APhoneLeavingWhileItsPairSyncsDropsAllStateTellsTheUser
     EXPECT_FALSE(waiting->session);
     EXPECT_EQ(run->error.code(), -1000);
     EXPECT_FALSE(manager->isRealTimeSyncWithItem(photoItem()));
+    // The lost run is counted as lost with the connection.
+    FRLog::sharedReporter()->waitForEventListWrites();
+    bool lostWithConnection = false;
+    const QVariantList events =
+        platform::PropertyList::readFile(FRLog::sharedReporter()->eventsFilePath()).value_or(QVariant()).toList();
+    for (const QVariant &entry : events) {
+        const QVariantMap event = entry.toMap();
+        lostWithConnection |=
+            event.value(QStringLiteral("event_id")).toString() == QStringLiteral("A120004") &&
+            event.value(QStringLiteral("event_data")).toMap().value(QStringLiteral("reason")).toInt() == 1;
+    }
+    EXPECT_TRUE(lostWithConnection);
 }
 
 TEST_F(SynchManagerTest, AStartScheduledBeforeThePhoneLeftTellsItsCallerThatThePhoneIsGone)
