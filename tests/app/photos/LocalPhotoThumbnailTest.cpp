@@ -159,7 +159,7 @@ TEST_F(LocalPhotoThumbnailTest, ARecordedRotationTurnsTheThumbnailUpright)
     putLibraryFile(QStringLiteral("ROOT__DIR/Trip/turned.jpg"), halvesJpeg());
     putLibraryFile(QStringLiteral("ROOT__DIR/Trip/straight.jpg"), halvesJpeg());
     ASSERT_TRUE(
-        writeRecords(ZVSyncMacDevice::sharedInstance(), {record(QStringLiteral("/ROOT__DIR/Trip/turned.jpg"), 0, 90)})
+        writeMetaData(ZVSyncMacDevice::sharedInstance(), {record(QStringLiteral("/ROOT__DIR/Trip/turned.jpg"), 0, 90)})
             .isNull());
     const Fetched fetched = fetchLibrary(provider);
 
