@@ -326,9 +326,12 @@ void ZVPhotoLocalDataProvider::deleteFilesToGarbage(const QList<ZVSyncFilePtr> &
             continue;
         const QString key = ZVSyncFile::lowerUniPathForUniPath(file->uniPath());
         if (toGarbage) {
+            // A photo's age in the bin counts from when it came in, not from
+            // when it was taken or made: a photo deleted now is shown now.
+            if (!file->trashedDate().isValid())
+                file->setTrashedDate(now);
             m_storedGarbageFiles.insert(key, file);
-            const QDateTime since = file->createdDate().isValid() ? file->createdDate() : now;
-            if (wholeDaysBetween(since, now) <= GarbageKeepDays)
+            if (wholeDaysBetween(file->trashedDate(), now) < GarbageKeepDays)
                 m_activeStoredGarbageFiles.insert(key, file);
             m_storedFiles.remove(file->uniPath());
         } else {

@@ -349,17 +349,20 @@ ZVSyncFilePtr syncFile(const QString &uniPath, const QDateTime &created = QDateT
 
 TEST_F(LocalPhotoLibraryTest, TheStoreOperationsMoveFilesBetweenTheLibraryAndTheBinStores)
 {
-    const ZVSyncFilePtr recent = syncFile(QStringLiteral("/ROOT__DIR/Trip/Recent.jpg"));
-    const ZVSyncFilePtr old =
-        syncFile(QStringLiteral("/ROOT__DIR/Trip/Old.jpg"), QDateTime::currentDateTime().addDays(-31));
+    // Taken long ago but deleted just now: shown in the bin.
+    const ZVSyncFilePtr recent =
+        syncFile(QStringLiteral("/ROOT__DIR/Trip/Recent.jpg"), QDateTime::currentDateTime().addYears(-2));
+    const ZVSyncFilePtr old = syncFile(QStringLiteral("/ROOT__DIR/Trip/Old.jpg"));
+    old->setTrashedDate(QDateTime::currentDateTime().addDays(-31));
     provider.addFilesFromGarbage({recent, old}, false);
     EXPECT_EQ(provider.storedFiles().size(), 2);
 
     provider.deleteFilesToGarbage({recent, old}, true);
     EXPECT_TRUE(provider.storedFiles().isEmpty());
     EXPECT_EQ(provider.storedGarbageFiles().size(), 2);
-    // Only what came into being in the last 30 days is shown.
+    // Only what came into the bin in the last 30 days is shown.
     EXPECT_EQ(provider.activeStoredGarbageFiles().keys(), QStringList({QStringLiteral("/ROOT__DIR/trip/recent.jpg")}));
+    EXPECT_TRUE(recent->trashedDate().isValid());
 
     provider.addFilesFromGarbage({recent}, true);
     EXPECT_EQ(provider.storedFiles().keys(), QStringList({recent->uniPath()}));
