@@ -178,6 +178,34 @@ void ZVSyncGarbageDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &
     });
 }
 
+namespace {
+// Moves a restored photo's record from the bin's store to the library's; the
+// bin's row goes only once the library holds it. On the calling thread.
+void carryRecordBack(ZVSyncGarbageDevice *bin, ZVSyncMacDevice *library, const QString &uniPath,
+                     const QString &libraryUniPath)
+{
+    const QString key = ZVSyncFile::lowerUniPathForUniPath(uniPath);
+    const std::optional<ZVSyncDevice::MetaDataMap> found = bin->metaDataWithFileTypeUniPath(StoreFileType, uniPath);
+    if (!found || !found->contains(key))
+        return;
+    const ZVSyncFileMetaDataPtr stored = found->value(key);
+    const ZVSyncFileMetaDataPtr record = stored->deepCopy();
+    record->setUniPath(libraryUniPath);
+    record->setWidth(stored->width());
+    record->setHeight(stored->height());
+    record->setTakenTime(stored->takenTime());
+    record->setLocal_uuid(QString(QLatin1String("")));
+    record->setRelatedFileDelTime(0);
+    const platform::Error libraryWrite = library->writeMetaDatas({record});
+    if (!libraryWrite.isNull()) {
+        logSync(QStringLiteral("the record of \"%1\" stays in the bin: %2").arg(uniPath, libraryWrite.description()));
+        return;
+    }
+    bin->writeMetaDatas({ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(stored->uniPath())});
+}
+
+} // namespace
+
 void ZVSyncGarbageDevice::resumeFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
                                                            FailureBlock failure)
 {
@@ -201,30 +229,15 @@ void ZVSyncGarbageDevice::resumeFileWithFileSuccessFailure(const ZVSyncFilePtr &
                 [this, library, file, restored, success](const ZVSyncFilePtr &) {
                     const QString uniPath = file->uniPath();
                     const QString libraryUniPath = restored ? restored->uniPath() : uniPath;
-                    platform::Dispatch::global([this, library, uniPath, libraryUniPath] {
-                        const QString key = ZVSyncFile::lowerUniPathForUniPath(uniPath);
-                        const std::optional<MetaDataMap> found = metaDataWithFileTypeUniPath(StoreFileType, uniPath);
-                        if (!found || !found->contains(key))
-                            return;
-                        const ZVSyncFileMetaDataPtr stored = found->value(key);
-                        const ZVSyncFileMetaDataPtr record = stored->deepCopy();
-                        record->setUniPath(libraryUniPath);
-                        record->setWidth(stored->width());
-                        record->setHeight(stored->height());
-                        record->setTakenTime(stored->takenTime());
-                        record->setLocal_uuid(QString(QLatin1String("")));
-                        record->setRelatedFileDelTime(0);
-                        // The bin's row goes only once the library holds it.
-                        const platform::Error libraryWrite = library->writeMetaDatas({record});
-                        if (!libraryWrite.isNull()) {
-                            logSync(QStringLiteral("the record of \"%1\" stays in the bin: %2")
-                                        .arg(uniPath, libraryWrite.description()));
-                            return;
-                        }
-                        writeMetaDatas({ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(stored->uniPath())});
+                    // Success is reported once the record is back in the
+                    // library, so a reload right after sees its star.
+                    platform::Dispatch::global([this, library, uniPath, libraryUniPath, restored, success] {
+                        carryRecordBack(this, library, uniPath, libraryUniPath);
+                        platform::Dispatch::main([restored, success] {
+                            if (success)
+                                success(restored);
+                        });
                     });
-                    if (success)
-                        success(restored);
                 },
                 failure);
         },
