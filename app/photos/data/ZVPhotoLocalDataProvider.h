@@ -106,17 +106,25 @@ private:
     struct ImportRun;
     struct ExportRun;
     struct DeleteRun;
+    // The import's steps run on a background queue and reach the provider
+    // (which may go meanwhile) only through the run's weak pointer.
     // Copies one file into the destination album; null when nothing was
     // copied (skipped, stopped or failed: `*failed` says which).
-    std::shared_ptr<ZVFile> storeFileWithSrcURLToDirTotalFStop(const QUrl &srcURL, const QString &toDirPath,
-                                                               qint64 totalF, bool *stop, bool *failed);
-    void runImport(const std::shared_ptr<ImportRun> &run);
-    void importProgressStep(const std::shared_ptr<ImportRun> &run, const QString &name, bool withSpeed);
-    void exportStep(const std::shared_ptr<ExportRun> &run, qint64 index);
+    static std::shared_ptr<ZVFile> storeFileWithSrcURLToDirTotalFStop(const std::shared_ptr<ImportRun> &run,
+                                                                      const QUrl &srcURL, qint64 totalF, bool *stop,
+                                                                      bool *failed);
+    static void runImport(const std::shared_ptr<ImportRun> &run);
+    static void importProgressStep(const std::shared_ptr<ImportRun> &run, const QString &name, bool withSpeed);
+    // The record of an imported file: change kind "added", a new metadata
+    // record, and the source's capture date.
+    static std::shared_ptr<ZVSyncFile> importedRecord(const std::shared_ptr<ZVFile> &file, const QString &sourcePath);
+    void exportStep(const std::shared_ptr<ExportRun> &run, qint64 index, const std::shared_ptr<QObject> &next);
     void finishExport(const std::shared_ptr<ExportRun> &run, qint64 index);
-    void deleteIntoGarbage(const std::shared_ptr<DeleteRun> &run);
-    void deleteForGood(const std::shared_ptr<DeleteRun> &run);
-    void finishDelete(const std::shared_ptr<DeleteRun> &run, const platform::Error &error);
+    // The delete's steps reach the provider only through the run's weak
+    // pointer; its answers and its finish run on the main thread.
+    static void deleteIntoGarbage(const std::shared_ptr<DeleteRun> &run);
+    static void deleteForGood(const std::shared_ptr<DeleteRun> &run);
+    static void finishDelete(const std::shared_ptr<DeleteRun> &run, const platform::Error &error);
 
     QPointer<ZVActionPanel> m_actionAlertPanel;
     bool m_alertPanelDidPlaySound = false;
