@@ -1,17 +1,51 @@
 #pragma once
 // The photo data provider of the library this program keeps on the computer,
 // with its recycle bin. Its folder prefixes are the uniPath roots of the base.
-// The library's loading, stores, import, export and delete come with the
-// computer-side library; until then every operation is the base's no-op.
+//
+// The library's folders and its star-and-rotation records belong to the sync
+// engine's library device (`ZVSyncMacDevice`, "Mac") and its recycle bin
+// (`ZVSyncGarbageDevice`, "Garbage"); this provider reads and changes them
+// only through those devices, the sync file scan and the sync file path
+// mapping, so there is one store of records and one layout:
+//   DeviceCache/<Mac|Garbage>/Photo/<ROOT__DIR|SDCARD__DIR>/<album>/<name>
+// where an album folder is the album's path below its root with every "/"
+// written as "___". An album may hold an album mark file that keeps it alive
+// while it has no photo.
+//
+// Guarantees:
+// - Every path made from a uniPath or an album name stays inside its
+//   device's photo folder: "." and ".." components are refused after "___"
+//   turns back into "/". Nothing is removed that is empty, a root, or not a
+//   file directly inside one album folder.
+// - Metadata records are keyed by the normalised uniPath (root kept, rest
+//   lower-cased) on every read and write; a star of -1 means "unchanged" and
+//   never shows as a star.
+// - Library and bin photos carry the Photo file type.
+// - A bin entry without a record is dated once (the date is stored in the
+//   bin's record store) and keeps that date across restarts; the bin's clean
+//   removes dead entries' files, records and cached thumbnails. Time comes
+//   from platform::Clock, so tests move it.
+// - The stores are guarded by one lock: they may be read and changed from
+//   any thread (the import adds files from its background queue).
+//
+// Threads: made and used on the main thread. The library and bin callbacks
+// arrive on the main thread; see each operation for the rest.
 
 #include "photos/data/ZVPhotoDataProvider.h"
 
+#include <QDateTime>
+#include <QImage>
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QPointer>
+#include <QThreadPool>
 #include <QUrl>
 
 class ZVActionPanel;
+class ZVPhotoAlbumViewModel;
+class ZVImageAlbum;
+class ZVImageFile;
 class ZVViewModel;
 class ZVSyncFile;
 using ZVSyncFileList = QList<std::shared_ptr<ZVSyncFile>>;
@@ -31,9 +65,125 @@ class ZVPhotoLocalDataProvider : public ZVPhotoDataProvider
 {
     Q_OBJECT
 public:
-    using ZVPhotoDataProvider::ZVPhotoDataProvider;
+    using MetaDataMap = QMap<QString, ZVSyncFileMetaDataPtr>;
+    using SyncFileMap = QMap<QString, ZVSyncFilePtr>;
+    // The library result, or none when a cached load answered nothing.
+    using LoadCompletion = std::function<void(const std::optional<ZVFileListMap> &library)>;
+    using ImageCompletion = std::function<void(const QImage &image)>;
+
+    explicit ZVPhotoLocalDataProvider(QObject *parent = nullptr);
+    ~ZVPhotoLocalDataProvider() override;
 
     // ---- layout, loading, stores, recycle bin, thumbnails and covers ----
+
+    // Days a photo stays in the recycle bin; the bin is cleaned once a day.
+    static constexpr qint64 GarbageKeepDays = 30;
+    // Largest side of a rendered thumbnail before it is cropped square.
+    static constexpr int ThumbnailMaxPixelSize = 1080;
+    static constexpr int ThumbnailWorkers = 3;
+    static inline const QString ThumbnailFailedError = QStringLiteral("Failed to create image from thumbnail data!");
+    static inline const QString PlaceholderImageName = QStringLiteral("空相册icon_");
+
+    // Loads the library (first time, or always with ignoreCache) and calls
+    // back on the main thread with the result and no error; a cached load
+    // answers an empty result.
+    void fetchPhotoLibraryWithIgnoreCacheCallback(bool ignoreCache, LibraryCallback callback) override;
+    // The recycle bin as one album (see fetchGarbage below), on the main thread.
+    void fetchGarbagePhotoLibraryWithIgnoreCacheCallback(bool ignoreCache, LibraryCallback callback);
+    // Runs the load, then answers the metadata store: on the main thread
+    // after a disk load, at once on the caller's thread when cached.
+    void fetchPhotoMetaDatasWithIgnoreCacheCompletion(bool ignoreCache, MetaDatasCallback completion) override;
+
+    // The store operations (callers' loaded copy only; the files were moved).
+    void addFilesFromGarbage(const QList<ZVSyncFilePtr> &files, bool fromGarbage) override;
+    void deleteFilesToGarbage(const QList<ZVSyncFilePtr> &files, bool toGarbage) override;
+    void updateFiles(const QList<ZVSyncFilePtr> &files) override;
+    void updateMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas) override;
+    // One record per uniPath (starred 0 or 1, the item's rotation) written
+    // through the library device; the completion gets its answer on the main
+    // thread. The store here is not changed (callers call updateFiles).
+    void updateStarsWithStarredItemsCompletion(bool starred, const QList<std::shared_ptr<ZVViewModel>> &items,
+                                               ErrorCallback completion) override;
+
+    // The library load: reads the records, walks the photo folder on the
+    // global pool and completes there with the result; none at once when
+    // already loaded and ignoreCache is false.
+    void loadFilesFromDiskWithIgnoreCacheCompletion(bool ignoreCache, LoadCompletion completion);
+    // The bin load and its daily clean; completes on the main thread (on the
+    // caller's thread when cached).
+    void loadGarbageFilesFromDiskWithIgnoreCacheCompletion(bool ignoreCache, std::function<void()> completion);
+    // The daily clean of the bin: entries trashed GarbageKeepDays or more
+    // whole days ago lose their file, record and thumbnail.
+    void cleanDeadGarbageFilesIfNeeded();
+
+    // Restores bin photos to the library one at a time through the bin device
+    // (file and record go back), updates the stores, posts the import
+    // notification with the restored files (change kind "added") and calls
+    // the completion on the main thread with them.
+    void resumeGarbageFilesCompletion(const QList<ZVSyncFilePtr> &files,
+                                      std::function<void(const QList<ZVSyncFilePtr> &restored)> completion);
+
+    // Stores, each a copy taken under the lock.
+    bool alreadyLoadFromDisk() const;
+    bool alreadyLoadGarbageFromDisk() const;
+    MetaDataMap metaDatas() const;
+    SyncFileMap storedFiles() const;
+    SyncFileMap storedGarbageFiles() const;
+    SyncFileMap activeStoredGarbageFiles() const;
+    QDateTime lastDateForCleanDeadGarbageFiles() const;
+    // The albums of the last library load, by album uniPath (with "/").
+    QMap<QString, std::shared_ptr<ZVImageAlbum>> loadedAlbums() const;
+
+    // ---- layout helpers ----
+
+    // The photo folders of the library and of the bin (no trailing "/").
+    static QString libraryPhotoDirPath();
+    static QString garbagePhotoDirPath();
+    // The uniPath of a file below a photo folder ("…/Photo/ROOT__DIR/DCIM___
+    // Camera/a.jpg" → "/ROOT__DIR/DCIM/Camera/a.jpg"); none outside the
+    // folder or for a refused component.
+    static std::optional<QString> uniPathWithLocalAbsPathInPhotoDir(const QString &localAbsPath,
+                                                                    const QString &photoDirPath);
+    // The way back: where a uniPath lies below a photo folder; empty when
+    // refused.
+    static QString localAbsPathWithUniPathInPhotoDir(const QString &uniPath, const QString &photoDirPath);
+    // "/ROOT__DIR/DCIM/Camera/a.jpg" → "/ROOT__DIR/DCIM/Camera/".
+    static QString albumUniPathWithUniPath(const QString &uniPath);
+    // The library folder of an album uniPath ("/ROOT__DIR/DCIM/Camera/" →
+    // "…/Photo/ROOT__DIR/DCIM___Camera"); empty when refused or a root.
+    static QString libraryAlbumFolderPathWithAlbumUniPath(const QString &albumUniPath);
+    // True only for a file path directly inside one album folder of the
+    // library or the bin: never empty, a root, a photo folder or an album
+    // folder itself, never outside DeviceCache.
+    static bool isRemovablePhotoFilePath(const QString &path);
+
+    // ---- thumbnails and covers ----
+
+    // Photos: from the file, the thumbnail cache, or rendered on a pool of
+    // ThumbnailWorkers; albums: a cover made from the first photo.
+    void loadThumbnailWithItemProcessCompletion(const std::shared_ptr<ZVViewModel> &item,
+                                                ThumbnailProcessCallback process,
+                                                ThumbnailCompletion completion) override;
+    // A memory hit answers on the caller's thread; otherwise on the main thread.
+    void loadThumbnailImageWithItemCompletion(const std::shared_ptr<ZVViewModel> &item, ImageCompletion completion);
+    void loadAlbumThumbnailWithItemCallBack(const std::shared_ptr<ZVPhotoAlbumViewModel> &album,
+                                            ThumbnailCompletion callBack);
+    void makeAlbumCoverImageWithAlbumCompletion(const std::shared_ptr<ZVPhotoAlbumViewModel> &album,
+                                                ImageCompletion completion);
+    // Null for an empty path or a file that does not decode. A zero size is
+    // read from the file. The file's orientation tag is not applied.
+    static QImage makeThumbnailImageFromImageUrlWithMaxPixelSizeImageSize(const QString &path, int maxPixelSize,
+                                                                          const QSizeF &imageSize);
+    // "Garbage" for a file in the bin's device folder, else "Mac".
+    static QString thumbnailSerialNumberForLocalAbsPath(const QString &localAbsPath);
+    // The empty-album picture (a drawn stand-in when the resource is missing).
+    static QImage placeholderImage();
+    // Waits until every queued thumbnail rendering has run (tests, shutdown).
+    void waitForThumbnailQueue();
+
+    // Whole days from one date to the other: the day difference in the local
+    // calendar, less one when the time of day is not yet reached (23 hours: 0).
+    static qint64 wholeDaysBetween(const QDateTime &from, const QDateTime &to);
 
     // ---- import, export and delete ----
     //
@@ -128,6 +278,24 @@ private:
 
     QPointer<ZVActionPanel> m_actionAlertPanel;
     bool m_alertPanelDidPlaySound = false;
+
+private:
+    ZVFileListMap garbageLibraryResult() const;
+    void renderThumbnail(const std::shared_ptr<ZVImageFile> &file, const QString &serialNumber,
+                         ImageCompletion completion);
+
+    mutable QMutex m_storeLock;
+    bool m_alreadyLoadFromDisk = false;
+    bool m_alreadyLoadGarbageFromDisk = false;
+    MetaDataMap m_metaDatas;
+    SyncFileMap m_storedFiles;
+    SyncFileMap m_storedGarbageFiles;
+    SyncFileMap m_activeStoredGarbageFiles;
+    QDateTime m_lastDateForCleanDeadGarbageFiles;
+    QMap<QString, std::shared_ptr<ZVImageAlbum>> m_loadedAlbums;
+    QThreadPool m_thumbnailImageHandleQueue;
+    // The part of the object that background work may outlive it by.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // User-info key of an import's error: the paths of the files not imported.
