@@ -12,7 +12,6 @@
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncGarbageDevice.h"
-#include "sync/ZVSyncMacDevice.h"
 #include "zorviacore/ZVImageAlbum.h"
 
 #include <QDir>
@@ -52,26 +51,21 @@ std::shared_ptr<ZVPhotoAlbumViewModel> albumItem(const std::shared_ptr<ZVViewMod
     return album;
 }
 
-QString canonical(const QString &path)
+// A bin photo: a file directly inside one album folder of the bin.
+bool isBinPhotoFile(const QString &path)
 {
-    const QString resolved = QFileInfo(path).canonicalFilePath();
-    return resolved.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : resolved;
+    return ZVPhotoLocalDataProvider::isRemovablePhotoFilePath(path) &&
+           path.startsWith(ZVPhotoLocalDataProvider::garbagePhotoDirPath() + QLatin1Char('/')) &&
+           !QFileInfo(path).isDir();
 }
 
-// True for a path strictly below one of the device's photo storage folders.
-bool isInsidePhotoStorage(const ZVSyncDevice *device, const QString &path, bool directChild)
+// An album folder of the library: a folder directly inside one of its
+// storage folders (never the storage folder itself).
+bool isLibraryAlbumFolder(const QString &folder)
 {
-    if (path.isEmpty())
-        return false;
-    const QString target = canonical(path);
-    for (bool sdCard : {false, true}) {
-        const QString root = canonical(device->dirPathWithFileTypeInSDCard(ZVSyncFile::TypePhoto, sdCard));
-        if (root.isEmpty() || root == QLatin1String("/"))
-            continue;
-        if (directChild ? QFileInfo(target).absolutePath() == root : target.startsWith(root + QLatin1Char('/')))
-            return true;
-    }
-    return false;
+    const QString probe = folder + QLatin1Char('/') + ZVImageAlbum::albumMarkFilename();
+    return ZVPhotoLocalDataProvider::isRemovablePhotoFilePath(probe) &&
+           folder.startsWith(ZVPhotoLocalDataProvider::libraryPhotoDirPath() + QLatin1Char('/'));
 }
 
 // Per album of the selection: how many of its photos have answered.
@@ -123,22 +117,6 @@ void ZVPhotoLocalDataProvider::deleteWithFilesShouldAddGarbageCallback(const QLi
 
 namespace {
 
-// Reports progress through the delegate; its answer may ask to stop.
-void reportDeleteProgress(const QPointer<ZVPhotoLocalDataProvider> &provider, double progress,
-                          const std::function<void()> &stopRequested)
-{
-    ZVPhotoDataProviderDelegate *delegate = provider ? provider->delegate() : nullptr;
-    if (!delegate)
-        return;
-    delegate->dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValueCompletion(
-        provider, true, platform::L(QStringLiteral("Deleting...")), QString(), QString(), progress,
-        [provider, stopRequested] {
-            ZVPhotoDataProviderDelegate *asked = provider ? provider->delegate() : nullptr;
-            if (asked && asked->dataProviderShouldStopExecProgressTask(provider).value_or(false))
-                stopRequested();
-        });
-}
-
 // Removes an album that the delete emptied: its mark file leaves the stores
 // and the disk, then its folder goes when nothing is left in it. Only a
 // folder directly inside a library storage folder is ever removed, and only
@@ -146,8 +124,7 @@ void reportDeleteProgress(const QPointer<ZVPhotoLocalDataProvider> &provider, do
 void cleanUpAlbum(ZVPhotoLocalDataProvider *provider, const std::shared_ptr<ZVPhotoAlbumViewModel> &album)
 {
     const QString folder = album->zvfile() ? album->zvfile()->localAbsPath() : QString();
-    const ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
-    if (!isInsidePhotoStorage(library, folder, true)) {
+    if (!isLibraryAlbumFolder(folder)) {
         ZVLogger::warning(QStringLiteral("delete left the album folder \"%1\": not a library album").arg(folder));
         return;
     }
@@ -216,8 +193,9 @@ void ZVPhotoLocalDataProvider::deleteIntoGarbage(const std::shared_ptr<DeleteRun
             finishDelete(run, run->lastError);
             return;
         }
-        reportDeleteProgress(run->provider, double(run->filesDone) / double(qMax<qint64>(run->total, 1)) * 100.0,
-                             [run] { run->stop = true; });
+        showProgressThenAskStop(run->provider, platform::L(QStringLiteral("Deleting...")), QString(), QString(),
+                                double(run->filesDone) / double(qMax<qint64>(run->total, 1)) * 100.0,
+                                [run] { run->stop = true; });
     };
 
     const auto upload = [run, answer](const ZVFilePtr &file, const std::shared_ptr<AlbumProgress> &album) {
@@ -286,7 +264,6 @@ void ZVPhotoLocalDataProvider::deleteIntoGarbage(const std::shared_ptr<DeleteRun
 
 void ZVPhotoLocalDataProvider::deleteForGood(const std::shared_ptr<DeleteRun> &run)
 {
-    const ZVSyncGarbageDevice *bin = ZVSyncGarbageDevice::sharedInstance();
     QList<ZVSyncFileMetaDataPtr> markers;
     qint64 counted = 0;
     const auto writeMarkers = [&markers] {
@@ -306,7 +283,7 @@ void ZVPhotoLocalDataProvider::deleteForGood(const std::shared_ptr<DeleteRun> &r
         const QString path = file ? file->localAbsPath() : QString();
         platform::Error error;
         // Only one file inside the bin's photo folders is ever removed.
-        if (!file || !isInsidePhotoStorage(bin, path, false) || QFileInfo(path).isDir()) {
+        if (!file || !isBinPhotoFile(path)) {
             error = deleteError(QStringLiteral("\"%1\" is no photo of the recycle bin.").arg(path));
         } else if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
             QFile victim(path);
@@ -333,7 +310,8 @@ void ZVPhotoLocalDataProvider::deleteForGood(const std::shared_ptr<DeleteRun> &r
                 finishDelete(run, run->lastError);
                 return;
             }
-            reportDeleteProgress(run->provider, progress, [run] { run->stop = true; });
+            showProgressThenAskStop(run->provider, platform::L(QStringLiteral("Deleting...")), QString(), QString(),
+                                    progress, [run] { run->stop = true; });
         });
     }
 }

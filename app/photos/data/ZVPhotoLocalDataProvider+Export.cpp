@@ -259,15 +259,8 @@ void ZVPhotoLocalDataProvider::exportStep(const std::shared_ptr<ExportRun> &run,
 
         const QString title = platform::L(QStringLiteral("Exporting %@")).replace(QStringLiteral("%@"), sourceName);
         const QString speed = QStringLiteral("%1/%2").arg(index).arg(count);
-        if (ZVPhotoDataProviderDelegate *delegate = this->delegate()) {
-            QPointer<ZVPhotoLocalDataProvider> self(this);
-            delegate->dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValueCompletion(
-                this, true, title, sourceName, speed, double(index) / double(count) * 100.0, [self, run] {
-                    ZVPhotoDataProviderDelegate *asked = self ? self->delegate() : nullptr;
-                    if (asked && asked->dataProviderShouldStopExecProgressTask(self).value_or(false))
-                        run->stop = true;
-                });
-        }
+        showProgressThenAskStop(this, title, sourceName, speed, double(index) / double(count) * 100.0,
+                                [run] { run->stop = true; });
     }
     if (next) {
         platform::Dispatch::main([next] { NSObjectLinkedHandler::runLinkedHandler(next); }, this);

@@ -206,25 +206,33 @@ void ZVPhotoLocalDataProvider::importProgressStep(const std::shared_ptr<ImportRu
 {
     const QPointer<ZVPhotoLocalDataProvider> self = run->provider;
     onMainAndWait([self, run, name, withSpeed] {
-        ZVPhotoDataProviderDelegate *delegate = self ? self->delegate() : nullptr;
-        if (!delegate)
-            return;
         const QString current = name.isEmpty() ? run->currentName : name;
         const qint64 handled = run->handled + 1;
         const QString speed = withSpeed ? QStringLiteral("%1/%2").arg(handled).arg(run->total) : QString();
         const double progress = run->total > 0 ? double(handled) / double(run->total) * 100.0 : 0.0;
         const bool answered =
-            delegate->dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValueCompletion(
-                self, true, QString(), current, speed, progress, [self, run] {
-                    ZVPhotoDataProviderDelegate *asked = self ? self->delegate() : nullptr;
-                    if (asked && asked->dataProviderShouldStopExecProgressTask(self).value_or(false))
-                        run->stop = true;
-                });
+            showProgressThenAskStop(self, QString(), current, speed, progress, [run] { run->stop = true; });
         if (answered) {
             run->currentName = current;
             run->handled = handled;
         }
     });
+}
+
+bool ZVPhotoLocalDataProvider::showProgressThenAskStop(const QPointer<ZVPhotoLocalDataProvider> &provider,
+                                                       const QString &title, const QString &fileName,
+                                                       const QString &speed, double progress,
+                                                       std::function<void()> stopped)
+{
+    ZVPhotoDataProviderDelegate *delegate = provider ? provider->delegate() : nullptr;
+    if (!delegate)
+        return false;
+    return delegate->dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValueCompletion(
+        provider, true, title, fileName, speed, progress, [provider, stopped = std::move(stopped)] {
+            ZVPhotoDataProviderDelegate *asked = provider ? provider->delegate() : nullptr;
+            if (asked && asked->dataProviderShouldStopExecProgressTask(provider).value_or(false))
+                stopped();
+        });
 }
 
 ZVFilePtr ZVPhotoLocalDataProvider::storeFileWithSrcURLToDirTotalFStop(const std::shared_ptr<ImportRun> &run,

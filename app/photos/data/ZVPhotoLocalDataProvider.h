@@ -264,6 +264,12 @@ private:
                                                                       const QUrl &srcURL, qint64 totalF, bool *stop,
                                                                       bool *failed);
     static void runImport(const std::shared_ptr<ImportRun> &run);
+    // Shows the progress panel through the delegate (the form with a
+    // completion); once the panel is updated, asks whether the user stopped
+    // and calls `stopped` if so. False when no delegate takes the call.
+    static bool showProgressThenAskStop(const QPointer<ZVPhotoLocalDataProvider> &provider, const QString &title,
+                                        const QString &fileName, const QString &speed, double progress,
+                                        std::function<void()> stopped);
     static void importProgressStep(const std::shared_ptr<ImportRun> &run, const QString &name, bool withSpeed);
     // The record of an imported file: change kind "added", a new metadata
     // record, and the source's capture date.

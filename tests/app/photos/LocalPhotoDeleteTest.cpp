@@ -61,6 +61,19 @@ protected:
         return bin->localAbsFilePathWithFile(probe);
     }
 
+    // The bin page's items: the photos where they now lie.
+    ZVViewModelList binItemsOf(const ZVSyncFileList &moved)
+    {
+        ZVViewModelList items;
+        for (const ZVSyncFilePtr &record : moved) {
+            auto file = std::make_shared<ZVImageFile>();
+            file->setUniPath(record->uniPath());
+            file->setLocalAbsPath(binPlace(record->uniPath()));
+            items.append(ZVViewModel::initWithZVFileWithClient(file, nullptr));
+        }
+        return items;
+    }
+
     ZVSyncMacDevice *mac = ZVSyncMacDevice::sharedInstance();
     ZVSyncGarbageDevice *bin = ZVSyncGarbageDevice::sharedInstance();
     ZVPhotoLocalDataProvider provider;
@@ -152,14 +165,22 @@ TEST_F(LocalPhotoDelete, RestoreFromTheBinKeepsStarAndRotation)
 
     auto binFile = result.deleted[0]->deepCopy();
     binFile->setLocalAbsPath(binPlace(uniPath));
-    syncdevicetest::Outcome restored;
-    bin->resumeFileWithFileSuccessFailure(binFile, restored.fileSuccess(), restored.failure());
-    ASSERT_TRUE(restored.wait());
-    ASSERT_TRUE(restored.succeeded) << restored.error.description().toStdString();
-    provider.addFilesFromGarbage({restored.file}, true);
-
+    bool restoredDone = false;
+    QList<ZVSyncFilePtr> restored;
+    provider.resumeGarbageFilesCompletion({binFile}, [&](const QList<ZVSyncFilePtr> &answer) {
+        restored = answer;
+        restoredDone = true;
+    });
+    ASSERT_TRUE(testsupport::waitFor([&] { return restoredDone; }));
+    ASSERT_EQ(restored.size(), 1);
     EXPECT_TRUE(QFileInfo::exists(mac->localAbsFilePathWithFile(result.deleted[0])));
-    const auto back = syncdevicetest::readMetaData(mac, uniPath);
+    // The bin device answers before it has carried the record back; wait
+    // for the record itself.
+    std::optional<ZVSyncDevice::MetaDataMap> back;
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        back = mac->metaDataWithFileTypeUniPath(ZVSyncFile::TypePhoto, uniPath);
+        return back && back->size() == 1;
+    }));
     ASSERT_TRUE(back && back->size() == 1);
     EXPECT_EQ(back->first()->starred(), 1);
     EXPECT_EQ(back->first()->rotation(), 90u);
@@ -189,15 +210,9 @@ TEST_F(LocalPhotoDelete, EmptyingTheBinDeletesForGoodAndRemovesTheirRecords)
     const DeleteResult moved = remove(items, true);
     ASSERT_EQ(moved.deleted.size(), 4);
     ASSERT_EQ(syncdevicetest::readMetaData(bin)->size(), 4);
-    // The bin page's items: the photos where they now lie. One of them has
-    // already gone from the disk: it counts as deleted.
-    ZVViewModelList binItems;
-    for (const ZVSyncFilePtr &record : moved.deleted) {
-        auto file = std::make_shared<ZVImageFile>();
-        file->setUniPath(record->uniPath());
-        file->setLocalAbsPath(binPlace(record->uniPath()));
-        binItems.append(ZVViewModel::initWithZVFileWithClient(file, nullptr));
-    }
+    // One of the bin's photos has already gone from the disk: it counts as
+    // deleted.
+    const ZVViewModelList binItems = binItemsOf(moved.deleted);
     QFile::remove(binItems[3]->zvfile()->localAbsPath());
     announced.files.clear();
 
@@ -243,13 +258,7 @@ TEST_F(LocalPhotoDelete, StopWhileEmptyingTheBinEndsWithWhatWasDeleted)
     const ZVViewModelList items = photosOf(4);
     const DeleteResult moved = remove(items, true);
     ASSERT_EQ(moved.deleted.size(), 4);
-    ZVViewModelList binItems;
-    for (const ZVSyncFilePtr &record : moved.deleted) {
-        auto file = std::make_shared<ZVImageFile>();
-        file->setUniPath(record->uniPath());
-        file->setLocalAbsPath(binPlace(record->uniPath()));
-        binItems.append(ZVViewModel::initWithZVFileWithClient(file, nullptr));
-    }
+    const ZVViewModelList binItems = binItemsOf(moved.deleted);
     page.progress.clear();
     page.stopAfterProgress = 1;
 

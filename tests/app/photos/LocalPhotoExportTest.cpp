@@ -80,6 +80,18 @@ protected:
         return result;
     }
 
+    // Two library albums: Trip (a.jpg, b.jpg, with its mark file) and Beach
+    // (c.jpg).
+    std::pair<ZVPhotoAlbumViewModelPtr, ZVPhotoAlbumViewModelPtr> tripAndBeach()
+    {
+        const QString beachUni = QStringLiteral("/ROOT__DIR/Beach/");
+        return {albumItem(mac, kAlbum,
+                          {photoItem(mac, kAlbum + QStringLiteral("a.jpg"), largeJpeg(1)),
+                           photoItem(mac, kAlbum + QStringLiteral("b.jpg"), largeJpeg(2))},
+                          true),
+                albumItem(mac, beachUni, {photoItem(mac, beachUni + QStringLiteral("c.jpg"), largeJpeg(3))}, false)};
+    }
+
     QStringList targetNames(const QString &folder = {}) const
     {
         QStringList names = QDir(folder.isEmpty() ? target.path() : folder).entryList(QDir::Files);
@@ -260,14 +272,9 @@ TEST_F(LocalPhotoExport, StopRequestedThroughTheProgressPanelEndsThePhotoExport)
 
 TEST_F(LocalPhotoExport, AlbumsGoIntoFoldersOfTheirNames)
 {
-    const ZVViewModelList tripPhotos = {photoItem(mac, kAlbum + QStringLiteral("a.jpg"), largeJpeg(1)),
-                                        photoItem(mac, kAlbum + QStringLiteral("b.jpg"), largeJpeg(2))};
-    const QString beachUni = QStringLiteral("/ROOT__DIR/Beach/");
-    const ZVViewModelList beachPhotos = {photoItem(mac, beachUni + QStringLiteral("c.jpg"), largeJpeg(3))};
-    const ZVPhotoAlbumViewModelPtr trip = albumItem(mac, kAlbum, tripPhotos, true);
-    const ZVPhotoAlbumViewModelPtr beach = albumItem(mac, beachUni, beachPhotos, false);
+    const auto [trip, beach] = tripAndBeach();
 
-    const ExportResult result = exportAlbums({trip, tripPhotos[0], beach});
+    const ExportResult result = exportAlbums({trip, trip->itemlist().first(), beach});
 
     EXPECT_EQ(result.calls, 1);
     EXPECT_TRUE(result.errors.isEmpty());
@@ -281,12 +288,7 @@ TEST_F(LocalPhotoExport, AlbumsGoIntoFoldersOfTheirNames)
 
 TEST_F(LocalPhotoExport, AlbumErrorsAreReportedByNameAndTheOtherAlbumsStillGo)
 {
-    const ZVViewModelList tripPhotos = {photoItem(mac, kAlbum + QStringLiteral("a.jpg"), largeJpeg(1)),
-                                        photoItem(mac, kAlbum + QStringLiteral("b.jpg"), largeJpeg(2))};
-    const QString beachUni = QStringLiteral("/ROOT__DIR/Beach/");
-    const ZVViewModelList beachPhotos = {photoItem(mac, beachUni + QStringLiteral("c.jpg"), largeJpeg(3))};
-    const ZVPhotoAlbumViewModelPtr trip = albumItem(mac, kAlbum, tripPhotos, false);
-    const ZVPhotoAlbumViewModelPtr beach = albumItem(mac, beachUni, beachPhotos, false);
+    const auto [trip, beach] = tripAndBeach();
     // A file where the Beach folder should be made; a taken name in Trip
     // answered with Stop.
     target.writeFile(QStringLiteral("Beach"), "in the way");
