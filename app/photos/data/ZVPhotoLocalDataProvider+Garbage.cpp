@@ -149,36 +149,46 @@ void ZVPhotoLocalDataProvider::cleanDeadGarbageFilesIfNeeded()
     if (dead.isEmpty())
         return;
 
-    ZVSyncGarbageDevice *bin = ZVSyncGarbageDevice::sharedInstance();
     const QString binPhotoDir = garbagePhotoDirPath() + QLatin1Char('/');
+    QList<ZVSyncFilePtr> removable;
     for (const ZVSyncFilePtr &file : std::as_const(dead)) {
-        if (!file)
-            continue;
         // Only a file directly inside one album folder of the bin is removed.
-        const QString path = file->localAbsPath();
+        const QString path = file ? file->localAbsPath() : QString();
         if (!isRemovablePhotoFilePath(path) || !path.startsWith(binPhotoDir)) {
             ZVLogger::warning(QStringLiteral("bin entry not removed, outside the bin: %1").arg(path));
             continue;
         }
-        const QString uniPath = file->uniPath();
-        // The device removes the one file and its cached thumbnail; the
-        // record goes once the file is gone, so a failed removal keeps its
-        // date for the next clean.
-        bin->deleteFileWithFileSuccessFailure(
-            file,
-            [uniPath](const ZVSyncFilePtr &) {
-                ZVSyncGarbageDevice::sharedInstance()->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
-                    PhotoType, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(uniPath)}, false,
-                    [uniPath](const platform::Error &error) {
-                        if (!error.isNull())
-                            ZVLogger::warning(
-                                QStringLiteral("bin record of %1 not removed: %2").arg(uniPath, error.description()));
-                    });
-            },
-            [path](const platform::Error &error) {
-                ZVLogger::warning(QStringLiteral("bin file %1 not removed: %2").arg(path, error.description()));
-            });
+        removable.append(file);
     }
+    removeGarbageFilesOneByOne(removable);
+}
+
+void ZVPhotoLocalDataProvider::removeGarbageFilesOneByOne(QList<ZVSyncFilePtr> files)
+{
+    if (files.isEmpty())
+        return;
+    const ZVSyncFilePtr file = files.takeFirst();
+    const QString uniPath = file->uniPath();
+    const QString path = file->localAbsPath();
+    // The device removes the one file and its cached thumbnail; the record
+    // goes once the file is gone, so a failed removal keeps its date for the
+    // next clean. One removal at a time, in key order.
+    ZVSyncGarbageDevice::sharedInstance()->deleteFileWithFileSuccessFailure(
+        file,
+        [uniPath, files](const ZVSyncFilePtr &) {
+            ZVSyncGarbageDevice::sharedInstance()->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
+                PhotoType, {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(uniPath)}, false,
+                [uniPath](const platform::Error &error) {
+                    if (!error.isNull())
+                        ZVLogger::warning(
+                            QStringLiteral("bin record of %1 not removed: %2").arg(uniPath, error.description()));
+                });
+            removeGarbageFilesOneByOne(files);
+        },
+        [path, files](const platform::Error &error) {
+            ZVLogger::warning(QStringLiteral("bin file %1 not removed: %2").arg(path, error.description()));
+            removeGarbageFilesOneByOne(files);
+        });
 }
 
 ZVFileListMap ZVPhotoLocalDataProvider::garbageLibraryResult() const
@@ -226,60 +236,68 @@ void ZVPhotoLocalDataProvider::fetchGarbagePhotoLibraryWithIgnoreCacheCallback(b
     });
 }
 
+namespace {
+
+// One restore run: the photos still to restore, what came back, and what the
+// bin held them under.
+struct ResumeRun
+{
+    QPointer<ZVPhotoLocalDataProvider> provider;
+    QList<ZVSyncFilePtr> pending;
+    QList<ZVSyncFilePtr> restored;
+    QList<ZVSyncFilePtr> taken;
+    std::function<void(const QList<ZVSyncFilePtr> &)> completion;
+};
+
+// Restores the next photo, or finishes; each restore starts when the
+// previous one answered.
+void resumeNext(const std::shared_ptr<ResumeRun> &run)
+{
+    if (run->pending.isEmpty()) {
+        ZVPhotoLocalDataProvider *provider = run->provider.data();
+        if (provider && !run->restored.isEmpty()) {
+            // A restore under a free name leaves the bin entry keyed by the
+            // photo's old uniPath: both go from the bin stores.
+            provider->deleteFilesToGarbage(run->taken, false);
+            provider->addFilesFromGarbage(run->restored, true);
+            platform::NotificationCenter::defaultCenter().post(
+                ZVPhotoLocalDataProviderImportSuccessNotification, provider,
+                {{ZVPhotoLocalDataProviderRelatedFilesUserInfoKey, QVariant::fromValue(run->restored)}});
+        }
+        if (run->completion)
+            run->completion(run->restored);
+        return;
+    }
+    const ZVSyncFilePtr file = run->pending.takeFirst();
+    if (!file) {
+        resumeNext(run);
+        return;
+    }
+    file->setType(PhotoType);
+    ZVSyncGarbageDevice::sharedInstance()->resumeFileWithFileSuccessFailure(
+        file,
+        [run, file](const ZVSyncFilePtr &restored) {
+            const ZVSyncFilePtr result = restored ? restored : file;
+            result->setType(PhotoType);
+            result->setChangedType(ZVSyncFile::ChangedAdded);
+            run->restored.append(result);
+            run->taken.append(file);
+            resumeNext(run);
+        },
+        [run, file](const platform::Error &error) {
+            ZVLogger::warning(QStringLiteral("restore of %1 failed: %2").arg(file->uniPath(), error.description()));
+            resumeNext(run);
+        });
+}
+
+} // namespace
+
 void ZVPhotoLocalDataProvider::resumeGarbageFilesCompletion(
     const QList<ZVSyncFilePtr> &files, std::function<void(const QList<ZVSyncFilePtr> &restored)> completion)
 {
-    // One restore at a time: the next starts when the previous answered.
-    struct Run
-    {
-        QList<ZVSyncFilePtr> pending;
-        QList<ZVSyncFilePtr> restored;
-        QList<ZVSyncFilePtr> left;
-        std::function<void(const QList<ZVSyncFilePtr> &)> completion;
-        std::function<void()> next;
-    };
-    auto run = std::make_shared<Run>();
+    auto run = std::make_shared<ResumeRun>();
+    run->provider = this;
     run->pending = files;
     run->completion = std::move(completion);
-    QPointer<ZVPhotoLocalDataProvider> self(this);
-    run->next = [run, self] {
-        if (run->pending.isEmpty()) {
-            const QList<ZVSyncFilePtr> restored = run->restored;
-            const auto done = run->completion;
-            run->next = nullptr;
-            if (self && !restored.isEmpty()) {
-                self->deleteFilesToGarbage(run->left, false);
-                self->addFilesFromGarbage(restored, true);
-                platform::NotificationCenter::defaultCenter().post(
-                    ZVPhotoLocalDataProviderImportSuccessNotification, self.data(),
-                    {{ZVPhotoLocalDataProviderRelatedFilesUserInfoKey, QVariant::fromValue(restored)}});
-            }
-            if (done)
-                done(restored);
-            return;
-        }
-        const ZVSyncFilePtr file = run->pending.takeFirst();
-        if (!file) {
-            platform::Dispatch::main([run] { run->next(); });
-            return;
-        }
-        file->setType(PhotoType);
-        ZVSyncGarbageDevice::sharedInstance()->resumeFileWithFileSuccessFailure(
-            file,
-            [run, file](const ZVSyncFilePtr &restored) {
-                const ZVSyncFilePtr result = restored ? restored : file;
-                result->setType(PhotoType);
-                result->setChangedType(ZVSyncFile::ChangedAdded);
-                run->restored.append(result);
-                // A restore under a free name leaves the bin entry keyed by
-                // the photo's old uniPath.
-                run->left.append(file);
-                run->next();
-            },
-            [run, file](const platform::Error &error) {
-                ZVLogger::warning(QStringLiteral("restore of %1 failed: %2").arg(file->uniPath(), error.description()));
-                run->next();
-            });
-    };
-    run->next();
+    resumeNext(run);
 }

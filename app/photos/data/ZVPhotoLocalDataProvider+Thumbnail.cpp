@@ -18,12 +18,16 @@
 #include <QPainter>
 #include <QPointer>
 #include <algorithm>
+#include <typeinfo>
 
 namespace {
 
-bool isExactly(const std::shared_ptr<ZVViewModel> &item, const QMetaObject &kind)
+// Photo items and album items are told apart by their exact class: a
+// subclass of either is some other kind of item.
+template <class T>
+bool isExactly(const std::shared_ptr<ZVViewModel> &item)
 {
-    return item && item->metaObject() == &kind;
+    return item && typeid(*item) == typeid(T);
 }
 
 } // namespace
@@ -78,7 +82,7 @@ void ZVPhotoLocalDataProvider::loadThumbnailWithItemProcessCompletion(const std:
                                                                       ThumbnailProcessCallback process,
                                                                       ThumbnailCompletion completion)
 {
-    if (isExactly(item, ZVViewModel::staticMetaObject)) {
+    if (isExactly<ZVViewModel>(item)) {
         const auto photo = std::dynamic_pointer_cast<ZVImageFile>(item->zvfile());
         if (!photo) {
             if (completion)
@@ -103,7 +107,7 @@ void ZVPhotoLocalDataProvider::loadThumbnailWithItemProcessCompletion(const std:
         });
         return;
     }
-    if (isExactly(item, ZVPhotoAlbumViewModel::staticMetaObject)) {
+    if (isExactly<ZVPhotoAlbumViewModel>(item)) {
         loadAlbumThumbnailWithItemCallBack(std::static_pointer_cast<ZVPhotoAlbumViewModel>(item),
                                            std::move(completion));
     }

@@ -250,11 +250,13 @@ void ZVPhotoLocalDataProvider::loadFilesFromDiskWithIgnoreCacheCompletion(bool i
             platform::Dispatch::main([self, completion, scan] {
                 // Written back whatever becomes of the page: the next load
                 // then finds the sizes without reading the images.
-                ZVSyncMacDevice::sharedInstance()->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
-                    PhotoType, scan->writeBack, false, [](const platform::Error &error) {
-                        if (!error.isNull())
-                            ZVLogger::warning(QStringLiteral("library sizes not stored: %1").arg(error.description()));
-                    });
+                if (!scan->writeBack.isEmpty())
+                    ZVSyncMacDevice::sharedInstance()->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(
+                        PhotoType, scan->writeBack, false, [](const platform::Error &error) {
+                            if (!error.isNull())
+                                ZVLogger::warning(
+                                    QStringLiteral("library sizes not stored: %1").arg(error.description()));
+                        });
                 if (!self)
                     return;
                 {

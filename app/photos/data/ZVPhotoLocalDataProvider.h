@@ -287,6 +287,8 @@ private:
 
 private:
     ZVFileListMap garbageLibraryResult() const;
+    // Removes dead bin photos for good, each after the previous answered.
+    static void removeGarbageFilesOneByOne(QList<ZVSyncFilePtr> files);
     void renderThumbnail(const std::shared_ptr<ZVImageFile> &file, const QString &serialNumber,
                          ImageCompletion completion);
 

@@ -1,0 +1,180 @@
+#pragma once
+// What the computer-side library tests share: real JPEGs (with an EXIF
+// capture date when asked), photos written into the library's and the bin's
+// folders as the sync devices lay them out, and the provider's asynchronous
+// fetches awaited on the main loop.
+
+#include "photos/data/ZVPhotoLocalDataProvider.h"
+#include "support/TestSupport.h"
+#include "sync/ZVSyncDevice.h"
+#include "sync/ZVSyncFileMetaData.h"
+#include "zorviacore/ZVImageAlbum.h"
+#include "zorviacore/ZVImageFile.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+
+// exiv2 0.27 still declares std::auto_ptr in its interface.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+namespace localphototest {
+
+// A real JPEG of the size and colour; with a capture date ("yyyy:MM:dd
+// HH:mm:ss", local time) written as its EXIF date.
+inline QByteArray jpeg(int width, int height, const QColor &colour = QColor(200, 120, 40),
+                       const QString &exifDate = QString())
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    if (exifDate.isEmpty())
+        return bytes;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Exiv2::Image::AutoPtr edited =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
+#pragma GCC diagnostic pop
+    edited->readMetadata();
+    edited->exifData()["Exif.Image.DateTime"] = exifDate.toStdString();
+    edited->writeMetadata();
+    Exiv2::BasicIo &io = edited->io();
+    io.seek(0, Exiv2::BasicIo::beg);
+    QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
+    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(io.size()));
+    return out;
+}
+
+// Writes the bytes at a path relative to a photo folder ("ROOT__DIR/DCIM___
+// Camera/a.jpg") and answers the absolute path.
+inline QString putFile(const QString &photoDir, const QString &relativePath, const QByteArray &bytes)
+{
+    const QString path = photoDir + QLatin1Char('/') + relativePath;
+    EXPECT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    return path;
+}
+
+inline QString putLibraryFile(const QString &relativePath, const QByteArray &bytes)
+{
+    return putFile(ZVPhotoLocalDataProvider::libraryPhotoDirPath(), relativePath, bytes);
+}
+
+inline QString putBinFile(const QString &relativePath, const QByteArray &bytes)
+{
+    return putFile(ZVPhotoLocalDataProvider::garbagePhotoDirPath(), relativePath, bytes);
+}
+
+inline ZVSyncFileMetaDataPtr record(const QString &uniPath, qint64 starred, quint64 rotation)
+{
+    auto metaData = std::make_shared<ZVSyncFileMetaData>();
+    metaData->setUniPath(uniPath);
+    metaData->setStarred(starred);
+    metaData->setRotation(rotation);
+    return metaData;
+}
+
+inline platform::Error writeRecords(ZVSyncDevice *device, const QList<ZVSyncFileMetaDataPtr> &records)
+{
+    bool done = false;
+    platform::Error result;
+    device->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(1, records, false,
+                                                                     [&](const platform::Error &error) {
+                                                                         result = error;
+                                                                         done = true;
+                                                                     });
+    EXPECT_TRUE(testsupport::waitFor([&] { return done; }));
+    return result;
+}
+
+inline ZVSyncDevice::MetaDataMap readRecords(ZVSyncDevice *device)
+{
+    bool done = false;
+    ZVSyncDevice::MetaDataMap result;
+    device->getMetaDataWithFileTypeCompletion(1, [&](std::optional<ZVSyncDevice::MetaDataMap> records) {
+        result = records.value_or(ZVSyncDevice::MetaDataMap());
+        done = true;
+    });
+    EXPECT_TRUE(testsupport::waitFor([&] { return done; }));
+    return result;
+}
+
+// The library (or bin) result of one fetch, with where and how it came.
+struct Fetched
+{
+    bool answered = false;
+    bool onMainThread = false;
+    ZVFileListMap library;
+    platform::Error error;
+
+    ZVPhotoDataProvider::LibraryCallback callback()
+    {
+        return [this](const ZVFileListMap &result, const platform::Error &e) {
+            onMainThread = QThread::currentThread() == qApp->thread();
+            library = result;
+            error = e;
+            answered = true;
+        };
+    }
+    ZVFileList photos() const { return library.value(ZVPhotoLibraryPhotosKey); }
+    ZVFileList albums() const { return library.value(ZVPhotoLibraryAlbumsKey); }
+};
+
+inline Fetched fetchLibrary(ZVPhotoLocalDataProvider &provider, bool ignoreCache = true)
+{
+    Fetched fetched;
+    provider.fetchPhotoLibraryWithIgnoreCacheCallback(ignoreCache, fetched.callback());
+    EXPECT_TRUE(testsupport::waitFor([&] { return fetched.answered; }));
+    return fetched;
+}
+
+inline Fetched fetchBin(ZVPhotoLocalDataProvider &provider, bool ignoreCache = true)
+{
+    Fetched fetched;
+    provider.fetchGarbagePhotoLibraryWithIgnoreCacheCallback(ignoreCache, fetched.callback());
+    EXPECT_TRUE(testsupport::waitFor([&] { return fetched.answered; }));
+    return fetched;
+}
+
+inline std::shared_ptr<ZVImageFile> photoWithUniPath(const ZVFileList &files, const QString &uniPath)
+{
+    for (const ZVFilePtr &file : files) {
+        if (file && file->uniPath() == uniPath)
+            return std::dynamic_pointer_cast<ZVImageFile>(file);
+    }
+    return nullptr;
+}
+
+inline std::shared_ptr<ZVImageAlbum> albumWithUniPath(const ZVFileList &albums, const QString &uniPath)
+{
+    for (const ZVFilePtr &album : albums) {
+        if (album && album->uniPath() == uniPath)
+            return std::dynamic_pointer_cast<ZVImageAlbum>(album);
+    }
+    return nullptr;
+}
+
+inline QStringList childNames(const ZVFilePtr &album)
+{
+    QStringList names;
+    if (album) {
+        for (const ZVFilePtr &child : album->children())
+            names << child->name();
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace localphototest
