@@ -112,7 +112,7 @@ void ZVPhotoLocalDataProvider::deleteWithFilesShouldAddGarbageCallback(const QLi
     if (shouldAddGarbage)
         deleteIntoGarbage(run);
     else
-        platform::Dispatch::global([run] { deleteForGood(run); });
+        deleteForGood(run);
 }
 
 namespace {
@@ -150,11 +150,27 @@ void cleanUpAlbum(ZVPhotoLocalDataProvider *provider, const std::shared_ptr<ZVPh
 
 void ZVPhotoLocalDataProvider::deleteIntoGarbage(const std::shared_ptr<DeleteRun> &run)
 {
+    // What to move, taken from the models here on the main thread where
+    // they change: each selected photo, or an album with its photos.
+    struct Selected
+    {
+        std::shared_ptr<AlbumProgress> album; // null for a photo item
+        ZVFileList photos;
+    };
+    QList<Selected> selection;
     for (const std::shared_ptr<ZVViewModel> &item : run->items) {
-        if (const auto album = albumItem(item))
-            run->total += album->totalItemNumber();
-        else
-            run->total += 1;
+        Selected selected;
+        if (const auto album = albumItem(item)) {
+            selected.album = std::make_shared<AlbumProgress>();
+            selected.album->album = album;
+            for (const ZVViewModelPtr &photo : album->itemlist())
+                selected.photos.append(photo ? photo->zvfile() : nullptr);
+            selected.album->total = selected.photos.size();
+        } else {
+            selected.photos.append(item ? item->zvfile() : nullptr);
+        }
+        run->total += selected.photos.size();
+        selection.append(selected);
     }
 
     // One answer of the bin device (or a photo that could not be sent), on
@@ -221,20 +237,14 @@ void ZVPhotoLocalDataProvider::deleteIntoGarbage(const std::shared_ptr<DeleteRun
         });
     };
 
-    platform::Dispatch::global([run, upload] {
-        for (const std::shared_ptr<ZVViewModel> &item : run->items) {
+    platform::Dispatch::global([run, upload, selection] {
+        for (const Selected &selected : selection) {
             if (run->stop)
                 break;
-            const auto album = albumItem(item);
-            if (!album) {
-                upload(item ? item->zvfile() : nullptr, nullptr);
-                continue;
-            }
-            const ZVViewModelList photos = album->itemlist();
-            if (photos.isEmpty()) {
+            if (selected.album && selected.photos.isEmpty()) {
                 // An empty album is one item done; the delete goes on with the
                 // rest of the selection.
-                platform::Dispatch::main([run, album] {
+                platform::Dispatch::main([run, album = selected.album->album] {
                     if (run->finished)
                         return;
                     cleanUpAlbum(run->provider, album);
@@ -243,13 +253,10 @@ void ZVPhotoLocalDataProvider::deleteIntoGarbage(const std::shared_ptr<DeleteRun
                 });
                 continue;
             }
-            auto progress = std::make_shared<AlbumProgress>();
-            progress->album = album;
-            progress->total = photos.size();
-            for (const ZVViewModelPtr &photo : photos) {
+            for (const ZVFilePtr &photo : selected.photos) {
                 if (run->stop)
                     break;
-                upload(photo ? photo->zvfile() : nullptr, progress);
+                upload(photo, selected.album);
             }
         }
         // A stop leaves answers that will never come: wait for the move in
@@ -264,6 +271,16 @@ void ZVPhotoLocalDataProvider::deleteIntoGarbage(const std::shared_ptr<DeleteRun
 
 void ZVPhotoLocalDataProvider::deleteForGood(const std::shared_ptr<DeleteRun> &run)
 {
+    // Copies of the files, taken here on the main thread where the models
+    // change; the walk runs on the global pool.
+    ZVFileList files;
+    for (const std::shared_ptr<ZVViewModel> &item : run->items)
+        files.append(item && item->zvfile() ? item->zvfile()->copy() : nullptr);
+    platform::Dispatch::global([run, files] { deleteFilesForGood(run, files); });
+}
+
+void ZVPhotoLocalDataProvider::deleteFilesForGood(const std::shared_ptr<DeleteRun> &run, const ZVFileList &files)
+{
     QList<ZVSyncFileMetaDataPtr> markers;
     qint64 counted = 0;
     const auto writeMarkers = [&markers] {
@@ -272,14 +289,13 @@ void ZVPhotoLocalDataProvider::deleteForGood(const std::shared_ptr<DeleteRun> &r
             ZVLogger::warning(
                 QStringLiteral("bin records of deleted photos not removed: %1").arg(written.description()));
     };
-    for (const std::shared_ptr<ZVViewModel> &item : run->items) {
+    for (const ZVFilePtr &file : files) {
         if (run->stop) {
             writeMarkers();
             platform::Dispatch::main([run] { finishDelete(run, run->lastError); });
             return;
         }
         ++counted;
-        const ZVFilePtr file = item ? item->zvfile() : nullptr;
         const QString path = file ? file->localAbsPath() : QString();
         platform::Error error;
         // Only one file inside the bin's photo folders is ever removed.

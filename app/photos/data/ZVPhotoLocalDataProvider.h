@@ -280,6 +280,7 @@ private:
     // pointer; its answers and its finish run on the main thread.
     static void deleteIntoGarbage(const std::shared_ptr<DeleteRun> &run);
     static void deleteForGood(const std::shared_ptr<DeleteRun> &run);
+    static void deleteFilesForGood(const std::shared_ptr<DeleteRun> &run, const ZVFileList &files);
     static void finishDelete(const std::shared_ptr<DeleteRun> &run, const platform::Error &error);
 
     QPointer<ZVActionPanel> m_actionAlertPanel;
