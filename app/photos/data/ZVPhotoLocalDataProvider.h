@@ -88,7 +88,7 @@ public:
     // back on the main thread with the result and no error; a cached load
     // answers an empty result.
     void fetchPhotoLibraryWithIgnoreCacheCallback(bool ignoreCache, LibraryCallback callback) override;
-    // The recycle bin as one album (see fetchGarbage below), on the main thread.
+    // The recycle bin as one album (the bin load below), on the main thread.
     void fetchGarbagePhotoLibraryWithIgnoreCacheCallback(bool ignoreCache, LibraryCallback callback);
     // Runs the load, then answers the metadata store: on the main thread
     // after a disk load, at once on the caller's thread when cached.
@@ -106,8 +106,9 @@ public:
                                                ErrorCallback completion) override;
 
     // The library load: reads the records, walks the photo folder on the
-    // global pool and completes there with the result; none at once when
-    // already loaded and ignoreCache is false.
+    // global pool and completes on the main thread with the result (the
+    // library device's camera sizes are stored back meanwhile); none at once
+    // when already loaded and ignoreCache is false.
     void loadFilesFromDiskWithIgnoreCacheCompletion(bool ignoreCache, LoadCompletion completion);
     // The bin load and its daily clean; completes on the main thread (on the
     // caller's thread when cached).

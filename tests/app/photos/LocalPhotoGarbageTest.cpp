@@ -39,7 +39,7 @@ protected:
         if (trashed.isValid()) {
             auto dated = record(uniPath, 1, 90);
             dated->setRelatedFileDelTime(double(trashed.toSecsSinceEpoch()));
-            EXPECT_TRUE(writeRecords(bin, {dated}).isNull());
+            EXPECT_TRUE(writeMetaData(bin, {dated}).isNull());
         }
         return path;
     }
@@ -225,7 +225,7 @@ TEST_F(LocalPhotoGarbageTest, ARestoredPhotoComesBackWithItsStarAndRotationAndIs
 {
     const QString uniPath = QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_1.jpg");
     const QString libraryPath = putLibraryFile(QStringLiteral("ROOT__DIR/DCIM___Camera/IMG_1.jpg"), jpeg(20, 10));
-    ASSERT_TRUE(writeRecords(library, {record(uniPath, 1, 90)}).isNull());
+    ASSERT_TRUE(writeMetaData(library, {record(uniPath, 1, 90)}).isNull());
     bool takenIn = false;
     bin->uploadFileWithFileSuccessFailure(
         ZVSyncFile::localFileWithLocalAbsPath(libraryPath), [&](const ZVSyncFilePtr &) { takenIn = true; },

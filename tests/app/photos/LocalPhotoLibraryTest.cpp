@@ -139,9 +139,9 @@ TEST_F(LocalPhotoLibraryTest, StarsAndRotationsComeFromTheRecordsWhateverTheLett
     putLibraryFile(QStringLiteral("ROOT__DIR/Trip/Unchanged.jpg"), jpeg(10, 10));
     putLibraryFile(QStringLiteral("ROOT__DIR/Trip/Plain.jpg"), jpeg(10, 10));
     putLibraryFile(QStringLiteral("ROOT__DIR/Trip/Bare.jpg"), jpeg(10, 10));
-    ASSERT_TRUE(writeRecords(library, {record(QStringLiteral("/ROOT__DIR/trip/STARRED.JPG"), 1, 90),
-                                       record(QStringLiteral("/ROOT__DIR/Trip/Unchanged.jpg"), -1, 180),
-                                       record(QStringLiteral("/ROOT__DIR/Trip/Plain.jpg"), 0, 270)})
+    ASSERT_TRUE(writeMetaData(library, {record(QStringLiteral("/ROOT__DIR/trip/STARRED.JPG"), 1, 90),
+                                        record(QStringLiteral("/ROOT__DIR/Trip/Unchanged.jpg"), -1, 180),
+                                        record(QStringLiteral("/ROOT__DIR/Trip/Plain.jpg"), 0, 270)})
                     .isNull());
 
     const Fetched fetched = fetchLibrary(provider);
@@ -178,7 +178,7 @@ TEST_F(LocalPhotoLibraryTest, CameraPhotosHaveTheirSizeAndCaptureDateStoredOnceA
     putLibraryFile(QStringLiteral("ROOT__DIR/Other/IMG_3.jpg"), jpeg(32, 16));
     auto starred = record(withRecord, 1, 90);
     starred->setUpdateTime(1000);
-    ASSERT_TRUE(writeRecords(library, {starred}).isNull());
+    ASSERT_TRUE(writeMetaData(library, {starred}).isNull());
 
     const Fetched first = fetchLibrary(provider);
     const auto photo = photoWithUniPath(first.photos(), without);
@@ -219,7 +219,7 @@ TEST_F(LocalPhotoLibraryTest, CameraPhotosHaveTheirSizeAndCaptureDateStoredOnceA
     changed->setHeight(222);
     changed->setTakenTime(-1);
     changed->setUpdateTime(fresh->updateTime());
-    ASSERT_TRUE(writeRecords(library, {changed}).isNull());
+    ASSERT_TRUE(writeMetaData(library, {changed}).isNull());
     const auto again = photoWithUniPath(fetchLibrary(provider).photos(), without);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->width(), 111);
@@ -230,7 +230,7 @@ TEST_F(LocalPhotoLibraryTest, CameraPhotosHaveTheirSizeAndCaptureDateStoredOnceA
 TEST_F(LocalPhotoLibraryTest, TheMetaDataFetchAnswersTheRecordsByNormalisedKey)
 {
     putLibraryFile(QStringLiteral("ROOT__DIR/Trip/A.jpg"), jpeg(10, 10));
-    ASSERT_TRUE(writeRecords(library, {record(QStringLiteral("/ROOT__DIR/Trip/A.jpg"), 1, 0)}).isNull());
+    ASSERT_TRUE(writeMetaData(library, {record(QStringLiteral("/ROOT__DIR/Trip/A.jpg"), 1, 0)}).isNull());
     bool answered = false;
     ZVPhotoLocalDataProvider::MetaDataMap answer;
     provider.fetchPhotoMetaDatasWithIgnoreCacheCompletion(false, [&](const auto &metaDatas) {

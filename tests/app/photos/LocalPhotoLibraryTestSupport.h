@@ -4,6 +4,7 @@
 // folders as the sync devices lay them out, and the provider's asynchronous
 // fetches awaited on the main loop.
 
+#include "app/sync/SyncDeviceTestSupport.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncDevice.h"
@@ -77,38 +78,13 @@ inline QString putBinFile(const QString &relativePath, const QByteArray &bytes)
     return putFile(ZVPhotoLocalDataProvider::garbagePhotoDirPath(), relativePath, bytes);
 }
 
-inline ZVSyncFileMetaDataPtr record(const QString &uniPath, qint64 starred, quint64 rotation)
-{
-    auto metaData = std::make_shared<ZVSyncFileMetaData>();
-    metaData->setUniPath(uniPath);
-    metaData->setStarred(starred);
-    metaData->setRotation(rotation);
-    return metaData;
-}
-
-inline platform::Error writeRecords(ZVSyncDevice *device, const QList<ZVSyncFileMetaDataPtr> &records)
-{
-    bool done = false;
-    platform::Error result;
-    device->updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(1, records, false,
-                                                                     [&](const platform::Error &error) {
-                                                                         result = error;
-                                                                         done = true;
-                                                                     });
-    EXPECT_TRUE(testsupport::waitFor([&] { return done; }));
-    return result;
-}
+// Records written and read through a sync device, as the device tests do.
+using syncdevicetest::record;
+using syncdevicetest::writeMetaData;
 
 inline ZVSyncDevice::MetaDataMap readRecords(ZVSyncDevice *device)
 {
-    bool done = false;
-    ZVSyncDevice::MetaDataMap result;
-    device->getMetaDataWithFileTypeCompletion(1, [&](std::optional<ZVSyncDevice::MetaDataMap> records) {
-        result = records.value_or(ZVSyncDevice::MetaDataMap());
-        done = true;
-    });
-    EXPECT_TRUE(testsupport::waitFor([&] { return done; }));
-    return result;
+    return syncdevicetest::readMetaData(device).value_or(ZVSyncDevice::MetaDataMap());
 }
 
 // The library (or bin) result of one fetch, with where and how it came.

@@ -49,6 +49,7 @@ struct Request
     int processCalls = 0;
     bool completed = false;
     bool completedDuringCall = false;
+    bool onMainThread = false;
     QImage image;
     QString error;
 };
@@ -70,6 +71,7 @@ protected:
             item, [result](const QImage &placeholder) { result->processCalls += placeholder.isNull() ? 100 : 1; },
             [result, &calling](const QImage &image, const QString &error) {
                 result->completedDuringCall = calling;
+                result->onMainThread = QThread::currentThread() == qApp->thread();
                 result->image = image;
                 result->error = error;
                 result->completed = true;
@@ -95,6 +97,7 @@ TEST_F(LocalPhotoThumbnailTest, APhotoThumbnailIsRenderedOnceAndFoundOnDiskAfter
 
     const auto first = request(itemFor(photo));
     EXPECT_EQ(first->processCalls, 1) << "the placeholder is shown while the thumbnail renders";
+    EXPECT_TRUE(first->onMainThread) << "rendered on a worker, answered where the page lives";
     EXPECT_TRUE(first->error.isEmpty());
     ASSERT_FALSE(first->image.isNull());
     EXPECT_EQ(first->image.width(), first->image.height());
@@ -159,7 +162,7 @@ TEST_F(LocalPhotoThumbnailTest, ARecordedRotationTurnsTheThumbnailUpright)
     putLibraryFile(QStringLiteral("ROOT__DIR/Trip/turned.jpg"), halvesJpeg());
     putLibraryFile(QStringLiteral("ROOT__DIR/Trip/straight.jpg"), halvesJpeg());
     ASSERT_TRUE(
-        writeRecords(ZVSyncMacDevice::sharedInstance(), {record(QStringLiteral("/ROOT__DIR/Trip/turned.jpg"), 0, 90)})
+        writeMetaData(ZVSyncMacDevice::sharedInstance(), {record(QStringLiteral("/ROOT__DIR/Trip/turned.jpg"), 0, 90)})
             .isNull());
     const Fetched fetched = fetchLibrary(provider);
 
