@@ -202,13 +202,8 @@ BENCHMARK(BM_AlbumFirstScreenWarm)->Iterations(5)->UseManualTime()->Unit(benchma
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    benchsupport::usePrivateHome(home);
-    QApplication app(argc, argv);
-    buildPhone(home.path() + QStringLiteral("/phone"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchsupport::runBenchmarksInPrivateHome(argc, argv,
+                                             [](const QString &home) { buildPhone(home + QStringLiteral("/phone")); });
     std::printf("album of %d photos, first screen (%d thumbnails): cold %.3f s, warm %.3f s (goal warm < 0.3 s)\n",
                 photoCount(), FirstScreen, g_coldSeconds, g_warmSeconds);
     g_phone->client->cleanUpForQuit();

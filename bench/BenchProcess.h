@@ -4,9 +4,13 @@
 // caches or library, and every run starts the same) and the memory figures of
 // /proc/self/status.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
 
 namespace benchsupport {
 
@@ -35,6 +39,22 @@ inline qint64 statusFigure(const char *name)
         if (line.startsWith(name))
             return line.mid(qsizetype(qstrlen(name))).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+// Runs the registered benchmarks inside a QApplication whose home is a fresh
+// private folder; `setUp` (when given) prepares that folder first, after Qt
+// has started. The folder is removed when the benchmarks are done.
+inline void runBenchmarksInPrivateHome(int argc, char **argv,
+                                       const std::function<void(const QString &home)> &setUp = {})
+{
+    QTemporaryDir home;
+    usePrivateHome(home);
+    QApplication app(argc, argv);
+    if (setUp)
+        setUp(home.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
 }
 
 } // namespace benchsupport

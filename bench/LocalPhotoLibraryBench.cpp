@@ -128,12 +128,7 @@ BENCHMARK(BM_LocalPhotoLibraryLoad)->Iterations(1)->UseManualTime()->Unit(benchm
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    benchsupport::usePrivateHome(home);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchsupport::runBenchmarksInPrivateHome(argc, argv);
     std::printf("%lld photos in %d albums, warm: library load %.3f s, models and month groups %.3f s, "
                 "total %.3f s (goal < 1 s); peak resident %.1f MiB; first load with sizes stored %.3f s\n",
                 g_photos, AlbumCount + 1, g_loadSeconds, g_modelSeconds, g_loadSeconds + g_modelSeconds,

@@ -111,12 +111,7 @@ BENCHMARK(BM_PhotoAlbumModels)->Iterations(1)->UseManualTime()->Unit(benchmark::
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    benchsupport::usePrivateHome(home);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchsupport::runBenchmarksInPrivateHome(argc, argv);
     std::printf("%d photos in %d albums: album list %.3f s, week groups %.3f s, month groups %.3f s, "
                 "total %.3f s (goal < 0.5 s); peak resident %.1f MiB (library result alone %.1f MiB)\n",
                 photoCount(), AlbumCount, g_listSeconds, g_weekSeconds, g_monthSeconds,

@@ -185,12 +185,7 @@ BENCHMARK(BM_SyncPlanOnePercentChanged)->Iterations(1)->UseManualTime()->Unit(be
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    benchsupport::usePrivateHome(home);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchsupport::runBenchmarksInPrivateHome(argc, argv);
     for (const auto &[label, f] : {std::pair{"no changes", &g_unchanged}, std::pair{"1% changed", &g_changed}})
         std::printf("%d photos on each side, %s: plan %.3f s (goal < 1 s), %lld groups; peak resident %.1f MiB "
                     "(goal < 200 MiB; listings and record alone %.1f MiB, the plan's groups %.1f MiB)\n",

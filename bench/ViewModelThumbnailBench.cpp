@@ -172,13 +172,8 @@ BENCHMARK(BM_WarmFromMemory)->Iterations(5)->Unit(benchmark::kMillisecond)->UseR
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    benchsupport::usePrivateHome(home);
-    QApplication app(argc, argv);
-    buildPhone(home.path() + QStringLiteral("/phone"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchsupport::runBenchmarksInPrivateHome(argc, argv,
+                                             [](const QString &home) { buildPhone(home + QStringLiteral("/phone")); });
     g_fixture->models.clear();
     return 0;
 }
