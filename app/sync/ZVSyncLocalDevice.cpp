@@ -256,6 +256,10 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
                                        QStringLiteral("The metadata of \"%1\" could not be stored.").arg(uniPath));
     };
 
+    // Many rows go to disk in one commit: one at a time, each row waits for
+    // its own sync to the disk (seconds for a few thousand).
+    const bool inTransaction = metaDatas.size() > 1 && db->executeSQLs(QStringLiteral("BEGIN IMMEDIATE"));
+
     for (const ZVSyncFileMetaDataPtr &given : metaDatas) {
         if (!given || given->uniPath().isEmpty())
             continue;
@@ -324,6 +328,10 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
             else
                 fail(given->uniPath(), QStringLiteral("insert"));
         }
+    }
+    if (inTransaction && !db->executeSQLs(QStringLiteral("COMMIT"))) {
+        db->executeSQLs(QStringLiteral("ROLLBACK"));
+        return deviceError(ErrorRowWriteFailed, QStringLiteral("The metadata could not be stored."));
     }
     return firstFailure;
 }
