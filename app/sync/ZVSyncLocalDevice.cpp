@@ -484,21 +484,26 @@ void ZVSyncLocalDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
     });
 }
 
+QString ZVSyncLocalDevice::writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, const QByteArray &bytes,
+                                                   platform::Error *error) const
+{
+    const QString path = localAbsFilePathWithFile(file);
+    if (path.isEmpty()) {
+        *error = deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."));
+        return QString();
+    }
+    createDetailFolderWithPath(QFileInfo(path).absolutePath());
+    return platform::AtomicFile::write(path, bytes, error) ? path : QString();
+}
+
 void ZVSyncLocalDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
                                                                   FileSuccessBlock success, FailureBlock failure)
 {
     platform::Dispatch::global([this, file, data, success = std::move(success), failure = std::move(failure)] {
-        const QString path = localAbsFilePathWithFile(file);
         platform::Error error;
-        bool written = false;
+        const QString path = writeBytesAtPlaceOfFile(file, data, &error);
         if (path.isEmpty()) {
-            error = deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."));
-        } else {
-            createDetailFolderWithPath(QFileInfo(path).absolutePath());
-            written = platform::AtomicFile::write(path, data, &error);
-        }
-        if (!written) {
-            logSync(QStringLiteral("writing \"%1\" failed").arg(path));
+            logSync(QStringLiteral("writing \"%1\" failed").arg(file ? file->uniPath() : QString()));
             failOnMain(failure, error);
             return;
         }
@@ -524,16 +529,9 @@ void ZVSyncLocalDevice::uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncF
         file,
         [this, file, success, failure](const QByteArray &bytes) {
             platform::Dispatch::global([this, file, bytes, success, failure] {
-                const QString path = localAbsFilePathWithFile(file);
                 platform::Error error;
-                bool written = false;
+                const QString path = writeBytesAtPlaceOfFile(file, bytes, &error);
                 if (path.isEmpty()) {
-                    error = deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."));
-                } else {
-                    createDetailFolderWithPath(QFileInfo(path).absolutePath());
-                    written = platform::AtomicFile::write(path, bytes, &error);
-                }
-                if (!written) {
                     logSync(QStringLiteral("copying \"%1\" here failed").arg(file ? file->uniPath() : QString()));
                     failOnMain(failure, error);
                     return;

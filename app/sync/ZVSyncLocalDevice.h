@@ -108,6 +108,9 @@ protected:
     bool carryMetaDataFromTo(const QString &fromUniPath, const QString &toUniPath);
 
 private:
+    // Writes the bytes atomically at the file's place here, making its
+    // folders; answers that place, or the empty text with the error.
+    QString writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, const QByteArray &bytes, platform::Error *error) const;
     mutable QMutex m_lock;
     QMutex m_writeLock;
     std::shared_ptr<ZVDBModelConvertor> m_convertor;

@@ -123,10 +123,16 @@ void ZVSyncSession::preProcessWithCompletion(Completion completion)
 {
     log(QStringLiteral("pre process start exec"));
     m_preProcessErrors.clear();
-    const QList<ZVSyncProcessPtr> chain = preProcessesDidLoad();
+    runChainLoggingEndCompletion(preProcessesDidLoad(), QStringLiteral("pre process end exec ===================end"),
+                                 completion);
+}
+
+void ZVSyncSession::runChainLoggingEndCompletion(const QList<ZVSyncProcessPtr> &chain, const QString &endLine,
+                                                 const Completion &completion)
+{
     std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    const auto end = [weakSelf, completion]() {
-        log(QStringLiteral("pre process end exec ===================end"));
+    const auto end = [weakSelf, endLine, completion]() {
+        log(endLine);
         if (const ZVSyncSessionPtr self = weakSelf.lock(); self && completion)
             completion(self);
     };
@@ -144,8 +150,6 @@ void ZVSyncSession::execSyncWithCompletion(Completion completion)
     qint64 count = 0;
     for (ZVSyncStepGroupPtr group = m_stepGroupsHeader; group; group = group->next())
         ++count;
-    if (!m_stepGroupsHeader)
-        count = 0;
     {
         QMutexLocker locker(&m_progressLock);
         m_stepGroupCount = count;
@@ -172,18 +176,8 @@ void ZVSyncSession::sufProcessWithCompletion(Completion completion)
     m_sufProcessErrors.clear();
     if (!m_forcedEndError.isNull())
         m_sufProcessErrors.append(m_forcedEndError);
-    const QList<ZVSyncProcessPtr> chain = sufProcessesDidLoad();
-    std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    const auto end = [weakSelf, completion]() {
-        log(QStringLiteral("suf process end exec===================end"));
-        if (const ZVSyncSessionPtr self = weakSelf.lock(); self && completion)
-            completion(self);
-    };
-    if (chain.isEmpty()) {
-        end();
-        return;
-    }
-    chain.first()->execOperationWithEnd(end);
+    runChainLoggingEndCompletion(sufProcessesDidLoad(), QStringLiteral("suf process end exec===================end"),
+                                 completion);
 }
 
 QString ZVSyncSession::itemKindName() const

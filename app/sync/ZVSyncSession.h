@@ -204,6 +204,10 @@ private:
     void takeLastRecord(const ZVSyncSessionPtr &record);
     bool isUnequalRun() const;
     QString itemKindName() const;
+    // Starts the chain's first process; when the chain ends, logs `endLine`
+    // and calls the completion with this session (still alive).
+    void runChainLoggingEndCompletion(const QList<ZVSyncProcessPtr> &chain, const QString &endLine,
+                                      const Completion &completion);
     bool stepChangesDevice1(const ZVSyncStepPtr &step) const;
     QVariantMap fileChangedUserInfo(const QString &key, const QVariant &value) const;
     void postOnMainThread(const QString &name, const QVariantMap &userInfo);
