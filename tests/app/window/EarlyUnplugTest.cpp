@@ -83,17 +83,17 @@ TEST_F(EarlyUnplugTest, APhoneUnpluggedDuringTheLaunchGuardIsNotOpenedAndOpensWh
     ASSERT_TRUE(waitPlugged(Serial, false));
     ASSERT_TRUE(first->hasLeft());
 
-    // A phone that stays, reported after the first one within the guard: its
-    // postponed arrival runs behind the first one's.
-    auto marker = ZVUSBDevicePtr::create(99);
-    marker->setSerialNumber(QStringLiteral("MARKER"));
-    f.delegate->didUSDDeviceArrived(marker);
+    // A second phone, plugged in within the guard after the first one left:
+    // its postponed arrival runs behind the first one's, which is dropped.
+    const QString secondPath = f.makePhone(QStringLiteral("P2"), SecondSerial, ZVPhoneFolder::TransportUSB);
+    ASSERT_TRUE(waitPlugged(SecondSerial, true));
     clock.set(5);
-    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->client() != nullptr; }, 10000));
-    EXPECT_EQ(f.window->currentDevice(), ZVGenericDevicePtr(marker));
+    ASSERT_TRUE(f.waitOpened(SecondSerial));
+    EXPECT_EQ(f.window->currentDevice()->serialNumber(), SecondSerial);
     EXPECT_EQ(f.window->authInfoView(), nullptr);
-    f.window->closeUSBDevice(QStringLiteral("MARKER"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return showsNoPhone(); }));
+    plug(secondPath, false);
+    clock.set(10);
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsNoPhone(); }, 10000));
 
     // Plugged back in: opened and read, not refused as already open.
     plug(path, true);
