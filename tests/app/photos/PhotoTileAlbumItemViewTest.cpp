@@ -6,6 +6,7 @@
 
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 
+#include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSImage+FinderImage.h"
 #include "photos/browser/ZVFileNameEditor.h"
 #include "photos/browser/ZVFileNameView.h"
@@ -178,6 +179,43 @@ TEST(PhotoTileAlbumHitTest, coverAndTitleTakeClicksAndBands)
     EXPECT_FALSE(tile->clickTest(QPointF(2, 100)));
     EXPECT_TRUE(tile->accpetSelectWithRect(QRectF(0, 100, 120, 20)));
     EXPECT_FALSE(tile->accpetSelectWithRect(QRectF(0, 140, 5, 5)));
+}
+
+TEST(PhotoTileAlbumGridTest, albumsInTheGridShowSelectionStarAndCardMark)
+{
+    phototile::TileGrid grid(QSizeF(160, 200), [](const IBSectionIndexSet &indexSet) {
+        auto *tile = new ZVPhotoAlbumItemView;
+        const qint64 item = indexSet.itemIndex();
+        if (item != 3)
+            tile->setImage(cover(item == 0 ? 140 : 120));
+        tile->setTitle(QStringList{QStringLiteral("Camera"), QStringLiteral("Screenshots"),
+                                   QStringLiteral("A rather long album name for the tile"),
+                                   QStringLiteral("Empty")}[int(item)]);
+        tile->setNumber(quint64(item * 37 + 1));
+        tile->setShowSdcardIcon(item == 1);
+        tile->setIsStarButtonVisable(true);
+        tile->setIsStar(item == 1);
+        tile->setDropOn(item == 2);
+        return tile;
+    });
+    grid.count = 4;
+    grid.grid.reloadData();
+    grid.click(0, QPointF(80, 50));
+
+    const QImage shot = grid.grid.grab().toImage();
+    EXPECT_TRUE(shot.save(testsupport::buildDir() + QStringLiteral("/photo-album-tiles.png")));
+    auto *selected = grid.tile<ZVPhotoAlbumItemView>(0);
+    ASSERT_TRUE(selected->selected());
+    const QRectF title = selected->titleFrameRect();
+    const QPointF origin = grid.grid.viewport()->mapTo(&grid.grid, grid.contentPoint(0, QPointF()).toPoint());
+    const QRectF inShot = title.translated(origin);
+    EXPECT_GT(
+        countPixels(shot, inShot,
+                    [](const QColor &c) { return near(c, NSColorTandemoTheme::TDItemViewSelectionBlueColor(), 12); }),
+        int(title.width() * title.height() / 3))
+        << "the selected album's title stands on the selection colour";
+    EXPECT_FALSE(grid.tile<ZVPhotoAlbumItemView>(1)->starImageView()->isHidden());
+    EXPECT_TRUE(grid.tile<ZVPhotoAlbumItemView>(0)->starImageView()->isHidden());
 }
 
 // ---- Renaming ----

@@ -359,4 +359,40 @@ TEST(PhotoTileDownloadTest, oneCentredPieLivesFromStartToStop)
     EXPECT_TRUE(testsupport::waitFor([&] { return pie.isNull(); }));
 }
 
+TEST(PhotoTileGridTest, tilesInTheGridShowTheirStatesAsTheUserSeesThem)
+{
+    phototile::TileGrid grid(QSizeF(128, 128), [](const IBSectionIndexSet &indexSet) {
+        auto *tile = new ZVPhotoItemView;
+        tile->setRepresentedObject(ZVViewModel::create<ZVViewModel>());
+        tile->setImage(solidImage(QColor::fromHsv(int(indexSet.itemIndex()) * 50, 120, 220)));
+        tile->setIsFillStarButtonVisable(true);
+        tile->setIsStar(indexSet.itemIndex() == 2);
+        if (indexSet.itemIndex() == 3)
+            tile->setImageLabel(QStringLiteral("12 days"));
+        tile->setIsPanorama(indexSet.itemIndex() == 4);
+        if (indexSet.itemIndex() == 5)
+            tile->setError(QStringLiteral("failed"));
+        return tile;
+    });
+    grid.count = 6;
+    grid.grid.reloadData();
+    grid.click(1, QPointF(64, 64));
+    grid.tile<ZVPhotoItemView>(0)->startDownloadingAnimation(nullptr);
+    grid.tile<ZVPhotoItemView>(0)->setMaxValue(100);
+    grid.tile<ZVPhotoItemView>(0)->setDoubleValue(40);
+
+    const QImage shot = grid.grid.grab().toImage();
+    EXPECT_TRUE(shot.save(testsupport::buildDir() + QStringLiteral("/photo-tiles.png")));
+    auto inGrid = [&](qint64 item, const QPoint &inTile) {
+        const QPointF content = grid.contentPoint(item, inTile);
+        return shot.pixelColor(grid.grid.viewport()->mapTo(&grid.grid, content.toPoint()));
+    };
+    EXPECT_TRUE(near(inGrid(1, QPoint(1, 64)), NSColorTandemoTheme::TDItemViewSelectionBlueColor()))
+        << "the selected tile's ring, blue in the active window";
+    EXPECT_TRUE(near(inGrid(0, QPoint(1, 64)), Qt::white, 30)) << "no ring on the others";
+    auto *starred = grid.tile<ZVPhotoItemView>(2);
+    EXPECT_TRUE(near(inGrid(2, starCentre(*starred)), kStarYellow, 30));
+    EXPECT_TRUE(near(inGrid(5, QPoint(64, 64)), QColor(249, 249, 249), 2));
+}
+
 #include "PhotoTileItemViewTest.moc"
