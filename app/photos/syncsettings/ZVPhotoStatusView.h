@@ -12,15 +12,14 @@
 // with the sync controls hidden again: it is never left showing a sync that
 // is over. Main thread only.
 
+#include "Views/Buttons/ZVImageButton.h"
+#include "Views/ZVTextField.h"
 #include "content/ZVWindowBottomStatusView.h"
 
 #include <QPointer>
 #include <QProgressBar>
 #include <QWidget>
 #include <functional>
-
-class ZVImageButton;
-class ZVTextField;
 
 class ZVPhotoStatusView : public QWidget
 {

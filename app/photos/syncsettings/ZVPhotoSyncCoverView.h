@@ -15,15 +15,14 @@
 // main thread.
 
 #include "Views/ZVCustomDrawBGView.h"
+#include "Views/ZVTextField.h"
+#include "photos/syncsettings/ZVPhotoSyncCoverLoadingImageView.h"
+#include "photos/syncsettings/ZVPhotoSynnCoverButton.h"
 #include "zorviacore/ZVGenericDevice.h"
 
 #include <QPointer>
 #include <QProgressBar>
 #include <functional>
-
-class ZVPhotoSyncCoverLoadingImageView;
-class ZVPhotoSynnCoverButton;
-class ZVTextField;
 
 class ZVPhotoSyncCoverView : public ZVCustomDrawBGView
 {

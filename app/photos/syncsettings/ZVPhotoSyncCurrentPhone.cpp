@@ -1,6 +1,8 @@
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
 
 #include "platform/Localization.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
 #include "window/TDMasterWindowController.h"
 #include "zorviacore/ZVDeviceClient.h"
 
@@ -37,4 +39,10 @@ QString ZVPhotoSyncCurrentPhone::displayNameOfDevice(const ZVGenericDevicePtr &d
 {
     const QString name = device ? device->phoneName() : QString();
     return name.isEmpty() ? platform::L(QStringLiteral("Phone")) : name;
+}
+
+ZVSyncItemPtr ZVPhotoSyncCurrentPhone::photoSyncItem()
+{
+    return ZVSyncEqualItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                           ZVSyncPhoneDevice::sharedInstance(), 1);
 }

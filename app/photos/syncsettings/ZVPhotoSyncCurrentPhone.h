@@ -7,6 +7,7 @@
 //
 // Main thread only.
 
+#include "sync/ZVSyncItem.h"
 #include "zorviacore/ZVGenericDevice.h"
 
 #include <QString>
@@ -27,4 +28,7 @@ public:
     // The device's phone name when it has at least one character, else the
     // localized "Phone".
     static QString displayNameOfDevice(const ZVGenericDevicePtr &device);
+    // The two-way photo pair of the computer library and the phone device
+    // (file type 1), as the sync manager keys its settings and runs.
+    static ZVSyncItemPtr photoSyncItem();
 };
