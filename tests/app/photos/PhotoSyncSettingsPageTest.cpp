@@ -172,9 +172,10 @@ TEST_F(PhotoSyncSettingsPageTest, CheckingTheBoxAsksAndOnlyOKTurnsAutomaticSyncO
 
     // After the run: the box is usable again and "Last sync time" shows the
     // start of the stored run.
+    // The run's end notice follows its running mark.
     view = page->configView();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !view->usingSyncIngStyle(); }));
     EXPECT_TRUE(view->syncStartTypeCheckBox()->isEnabled());
-    EXPECT_FALSE(view->usingSyncIngStyle());
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return view->lastSyncTimeLabel()->text().startsWith(platform::L(QStringLiteral("Last sync time"))); }));
     const QString shown = view->lastSyncTimeLabel()->text().mid(platform::L(QStringLiteral("Last sync time")).size());
