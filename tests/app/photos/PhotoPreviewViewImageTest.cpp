@@ -333,6 +333,21 @@ TEST(PhotoPreviewViewImage, TurningCounterClockwiseRewritesOnlyTheOrientationTag
     EXPECT_EQ(view.rawImageSize(), QSizeF(48, 64));
 }
 
+TEST(PhotoPreviewViewImage, AfterATurnTheFullDecodeKeepsTheTurn)
+{
+    testsupport::TempDir dir;
+    const QString path = writeJpeg(dir, QStringLiteral("big.jpg"), 4000, 3000);
+    ZVPhotoImageView1 view;
+    view.resize(1000, 500);
+    view.setImageWithURL(QUrl::fromLocalFile(path));
+    view.rotateImageCounterclockwise();
+    EXPECT_EQ(view.rawImageSize(), QSizeF(3000, 4000));
+    EXPECT_LE(view.decodedImageSize().height(), 500);
+    view.setZoomFactor(1.0);
+    ASSERT_TRUE(waitFor([&] { return !view.isDecodingFullImage(); }));
+    EXPECT_EQ(view.decodedImageSize(), QSize(3000, 4000));
+}
+
 TEST(PhotoPreviewViewImage, HoldingOnAFittedPictureStartsAFileDragAndAShortClickDoesNot)
 {
     testsupport::TempDir dir;
