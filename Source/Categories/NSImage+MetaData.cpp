@@ -172,6 +172,36 @@ QString exifText(const Exiv2::ExifData &exif, const char *key)
     return QString::fromStdString(entry->toString()).trimmed();
 }
 
+// A rational entry as a number; none when absent or its denominator is 0.
+std::optional<double> exifNumber(const Exiv2::ExifData &exif, const char *key)
+{
+    const auto entry = exif.findKey(Exiv2::ExifKey(key));
+    if (entry == exif.end() || entry->count() == 0)
+        return std::nullopt;
+    const Exiv2::Rational r = entry->toRational(0);
+    if (r.second == 0)
+        return std::nullopt;
+    return double(r.first) / double(r.second);
+}
+
+// Degrees, minutes and seconds (three rationals) as degrees; none unless all
+// three are finite.
+std::optional<double> gpsDegrees(const Exiv2::ExifData &exif, const char *key)
+{
+    const auto entry = exif.findKey(Exiv2::ExifKey(key));
+    if (entry == exif.end() || entry->count() != 3)
+        return std::nullopt;
+    double degrees = 0;
+    const double scale[3] = {1, 60, 3600};
+    for (long i = 0; i < 3; ++i) {
+        const Exiv2::Rational r = entry->toRational(i);
+        if (r.second == 0)
+            return std::nullopt;
+        degrees += double(r.first) / double(r.second) / scale[i];
+    }
+    return degrees;
+}
+
 // "HH:mm:ss" of the GPS time stamp (three rationals); empty when it is not
 // three finite values within a day.
 QString gpsTimeText(const Exiv2::ExifData &exif)
@@ -213,11 +243,42 @@ void addExifProperties(const Exiv2::ExifData &exif, QVariantMap &properties)
     const auto y = exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelYDimension"));
     if (y != exif.end() && y->count() > 0)
         exifProperties.insert(kExifPixelYDimensionKey, double(y->toLong()));
+    const auto iso = exif.findKey(Exiv2::ExifKey("Exif.Photo.ISOSpeedRatings"));
+    if (iso != exif.end() && iso->count() > 0) {
+        QVariantList values;
+        for (long i = 0; i < iso->count(); ++i)
+            values.append(qint64(iso->toLong(i)));
+        exifProperties.insert(kExifISOSpeedRatingsKey, values);
+    }
+    if (const std::optional<double> fNumber = exifNumber(exif, "Exif.Photo.FNumber"))
+        exifProperties.insert(kExifFNumberKey, *fNumber);
+    if (const std::optional<double> exposure = exifNumber(exif, "Exif.Photo.ExposureTime"))
+        exifProperties.insert(kExifExposureTimeKey, *exposure);
+    const auto metering = exif.findKey(Exiv2::ExifKey("Exif.Photo.MeteringMode"));
+    if (metering != exif.end() && metering->count() > 0)
+        exifProperties.insert(kExifMeteringModeKey, qint64(metering->toLong()));
     properties.insert(kExifDictionaryKey, exifProperties);
+    QVariantMap tiff;
     const QString dateTime = exifText(exif, "Exif.Image.DateTime");
     if (!dateTime.isEmpty())
-        properties.insert(kTIFFDictionaryKey, QVariantMap{{kTIFFDateTimeKey, dateTime}});
+        tiff.insert(kTIFFDateTimeKey, dateTime);
+    const QString model = exifText(exif, "Exif.Image.Model");
+    if (!model.isEmpty())
+        tiff.insert(kTIFFModelKey, model);
+    if (!tiff.isEmpty())
+        properties.insert(kTIFFDictionaryKey, tiff);
     QVariantMap gps;
+    // Degrees as stored (unsigned); the hemisphere is in the reference letter.
+    if (const std::optional<double> latitude = gpsDegrees(exif, "Exif.GPSInfo.GPSLatitude"))
+        gps.insert(kGPSLatitudeKey, *latitude);
+    if (const std::optional<double> longitude = gpsDegrees(exif, "Exif.GPSInfo.GPSLongitude"))
+        gps.insert(kGPSLongitudeKey, *longitude);
+    const QString latitudeRef = exifText(exif, "Exif.GPSInfo.GPSLatitudeRef");
+    if (!latitudeRef.isEmpty())
+        gps.insert(kGPSLatitudeRefKey, latitudeRef);
+    const QString longitudeRef = exifText(exif, "Exif.GPSInfo.GPSLongitudeRef");
+    if (!longitudeRef.isEmpty())
+        gps.insert(kGPSLongitudeRefKey, longitudeRef);
     const QString dateStamp = exifText(exif, "Exif.GPSInfo.GPSDateStamp");
     if (!dateStamp.isEmpty())
         gps.insert(kGPSDateStampKey, dateStamp);

@@ -9,7 +9,11 @@
 // when the image has EXIF data, "{Exif}" holding "PixelXDimension" and
 // "PixelYDimension", "{TIFF}" holding "DateTime" and "{GPS}" holding
 // "DateStamp" ("yyyy:MM:dd") and "TimeStamp" ("HH:mm:ss", whole seconds),
-// each entry only when the image has it.
+// each entry only when the image has it. For the photo information panel
+// "{Exif}" also holds "ISOSpeedRatings" (a list of numbers), "FNumber",
+// "ExposureTime" (seconds) and "MeteringMode", "{TIFF}" holds "Model", and
+// "{GPS}" holds "Latitude" and "Longitude" (unsigned degrees) with
+// "LatitudeRef" and "LongitudeRef" ("N"/"S", "E"/"W").
 
 #include "platform/Error.h"
 
@@ -28,11 +32,20 @@ inline const QString kPixelHeightKey = QStringLiteral("PixelHeight");
 inline const QString kExifDictionaryKey = QStringLiteral("{Exif}");
 inline const QString kExifPixelXDimensionKey = QStringLiteral("PixelXDimension");
 inline const QString kExifPixelYDimensionKey = QStringLiteral("PixelYDimension");
+inline const QString kExifISOSpeedRatingsKey = QStringLiteral("ISOSpeedRatings");
+inline const QString kExifFNumberKey = QStringLiteral("FNumber");
+inline const QString kExifExposureTimeKey = QStringLiteral("ExposureTime");
+inline const QString kExifMeteringModeKey = QStringLiteral("MeteringMode");
 inline const QString kTIFFDictionaryKey = QStringLiteral("{TIFF}");
+inline const QString kTIFFModelKey = QStringLiteral("Model");
 inline const QString kTIFFDateTimeKey = QStringLiteral("DateTime");
 inline const QString kGPSDictionaryKey = QStringLiteral("{GPS}");
 inline const QString kGPSDateStampKey = QStringLiteral("DateStamp");
 inline const QString kGPSTimeStampKey = QStringLiteral("TimeStamp");
+inline const QString kGPSLatitudeKey = QStringLiteral("Latitude");
+inline const QString kGPSLongitudeKey = QStringLiteral("Longitude");
+inline const QString kGPSLatitudeRefKey = QStringLiteral("LatitudeRef");
+inline const QString kGPSLongitudeRefKey = QStringLiteral("LongitudeRef");
 
 inline const QString kEXIFErrorDomain = QStringLiteral("OTLargeImageReadEXIFError");
 constexpr int kEXIFErrorNoSource = 2001;

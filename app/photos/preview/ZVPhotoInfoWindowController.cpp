@@ -1,0 +1,58 @@
+#include "photos/preview/ZVPhotoInfoWindowController.h"
+
+#include "photos/preview/ZVPhotoInfoPopverContentView.h"
+
+#include "zorviacore/ZVFile.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+ZVPhotoInfoWindowController::ZVPhotoInfoWindowController(QObject *parent) : QObject(parent)
+{
+    auto *window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                            Qt::WindowMinimizeButtonHint);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setAutoFillBackground(true);
+    QPalette palette = window->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    window->setPalette(palette);
+    m_window = window;
+    m_infoContentView = ZVPhotoInfoPopverContentView::contentView(window);
+    m_infoContentView->move(0, 0);
+    fitWindowToPanel();
+    // The top-left corner at the left edge and the top of the screen.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    window->move(0, screen ? screen->geometry().top() : 0);
+    QPointer<ZVPhotoInfoWindowController> self(this);
+    m_infoContentView->setGecodeDidReversed([self] {
+        if (self)
+            self->fitWindowToPanel();
+    });
+}
+
+ZVPhotoInfoWindowController::~ZVPhotoInfoWindowController()
+{
+    delete m_window.data();
+}
+
+void ZVPhotoInfoWindowController::fitWindowToPanel()
+{
+    if (!m_window || !m_infoContentView)
+        return;
+    const QSize size = m_infoContentView->size();
+    m_window->setMinimumSize(size);
+    m_window->resize(size);
+}
+
+void ZVPhotoInfoWindowController::updateInfoWithItemIsLocal(const ZVViewModelPtr &item, bool isLocal)
+{
+    if (!item || !item->zvfile() || !m_window)
+        return;
+    const ZVFilePtr file = item->zvfile();
+    m_window->setWindowTitle(QFileInfo(file->uniPath()).fileName());
+    m_infoContentView->updateWithImageURLIsLocalPath(QUrl::fromLocalFile(file->localAbsPath()), isLocal, item->path());
+    fitWindowToPanel();
+    m_window->show();
+}
