@@ -9,6 +9,8 @@
 
 #include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
+#include "common/ZVCollectionSectionView.h"
+#include "photos/browser/ZVPhotoItemView.h"
 
 std::optional<quint64> ZVPhotoViewController::collectionViewSectionCount(IBCollectionView *view)
 {
@@ -31,11 +33,74 @@ quint64 ZVPhotoViewController::collectionViewItemCountSectionIndex(IBCollectionV
     return 0;
 }
 
+IBCollectionSectionView *ZVPhotoViewController::collectionViewSectionViewWithIndex(IBCollectionView *view,
+                                                                                   qint64 section)
+{
+    const ZVPhotoAlbumViewModelPtr album = currentAlbumModel();
+    if (!album || album->sectionNumber() == 0)
+        return nullptr;
+    auto *header = qobject_cast<ZVCollectionSectionView *>(
+        view->dequeueReusableViewWithIdentifier(ZVCollectionSectionView::kReuseIdentifier));
+    if (!header)
+        header = new ZVCollectionSectionView();
+    header->setBottomDivideHidden(true);
+    header->setSectionTitle(album->titleLabelForSection(section));
+    return header;
+}
+
 IBCollectionItemView *ZVPhotoViewController::collectionViewItemViewWithIndexSet(IBCollectionView *view,
                                                                                 const IBSectionIndexSet &indexSet)
 {
-    (void)view, (void)indexSet;
-    return nullptr;
+    (void)view;
+    ZVViewModelPtr item;
+    IBCollectionItemView *tile = nullptr;
+    if (isShowingAlbumList()) {
+        const ZVPhotoAlbumViewModelPtr album =
+            std::get<ZVPhotoAlbumsViewModelPtr>(m_currentModel)->itemForIndex(indexSet.itemIndex());
+        if (!album)
+            return nullptr;
+        auto *albumTile = new ZVPhotoAlbumItemView();
+        albumTile->setRepresentedObject(album);
+        albumTile->setTitle(album->displayname());
+        albumTile->setNumber(quint64(album->childrenViewModels().size()));
+        albumTile->setShowSdcardIcon(album->inSDCard());
+        item = album;
+        tile = albumTile;
+    } else if (const ZVPhotoAlbumViewModelPtr album = currentAlbumModel()) {
+        item = album->itemForSectionAndIndex(indexSet.sectionIndex(), indexSet.itemIndex());
+        if (!item)
+            return nullptr;
+        auto *photoTile = new ZVPhotoItemView();
+        photoTile->setRepresentedObject(item);
+        tile = photoTile;
+    } else {
+        return nullptr;
+    }
+    if (!m_dataProvider)
+        return tile;
+    QPointer<IBCollectionItemView> guard(tile);
+    std::weak_ptr<ZVViewModel> weakItem = item;
+    m_dataProvider->loadThumbnailWithItemProcessCompletion(
+        item, {}, [guard, weakItem](const QImage &image, const QString &error) {
+            const ZVViewModelPtr shown = weakItem.lock();
+            if (!guard || !shown)
+                return;
+            if (auto *photo = qobject_cast<ZVPhotoItemView *>(guard.data())) {
+                if (photo->representedObject() != shown)
+                    return;
+                photo->setImage(image);
+                if (!error.isEmpty())
+                    photo->setError(error);
+            } else if (auto *albumTile = qobject_cast<ZVPhotoAlbumItemView *>(guard.data())) {
+                if (albumTile->representedObject() != shown)
+                    return;
+                albumTile->setImage(image);
+                if (!error.isEmpty())
+                    albumTile->setError(error);
+            }
+            guard->update();
+        });
+    return tile;
 }
 
 IBSectionViewLayoutManager *
