@@ -21,7 +21,7 @@ public:
 
     bool selected() const { return m_selected; }
     // Stores the value and repaints only when it changes.
-    void setSelected(bool selected);
+    virtual void setSelected(bool selected);
     IBSectionIndexSet indexSet() const { return m_indexSet; }
     void setIndexSet(const IBSectionIndexSet &indexSet) { m_indexSet = indexSet; }
     QString reuseIdentifier() const { return m_reuseIdentifier; }
