@@ -10,6 +10,8 @@
 #include "content/ZVViewModelServices.h"
 #include "media/AudioPlayerHost.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
+#include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
+#include "photos/syncsettings/ZVPreferencePhotoController.h"
 #include "platform/AppInfo.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -186,6 +188,9 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
     TDSleepWatcher::startShared();
     installViewModelServices();
     installPluginPreferencePages();
+    // The photo-sync views name the phone the main window has open.
+    ZVPhotoSyncCurrentPhone::setMainWindowSource([this] { return m_masterWindowController.data(); });
+    ZVPreferencePhotoController::installInPreferences();
     step(QStringLiteral("reachability watched, connection %1")
              .arg(m_connectionOK ? QStringLiteral("OK") : QStringLiteral("down")));
 

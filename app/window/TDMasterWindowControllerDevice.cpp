@@ -14,7 +14,7 @@
 #include "connect/ZVConnectionErrorText.h"
 #include "connect/ZVIntroViewController.h"
 #include "content/ZVRightViewController.h"
-#include "photos/ZVPhotoViewController.h"
+#include "photos/browser/ZVPhotoViewController.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"

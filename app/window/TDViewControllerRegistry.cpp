@@ -3,6 +3,8 @@
 #include "connect/ZVIntroViewController.h"
 #include "home/TDDeviceViewController.h"
 #include "home/TDMacEntranceViewController.h"
+#include "photos/browser/ZVPhotoLocalViewController.h"
+#include "photos/browser/ZVPhotoPhoneViewController.h"
 
 #include <QHash>
 #include <QStringList>
@@ -25,6 +27,8 @@ QHash<QString, Factory> &table()
         t.insert(QStringLiteral("ZVIntroViewController"), make<ZVIntroViewController>());
         t.insert(QStringLiteral("TDDeviceViewController"), make<TDDeviceViewController>());
         t.insert(QStringLiteral("TDMacEntranceViewController"), make<TDMacEntranceViewController>());
+        t.insert(QStringLiteral("ZVPhotoLocalViewController"), make<ZVPhotoLocalViewController>());
+        t.insert(QStringLiteral("ZVPhotoPhoneViewController"), make<ZVPhotoPhoneViewController>());
         return t;
     }();
     return classes;
@@ -60,9 +64,8 @@ bool isPlannedButNotBuilt(const QString &name)
     // The pages the sidebar's rows name that later versions bring; a class
     // registered under one of these names always wins.
     static const QStringList planned = {
-        QStringLiteral("ZVPhotoLocalViewController"), QStringLiteral("ZVPhotoPhoneViewController"),
-        QStringLiteral("ZVAudioViewController"),      QStringLiteral("ZVVideoViewController"),
-        QStringLiteral("ZVDownloadViewController"),   QStringLiteral("ZVFileViewController"),
+        QStringLiteral("ZVAudioViewController"),    QStringLiteral("ZVVideoViewController"),
+        QStringLiteral("ZVDownloadViewController"), QStringLiteral("ZVFileViewController"),
         QStringLiteral("ZVClipboardController"),
     };
     return !hasClass(name) && planned.contains(name);

@@ -1,0 +1,93 @@
+// What the page's first version needs of its neighbours: the window's photo
+// preview while it shows a photo of this page, the sidebar badge, the
+// selection of just-imported files, the status strip's text, the Get Info
+// window and the usage count. Each is the least the loading, navigation and
+// status work calls.
+
+#include "photos/browser/ZVPhotoViewController.h"
+
+#include "photos/ZVPhotoPreviewController.h"
+
+#include "UsageStatistics/FRLog.h"
+#include "Views/IBCollectionView/IBCollectionView.h"
+#include "Views/ZVArrowPopover/ZVArrowPopover.h"
+#include "content/ZVPageHost.h"
+
+ZVPhotoPreviewController *ZVPhotoViewController::photoPreviewController() const
+{
+    return m_photoPreviewController.data();
+}
+
+void ZVPhotoViewController::setPhotoPreviewController(ZVPhotoPreviewController *preview)
+{
+    m_photoPreviewController = preview;
+}
+
+ZVViewModelPtr ZVPhotoViewController::previewedItem() const
+{
+    return m_photoPreviewController ? m_photoPreviewController->item() : ZVViewModelPtr();
+}
+
+void ZVPhotoViewController::showFreshPreviewItem(const ZVViewModelPtr &item)
+{
+    // The preview keeps showing its photo; the fresh model replaces the old
+    // one once the preview can take it.
+    (void)item;
+}
+
+void ZVPhotoViewController::closePreview()
+{
+    if (m_photoPreviewController && m_photoPreviewController->item())
+        m_photoPreviewController->closeAction(nullptr);
+}
+
+bool ZVPhotoViewController::isPreviewBarShown() const
+{
+    return false;
+}
+
+void ZVPhotoViewController::showPreviewBar() {}
+
+void ZVPhotoViewController::reloadBadge()
+{
+    if (ZVPageHost *host = mainWindowController())
+        host->reloadBadgeForUrlAnimationUseCacheReloadParent(sidebarUrl(), false, false, false);
+}
+
+void ZVPhotoViewController::selectLastImportedFiles()
+{
+    const ZVPhotoAlbumViewModelPtr album = currentAlbumModel();
+    if (!album || !m_gridView)
+        return;
+    QList<IBSectionIndexSet> pairs;
+    for (const ZVFilePtr &file : std::as_const(m_lastImportedFiles))
+        if (const ZVViewModelPtr item = file ? album->itemForPath(file->uniPath()) : ZVViewModelPtr())
+            if (const std::optional<IBSectionIndexSet> pair = album->indexSetForItem(item))
+                pairs.append(*pair);
+    if (!pairs.isEmpty())
+        m_gridView->selectItemWithIndexSets(pairs);
+    m_lastImportedFiles.clear();
+}
+
+void ZVPhotoViewController::showInfoForItem(const ZVViewModelPtr &item)
+{
+    getInfoPopover(item);
+    addInfoGeneral(item);
+    if (popover() && m_gridView) {
+        const QPointF center = m_gridView->mapToGlobal(m_gridView->rect().center());
+        popover()->displayPopoverInWindowAtPoint(view()->window(), view()->window()->mapFromGlobal(center));
+    }
+}
+
+void ZVPhotoViewController::logUsage(const QString &tag, const QString &subTag)
+{
+    if (FRLog *log = FRLog::sharedReporter())
+        log->logTagSubTagDataActionNumberType(tag, subTag, QVariant(), QString(), 1, 1);
+}
+
+void ZVPhotoViewController::cancelAlbumTitleEdit() {}
+
+void ZVPhotoViewController::setStatusStripText(const QString &text)
+{
+    (void)text;
+}

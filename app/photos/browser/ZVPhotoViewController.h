@@ -1,0 +1,328 @@
+#pragma once
+// The photo page of the main window's right pane. One class serves every
+// photo source: what a page shows comes from the data provider and the
+// configuration it is built with (ZVPhotoLocalViewController: the library
+// kept on this computer, "the computer page"; ZVPhotoPhoneViewController: the
+// connected phone, "the phone page"). The page shows the album list or one
+// album in one grid, with folder tabs (All, Camera, Album), a time grouping
+// control (none, week, month), a back button, the sync strip at the bottom
+// and, on the phone page, a cover over everything while a sync runs.
+//
+// What it guarantees:
+// - A library load asked for within 1.5 s of the previous one is dropped
+//   (its completion never runs); time is read through platform::Clock.
+// - Provider answers reach the models and views on the main thread only; an
+//   answer that arrives after the page is gone does nothing.
+// - After every load the open album and the shown model are found again in
+//   the new album list (by album id on the phone, by uniPath on the computer);
+//   an album that went away returns the page to the album list.
+// - The computer page fetches its recycle bin 5 s after a load until it has
+//   it once, and keeps the bin as the last album across later loads.
+// - The class side answers the shell's two questions about automatic photo
+//   sync without building a page.
+//
+// Threads: main thread only.
+
+#include "common/ZVStack.h"
+#include "content/ZVRightViewController.h"
+#include "photos/data/ZVPhotoAlbumsViewModel.h"
+#include "photos/data/ZVPhotoConfig.h"
+#include "photos/data/ZVPhotoDataProvider.h"
+#include "zorviacore/ZVDirectoryFile.h"
+
+#include "Views/Buttons/ZVSegButton.h"
+#include "Views/IBCollectionView/IBCollectionView.h"
+#include "Views/IBCollectionView/IBCollectionViewDataSource.h"
+#include "Views/IBCollectionView/IBCollectionViewDelegate.h"
+#include "Views/IBCollectionView/IBSectionViewLayoutManager.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QPixmap>
+#include <QPointer>
+#include <QUrl>
+#include <functional>
+#include <memory>
+#include <variant>
+
+class QMenu;
+class ZVPhotoAlbumItemView;
+class ZVPhotoEmptyView;
+class ZVPhotoItemView;
+class ZVPhotoPreviewController;
+class ZVPhotoStatusView;
+class ZVPhotoSyncCoverView;
+class ZVProgressHUD;
+
+class ZVPhotoViewController : public ZVRightViewController,
+                              public ZVPhotoDataProviderDelegate,
+                              public IBCollectionViewDataSource,
+                              public IBCollectionViewDelegate
+{
+    Q_OBJECT
+public:
+    // Tags of the folder tabs and segments of the time control.
+    enum FolderTag : qint64 { FolderAll = 0, FolderCamera = 1, FolderAlbum = 2 };
+    // What the grid shows: nothing, the album list, or one album.
+    using CurrentModel = std::variant<std::monostate, ZVPhotoAlbumsViewModelPtr, ZVPhotoAlbumViewModelPtr>;
+    using LoadCompletion = std::function<void()>;
+
+    // Loads closer together than this are dropped.
+    static constexpr qint64 ReloadThrottleMSecs = 1500;
+    // The computer page asks for its recycle bin this long after a load.
+    static constexpr int GarbageFetchDelayMSecs = 5000;
+    static constexpr double DefaultZoomLevel = 35.0;
+    static constexpr int StatusViewHeight = 23;
+
+    // ---- Class side ----
+    // The computer–phone photo pair's start type is 1 (automatic).
+    static bool isEnableAutoSync();
+    // The pair has never been set up for sync (start type 0).
+    static bool isNeedRemindEnableAutoSync();
+    // The sidebar entry of a photo page: localized "SidebarPicture", the URL
+    // "SidebarPicture", and the photo icon.
+    static QString sidebarTitle();
+    static QString sidebarURL();
+    static QPixmap sidebarIcon();
+    // A computer page that keeps the delegate (not used by the page itself).
+    static ZVPhotoViewController *initWithDelegate(QObject *delegate);
+
+    // The designated constructor: the page takes ownership of both.
+    ZVPhotoViewController(ZVPhotoDataProvider *provider, std::shared_ptr<ZVPhotoConfig> config,
+                          QObject *parent = nullptr);
+    ~ZVPhotoViewController() override;
+
+    // ---- Page state ----
+    ZVPhotoDataProvider *dataProvider() const { return m_dataProvider; }
+    std::shared_ptr<ZVPhotoConfig> config() const { return m_config; }
+    ZVPhotoAlbumsViewModelPtr pmodelAlbums() const { return m_pmodelAlbums; }
+    void setPmodelAlbums(const ZVPhotoAlbumsViewModelPtr &albums) { m_pmodelAlbums = albums; }
+    ZVPhotoAlbumViewModelPtr pmodelOpenedAlbum() const { return m_pmodelOpenedAlbum; }
+    const CurrentModel &currentModel() const { return m_currentModel; }
+    void setCurrentModel(const CurrentModel &model) { m_currentModel = model; }
+    // The album the grid shows, or null on the album list or before a load.
+    ZVPhotoAlbumViewModelPtr currentAlbumModel() const;
+    // The grid shows the album list.
+    bool isShowingAlbumList() const;
+    qint64 lastFolderSelection() const { return m_lastFolderSelection; }
+    qint64 lastTimegroupSelection() const { return m_lastTimegroupSelection; }
+    ZVStack &pathHistoryStack() { return m_pathHistoryStack; }
+    ZVDirectoryFilePtr cameraRoot() const { return m_cameraRoot; }
+    QMutex &reloadlock() { return m_reloadlock; }
+    // Absolute time of the last provider fetch, in milliseconds since 1970.
+    qint64 lastreloadTime() const { return m_lastreloadTime; }
+    ZVFileList &lastImportedFiles() { return m_lastImportedFiles; }
+    IBSectionViewLayoutManager *sectionLayoutManager() const { return m_sectionLayoutManager.get(); }
+    IBSectionViewLayoutManager *albumsectionLayoutManager() const { return m_albumsectionLayoutManager.get(); }
+    QHash<qint64, QString> &scrollViewOffsetCache() { return m_scrollViewOffsetCache; }
+    QHash<IBSectionIndexSet, QPointer<QWidget>> &observedVisibleView() { return m_observedVisibleView; }
+    ZVPhotoPreviewController *photoPreviewController() const;
+    void setPhotoPreviewController(ZVPhotoPreviewController *preview);
+    bool isClearAllState() const { return m_isClearAllState; }
+    void setIsClearAllState(bool state) { m_isClearAllState = state; }
+    QString currentNewAlbumName() const { return m_currentNewAlbumName; }
+    void setCurrentNewAlbumName(const QString &name) { m_currentNewAlbumName = name; }
+    ZVPhotoAlbumItemView *editingItemView() const;
+    void setEditingItemView(ZVPhotoAlbumItemView *view);
+    ZVFileListMap garbageData() const { return m_garbageData; }
+    bool loadGarbageData() const { return m_loadGarbageData; }
+    bool importingFromLocalPhoto() const { return m_importingFromLocalPhoto; }
+    void setImportingFromLocalPhoto(bool importing) { m_importingFromLocalPhoto = importing; }
+    qint64 normalToolTipTag() const { return m_normalToolTipTag; }
+    qint64 weekToolTipTag() const { return m_weekToolTipTag; }
+    qint64 monthToolTipTag() const { return m_monthToolTipTag; }
+    QObject *delegate() const { return m_delegate; }
+
+    // ---- Views ----
+    ZVSegButton *folderButton() const { return m_folderButton; }
+    ZVSegButton *timeButton() const { return m_timeButton; }
+    ZVButton *syncConfigButton() const { return m_syncConfigButton; }
+    ZVButton *addAlbumButton() const { return m_addAlbumButton; }
+    ZVButton *clearButton() const { return m_clearButton; }
+    IBCollectionView *gridView() const { return m_gridView; }
+    ZVPhotoStatusView *statusView() const { return m_statusView; }
+    ZVPhotoSyncCoverView *syncCover() const { return m_syncCover; }
+    ZVPhotoEmptyView *emptyView() const { return m_emptyView; }
+
+    // ---- Construction, sources and views ----
+    // Reshapes the folder tabs for the configuration's folder type.
+    void applyConfig();
+    void updateFolderButtonWithHidden(bool hidden);
+    void updateTimePopupButtonWithHidden(bool hidden);
+    void updateSyncConfigButtonWithHidden(bool hidden);
+    void updateAddAlbumButtonWithHidden(bool hidden);
+    void updateClearButtonWithHidden(bool hidden);
+    void addNotification();
+    void removeNotification();
+    // Tool tip of the time control's three areas; empty for any other tag.
+    QString viewStringForToolTipPointUserData(QWidget *view, qint64 tag, const QPointF &point, void *userData) const;
+    Q_INVOKABLE void timeButtonAction(QObject *sender);
+    // The empty view's button: set up sync (style 2) or connect a phone (style 3).
+    void emptyViewButtonAction(ZVPhotoEmptyView *view);
+
+    // ---- Device binding (the least the first load needs) ----
+    // Makes the album list over the provider, points the Camera tab at the
+    // phone's camera folder, applies the tabs and loads.
+    void setDeviceDone() override;
+    void cleanUp() override;
+
+    // ---- Loading, albums and navigation ----
+    void reloadDataFromDevice() override;
+    void reloadDataFromDeviceWithIgnoreCacheCompletion(bool ignoreCache, LoadCompletion completion);
+    // The phone's photo-library monitor: {"added", "deleted"} file lists.
+    void deviceLibraryCallback(const QVariantMap &changes) override;
+    void reloadGrid();
+    void updateEmptyView();
+    void updateEmptyViewWithHidden(bool hidden);
+    Q_INVOKABLE void folderAction(QObject *sender);
+    void reloadCurrentViewData() override;
+    Q_INVOKABLE void timegroupAction(QObject *sender);
+    // The page always sets 35; the call re-applies the grid geometry.
+    void setZoomLevel(double level);
+    void resetTimegroupSectionLayoutManager();
+    void openAlbum(const ZVPhotoAlbumViewModelPtr &album);
+    void backToAllAlbum();
+    Q_INVOKABLE void clickAlbumsItem(QObject *sender);
+    Q_INVOKABLE void backButtonAction(QObject *sender) override;
+    Q_INVOKABLE void pathbarAction(QObject *sender) override;
+    // Opens an album, or previews a photo in the window.
+    void doubleClickItem(const ZVViewModelPtr &item);
+    void resetNavbarButtons();
+
+    // ---- Toolbar layout, status and selection ----
+    void layoutSubView() override;
+    void layoutDeleteButton();
+    void layoutFolderButton();
+    void layoutSyncConfigButton();
+    void layoutClearButton();
+    void layoutBackButton();
+    void layoutPathView();
+    void layoutTimeButton();
+    void layoutAddAlbumButton();
+    QWidget *firstResponder() const override;
+    ZVViewModelPtr currentDirectory() const override;
+    QStringList allowedFileTypes() const override;
+    ZVViewModelList selectedViewModelItems() const override;
+    ZVViewModelList sortedSelectedViewModelItems() const;
+    ZVViewModelList deletingViewModelItems() const override;
+    ZVViewModelList allViewModelItems() const override;
+    ZVViewModelPtr itemForPath(const QString &path) const override;
+    void selectItem(const ZVViewModelPtr &item) override;
+    ZVViewModelPtr nextItemAfter(const ZVViewModelPtr &item) const override;
+    ZVViewModelPtr previousItemBefore(const ZVViewModelPtr &item) const override;
+    Q_INVOKABLE void selectAll(QObject *sender) override;
+    // File URLs of the supported images among the entries (URLs or paths),
+    // folders searched deeply, hidden files and package contents skipped.
+    static QList<QUrl> findAllImages(const QVariantList &entries);
+    // The menu of a click on empty grid space; the caller owns it.
+    QMenu *clickEmptyMenu();
+    Q_INVOKABLE void getInfoMenuAction(QObject *sender) override;
+    Q_INVOKABLE void getInfoAction(QObject *sender);
+    Q_INVOKABLE void disableDeleteAction(QObject *sender);
+    ZVProgressHUD *showHUDWithMsg(const QString &message);
+    void updateStatusLabel() override;
+    // Ends an album rename in progress, then takes the view out of the window.
+    void removeFromWindow();
+
+    // ---- Grid data source, delegate and keyboard (owned by the grid work) ----
+    quint64 collectionViewItemCountSectionIndex(IBCollectionView *view, qint64 section) override;
+    std::optional<quint64> collectionViewSectionCount(IBCollectionView *view) override;
+    IBCollectionItemView *collectionViewItemViewWithIndexSet(IBCollectionView *view,
+                                                             const IBSectionIndexSet &indexSet) override;
+    IBSectionViewLayoutManager *collectionViewSectionLayoutManagerSectionIndex(IBCollectionView *view,
+                                                                               qint64 section) override;
+    void collectionViewDidDoubleClickItemView(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;
+    void collectionViewSelectionDidChange(IBCollectionView *view) override;
+    bool isLocalDataProvider() const;
+    bool isPhoneDataProvider() const;
+    ZVViewModelPtr rootItem();
+    void cleanThumbnailObservers();
+    void saveScrollViewOffset();
+    void restoreScrollViewOffset();
+    // ---- end of grid data source, delegate and keyboard ----
+
+Q_SIGNALS:
+    // A provider answer was applied to the models (tests and the status wait on it).
+    void libraryLoaded();
+    // The recycle-bin answer was applied.
+    void garbageLoaded();
+
+private:
+    void basicSetup();
+    void createTimeButton();
+    void createSyncConfigButton();
+    void createBackButton();
+    void createFolderButton();
+    void createClearButton();
+    void createAddAlbumButton();
+    void createGridView();
+    void createStatusView();
+    void createEmptyView();
+    void createSyncCover();
+    void updateFolderButtonSegment();
+    void handleLibraryAnswer(const ZVFileListMap &library, const platform::Error &error, bool ignoreCache,
+                             const ZVViewModelPtr &previewItem, const LoadCompletion &completion);
+    void scheduleGarbageFetch(bool ignoreCache);
+    void reselectCurrentModel(bool byPathOnAlbumTab);
+    void applyGroupTypeToCurrentAlbum();
+    bool isGarbageAlbum(const ZVPhotoAlbumViewModelPtr &album) const;
+    bool isPhotoSyncRunning() const;
+    qint64 timeSegment() const;
+    void updateBackButton();
+    void setGridFrame();
+    qint64 emptyViewStyle() const;
+    // The neighbours' parts the page calls (ZVPhotoViewController+Hooks.cpp).
+    ZVViewModelPtr previewedItem() const;
+    void showFreshPreviewItem(const ZVViewModelPtr &item);
+    void closePreview();
+    bool isPreviewBarShown() const;
+    void showPreviewBar();
+    void reloadBadge();
+    void selectLastImportedFiles();
+    void showInfoForItem(const ZVViewModelPtr &item);
+    static void logUsage(const QString &tag, const QString &subTag);
+    void cancelAlbumTitleEdit();
+    void setStatusStripText(const QString &text);
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    ZVPhotoDataProvider *m_dataProvider = nullptr;
+    std::shared_ptr<ZVPhotoConfig> m_config;
+    ZVPhotoAlbumsViewModelPtr m_pmodelAlbums;
+    ZVPhotoAlbumViewModelPtr m_pmodelOpenedAlbum;
+    CurrentModel m_currentModel;
+    qint64 m_lastFolderSelection = -1;
+    qint64 m_lastTimegroupSelection = -1;
+    ZVStack m_pathHistoryStack;
+    ZVViewModelPtr m_rootItem;
+    ZVDirectoryFilePtr m_cameraRoot;
+    QMutex m_reloadlock;
+    bool m_viewsBuilt = false;
+    qint64 m_lastreloadTime = 0;
+    ZVFileList m_lastImportedFiles;
+    std::unique_ptr<IBSectionViewLayoutManager> m_sectionLayoutManager;
+    std::unique_ptr<IBSectionViewLayoutManager> m_albumsectionLayoutManager;
+    QHash<qint64, QString> m_scrollViewOffsetCache;
+    QHash<IBSectionIndexSet, QPointer<QWidget>> m_observedVisibleView;
+    // Set by the page's preview work; the window's preview while it shows a photo of this page.
+    QPointer<ZVPhotoPreviewController> m_photoPreviewController;
+    bool m_isClearAllState = false;
+    QString m_currentNewAlbumName;
+    QPointer<QObject> m_editingItemView;
+    ZVFileListMap m_garbageData;
+    bool m_loadGarbageData = false;
+    bool m_importingFromLocalPhoto = false;
+    qint64 m_normalToolTipTag = -1;
+    qint64 m_weekToolTipTag = -1;
+    qint64 m_monthToolTipTag = -1;
+    QPointer<QObject> m_delegate;
+
+    QPointer<ZVSegButton> m_folderButton;
+    QPointer<ZVSegButton> m_timeButton;
+    QPointer<ZVButton> m_syncConfigButton;
+    QPointer<ZVButton> m_addAlbumButton;
+    QPointer<ZVButton> m_clearButton;
+    QPointer<IBCollectionView> m_gridView;
+    ZVPhotoStatusView *m_statusView = nullptr;
+    ZVPhotoSyncCoverView *m_syncCover = nullptr;
+    ZVPhotoEmptyView *m_emptyView = nullptr;
+};
