@@ -25,12 +25,12 @@
 #include "photos/browser/ZVFileNameEditor.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <optional>
 
-class QLabel;
-class QTimer;
 class ZVFileNameView;
 
 // Posted with the tile as object when a delayed click on its title asks for a rename.

@@ -14,16 +14,15 @@
 // own coordinates, origin top left. Main thread only.
 
 #include "Views/IBCollectionView/IBCollectionItemView.h"
+#include "Views/ZVPieProgressBar.h"
 #include "content/QuickLookDownloadItemView.h"
 #include "content/ZVViewModel.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <functional>
 #include <optional>
-
-class QLabel;
-class ZVPieProgressBar;
 
 class ZVPhotoItemView : public IBCollectionItemView, public QuickLookDownloadItemView
 {
