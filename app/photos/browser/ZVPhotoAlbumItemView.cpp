@@ -399,8 +399,7 @@ void ZVPhotoAlbumItemView::drawRect(QPainter &painter)
     }
     if (selected())
         fillRounded(painter, imageFrameRect(), 4, highlightColor());
-    if (isVisible())
-        drawImage(painter);
+    drawImage(painter);
 }
 
 void ZVPhotoAlbumItemView::drawImage(QPainter &painter)

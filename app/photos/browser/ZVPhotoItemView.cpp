@@ -243,7 +243,7 @@ void ZVPhotoItemView::drawImage(QPainter &painter)
 void ZVPhotoItemView::drawPanoramaIcon(QPainter &painter)
 {
     const QImage icon = NSImageFinderImage::imageNamed(kPanoramaImage);
-    if (icon.isNull() || !isVisible())
+    if (icon.isNull())
         return;
     painter.save();
     painter.setOpacity(0.96);

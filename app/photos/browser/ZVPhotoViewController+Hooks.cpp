@@ -7,6 +7,8 @@
 #include "photos/browser/ZVPhotoViewController.h"
 
 #include "photos/ZVPhotoPreviewController.h"
+#include "photos/browser/ZVPhotoAlbumItemView.h"
+#include "photos/syncsettings/ZVPhotoStatusView.h"
 
 #include "UsageStatistics/FRLog.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
@@ -85,9 +87,24 @@ void ZVPhotoViewController::logUsage(const QString &tag, const QString &subTag)
         log->logTagSubTagDataActionNumberType(tag, subTag, QVariant(), QString(), 1, 1);
 }
 
-void ZVPhotoViewController::cancelAlbumTitleEdit() {}
+ZVPhotoAlbumItemView *ZVPhotoViewController::editingItemView() const
+{
+    return m_editingItemView.data();
+}
+
+void ZVPhotoViewController::setEditingItemView(ZVPhotoAlbumItemView *view)
+{
+    m_editingItemView = view;
+}
+
+void ZVPhotoViewController::cancelAlbumTitleEdit()
+{
+    if (m_editingItemView)
+        m_editingItemView->cancelInput();
+}
 
 void ZVPhotoViewController::setStatusStripText(const QString &text)
 {
-    (void)text;
+    if (m_statusView && m_statusView->mainView() && m_statusView->mainView()->statusLabel())
+        m_statusView->mainView()->statusLabel()->setStringValue(text);
 }

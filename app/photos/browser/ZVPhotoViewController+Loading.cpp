@@ -3,6 +3,7 @@
 
 #include "photos/browser/ZVPhotoViewController.h"
 
+#include "photos/browser/ZVPhotoEmptyView.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
 #include "sync/ZVSyncItem.h"
@@ -308,7 +309,13 @@ void ZVPhotoViewController::updateEmptyView()
 
 void ZVPhotoViewController::updateEmptyViewWithHidden(bool hidden)
 {
-    (void)hidden;
+    if (!m_emptyView)
+        return;
+    m_emptyView->setHidden(hidden);
+    if (hidden)
+        return;
+    m_emptyView->setStyle(emptyViewStyle());
+    layoutOverlays();
 }
 
 qint64 ZVPhotoViewController::emptyViewStyle() const

@@ -57,6 +57,7 @@ void ZVPhotoViewController::layoutSubView()
     layoutBackButton();
     layoutPathView();
     setGridFrame();
+    layoutOverlays();
 }
 
 void ZVPhotoViewController::layoutDeleteButton()

@@ -1,12 +1,20 @@
 #include "photos/browser/ZVPhotoViewController.h"
 
+#include "photos/browser/ZVPhotoAlbumItemView.h"
+#include "photos/browser/ZVPhotoEmptyView.h"
 #include "photos/browser/ZVPhotoLocalViewController.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
 #include "photos/data/ZVPhotoPhoneDataProvider.h"
+#include "photos/syncsettings/ZVPhotoStatusView.h"
+#include "photos/syncsettings/ZVPhotoSyncCoverView.h"
+#include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
+#include "photos/syncsettings/ZVPhotoSyncStopAction.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
 #include "sync/ZVSyncItem.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSynchManager.h"
+#include "window/TDMasterWindowController.h"
 
 #include "Categories/NSImage+FinderImage.h"
 #include "Utils/ZVLogger.h"
@@ -17,6 +25,7 @@
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/ZVNavbarView.h"
 #include "Views/ZVPathView.h"
+#include "Views/ZVTargetAction.h"
 #include "Views/ZVTextField.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
@@ -357,11 +366,77 @@ void ZVPhotoViewController::createGridView()
     addContentViewShowPathView(grid, false);
 }
 
-void ZVPhotoViewController::createStatusView() {}
+void ZVPhotoViewController::createStatusView()
+{
+    auto *strip = new ZVPhotoStatusView(view());
+    strip->resize(view()->width(), StatusViewHeight);
+    QPointer<ZVPhotoViewController> self(this);
+    strip->setStopSyncAction([self] {
+        if (self)
+            self->stopSyncAction(nullptr);
+    });
+    strip->setFollowsSyncEngine(true);
+    strip->show();
+    m_statusView = strip;
+}
 
-void ZVPhotoViewController::createEmptyView() {}
+void ZVPhotoViewController::createEmptyView()
+{
+    auto *empty = new ZVPhotoEmptyView(view());
+    empty->setAutoFillBackground(true);
+    QPalette palette = empty->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    empty->setPalette(palette);
+    empty->setHidden(true);
+    empty->setStyle(3);
+    QPointer<ZVPhotoViewController> self(this);
+    empty->setButtonAction([self](ZVPhotoEmptyView *sender) {
+        if (self)
+            self->emptyViewButtonAction(sender);
+    });
+    m_emptyView = empty;
+}
 
-void ZVPhotoViewController::createSyncCover() {}
+void ZVPhotoViewController::createSyncCover()
+{
+    if (!isPhoneDataProvider())
+        return;
+    auto *cover = new ZVPhotoSyncCoverView(view());
+    cover->setProgress(0);
+    cover->setHidden(true);
+    QPointer<ZVPhotoViewController> self(this);
+    cover->setStopSyncAction([self] {
+        if (self)
+            self->stopSyncAction(nullptr);
+    });
+    cover->setFollowsSyncEngine(true);
+    m_syncCover = cover;
+    layoutOverlays();
+}
+
+void ZVPhotoViewController::layoutOverlays()
+{
+    QWidget *root = view();
+    const QRect all(0, 0, root->width(), root->height());
+    if (m_statusView) {
+        m_statusView->setGeometry(0, root->height() - StatusViewHeight, root->width(), StatusViewHeight);
+        m_statusView->raise();
+    }
+    if (m_emptyView) {
+        m_emptyView->setGeometry(all);
+        m_emptyView->raise();
+    }
+    if (m_syncCover) {
+        m_syncCover->setGeometry(all);
+        m_syncCover->raise();
+    }
+}
+
+void ZVPhotoViewController::stopSyncAction(QObject *sender)
+{
+    (void)sender;
+    ZVPhotoSyncStopAction::confirmAndStop();
+}
 
 // ---------------------------------------------------------------- folder tabs and buttons
 
@@ -439,7 +514,19 @@ void ZVPhotoViewController::timeButtonAction(QObject *sender)
 
 void ZVPhotoViewController::emptyViewButtonAction(ZVPhotoEmptyView *view)
 {
-    (void)view;
+    if (!view)
+        return;
+    if (view->style() == 2) {
+        ZVTargetAction setUp;
+        setUp.setTarget(this);
+        setUp.setAction("syncConfigAction");
+        setUp.sendFrom(m_syncConfigButton);
+    } else if (view->style() == 3) {
+        // The connect-phone page, without announcing the selection.
+        if (TDMasterWindowController *window = ZVPhotoSyncCurrentPhone::mainWindowController())
+            if (ZVMasterSidebarViewController *sidebar = window->sidebarController())
+                sidebar->selectURLSendNotification(ZVMasterSidebarViewController::SidebarTandemo, false);
+    }
 }
 
 // ---------------------------------------------------------------- notifications

@@ -35,6 +35,7 @@
 #include "Views/IBCollectionView/IBCollectionViewDataSource.h"
 #include "Views/IBCollectionView/IBCollectionViewDelegate.h"
 #include "Views/IBCollectionView/IBSectionViewLayoutManager.h"
+#include "photos/browser/ZVPhotoAlbumItemView.h"
 
 #include <QHash>
 #include <QMutex>
@@ -46,7 +47,6 @@
 #include <variant>
 
 class QMenu;
-class ZVPhotoAlbumItemView;
 class ZVPhotoEmptyView;
 class ZVPhotoItemView;
 class ZVPhotoPreviewController;
@@ -159,6 +159,8 @@ public:
     Q_INVOKABLE void timeButtonAction(QObject *sender);
     // The empty view's button: set up sync (style 2) or connect a phone (style 3).
     void emptyViewButtonAction(ZVPhotoEmptyView *view);
+    // Stop on the strip or the cover: asks, then turns automatic sync off and stops the run.
+    Q_INVOKABLE void stopSyncAction(QObject *sender);
 
     // ---- Device binding (the least the first load needs) ----
     // Makes the album list over the provider, points the Camera tab at the
@@ -343,6 +345,8 @@ private:
     qint64 timeSegment() const;
     void updateBackButton();
     void setGridFrame();
+    // Strip along the bottom; empty view and cover over the whole page.
+    void layoutOverlays();
     qint64 emptyViewStyle() const;
     // The neighbours' parts the page calls (ZVPhotoViewController+Hooks.cpp).
     ZVViewModelPtr previewedItem() const;
@@ -380,7 +384,7 @@ private:
     QPointer<ZVPhotoPreviewController> m_photoPreviewController;
     bool m_isClearAllState = false;
     QString m_currentNewAlbumName;
-    QPointer<QObject> m_editingItemView;
+    QPointer<ZVPhotoAlbumItemView> m_editingItemView;
     ZVFileListMap m_garbageData;
     bool m_loadGarbageData = false;
     bool m_importingFromLocalPhoto = false;

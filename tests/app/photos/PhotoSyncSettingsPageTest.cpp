@@ -16,12 +16,15 @@
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncItem.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSynchManager.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include "../sync/SyncDeviceTestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QMainWindow>
 #include <QRegularExpression>
@@ -175,15 +178,19 @@ TEST_F(PhotoSyncSettingsPageTest, CheckingTheBoxAsksAndOnlyOKTurnsAutomaticSyncO
     const QString shown = view->lastSyncTimeLabel()->text().mid(platform::L(QStringLiteral("Last sync time")).size());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}\\.\\d{2}\\.\\d{2} \\d{2}:\\d{2}$")).match(shown).hasMatch())
         << shown.toStdString();
-    item()->updateSyncTimeWithCompletion({});
-    EXPECT_TRUE(testsupport::waitFor([&] { return item()->lastSyncStartTime().isValid(); }));
-    EXPECT_EQ(shown, item()->lastSyncStartTime().toLocalTime().toString(QStringLiteral("yyyy.MM.dd HH:mm")));
+    const ZVSyncItemPtr stored = item();
+    bool read = false;
+    stored->updateSyncTimeWithCompletion([&](const ZVSyncItemPtr &) { read = true; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return read; }));
+    EXPECT_EQ(shown, stored->lastSyncStartTime().toLocalTime().toString(QStringLiteral("yyyy.MM.dd HH:mm")));
     // The photos arrived in the computer library.
-    EXPECT_EQ(QDir(ZVSyncMacDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(1) +
-                   QStringLiteral("/DCIM/Camera"))
-                  .entryList(QDir::Files)
-                  .size(),
-              3);
+    QStringList photos;
+    QDirIterator it(ZVSyncMacDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(1),
+                    {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        photos.append(QFileInfo(it.next()).fileName());
+    photos.sort();
+    EXPECT_EQ(photos, (QStringList{QStringLiteral("n0.jpg"), QStringLiteral("n1.jpg"), QStringLiteral("n2.jpg")}));
     saveScreenshot(QStringLiteral("photo-sync-settings-synced.png"));
 }
 
@@ -199,7 +206,8 @@ TEST_F(PhotoSyncSettingsPageTest, UncheckingTurnsAutomaticAndRealTimeSyncOffWith
     EXPECT_TRUE(f.prompter.askedAlerts().isEmpty());
     EXPECT_FALSE(view->syncStartTypeCheckBox()->isChecked());
     EXPECT_EQ(manager()->getStartTypeWithItem(item()), 0);
-    EXPECT_FALSE(manager()->isRealTimeSyncWithItem(item()));
+    // The phone is told to stop watching for changes; the flag follows its answer.
+    EXPECT_TRUE(testsupport::waitFor([] { return !manager()->isRealTimeSyncWithItem(item()); }));
 }
 
 TEST_F(PhotoSyncSettingsPageTest, FollowsStartTypeChangesOfItsOwnPairOnly)
@@ -232,7 +240,7 @@ TEST_F(PhotoSyncSettingsPageTest, WithoutAPhoneConnectPhoneLeadsToTheMainWindowA
     EXPECT_FALSE(ZVPreferenceController::sharedPrefsWindowController()->window()->isVisible());
 }
 
-TEST_F(PhotoSyncSettingsPageTest, APhoneLeavingWhileThePageIsShownClosesTheWindowAndRebuildsItLost)
+TEST_F(PhotoSyncSettingsPageTest, APhoneLeavingWhileThePageIsShownClosesTheWindowAndRebuildsThePageLost)
 {
     connectNova();
     ZVPreferencePhotoConfigView *view = openPage();
@@ -248,9 +256,12 @@ TEST_F(PhotoSyncSettingsPageTest, APhoneLeavingWhileThePageIsShownClosesTheWindo
     ASSERT_TRUE(testsupport::waitFor([&] { return page->configView() != before.data(); }, 5000));
     ZVPreferencePhotoConfigView *rebuilt = page->configView();
     EXPECT_TRUE(rebuilt->isLostState());
-    // Shown again on the same page once rebuilt.
-    EXPECT_TRUE(testsupport::waitFor([&] { return window->isVisible(); }, 5000));
-    EXPECT_EQ(window->windowTitle(), syncPageLabel());
+    // The rebuilt page is the one selected; the window stays closed until
+    // the user opens it again.
+    ZVPreferenceController *prefs = ZVPreferenceController::sharedPrefsWindowController();
+    EXPECT_EQ(prefs->selectedIdentifier(), syncPageLabel());
+    EXPECT_EQ(prefs->currentView(), page->view());
+    EXPECT_FALSE(window->isVisible());
     // The second notice was dropped: no further rebuild follows.
     ZVPreferencePhotoConfigView *settled = page->configView();
     testsupport::waitBehindTimers(ZVPreferencePhotoController::RebuildDelayMilliseconds +

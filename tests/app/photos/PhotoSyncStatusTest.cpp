@@ -64,6 +64,7 @@ protected:
     }
     void TearDown() override { platform::Prompter::setCurrent(nullptr); }
 
+public:
     Seen seeNow() const
     {
         return {strip->isShowingSync(), strip->syncProcessLabel()->stringValue(), strip->syncProgress()->value(),
@@ -174,8 +175,9 @@ TEST_P(SyncViewsEndTest, BothViewsReturnToIdle)
     ASSERT_TRUE(run.ended);
     EXPECT_TRUE(run.error);
     EXPECT_EQ(run.completeNotifications, 1);
-    if (GetParam().cut)
+    if (GetParam().cut) {
         EXPECT_TRUE(showedSync);
+    }
     expectIdle();
     EXPECT_FALSE(ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item()));
 }

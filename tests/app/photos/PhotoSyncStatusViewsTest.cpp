@@ -38,6 +38,7 @@ TEST(PhotoSyncStatusStripTest, ControlsSitAtTheirEdgesWhateverTheWidth)
     for (const int width : {400, 900}) {
         ZVPhotoStatusView strip;
         strip.resize(width, 30);
+        strip.show();
         strip.showSyncStarted();
         EXPECT_EQ(strip.syncProcessLabel()->geometry(), QRect(9, 5, 150, 20)) << width;
         EXPECT_EQ(strip.stopSyncButton()->geometry(), QRect(width - 9 - 15, 7, 15, 15)) << width;
