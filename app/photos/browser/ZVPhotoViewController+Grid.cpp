@@ -81,18 +81,20 @@ QVariantMap defaultSectionTitleAttribute()
     return attributes;
 }
 
-// The tile a thumbnail answer goes to: the one waiting under the item's
-// present place, else the grid's tile there (the waiting tiles are forgotten
-// when the grid reloads, and a photo that moved meanwhile has a new tile);
-// either only while it still shows the item. The wait at that place is over.
+// The tile a thumbnail answer goes to, only while it still shows the item:
+// the grid's tile at the item's present place, else the tile waiting there
+// (a tile handed out this moment, which the grid does not list yet). The
+// grid's tile comes first because a reload drops every tile: a waiting tile
+// may be one the grid let go, and a photo that moved meanwhile has a new
+// tile at its new place. The wait at that place is over either way.
 template <class Tile>
 Tile *tileShowingItem(QHash<IBSectionIndexSet, QPointer<QWidget>> &waiting, IBCollectionView *grid,
                       const IBSectionIndexSet &present, const ZVViewModelPtr &item)
 {
     const QPointer<QWidget> stored = waiting.take(present);
-    if (auto *tile = qobject_cast<Tile *>(stored.data()); tile && tile->representedObject() == item)
-        return tile;
-    auto *tile = qobject_cast<Tile *>(grid ? grid->itemViewWithIndexSet(present) : nullptr);
+    if (auto *tile = qobject_cast<Tile *>(grid ? grid->itemViewWithIndexSet(present) : nullptr))
+        return tile->representedObject() == item ? tile : nullptr;
+    auto *tile = qobject_cast<Tile *>(stored.data());
     return tile && tile->representedObject() == item ? tile : nullptr;
 }
 
@@ -249,7 +251,7 @@ ZVPhotoAlbumItemView *ZVPhotoViewController::albumItemViewWithIndexSet(IBCollect
     tile->setShowSdcardIcon(album->inSDCard());
     tile->setIsStarButtonVisable(true);
     if (!m_currentNewAlbumName.isEmpty() && uniPath.split(QStringLiteral("___")).last() == m_currentNewAlbumName)
-        m_editingItemView = tile;
+        setEditingItemView(tile);
 
     const QString thumbnailError = album->thumbnailError();
     if (!thumbnailError.isEmpty()) {

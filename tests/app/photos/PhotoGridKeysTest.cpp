@@ -160,7 +160,7 @@ TEST_F(PhotoGridReturnKeyTest, ReturnRenamesOneSelectedAlbumButNeverTwoOrAVirtua
     page->actions.clear();
     keys.click(placeOf(QStringLiteral("Family")), Qt::ControlModifier);
     keys.key(Qt::Key_Return);
-    keys.click(placeOf(QStringLiteral("Camera")));
+    keys.click(placeOf(QStringLiteral("Camera Roll"))); // the camera album is a virtual album
     keys.key(Qt::Key_Return);
     EXPECT_TRUE(page->actions.isEmpty()) << qPrintable(page->actions.join(QLatin1Char(',')));
 }

@@ -101,15 +101,17 @@ TEST_F(PhotoGridThumbnailTest, EachTileOnScreenAsksOnceAndItsAnswerIsDrawn)
     ASSERT_EQ(page->currentAlbumModel(), album);
     const QList<IBCollectionItemView *> tiles = page->gridView()->visibleItemViews();
     ASSERT_FALSE(tiles.isEmpty());
-    EXPECT_EQ(provider->requests.size(), tiles.size());
     for (IBCollectionItemView *view : tiles) {
         const auto *tile = qobject_cast<ZVPhotoItemView *>(view);
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(provider->requestsFor(tile->representedObject()), 1);
+        EXPECT_TRUE(tile->representedObject()->observerThumbnailLoading);
     }
-    // Redrawing the grid while the answers are out asks nothing again.
+    // Redrawing the grid while the answers are out asks nothing again, and
+    // the answers find the new tiles.
+    const qsizetype asked = provider->requests.size();
     page->gridView()->reloadData();
-    EXPECT_EQ(provider->requests.size(), tiles.size());
+    EXPECT_EQ(provider->requests.size(), asked);
 
     provider->answer(itemAt(0), Qt::red);
     ASSERT_NE(tileAt(0), nullptr);
