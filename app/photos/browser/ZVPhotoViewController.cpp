@@ -130,7 +130,7 @@ QString ZVPhotoViewController::sidebarURL()
 
 QPixmap ZVPhotoViewController::sidebarIcon()
 {
-    return QPixmap::fromImage(NSImageFinderImage::imageNamed(QStringLiteral("sidebar_photo")));
+    return QPixmap::fromImage(NSImageFinderImage::imageNamed(QStringLiteral("Tandemo_边栏导航_图片icon")));
 }
 
 ZVPhotoViewController *ZVPhotoViewController::initWithDelegate(QObject *delegate)
