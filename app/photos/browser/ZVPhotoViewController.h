@@ -227,21 +227,93 @@ public:
     void removeFromWindow();
 
     // ---- Grid data source, delegate and keyboard (owned by the grid work) ----
-    quint64 collectionViewItemCountSectionIndex(IBCollectionView *view, qint64 section) override;
+    //
+    // The grid shows the album list as album tiles or the open album as photo
+    // tiles, in time sections when the album is grouped (the recycle bin is
+    // always one section under its 30-day notice). Thumbnails are asked for
+    // only for tiles the grid hands out, once per item at a time; a tile that
+    // leaves the screen cancels its request, and an answer is placed only on a
+    // tile that still shows the item it was asked for. Answers that come after
+    // the page or the grid went away do nothing.
+
+    // Reuse identifiers of the grid's section and item views.
+    static inline const QString SectionViewReuseIdentifier = QStringLiteral("__secitonview__");
+    static inline const QString ItemViewReuseIdentifier = QStringLiteral("__itemview__");
+    // Photos stay in the recycle bin this many days.
+    static constexpr qint64 GarbageKeepDays = 30;
+
+    // Data source and layout.
     std::optional<quint64> collectionViewSectionCount(IBCollectionView *view) override;
+    quint64 collectionViewItemCountSectionIndex(IBCollectionView *view, qint64 section) override;
+    IBCollectionSectionView *collectionViewSectionViewWithIndex(IBCollectionView *view, qint64 section) override;
     IBCollectionItemView *collectionViewItemViewWithIndexSet(IBCollectionView *view,
                                                              const IBSectionIndexSet &indexSet) override;
-    IBCollectionSectionView *collectionViewSectionViewWithIndex(IBCollectionView *view, qint64 section) override;
     IBSectionViewLayoutManager *collectionViewSectionLayoutManagerSectionIndex(IBCollectionView *view,
                                                                                qint64 section) override;
-    void collectionViewDidDoubleClickItemView(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;
+    // Delegate: a tile left the screen, selection, clicks, keys and menus.
+    void collectionViewDidRemoveItemViewIndexSet(IBCollectionView *view, IBCollectionItemView *itemView,
+                                                 const IBSectionIndexSet &indexSet) override;
     void collectionViewSelectionDidChange(IBCollectionView *view) override;
+    void collectionViewDidClickItemView(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;
+    void collectionViewDidDoubleClickItemView(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;
+    // Ctrl stands for the Command key of the key table.
+    void collectionViewDidKeyDownEvent(IBCollectionView *view, QKeyEvent *event) override;
+    QMenu *collectionViewMenuIndextSet(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;
+    // Empty space: none inside a phone system folder, else the paste menu.
+    QMenu *collectionViewMenu(IBCollectionView *view) override;
+
+    // Page services.
     bool isLocalDataProvider() const;
     bool isPhoneDataProvider() const;
+    // The page's own sidebar row: "SidebarLocalPicture", "SidebarPhonePicture",
+    // or empty for another source (the class side's sidebarURL() names the
+    // entry both rows share).
+    QString pageSidebarURL() const;
+    // Where the page keeps its badge count: "localPhotoBadge", "phonePhotoBadge" or empty.
+    QString sidebarBadgeKey() const;
+    // The folder "/" named "/allalbums": the base entry of the history.
     ZVViewModelPtr rootItem();
+    // The from-computer album, the default import target.
+    ZVViewModelPtr fromMacDirectory();
     void cleanThumbnailObservers();
     void saveScrollViewOffset();
     void restoreScrollViewOffset();
+    // The key under which the shown model's scroll offset is kept; none for
+    // an album without an identity (album id -1).
+    std::optional<qint64> scrollViewOffsetKey() const;
+    // Selection predicates the keys read: the album list is shown; a selected
+    // album is one of the virtual albums.
+    bool selectedItemsContainsAlbum() const;
+    bool selectedItemsContainsVirtualAlbum() const;
+    // The caption of a recycle-bin photo trashed at that time (seconds since
+    // 1970): "To delete" from 30 whole days on, else the days left.
+    static QString garbageRemainCaption(qint64 dateTrashed);
+
+private:
+    ZVPhotoItemView *photoItemViewWithIndexSet(IBCollectionView *view, const IBSectionIndexSet &indexSet);
+    ZVPhotoAlbumItemView *albumItemViewWithIndexSet(IBCollectionView *view, const IBSectionIndexSet &indexSet);
+    // The model item at the pair of the shown model, or null.
+    ZVViewModelPtr gridItemAtIndexSet(const IBSectionIndexSet &indexSet) const;
+    // The pair where the shown model holds the item now; `hint` is tried first.
+    std::optional<IBSectionIndexSet> gridIndexSetOfItem(const ZVViewModelPtr &item,
+                                                        const IBSectionIndexSet &hint) const;
+    void placePhotoThumbnail(const ZVViewModelPtr &item, const IBSectionIndexSet &requested, IBCollectionView *grid,
+                             const QImage &image, const QString &error);
+    void placeAlbumThumbnail(const ZVViewModelPtr &album, const IBSectionIndexSet &requested, IBCollectionView *grid,
+                             bool isGarbage, bool isStarAlbum, const QImage &image, const QString &error);
+    bool isShowingGarbageAlbum() const;
+    // Sends the named action (an invokable member taking the sender) when
+    // the page has it; the keys reach actions that other work adds this way.
+    bool sendPageAction(const char *action);
+    void quickLookFirstSelectedItem();
+    // Stars or unstars the photo through the page's favourite action, when it has one.
+    void sendFavoriteAction(bool favorite, const ZVViewModelPtr &item);
+
+    ZVViewModelPtr m_fromMacDirectory;
+    // The last empty-space menu handed to the grid; the page owns it.
+    std::shared_ptr<QMenu> m_emptySpaceMenu;
+
+public:
     // ---- end of grid data source, delegate and keyboard ----
 
 Q_SIGNALS:
