@@ -13,8 +13,10 @@
 #include "dialogs/ZVTaskProgressPanel.h"
 #include "media/AudioPlayerHost.h"
 #include "media/ZVAudioPlayerViewController.h"
-#include "photos/ZVPhotoPreviewController.h"
+#include "photos/data/ZVPhotoPreviewPhoneConfig.h"
+#include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Dispatch.h"
+#include "platform/Geometry.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
@@ -216,14 +218,24 @@ void TDMasterWindowController::inAppPreviewItemWithTitle(const ZVViewModelPtr &i
     removeAllSubviews(m_rightBaseView);
 
     if (!m_photoPreviewController) {
-        m_photoPreviewController = new ZVPhotoPreviewController(this);
+        // The window previews phone files: no star, rotate or move.
+        m_photoPreviewController = new ZVPhotoPreviewController(std::make_shared<ZVPhotoPreviewPhoneConfig>(), this);
         m_photoPreviewController->setDelegate(this);
+        m_photoPreviewController->setPageHost(this);
     }
     ZVPhotoPreviewController *preview = m_photoPreviewController;
     preview->setProgress(0);
     preview->showInSuperviewFromRectWithViewModel(m_rightBaseView, fromRect, item);
-    preview->startLoadingAnimation();
+    placePreviewNavbar(preview);
     preview->setTitle(title);
+    preview->resetNavbar();
+    if (auto *page = qobject_cast<ZVRightViewController *>(currentViewController())) {
+        const ZVViewModelPtr previous = page->previousItemBefore(item);
+        const ZVViewModelPtr next = page->nextItemAfter(item);
+        preview->navBarPrevButton()->setEnabled(previous && previous != item);
+        preview->navBarNextButton()->setEnabled(next && next != item);
+    }
+    preview->startLoadingAnimation();
 
     const QString rawName = item->rawfilename();
     const QString folder = NSApplicationZorvia::applicationTemporaryFolder();
@@ -305,16 +317,37 @@ void TDMasterWindowController::inAppPreviewItemWithTitle(const ZVViewModelPtr &i
                 });
 }
 
+// The preview's bar takes the page toolbar's place in the title bar, as is:
+// the page toolbar's restyling of text fields is not for it.
+void TDMasterWindowController::placePreviewNavbar(ZVPhotoPreviewController *preview)
+{
+    if (!m_window || !preview || !preview->navbarView())
+        return;
+    removeAllSubviews(m_window->titleBarView());
+    QWidget *titleBar = m_window->titleBarView();
+    QWidget *navbar = preview->navbarView();
+    navbar->setParent(titleBar);
+    const qreal barHeight = m_window->titleBarHeight();
+    const QRectF frame(ToolbarOriginX, 1, titleBar->width() - ToolbarOriginX, barHeight - 1);
+    navbar->setGeometry(platform::Geometry::flipped(frame, barHeight).toRect());
+    navbar->show();
+    preview->layoutSubView();
+}
+
 void TDMasterWindowController::photoPreviewControllerClosed(ZVPhotoPreviewController *preview)
 {
     ZVLogger::debug(QStringLiteral("photoPreviewControllerClosed=%1").arg(quintptr(preview), 0, 16));
     if (preview == m_photoPreviewController) {
+        if (m_window && preview->navbarView() && preview->navbarView()->parentWidget() == m_window->titleBarView())
+            removeAllSubviews(m_window->titleBarView());
         m_photoPreviewController->deleteLater();
         m_photoPreviewController = nullptr;
     }
     m_inappPreviewItem.reset();
     m_previewShared->setName({});
     showPageView(viewOfPage(m_currentViewController));
+    if (QWidget *toolbar = toolbarViewOfPage(m_currentViewController))
+        placeToolbarView(toolbar);
     if (auto *page = qobject_cast<ZVRightViewController *>(currentViewController())) {
         if (QWidget *responder = page->firstResponder())
             responder->setFocus();
@@ -377,7 +410,7 @@ void TDMasterWindowController::photoPreviewControllerDeleteAction(ZVPhotoPreview
         if (neighbour && pagePointer) {
             self->showPreviewItemOfPage(neighbour, pagePointer);
         } else if (self->m_photoPreviewController) {
-            self->m_photoPreviewController->closeAction(nullptr);
+            self->m_photoPreviewController->closeAction();
         }
     });
 }
