@@ -476,10 +476,12 @@ void ZVPhotoPreviewController::showBrokenImage()
 // Zoom
 // ---------------------------------------------------------------------------
 
+// The factor as a single-precision number times 100, cut to a whole number:
+// a factor of 0.22 reads "22%" (in double precision it would read "21%").
 void ZVPhotoPreviewController::updateZoomLabel(double factor)
 {
     if (ZVTextField *label = zoomLabel())
-        label->setStringValue(ZVPhotoPreviewNavBar::zoomLabelText(double(float(factor))));
+        label->setStringValue(QStringLiteral("%1%").arg(qint64(float(factor) * 100.0f)));
 }
 
 void ZVPhotoPreviewController::zoomInAction(ZVZoomSlider *)

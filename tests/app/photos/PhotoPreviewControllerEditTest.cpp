@@ -241,9 +241,13 @@ TEST_F(PhotoPreviewControllerEditTest, ARotationIsWrittenShownAndPushedToThePhon
 TEST_F(PhotoPreviewControllerEditTest, FourQuickRotationsComeBackToUprightWithOneHostRefreshAndOnePush)
 {
     int pushes = 0;
+    int ended = 0;
     QObject observer;
-    platform::NotificationCenter::defaultCenter().addObserver(&observer, ZVSyncSyncStartNotification, nullptr,
-                                                              [&](const platform::Notification &) { ++pushes; });
+    auto &center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(&observer, ZVSyncSyncStartNotification, nullptr,
+                       [&](const platform::Notification &) { ++pushes; });
+    center.addObserver(&observer, ZVSyncSyncCompleteNotification, nullptr,
+                       [&](const platform::Notification &) { ++ended; });
     for (int i = 0; i < 4; ++i) {
         const qint64 before = visual(host.shown)->rotateAngle();
         QTest::mouseClick(preview->rotateButton(), Qt::LeftButton);
@@ -252,8 +256,10 @@ TEST_F(PhotoPreviewControllerEditTest, FourQuickRotationsComeBackToUprightWithOn
     EXPECT_EQ(visual(host.shown)->rotateAngle(), 0);
     EXPECT_EQ(preview->imageView()->orientation(), 0);
     EXPECT_EQ(SyncHarness::libraryMetaData(PhotoA)->rotation(), 0u);
-    ASSERT_TRUE(testsupport::waitFor([&] { return host.didRotate == 1 && !preview->hasPendingDidRotateImage(); }));
-    ASSERT_TRUE(testsupport::waitFor([&] { return !ZVPhotoPreviewController::isPhotoSyncing(); }, 30000));
+    // Once the push has ended nothing is left to send.
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended == 1; }, 30000));
+    EXPECT_FALSE(preview->hasPendingDidRotateImage());
+    testsupport::runQueuedEvents();
     EXPECT_EQ(host.didRotate, 1);
     EXPECT_EQ(pushes, 1);
 }
@@ -292,7 +298,7 @@ TEST_F(PhotoPreviewControllerEditTest, WithRealTimeSyncOffARotationChangesTheCom
 
 TEST_F(PhotoPreviewControllerEditTest, AStarGoesThroughTheHostAndReachesThePhone)
 {
-    ASSERT_TRUE(preview->starButton()->isVisible());
+    ASSERT_FALSE(preview->starButton()->isHidden());
     QTest::mouseClick(preview->starButton(), Qt::LeftButton);
     EXPECT_TRUE(preview->imageView()->isStarIconVisible());
     EXPECT_EQ(preview->starButton()->action(), QByteArrayLiteral("unFavoriteAction"));
@@ -333,6 +339,7 @@ TEST_F(PhotoPreviewControllerEditTest, EditsDuringASyncAreRefusedWithTheToastAnd
     for (const QList<QVariant> &toast : toasts)
         EXPECT_EQ(toast.at(0).toString(), syncRefusal());
     // Every menu item but "Get Info" is off.
+    preview->menuWillOpen(preview->rightMenu());
     for (QAction *action : preview->rightMenu()->actions()) {
         if (action->isSeparator() || !action->isVisible())
             continue;

@@ -57,12 +57,12 @@ protected:
         return preview;
     }
     // A real image file of the size and format, shown in the preview.
-    QString imageFile(const QString &name, QSize size, const char *format = "JPEG")
+    QString imageFile(const QString &name, QSize size)
     {
         QImage image(size, QImage::Format_RGB32);
         image.fill(QColor(40, 120, 200));
         const QString path = dir.filePath(name);
-        EXPECT_TRUE(image.save(path, format));
+        EXPECT_TRUE(image.save(path, "JPEG"));
         return path;
     }
     ZVViewModelPtr itemFor(const QString &path)
@@ -195,7 +195,9 @@ TEST_F(PhotoPreviewControllerTest, AGifCannotBeRotatedAndItsButtonSaysNothing)
 {
     auto preview = makePreview();
     QSignalSpy toasts(preview.get(), &ZVPhotoPreviewController::hudShown);
-    showAndReveal(*preview, imageFile(QStringLiteral("moving.gif"), {60, 40}, "GIF"));
+    // The smallest GIF there is (Qt reads GIFs but does not write them).
+    const QByteArray gif = QByteArray::fromBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==");
+    showAndReveal(*preview, dir.writeFile(QStringLiteral("moving.gif"), gif));
     EXPECT_FALSE(preview->rotateButton()->isEnabled());
     EXPECT_TRUE(preview->rotateButton()->disableAction().isEmpty());
     QTest::mouseClick(preview->rotateButton(), Qt::LeftButton);
