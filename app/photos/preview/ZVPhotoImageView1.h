@@ -75,6 +75,7 @@ public:
     QByteArray rotateImageCounterclockwise();
     // Lays the view out in its container for the orientation, then fits.
     void resize();
+    using QWidget::resize;
 
     void zoomToFit();
     void calculateZoomFactor();

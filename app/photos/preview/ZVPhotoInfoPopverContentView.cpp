@@ -17,6 +17,7 @@
 #include "platform/Localization.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QTimeZone>
@@ -35,6 +36,14 @@ constexpr qreal kValueX = 118;
 const QString kMissing = QStringLiteral("-");
 const QString kExifDateFormat = QStringLiteral("yyyy:MM:dd HH:mm:ss");
 const QString kShownDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+
+// A fitted label's height in lines of 25 points, whatever the font's own
+// line spacing.
+qreal heightInRows(const ZVTextField *field)
+{
+    const qreal spacing = std::max<qreal>(1, QFontMetricsF(field->font()).lineSpacing());
+    return kRowHeight * std::max<qreal>(1, std::round(field->height() / spacing));
+}
 
 qreal contentWidth(qreal w)
 {
@@ -129,7 +138,7 @@ ZVMultiplineTextField *ZVPhotoInfoPopverContentView::addInfoField(const QString 
     keyLabel->setStringValue(key);
     addSubview(keyLabel, QRectF(kKeyX, top - kRowHeight, kKeyWidth, kRowHeight));
     keyLabel->sizeToFit();
-    const qreal keyHeight = keyLabel->height();
+    const qreal keyHeight = heightInRows(keyLabel);
     // Fitting keeps the bottom edge where the row was placed.
     const QRectF keyFrame(kKeyX, top - kRowHeight, kKeyWidth, keyHeight);
     setFrameOf(keyLabel, keyFrame);
@@ -149,7 +158,7 @@ ZVMultiplineTextField *ZVPhotoInfoPopverContentView::addInfoField(const QString 
     field->setStringValue(value);
     addSubview(field, QRectF(kValueX, top - kRowHeight, valueWidth, kRowHeight));
     field->sizeToFit();
-    const QSizeF fitted = field->size();
+    const QSizeF fitted(field->width(), heightInRows(field));
     setFrameOf(field,
                QRectF(kValueX, keyFrame.y() + keyFrame.height() - fitted.height(), fitted.width(), fitted.height()));
     return field;
@@ -368,6 +377,7 @@ void ZVPhotoInfoPopverContentView::updateGPSFieldWithValue(ZVMultiplineTextField
     if (i > 0) {
         field->setStringValue(value);
         field->sizeToFit();
+        field->resize(field->width(), int(heightInRows(field)));
         const QRectF key = frameOf(m_subviews.at(i - 1));
         QRectF placed = frameOf(field);
         placed.moveTop(key.y() + key.height() - placed.height());

@@ -66,11 +66,13 @@ void ZVPhotoPreviewBaseView::keyPressEvent(QKeyEvent *event)
         delegate->nextAction(this);
         break;
     case Qt::Key_I: {
-        // The desktop's Command is Ctrl; Caps Lock turns the letter upper case
-        // without Shift, which the text tells apart.
+        // The desktop's Command is Ctrl. Qt has no Caps Lock modifier: the X
+        // server's lock bit tells it, and so does an upper-case letter
+        // without Shift where the platform gives the letter as text.
         const Qt::KeyboardModifiers mods =
             event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
-        const bool capsLock = event->text() == QStringLiteral("I");
+        constexpr quint32 kX11LockMask = 0x2;
+        const bool capsLock = (event->nativeModifiers() & kX11LockMask) || event->text() == QStringLiteral("I");
         if (mods == Qt::ControlModifier && !capsLock)
             delegate->getInfoMenuAction(this);
         break;

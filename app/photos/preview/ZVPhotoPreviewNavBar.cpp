@@ -324,7 +324,8 @@ bool ZVPhotoPreviewNavBar::isTitleHidden() const
 
 QString ZVPhotoPreviewNavBar::zoomLabelText(double factor)
 {
-    return QStringLiteral("%1%").arg(qint64(factor * 100));
+    // Truncated to whole percent; the nudge keeps 0.22 from reading 21.
+    return QStringLiteral("%1%").arg(qint64(factor * 100 + 1e-9));
 }
 
 void ZVPhotoPreviewNavBar::resetNavbar()
