@@ -330,6 +330,8 @@ private:
     QPointer<QWidget> m_attachedSheet;
 
     QPointer<ZVPhotoPreviewController> m_photoPreviewController;
+    // Holds the open preview's bar where the page toolbar goes.
+    QPointer<QWidget> m_previewBarHolder;
     ZVViewModelPtr m_inappPreviewItem;
     ZVOperationPtr m_photoPreviewDownloadOperation;
     std::shared_ptr<PreviewShared> m_previewShared;

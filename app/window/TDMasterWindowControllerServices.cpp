@@ -317,20 +317,25 @@ void TDMasterWindowController::inAppPreviewItemWithTitle(const ZVViewModelPtr &i
                 });
 }
 
-// The preview's bar takes the page toolbar's place in the title bar, as is:
+// The preview's bar takes the page toolbar's place in the title bar, inside
+// a holder of the toolbar's frame (the bar fills whatever holds it), as is:
 // the page toolbar's restyling of text fields is not for it.
 void TDMasterWindowController::placePreviewNavbar(ZVPhotoPreviewController *preview)
 {
     if (!m_window || !preview || !preview->navbarView())
         return;
-    removeAllSubviews(m_window->titleBarView());
     QWidget *titleBar = m_window->titleBarView();
-    QWidget *navbar = preview->navbarView();
-    navbar->setParent(titleBar);
+    removeAllSubviews(titleBar);
+    if (!m_previewBarHolder)
+        m_previewBarHolder = new QWidget();
+    m_previewBarHolder->setObjectName(QStringLiteral("ZVPhotoPreviewBarHolder"));
+    m_previewBarHolder->setParent(titleBar);
     const qreal barHeight = m_window->titleBarHeight();
     const QRectF frame(ToolbarOriginX, 1, titleBar->width() - ToolbarOriginX, barHeight - 1);
-    navbar->setGeometry(platform::Geometry::flipped(frame, barHeight).toRect());
-    navbar->show();
+    m_previewBarHolder->setGeometry(platform::Geometry::flipped(frame, barHeight).toRect());
+    preview->navbarView()->setParent(m_previewBarHolder);
+    preview->navbarView()->show();
+    m_previewBarHolder->show();
     preview->layoutSubView();
 }
 
@@ -338,8 +343,10 @@ void TDMasterWindowController::photoPreviewControllerClosed(ZVPhotoPreviewContro
 {
     ZVLogger::debug(QStringLiteral("photoPreviewControllerClosed=%1").arg(quintptr(preview), 0, 16));
     if (preview == m_photoPreviewController) {
-        if (m_window && preview->navbarView() && preview->navbarView()->parentWidget() == m_window->titleBarView())
+        if (m_window && m_previewBarHolder && m_previewBarHolder->parentWidget() == m_window->titleBarView())
             removeAllSubviews(m_window->titleBarView());
+        // The bar goes with its preview; the holder with the bar.
+        delete m_previewBarHolder;
         m_photoPreviewController->deleteLater();
         m_photoPreviewController = nullptr;
     }

@@ -228,7 +228,7 @@ TEST_F(PreviewTest, APhotoOpensOverTheRightPaneAndIsDownloadedForIt)
     EXPECT_EQ(f.window->photoPreviewDownloadOperation(), nullptr);
 
     // The preview's bar stands in for the page's toolbar while it is open.
-    EXPECT_EQ(preview()->navbarView()->parentWidget(), f.window->window()->titleBarView());
+    EXPECT_EQ(preview()->navbarView()->parentWidget()->parentWidget(), f.window->window()->titleBarView());
 
     // Closing brings the page back.
     QTest::mouseClick(preview()->backButton(), Qt::LeftButton);
