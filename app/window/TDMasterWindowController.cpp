@@ -14,7 +14,7 @@
 #include "dialogs/ZVTaskProgressPanel.h"
 #include "home/TDPageNotAvailableViewController.h"
 #include "media/ZVAudioPlayerViewController.h"
-#include "photos/ZVPhotoPreviewController.h"
+#include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"

@@ -25,7 +25,7 @@
 #include "cloud/ZVCloudAccountManager.h"
 #include "content/ZVPageHost.h"
 #include "content/ZVViewModel.h"
-#include "photos/ZVPhotoPreviewControllerDelegate.h"
+#include "photos/preview/ZVPhotoPreviewControllerDelegate.h"
 #include "platform/Error.h"
 #include "sidebar/ZVMasterSidebarViewModel.h"
 #include "sync/ZVSyncFile.h"
@@ -227,6 +227,8 @@ public:
     void photoPreviewControllerPreviousAction(ZVPhotoPreviewController *preview) override;
     void photoPreviewControllerNextAction(ZVPhotoPreviewController *preview) override;
     void photoPreviewControllerDeleteAction(ZVPhotoPreviewController *preview) override;
+    // Puts the preview's navigation bar where the page toolbar goes.
+    void placePreviewNavbar(ZVPhotoPreviewController *preview);
     // "i / n" for the item's place among the page's items, "n" when it is not among them.
     static QString previewTitleForItemInItems(const ZVViewModelPtr &item, const ZVViewModelList &items);
 
@@ -328,6 +330,8 @@ private:
     QPointer<QWidget> m_attachedSheet;
 
     QPointer<ZVPhotoPreviewController> m_photoPreviewController;
+    // Holds the open preview's bar where the page toolbar goes.
+    QPointer<QWidget> m_previewBarHolder;
     ZVViewModelPtr m_inappPreviewItem;
     ZVOperationPtr m_photoPreviewDownloadOperation;
     std::shared_ptr<PreviewShared> m_previewShared;

@@ -13,8 +13,10 @@
 #include "dialogs/ZVTaskProgressPanel.h"
 #include "media/AudioPlayerHost.h"
 #include "media/ZVAudioPlayerViewController.h"
-#include "photos/ZVPhotoPreviewController.h"
+#include "photos/data/ZVPhotoPreviewPhoneConfig.h"
+#include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Dispatch.h"
+#include "platform/Geometry.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
@@ -216,14 +218,24 @@ void TDMasterWindowController::inAppPreviewItemWithTitle(const ZVViewModelPtr &i
     removeAllSubviews(m_rightBaseView);
 
     if (!m_photoPreviewController) {
-        m_photoPreviewController = new ZVPhotoPreviewController(this);
+        // The window previews phone files: no star, rotate or move.
+        m_photoPreviewController = new ZVPhotoPreviewController(std::make_shared<ZVPhotoPreviewPhoneConfig>(), this);
         m_photoPreviewController->setDelegate(this);
+        m_photoPreviewController->setPageHost(this);
     }
     ZVPhotoPreviewController *preview = m_photoPreviewController;
     preview->setProgress(0);
     preview->showInSuperviewFromRectWithViewModel(m_rightBaseView, fromRect, item);
-    preview->startLoadingAnimation();
+    placePreviewNavbar(preview);
     preview->setTitle(title);
+    preview->resetNavbar();
+    if (auto *page = qobject_cast<ZVRightViewController *>(currentViewController())) {
+        const ZVViewModelPtr previous = page->previousItemBefore(item);
+        const ZVViewModelPtr next = page->nextItemAfter(item);
+        preview->navBarPrevButton()->setEnabled(previous && previous != item);
+        preview->navBarNextButton()->setEnabled(next && next != item);
+    }
+    preview->startLoadingAnimation();
 
     const QString rawName = item->rawfilename();
     const QString folder = NSApplicationZorvia::applicationTemporaryFolder();
@@ -305,16 +317,44 @@ void TDMasterWindowController::inAppPreviewItemWithTitle(const ZVViewModelPtr &i
                 });
 }
 
+// The preview's bar takes the page toolbar's place in the title bar, inside
+// a holder of the toolbar's frame (the bar fills whatever holds it), as is:
+// the page toolbar's restyling of text fields is not for it.
+void TDMasterWindowController::placePreviewNavbar(ZVPhotoPreviewController *preview)
+{
+    if (!m_window || !preview || !preview->navbarView())
+        return;
+    QWidget *titleBar = m_window->titleBarView();
+    removeAllSubviews(titleBar);
+    if (!m_previewBarHolder)
+        m_previewBarHolder = new QWidget();
+    m_previewBarHolder->setObjectName(QStringLiteral("ZVPhotoPreviewBarHolder"));
+    m_previewBarHolder->setParent(titleBar);
+    const qreal barHeight = m_window->titleBarHeight();
+    const QRectF frame(ToolbarOriginX, 1, titleBar->width() - ToolbarOriginX, barHeight - 1);
+    m_previewBarHolder->setGeometry(platform::Geometry::flipped(frame, barHeight).toRect());
+    preview->navbarView()->setParent(m_previewBarHolder);
+    preview->navbarView()->show();
+    m_previewBarHolder->show();
+    preview->layoutSubView();
+}
+
 void TDMasterWindowController::photoPreviewControllerClosed(ZVPhotoPreviewController *preview)
 {
     ZVLogger::debug(QStringLiteral("photoPreviewControllerClosed=%1").arg(quintptr(preview), 0, 16));
     if (preview == m_photoPreviewController) {
+        if (m_window && m_previewBarHolder && m_previewBarHolder->parentWidget() == m_window->titleBarView())
+            removeAllSubviews(m_window->titleBarView());
+        // The bar goes with its preview; the holder with the bar.
+        delete m_previewBarHolder;
         m_photoPreviewController->deleteLater();
         m_photoPreviewController = nullptr;
     }
     m_inappPreviewItem.reset();
     m_previewShared->setName({});
     showPageView(viewOfPage(m_currentViewController));
+    if (QWidget *toolbar = toolbarViewOfPage(m_currentViewController))
+        placeToolbarView(toolbar);
     if (auto *page = qobject_cast<ZVRightViewController *>(currentViewController())) {
         if (QWidget *responder = page->firstResponder())
             responder->setFocus();
@@ -377,7 +417,7 @@ void TDMasterWindowController::photoPreviewControllerDeleteAction(ZVPhotoPreview
         if (neighbour && pagePointer) {
             self->showPreviewItemOfPage(neighbour, pagePointer);
         } else if (self->m_photoPreviewController) {
-            self->m_photoPreviewController->closeAction(nullptr);
+            self->m_photoPreviewController->closeAction();
         }
     });
 }

@@ -1,9 +1,11 @@
 #include "app/window/WindowTestSupport.h"
 
+#include "Views/Buttons/ZVButton.h"
 #include "Views/ZVCustomDrawBGView.h"
+#include "Views/ZVNavbarView.h"
 #include "dialogs/ZVTaskProgressPanel.h"
 #include "media/ZVAudioPlayerViewController.h"
-#include "photos/ZVPhotoPreviewController.h"
+#include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Localization.h"
 #include "support/CaseName.h"
 #include "window/TDMasterSplitView.h"
@@ -12,6 +14,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -180,6 +183,20 @@ protected:
         return items;
     }
     ZVPhotoPreviewController *preview() const { return f.window->photoPreviewController(); }
+    // Chooses an item of the preview's context menu as the user would.
+    void chooseMenuItem(const QString &title)
+    {
+        QMenu *menu = preview()->rightMenu();
+        preview()->menuWillOpen(menu);
+        for (QAction *action : menu->actions()) {
+            if (action->text() == title) {
+                ASSERT_TRUE(action->isEnabled()) << title.toStdString();
+                action->trigger();
+                return;
+            }
+        }
+        FAIL() << "no menu item " << title.toStdString();
+    }
     bool waitRevealed()
     {
         return testsupport::waitFor([&] { return preview() && !preview()->revealedImage().isEmpty(); });
@@ -210,8 +227,11 @@ TEST_F(PreviewTest, APhotoOpensOverTheRightPaneAndIsDownloadedForIt)
     EXPECT_EQ(item->cachedURL(), preview()->revealedImage());
     EXPECT_EQ(f.window->photoPreviewDownloadOperation(), nullptr);
 
+    // The preview's bar stands in for the page's toolbar while it is open.
+    EXPECT_EQ(preview()->navbarView()->parentWidget()->parentWidget(), f.window->window()->titleBarView());
+
     // Closing brings the page back.
-    QTest::mouseClick(preview()->closeButton(), Qt::LeftButton);
+    QTest::mouseClick(preview()->backButton(), Qt::LeftButton);
     EXPECT_EQ(f.window->inappPreviewItem(), nullptr);
     EXPECT_EQ(page->view()->parentWidget(), f.window->rightBaseView());
     EXPECT_TRUE(testsupport::waitFor([&] { return preview() == nullptr; }));
@@ -232,17 +252,21 @@ TEST_F(PreviewTest, NextAndPreviousMoveThroughThePagesItemsWithTheirPlaceInTheTi
 {
     f.window->inAppPreviewItemWithTitle(page->items.at(1), QStringLiteral("2 / 3"));
     ASSERT_TRUE(waitRevealed());
-    QTest::mouseClick(preview()->nextButton(), Qt::LeftButton);
+    QTest::mouseClick(preview()->navBarNextButton(), Qt::LeftButton);
     EXPECT_EQ(f.window->inappPreviewItem(), page->items.at(2));
     EXPECT_EQ(page->selected, page->items.at(2));
     EXPECT_EQ(preview()->title(), QStringLiteral("3 / 3"));
-    // There is nothing after the last one.
-    QTest::mouseClick(preview()->nextButton(), Qt::LeftButton);
+    // There is nothing after the last one: its arrow is off and the key does nothing.
+    EXPECT_FALSE(preview()->navBarNextButton()->isEnabled());
+    QTest::mouseClick(preview()->navBarNextButton(), Qt::LeftButton);
+    QTest::keyClick(preview()->view(), Qt::Key_Right);
     EXPECT_EQ(f.window->inappPreviewItem(), page->items.at(2));
-    QTest::mouseClick(preview()->previousButton(), Qt::LeftButton);
-    QTest::mouseClick(preview()->previousButton(), Qt::LeftButton);
+    QTest::mouseClick(preview()->navBarPrevButton(), Qt::LeftButton);
+    QTest::keyClick(preview()->view(), Qt::Key_Up);
     EXPECT_EQ(f.window->inappPreviewItem(), page->items.at(0));
     EXPECT_EQ(preview()->title(), QStringLiteral("1 / 3"));
+    EXPECT_FALSE(preview()->navBarPrevButton()->isEnabled());
+    EXPECT_TRUE(preview()->navBarNextButton()->isEnabled());
     ASSERT_TRUE(testsupport::waitFor([&] {
         return QFileInfo(preview()->revealedImage().toLocalFile()).fileName() == page->items.at(0)->rawfilename();
     }));
@@ -265,7 +289,7 @@ TEST_F(PreviewTest, DeletingAsksFirstThenShowsThePreviousItemOrCloses)
     const ZVViewModelPtr first = page->items.at(0);
 
     f.prompter.queueAlertAnswer(1); // Cancel
-    QTest::mouseClick(preview()->deleteButton(), Qt::LeftButton);
+    chooseMenuItem(platform::L(QStringLiteral("Delete")));
     EXPECT_TRUE(page->deleted.isEmpty());
     const platform::AlertRequest asked = f.prompter.askedAlerts().last();
     EXPECT_EQ(asked.buttons,
@@ -274,7 +298,7 @@ TEST_F(PreviewTest, DeletingAsksFirstThenShowsThePreviousItemOrCloses)
     EXPECT_TRUE(asked.title.contains(QLatin1Char('1')));
 
     f.prompter.queueAlertAnswer(0); // Delete
-    QTest::mouseClick(preview()->deleteButton(), Qt::LeftButton);
+    chooseMenuItem(platform::L(QStringLiteral("Delete")));
     EXPECT_EQ(page->deleted, ZVViewModelList{second});
     EXPECT_EQ(f.window->inappPreviewItem(), first);
     EXPECT_EQ(page->selected, first);
@@ -282,7 +306,7 @@ TEST_F(PreviewTest, DeletingAsksFirstThenShowsThePreviousItemOrCloses)
 
     // Nothing before the first one: the preview closes after the delete.
     f.prompter.queueAlertAnswer(0);
-    QTest::mouseClick(preview()->deleteButton(), Qt::LeftButton);
+    chooseMenuItem(platform::L(QStringLiteral("Delete")));
     EXPECT_EQ(page->deleted, (ZVViewModelList{second, first}));
     EXPECT_EQ(f.window->inappPreviewItem(), nullptr);
     EXPECT_EQ(page->view()->parentWidget(), f.window->rightBaseView());
