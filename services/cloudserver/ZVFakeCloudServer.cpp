@@ -71,6 +71,13 @@ ZVFakeCloudServer::Answer ZVFakeCloudServer::Answer::redirect(const QByteArray &
     return answer;
 }
 
+ZVFakeCloudServer::Answer ZVFakeCloudServer::Answer::stalled()
+{
+    Answer answer;
+    answer.stall = true;
+    return answer;
+}
+
 QStringList ZVFakeCloudServer::standardHostLabels()
 {
     return {QStringLiteral("api"),   QStringLiteral("account"), QStringLiteral("web"),    QStringLiteral("sync"),

@@ -57,6 +57,8 @@ public:
 
         static Answer json(const QVariant &value, int status = 200);
         static Answer redirect(const QByteArray &location, int status = 302);
+        // Read the request, never answer.
+        static Answer stalled();
     };
     using Handler = std::function<Answer(const LoggedRequest &request)>;
 

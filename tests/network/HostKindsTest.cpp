@@ -1,12 +1,12 @@
 // The host table: each kind's host comes from "Info.plist", the environment
 // overrides it for whole-program runs, and kinds above 5 have none. The
 // trusted-certificate setting only adds a certificate; checks stay on.
+#include "cloudserver/ZVFakeCloudCertificate.h"
 #include "network/ZVBaseRequest.h"
 #include "network/ZVNetworkConfig.h"
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
 
-#include <QProcess>
 #include <QSslSocket>
 #include <gtest/gtest.h>
 
@@ -75,16 +75,10 @@ TEST(TrustedCertificateTest, SettingAddsOneAuthorityAndKeepsPeerChecks)
     EXPECT_EQ(plain.peerVerifyMode(), QSslSocket::VerifyPeer);
 
     testsupport::TempDir folder;
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-keyout"), folder.filePath(QStringLiteral("k.pem")), QStringLiteral("-out"),
-                   folder.filePath(QStringLiteral("c.pem")), QStringLiteral("-subj"), QStringLiteral("/CN=t")});
-    ASSERT_TRUE(openssl.waitForFinished(30000));
-    ASSERT_EQ(openssl.exitCode(), 0);
+    QString error;
+    ASSERT_TRUE(ZVFakeCloudCertificate::makeInFolder(folder.path(), &error)) << qPrintable(error);
     ZVNetworkConfig::setConfigValueOverride(ZVNetworkConfig::kTrustedCertificateKey,
-                                            folder.filePath(QStringLiteral("c.pem")));
+                                            ZVFakeCloudCertificate::certificatePath(folder.path()));
     const QSslConfiguration added = ZVNetworkConfig::sslConfiguration();
     ZVNetworkConfig::setConfigValueOverride(ZVNetworkConfig::kTrustedCertificateKey, QVariant());
 

@@ -76,13 +76,6 @@ TEST_P(NetworkAgentOutcomeTest, AnswerReachesExactlyOneCallback)
     }
 }
 
-Answer stalled()
-{
-    Answer answer;
-    answer.stall = true;
-    return answer;
-}
-
 Answer withType(QByteArray type, QByteArray body, int status = 200)
 {
     Answer answer;
@@ -127,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false,
                     ZVNetworkAgent::UnparsableJSON,
                     {}},
-        OutcomeCase{"StalledReplyTimesOut", stalled(), 1, false, ZVNetworkAgent::TimedOut, {}}),
+        OutcomeCase{"StalledReplyTimesOut", Answer::stalled(), 1, false, ZVNetworkAgent::TimedOut, {}}),
     testsupport::CaseName());
 
 TEST(NetworkAgentStatusTest, FailureCarriesTheStatusAndTheBody)

@@ -64,13 +64,6 @@ TEST_P(TokenExchangeTest, ExchangeAnswersOnceWithTheFragmentOrNothing)
     EXPECT_EQ(m_cloud.server().requestLog().size(), 1) << "the exchange follows no redirect";
 }
 
-Answer stalled()
-{
-    Answer answer;
-    answer.stall = true;
-    return answer;
-}
-
 QByteArray elsewhere()
 {
     return "https://127.0.0.1:1/elsewhere";
@@ -98,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                      std::nullopt},
         ExchangeCase{"FailureGivesNothing", Answer::json(QVariantMap{{QStringLiteral("errno"), 401}}, 401),
                      std::nullopt},
-        ExchangeCase{"StalledAnswerGivesNothing", stalled(), std::nullopt}),
+        ExchangeCase{"StalledAnswerGivesNothing", Answer::stalled(), std::nullopt}),
     testsupport::CaseName());
 
 TEST(TokenExchangeRequestTest, AuthorizeCallCarriesTicketSecretDeviceIdAndTheGrantQuery)
