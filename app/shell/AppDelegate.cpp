@@ -6,6 +6,7 @@
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
 #include "Utils/ZVLogger.h"
 #include "cloud/ZVCloudAccountManager.h"
+#include "cloud/ZVDemoCloud.h"
 #include "common/TDSettingsKeys.h"
 #include "content/ZVViewModelServices.h"
 #include "media/AudioPlayerHost.h"
@@ -230,6 +231,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
 
     // 21, 22: device managers.
     createDemoPhoneIfDefaultRun(arguments);
+    ZVDemoCloud::startIfDefaultRun(arguments, this);
     m_launchTime = now();
     ZVUSBDeviceManager::sharedInstance().startWatchingWithDelegate(this);
     ZVWifiDeviceManager::sharedInstance().startWatchingWithDelegate(this);

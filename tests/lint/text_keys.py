@@ -23,7 +23,7 @@ import pathlib
 import re
 import sys
 
-CODE_FOLDERS = ["app", "Source", "zorviacore", "plugins", "agent", "platform", "services"]
+CODE_FOLDERS = ["app", "Source", "zorviacore", "plugins", "agent", "platform", "services", "network"]
 # Call names whose first argument is a text key.
 KEY_CALLS = re.compile(r"(?<![\w.>])(?:platform::|ZVPageTransfer::|Localization::)?(L|string|formatted)\s*\(")
 # Calls inside the argument that only wrap a literal, so it stays a key.

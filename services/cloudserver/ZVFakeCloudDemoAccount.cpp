@@ -1,0 +1,130 @@
+#include "cloudserver/ZVFakeCloudDemoAccount.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonDocument>
+#include <QPainter>
+#include <QUuid>
+
+namespace {
+
+QString randomToken()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+QVariantMap jsonBody(const ZVFakeCloudServer::LoggedRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).toVariant().toMap();
+}
+
+QByteArray providerPage(const QString &platform)
+{
+    // The provider's consent page: one link back to the application with a code.
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
+                          "<body><h1>%1</h1><p>Tandemo Demo asks to sign in with your account.</p>"
+                          "<a id=\"authorize\" href=\"/oauth/%2/callback?code=demo-%2-code\">Authorize</a>"
+                          "</body></html>")
+        .arg(platform == QLatin1String("qq") ? QStringLiteral("QQ") : platform.left(1).toUpper() + platform.mid(1),
+             platform)
+        .toUtf8();
+}
+
+} // namespace
+
+QByteArray ZVFakeCloudDemoAccount::avatarPNG()
+{
+    QImage image(64, 64, QImage::Format_ARGB32);
+    image.fill(QColor(0x5c, 0x85, 0xe5));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(20, 10, 24, 24));
+        painter.drawEllipse(QRectF(10, 38, 44, 36));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void ZVFakeCloudDemoAccount::installOn(ZVFakeCloudServer &server)
+{
+    // Tickets and tokens issued in this run, shared by the handlers.
+    auto tickets = std::make_shared<QHash<QString, QString>>(); // ticket -> secret
+    const QString accessToken = randomToken();
+    const QString staticHost = server.hostName(QStringLiteral("static"));
+
+    auto issueTicket = [tickets]() {
+        const QString ticket = randomToken();
+        const QString secret = randomToken();
+        tickets->insert(ticket, secret);
+        return ZVFakeCloudServer::Answer::json(
+            QVariantMap{{QStringLiteral("errno"), 0},
+                        {QStringLiteral("data"),
+                         QVariantMap{{QStringLiteral("ticket"), ticket}, {QStringLiteral("secret"), secret}}}});
+    };
+
+    server.setHandler(
+        QStringLiteral("/v2/oauth/ticket/"),
+        [issueTicket](const ZVFakeCloudServer::LoggedRequest &request) {
+            const QVariantMap body = jsonBody(request);
+            const QString account =
+                body.value(QStringLiteral("email"), body.value(QStringLiteral("cellphone"))).toString();
+            const bool known = account.compare(kMail, Qt::CaseInsensitive) == 0 || account == kCellPhone;
+            if (!known || body.value(QStringLiteral("password")).toString() != kPassword)
+                return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 1101}});
+            return issueTicket();
+        },
+        "POST");
+
+    for (const QString &platform : {QStringLiteral("wechat"), QStringLiteral("weibo"), QStringLiteral("qq")}) {
+        server.setHandler(
+            QStringLiteral("/v2/oauth/%1/ticket").arg(platform),
+            [issueTicket](const ZVFakeCloudServer::LoggedRequest &) { return issueTicket(); }, "POST");
+        server.setAnswer(QStringLiteral("/oauth/%1/authorize").arg(platform),
+                         {200, "text/html; charset=utf-8", providerPage(platform), {}, false});
+    }
+
+    server.setHandler(QStringLiteral("/oauth/authorize"),
+                      [tickets, accessToken](const ZVFakeCloudServer::LoggedRequest &request) {
+                          const QString ticket = QString::fromUtf8(request.header("Ticket"));
+                          const QString secret = QString::fromUtf8(request.header("Secret"));
+                          if (!tickets->contains(ticket) || tickets->value(ticket) != secret)
+                              return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 401}}, 401);
+                          tickets->remove(ticket);
+                          return ZVFakeCloudServer::Answer::redirect(
+                              QStringLiteral("ovapp38516294://oauth#access_token=%1&expires_in=2592000&uid=%2")
+                                  .arg(accessToken, kUid)
+                                  .toUtf8());
+                      });
+
+    server.setHandler(QStringLiteral("/oauth/token"), [accessToken](const ZVFakeCloudServer::LoggedRequest &) {
+        return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("access_token"), accessToken},
+                                                           {QStringLiteral("refresh_token"), randomToken()},
+                                                           {QStringLiteral("expires_in"), 2592000},
+                                                           {QStringLiteral("uid"), kUid}});
+    });
+
+    server.setHandler(QStringLiteral("/oauth/users/info"), [accessToken, staticHost](
+                                                               const ZVFakeCloudServer::LoggedRequest &request) {
+        const QVariantMap query = ZVFakeCloudServer::LoggedRequest::formFields(request.query);
+        if (query.value(QStringLiteral("access_token")).toString() != accessToken)
+            return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 401}}, 401);
+        return ZVFakeCloudServer::Answer::json(
+            QVariantMap{{QStringLiteral("errno"), 0},
+                        {QStringLiteral("avatar_key"), QStringLiteral("demo")},
+                        {QStringLiteral("avatar_url"), QStringLiteral("https://%1/avatar/demo.png").arg(staticHost)},
+                        {QStringLiteral("nick_name"), kNickName},
+                        {QStringLiteral("email"), kMail},
+                        {QStringLiteral("cellphone"), kCellPhone}});
+    });
+
+    server.setAnswer(QStringLiteral("/avatar/demo.png"), {200, "image/png", avatarPNG(), {}, false});
+    server.setFallback([](const ZVFakeCloudServer::LoggedRequest &) {
+        return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 0}});
+    });
+}

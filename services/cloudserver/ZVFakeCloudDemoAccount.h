@@ -1,0 +1,25 @@
+#pragma once
+// The demo account of the fake cloud, so that a login can be tried in the
+// demo run as a new user would: "demo@orvello.com" (or the phone number
+// "13800000000") with the password "tandemo-demo". Installs answers for the
+// password ticket, the ticket exchange (a redirect to the application's own
+// address with a token made for the run), the token endpoint, the profile
+// with a picture on the static host, the WeChat, Weibo and QQ ticket calls and
+// their provider pages on the static host; every other path answers
+// {"errno": 0}. Wrong credentials answer errno 1101, an unknown ticket 401.
+
+#include "cloudserver/ZVFakeCloudServer.h"
+
+class ZVFakeCloudDemoAccount
+{
+public:
+    static inline const QString kMail = QStringLiteral("demo@orvello.com");
+    static inline const QString kCellPhone = QStringLiteral("13800000000");
+    static inline const QString kPassword = QStringLiteral("tandemo-demo");
+    static inline const QString kUid = QStringLiteral("100001");
+    static inline const QString kNickName = QStringLiteral("Tandemo Demo");
+
+    static void installOn(ZVFakeCloudServer &server);
+    // A small PNG picture, the demo account's avatar.
+    static QByteArray avatarPNG();
+};

@@ -1,0 +1,56 @@
+// The tokens that earlier versions left in the keychain (the test session's
+// unlocked Secret Service): read, saved, and both deleted; a delete with no
+// items reports the keychain's not-found status.
+#include "Utils/ZVKeychainUtil.h"
+#include "network/ZVNetworkUtil.h"
+#include "network/ZorviaNetwork.h"
+#include "platform/SecretStore.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class LegacyKeychainTokenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(platform::SecretStore::read(kTokenService, kAccessTokenAccount).status,
+                  platform::SecretStore::NotAvailable)
+            << "no Secret Service: run the tests through scripts/test.sh";
+    }
+    void TearDown() override
+    {
+        platform::SecretStore::remove(kTokenService, kAccessTokenAccount);
+        platform::SecretStore::remove(kTokenService, kRefreshTokenAccount);
+    }
+};
+
+TEST_F(LegacyKeychainTokenTest, SavedTokensReadBackAndDeleteRemovesBoth)
+{
+    platform::Error error;
+    EXPECT_TRUE(ZVNetworkUtil::saveAccessTokenWithError(QString::fromUtf8("ä-access"), &error));
+    EXPECT_TRUE(ZVNetworkUtil::saveRefreshTokenWithError(QStringLiteral("refresh"), &error));
+    EXPECT_TRUE(ZVNetworkUtil::saveAccessTokenWithError(QStringLiteral("replaced"), &error));
+    EXPECT_EQ(ZVNetworkUtil::fetchAccessTokenWithError(nullptr), QStringLiteral("replaced"));
+    EXPECT_EQ(ZVNetworkUtil::fetchRefreshTokenWithError(nullptr), QStringLiteral("refresh"));
+
+    platform::Error deleteError;
+    ZVNetworkUtil::deleteTokenWithError(&deleteError);
+    EXPECT_TRUE(deleteError.isNull()) << qPrintable(deleteError.description());
+    platform::Error fetchError;
+    EXPECT_EQ(ZVNetworkUtil::fetchAccessTokenWithError(&fetchError), std::nullopt);
+    EXPECT_EQ(fetchError.code(), -25300);
+    EXPECT_EQ(ZVNetworkUtil::fetchRefreshTokenWithError(nullptr), std::nullopt);
+}
+
+TEST_F(LegacyKeychainTokenTest, DeleteWithoutItemsReportsNotFoundAndChangesNothing)
+{
+    platform::Error error;
+    ZVNetworkUtil::deleteTokenWithError(&error);
+    EXPECT_EQ(error.domain(), kKeychainDomain);
+    EXPECT_EQ(error.code(), -25300);
+    EXPECT_EQ(ZVNetworkUtil::fetchAccessTokenWithError(nullptr), std::nullopt);
+}
+
+} // namespace
