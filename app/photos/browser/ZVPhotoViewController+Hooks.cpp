@@ -6,7 +6,7 @@
 
 #include "photos/browser/ZVPhotoViewController.h"
 
-#include "photos/ZVPhotoPreviewController.h"
+#include "photos/preview/ZVPhotoPreviewController.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "photos/syncsettings/ZVPhotoStatusView.h"
 
@@ -40,7 +40,7 @@ void ZVPhotoViewController::showFreshPreviewItem(const ZVViewModelPtr &item)
 void ZVPhotoViewController::closePreview()
 {
     if (m_photoPreviewController && m_photoPreviewController->item())
-        m_photoPreviewController->closeAction(nullptr);
+        m_photoPreviewController->closeAction(static_cast<QObject *>(nullptr));
 }
 
 bool ZVPhotoViewController::isPreviewBarShown() const
