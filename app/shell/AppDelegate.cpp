@@ -190,7 +190,9 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
     installViewModelServices();
     installPluginPreferencePages();
     // The photo-sync views name the phone the main window has open.
-    ZVPhotoSyncCurrentPhone::setMainWindowSource([this] { return m_masterWindowController.data(); });
+    ZVPhotoSyncCurrentPhone::setMainWindowSource([self = QPointer<AppDelegate>(this)]() -> TDMasterWindowController * {
+        return self ? self->m_masterWindowController.data() : nullptr;
+    });
     ZVPreferencePhotoController::installInPreferences();
     step(QStringLiteral("reachability watched, connection %1")
              .arg(m_connectionOK ? QStringLiteral("OK") : QStringLiteral("down")));

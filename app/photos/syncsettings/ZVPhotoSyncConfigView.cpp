@@ -37,12 +37,15 @@ ZVPhotoSyncConfigView::ZVPhotoSyncConfigView(QWidget *parent) : ZVCustomDrawBGVi
     m_label1->setTextColor(Qt::black);
     m_label1->setMaximumNumberOfLines(0);
     m_label1->setMaximumWidth(LabelMaximumWidth);
+    // Sentences wrap between words.
+    m_label1->setLineBreakMode(ZVParagraphStyle::ByWordWrapping);
 
     m_label2 = new ZVMultiplineTextField(m_container);
     m_label2->setFont(NSFontTypography::zorviaDataFont());
     m_label2->setTextColor(NSColorTandemoTheme::TDPhotoSyncConfigContentColor());
     m_label2->setMaximumNumberOfLines(0);
     m_label2->setMaximumWidth(LabelMaximumWidth);
+    m_label2->setLineBreakMode(ZVParagraphStyle::ByWordWrapping);
     m_label2->setDrawsBackground(false);
 
     m_buttonsContainer = new QWidget(m_container);

@@ -97,7 +97,11 @@ TEST_F(SyncViewsTest, TheStripShowsARunWithItsProgressAndReadsSyncCompleteAfterI
 {
     putPhotosOnPhone(4, 1000);
     QList<Seen> during;
-    const syncharness::RunOutcome run = h.runTwoWay(false, [&](int) { during.append(seeNow()); });
+    const syncharness::RunOutcome run = h.runTwoWay(false, [&](int groups) {
+        during.append(seeNow());
+        if (groups == 2)
+            page.grab().save(testsupport::buildDir() + QStringLiteral("/photo-sync-strip.png"));
+    });
     ASSERT_TRUE(run.ended);
     ASSERT_FALSE(run.error) << testing::PrintToString(run.errorCodes());
     ASSERT_FALSE(during.isEmpty());
@@ -116,7 +120,11 @@ TEST_F(SyncViewsTest, TheCoverShowsForALargeFirstSyncAndHidesAtItsEnd)
     // 24 MiB to copy from the phone: more than the 20 MiB the cover waits for.
     putPhotosOnPhone(3, 8 * MiB);
     QList<Seen> during;
-    const syncharness::RunOutcome run = h.runTwoWay(false, [&](int) { during.append(seeNow()); });
+    const syncharness::RunOutcome run = h.runTwoWay(false, [&](int groups) {
+        during.append(seeNow());
+        if (groups == 1)
+            page.grab().save(testsupport::buildDir() + QStringLiteral("/photo-sync-cover.png"));
+    });
     ASSERT_TRUE(run.ended);
     ASSERT_FALSE(run.error) << testing::PrintToString(run.errorCodes());
     ASSERT_EQ(during.size(), 3);
