@@ -8,6 +8,8 @@
 #include "photos/preview/ZVPhotoPlaceGeocoder.h"
 
 #include "Categories/NSImage+MetaData.h"
+#include "Utils/ZVLogger.h"
+#include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "Views/ZVMultiplineTextField.h"
 #include "Views/ZVTextField.h"
 #include "content/ZVViewModel.h"
@@ -20,6 +22,7 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QPointer>
 #include <QVariantList>
 #include <gtest/gtest.h>
 #include <map>
@@ -347,6 +350,58 @@ TEST(PhotoInfoPanelFormats, TheGPSClockWinsAndTheTIFFDateKeepsItsDigits)
                              {kGPSTimeStampKey, QStringLiteral("08:15:30")}};
     EXPECT_EQ(Panel::captureTimeText({{kGPSDictionaryKey, badGps}, {kTIFFDictionaryKey, tiff}}), QStringLiteral("-"));
     EXPECT_EQ(Panel::captureTimeText({}), QStringLiteral("-"));
+}
+
+TEST_F(PhotoInfoPanelTest, ThePhotosPropertiesAndPositionReachTheLogAtDebugLevelOnly)
+{
+    testsupport::TempDir logs;
+    const QString logFile = logs.filePath(QStringLiteral("info.log"));
+    ZVLogger::setFilenameAtFolderPath(QStringLiteral("info.log"), logs.path());
+    const QString before = ZVLogger::minimumLogLevel();
+    const QString path = dir.writeFile(QStringLiteral("a.jpg"), jpegWithExif(kCameraExif));
+    Panel panel;
+
+    ZVLogger::setMinimumLogLevel(QStringLiteral("information"));
+    panel.updateWithImageURLIsLocalPath(QUrl::fromLocalFile(path), true, QString());
+    EXPECT_FALSE(QString::fromUtf8(testsupport::readFile(logFile)).contains(QStringLiteral("Latitude")));
+    EXPECT_FALSE(QString::fromUtf8(testsupport::readFile(logFile)).contains(QStringLiteral("Orvello X1")));
+
+    ZVLogger::setMinimumLogLevel(QStringLiteral("debug"));
+    panel.updateWithImageURLIsLocalPath(QUrl::fromLocalFile(path), true, QString());
+    EXPECT_TRUE(QString::fromUtf8(testsupport::readFile(logFile)).contains(QStringLiteral("Latitude")));
+
+    ZVLogger::setMinimumLogLevel(before);
+    ZVLogger::setFilenameAtFolderPath(QString(), QString());
+}
+
+TEST_F(PhotoInfoPanelTest, ThePanelOutlivesItsPopoverAndShowsInTheNextOne)
+{
+    const QString path = dir.writeFile(QStringLiteral("a.jpg"), jpegWithExif(kCameraExif));
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    QPointer<Panel> panel = Panel::contentView();
+    QList<ZVArrowPopover *> closed;
+    panel->setPopoverDidClose([&](ZVArrowPopover *popover) { closed.append(popover); });
+    panel->updateWithImageURLIsLocalPath(QUrl::fromLocalFile(path), true, QString());
+    panel->attachPopoverInWindowAtPointPosition(&window, QPointF(800, 650), 10, true);
+    QPointer<ZVArrowPopover> first = panel->infoPopover();
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(panel->isVisible());
+    first->closePopover();
+    ASSERT_TRUE(testsupport::waitFor([&] { return first.isNull(); }));
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(panel->infoPopover(), nullptr);
+
+    panel->attachPopoverInWindowAtPointPosition(&window, QPointF(800, 650), 10, true);
+    ASSERT_TRUE(panel->infoPopover());
+    EXPECT_NE(panel->infoPopover(), first.data());
+    EXPECT_TRUE(panel->isVisible());
+    panel->infoPopover()->closePopover();
+    ASSERT_TRUE(testsupport::waitFor([&] { return panel->infoPopover() == nullptr; }));
+    delete panel.data();
 }
 
 TEST_F(PhotoInfoPanelTest, TheWindowShowsTheFirstSelectedPhotoAndGrowsDownwards)
