@@ -79,7 +79,8 @@ TEST_P(SharedPlatformTest, ProcessWideObjectsComeFromThePlatformLibraryOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(LibrariesOverThePlatform, SharedPlatformTest,
-                         ::testing::Values("libZorviaCore.so", "libTandemoComponent.so"), testsupport::CaseName());
+                         ::testing::Values("libZorviaCore.so", "libTandemoComponent.so", "libZorviaNetwork.so"),
+                         testsupport::CaseName());
 
 TEST(LibraryLinksTest, AgentLoadsThePlatformLibraryAndNoWebEngineDatabaseOrMediaLibraries)
 {
