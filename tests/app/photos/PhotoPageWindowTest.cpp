@@ -11,8 +11,11 @@
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "photos/browser/ZVPhotoEmptyView.h"
 #include "photos/browser/ZVPhotoItemView.h"
+#include "photos/browser/ZVPhotoLocalViewController.h"
+#include "photos/browser/ZVPhotoPhoneViewController.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "support/TestSupport.h"
+#include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
@@ -60,6 +63,11 @@ class PhotoPageWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The window fixture gives the photo rows page doubles; these are the real pages.
+        TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoLocalViewController"),
+                                                [] { return new ZVPhotoLocalViewController(); });
+        TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoPhoneViewController"),
+                                                [] { return new ZVPhotoPhoneViewController(); });
         // The computer library, as the library device lays it out.
         int n = 0;
         for (const PhoneAlbum &a : kComputerAlbums)
