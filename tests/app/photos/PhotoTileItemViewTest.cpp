@@ -15,7 +15,9 @@
 #include "PhotoTileTestSupport.h"
 
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using phototile::near;
@@ -333,8 +335,17 @@ TEST(PhotoTilePanoramaTest, panoramaMarkIsDrawnWithItsToolTip)
               platform::L(QStringLiteral("PanoramaPhotoItem")));
     EXPECT_EQ(tile->viewStringForToolTipPointUserData(tile.get(), tag + 100, mark.center(), nullptr), std::nullopt);
 
+    QHelpEvent overMark(QEvent::ToolTip, mark.center().toPoint(), tile->mapToGlobal(mark.center().toPoint()));
+    QApplication::sendEvent(tile.get(), &overMark);
+    EXPECT_EQ(QToolTip::text(), platform::L(QStringLiteral("PanoramaPhotoItem")));
+    QHelpEvent elsewhere(QEvent::ToolTip, QPoint(100, 40), tile->mapToGlobal(QPoint(100, 40)));
+    QApplication::sendEvent(tile.get(), &elsewhere);
+    EXPECT_TRUE(testsupport::waitFor([] { return !QToolTip::isVisible(); })) << "no tip away from the mark";
+
     tile->setIsPanorama(false);
     EXPECT_EQ(tile->panoramaToolTipTag(), 0);
+    QApplication::sendEvent(tile.get(), &overMark);
+    EXPECT_TRUE(testsupport::waitFor([] { return !QToolTip::isVisible(); }));
     EXPECT_EQ(renderOverWhite(*tile), plain);
 }
 
