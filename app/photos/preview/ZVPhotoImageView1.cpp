@@ -89,53 +89,40 @@ void ZVPhotoImageView1::setImageWithURL(const QUrl &url)
     decodeFileScaled(url.toLocalFile());
 }
 
+QSize ZVPhotoImageView1::shownPixelBound() const
+{
+    const QSizeF bounds = boundsSize();
+    if (bounds.isEmpty())
+        return QSize();
+    const qreal dpr = devicePixelRatioF();
+    return QSize(qMax(1, int(std::ceil(bounds.width() * dpr))), qMax(1, int(std::ceil(bounds.height() * dpr))));
+}
+
 void ZVPhotoImageView1::decodeFileScaled(const QString &path)
 {
     const QByteArray data = readFile(path);
     // The fitted size in device pixels bounds the first decode; a zoom past
     // it decodes the full picture later.
-    const QSizeF bounds = boundsSize();
-    const qreal dpr = devicePixelRatioF();
-    const QSize bound(qMax(1, int(std::ceil(bounds.width() * dpr))), qMax(1, int(std::ceil(bounds.height() * dpr))));
     QSize full;
-    const QImage image = decode(data, false, bounds.isEmpty() ? QSize() : bound, &full);
-    m_sourcePath = path;
-    ++m_imageGeneration;
+    const QImage image = decode(data, false, shownPixelBound(), &full);
     m_rawData = data;
-    m_fullImageDecoded = image.isNull() || image.size() == full;
-    m_fullDecodeRunning = false;
-    if (image.isNull()) {
-        // Nothing decodable: an image without pixels, which fitting leaves alone.
-        m_rawImage = QImage();
-        m_rawImageSize = QSizeF(0, 0);
-        m_imageRatio = 0;
-        m_imageFrame = QRectF(QPointF(0, 0), boundsSize());
-        m_paintedFrame = m_imageFrame;
-        m_disableOperation = false;
-        setFit(true);
-        update();
-        return;
-    }
-    m_rawImage = image;
-    m_rawImageSize = QSizeF(full);
-    m_imageFrame = QRectF(QPointF(0, 0), boundsSize());
-    m_paintedFrame = m_imageFrame;
-    m_imageRatio = m_rawImageSize.width() / m_rawImageSize.height();
-    zoomToFit();
-    calculateZoomFactor();
-    m_minZoomFactor = m_zoomFactor;
-    m_disableOperation = false;
-    setFit(true);
-    update();
+    m_rawDataFollowsOrientationTag = false;
+    showImage(image, full);
 }
 
 void ZVPhotoImageView1::setImage(const QImage &image)
 {
+    showImage(image, image.size());
+}
+
+void ZVPhotoImageView1::showImage(const QImage &image, const QSize &fullSize)
+{
     ++m_imageGeneration;
-    m_fullImageDecoded = true;
+    m_fullImageDecoded = image.isNull() || image.size() == fullSize;
     m_fullDecodeRunning = false;
     m_rawImage = image;
-    m_rawImageSize = image.isNull() ? QSizeF(0, 0) : QSizeF(image.size());
+    // An image without pixels has no size, and fitting leaves it alone.
+    m_rawImageSize = image.isNull() ? QSizeF(0, 0) : QSizeF(fullSize);
     m_imageFrame = QRectF(QPointF(0, 0), boundsSize());
     m_paintedFrame = m_imageFrame;
     m_imageRatio = m_rawImageSize.height() > 0 ? m_rawImageSize.width() / m_rawImageSize.height() : 0;
@@ -170,21 +157,11 @@ QByteArray ZVPhotoImageView1::rotateImageCounterclockwise()
     if (!turned)
         return m_rawData;
     m_rawData = *turned;
-    const QSizeF bounds = boundsSize();
-    const QSize bound(qMax(1, int(std::ceil(bounds.width() * devicePixelRatioF()))),
-                      qMax(1, int(std::ceil(bounds.height() * devicePixelRatioF()))));
+    // The new data shows by its orientation tag, decoded at the size shown.
     QSize full;
-    const QImage image = decode(m_rawData, true, bound, &full);
-    const QByteArray keep = m_rawData;
-    setImage(image);
-    m_rawData = keep;
-    if (!image.isNull() && image.size() != full) {
-        m_rawImageSize = QSizeF(full);
-        m_imageRatio = m_rawImageSize.width() / m_rawImageSize.height();
-        m_fullImageDecoded = false;
-        zoomToFit();
-        m_minZoomFactor = m_zoomFactor;
-    }
+    const QImage image = decode(m_rawData, true, shownPixelBound(), &full);
+    m_rawDataFollowsOrientationTag = true;
+    showImage(image, full);
     return m_rawData;
 }
 
@@ -373,23 +350,24 @@ void ZVPhotoImageView1::requestFullDecodeIfNeeded()
         return;
     m_fullDecodeRunning = true;
     const QByteArray data = m_rawData;
+    const bool autoTransform = m_rawDataFollowsOrientationTag;
     const quint64 generation = m_imageGeneration;
     QPointer<ZVPhotoImageView1> self(this);
-    platform::Dispatch::global([self, data, generation] {
-        QImage full = decode(data, false, QSize(), nullptr);
-        platform::Dispatch::main(
-            [self, full = std::move(full), generation]() mutable {
-                // A picture set meanwhile wins; the late decode is dropped.
-                if (!self || self->m_imageGeneration != generation)
-                    return;
-                self->m_fullDecodeRunning = false;
-                if (full.isNull())
-                    return;
-                self->m_rawImage = std::move(full);
-                self->m_fullImageDecoded = true;
-                self->update();
-            },
-            self.data());
+    platform::Dispatch::global([self, data, autoTransform, generation] {
+        QImage full = decode(data, autoTransform, QSize(), nullptr);
+        // No context object from this thread: the view may be going on the
+        // main thread right now; the guard is read there.
+        platform::Dispatch::main([self, full = std::move(full), generation]() mutable {
+            // A picture set meanwhile wins; the late decode is dropped.
+            if (!self || self->m_imageGeneration != generation)
+                return;
+            self->m_fullDecodeRunning = false;
+            if (full.isNull())
+                return;
+            self->m_rawImage = std::move(full);
+            self->m_fullImageDecoded = true;
+            self->update();
+        });
     });
 }
 

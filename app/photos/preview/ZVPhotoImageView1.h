@@ -150,6 +150,10 @@ protected:
 
 private:
     void setImageFrame(const QRectF &frame, bool animated);
+    // Shows decoded pixels of a photo of the full size given, fitted.
+    void showImage(const QImage &image, const QSize &fullSize);
+    // The fitted size in device pixels: the most a first decode needs.
+    QSize shownPixelBound() const;
     void decodeFileScaled(const QString &path);
     void requestFullDecodeIfNeeded();
     void dragImageExit();
@@ -159,7 +163,6 @@ private:
     QImage m_rawImage;
     QByteArray m_rawData;
     QSizeF m_rawImageSize;
-    QString m_sourcePath;
     double m_imageRatio = 0;
     double m_zoomFactor = 1.0;
     double m_minZoomFactor = 1.0;
@@ -181,4 +184,6 @@ private:
     quint64 m_imageGeneration = 0;
     bool m_fullDecodeRunning = false;
     bool m_fullImageDecoded = true;
+    // Whether rawData shows by its orientation tag (after a turn of the data).
+    bool m_rawDataFollowsOrientationTag = false;
 };

@@ -45,6 +45,17 @@ qreal heightInRows(const ZVTextField *field)
     return kRowHeight * std::max<qreal>(1, std::round(field->height() / spacing));
 }
 
+// A read-only label without border or background.
+void makePlainLabel(ZVTextField *label, const QColor &color, const QFont &font, bool selectable)
+{
+    label->setTextColor(color);
+    label->setFont(font);
+    label->setBordered(false);
+    label->setDrawsBackground(false);
+    label->setEditable(false);
+    label->setSelectable(selectable);
+}
+
 qreal contentWidth(qreal w)
 {
     return std::trunc(w - 40);
@@ -98,12 +109,8 @@ ZVTextField *ZVPhotoInfoPopverContentView::addInfoSectionLabel(const QString &ti
     }
     auto *label = new ZVTextField();
     label->setTag(kSectionTitleTag);
-    label->setTextColor(NSColorTandemoTheme::TDPhotoInfoPopoverTitleColor());
-    label->setFont(NSFontTypography::zorviaLargePlusFont());
-    label->setBordered(false);
-    label->setDrawsBackground(false);
-    label->setEditable(false);
-    label->setSelectable(false);
+    makePlainLabel(label, NSColorTandemoTheme::TDPhotoInfoPopoverTitleColor(), NSFontTypography::zorviaLargePlusFont(),
+                   false);
     label->setStringValue(title);
     addSubview(label, QRectF(20, top, contentWidth(W), 25));
     label->sizeToFit();
@@ -127,12 +134,7 @@ ZVMultiplineTextField *ZVPhotoInfoPopverContentView::addInfoField(const QString 
         }
     }
     auto *keyLabel = new ZVTextField();
-    keyLabel->setTextColor(NSColorTandemoTheme::TDPhotoPopoverTextColor());
-    keyLabel->setFont(NSFontTypography::zorviaDataFont());
-    keyLabel->setBordered(false);
-    keyLabel->setDrawsBackground(false);
-    keyLabel->setEditable(false);
-    keyLabel->setSelectable(false);
+    makePlainLabel(keyLabel, NSColorTandemoTheme::TDPhotoPopoverTextColor(), NSFontTypography::zorviaDataFont(), false);
     keyLabel->setAlignment(Qt::AlignRight);
     keyLabel->setLineHeight(kRowHeight);
     keyLabel->setStringValue(key);
@@ -145,12 +147,7 @@ ZVMultiplineTextField *ZVPhotoInfoPopverContentView::addInfoField(const QString 
 
     const qreal valueWidth = contentWidth(W) - 98;
     auto *field = new ZVMultiplineTextField();
-    field->setTextColor(NSColorTandemoTheme::TDPhotoPopoverTextColor());
-    field->setFont(NSFontTypography::zorviaDataFont());
-    field->setBordered(false);
-    field->setDrawsBackground(false);
-    field->setEditable(false);
-    field->setSelectable(true);
+    makePlainLabel(field, NSColorTandemoTheme::TDPhotoPopoverTextColor(), NSFontTypography::zorviaDataFont(), true);
     field->setAlignment(Qt::AlignLeft);
     field->setMaximumNumberOfLines(2);
     field->setMaximumWidth(valueWidth);

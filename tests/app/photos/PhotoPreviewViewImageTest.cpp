@@ -8,9 +8,11 @@
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -172,6 +174,38 @@ TEST(PhotoPreviewViewImage, APanMovesOnlyAZoomedPictureAndNeverResizesIt)
     EXPECT_EQ(view.imageViewFrame(), zoomed.translated(4000, 10));
 }
 
+TEST(PhotoPreviewViewImage, APanOnATurnedPictureFollowsThePointerOnScreen)
+{
+    QWidget container;
+    container.resize(1000, 700);
+    auto *view = new ZVPhotoImageView1(&container);
+    view->setImage(solid(4000, 3000));
+    view->rotateImageByAngle(90);
+    view->zoomIn();
+    const QRectF zoomed = view->imageViewFrame();
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(400, 300));
+    QMouseEvent move(QEvent::MouseMove, QPointF(450, 300), view->mapToGlobal(QPointF(450, 300)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(450, 300));
+    // Turned a quarter clockwise, the screen's rightward is the picture's upward.
+    expectFrame(view->imageViewFrame(), zoomed.translated(0, 50));
+}
+
+TEST(PhotoPreviewViewImage, AFullDecodeFinishingAfterTheViewWentAwayIsDropped)
+{
+    testsupport::TempDir dir;
+    const QString big = writeJpeg(dir, QStringLiteral("big.jpg"), 4000, 3000);
+    auto *view = new ZVPhotoImageView1;
+    view->resize(1000, 500);
+    view->setImageWithURL(QUrl::fromLocalFile(big));
+    view->setZoomFactor(1.0);
+    ASSERT_TRUE(view->isDecodingFullImage());
+    delete view;
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(testsupport::runQueuedEvents());
+}
+
 struct TurnCase
 {
     const char *name;
@@ -297,6 +331,21 @@ TEST(PhotoPreviewViewImage, TurningCounterClockwiseRewritesOnlyTheOrientationTag
     EXPECT_EQ(view.rawData(), turned);
     // Shown turned: the picture is now taller than wide.
     EXPECT_EQ(view.rawImageSize(), QSizeF(48, 64));
+}
+
+TEST(PhotoPreviewViewImage, AfterATurnTheFullDecodeKeepsTheTurn)
+{
+    testsupport::TempDir dir;
+    const QString path = writeJpeg(dir, QStringLiteral("big.jpg"), 4000, 3000);
+    ZVPhotoImageView1 view;
+    view.resize(1000, 500);
+    view.setImageWithURL(QUrl::fromLocalFile(path));
+    view.rotateImageCounterclockwise();
+    EXPECT_EQ(view.rawImageSize(), QSizeF(3000, 4000));
+    EXPECT_LE(view.decodedImageSize().height(), 500);
+    view.setZoomFactor(1.0);
+    ASSERT_TRUE(waitFor([&] { return !view.isDecodingFullImage(); }));
+    EXPECT_EQ(view.decodedImageSize(), QSize(3000, 4000));
 }
 
 TEST(PhotoPreviewViewImage, HoldingOnAFittedPictureStartsAFileDragAndAShortClickDoesNot)
