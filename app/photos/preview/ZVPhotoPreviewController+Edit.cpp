@@ -199,20 +199,22 @@ void ZVPhotoPreviewController::rotateSync()
 
 void ZVPhotoPreviewController::favoriteAction(QObject *sender)
 {
-    if (refuseEditDuringSync(sender))
-        return;
-    if (auto *d = delegate())
-        d->photoPreviewControllerAttemptFavorite(this, true);
-    const std::shared_ptr<ZVVisualFile> file = visualFile();
-    updateStarButtonWithCurrentFavoriteStatus(file && file->starred());
+    attemptFavorite(sender, true);
 }
 
 void ZVPhotoPreviewController::unFavoriteAction(QObject *sender)
 {
+    attemptFavorite(sender, false);
+}
+
+// The host stars or unstars the photo; the button then shows what the file
+// object says, whatever the host did.
+void ZVPhotoPreviewController::attemptFavorite(QObject *sender, bool favorite)
+{
     if (refuseEditDuringSync(sender))
         return;
     if (auto *d = delegate())
-        d->photoPreviewControllerAttemptFavorite(this, false);
+        d->photoPreviewControllerAttemptFavorite(this, favorite);
     const std::shared_ptr<ZVVisualFile> file = visualFile();
     updateStarButtonWithCurrentFavoriteStatus(file && file->starred());
 }

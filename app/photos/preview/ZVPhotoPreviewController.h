@@ -211,6 +211,7 @@ private:
     void updateInfoContent();
     void attachInfoPopoverAt(const QPointF &anchor, quint64 position);
     bool refuseEditDuringSync(QObject *sender);
+    void attemptFavorite(QObject *sender, bool favorite);
     void moveToAlbum(const ZVViewModelPtr &album, bool onlyChangedPlaces);
     bool isLocalProvider() const;
     // The shown photo's file object with its star and rotation, or none.

@@ -9,6 +9,8 @@
 #include "app/sync/SyncHarness.h"
 
 #include "Views/Buttons/ZVButton.h"
+#include "Views/ZVNavbarView.h"
+#include "photos/browser/ZVPhotoMoveToAlbumsListViewController.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
 #include "photos/data/ZVPhotoPreviewLocalConfig.h"
 #include "photos/data/ZVViewModel+DataProvider.h"
@@ -410,6 +412,65 @@ TEST_F(PhotoPreviewControllerEditTest, MovingToAnotherAlbumMovesTheFileAndPushes
     EXPECT_TRUE(
         testsupport::waitFor([&] { return !h.onPhone(QStringLiteral("Pictures/Trips/a.jpg")).isEmpty(); }, 30000));
     EXPECT_TRUE(testsupport::waitFor([&] { return h.onPhone(PhotoA).isEmpty(); }, 30000));
+}
+
+TEST_F(PhotoPreviewControllerEditTest, ThePopoverMovesToTheChosenAlbumAndPushesNothingForThePhotosOwnAlbum)
+{
+    // The host puts the bar into its own window, where the popover hangs.
+    preview->navbarView()->setParent(&window);
+    preview->navbarView()->setGeometry(0, 0, window.width(), 47);
+    preview->navbarView()->show();
+    preview->layoutSubView();
+    int pushes = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(&observer, ZVSyncSyncStartNotification, nullptr,
+                                                              [&](const platform::Notification &) { ++pushes; });
+    const QString before = visual(host.shown)->localAbsPath();
+
+    QTest::mouseClick(preview->moveButton(), Qt::LeftButton);
+    ZVPhotoMoveToAlbumsListViewController *list = preview->photoDstAlbumsVC();
+    ASSERT_TRUE(list && list->popover());
+    ASSERT_EQ(list->albums(), host.albums);
+    const qsizetype own = host.albums.indexOf(album(QStringLiteral("Camera")));
+    const qsizetype trips = host.albums.indexOf(album(QStringLiteral("Trips")));
+    ASSERT_TRUE(own >= 0 && trips >= 0);
+    list->shouldSelectRow(own);
+    ASSERT_TRUE(testsupport::waitFor([&] { return host.moves.size() == 1; }));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !list->popover(); }));
+    testsupport::runQueuedEvents();
+    EXPECT_EQ(pushes, 0);
+    EXPECT_TRUE(QFileInfo::exists(before));
+
+    QTest::mouseClick(preview->moveButton(), Qt::LeftButton);
+    ASSERT_TRUE(preview->photoDstAlbumsVC() && preview->photoDstAlbumsVC()->popover());
+    preview->photoDstAlbumsVC()->shouldSelectRow(trips);
+    ASSERT_TRUE(testsupport::waitFor([&] { return host.moves.size() == 2; }));
+    EXPECT_FALSE(QFileInfo::exists(before));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return !h.onPhone(QStringLiteral("Pictures/Trips/a.jpg")).isEmpty(); }, 30000));
+}
+
+TEST_F(PhotoPreviewControllerEditTest, ARecordFromTheHostIsStoredAndShownWithoutAPush)
+{
+    int pushes = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(&observer, ZVSyncSyncStartNotification, nullptr,
+                                                              [&](const platform::Notification &) { ++pushes; });
+    auto record = std::make_shared<ZVSyncFileMetaData>();
+    record->setUniPath(uniPathOf(PhotoA));
+    record->setStarred(1);
+    record->setRotation(180);
+    preview->updateMetaData(record);
+    EXPECT_TRUE(preview->imageView()->isStarIconVisible());
+    EXPECT_EQ(preview->starButton()->action(), QByteArrayLiteral("unFavoriteAction"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return preview->imageView()->orientation() == 180; }));
+    const ZVSyncFileMetaDataPtr row = SyncHarness::libraryMetaData(PhotoA);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->rotation(), 180u);
+    EXPECT_TRUE(row->isStarred());
+    EXPECT_EQ(provider.metaDatas().value(ZVSyncFile::lowerUniPathForUniPath(uniPathOf(PhotoA)))->rotation(), 180u);
+    testsupport::runQueuedEvents();
+    EXPECT_EQ(pushes, 0);
 }
 
 TEST_F(PhotoPreviewControllerEditTest, ASmartAlbumRefusesTheMoveWithItsToast)
