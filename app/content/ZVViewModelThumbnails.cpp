@@ -76,7 +76,8 @@ void ZVViewModelThumbnails::load(ThumbnailCallback callback)
     request.callback = std::move(callback);
 
     if (std::dynamic_pointer_cast<ZVImageAlbum>(model.m_zvfile)) {
-        const ZVViewModelList children = model.m_childrenViewModels;
+        // An album model keeps its photos in its own list; ask it for them.
+        const ZVViewModelList children = model.childrenViewModels();
         if (children.isEmpty()) {
             if (request.callback)
                 request.callback(albumCoverWithImageWithNumber(QImage(), 0), QString());

@@ -185,11 +185,8 @@ QStringList ZVPhotoViewController::allowedFileTypes() const
 
 // ---------------------------------------------------------------- selection
 
-ZVViewModelList ZVPhotoViewController::selectedViewModelItems() const
+ZVViewModelList ZVPhotoViewController::itemsForIndexSets(const QList<IBSectionIndexSet> &pairs) const
 {
-    if (!m_gridView)
-        return {};
-    const QList<IBSectionIndexSet> pairs = m_gridView->selectedItemIndexSets();
     if (const ZVPhotoAlbumViewModelPtr album = currentAlbumModel())
         return album->itemsForIndexSets(pairs);
     ZVViewModelList items;
@@ -200,6 +197,11 @@ ZVViewModelList ZVPhotoViewController::selectedViewModelItems() const
     return items;
 }
 
+ZVViewModelList ZVPhotoViewController::selectedViewModelItems() const
+{
+    return m_gridView ? itemsForIndexSets(m_gridView->selectedItemIndexSets()) : ZVViewModelList();
+}
+
 ZVViewModelList ZVPhotoViewController::sortedSelectedViewModelItems() const
 {
     if (!m_gridView)
@@ -208,14 +210,7 @@ ZVViewModelList ZVPhotoViewController::sortedSelectedViewModelItems() const
     std::stable_sort(pairs.begin(), pairs.end(), [this](const IBSectionIndexSet &a, const IBSectionIndexSet &b) {
         return m_gridView->indexForIndexSet(a) < m_gridView->indexForIndexSet(b);
     });
-    if (const ZVPhotoAlbumViewModelPtr album = currentAlbumModel())
-        return album->itemsForIndexSets(pairs);
-    ZVViewModelList items;
-    if (isShowingAlbumList())
-        for (const ZVPhotoAlbumViewModelPtr &album :
-             std::get<ZVPhotoAlbumsViewModelPtr>(m_currentModel)->itemsForIndexSets(pairs))
-            items.append(album);
-    return items;
+    return itemsForIndexSets(pairs);
 }
 
 ZVViewModelList ZVPhotoViewController::deletingViewModelItems() const

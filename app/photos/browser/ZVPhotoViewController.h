@@ -345,6 +345,8 @@ private:
     qint64 timeSegment() const;
     void updateBackButton();
     void setGridFrame();
+    // The shown model's items (photos or albums) at the grid's index pairs.
+    ZVViewModelList itemsForIndexSets(const QList<IBSectionIndexSet> &pairs) const;
     // Strip along the bottom; empty view and cover over the whole page.
     void layoutOverlays();
     qint64 emptyViewStyle() const;

@@ -5,9 +5,8 @@
 #include "Categories/NSImage+FinderImage.h"
 #include "Views/Buttons/ZVImageButton.h"
 #include "Views/ZVTextField.h"
+#include "photos/syncsettings/ZVPhotoSyncRunObserver.h"
 #include "platform/Localization.h"
-#include "platform/NotificationCenter.h"
-#include "sync/ZVSyncConstants.h"
 
 ZVPhotoStatusView::ZVPhotoStatusView(QWidget *parent) : QWidget(parent)
 {
@@ -53,19 +52,14 @@ void ZVPhotoStatusView::setFollowsSyncEngine(bool follow)
     if (follow == m_followsSyncEngine)
         return;
     m_followsSyncEngine = follow;
-    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     if (!follow) {
-        center.removeObserver(this);
+        ZVPhotoSyncRunObserver::stop(this);
         return;
     }
-    // The engine posts these on the main thread.
-    center.addObserver(this, ZVSyncSyncStartNotification, nullptr,
-                       [this](const platform::Notification &) { showSyncStarted(); });
-    center.addObserver(this, ZVSyncSyncInProcessNotification, nullptr, [this](const platform::Notification &n) {
-        showSyncProgress(n.userInfo.value(ZVSyncSyncProcessRatioUserInfoKey).toDouble());
-    });
-    center.addObserver(this, ZVSyncSyncCompleteNotification, nullptr,
-                       [this](const platform::Notification &) { showSyncEnded(); });
+    ZVPhotoSyncRunObserver::observe(this, {[this] { showSyncStarted(); },
+                                           [this](double ratio) { showSyncProgress(ratio); },
+                                           {},
+                                           [this] { showSyncEnded(); }});
 }
 
 void ZVPhotoStatusView::showSyncStarted()

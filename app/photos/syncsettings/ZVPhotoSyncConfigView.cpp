@@ -6,18 +6,13 @@
 #include "Utils/ZVLogger.h"
 #include "Views/Buttons/ZVButton.h"
 #include "Views/ZVMultiplineTextField.h"
+#include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
 #include "platform/Localization.h"
 
 namespace {
 
 constexpr int ButtonWidth = 140;
 constexpr int ButtonSpace = 20;
-
-QString withName(const QString &key, const QString &name)
-{
-    QString text = platform::L(key);
-    return text.replace(QStringLiteral("%@"), name);
-}
 
 } // namespace
 
@@ -81,8 +76,9 @@ void ZVPhotoSyncConfigView::updateTitle()
 {
     const QString name = m_phoneName.isEmpty() ? platform::L(QStringLiteral("Phone"))
                                                : QStringLiteral("\u201C%1\u201D").arg(m_phoneName);
-    m_label1->setStringValue(withName(QStringLiteral("%@ has been connected with Tandemo"), name));
-    m_label2->setStringValue(withName(
+    m_label1->setStringValue(
+        ZVPhotoSyncCurrentPhone::formatted(QStringLiteral("%@ has been connected with Tandemo"), name));
+    m_label2->setStringValue(ZVPhotoSyncCurrentPhone::formatted(
         QStringLiteral("Do you need to keep the photos in %@ in sync with the photos in Tandemo? The added and "
                        "deleted photos in phone and Tandemo will affect each other in the next automatic "
                        "synchronisation, which can also be viewed in Tandemo without connecting to the phone"),

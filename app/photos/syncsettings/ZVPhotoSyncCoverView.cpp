@@ -6,11 +6,10 @@
 #include "Views/ZVTextField.h"
 #include "photos/syncsettings/ZVPhotoSyncCoverLoadingImageView.h"
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
+#include "photos/syncsettings/ZVPhotoSyncRunObserver.h"
 #include "photos/syncsettings/ZVPhotoSynnCoverButton.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
-#include "platform/NotificationCenter.h"
-#include "sync/ZVSyncConstants.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -166,8 +165,8 @@ void ZVPhotoSyncCoverView::startLoading()
 
 QString ZVPhotoSyncCoverView::getLabelTitle() const
 {
-    QString format = platform::L(QStringLiteral("%@ is in sync with the picture in Tandemo"));
-    return format.replace(QStringLiteral("%@"), ZVPhotoSyncCurrentPhone::displayNameOfDevice(device()));
+    return ZVPhotoSyncCurrentPhone::formatted(QStringLiteral("%@ is in sync with the picture in Tandemo"),
+                                              ZVPhotoSyncCurrentPhone::displayNameOfDevice(device()));
 }
 
 ZVGenericDevicePtr ZVPhotoSyncCoverView::device() const
@@ -225,27 +224,14 @@ void ZVPhotoSyncCoverView::setFollowsSyncEngine(bool follow)
     if (follow == m_followsSyncEngine)
         return;
     m_followsSyncEngine = follow;
-    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     if (!follow) {
-        center.removeObserver(this);
+        ZVPhotoSyncRunObserver::stop(this);
         return;
     }
-    // The free-disk result may be posted on the thread of the phone's answer.
-    QPointer<ZVPhotoSyncCoverView> self(this);
-    center.addObserver(this, ZVSyncDidCheckFreeDiskCapacity, nullptr, [self](const platform::Notification &n) {
-        const double total = n.userInfo.value(QStringLiteral("resultExchangedFilesTotalSize")).toDouble();
-        platform::Dispatch::main(
-            [self, total] {
-                if (self && self->m_followsSyncEngine)
-                    self->syncDidCheckFreeDiskCapacity(total);
-            },
-            self);
-    });
-    center.addObserver(this, ZVSyncSyncInProcessNotification, nullptr, [this](const platform::Notification &n) {
-        syncDidProgress(n.userInfo.value(ZVSyncSyncProcessRatioUserInfoKey).toDouble());
-    });
-    center.addObserver(this, ZVSyncSyncCompleteNotification, nullptr,
-                       [this](const platform::Notification &) { syncDidEnd(); });
+    ZVPhotoSyncRunObserver::observe(this, {{},
+                                           [this](double ratio) { syncDidProgress(ratio); },
+                                           [this](double total) { syncDidCheckFreeDiskCapacity(total); },
+                                           [this] { syncDidEnd(); }});
 }
 
 void ZVPhotoSyncCoverView::syncDidCheckFreeDiskCapacity(double exchangedFilesTotalSize)
@@ -273,43 +259,22 @@ void ZVPhotoSyncCoverView::resizeEvent(QResizeEvent *event)
     layout();
 }
 
-// The cover swallows the mouse: nothing below it receives a click.
-void ZVPhotoSyncCoverView::mousePressEvent(QMouseEvent *event)
+// The cover swallows the mouse: nothing below it receives a click, a drag,
+// a wheel turn or a menu request.
+bool ZVPhotoSyncCoverView::event(QEvent *event)
 {
-    event->accept();
-}
-
-void ZVPhotoSyncCoverView::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ZVPhotoSyncCoverView::mouseMoveEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ZVPhotoSyncCoverView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    event->accept();
-}
-
-void ZVPhotoSyncCoverView::wheelEvent(QWheelEvent *event)
-{
-    event->accept();
-}
-
-void ZVPhotoSyncCoverView::enterEvent(QEnterEvent *event)
-{
-    event->accept();
-}
-
-void ZVPhotoSyncCoverView::leaveEvent(QEvent *event)
-{
-    event->accept();
-}
-
-void ZVPhotoSyncCoverView::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Enter:
+    case QEvent::Leave:
+        event->accept();
+        return true;
+    default:
+        return ZVCustomDrawBGView::event(event);
+    }
 }

@@ -46,3 +46,9 @@ ZVSyncItemPtr ZVPhotoSyncCurrentPhone::photoSyncItem()
     return ZVSyncEqualItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
                                                            ZVSyncPhoneDevice::sharedInstance(), 1);
 }
+
+QString ZVPhotoSyncCurrentPhone::formatted(const QString &key, const QString &name)
+{
+    QString text = platform::L(key);
+    return text.replace(QStringLiteral("%@"), name);
+}

@@ -31,4 +31,6 @@ public:
     // The two-way photo pair of the computer library and the phone device
     // (file type 1), as the sync manager keys its settings and runs.
     static ZVSyncItemPtr photoSyncItem();
+    // The localized text of the key with every "%@" replaced by the name.
+    static QString formatted(const QString &key, const QString &name);
 };

@@ -7,10 +7,9 @@
 
 bool ZVPhotoSyncStopAction::confirmAndStop()
 {
-    QString message = platform::L(
-        QStringLiteral("The current %@ is in sync with the photos in Tandemo, please confirm whether to stop?"));
-    message.replace(QStringLiteral("%@"),
-                    ZVPhotoSyncCurrentPhone::displayNameOfDevice(ZVPhotoSyncCurrentPhone::device()));
+    const QString message = ZVPhotoSyncCurrentPhone::formatted(
+        QStringLiteral("The current %@ is in sync with the photos in Tandemo, please confirm whether to stop?"),
+        ZVPhotoSyncCurrentPhone::displayNameOfDevice(ZVPhotoSyncCurrentPhone::device()));
     ZVAlert alert;
     alert.setMessageText(message);
     alert.addButtonWithTitle(platform::L(QStringLiteral("OK")));

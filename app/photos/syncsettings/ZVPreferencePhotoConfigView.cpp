@@ -17,12 +17,6 @@ constexpr int NameGap = 8;
 constexpr int HelpGap = 5;
 constexpr int HelpButtonSize = 22;
 
-QString withName(const QString &key, const QString &name)
-{
-    QString text = platform::L(key);
-    return text.replace(QStringLiteral("%@"), name);
-}
-
 // The width of a text drawn in one line, leading included.
 int measure(const QString &text, const QFont &font)
 {
@@ -65,18 +59,20 @@ void ZVPreferencePhotoConfigView::buildContainers()
     m_lastSyncTimeLabel =
         new QLabel(platform::L(QStringLiteral("It haven't been in auto sync yet")), m_connectDeviceContainer);
     m_syncStartTypeCheckBox =
-        new QCheckBox(withName(QStringLiteral("Make the %@ automatic complete synchronization with Tandemo"),
-                               platform::L(QStringLiteral("Phone"))),
+        new QCheckBox(ZVPhotoSyncCurrentPhone::formatted(
+                          QStringLiteral("Make the %@ automatic complete synchronization with Tandemo"),
+                          platform::L(QStringLiteral("Phone"))),
                       m_connectDeviceContainer);
     m_helpButton = new QPushButton(QStringLiteral("?"), m_connectDeviceContainer);
     m_helpButton->setFixedSize(HelpButtonSize, HelpButtonSize);
     m_helpButton->setToolTip(platform::L(QStringLiteral("Help")));
 
-    m_lostDeviceLabel = new QLabel(
-        withName(QStringLiteral("You can maintain automatic synchronization with Tandemo after establishing a "
-                                "connection with %@"),
-                 platform::L(QStringLiteral("Phone"))),
-        m_lostDeviceContainer);
+    m_lostDeviceLabel =
+        new QLabel(ZVPhotoSyncCurrentPhone::formatted(
+                       QStringLiteral("You can maintain automatic synchronization with Tandemo after establishing a "
+                                      "connection with %@"),
+                       platform::L(QStringLiteral("Phone"))),
+                   m_lostDeviceContainer);
     m_lostDeviceLabel->setWordWrap(true);
     m_tryConnectButton = new QPushButton(platform::L(QStringLiteral("Connect Phone")), m_lostDeviceContainer);
 
@@ -107,8 +103,8 @@ void ZVPreferencePhotoConfigView::setCurrentConnectDevice(const ZVGenericDeviceP
     setLabelStyle(m_currentConnectDeviceLabel, deviceNameFont(), deviceNameColor());
     m_connectDeviceContainer->show();
     m_lostDeviceContainer->hide();
-    m_syncStartTypeCheckBox->setText(
-        withName(QStringLiteral("Make the %@ automatic complete synchronization with Tandemo"), name));
+    m_syncStartTypeCheckBox->setText(ZVPhotoSyncCurrentPhone::formatted(
+        QStringLiteral("Make the %@ automatic complete synchronization with Tandemo"), name));
 }
 
 void ZVPreferencePhotoConfigView::setLastSyncTimeWithSyncItem(const ZVSyncItemPtr &item)

@@ -3,6 +3,7 @@
 #include "Utils/ZVLogger.h"
 #include "Views/ZVAlert.h"
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
+#include "photos/syncsettings/ZVPhotoSyncRunObserver.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
@@ -36,10 +37,7 @@ ZVPreferencePhotoController::ZVPreferencePhotoController(const ZVGenericDevicePt
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, ZVSyncStartTypeChangedNotification, nullptr,
                        [this](const platform::Notification &n) { handleStartTypeChange(n); });
-    center.addObserver(this, ZVSyncSyncStartNotification, nullptr,
-                       [this](const platform::Notification &n) { detectingSyncStart(n); });
-    center.addObserver(this, ZVSyncSyncCompleteNotification, nullptr,
-                       [this](const platform::Notification &n) { detectingSyncEnd(n); });
+    ZVPhotoSyncRunObserver::observe(this, {[this] { detectingSyncStart(); }, {}, {}, [this] { detectingSyncEnd(); }});
     center.addObserver(this, ZVDeviceDidOpenedNotification, nullptr,
                        [this](const platform::Notification &n) { detectingDeviceDidOpenedNotification(n); });
     for (const QString &name :
@@ -130,13 +128,13 @@ void ZVPreferencePhotoController::handleStartTypeChange(const platform::Notifica
         notification.userInfo.value(ZVSyncStartTypeChangedValueUserInfoKey).toLongLong() == 1);
 }
 
-void ZVPreferencePhotoController::detectingSyncStart(const platform::Notification &)
+void ZVPreferencePhotoController::detectingSyncStart()
 {
     if (m_configView)
         m_configView->setUsingSyncIngStyle(true);
 }
 
-void ZVPreferencePhotoController::detectingSyncEnd(const platform::Notification &)
+void ZVPreferencePhotoController::detectingSyncEnd()
 {
     if (!m_configView)
         return;

@@ -72,8 +72,9 @@ public:
 
     // Notification handlers.
     void handleStartTypeChange(const platform::Notification &notification);
-    void detectingSyncStart(const platform::Notification &notification);
-    void detectingSyncEnd(const platform::Notification &notification);
+    // Any item's run starting or ending (finished, failed or stopped).
+    void detectingSyncStart();
+    void detectingSyncEnd();
     void detectingDeviceDidOpenedNotification(const platform::Notification &notification);
     void detectingDeviceWillLeftNotification(const platform::Notification &notification);
 

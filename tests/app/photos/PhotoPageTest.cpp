@@ -10,6 +10,7 @@
 #include "photos/browser/ZVPhotoPhoneViewController.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/syncsettings/ZVPhotoSyncCoverView.h"
+#include "support/CaseName.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 
@@ -183,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(, PhotoPageTabsTest,
                                            TabCase{"AllAlone", 1, {0}, 0},
                                            TabCase{"AlbumBitGivesAllAndAlbum", 4, {0, 2}, 0},
                                            TabCase{"CameraAndAlbumBitsGiveAllThree", 6, {0, 1, 2}, 1}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(PhotoPageTest, APageWithoutTimeControlHasNoToolTipAreas)
 {
@@ -494,7 +495,7 @@ INSTANTIATE_TEST_SUITE_P(, PhotoPageStatusTest,
                                            StatusCase{"NoPhotoTakesTheSingularWord", 0, 0, "0 {item}"},
                                            StatusCase{"ThreeOfTen", 10, 3, "{Selected} 3 {items} ({Total} 10 {items})"},
                                            StatusCase{"OneOfTwo", 2, 1, "{Selected} 1 {item} ({Total} 2 {items})"}),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 TEST_F(PhotoPageTest, NeighboursOfAPhotoStopAtTheEndsAndAreFoundByUniPath)
 {

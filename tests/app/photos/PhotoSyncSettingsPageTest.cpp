@@ -10,9 +10,11 @@
 
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
 #include "photos/syncsettings/ZVPreferencePhotoController.h"
+#include "platform/Clock.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 #include "preferences/ZVPreferenceController.h"
+#include "sidebar/ZVLeftDeviceView.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncItem.h"
@@ -170,9 +172,10 @@ TEST_F(PhotoSyncSettingsPageTest, CheckingTheBoxAsksAndOnlyOKTurnsAutomaticSyncO
 
     // After the run: the box is usable again and "Last sync time" shows the
     // start of the stored run.
+    // The run's end notice follows its running mark.
     view = page->configView();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !view->usingSyncIngStyle(); }));
     EXPECT_TRUE(view->syncStartTypeCheckBox()->isEnabled());
-    EXPECT_FALSE(view->usingSyncIngStyle());
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return view->lastSyncTimeLabel()->text().startsWith(platform::L(QStringLiteral("Last sync time"))); }));
     const QString shown = view->lastSyncTimeLabel()->text().mid(platform::L(QStringLiteral("Last sync time")).size());
@@ -291,6 +294,39 @@ TEST_F(PhotoSyncSettingsPageTest, SettingsAndTheLastSyncAreKeptForTheNextLaunch)
     EXPECT_TRUE(fresh->syncStartTypeCheckBox()->isChecked());
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return fresh->lastSyncTimeLabel()->text().startsWith(platform::L(QStringLiteral("Last sync time"))); }));
+}
+
+} // namespace
+
+namespace {
+
+// Leave and open notices each have their own 1.5 s guard: a second leave
+// within it is dropped, an open 1 s after a leave is not.
+TEST(PhotoSyncSettingsNoticeTest, RepeatedNoticesOfOneKindWithinAGuardAreDropped)
+{
+    testsupport::FrozenClock clock;
+    auto *page = new ZVPreferencePhotoController(nullptr);
+    const std::unique_ptr<QWidget> view(page->view());
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    const auto seconds = [] { return double(platform::Clock::currentMSecsSinceEpoch()) / 1000.0; };
+
+    center.post(ZVLeftDeviceView::EjectNotification);
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    const double firstLeave = seconds();
+    EXPECT_DOUBLE_EQ(page->lastHandleLeftTime(), firstLeave);
+
+    clock.advance(1000);
+    // The framework's leave notice of the same departure: dropped.
+    center.post(ZVDeviceWillLeftNotification);
+    center.post(ZVDeviceDidOpenedNotification);
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_DOUBLE_EQ(page->lastHandleLeftTime(), firstLeave);
+    EXPECT_DOUBLE_EQ(page->lastHandleOpenTime(), seconds());
+
+    clock.advance(600);
+    center.post(ZVDidWifiDeviceDisconnectedNotification);
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_DOUBLE_EQ(page->lastHandleLeftTime(), seconds());
 }
 
 } // namespace

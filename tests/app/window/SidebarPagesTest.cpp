@@ -157,17 +157,17 @@ TEST_F(SidebarPagesTest, TheComputersRowShowsItsEntrancePage)
 
 TEST_F(SidebarPagesTest, ARowWhosePageIsNotBuiltSaysSoInsteadOfABlankPane)
 {
-    // Without a phone (the computer's photos) and with one (its music).
-    click(Sidebar::SidebarLocalPicture);
+    // The phone's videos, then its music.
+    plugIn();
+    click(Sidebar::SidebarVideo);
     auto *page = shown<TDPageNotAvailableViewController>();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(inRightPane(page));
     ASSERT_NE(page->emptyDataView(), nullptr);
     EXPECT_TRUE(page->emptyDataView()->isVisible());
     EXPECT_EQ(page->emptyDataView()->title(), QStringLiteral("This page is not available in this version."));
-    EXPECT_EQ(titleOf(page->toolbarView()), sidebar()->entityForUrl(Sidebar::SidebarLocalPicture)->nodeTitle());
+    EXPECT_EQ(titleOf(page->toolbarView()), sidebar()->entityForUrl(Sidebar::SidebarVideo)->nodeTitle());
 
-    plugIn();
     click(Sidebar::SidebarAudio);
     ASSERT_EQ(shown<TDPageNotAvailableViewController>(), page);
     EXPECT_TRUE(inRightPane(page));

@@ -24,6 +24,10 @@ void registerTestPages()
     TDViewControllerRegistry::registerClass(QStringLiteral("ZVFileViewController"),
                                             [] { return new ZVFileViewController(); });
     TDViewControllerRegistry::registerClass(QStringLiteral("PhotoFolderPage"), [] { return new PhotoFolderPage(); });
+    // The window tests give the photo rows page doubles of their own; the
+    // photo page's tests register the real pages again.
+    TDViewControllerRegistry::unregisterClass(QStringLiteral("ZVPhotoLocalViewController"));
+    TDViewControllerRegistry::unregisterClass(QStringLiteral("ZVPhotoPhoneViewController"));
 }
 
 ZVMasterSidebarViewModel::Pointer row(const QString &url, const QString &vcClass, ZVDeviceClient *client)
