@@ -6,6 +6,7 @@
 #include "PhotoGridTestSupport.h"
 #include "app/window/WindowTestSupport.h"
 
+#include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@ using namespace photogridtest;
 TEST(PhotoGridWindowTest, PhotosOfAPhoneAlbumAreSelectedByMouseAndKeysInTheMainWindow)
 {
     windowtest::WindowFixture f;
+    // The window fixture gives the photo rows page doubles; this is the real phone page.
+    TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoPhoneViewController"),
+                                            [] { return new ZVPhotoPhoneViewController(); });
     f.startWatching();
     f.makePhone(QStringLiteral("Pixel"), QStringLiteral("GRID-1"), ZVPhoneFolder::TransportUSB);
     ASSERT_TRUE(f.waitOpened(QStringLiteral("GRID-1")));
