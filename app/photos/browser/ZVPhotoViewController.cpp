@@ -9,6 +9,7 @@
 #include "photos/syncsettings/ZVPhotoSyncCoverView.h"
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
 #include "photos/syncsettings/ZVPhotoSyncStopAction.h"
+#include "shell/AppDelegate.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "sync/ZVSyncItem.h"
 #include "sync/ZVSyncMacDevice.h"
@@ -436,6 +437,16 @@ void ZVPhotoViewController::stopSyncAction(QObject *sender)
 {
     (void)sender;
     ZVPhotoSyncStopAction::confirmAndStop();
+}
+
+void ZVPhotoViewController::syncConfigAction(QObject *sender)
+{
+    (void)sender;
+    auto *window = dynamic_cast<TDMasterWindowController *>(mainWindowController());
+    if (!window)
+        window = ZVPhotoSyncCurrentPhone::mainWindowController();
+    if (auto *delegate = window ? qobject_cast<AppDelegate *>(window->parent()) : nullptr)
+        delegate->preferenceActionSelectedIdentifier(platform::L(QStringLiteral("PreferenceSyncOption")));
 }
 
 // ---------------------------------------------------------------- folder tabs and buttons

@@ -161,6 +161,9 @@ public:
     void emptyViewButtonAction(ZVPhotoEmptyView *view);
     // Stop on the strip or the cover: asks, then turns automatic sync off and stops the run.
     Q_INVOKABLE void stopSyncAction(QObject *sender);
+    // The sync settings button (and the empty view's "To set up"): the
+    // preferences window at its photo sync pane.
+    Q_INVOKABLE void syncConfigAction(QObject *sender);
 
     // ---- Device binding (the least the first load needs) ----
     // Makes the album list over the provider, points the Camera tab at the

@@ -14,6 +14,8 @@
 #include "photos/browser/ZVPhotoLocalViewController.h"
 #include "photos/browser/ZVPhotoPhoneViewController.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
+#include "photos/syncsettings/ZVPreferencePhotoController.h"
+#include "preferences/ZVPreferenceController.h"
 #include "support/TestSupport.h"
 #include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVDemoPhone.h"
@@ -23,6 +25,7 @@
 #include "platform/Localization.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSet>
@@ -335,6 +338,25 @@ TEST_F(PhotoPageWindowTest, TheComputerPageShowsTheLibraryKeptOnThisComputer)
     ASSERT_NE(phone, nullptr);
     EXPECT_NE(phone, page);
     EXPECT_FALSE(page->view()->isVisible());
+}
+
+TEST_F(PhotoPageWindowTest, TheSyncSettingsButtonOpensThePreferencesAtThePhotoSyncPane)
+{
+    ZVPhotoViewController *page = open(QStringLiteral("SidebarLocalPicture"), 200);
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->syncConfigButton()->isHidden());
+    // As the application does at start-up.
+    ZVPreferencePhotoController::installInPreferences();
+    QTest::mouseClick(page->syncConfigButton(), Qt::LeftButton);
+    QMainWindow *preferences = ZVPreferenceController::sharedPrefsWindowController()->window();
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return preferences->isVisible() &&
+               preferences->windowTitle() == platform::L(QStringLiteral("PreferenceSyncOption"));
+    })) << preferences->isVisible()
+        << " " << preferences->windowTitle().toStdString();
+    preferences->hide();
+    ZVPreferenceController::setPhotoSyncPageFactory({});
 }
 
 } // namespace
