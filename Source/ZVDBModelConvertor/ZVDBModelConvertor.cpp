@@ -391,7 +391,12 @@ bool ZVDBModelConvertor::checkDBIntegrity()
 
 QString ZVDBModelConvertor::tableName(const QMetaObject *cls)
 {
-    return cls ? QString::fromLatin1(cls->className()) : QString();
+    if (!cls)
+        return {};
+    // A class that stands in for a record under another name keeps that
+    // record's table.
+    const int named = cls->indexOfClassInfo("dbtable_name");
+    return QString::fromLatin1(named >= 0 ? cls->classInfo(named).value() : cls->className());
 }
 
 QString ZVDBModelConvertor::createTableStatement(const QMetaObject *cls, const QString &table)

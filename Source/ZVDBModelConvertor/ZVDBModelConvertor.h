@@ -1,7 +1,7 @@
 #pragma once
 // Maps record classes (ZVBaseModel and its subclasses) onto the tables of one
-// SQLite database file: one table per class, named exactly like the class,
-// with the columns `autoincrement_id` (integer primary key, never reused),
+// SQLite database file: one table per class, named like the class (or by its
+// Q_CLASSINFO "dbtable_name"), with the columns `autoincrement_id` (integer primary key, never reused),
 // `local_uuid` (TEXT NOT NULL) and one column per storable property.
 //
 // Threads and order: a mapper owns one connection and one mutex that stands

@@ -56,6 +56,19 @@ QString parentOf(const QString &uniPath)
     return NSStringZVPath::stringByDeletingLastPathComponent(uniPath);
 }
 
+// The last path component, as NSStringZVPath::lastPathComponent finds it,
+// without copying it: a photo page sets a file on a model per photo.
+QStringView lastComponentView(const QString &path)
+{
+    qsizetype end = path.size() - 1;
+    while (end >= 0 && path.at(end) == QLatin1Char('/'))
+        --end;
+    if (end < 0)
+        return path.startsWith(QLatin1Char('/')) ? QStringView(path).left(1) : QStringView();
+    const qsizetype start = path.lastIndexOf(QLatin1Char('/'), end) + 1;
+    return QStringView(path).mid(start, end - start + 1);
+}
+
 } // namespace
 
 ZVViewModelPtr ZVViewModel::initWithZVFileWithClient(const ZVFilePtr &file, ZVDeviceClient *client)
@@ -120,11 +133,11 @@ void ZVViewModel::setZvfile(const ZVFilePtr &file)
         const auto *image = static_cast<const ZVImageFile *>(file.get());
         m_isImage = true;
         const QString nameSource = !m_path.isEmpty() ? m_path : image->uniPath();
-        const QString name = NSStringZVPath::lastPathComponent(nameSource);
+        const QStringView name = lastComponentView(nameSource);
         const QString cameraPath = m_client ? dirPath(m_client->cameraDir()) : QString();
         const bool inCameraByClient = !cameraPath.isEmpty() && m_path.startsWith(cameraPath);
 
-        if (name.startsWith(QStringLiteral("PANO"))) {
+        if (name.startsWith(QLatin1StringView("PANO"))) {
             // Fixed for the process (the machine id is), and asked per file.
             static const QString cameraUni = parentOf(ZVImageAlbumVirtualAlbum::panoramaAlbumUniPath());
             if (nameSource.startsWith(cameraUni) || inCameraByClient) {
@@ -153,6 +166,10 @@ void ZVViewModel::setZvfile(const ZVFilePtr &file)
 
 void ZVViewModel::recomputeRootRelativePath(bool dropTrailingSlash)
 {
+    // Without a client (the computer's library) there is no root to take off
+    // and nothing to lower-case.
+    if (!m_client && m_rootRelativePath.isEmpty())
+        return;
     const QString root = m_client ? dirPath(m_client->rootDir()) : QString();
     if (!root.isEmpty()) {
         QString relative = m_path;

@@ -52,7 +52,11 @@ QString mockRootOf(const QString &uniPath)
 
 } // namespace
 
-ZVSyncFile::ZVSyncFile(QObject *parent) : ZVBaseModel(parent) {}
+const ZVSyncFile::Extras &ZVSyncFile::extra() const
+{
+    static const Extras none;
+    return m_extras ? *m_extras : none;
+}
 
 QVariantMap ZVSyncFile::encodeWithCoder() const
 {
@@ -61,11 +65,11 @@ QVariantMap ZVSyncFile::encodeWithCoder() const
         if (!value.isNull())
             archive.insert(key, value);
     };
-    putText(UniPathKey, m_uniPath);
-    putText(LocalAbsPathKey, m_localAbsPath);
-    putText(RemoteAbsPathKey, m_remoteAbsPath);
-    putText(ChecksumKey, m_checksum);
-    putText(PrefixMD5Key, m_prefixMD5);
+    putText(UniPathKey, uniPath());
+    putText(LocalAbsPathKey, localAbsPath());
+    putText(RemoteAbsPathKey, remoteAbsPath());
+    putText(ChecksumKey, checksum());
+    putText(PrefixMD5Key, prefixMD5());
     archive.insert(TypeKey, m_type);
     archive.insert(SizeKey, m_size);
     archive.insert(ChangedTypeKey, m_changedType);
@@ -75,32 +79,32 @@ QVariantMap ZVSyncFile::encodeWithCoder() const
 ZVSyncFilePtr ZVSyncFile::initWithCoder(const QVariantMap &archive)
 {
     auto file = std::make_shared<ZVSyncFile>();
-    file->m_uniPath = archivedText(archive, UniPathKey);
-    file->m_localAbsPath = archivedText(archive, LocalAbsPathKey);
-    file->m_remoteAbsPath = archivedText(archive, RemoteAbsPathKey);
-    file->m_checksum = archivedText(archive, ChecksumKey);
-    file->m_prefixMD5 = archivedText(archive, PrefixMD5Key);
+    const QString texts[SlotCount] = {archivedText(archive, UniPathKey),       archivedText(archive, LocalAbsPathKey),
+                                      archivedText(archive, RemoteAbsPathKey), archivedText(archive, ChecksumKey),
+                                      archivedText(archive, PrefixMD5Key),     QString()};
+    file->m_texts.setTexts(texts, SlotCount, SharingSlots);
     file->m_type = archivedInteger(archive, TypeKey);
     file->m_size = archivedInteger(archive, SizeKey);
     file->m_changedType = archivedInteger(archive, ChangedTypeKey);
     return file;
 }
 
+bool ZVSyncFile::hasSameChecksumAs(const ZVSyncFile &other) const
+{
+    return !m_texts.isEmpty(ChecksumSlot) && m_texts.sameText(ChecksumSlot, other.m_texts);
+}
+
 bool ZVSyncFile::isEqual(const ZVSyncFile *other) const
 {
-    if (!other || m_checksum.isEmpty())
-        return false;
-    return m_checksum == other->m_checksum && m_metaData == other->m_metaData;
+    return other && hasSameChecksumAs(*other) && m_metaData == other->m_metaData;
 }
 
 ZVSyncFilePtr ZVSyncFile::deepCopy() const
 {
     auto copy = std::make_shared<ZVSyncFile>();
-    copy->m_uniPath = m_uniPath;
-    copy->m_localAbsPath = m_localAbsPath;
-    copy->m_remoteAbsPath = m_remoteAbsPath;
-    copy->m_checksum = m_checksum;
-    copy->m_prefixMD5 = m_prefixMD5;
+    copy->m_texts = m_texts;
+    if (!m_texts.text(LocalUuidSlot).isNull())
+        copy->setLocal_uuid(QString());
     copy->m_type = m_type;
     copy->m_size = m_size;
     copy->m_changedType = m_changedType;
@@ -113,7 +117,7 @@ QString ZVSyncFile::description() const
 {
     return QStringLiteral("{uniPath=%1, localAbsPath=%2, remoteAbsPath=%3, checksum=%4, prefixMD5=%5, type=%6, "
                           "size=%7, changedType=%8, metaData=%9}")
-        .arg(m_uniPath, m_localAbsPath, m_remoteAbsPath, m_checksum, m_prefixMD5)
+        .arg(uniPath(), localAbsPath(), remoteAbsPath(), checksum(), prefixMD5())
         .arg(m_type)
         .arg(m_size)
         .arg(m_changedType)
@@ -158,5 +162,5 @@ bool ZVSyncFile::isSameWithEitherOther(const ZVSyncFilePtr &either, const ZVSync
 {
     if (!either || !other)
         return !either && !other;
-    return !either->checksum().isEmpty() && either->checksum() == other->checksum();
+    return either->hasSameChecksumAs(*other);
 }

@@ -21,10 +21,15 @@
 // stores files that way); nothing else of a sync file is stored. Sync files
 // are shared values used by one thread at a time; every operation here is
 // synchronous except the folder scan with a completion.
+//
+// A plan holds hundreds of thousands of sync files at once, so a file is a
+// plain value, not an object with its own private data: its texts lie packed
+// in one block (see ZVSyncFileTexts), where a Mac or phone path keeps only
+// what differs from the end of the uniPath.
 
 #include "sync/ZVSyncFileMetaData.h"
+#include "sync/ZVSyncFileTexts.h"
 
-#include "ZVBaseModel/ZVBaseModel.h"
 #include "platform/Callback.h"
 
 #include <QDateTime>
@@ -47,10 +52,8 @@ using ZVSyncFileList = QList<ZVSyncFilePtr>;
 // Normalised uniPath (lowerUniPathForUniPath) → file.
 using ZVSyncFileMap = QMap<QString, ZVSyncFilePtr>;
 
-class ZVSyncFile : public ZVBaseModel
+class ZVSyncFile
 {
-    Q_OBJECT
-
 public:
     // File types.
     enum : qint64 { TypeNone = 0, TypePhoto = 1, TypeAudio = 2, TypeVideo = 3 };
@@ -64,40 +67,44 @@ public:
         ChangedFileAndMetaDataModified = 6
     };
 
-    Q_INVOKABLE explicit ZVSyncFile(QObject *parent = nullptr);
+    ZVSyncFile() = default;
 
-    QString uniPath() const { return m_uniPath; }
-    void setUniPath(const QString &uniPath) { m_uniPath = uniPath; }
-    QString localAbsPath() const { return m_localAbsPath; }
-    void setLocalAbsPath(const QString &path) { m_localAbsPath = path; }
-    QString remoteAbsPath() const { return m_remoteAbsPath; }
-    void setRemoteAbsPath(const QString &path) { m_remoteAbsPath = path; }
-    QString checksum() const { return m_checksum; }
-    void setChecksum(const QString &checksum) { m_checksum = checksum; }
-    QString prefixMD5() const { return m_prefixMD5; }
-    void setPrefixMD5(const QString &prefixMD5) { m_prefixMD5 = prefixMD5; }
+    QString uniPath() const { return m_texts.text(UniPathSlot); }
+    void setUniPath(const QString &uniPath) { setText(UniPathSlot, uniPath); }
+    QString localAbsPath() const { return m_texts.text(LocalAbsPathSlot); }
+    void setLocalAbsPath(const QString &path) { setText(LocalAbsPathSlot, path); }
+    QString remoteAbsPath() const { return m_texts.text(RemoteAbsPathSlot); }
+    void setRemoteAbsPath(const QString &path) { setText(RemoteAbsPathSlot, path); }
+    QString checksum() const { return m_texts.text(ChecksumSlot); }
+    void setChecksum(const QString &checksum) { setText(ChecksumSlot, checksum); }
+    QString prefixMD5() const { return m_texts.text(PrefixMD5Slot); }
+    void setPrefixMD5(const QString &prefixMD5) { setText(PrefixMD5Slot, prefixMD5); }
+    // The stable identity a stored copy would carry; sync files are never
+    // stored as rows, so it is only ever cleared on copies handed back.
+    QString local_uuid() const { return m_texts.text(LocalUuidSlot); }
+    void setLocal_uuid(const QString &uuid) { setText(LocalUuidSlot, uuid); }
     QDateTime createdDate() const { return m_createdDate; }
     void setCreatedDate(const QDateTime &date) { m_createdDate = date; }
     QDateTime modifiedDate() const { return m_modifiedDate; }
     void setModifiedDate(const QDateTime &date) { m_modifiedDate = date; }
-    QDateTime takenDate() const { return m_takenDate; }
-    void setTakenDate(const QDateTime &date) { m_takenDate = date; }
-    QDateTime trashedDate() const { return m_trashedDate; }
-    void setTrashedDate(const QDateTime &date) { m_trashedDate = date; }
+    QDateTime takenDate() const { return extra().takenDate; }
+    void setTakenDate(const QDateTime &date) { setExtra(&Extras::takenDate, date); }
+    QDateTime trashedDate() const { return extra().trashedDate; }
+    void setTrashedDate(const QDateTime &date) { setExtra(&Extras::trashedDate, date); }
     qint64 size() const { return m_size; }
     void setSize(qint64 size) { m_size = size; }
     qint64 type() const { return m_type; }
     void setType(qint64 type) { m_type = type; }
     qint64 changedType() const { return m_changedType; }
     void setChangedType(qint64 changedType) { m_changedType = changedType; }
-    double visualWidth() const { return m_visualWidth; }
-    void setVisualWidth(double width) { m_visualWidth = width; }
-    double visualHeight() const { return m_visualHeight; }
-    void setVisualHeight(double height) { m_visualHeight = height; }
-    bool isPanorama() const { return m_isPanorama; }
-    void setIsPanorama(bool panorama) { m_isPanorama = panorama; }
-    bool isSelfTaken() const { return m_isSelfTaken; }
-    void setIsSelfTaken(bool selfTaken) { m_isSelfTaken = selfTaken; }
+    double visualWidth() const { return extra().visualWidth; }
+    void setVisualWidth(double width) { setExtra(&Extras::visualWidth, width); }
+    double visualHeight() const { return extra().visualHeight; }
+    void setVisualHeight(double height) { setExtra(&Extras::visualHeight, height); }
+    bool isPanorama() const { return extra().isPanorama; }
+    void setIsPanorama(bool panorama) { setExtra(&Extras::isPanorama, panorama); }
+    bool isSelfTaken() const { return extra().isSelfTaken; }
+    void setIsSelfTaken(bool selfTaken) { setExtra(&Extras::isSelfTaken, selfTaken); }
     ZVSyncFileMetaDataPtr metaData() const { return m_metaData; }
     void setMetaData(const ZVSyncFileMetaDataPtr &metaData) { m_metaData = metaData; }
 
@@ -210,21 +217,49 @@ public:
     static std::optional<QString> uniPathWithLibraryRelativePath(const QString &relativePath);
 
 private:
-    QString m_uniPath;
-    QString m_localAbsPath;
-    QString m_remoteAbsPath;
-    QString m_checksum;
-    QString m_prefixMD5;
+    enum Slot {
+        UniPathSlot,
+        LocalAbsPathSlot,
+        RemoteAbsPathSlot,
+        ChecksumSlot,
+        PrefixMD5Slot,
+        LocalUuidSlot,
+        SlotCount
+    };
+    // The Mac and phone paths may share their tail with the uniPath.
+    static constexpr unsigned SharingSlots = 1u << LocalAbsPathSlot | 1u << RemoteAbsPathSlot;
+    void setText(Slot slot, const QString &text) { m_texts.setText(slot, text, SlotCount, SharingSlots); }
+    // A non-empty checksum equal to the other's.
+    bool hasSameChecksumAs(const ZVSyncFile &other) const;
+
+    // What a scan learns of an image, which the stored record of the last
+    // run never has: made when one of them is set.
+    struct Extras
+    {
+        QDateTime takenDate;
+        QDateTime trashedDate;
+        double visualWidth = 0;
+        double visualHeight = 0;
+        bool isPanorama = false;
+        bool isSelfTaken = false;
+    };
+    const Extras &extra() const;
+    template <typename T>
+    void setExtra(T Extras::*field, const T &value)
+    {
+        if (!m_extras && value == T())
+            return;
+        if (!m_extras)
+            m_extras = std::make_unique<Extras>();
+        (*m_extras).*field = value;
+    }
+
+    ZVSyncFileTexts m_texts;
     QDateTime m_createdDate;
     QDateTime m_modifiedDate;
-    QDateTime m_takenDate;
-    QDateTime m_trashedDate;
     qint64 m_size = 0;
     qint64 m_type = TypeNone;
     qint64 m_changedType = ChangedNone;
-    double m_visualWidth = 0;
-    double m_visualHeight = 0;
-    bool m_isPanorama = false;
-    bool m_isSelfTaken = false;
     ZVSyncFileMetaDataPtr m_metaData;
+    std::unique_ptr<Extras> m_extras;
 };

@@ -379,15 +379,16 @@ ZVSyncFilePtr ZVSyncFile::transformFromFileClient(const ZVFilePtr &file, ZVDevic
 std::shared_ptr<ZVImageFile> ZVSyncFile::transformToFile() const
 {
     auto file = std::make_shared<ZVImageFile>();
-    file->setUniPath(m_uniPath);
-    file->setPath(m_remoteAbsPath);
-    file->setChecksum(m_checksum);
+    file->setUniPath(uniPath());
+    file->setPath(remoteAbsPath());
+    file->setChecksum(checksum());
     file->setSize(m_size);
     file->setCreatedDate(m_createdDate);
     file->setModifiedDate(m_modifiedDate);
-    file->setLocalAbsPath(m_localAbsPath);
-    if (m_takenDate.isValid())
-        file->setDateTaken(qint64(unsignedWhole(double(m_takenDate.toMSecsSinceEpoch()))));
+    file->setLocalAbsPath(localAbsPath());
+    const Extras &image = extra();
+    if (image.takenDate.isValid())
+        file->setDateTaken(qint64(unsignedWhole(double(image.takenDate.toMSecsSinceEpoch()))));
     file->setType(frameworkTypeOfSyncType(m_type));
     if (m_type == TypePhoto && m_metaData) {
         if (m_metaData->starred() >= 0)
@@ -395,8 +396,9 @@ std::shared_ptr<ZVImageFile> ZVSyncFile::transformToFile() const
         if (m_metaData->rotation() != ZVSyncFileMetaData::RotationUnset)
             file->setRotateAngle(qint64(m_metaData->rotation()));
     }
-    file->setWidth(qint64(unsignedWhole(m_visualWidth)));
-    file->setHeight(qint64(unsignedWhole(m_visualHeight)));
-    file->setDateTrashed(m_trashedDate.isValid() ? qint64(unsignedWhole(double(m_trashedDate.toSecsSinceEpoch()))) : 0);
+    file->setWidth(qint64(unsignedWhole(image.visualWidth)));
+    file->setHeight(qint64(unsignedWhole(image.visualHeight)));
+    file->setDateTrashed(
+        image.trashedDate.isValid() ? qint64(unsignedWhole(double(image.trashedDate.toSecsSinceEpoch()))) : 0);
     return file;
 }

@@ -50,7 +50,32 @@ bool isNumber(const QVariant &value)
 
 } // namespace
 
-ZVSyncFileMetaData::ZVSyncFileMetaData(QObject *parent) : ZVBaseModel(parent), m_updateTime(nowSeconds()) {}
+ZVSyncFileMetaData::ZVSyncFileMetaData() : m_updateTime(nowSeconds()) {}
+
+ZVSyncFileMetaData::ZVSyncFileMetaData(const ZVSyncFileMetaData &other)
+    : m_texts(other.m_texts), m_starred(other.m_starred), m_rotation(other.m_rotation),
+      m_updateTime(other.m_updateTime), m_extras(other.m_extras ? std::make_unique<Extras>(*other.m_extras) : nullptr)
+{}
+
+ZVSyncFileMetaData &ZVSyncFileMetaData::operator=(const ZVSyncFileMetaData &other)
+{
+    if (this == &other)
+        return *this;
+    m_texts = other.m_texts;
+    m_starred = other.m_starred;
+    m_rotation = other.m_rotation;
+    m_updateTime = other.m_updateTime;
+    m_extras = other.m_extras ? std::make_unique<Extras>(*other.m_extras) : nullptr;
+    return *this;
+}
+
+ZVSyncFileMetaData::~ZVSyncFileMetaData() = default;
+
+const ZVSyncFileMetaData::Extras &ZVSyncFileMetaData::extra() const
+{
+    static const Extras none;
+    return m_extras ? *m_extras : none;
+}
 
 bool ZVSyncFileMetaData::isEqual(const ZVSyncFileMetaData *other) const
 {
@@ -58,33 +83,34 @@ bool ZVSyncFileMetaData::isEqual(const ZVSyncFileMetaData *other) const
         return false;
     if (other == this)
         return true;
-    return m_uniPath == other->m_uniPath && m_starred == other->m_starred && m_rotation == other->m_rotation &&
-           wholeSeconds(m_updateTime) == wholeSeconds(other->m_updateTime);
+    return m_texts.sameText(UniPathSlot, other->m_texts) && m_starred == other->m_starred &&
+           m_rotation == other->m_rotation && wholeSeconds(m_updateTime) == wholeSeconds(other->m_updateTime);
 }
 
 size_t ZVSyncFileMetaData::hash() const
 {
-    return size_t(qHash(m_uniPath)) ^ size_t(quint64(m_starred)) ^ size_t(m_rotation) ^
+    return size_t(qHash(uniPath())) ^ size_t(quint64(m_starred)) ^ size_t(m_rotation) ^
            size_t(quint64(wholeSeconds(m_updateTime)));
 }
 
 ZVSyncFileMetaDataPtr ZVSyncFileMetaData::deepCopy() const
 {
     auto copy = std::make_shared<ZVSyncFileMetaData>();
-    copy->m_uniPath = m_uniPath;
+    copy->setUniPath(uniPath());
     copy->m_starred = m_starred;
     copy->m_rotation = m_rotation;
     copy->m_updateTime = m_updateTime;
-    copy->m_relatedFileCreateTime = m_relatedFileCreateTime;
-    copy->m_relatedFileSize = m_relatedFileSize;
-    copy->m_relatedFileChecksum = m_relatedFileChecksum;
+    copy->setRelatedFileCreateTime(relatedFileCreateTime());
+    copy->setRelatedFileSize(relatedFileSize());
+    copy->setRelatedFileChecksum(relatedFileChecksum());
     return copy;
 }
 
 QString ZVSyncFileMetaData::description() const
 {
     return QStringLiteral("{class=%1, uniPath=%2, starred=%3, rotation=%4, updateTime=%5}")
-        .arg(QString::fromLatin1(metaObject()->className()), m_uniPath)
+        .arg(isNoneMetaData() ? QStringLiteral("ZVSyncFileNoneMetaData") : QStringLiteral("ZVSyncFileMetaData"),
+             uniPath())
         .arg(m_starred)
         .arg(m_rotation)
         .arg(m_updateTime, 0, 'f', 3);

@@ -11,8 +11,12 @@
 // - `rotation` is 0, 90, 180 or 270 degrees clockwise, 9999 unset.
 // The phone's JSON is read defensively: a value of the wrong type counts as
 // absent. Records are plain shared values used by one thread at a time.
+//
+// A plan holds a record per photo and side, so a record is a plain value: its
+// texts packed in one block, the fields most records leave at zero made only
+// when one is set. The store maps it through ZVSyncFileMetaDataRow.
 
-#include "ZVBaseModel/ZVBaseModel.h"
+#include "sync/ZVSyncFileTexts.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -22,58 +26,54 @@
 class ZVSyncFileMetaData;
 using ZVSyncFileMetaDataPtr = std::shared_ptr<ZVSyncFileMetaData>;
 
-class ZVSyncFileMetaData : public ZVBaseModel
+class ZVSyncFileMetaData
 {
-    Q_OBJECT
-    Q_PROPERTY(QString uniPath READ uniPath WRITE setUniPath)
-    Q_PROPERTY(qint64 starred READ starred WRITE setStarred)
-    Q_PROPERTY(quint64 rotation READ rotation WRITE setRotation)
-    Q_PROPERTY(double updateTime READ updateTime WRITE setUpdateTime)
-    Q_PROPERTY(double relatedFileCreateTime READ relatedFileCreateTime WRITE setRelatedFileCreateTime)
-    Q_PROPERTY(QString relatedFileChecksum READ relatedFileChecksum WRITE setRelatedFileChecksum)
-    Q_PROPERTY(qint64 relatedFileSize READ relatedFileSize WRITE setRelatedFileSize)
-    Q_PROPERTY(double relatedFileDelTime READ relatedFileDelTime WRITE setRelatedFileDelTime)
-    Q_PROPERTY(double width READ width WRITE setWidth)
-    Q_PROPERTY(double height READ height WRITE setHeight)
-    Q_PROPERTY(double takenTime READ takenTime WRITE setTakenTime)
-    Q_CLASSINFO("dbtable_ignoredPropertyNames", "relatedFileChecksum,relatedFileSize,relatedFileCreateTime")
-
 public:
     static constexpr qint64 StarredUnset = -1;
     static constexpr quint64 RotationUnset = 9999;
 
     // starred -1, rotation 9999, updateTime now (seconds with fraction), the
     // rest zero or empty.
-    Q_INVOKABLE explicit ZVSyncFileMetaData(QObject *parent = nullptr);
+    ZVSyncFileMetaData();
+    ZVSyncFileMetaData(const ZVSyncFileMetaData &other);
+    ZVSyncFileMetaData &operator=(const ZVSyncFileMetaData &other);
+    ~ZVSyncFileMetaData();
 
-    QString uniPath() const { return m_uniPath; }
-    void setUniPath(const QString &uniPath) { m_uniPath = uniPath; }
+    QString uniPath() const { return m_texts.text(UniPathSlot); }
+    void setUniPath(const QString &uniPath) { setText(UniPathSlot, uniPath); }
     qint64 starred() const { return m_starred; }
     void setStarred(qint64 starred) { m_starred = starred; }
     quint64 rotation() const { return m_rotation; }
     void setRotation(quint64 rotation) { m_rotation = rotation; }
     double updateTime() const { return m_updateTime; }
     void setUpdateTime(double seconds) { m_updateTime = seconds; }
-    double relatedFileCreateTime() const { return m_relatedFileCreateTime; }
-    void setRelatedFileCreateTime(double seconds) { m_relatedFileCreateTime = seconds; }
-    QString relatedFileChecksum() const { return m_relatedFileChecksum; }
-    void setRelatedFileChecksum(const QString &checksum) { m_relatedFileChecksum = checksum; }
-    qint64 relatedFileSize() const { return m_relatedFileSize; }
-    void setRelatedFileSize(qint64 size) { m_relatedFileSize = size; }
-    double relatedFileDelTime() const { return m_relatedFileDelTime; }
-    void setRelatedFileDelTime(double seconds) { m_relatedFileDelTime = seconds; }
-    double width() const { return m_width; }
-    void setWidth(double width) { m_width = width; }
-    double height() const { return m_height; }
-    void setHeight(double height) { m_height = height; }
+    double relatedFileCreateTime() const { return extra().relatedFileCreateTime; }
+    void setRelatedFileCreateTime(double seconds) { setExtra(&Extras::relatedFileCreateTime, seconds); }
+    QString relatedFileChecksum() const { return m_texts.text(RelatedFileChecksumSlot); }
+    void setRelatedFileChecksum(const QString &checksum) { setText(RelatedFileChecksumSlot, checksum); }
+    qint64 relatedFileSize() const { return extra().relatedFileSize; }
+    void setRelatedFileSize(qint64 size) { setExtra(&Extras::relatedFileSize, size); }
+    double relatedFileDelTime() const { return extra().relatedFileDelTime; }
+    void setRelatedFileDelTime(double seconds) { setExtra(&Extras::relatedFileDelTime, seconds); }
+    double width() const { return extra().width; }
+    void setWidth(double width) { setExtra(&Extras::width, width); }
+    double height() const { return extra().height; }
+    void setHeight(double height) { setExtra(&Extras::height, height); }
     // Capture time in seconds since 1970; -1 when the photo has none.
-    double takenTime() const { return m_takenTime; }
-    void setTakenTime(double seconds) { m_takenTime = seconds; }
+    double takenTime() const { return extra().takenTime; }
+    void setTakenTime(double seconds) { setExtra(&Extras::takenTime, seconds); }
+
+    // The identity of the stored row the record was read from or written as
+    // (row id and stable identity); none for a record never stored.
+    qint64 autoincrement_id() const { return extra().autoincrementId; }
+    void setAutoincrement_id(qint64 id) { setExtra(&Extras::autoincrementId, id); }
+    QString local_uuid() const { return m_texts.text(LocalUuidSlot); }
+    void setLocal_uuid(const QString &uuid) { setText(LocalUuidSlot, uuid); }
 
     // A set star: starred is exactly 1 (an unset -1 is no star).
     bool isStarred() const { return m_starred == 1; }
     // True only for the marker that removes a uniPath's metadata.
-    virtual bool isNoneMetaData() const { return false; }
+    bool isNoneMetaData() const { return extra().isNone; }
 
     // The same object, or a record with an equal uniPath, star and rotation
     // whose update times agree in whole seconds. Null is equal to nothing.
@@ -116,16 +116,43 @@ public:
     // The JSON object of the text; none when it is not a JSON object.
     static std::optional<QVariantMap> extDataObject(const QString &extData);
 
+protected:
+    // Makes this record the none marker (ZVSyncFileNoneMetaData).
+    void markAsNone() { setExtra(&Extras::isNone, true); }
+
 private:
-    QString m_uniPath;
+    enum Slot { UniPathSlot, RelatedFileChecksumSlot, LocalUuidSlot, SlotCount };
+    void setText(Slot slot, const QString &text) { m_texts.setText(slot, text, SlotCount, 0); }
+
+    struct Extras
+    {
+        double relatedFileCreateTime = 0;
+        qint64 relatedFileSize = 0;
+        double relatedFileDelTime = 0;
+        double width = 0;
+        double height = 0;
+        double takenTime = 0;
+        qint64 autoincrementId = 0;
+        // Kept here rather than told by a virtual function: a pointer to a
+        // function table in every record would cost more than the rare
+        // marker's extras.
+        bool isNone = false;
+    };
+    const Extras &extra() const;
+    template <typename T>
+    void setExtra(T Extras::*field, T value)
+    {
+        // Zero is what a record without extras answers: nothing to make.
+        if (!m_extras && value == T())
+            return;
+        if (!m_extras)
+            m_extras = std::make_unique<Extras>();
+        (*m_extras).*field = value;
+    }
+
+    ZVSyncFileTexts m_texts;
     qint64 m_starred = StarredUnset;
     quint64 m_rotation = RotationUnset;
     double m_updateTime = 0;
-    double m_relatedFileCreateTime = 0;
-    QString m_relatedFileChecksum;
-    qint64 m_relatedFileSize = 0;
-    double m_relatedFileDelTime = 0;
-    double m_width = 0;
-    double m_height = 0;
-    double m_takenTime = 0;
+    std::unique_ptr<Extras> m_extras;
 };

@@ -1,7 +1,5 @@
 #include "sync/ZVSyncFileNoneMetaData.h"
 
-ZVSyncFileNoneMetaData::ZVSyncFileNoneMetaData(QObject *parent) : ZVSyncFileMetaData(parent) {}
-
 std::shared_ptr<ZVSyncFileNoneMetaData> ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(const QString &uniPath)
 {
     auto marker = std::make_shared<ZVSyncFileNoneMetaData>();

@@ -7,14 +7,10 @@
 
 class ZVSyncFileNoneMetaData : public ZVSyncFileMetaData
 {
-    Q_OBJECT
-
 public:
-    Q_INVOKABLE explicit ZVSyncFileNoneMetaData(QObject *parent = nullptr);
+    ZVSyncFileNoneMetaData() { markAsNone(); }
 
     // A new marker for the uniPath, with the defaults of a new record.
     static std::shared_ptr<ZVSyncFileNoneMetaData> noneMetaDataWithUniPath(const QString &uniPath);
-
-    bool isNoneMetaData() const override { return true; }
 };
 using ZVSyncFileNoneMetaDataPtr = std::shared_ptr<ZVSyncFileNoneMetaData>;

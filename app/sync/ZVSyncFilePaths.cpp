@@ -129,7 +129,7 @@ QString ZVSyncFile::pathByDeletingMockFirstPathComponentWithPathOfMockPrefix(con
 
 QString ZVSyncFile::pathByDeletingMockFirstPathComponent() const
 {
-    return pathByDeletingMockFirstPathComponentWithPathOfMockPrefix(m_uniPath);
+    return pathByDeletingMockFirstPathComponentWithPathOfMockPrefix(uniPath());
 }
 
 QString ZVSyncFile::pathByDeletingFirstPathComponentWithClientPath(ZVDeviceClient *client, const QString &path)
@@ -143,7 +143,7 @@ QString ZVSyncFile::pathByDeletingFirstPathComponentWithClientPath(ZVDeviceClien
 
 QString ZVSyncFile::pathByDeletingFirstPathComponentWithClient(ZVDeviceClient *client) const
 {
-    return pathByDeletingFirstPathComponentWithClientPath(client, m_uniPath);
+    return pathByDeletingFirstPathComponentWithClientPath(client, uniPath());
 }
 
 QString ZVSyncFile::pathByAwesomeDeletingFirstPathComponentWithClientPath(ZVDeviceClient *client, const QString &path)
@@ -159,7 +159,7 @@ QString ZVSyncFile::pathByAwesomeDeletingFirstPathComponentWithClientPath(ZVDevi
 
 QString ZVSyncFile::pathByAwesomeDeletingFirstPathComponentWithClient(ZVDeviceClient *client) const
 {
-    return pathByAwesomeDeletingFirstPathComponentWithClientPath(client, m_uniPath);
+    return pathByAwesomeDeletingFirstPathComponentWithClientPath(client, uniPath());
 }
 
 QString ZVSyncFile::mockFirstPathComponentWithClientPath(ZVDeviceClient *client, const QString &path)
@@ -181,26 +181,27 @@ QString ZVSyncFile::pathByAwesomeReplaceFirstPathComponentWithClientPath(ZVDevic
 
 bool ZVSyncFile::isInMockSDCard() const
 {
-    return m_uniPath.startsWith(ZVSyncDevice::mockSDCardDirPath());
+    return uniPath().startsWith(ZVSyncDevice::mockSDCardDirPath());
 }
 
 bool ZVSyncFile::isInSDCardWithClient(ZVDeviceClient *client) const
 {
     const QString root = sdcardRootOf(client);
-    return !root.isEmpty() && m_uniPath.startsWith(root);
+    return !root.isEmpty() && uniPath().startsWith(root);
 }
 
 bool ZVSyncFile::updateRemoteAbsPathWithClient(ZVDeviceClient *client)
 {
+    const QString uniPath = this->uniPath();
     QString root;
-    if (m_uniPath.startsWith(ZVSyncDevice::mockRootDirPath()))
+    if (uniPath.startsWith(ZVSyncDevice::mockRootDirPath()))
         root = internalRootOf(client);
-    else if (m_uniPath.startsWith(ZVSyncDevice::mockSDCardDirPath()))
+    else if (uniPath.startsWith(ZVSyncDevice::mockSDCardDirPath()))
         root = sdcardRootOf(client);
     const std::optional<QStringList> parts =
-        plainComponents(NSStringZVPath::stringByDeletingFirstPathComponent(m_uniPath));
+        plainComponents(NSStringZVPath::stringByDeletingFirstPathComponent(uniPath));
     if (root.isEmpty() || !parts)
         return false;
-    m_remoteAbsPath = NSStringZVPath::stringByAppendingPathComponent(root, parts->join(QLatin1Char('/')));
+    setRemoteAbsPath(NSStringZVPath::stringByAppendingPathComponent(root, parts->join(QLatin1Char('/'))));
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/Dispatch.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
+#include "sync/ZVSyncFileMetaDataRow.h"
 #include "sync/ZVSyncFileMoveResult.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncGarbageDevice.h"
@@ -46,6 +47,22 @@ void failOnMain(const ZVSyncDevice::FailureBlock &failure, const platform::Error
 
 // Stored rows by normalised uniPath, in table order.
 using RowsByKey = QMap<QString, QList<ZVSyncFileMetaDataPtr>>;
+
+// The records of the stored rows matching the condition (all without one);
+// none when they cannot be read.
+std::optional<QList<ZVSyncFileMetaDataPtr>> storedRecords(ZVDBModelConvertor &db, const ZVDBCondition &where = {})
+{
+    const auto rows = db.selectModels<ZVSyncFileMetaDataRow>(where, QString(), -1);
+    if (!rows)
+        return std::nullopt;
+    QList<ZVSyncFileMetaDataPtr> records;
+    records.reserve(rows->size());
+    for (const ZVSyncFileMetaDataRowPtr &row : *rows) {
+        if (row)
+            records.append(row->record());
+    }
+    return records;
+}
 
 QString rootPathOf(const ZVDirectoryFilePtr &root)
 {
@@ -125,7 +142,7 @@ std::shared_ptr<ZVDBModelConvertor> ZVSyncLocalDevice::getConvertor()
         return nullptr;
     }
     std::unique_ptr<ZVDBModelConvertor> opened = ZVDBModelConvertor::initWithDB(starDBPathWithFileType(StoreFileType));
-    if (!opened || !opened->zvdb_createTableWithModelClass(&ZVSyncFileMetaData::staticMetaObject)) {
+    if (!opened || !opened->zvdb_createTableWithModelClass(&ZVSyncFileMetaDataRow::staticMetaObject)) {
         logSync(QStringLiteral("the metadata store of %1 cannot be opened").arg(description()));
         return nullptr;
     }
@@ -175,7 +192,7 @@ std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileType
     const std::shared_ptr<ZVDBModelConvertor> db = getConvertor();
     if (!db)
         return std::nullopt;
-    const auto rows = db->selectModels<ZVSyncFileMetaData>(where, QString(), -1);
+    const auto rows = storedRecords(*db, where);
     if (!rows)
         return std::nullopt;
     MetaDataMap result;
@@ -239,7 +256,7 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
     const std::shared_ptr<ZVDBModelConvertor> db = getConvertor();
     if (!db)
         return deviceError(ErrorStoreUnavailable, QStringLiteral("The metadata store cannot be opened."));
-    const auto stored = db->selectModels<ZVSyncFileMetaData>();
+    const auto stored = storedRecords(*db);
     if (!stored)
         return deviceError(ErrorStoreUnavailable, QStringLiteral("The metadata store cannot be read."));
     RowsByKey rowsByKey;
@@ -281,10 +298,10 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
             QList<ZVSyncFileMetaDataPtr> kept;
             for (const ZVSyncFileMetaDataPtr &candidate : rows) {
                 const bool removed = candidate->local_uuid().isEmpty()
-                                         ? db->zvdb_deleteFromTableWhere(&ZVSyncFileMetaData::staticMetaObject,
+                                         ? db->zvdb_deleteFromTableWhere(&ZVSyncFileMetaDataRow::staticMetaObject,
                                                                          {QStringLiteral("autoincrement_id = ?"),
                                                                           {candidate->autoincrement_id()}})
-                                         : db->zvdb_deleteModel(candidate.get());
+                                         : db->zvdb_deleteModel(ZVSyncFileMetaDataRow::rowWithRecord(*candidate).get());
                 logSync(QStringLiteral("delete %1 %2")
                             .arg(removed ? QStringLiteral("YES") : QStringLiteral("NO"), given->uniPath()));
                 if (!removed) {
@@ -311,7 +328,7 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
         if (row) {
             record->setLocal_uuid(row->local_uuid());
             record->setAutoincrement_id(row->autoincrement_id());
-            const bool updated = db->zvdb_updateModel(record.get());
+            const bool updated = db->zvdb_updateModel(ZVSyncFileMetaDataRow::rowWithRecord(*record).get());
             logSync(QStringLiteral("update %1 %2")
                         .arg(updated ? QStringLiteral("YES") : QStringLiteral("NO"), given->uniPath()));
             if (updated)
@@ -320,7 +337,10 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
                 fail(given->uniPath(), QStringLiteral("update"));
         } else {
             record->setLocal_uuid(QString());
-            const bool inserted = db->zvdb_insertModel(record.get());
+            const ZVSyncFileMetaDataRowPtr inserting = ZVSyncFileMetaDataRow::rowWithRecord(*record);
+            const bool inserted = db->zvdb_insertModel(inserting.get());
+            record->setLocal_uuid(inserting->local_uuid());
+            record->setAutoincrement_id(inserting->autoincrement_id());
             logSync(QStringLiteral("insert %1 %2")
                         .arg(inserted ? QStringLiteral("YES") : QStringLiteral("NO"), given->uniPath()));
             if (inserted)

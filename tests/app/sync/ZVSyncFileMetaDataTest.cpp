@@ -2,6 +2,7 @@
 // rotation step, equality, copies, and its stored form in a real SQLite file.
 
 #include "sync/ZVSyncFileMetaData.h"
+#include "sync/ZVSyncFileMetaDataRow.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
@@ -208,7 +209,7 @@ TEST(SyncMetaDataRecord, ADeepCopyKeepsTheSyncedFieldsAndIsAlwaysAPlainRecord)
     const ZVSyncFileMetaDataPtr copy = marker->deepCopy();
     ASSERT_NE(copy, nullptr);
     EXPECT_FALSE(copy->isNoneMetaData());
-    EXPECT_STREQ(copy->metaObject()->className(), "ZVSyncFileMetaData");
+    EXPECT_TRUE(copy->description().startsWith(QStringLiteral("{class=ZVSyncFileMetaData,")));
     EXPECT_EQ(copy->uniPath(), marker->uniPath());
     EXPECT_EQ(copy->starred(), 1);
     EXPECT_EQ(copy->rotation(), 180u);
@@ -231,7 +232,7 @@ TEST(SyncMetaDataRecord, StoresEveryFieldButTheThreeRelatedFileFieldsInATableNam
     {
         const std::unique_ptr<ZVDBModelConvertor> db = ZVDBModelConvertor::initWithDB(path);
         ASSERT_NE(db, nullptr);
-        ASSERT_TRUE(db->zvdb_createTableWithModelClass(&ZVSyncFileMetaData::staticMetaObject));
+        ASSERT_TRUE(db->zvdb_createTableWithModelClass(&ZVSyncFileMetaDataRow::staticMetaObject));
         auto meta = record(QStringLiteral("/ROOT__DIR/DCIM/it's.jpg"), -1, 9999, 1700000000.25);
         meta->setRelatedFileDelTime(1700000100);
         meta->setWidth(4000);
@@ -240,15 +241,19 @@ TEST(SyncMetaDataRecord, StoresEveryFieldButTheThreeRelatedFileFieldsInATableNam
         meta->setRelatedFileChecksum(QStringLiteral("NOT STORED"));
         meta->setRelatedFileSize(5);
         meta->setRelatedFileCreateTime(6);
-        ASSERT_TRUE(db->zvdb_insertModel(meta.get()));
-        EXPECT_FALSE(meta->local_uuid().isEmpty());
+        const ZVSyncFileMetaDataRowPtr inserted = ZVSyncFileMetaDataRow::rowWithRecord(*meta);
+        ASSERT_TRUE(db->zvdb_insertModel(inserted.get()));
+        EXPECT_FALSE(inserted->local_uuid().isEmpty());
 
         const std::optional<ZVDBModelConvertor::ModelList> rows = db->zvdb_selectFromTableWhereOrderbyPageIndex(
-            &ZVSyncFileMetaData::staticMetaObject, {QStringLiteral("uniPath = ?"), {meta->uniPath()}}, {}, -1);
+            &ZVSyncFileMetaDataRow::staticMetaObject, {QStringLiteral("uniPath = ?"), {meta->uniPath()}}, {}, -1);
         ASSERT_TRUE(rows.has_value());
         ASSERT_EQ(rows->size(), 1);
-        const auto stored = std::dynamic_pointer_cast<ZVSyncFileMetaData>(rows->first());
-        ASSERT_NE(stored, nullptr);
+        const auto row = std::dynamic_pointer_cast<ZVSyncFileMetaDataRow>(rows->first());
+        ASSERT_NE(row, nullptr);
+        const ZVSyncFileMetaDataPtr stored = row->record();
+        EXPECT_EQ(stored->local_uuid(), inserted->local_uuid());
+        EXPECT_EQ(stored->autoincrement_id(), inserted->autoincrement_id());
         EXPECT_TRUE(stored->isEqual(meta.get()));
         EXPECT_DOUBLE_EQ(stored->updateTime(), 1700000000.25);
         EXPECT_EQ(stored->rotation(), ZVSyncFileMetaData::RotationUnset);

@@ -7,6 +7,7 @@
 #include "SyncDeviceTestSupport.h"
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
 #include "support/FullDisk.h"
+#include "sync/ZVSyncFileMetaDataRow.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncMacDevice.h"
@@ -27,7 +28,7 @@ std::unique_ptr<ZVSyncMacDevice> reopenedLibrary()
 
 qint64 rowCount(ZVSyncLocalDevice *device)
 {
-    return device->getConvertor()->rowCountOfTableWithCondition(&ZVSyncFileMetaData::staticMetaObject);
+    return device->getConvertor()->rowCountOfTableWithCondition(&ZVSyncFileMetaDataRow::staticMetaObject);
 }
 
 TEST(ZVSyncMetaDataStoreTest, ARecordIsFoundAgainUnderItsNormalisedKeyAfterTheStoreIsReopened)

@@ -1,0 +1,53 @@
+#pragma once
+// The texts of one sync record packed into a single heap block: a sync of
+// 100,000 photos on each side holds several hundred thousand records at once,
+// and five separate UTF-16 strings per record (each with its own header and
+// allocation) were most of the memory a plan needed.
+//
+// Each slot keeps its text exactly, letter case and null-ness included:
+// - text whose characters all fit in Latin-1 is kept one byte per character,
+//   any other text as UTF-16;
+// - 32 hexadecimal digits of one letter case (an identity hash) are kept as
+//   their 16 bytes;
+// - a slot given to `setTexts` as sharing may keep only the part before the
+//   tail it has in common with slot 0 (a Mac or phone path ends like the
+//   uniPath it belongs to), so the same text is not held twice.
+// A record with all slots null holds no block. Values are copied deeply; a
+// value is used by one thread at a time.
+
+#include <QString>
+#include <memory>
+
+class ZVSyncFileTexts
+{
+public:
+    static constexpr int MaxSlots = 8;
+
+    ZVSyncFileTexts() = default;
+    ZVSyncFileTexts(const ZVSyncFileTexts &other);
+    ZVSyncFileTexts &operator=(const ZVSyncFileTexts &other);
+    ZVSyncFileTexts(ZVSyncFileTexts &&other) noexcept = default;
+    ZVSyncFileTexts &operator=(ZVSyncFileTexts &&other) noexcept = default;
+    ~ZVSyncFileTexts() = default;
+
+    // The text of the slot; a null QString for a slot never set or set null,
+    // or one beyond the slots held.
+    QString text(int slot) const;
+    bool isEmpty(int slot) const;
+    // The same text (a null and an empty text count as the same, as QString's
+    // comparison has it), told without building either text where it can.
+    bool sameText(int slot, const ZVSyncFileTexts &other) const;
+
+    // Replaces every slot: count texts, and a bit mask of the slots (other
+    // than slot 0) that may share their tail with slot 0.
+    void setTexts(const QString *texts, int count, unsigned sharingSlots);
+    // Replaces one slot, keeping the others (the block is made anew); slots
+    // up to it that were never set become null.
+    void setText(int slot, const QString &text, int count, unsigned sharingSlots);
+
+private:
+    struct Slot;
+    bool slotAt(int index, Slot *slot) const;
+
+    std::unique_ptr<quint8[]> m_block;
+};

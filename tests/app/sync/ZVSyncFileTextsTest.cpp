@@ -1,0 +1,137 @@
+// The texts of a sync file are kept packed (one byte per character where
+// they allow it, identity hashes as bytes, a path's tail shared with the
+// uniPath): whatever is set comes back exactly, null and letter case
+// included, whatever else of the file changes, and sameness of checksums
+// follows the texts.
+
+#include "sync/ZVSyncFile.h"
+
+#include "support/CaseName.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString UniPath = QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_20200101_000001.jpg");
+
+struct TextCase
+{
+    const char *name;
+    QString text;
+};
+
+void PrintTo(const TextCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class SyncFileTexts : public ::testing::TestWithParam<TextCase>
+{
+};
+
+// Every text setter of a file, with its getter.
+struct Field
+{
+    const char *name;
+    void (ZVSyncFile::*set)(const QString &);
+    QString (ZVSyncFile::*get)() const;
+};
+
+const Field Fields[] = {
+    {"uniPath", &ZVSyncFile::setUniPath, &ZVSyncFile::uniPath},
+    {"localAbsPath", &ZVSyncFile::setLocalAbsPath, &ZVSyncFile::localAbsPath},
+    {"remoteAbsPath", &ZVSyncFile::setRemoteAbsPath, &ZVSyncFile::remoteAbsPath},
+    {"checksum", &ZVSyncFile::setChecksum, &ZVSyncFile::checksum},
+    {"prefixMD5", &ZVSyncFile::setPrefixMD5, &ZVSyncFile::prefixMD5},
+    {"local_uuid", &ZVSyncFile::setLocal_uuid, &ZVSyncFile::local_uuid},
+};
+
+void expectExactly(const QString &got, const QString &want, const char *field)
+{
+    EXPECT_EQ(got, want) << field;
+    EXPECT_EQ(got.isNull(), want.isNull()) << field;
+}
+
+TEST_P(SyncFileTexts, EveryTextFieldGivesBackExactlyWhatWasSetWhileTheOthersChange)
+{
+    const QString text = GetParam().text;
+    for (const Field &field : Fields) {
+        ZVSyncFile file;
+        file.setUniPath(UniPath);
+        file.setLocalAbsPath(QStringLiteral("/lib/Photo/ROOT__DIR/DCIM___Camera/IMG_20200101_000001.jpg"));
+        file.setRemoteAbsPath(QStringLiteral("/storage/emulated/0/DCIM/Camera/IMG_20200101_000001.jpg"));
+        file.setChecksum(QStringLiteral("0CC175B9C0F1B6A831C399E269772661"));
+        (file.*field.set)(text);
+        expectExactly((file.*field.get)(), text, field.name);
+        // Changing the uniPath (which the paths may share their tail with)
+        // and the other texts leaves this one as it was.
+        for (const Field &other : Fields) {
+            if (&other != &field)
+                (file.*other.set)(QStringLiteral("/ROOT__DIR/Pictures/other name é ✓.png"));
+        }
+        expectExactly((file.*field.get)(), text, field.name);
+        // Copies and archives keep it as well.
+        if (field.set != &ZVSyncFile::setLocal_uuid) {
+            expectExactly((file.deepCopy().get()->*field.get)(), text, field.name);
+            expectExactly((ZVSyncFile::initWithCoder(file.encodeWithCoder()).get()->*field.get)(), text, field.name);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SyncFileTexts,
+    ::testing::Values(TextCase{"null", QString()}, TextCase{"empty", QStringLiteral("")},
+                      TextCase{"latin1 path", QStringLiteral("/ROOT__DIR/DCIM/Camera/Été.jpg")},
+                      TextCase{"wide path", QStringLiteral("/SDCARD__DIR/Pictures/東京 🗼.jpg")},
+                      TextCase{"lone surrogate", QString(QChar(0xd800)) + QStringLiteral("x")},
+                      TextCase{"upper hash", QStringLiteral("0CC175B9C0F1B6A831C399E269772661")},
+                      TextCase{"lower hash", QStringLiteral("0cc175b9c0f1b6a831c399e269772661")},
+                      TextCase{"mixed case hash", QStringLiteral("0Cc175B9C0F1B6A831C399E269772661")},
+                      TextCase{"digits only hash", QStringLiteral("01234567890123456789012345678901")},
+                      TextCase{"hash one short", QStringLiteral("0CC175B9C0F1B6A831C399E26977266")},
+                      TextCase{"not hex", QStringLiteral("0CC175B9C0F1B6A831C399E26977266G")},
+                      TextCase{"the uniPath itself", UniPath},
+                      TextCase{"ends like the uniPath", QStringLiteral("/x") + UniPath},
+                      TextCase{"wide head, same tail",
+                               QStringLiteral("/库/Photo/DCIM___Camera/IMG_20200101_000001.jpg")},
+                      TextCase{"a tail of the uniPath", UniPath.right(12)}),
+    testsupport::CaseName());
+
+TEST(SyncFileTextsSameness, ChecksumsAreTheSameOnlyForTheSameNonEmptyText)
+{
+    struct Case
+    {
+        const char *name;
+        QString a;
+        QString b;
+        bool same;
+    } const cases[] = {
+        {"equal upper hashes", QStringLiteral("0CC175B9C0F1B6A831C399E269772661"),
+         QStringLiteral("0CC175B9C0F1B6A831C399E269772661"), true},
+        {"one hash in two letter cases", QStringLiteral("0CC175B9C0F1B6A831C399E269772661"),
+         QStringLiteral("0cc175b9c0f1b6a831c399e269772661"), false},
+        {"hashes one digit apart", QStringLiteral("0CC175B9C0F1B6A831C399E269772661"),
+         QStringLiteral("0CC175B9C0F1B6A831C399E269772662"), false},
+        {"equal short texts", QStringLiteral("abc"), QStringLiteral("abc"), true},
+        {"equal wide texts", QStringLiteral("é✓"), QStringLiteral("é✓"), true},
+        {"a text and its prefix", QStringLiteral("abcd"), QStringLiteral("abc"), false},
+        {"empty and empty", QStringLiteral(""), QStringLiteral(""), false},
+        {"null and null", QString(), QString(), false},
+        {"a text and empty", QStringLiteral("abc"), QStringLiteral(""), false},
+    };
+    for (const Case &c : cases) {
+        auto a = std::make_shared<ZVSyncFile>();
+        auto b = std::make_shared<ZVSyncFile>();
+        // Different uniPaths, so nothing the two share could stand in for
+        // the checksum.
+        a->setUniPath(QStringLiteral("/ROOT__DIR/a/") + c.a);
+        b->setUniPath(QStringLiteral("/ROOT__DIR/b/") + c.b);
+        a->setChecksum(c.a);
+        b->setChecksum(c.b);
+        EXPECT_EQ(ZVSyncFile::isSameWithEitherOther(a, b), c.same) << c.name;
+        EXPECT_EQ(ZVSyncFile::isSameWithEitherOther(b, a), c.same) << c.name;
+        EXPECT_EQ(a->isEqual(b.get()), c.same) << c.name;
+    }
+}
+
+} // namespace
