@@ -5,9 +5,10 @@
 // status work calls.
 
 #include "photos/browser/ZVPhotoViewController.h"
+#include "platform/Geometry.h"
 
-#include "photos/preview/ZVPhotoPreviewController.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
+#include "photos/preview/ZVPhotoPreviewController.h"
 #include "photos/syncsettings/ZVPhotoStatusView.h"
 
 #include "UsageStatistics/FRLog.h"
@@ -77,7 +78,9 @@ void ZVPhotoViewController::showInfoForItem(const ZVViewModelPtr &item)
     addInfoGeneral(item);
     if (popover() && m_gridView) {
         const QPointF center = m_gridView->mapToGlobal(m_gridView->rect().center());
-        popover()->displayPopoverInWindowAtPoint(view()->window(), view()->window()->mapFromGlobal(center));
+        QWidget *window = view()->window();
+        popover()->displayPopoverInWindowAtPoint(
+            window, platform::Geometry::flipped(QPointF(window->mapFromGlobal(center)), window->height()));
     }
 }
 

@@ -31,6 +31,7 @@
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVVisualFile.h"
 
+#include "platform/Geometry.h"
 #include "platform/Localization.h"
 
 #include <QAction>
@@ -292,8 +293,9 @@ void ZVPhotoPreviewController::showAlbumsPopoverWithAlbumsNumber(qsizetype count
     list->resize(202, int(std::min<qsizetype>((count + 1) * 30 + 6, 620)));
     m_photoDstAlbumsVC->setView(list);
     m_photoDstAlbumsVC->addTableView();
-    const QPoint corner = button->mapTo(button->window(), QPoint(button->width(), 0));
-    const QPointF anchor(corner.x(), corner.y() + button->height() + 4);
+    // Popover anchors are in the window's bottom-left coordinates.
+    const QPoint corner = button->mapTo(button->window(), QPoint(button->width(), button->height() + 4));
+    const QPointF anchor = platform::Geometry::flipped(QPointF(corner), button->window()->height());
     m_photoDstAlbumsVC->attachPopoverInWindowAtPointPositionDisplay(button->window(), anchor,
                                                                     ZVArrowPopoverPositionBelowLeftward, true);
 }

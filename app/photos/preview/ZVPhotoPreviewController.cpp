@@ -27,6 +27,7 @@
 #include "zorviacore/ZVVisualFile.h"
 
 #include "platform/Dispatch.h"
+#include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
 
 #include <QApplication>
@@ -588,11 +589,14 @@ void ZVPhotoPreviewController::getInfoMenuAction(ZVPhotoPreviewBaseView *view)
 QPointF ZVPhotoPreviewController::infoButtonPoint() const
 {
     ZVButton *button = infoButton();
-    if (!button || !button->window())
+    QWidget *window = m_view ? m_view->window() : nullptr;
+    if (!button || !window)
         return {};
-    // Below the button's right end, 4 points under it.
-    const QPoint corner = button->mapTo(button->window(), QPoint(button->width(), 0));
-    return QPointF(corner.x(), corner.y() + button->height() + 4);
+    // Below the button's right end, 4 points under it, in the bottom-left
+    // coordinates of the window the panel is attached to (the bar may sit
+    // in another window than the picture).
+    const QPoint below = button->mapToGlobal(QPoint(button->width(), button->height() + 4));
+    return platform::Geometry::flipped(QPointF(window->mapFromGlobal(below)), window->height());
 }
 
 void ZVPhotoPreviewController::updateInfoContent()
@@ -637,7 +641,9 @@ void ZVPhotoPreviewController::getInfoMenuAction(QObject *sender)
     if (m_infoContentView->infoPopover())
         m_infoContentView->infoPopover()->closePopover();
     m_isShowingInfoContentView = true;
-    const QPointF anchor = m_view->mapTo(m_view->window(), QPoint(m_view->width() - 16, m_view->height() / 2));
+    const QPointF anchor = platform::Geometry::flipped(
+        QPointF(m_view->mapTo(m_view->window(), QPoint(m_view->width() - 16, m_view->height() / 2))),
+        m_view->window()->height());
     ZVLogger::debug(QStringLiteral("self.view.window.firstResponder=%1")
                         .arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString()));
     attachInfoPopoverAt(anchor, ZVArrowPopoverPositionRightCentred);

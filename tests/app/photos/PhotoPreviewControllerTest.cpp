@@ -250,6 +250,12 @@ TEST_F(PhotoPreviewControllerTest, TheInformationButtonOpensThePanelOnceAndClosi
     ZVArrowPopover *popover = preview->infoContentView()->infoPopover();
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(preview->infoContentView()->imageURL().toLocalFile(), dir.filePath(QStringLiteral("a.jpg")));
+    // It hangs from the button, not from the bottom of the window.
+    ASSERT_NE(popover->popoverWindow(), nullptr);
+    const QRect panel = popover->popoverWindow()->geometry();
+    const QRect button(preview->infoButton()->mapToGlobal(QPoint(0, 0)), preview->infoButton()->size());
+    EXPECT_GE(panel.top(), button.bottom());
+    EXPECT_LE(panel.top(), button.bottom() + 60) << panel.top() << " " << button.bottom();
     // A second click while it is open changes nothing.
     QTest::mouseClick(preview->infoButton(), Qt::LeftButton);
     EXPECT_EQ(preview->infoContentView()->infoPopover(), popover);
