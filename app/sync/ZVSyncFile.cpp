@@ -52,12 +52,6 @@ QString mockRootOf(const QString &uniPath)
 
 } // namespace
 
-const ZVSyncFile::Extras &ZVSyncFile::extra() const
-{
-    static const Extras none;
-    return m_extras ? *m_extras : none;
-}
-
 QVariantMap ZVSyncFile::encodeWithCoder() const
 {
     QVariantMap archive;

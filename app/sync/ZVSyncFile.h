@@ -29,6 +29,7 @@
 
 #include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncFileTexts.h"
+#include "sync/ZVSyncLazyExtras.h"
 
 #include "platform/Callback.h"
 
@@ -243,15 +244,11 @@ private:
         bool isPanorama = false;
         bool isSelfTaken = false;
     };
-    const Extras &extra() const;
+    const Extras &extra() const { return m_extras.get(); }
     template <typename T>
     void setExtra(T Extras::*field, const T &value)
     {
-        if (!m_extras && value == T())
-            return;
-        if (!m_extras)
-            m_extras = std::make_unique<Extras>();
-        (*m_extras).*field = value;
+        m_extras.set(field, value);
     }
 
     ZVSyncFileTexts m_texts;
@@ -261,5 +258,5 @@ private:
     qint64 m_type = TypeNone;
     qint64 m_changedType = ChangedNone;
     ZVSyncFileMetaDataPtr m_metaData;
-    std::unique_ptr<Extras> m_extras;
+    ZVSyncLazyExtras<Extras> m_extras;
 };

@@ -54,7 +54,7 @@ ZVSyncFileMetaData::ZVSyncFileMetaData() : m_updateTime(nowSeconds()) {}
 
 ZVSyncFileMetaData::ZVSyncFileMetaData(const ZVSyncFileMetaData &other)
     : m_texts(other.m_texts), m_starred(other.m_starred), m_rotation(other.m_rotation),
-      m_updateTime(other.m_updateTime), m_extras(other.m_extras ? std::make_unique<Extras>(*other.m_extras) : nullptr)
+      m_updateTime(other.m_updateTime), m_extras(other.m_extras)
 {}
 
 ZVSyncFileMetaData &ZVSyncFileMetaData::operator=(const ZVSyncFileMetaData &other)
@@ -65,17 +65,11 @@ ZVSyncFileMetaData &ZVSyncFileMetaData::operator=(const ZVSyncFileMetaData &othe
     m_starred = other.m_starred;
     m_rotation = other.m_rotation;
     m_updateTime = other.m_updateTime;
-    m_extras = other.m_extras ? std::make_unique<Extras>(*other.m_extras) : nullptr;
+    m_extras = other.m_extras;
     return *this;
 }
 
 ZVSyncFileMetaData::~ZVSyncFileMetaData() = default;
-
-const ZVSyncFileMetaData::Extras &ZVSyncFileMetaData::extra() const
-{
-    static const Extras none;
-    return m_extras ? *m_extras : none;
-}
 
 bool ZVSyncFileMetaData::isEqual(const ZVSyncFileMetaData *other) const
 {

@@ -17,6 +17,7 @@
 // when one is set. The store maps it through ZVSyncFileMetaDataRow.
 
 #include "sync/ZVSyncFileTexts.h"
+#include "sync/ZVSyncLazyExtras.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -138,21 +139,16 @@ private:
         // marker's extras.
         bool isNone = false;
     };
-    const Extras &extra() const;
+    const Extras &extra() const { return m_extras.get(); }
     template <typename T>
-    void setExtra(T Extras::*field, T value)
+    void setExtra(T Extras::*field, const T &value)
     {
-        // Zero is what a record without extras answers: nothing to make.
-        if (!m_extras && value == T())
-            return;
-        if (!m_extras)
-            m_extras = std::make_unique<Extras>();
-        (*m_extras).*field = value;
+        m_extras.set(field, value);
     }
 
     ZVSyncFileTexts m_texts;
     qint64 m_starred = StarredUnset;
     quint64 m_rotation = RotationUnset;
     double m_updateTime = 0;
-    std::unique_ptr<Extras> m_extras;
+    ZVSyncLazyExtras<Extras> m_extras;
 };
