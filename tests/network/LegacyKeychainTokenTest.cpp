@@ -1,12 +1,20 @@
 // The tokens that earlier versions left in the keychain (the test session's
 // unlocked Secret Service): read, saved, and both deleted; a delete with no
-// items reports the keychain's not-found status.
+// items reports the keychain's not-found status. The items live under the
+// product's fixed service and account names in the one Secret Service of the
+// test run, so the tests of this file take turns through a lock file named
+// after the session bus.
 #include "Utils/ZVKeychainUtil.h"
 #include "network/ZVNetworkUtil.h"
 #include "network/ZorviaNetwork.h"
 #include "platform/SecretStore.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QLockFile>
+
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -15,6 +23,10 @@ class LegacyKeychainTokenTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        const size_t bus = qHash(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
+        m_turn = std::make_unique<QLockFile>(QStringLiteral("/tmp/tandemo-secret-service-%1.lock").arg(bus));
+        m_turn->setStaleLockTime(0);
+        ASSERT_TRUE(m_turn->lock());
         ASSERT_NE(platform::SecretStore::read(kTokenService, kAccessTokenAccount).status,
                   platform::SecretStore::NotAvailable)
             << "no Secret Service: run the tests through scripts/test.sh";
@@ -24,6 +36,8 @@ protected:
         platform::SecretStore::remove(kTokenService, kAccessTokenAccount);
         platform::SecretStore::remove(kTokenService, kRefreshTokenAccount);
     }
+
+    std::unique_ptr<QLockFile> m_turn;
 };
 
 TEST_F(LegacyKeychainTokenTest, SavedTokensReadBackAndDeleteRemovesBoth)
