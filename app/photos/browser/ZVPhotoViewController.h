@@ -319,6 +319,18 @@ private:
 public:
     // ---- end of grid data source, delegate and keyboard ----
 
+    // ---- Models after file changes and transfers (owned by the transfers work) ----
+public:
+    // ---- end of models after file changes and transfers ----
+
+    // ---- Sync binding, sync notifications and album actions (owned by the sync and albums work) ----
+public:
+    // ---- end of sync binding, sync notifications and album actions ----
+
+    // ---- Menus, drag and drop, Quick Look, preview delegate and moves (owned by the interaction work) ----
+public:
+    // ---- end of menus, drag and drop, Quick Look, preview delegate and moves ----
+
 Q_SIGNALS:
     // A provider answer was applied to the models (tests and the status wait on it).
     void libraryLoaded();
