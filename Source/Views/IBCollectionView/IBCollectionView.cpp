@@ -51,13 +51,19 @@ IBCollectionView::IBCollectionView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The scroller floats over the content, so the content keeps the full width.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    viewport()->setAutoFillBackground(false);
+    // The viewport paints its own background (the window's colour, which
+    // showed through it before), so a scroll step can move the pixels already
+    // on screen and paint only the strip that comes into view.
+    viewport()->setBackgroundRole(QPalette::Window);
+    viewport()->setAutoFillBackground(true);
     m_contentView = new IBCollectionContentView(viewport());
     m_contentView->setGeometry(viewport()->rect());
     m_contentView->show();
     // Its hidden holder of pooled views comes between the content and the scroller.
     m_reuse = std::make_unique<IBCollectionViewReuse>(*this);
-    m_overlayScroller = new QScrollBar(Qt::Vertical, this);
+    // The scroller lies on the viewport rather than over it: a view over the
+    // viewport would make every scroll step repaint all of it.
+    m_overlayScroller = new QScrollBar(Qt::Vertical, viewport());
     m_overlayScroller->hide();
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, m_overlayScroller, [this](int min, int max) {
         m_overlayScroller->setRange(min, max);
@@ -199,7 +205,7 @@ void IBCollectionView::applyContentFrame()
 void IBCollectionView::layoutOverlayScroller()
 {
     const int extent = m_overlayScroller->sizeHint().width();
-    const QRect area = viewport()->geometry();
+    const QRect area = viewport()->rect();
     m_overlayScroller->setGeometry(area.right() + 1 - extent, area.top(), extent, area.height());
     m_overlayScroller->raise();
 }
@@ -263,7 +269,21 @@ QRectF IBCollectionView::visibleDocumentRect() const
 
 void IBCollectionView::scrollContentsBy(int, int)
 {
-    m_contentView->move(0, -verticalScrollBar()->value());
+    const int dy = -verticalScrollBar()->value() - m_contentView->y();
+    if (dy != 0 && viewport()->isVisible()) {
+        // Scrolling the viewport moves its children without laying them out
+        // again and moves the pixels already painted (where nothing lies over
+        // the viewport); only the strip that comes into view is painted.
+        // Views a page put on the viewport itself stay where they were.
+        viewport()->scroll(0, dy);
+        for (QObject *child : viewport()->children()) {
+            auto *widget = qobject_cast<QWidget *>(child);
+            if (widget && widget != m_contentView && !widget->isWindow())
+                widget->move(widget->x(), widget->y() - dy);
+        }
+    }
+    if (m_contentView->y() != -verticalScrollBar()->value())
+        m_contentView->move(0, -verticalScrollBar()->value());
     onSynchronizedViewContentBoundsDidChange();
 }
 

@@ -405,7 +405,8 @@ void ZVPhotoAlbumItemView::drawRect(QPainter &painter)
 void ZVPhotoAlbumItemView::drawImage(QPainter &painter)
 {
     if (!m_error && !m_image.isNull()) {
-        painter.drawImage(imageRect(), m_image);
+        m_cover.draw(painter, imageRect(), {m_image.cacheKey(), {}, 0},
+                     [this](QPainter &cover, const QRectF &rect) { cover.drawImage(rect, m_image); });
     } else {
         const QImage frame = NSImageFinderImage::imageNamed(QStringLiteral("albumFrame1"));
         const qreal width = this->width();

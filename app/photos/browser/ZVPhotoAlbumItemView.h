@@ -19,10 +19,13 @@
 // Subclasses (the music album tile) replace drawImage, imageFrameRect and
 // imageRect; every other rectangle and the hit tests derive from these.
 // Geometry is in the view's own coordinates, origin top left. Main thread only.
+// The cover scaled to the tile is kept at the screen's pixel ratio and made
+// again only when the cover, the tile's size or the ratio change.
 
 #include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "content/ZVViewModel.h"
 #include "photos/browser/ZVFileNameEditor.h"
+#include "photos/browser/ZVTilePixmapCache.h"
 
 #include <QImage>
 #include <QLabel>
@@ -139,4 +142,5 @@ private:
     ZVFileNameView *m_titleLabel = nullptr;
     bool m_selectedAtMouseDown = false;
     QPointer<QTimer> m_titleEditTimer;
+    ZVTilePixmapCache m_cover;
 };

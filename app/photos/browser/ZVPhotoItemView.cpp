@@ -39,6 +39,7 @@ ZVPhotoItemView::ZVPhotoItemView(QWidget *parent) : IBCollectionItemView(parent)
     star->setScaledContents(true);
     star->setAttribute(Qt::WA_TransparentForMouseEvents);
     star->setPixmap(QPixmap::fromImage(NSImageFinderImage::imageNamed(kFilledStarImage)));
+    m_starShowsFilled = true;
     star->hide();
     m_starImageView = star;
     layoutStarImageView();
@@ -51,6 +52,7 @@ void ZVPhotoItemView::setRepresentedObject(const ZVViewModelPtr &object)
     if (object != m_representedObject) {
         m_image = QImage();
         m_error.reset();
+        m_face.clear();
     }
     m_representedObject = object;
 }
@@ -71,8 +73,11 @@ void ZVPhotoItemView::setIsStar(bool isStar)
     m_isStar = isStar;
     if (!m_starImageView)
         return;
-    const QString name = isStar ? kFilledStarImage : kStrokeStarImage;
-    m_starImageView->setPixmap(QPixmap::fromImage(NSImageFinderImage::imageNamed(name)));
+    if (m_starShowsFilled != isStar) {
+        const QString name = isStar ? kFilledStarImage : kStrokeStarImage;
+        m_starImageView->setPixmap(QPixmap::fromImage(NSImageFinderImage::imageNamed(name)));
+        m_starShowsFilled = isStar;
+    }
     m_starImageView->setHidden(!isStar || !m_isFillStarButtonVisable);
 }
 
@@ -210,6 +215,17 @@ void ZVPhotoItemView::drawImage(QPainter &painter)
         }
         painter.restore();
     }
+    // The thumbnail (or placeholder), its frame line and the caption strip
+    // change only with the thumbnail, the error and the caption: they are
+    // kept as one pixmap and blitted, instead of being scaled, stroked and
+    // laid out again on every paint.
+    const bool placeholder = m_error || m_image.isNull();
+    const ZVTilePixmapCache::Key key{placeholder ? 0 : m_image.cacheKey(), m_imageLabel, placeholder ? 1u : 0u};
+    m_face.draw(painter, image, key, [this](QPainter &face, const QRectF &rect) { drawFace(face, rect); });
+}
+
+void ZVPhotoItemView::drawFace(QPainter &painter, const QRectF &image) const
+{
     QPainterPath frame;
     frame.addRect(image);
     painter.save();
@@ -225,7 +241,7 @@ void ZVPhotoItemView::drawImage(QPainter &painter)
     NSBezierPathVTExtension::strokeInside(painter, frame);
     painter.restore();
     if (!m_imageLabel.isEmpty()) {
-        const QRectF strip = imageLabelBgRect();
+        const QRectF strip(image.x(), image.bottom() - 30, image.width(), 30);
         painter.fillRect(strip, QColor(0, 0, 0, qRound(0.2 * 255)));
         const QFont font = NSFontTypography::zorviaNormalFont();
         const QFontMetricsF metrics(font);

@@ -12,11 +12,17 @@
 // previous photo. A click on the star only asks the page (starChangedAction);
 // the page sets isStar once the change is applied. Geometry is in the view's
 // own coordinates, origin top left. Main thread only.
+//
+// The thumbnail scaled to the tile, its frame and its caption are kept as one
+// pixmap at the screen's pixel ratio and remade when the thumbnail, the
+// error, the caption, the tile's size or the pixel ratio change, so a tile
+// that only moved (the grid scrolled) repaints with a single blit.
 
 #include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "Views/ZVPieProgressBar.h"
 #include "content/QuickLookDownloadItemView.h"
 #include "content/ZVViewModel.h"
+#include "photos/browser/ZVTilePixmapCache.h"
 
 #include <QImage>
 #include <QLabel>
@@ -95,6 +101,8 @@ public:
     virtual void drawImage(QPainter &painter);
     // The video tile replaces this with nothing and draws its own mark.
     virtual void drawPanoramaIcon(QPainter &painter);
+    // The kept drawing of the thumbnail, frame and caption.
+    const ZVTilePixmapCache &faceCache() const { return m_face; }
 
 protected:
     bool event(QEvent *event) override;
@@ -105,6 +113,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    // Thumbnail or placeholder, frame line and caption strip in `image`.
+    void drawFace(QPainter &painter, const QRectF &image) const;
     void layoutStarImageView();
     bool isVideoItemView() const;
     bool inKeyWindow() const;
@@ -122,4 +132,8 @@ private:
     QPointer<ZVPieProgressBar> m_pie;
     QPointer<QLabel> m_starImageView;
     qint64 m_panoramaToolTipTag = 0;
+    ZVTilePixmapCache m_face;
+    // Which star image the mark shows (none set yet): a reused tile does not
+    // convert the same image to a pixmap again.
+    std::optional<bool> m_starShowsFilled;
 };
