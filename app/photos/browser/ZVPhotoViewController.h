@@ -28,6 +28,7 @@
 #include "photos/data/ZVPhotoAlbumsViewModel.h"
 #include "photos/data/ZVPhotoConfig.h"
 #include "photos/data/ZVPhotoDataProvider.h"
+#include "photos/preview/ZVPhotoPreviewControllerDelegate.h"
 #include "zorviacore/ZVDirectoryFile.h"
 
 #include "Views/Buttons/ZVSegButton.h"
@@ -47,6 +48,8 @@
 #include <variant>
 
 class QMenu;
+class QMimeData;
+class QTimer;
 class ZVPhotoEmptyView;
 class ZVPhotoItemView;
 class ZVPhotoPreviewController;
@@ -57,7 +60,8 @@ class ZVProgressHUD;
 class ZVPhotoViewController : public ZVRightViewController,
                               public ZVPhotoDataProviderDelegate,
                               public IBCollectionViewDataSource,
-                              public IBCollectionViewDelegate
+                              public IBCollectionViewDelegate,
+                              public ZVPhotoPreviewControllerDelegate
 {
     Q_OBJECT
 public:
@@ -328,6 +332,159 @@ public:
     // ---- end of sync binding, sync notifications and album actions ----
 
     // ---- Menus, drag and drop, Quick Look, preview delegate and moves (owned by the interaction work) ----
+    //
+    // The context menu is the page base's menu with four items of the page
+    // (copy across, move to album, rename album, restore) added once; each
+    // opening decides what is shown and each validation what is enabled,
+    // everything editing being disabled while a photo sync runs. The grid
+    // takes files and folders dropped from a file manager (imported into the
+    // album under the pointer) and gives the selection away as files written
+    // into the drag's staging folder. The page drives the Quick Look panel
+    // for its photos and is the delegate of its own in-app preview: next,
+    // previous, close, delete, export, rotate, star, sync and move all go
+    // through the page, which keeps its grid, models and library in step.
+    //
+    // Guarantees:
+    // - A move, from the menu or from the preview, carries each photo's star
+    //   and rotation to its new place in the library's records; the record of
+    //   the old place is deleted in the same batch.
+    // - Answers that arrive off the main thread reach the models and views on
+    //   the main thread only; a delayed or asynchronous step does nothing once
+    //   the page is gone.
+    // - Nothing is written outside the folder a drag out names, and nothing
+    //   leaves the recycle bin by a drag.
+public:
+    // Tags of the page's own context-menu items (the base's keep theirs).
+    static constexpr int MenuTagOpen = 0;
+    static constexpr int MenuTagOpenWith = 1;
+    static constexpr int MenuTagExport = 2;
+    static constexpr int MenuTagDelete = 3;
+    static constexpr int MenuTagGetInfo = 4;
+    static constexpr int MenuTagTransport = 6;
+    static constexpr int MenuTagResume = 7;
+    static constexpr int MenuTagRename = 8;
+    static constexpr int MenuTagMove = 9;
+    static constexpr int MenuTagFavorite = 10;
+    // A library photo is copied out for Quick Look this long after it was asked for.
+    static constexpr int QuickLookCopyDelayMSecs = 300;
+    // Quick Look follows the selection this long after the last key.
+    static constexpr int QuickLookReloadDelayMSecs = 500;
+    // The phone page reloads this long after a drop's import ended.
+    static constexpr int DropReloadDelayMSecs = 200;
+    // More dragged entries than this are taken without looking at them.
+    static constexpr int QuickDropCheckLimit = 5;
+
+    // ---- Selection predicates ----
+    // The album list is shown and the recycle bin is among the selected albums.
+    bool selectedItemsContainsGarbage() const;
+    // The album list is shown and a selected album has no photos.
+    bool selectedItemsContainsEmptyAlbum() const;
+    // A photo sync of the library and the phone runs now.
+    bool isPhotoSyncing() const;
+
+    // ---- Context menu and validation ----
+    QMenu *rightClickMenu() override;
+    void menuWillOpen(QMenu *menu) override;
+    bool validatePageMenuItem(QAction *item) override;
+    void validationButtons() override;
+    // The title of the copy-across item for this page and the connected phone.
+    QString transportMenuTitle() const;
+    Q_INVOKABLE void openMenuAction(QObject *sender) override;
+    Q_INVOKABLE void openwithMenuAction(QObject *sender) override;
+    Q_INVOKABLE void exportMenuAction(QObject *sender) override;
+    Q_INVOKABLE void deleteMenuAction(QObject *sender) override;
+    // The preview's title of a photo among allViewModelItems(): "n / count",
+    // or "count" when it is not among them.
+    QString previewTitleForItem(const ZVViewModelPtr &item) const;
+
+    // ---- Drag and drop ----
+    // 0: the current drag is refused; 1: it is copied.
+    quint64 dropOperation() const { return m_dropOperation; }
+    // The album tile highlighted as the drop target, or null.
+    ZVPhotoAlbumItemView *lastDropItemView() const;
+    // The local paths of a drag or paste (file URLs of a URI list).
+    static QStringList droppedFilePaths(const QMimeData *pasteboard);
+    // Whether the data holds images or folders worth an import.
+    static bool quickCheckIfCanDropFileForPasteboard(const QMimeData *pasteboard);
+    std::optional<Qt::DropAction> collectionViewDraggingEntered(IBCollectionView *view, QDropEvent *info) override;
+    std::optional<Qt::DropAction>
+    collectionViewDraggingUpdatedWithIndexSet(IBCollectionView *view, QDropEvent *info,
+                                              const std::optional<IBSectionIndexSet> &indexSet) override;
+    void collectionViewDraggingExited(IBCollectionView *view, QDragLeaveEvent *info) override;
+    std::optional<bool>
+    collectionViewPerformDragOperationWithIndexSet(IBCollectionView *view, QDropEvent *info,
+                                                   const std::optional<IBSectionIndexSet> &indexSet) override;
+    std::optional<QStringList> collectionViewDragPromisedFilesOfTypes(IBCollectionView *view) override;
+    // Writes the selected photos into the folder and answers their names;
+    // refuses (with a message) for the recycle bin and for application drops.
+    std::optional<QStringList> collectionViewNamesOfPromisedFilesDroppedAtDestination(IBCollectionView *view,
+                                                                                      const QUrl &destination) override;
+
+    // ---- Quick Look ----
+    QRectF screenRectForItem(const ZVViewModelPtr &item) const override;
+    bool acceptsPreviewPanelControl(ZVQuickLookPanel *panel) override;
+    QuickLookDownloadItemView *quickLookDownloadItemViewForItem(const ZVViewModelPtr &item) override;
+    void beginLoadingPreviewItemToPath(const ZVViewModelPtr &item, const QString &path) override;
+    bool previewPanelHandleEvent(ZVQuickLookPanel *panel, QEvent *event) override;
+    // Shows the first selected photo in the panel half a second after the last call.
+    void reloadQuicklook();
+    void doReloadQuicklook();
+    QString currentQuickLookItemPath() const { return m_currentQuickLookItemPath; }
+
+    // ---- In-app preview and its delegate ----
+    // Opens or refreshes the page's preview for a photo; nothing for an album or folder.
+    void inAppPreviewItemWithTitle(const ZVViewModelPtr &item, const QString &title);
+    void refreshNextAndPrevBtnStateWithCurrentItem(const ZVViewModelPtr &item);
+    void photoPreviewControllerClosed(ZVPhotoPreviewController *preview) override;
+    void photoPreviewControllerPreviousAction(ZVPhotoPreviewController *preview) override;
+    void photoPreviewControllerNextAction(ZVPhotoPreviewController *preview) override;
+    void photoPreviewControllerDeleteAction(ZVPhotoPreviewController *preview) override;
+    void photoPreviewControllerExportAction(ZVPhotoPreviewController *preview) override;
+    std::optional<ZVViewModelList>
+    photoPreviewControllerCanMovedDestinationAlbums(ZVPhotoPreviewController *preview) override;
+    void photoPreviewControllerMovePhotoWithResults(ZVPhotoPreviewController *preview,
+                                                    const MoveResults &results) override;
+    std::optional<bool> photoPreviewControllerShouldHandleMove(ZVPhotoPreviewController *preview) override;
+    void photoPreviewControllerAttemptSync(ZVPhotoPreviewController *preview) override;
+    void photoPreviewControllerDidRotateImage(ZVPhotoPreviewController *preview) override;
+    bool photoPreviewControllerAttemptFavorite(ZVPhotoPreviewController *preview, bool favorite) override;
+    QStringList photoPreviewControllerExportToDestinationUrl(const QUrl &destination) override;
+
+    // ---- The window's and the import's questions ----
+    void masterWindowControllerScheduleChildViewWillDisappear(ZVPageHost *controller) override;
+    void masterWindowControllerScheduleChildViewDidAppear(ZVPageHost *controller) override;
+    bool canImportDirectory() const override { return false; }
+    void showImportDoneMessage(quint64 fileCount) override { (void)fileCount; }
+
+    // ---- Moving photos to another album ----
+    // The albums a photo may move to: the album list, the camera album when
+    // the list lacks it, without the recycle bin and the smart albums.
+    ZVViewModelList moveDestinationAlbums() const;
+    // Moves the selection into the album the item carries (its data).
+    Q_INVOKABLE void movePhotoActionWithMenuItem(QObject *menuItem);
+
+Q_SIGNALS:
+    // A move from the menu was applied to the library and the models.
+    void photosMoved();
+
+private:
+    void addPageMenuItems(QMenu *menu);
+    void preparePageMenu(QMenu *menu);
+    void fillMoveMenu(QMenu *menu);
+    // The favourite work's isFirstItemStar(), asked by name; false without it.
+    bool firstSelectedPhotoIsStarred() const;
+    static QString exportMenuItemTitle(const ZVViewModelList &items);
+    // Plays the refusal sound when wanted and shows the message.
+    void refuseDrop(const QString &messageKey);
+    void highlightDropTarget(ZVPhotoAlbumItemView *view);
+    void showPreviewNeighbour(const ZVViewModelPtr &item);
+
+    quint64 m_dropOperation = 0;
+    QPointer<ZVPhotoAlbumItemView> m_lastDropItemView;
+    QString m_currentQuickLookItemPath;
+    QTimer *m_quickLookReloadTimer = nullptr;
+    QPointer<QMenu> m_moveMenu;
+
 public:
     // ---- end of menus, drag and drop, Quick Look, preview delegate and moves ----
 
