@@ -79,7 +79,7 @@ public:
     void setSidebarUrl(const QString &url) { m_sidebarUrl = url; }
     // The weak device client; when empty, taken from the window controller.
     ZVDeviceClient *client();
-    void setClient(ZVDeviceClient *client) { m_client = client; }
+    virtual void setClient(ZVDeviceClient *client) { m_client = client; }
     // The window that shows the page, held weakly: null once it has gone.
     ZVPageHost *mainWindowController() const;
     void setMainWindowController(ZVPageHost *controller);

@@ -52,6 +52,8 @@ class ZVPhotoItemView;
 class ZVPhotoPreviewController;
 class ZVPhotoStatusView;
 class ZVPhotoSyncCoverView;
+class ZVPhotoSyncConfigWindowController;
+class QTimer;
 class ZVProgressHUD;
 
 class ZVPhotoViewController : public ZVRightViewController,
@@ -324,6 +326,124 @@ public:
     // ---- end of models after file changes and transfers ----
 
     // ---- Sync binding, sync notifications and album actions (owned by the sync and albums work) ----
+    //
+    // Binding: a client handed to the page binds the phone sync device; the
+    // phone page then waits autoSyncDelayMilliseconds() (20 s), again and
+    // again while a photo import, export or delete runs, and decides: offer
+    // automatic sync (never synced, manual start), start it (automatic start
+    // type), or nothing. There is at most one pending wait per page; the
+    // phone leaving (cleanUp) or the page going cancels it, and a decision
+    // never asks for a second run while the pair is already syncing.
+    //
+    // Album titles: a confirmed new name renames the album's folder to
+    // "Picture___<name>", then moves the album's paths in memory and the
+    // photos' star and rotation records to the new uniPaths (whether
+    // real-time sync is on or off), and with real-time sync on pushes a
+    // one-way sync that deletes the photos under the old album on the phone
+    // and sends them under the new one, with their records.
+public:
+    // The wait before the automatic start is decided (20 s; tests shorten it).
+    static int &autoSyncDelayMilliseconds();
+    // The delay of the space-error alert after a sync's end (1 s; tests shorten it).
+    static int &syncErrorAlertDelayMilliseconds();
+
+    // ---- Automatic sync start and device binding ----
+    // Stores the client, binds the phone sync device and, on the phone page,
+    // arms the automatic start once the device information arrived.
+    void setClient(ZVDeviceClient *client) override;
+    bool prepareAutoSync() const { return m_prepareAutoSync; }
+    void setPrepareAutoSync(bool prepare) { m_prepareAutoSync = prepare; }
+    // The stored decision step; empty when none.
+    std::function<void()> delayAutoSyncAction() const { return m_delayAutoSyncAction; }
+    void setDelayAutoSyncAction(std::function<void()> action) { m_delayAutoSyncAction = std::move(action); }
+    // The enable-auto-sync prompt while it is open.
+    ZVPhotoSyncConfigWindowController *syncConfigWinController() const { return m_syncConfigWinController.get(); }
+    // Whether a wait for the automatic start is pending.
+    bool isAutoSyncWaitPending() const;
+    // (Re)arms the one wait; when it ends the stored decision runs, unless a
+    // photo operation runs, which arms the wait again.
+    Q_INVOKABLE void delayExecSyncAction();
+    // Rebinds the phone sync device and starts the automatic sync when the
+    // start type is automatic (and the pair is not already syncing).
+    Q_INVOKABLE void detectingDeviceInfoUpdate(QObject *sender);
+    // Turns automatic sync on and starts a sync with real time on.
+    void enableAutoSyncAction();
+
+    // ---- Sync notifications (delivered by name, see addNotification) ----
+    Q_INVOKABLE void detectingSyncStart(const QVariantMap &userInfo);
+    Q_INVOKABLE void processRateUpdate(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingSyncCheckFreeDiskCapacity(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingSyncEnd(const QVariantMap &userInfo);
+    // The space errors of a finished sync as one alert; any other error turns
+    // real-time sync off silently.
+    void showSyncErrorWithUserInfo(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingRealTimeChanged(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingSyncDeviceFileChanged(const QVariantMap &userInfo);
+    Q_INVOKABLE void handleStartTypeChange(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingDeviceWillLeft(const QVariantMap &userInfo);
+    Q_INVOKABLE void handleResumeFromGarbage();
+    Q_INVOKABLE void editFileTitleNotification(QObject *sender);
+
+    // ---- Copy-across, restore and favourite ----
+    // Copies the selection to the other side.
+    Q_INVOKABLE void syncMenuAction(QObject *sender);
+    // Restores the selected photos from the recycle bin ("Reverting...").
+    Q_INVOKABLE void resumeMenuAction(QObject *sender);
+    Q_INVOKABLE void favoriteMenuAction(QObject *sender);
+    Q_INVOKABLE void unFavoriteMenuAction(QObject *sender);
+    // Stars or unstars the photos (and every photo of the albums) given.
+    Q_INVOKABLE void favoriteTypeActionWithFavoriteForItems(bool favorite, ZVViewModelList items);
+    bool isFirstItemStar() const;
+    bool shouldShowInfoMenuItem() const override;
+    // Enables the context menu's copy-across items (tag 6) while no photo
+    // sync runs and real time is off.
+    void updateSyncMenuEnableState();
+
+    // ---- New album, album rename and small actions ----
+    // A new album "Picture___<NewAlbum>" (" 2", " 3" … when taken) with its
+    // mark image, then its rename editor.
+    Q_INVOKABLE void addAlbumAction(QObject *sender);
+    Q_INVOKABLE void renameAlbumMenuAction(QObject *sender);
+    // Deletes every photo of the recycle bin.
+    Q_INVOKABLE void clearAllAction(QObject *sender);
+    // Imports the image files on the clipboard (folders searched).
+    Q_INVOKABLE void paste(QObject *sender);
+    // Starts the title edit on an album tile of a renameable album.
+    void showEditingItemView(QWidget *view);
+
+Q_SIGNALS:
+    // A confirmed album rename was applied (folder, models, records written).
+    void albumRenameFinished(const QString &newName);
+    // A new album's folder was made and its rename editor asked for.
+    void newAlbumCreated(const QString &name);
+    // A restore run finished (restored files added and announced).
+    void resumeFinished(int restoredCount);
+    // A star change was applied to the models.
+    void favoriteFinished(bool favorite);
+
+private:
+    struct ResumeRun;
+    void armAutoSyncDecision();
+    void runAutoSyncDecision();
+    void openEnableAutoSyncPrompt();
+    void albumTitleEditingDidFinish(const ZVPhotoAlbumViewModelPtr &album, QPointer<ZVPhotoAlbumItemView> tile,
+                                    const QString &text);
+    void openNewAlbumEditor();
+    void resumeNext(const std::shared_ptr<ResumeRun> &run);
+    void finishResume(const std::shared_ptr<ResumeRun> &run);
+    void cancelSyncWaits();
+    // The page models after a sync changed files of the computer library:
+    // in place with the memory cache, else a reload.
+    void applySyncFileChangesToModels(const QList<ZVSyncFilePtr> &added, const QList<ZVSyncFilePtr> &deleted,
+                                      const QList<ZVSyncFileMetaDataPtr> &metaDatas);
+
+    bool m_prepareAutoSync = false;
+    std::function<void()> m_delayAutoSyncAction;
+    std::shared_ptr<ZVPhotoSyncConfigWindowController> m_syncConfigWinController;
+    QPointer<QTimer> m_autoSyncWait;
+    QPointer<QTimer> m_syncErrorTimer;
+    QVariantMap m_pendingSyncErrorUserInfo;
+
 public:
     // ---- end of sync binding, sync notifications and album actions ----
 
