@@ -432,6 +432,8 @@ private:
     void resumeNext(const std::shared_ptr<ResumeRun> &run);
     void finishResume(const std::shared_ptr<ResumeRun> &run);
     void cancelSyncWaits();
+    void applyFavoriteResult(bool favorite, const ZVViewModelList &photos, const QList<ZVSyncFilePtr> &syncFiles,
+                             const QList<IBSectionIndexSet> &cells);
     // The page models after a sync changed files of the computer library:
     // in place with the memory cache, else a reload.
     void applySyncFileChangesToModels(const QList<ZVSyncFilePtr> &added, const QList<ZVSyncFilePtr> &deleted,
