@@ -322,6 +322,134 @@ public:
     // ---- end of grid data source, delegate and keyboard ----
 
     // ---- Models after file changes and transfers (owned by the transfers work) ----
+    //
+    // Transfers: import, export and delete of the page, copying selected
+    // photos to the other side, and the image behind the in-page preview.
+    // The process-wide running flags (ZVPhotoHandlingFlag) are set before a
+    // transfer's work starts and cleared after it ends, so the automatic sync
+    // start waits for it. Questions a transfer asks (conflicts, messages) are
+    // asked on the main thread; the main thread never waits on a worker.
+    //
+    // Models after file changes: on the computer page (memory cache on) the
+    // album list and album models are edited in place after files are added,
+    // deleted, moved, restored or change star or rotation, and the grid is
+    // redrawn keeping its scroll offset and the selection; pages without the
+    // memory cache reload from their source instead.
+public:
+    // Notifications between the two photo pages (default centre).
+    // Computer page → phone page: user info "filePaths" (computer library paths).
+    static inline const QString ImportFromLocalPhotoNotification = QStringLiteral("ZVPhotoImportFromLocalPhoto");
+    // Phone page → computer page: "successedRemotePaths", "successedLocalAbsPaths",
+    // "successedFileMetaDatas" (QVariant of ZVSyncFileMetaDataPtr each) and,
+    // when the phone page has one, "client" (the device client).
+    static inline const QString ImportFromRemotePhotoNotification = QStringLiteral("ZVPhotoImportFromRemotePhoto");
+
+    // ---- Models after file changes ----
+    void addSyncFiles(const QList<ZVSyncFilePtr> &files);
+    void deleteSyncFilesToGarbage(const QList<ZVSyncFilePtr> &files, bool toGarbage);
+    void updateMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas);
+    // Redraws keeping the scroll offset and the remembered selection.
+    void reloadDataRememberState();
+    // Adds to the album (resolved from the first item's folder when null) and
+    // to the special albums the items belong to.
+    void addPhotosToAlbum(const ZVViewModelList &items, const ZVPhotoAlbumViewModelPtr &album);
+    // Removes from every album, optionally into the recycle-bin album.
+    void deletePhotosFromAlbumToGarbage(const ZVViewModelList &items, const ZVPhotoAlbumViewModelPtr &album,
+                                        bool toGarbage);
+    // Moves photos, or whole albums (album models in `objects`), into the target; redraws.
+    void movePhotosToAlbum(const ZVViewModelList &objects, const ZVPhotoAlbumViewModelPtr &target);
+    // Items whose files are already back in their folders leave the recycle-bin album.
+    void resumePhotos(const ZVViewModelList &items);
+    const ZVViewModelList &lastSelectedViewModelItems() const { return m_lastSelectedViewModelItems; }
+
+    // ---- Import ----
+    // Chooses the target album and folder (a drop on a tile, the tab, the
+    // open album; virtual albums redirect to the from-computer album; the
+    // recycle bin refuses), then imports. The completion runs only when a
+    // transfer was started.
+    void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback) override;
+    // Keeps the images, then hands them to the phone upload or to the library.
+    void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
+                               const ImportCompletion &callback) override;
+    void doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths) override;
+    // The tile a drop landed on (the drop work sets it around its import).
+    ZVPhotoAlbumItemView *lastDropItemView() const { return m_lastDropItemView.data(); }
+    void setLastDropItemView(ZVPhotoAlbumItemView *view) { m_lastDropItemView = view; }
+    // Stores the all-photos count under the page's badge key and recounts the row.
+    void reloadBadge();
+    void selectLastImportedFiles();
+
+    // ---- Export ----
+    void doExportCallback(const QUrl &destination, const ExportCompletion &callback) override;
+    void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
+                                     const ExportCompletion &callback) override;
+    // The phone page's download of whole albums, each into a folder of its name.
+    void downloadAlbumsToUrlCallback(const ZVPhotoAlbumViewModelList &albums, const QUrl &destination,
+                                     const ExportCompletion &callback);
+    void showExportDoneMessage(quint64 itemCount) override;
+
+    // ---- Delete ----
+    bool shouldShowAlertBeforeDel() const override;
+    void doDeleteCallback(const ZVViewModelList &items, const Completion &callback) override;
+    void doDeleteDone(const platform::Error &error) override;
+    void showDeleteDoneMessage(quint64 itemCount) override;
+
+    // ---- Copying selected photos across ----
+    // Phone page: uploads the computer library photos named by "filePaths".
+    Q_INVOKABLE void handleImportFromLocalPhoto(const QVariantMap &userInfo);
+    // Phone page: downloads the selection into the computer library.
+    void doExportToLocalPhoto();
+    void doExportToLocalPhotoForPhotos(const ZVViewModelList &photos);
+    // Computer page: applies the photos the phone page downloaded.
+    Q_INVOKABLE void handleImportFromRemotePhoto(const QVariantMap &userInfo);
+    bool progressPanelVisable() const { return m_progressPanelVisable; }
+
+    // ---- Preview downloads and the provider delegate ----
+    void previewLocalPhotoWithTitle(const ZVViewModelPtr &item, const QString &title);
+    void previewRemotePhotoWithTitle(const ZVViewModelPtr &item, const QString &title);
+    // "3 / 10", or "10" when the previewed photo is not among the page's items.
+    QString previewControllerTitle() const;
+    ZVOperationPtr photoPreviewDownloadOperation() const { return m_photoPreviewDownloadOperation; }
+    // Where the preview's copy of a phone photo is kept: a folder of the
+    // temporary folder keyed by the photo's phone path and date; empty for a
+    // name that may not be a file name.
+    static QString previewCopyPathForItem(const ZVViewModelPtr &item);
+
+    bool dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValue(ZVPhotoDataProvider *provider,
+                                                                                   bool visible, const QString &title,
+                                                                                   const QString &fileName,
+                                                                                   const QString &speed,
+                                                                                   double progressValue) override;
+    bool dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValueCompletion(
+        ZVPhotoDataProvider *provider, bool visible, const QString &title, const QString &fileName,
+        const QString &speed, double progressValue, std::function<void()> completion) override;
+    std::optional<bool> dataProviderShouldStopExecProgressTask(ZVPhotoDataProvider *provider) override;
+    bool dataProviderShowConflictAlertPanelIfNeededWithTotalFFileLocalPathActionType(ZVPhotoDataProvider *provider,
+                                                                                     qint64 totalFiles,
+                                                                                     const QString &fileLocalPath,
+                                                                                     qint64 *action) override;
+    void dataProviderResetConflictAlertPanel(ZVPhotoDataProvider *provider) override;
+
+private:
+    struct AlbumDownloadRun;
+    struct UploadRun;
+    struct DownloadRun;
+    void rememberSelection();
+    void redrawKeepingOffset();
+    ZVPhotoAlbumViewModelPtr albumForFolderUniPath(const QString &folderUniPath);
+    void dropEmptyVirtualAlbums();
+    bool isVirtualAlbumUniPath(const QString &uniPath) const;
+    void deleteOnComputer(const ZVViewModelList &items, const Completion &callback);
+    void deleteOnPhone(const ZVViewModelList &items, const Completion &callback);
+    void uploadStep(const std::shared_ptr<UploadRun> &run, qint64 index);
+    void finishUploadRun(const std::shared_ptr<UploadRun> &run, bool reloadLater);
+    void downloadStep(const std::shared_ptr<DownloadRun> &run, qint64 index);
+
+    ZVViewModelList m_lastSelectedViewModelItems;
+    QPointer<ZVPhotoAlbumItemView> m_lastDropItemView;
+    bool m_progressPanelVisable = false;
+    ZVOperationPtr m_photoPreviewDownloadOperation;
+
 public:
     // ---- end of models after file changes and transfers ----
 
@@ -493,8 +621,6 @@ private:
     void closePreview();
     bool isPreviewBarShown() const;
     void showPreviewBar();
-    void reloadBadge();
-    void selectLastImportedFiles();
     void showInfoForItem(const ZVViewModelPtr &item);
     static void logUsage(const QString &tag, const QString &subTag);
     void cancelAlbumTitleEdit();
