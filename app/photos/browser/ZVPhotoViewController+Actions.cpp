@@ -71,8 +71,7 @@ void ZVPhotoViewController::syncMenuAction(QObject *sender)
     (void)sender;
     if (!isLocalDataProvider()) {
         // The phone's photos go to the computer library.
-        if (metaObject()->indexOfMethod("doExportToLocalPhoto()") >= 0)
-            QMetaObject::invokeMethod(this, "doExportToLocalPhoto", Qt::DirectConnection);
+        doExportToLocalPhoto();
         return;
     }
     ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
@@ -188,8 +187,12 @@ void ZVPhotoViewController::finishResume(const std::shared_ptr<ResumeRun> &run)
         m_dataProvider->addFilesFromGarbage(run->restoredFiles, true);
     // The page's models follow: moved back in place with the memory cache,
     // else loaded again.
-    m_lastreloadTime = 0;
-    reloadDataFromDevice();
+    if (m_config && m_config->isMemoryCacheEnabled()) {
+        resumePhotos(run->restoredItems);
+    } else {
+        m_lastreloadTime = 0;
+        reloadDataFromDevice();
+    }
     platform::NotificationCenter::defaultCenter().post(
         QStringLiteral("ZVPhotoLocalDataProviderImportSuccessNotification"), this,
         {{QStringLiteral("ZVPhotoLocalDataProviderRelatedFilesUserInfoKey"), QVariant::fromValue(run->restoredFiles)}});

@@ -386,12 +386,18 @@ void ZVPhotoViewController::paste(QObject *sender)
     QPointer<ZVPhotoViewController> self(this);
     doImportCallback(images, [self](const platform::Error &error, const QStringList &hostPaths) {
         (void)error, (void)hostPaths;
-        // The import reaches the models through the page's own import
-        // handling; the page without the memory cache loads again shortly.
+        if (!self)
+            return;
+        // With the memory cache the import itself places the copies in the
+        // models (the paths reported here are the pasted originals).
+        if (self->m_config && self->m_config->isMemoryCacheEnabled()) {
+            self->reloadBadge();
+            return;
+        }
         platform::Dispatch::after(
             200,
             [self] {
-                if (!self || (self->m_config && self->m_config->isMemoryCacheEnabled()))
+                if (!self)
                     return;
                 self->m_lastreloadTime = 0;
                 self->reloadDataFromDevice();

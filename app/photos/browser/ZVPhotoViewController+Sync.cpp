@@ -427,6 +427,14 @@ void ZVPhotoViewController::applySyncFileChangesToModels(const QList<ZVSyncFileP
                                                          const QList<ZVSyncFilePtr> &deleted,
                                                          const QList<ZVSyncFileMetaDataPtr> &metaDatas)
 {
-    (void)added, (void)deleted, (void)metaDatas;
-    reloadDataFromDevice();
+    if (!m_config || !m_config->isMemoryCacheEnabled()) {
+        reloadDataFromDevice();
+        return;
+    }
+    if (!added.isEmpty())
+        addSyncFiles(added);
+    if (!deleted.isEmpty())
+        deleteSyncFilesToGarbage(deleted, true);
+    if (!metaDatas.isEmpty())
+        updateMetaDatas(metaDatas);
 }
