@@ -19,8 +19,6 @@
 #include "photos/data/ZVPhotoPhoneConfig.h"
 #include "photos/data/ZVPhotoPhoneDataProvider.h"
 #include "photos/syncsettings/ZVPhotoStatusView.h"
-#include "photos/syncsettings/ZVPhotoSyncConfigView.h"
-#include "photos/syncsettings/ZVPhotoSyncConfigViewController.h"
 #include "photos/syncsettings/ZVPhotoSyncConfigWindowController.h"
 #include "photos/syncsettings/ZVPhotoSyncCoverView.h"
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
@@ -139,6 +137,7 @@ void ZVPhotoViewController::delayExecSyncAction()
 {
     if (!m_autoSyncWait) {
         m_autoSyncWait = new QTimer(this);
+        m_autoSyncWait->setObjectName(QStringLiteral("autoSyncWait"));
         m_autoSyncWait->setSingleShot(true);
         connect(m_autoSyncWait, &QTimer::timeout, this, [this] {
             // A photo import, export or delete on either side: decide later.
@@ -160,40 +159,20 @@ void ZVPhotoViewController::runAutoSyncDecision()
         return;
     const ZVSyncItemPtr item = photoSyncItem();
     ZVSynchManager *manager = ZVSynchManager::sharedManager();
-    const bool firstSync = manager->isFirstSyncWithItem(item);
-    const qint64 startType = manager->getStartTypeWithItem(item);
-    if (startType == 1)
+    if (manager->getStartTypeWithItem(item) == 1)
         detectingDeviceInfoUpdate(nullptr);
-    else if (firstSync && startType == 0)
+    else if (ZVPhotoSyncConfigWindowController::shouldOfferPrompt())
         openEnableAutoSyncPrompt();
 }
 
 void ZVPhotoViewController::openEnableAutoSyncPrompt()
 {
+    // A second decision while the prompt is open replaces it.
     if (m_syncConfigWinController) {
         m_syncConfigWinController->closeWindow();
         m_syncConfigWinController.reset();
     }
-    auto prompt = std::make_shared<ZVPhotoSyncConfigWindowController>();
-    m_syncConfigWinController = prompt;
-    QPointer<ZVPhotoViewController> self(this);
-    QPointer<ZVPhotoSyncConfigWindowController> weakPrompt(prompt.get());
-    ZVPhotoSyncConfigView *view = prompt->viewController()->configView();
-    view->setClickButton2Block([self, weakPrompt] {
-        if (!self)
-            return;
-        self->enableAutoSyncAction();
-        if (weakPrompt)
-            weakPrompt->closeWindow();
-    });
-    view->setClickButton1Block([self, weakPrompt] {
-        if (!self)
-            return;
-        ZVSynchManager::sharedManager()->updateFirstSyncWithItemIsFirst(photoSyncItem(), false);
-        if (weakPrompt)
-            weakPrompt->closeWindow();
-    });
-    prompt->openWindow();
+    m_syncConfigWinController = ZVPhotoSyncConfigWindowController::openPromptForPhotoPage();
 }
 
 void ZVPhotoViewController::enableAutoSyncAction()
@@ -262,8 +241,15 @@ void ZVPhotoViewController::processRateUpdate(const QVariantMap &userInfo)
     const double ratio = userInfo.value(ZVSyncSyncProcessRatioUserInfoKey).toDouble();
     platform::Dispatch::main(
         [this, ratio] {
-            if (isLocalDataProvider() && m_statusView)
+            if (isLocalDataProvider() && m_statusView) {
+                // At the end of the transfer the strip's controls go together.
+                const bool done = ratio >= 1.0;
                 m_statusView->showSyncProgress(ratio);
+                m_statusView->syncProgress()->setHidden(done);
+                m_statusView->syncProcessLabel()->setStringValue(platform::L(QStringLiteral("Syncing...")));
+                m_statusView->syncProcessLabel()->setHidden(done);
+                m_statusView->stopSyncButton()->setHidden(done);
+            }
             if (m_syncCover)
                 m_syncCover->syncDidProgress(ratio);
         },
@@ -310,6 +296,7 @@ void ZVPhotoViewController::detectingSyncEnd(const QVariantMap &userInfo)
             m_pendingSyncErrorUserInfo = userInfo;
             if (!m_syncErrorTimer) {
                 m_syncErrorTimer = new QTimer(this);
+                m_syncErrorTimer->setObjectName(QStringLiteral("syncErrorAlert"));
                 m_syncErrorTimer->setSingleShot(true);
                 connect(m_syncErrorTimer, &QTimer::timeout, this,
                         [this] { showSyncErrorWithUserInfo(m_pendingSyncErrorUserInfo); });
