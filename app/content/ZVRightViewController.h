@@ -79,7 +79,7 @@ public:
     void setSidebarUrl(const QString &url) { m_sidebarUrl = url; }
     // The weak device client; when empty, taken from the window controller.
     ZVDeviceClient *client();
-    void setClient(ZVDeviceClient *client) { m_client = client; }
+    virtual void setClient(ZVDeviceClient *client) { m_client = client; }
     // The window that shows the page, held weakly: null once it has gone.
     ZVPageHost *mainWindowController() const;
     void setMainWindowController(ZVPageHost *controller);
@@ -323,8 +323,10 @@ public:
     bool importFilesFromPasteboardToDir(const QMimeData *pasteboard, const ZVViewModelPtr &dir);
     // The local file paths on the application's clipboard.
     QStringList getAllFilePathsFromPastebord() const;
-    void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback);
-    void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir, const ImportCompletion &callback);
+    // Pages that choose their own target or engine answer these two their way.
+    virtual void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback);
+    virtual void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
+                                       const ImportCompletion &callback);
     void doImportToDirProgressPanelVisableCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
                                                    bool progressPanelVisible, const ImportCompletion &callback);
     // The full form for callers that import one selection in several calls:
@@ -342,9 +344,10 @@ public:
     // Export and save-as of the selection, and of any phone items.
     Q_INVOKABLE virtual void exportAction(QObject *sender = nullptr);
     Q_INVOKABLE virtual void saveAsAction(QObject *sender = nullptr);
-    void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
-    void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
-                                     const ExportCompletion &callback);
+    // Pages that export their own kind of selection answer these two their way.
+    virtual void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
+    virtual void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
+                                             const ExportCompletion &callback);
     void doExportByFilesUrlCallback(const ZVFileList &files, const QUrl &destination, const ExportCompletion &callback);
     void doExportByFilesUrlNewFilenameCallback(const ZVFileList &files, const QUrl &destination,
                                                const QString &newFilename, const ExportCompletion &callback);

@@ -55,6 +55,8 @@ class ZVPhotoItemView;
 class ZVPhotoPreviewController;
 class ZVPhotoStatusView;
 class ZVPhotoSyncCoverView;
+class ZVPhotoSyncConfigWindowController;
+class QTimer;
 class ZVProgressHUD;
 
 class ZVPhotoViewController : public ZVRightViewController,
@@ -324,10 +326,258 @@ public:
     // ---- end of grid data source, delegate and keyboard ----
 
     // ---- Models after file changes and transfers (owned by the transfers work) ----
+    //
+    // Transfers: import, export and delete of the page, copying selected
+    // photos to the other side, and the image behind the in-page preview.
+    // The process-wide running flags (ZVPhotoHandlingFlag) are set before a
+    // transfer's work starts and cleared after it ends, so the automatic sync
+    // start waits for it. Questions a transfer asks (conflicts, messages) are
+    // asked on the main thread; the main thread never waits on a worker.
+    //
+    // Models after file changes: on the computer page (memory cache on) the
+    // album list and album models are edited in place after files are added,
+    // deleted, moved, restored or change star or rotation, and the grid is
+    // redrawn keeping its scroll offset and the selection; pages without the
+    // memory cache reload from their source instead.
+public:
+    // Notifications between the two photo pages (default centre).
+    // Computer page → phone page: user info "filePaths" (computer library paths).
+    static inline const QString ImportFromLocalPhotoNotification = QStringLiteral("ZVPhotoImportFromLocalPhoto");
+    // Phone page → computer page: "successedRemotePaths", "successedLocalAbsPaths",
+    // "successedFileMetaDatas" (QVariant of ZVSyncFileMetaDataPtr each) and,
+    // when the phone page has one, "client" (the device client).
+    static inline const QString ImportFromRemotePhotoNotification = QStringLiteral("ZVPhotoImportFromRemotePhoto");
+
+    // ---- Models after file changes ----
+    void addSyncFiles(const QList<ZVSyncFilePtr> &files);
+    void deleteSyncFilesToGarbage(const QList<ZVSyncFilePtr> &files, bool toGarbage);
+    void updateMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas);
+    // Redraws keeping the scroll offset and the remembered selection.
+    void reloadDataRememberState();
+    // Adds to the album (resolved from the first item's folder when null) and
+    // to the special albums the items belong to.
+    void addPhotosToAlbum(const ZVViewModelList &items, const ZVPhotoAlbumViewModelPtr &album);
+    // Removes from every album, optionally into the recycle-bin album.
+    void deletePhotosFromAlbumToGarbage(const ZVViewModelList &items, const ZVPhotoAlbumViewModelPtr &album,
+                                        bool toGarbage);
+    // Moves photos, or whole albums (album models in `objects`), into the target; redraws.
+    void movePhotosToAlbum(const ZVViewModelList &objects, const ZVPhotoAlbumViewModelPtr &target);
+    // Items whose files are already back in their folders leave the recycle-bin album.
+    void resumePhotos(const ZVViewModelList &items);
+    const ZVViewModelList &lastSelectedViewModelItems() const { return m_lastSelectedViewModelItems; }
+
+    // ---- Import ----
+    // Chooses the target album and folder (a drop on a tile, the tab, the
+    // open album; virtual albums redirect to the from-computer album; the
+    // recycle bin refuses), then imports. The completion runs only when a
+    // transfer was started.
+    void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback) override;
+    // Keeps the images, then hands them to the phone upload or to the library.
+    void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
+                               const ImportCompletion &callback) override;
+    void doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths) override;
+    // The tile a drop landed on (the drop work sets it around its import).
+    ZVPhotoAlbumItemView *lastDropItemView() const { return m_lastDropItemView.data(); }
+    void setLastDropItemView(ZVPhotoAlbumItemView *view) { m_lastDropItemView = view; }
+    // Stores the all-photos count under the page's badge key and recounts the row.
+    void reloadBadge();
+    void selectLastImportedFiles();
+
+    // ---- Export ----
+    void doExportCallback(const QUrl &destination, const ExportCompletion &callback) override;
+    void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
+                                     const ExportCompletion &callback) override;
+    // The phone page's download of whole albums, each into a folder of its name.
+    void downloadAlbumsToUrlCallback(const ZVPhotoAlbumViewModelList &albums, const QUrl &destination,
+                                     const ExportCompletion &callback);
+    void showExportDoneMessage(quint64 itemCount) override;
+
+    // ---- Delete ----
+    bool shouldShowAlertBeforeDel() const override;
+    void doDeleteCallback(const ZVViewModelList &items, const Completion &callback) override;
+    void doDeleteDone(const platform::Error &error) override;
+    void showDeleteDoneMessage(quint64 itemCount) override;
+
+    // ---- Copying selected photos across ----
+    // Phone page: uploads the computer library photos named by "filePaths".
+    Q_INVOKABLE void handleImportFromLocalPhoto(const QVariantMap &userInfo);
+    // Phone page: downloads the selection into the computer library.
+    void doExportToLocalPhoto();
+    void doExportToLocalPhotoForPhotos(const ZVViewModelList &photos);
+    // Computer page: applies the photos the phone page downloaded.
+    Q_INVOKABLE void handleImportFromRemotePhoto(const QVariantMap &userInfo);
+    bool progressPanelVisable() const { return m_progressPanelVisable; }
+
+    // ---- Preview downloads and the provider delegate ----
+    void previewLocalPhotoWithTitle(const ZVViewModelPtr &item, const QString &title);
+    void previewRemotePhotoWithTitle(const ZVViewModelPtr &item, const QString &title);
+    // "3 / 10", or "10" when the previewed photo is not among the page's items.
+    QString previewControllerTitle() const;
+    ZVOperationPtr photoPreviewDownloadOperation() const { return m_photoPreviewDownloadOperation; }
+    // Where the preview's copy of a phone photo is kept: a folder of the
+    // temporary folder keyed by the photo's phone path and date; empty for a
+    // name that may not be a file name.
+    static QString previewCopyPathForItem(const ZVViewModelPtr &item);
+
+    bool dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValue(ZVPhotoDataProvider *provider,
+                                                                                   bool visible, const QString &title,
+                                                                                   const QString &fileName,
+                                                                                   const QString &speed,
+                                                                                   double progressValue) override;
+    bool dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValueCompletion(
+        ZVPhotoDataProvider *provider, bool visible, const QString &title, const QString &fileName,
+        const QString &speed, double progressValue, std::function<void()> completion) override;
+    std::optional<bool> dataProviderShouldStopExecProgressTask(ZVPhotoDataProvider *provider) override;
+    bool dataProviderShowConflictAlertPanelIfNeededWithTotalFFileLocalPathActionType(ZVPhotoDataProvider *provider,
+                                                                                     qint64 totalFiles,
+                                                                                     const QString &fileLocalPath,
+                                                                                     qint64 *action) override;
+    void dataProviderResetConflictAlertPanel(ZVPhotoDataProvider *provider) override;
+
+private:
+    struct AlbumDownloadRun;
+    struct UploadRun;
+    struct DownloadRun;
+    void rememberSelection();
+    void redrawKeepingOffset();
+    ZVPhotoAlbumViewModelPtr albumForFolderUniPath(const QString &folderUniPath);
+    void dropEmptyVirtualAlbums();
+    bool isVirtualAlbumUniPath(const QString &uniPath) const;
+    void deleteOnComputer(const ZVViewModelList &items, const Completion &callback);
+    void deleteOnPhone(const ZVViewModelList &items, const Completion &callback);
+    void uploadStep(const std::shared_ptr<UploadRun> &run, qint64 index);
+    void finishUploadRun(const std::shared_ptr<UploadRun> &run, bool reloadLater);
+    void downloadStep(const std::shared_ptr<DownloadRun> &run, qint64 index);
+
+    ZVViewModelList m_lastSelectedViewModelItems;
+    QPointer<ZVPhotoAlbumItemView> m_lastDropItemView;
+    bool m_progressPanelVisable = false;
+    ZVOperationPtr m_photoPreviewDownloadOperation;
+
 public:
     // ---- end of models after file changes and transfers ----
 
     // ---- Sync binding, sync notifications and album actions (owned by the sync and albums work) ----
+    //
+    // Binding: a client handed to the page binds the phone sync device; the
+    // phone page then waits autoSyncDelayMilliseconds() (20 s), again and
+    // again while a photo import, export or delete runs, and decides: offer
+    // automatic sync (never synced, manual start), start it (automatic start
+    // type), or nothing. There is at most one pending wait per page; the
+    // phone leaving (cleanUp) or the page going cancels it, and a decision
+    // never asks for a second run while the pair is already syncing.
+    //
+    // Album titles: a confirmed new name renames the album's folder to
+    // "Picture___<name>", then moves the album's paths in memory and the
+    // photos' star and rotation records to the new uniPaths (whether
+    // real-time sync is on or off), and with real-time sync on pushes a
+    // one-way sync that deletes the photos under the old album on the phone
+    // and sends them under the new one, with their records.
+public:
+    // The wait before the automatic start is decided (20 s; tests shorten it).
+    static int &autoSyncDelayMilliseconds();
+    // The delay of the space-error alert after a sync's end (1 s; tests shorten it).
+    static int &syncErrorAlertDelayMilliseconds();
+
+    // ---- Automatic sync start and device binding ----
+    // Stores the client, binds the phone sync device and, on the phone page,
+    // arms the automatic start once the device information arrived.
+    void setClient(ZVDeviceClient *client) override;
+    bool prepareAutoSync() const { return m_prepareAutoSync; }
+    void setPrepareAutoSync(bool prepare) { m_prepareAutoSync = prepare; }
+    // The stored decision step; empty when none.
+    std::function<void()> delayAutoSyncAction() const { return m_delayAutoSyncAction; }
+    void setDelayAutoSyncAction(std::function<void()> action) { m_delayAutoSyncAction = std::move(action); }
+    // The enable-auto-sync prompt while it is open.
+    ZVPhotoSyncConfigWindowController *syncConfigWinController() const { return m_syncConfigWinController.get(); }
+    // Whether a wait for the automatic start is pending.
+    bool isAutoSyncWaitPending() const;
+    // (Re)arms the one wait; when it ends the stored decision runs, unless a
+    // photo operation runs, which arms the wait again.
+    Q_INVOKABLE void delayExecSyncAction();
+    // Rebinds the phone sync device and starts the automatic sync when the
+    // start type is automatic (and the pair is not already syncing).
+    Q_INVOKABLE void detectingDeviceInfoUpdate(QObject *sender);
+    // Turns automatic sync on and starts a sync with real time on.
+    void enableAutoSyncAction();
+
+    // ---- Sync notifications (delivered by name, see addNotification) ----
+    Q_INVOKABLE void detectingSyncStart(const QVariantMap &userInfo);
+    Q_INVOKABLE void processRateUpdate(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingSyncCheckFreeDiskCapacity(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingSyncEnd(const QVariantMap &userInfo);
+    // The space errors of a finished sync as one alert; any other error turns
+    // real-time sync off silently.
+    void showSyncErrorWithUserInfo(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingRealTimeChanged(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingSyncDeviceFileChanged(const QVariantMap &userInfo);
+    Q_INVOKABLE void handleStartTypeChange(const QVariantMap &userInfo);
+    Q_INVOKABLE void detectingDeviceWillLeft(const QVariantMap &userInfo);
+    Q_INVOKABLE void handleResumeFromGarbage();
+    Q_INVOKABLE void editFileTitleNotification(QObject *sender);
+
+    // ---- Copy-across, restore and favourite ----
+    // Copies the selection to the other side.
+    Q_INVOKABLE void syncMenuAction(QObject *sender);
+    // Restores the selected photos from the recycle bin ("Reverting...").
+    Q_INVOKABLE void resumeMenuAction(QObject *sender);
+    Q_INVOKABLE void favoriteMenuAction(QObject *sender);
+    Q_INVOKABLE void unFavoriteMenuAction(QObject *sender);
+    // Stars or unstars the photos (and every photo of the albums) given.
+    Q_INVOKABLE void favoriteTypeActionWithFavoriteForItems(bool favorite, ZVViewModelList items);
+    bool isFirstItemStar() const;
+    bool shouldShowInfoMenuItem() const override;
+    // Enables the context menu's copy-across items (tag 6) while no photo
+    // sync runs and real time is off.
+    void updateSyncMenuEnableState();
+
+    // ---- New album, album rename and small actions ----
+    // A new album "Picture___<NewAlbum>" (" 2", " 3" … when taken) with its
+    // mark image, then its rename editor.
+    Q_INVOKABLE void addAlbumAction(QObject *sender);
+    Q_INVOKABLE void renameAlbumMenuAction(QObject *sender);
+    // Deletes every photo of the recycle bin.
+    Q_INVOKABLE void clearAllAction(QObject *sender);
+    // Imports the image files on the clipboard (folders searched).
+    Q_INVOKABLE void paste(QObject *sender);
+    // Starts the title edit on an album tile of a renameable album.
+    void showEditingItemView(QWidget *view);
+
+Q_SIGNALS:
+    // A confirmed album rename was applied (folder, models, records written).
+    void albumRenameFinished(const QString &newName);
+    // A new album's folder was made and its rename editor asked for.
+    void newAlbumCreated(const QString &name);
+    // A restore run finished (restored files added and announced).
+    void resumeFinished(int restoredCount);
+    // A star change was applied to the models.
+    void favoriteFinished(bool favorite);
+
+private:
+    struct ResumeRun;
+    void armAutoSyncDecision();
+    void runAutoSyncDecision();
+    void openEnableAutoSyncPrompt();
+    void albumTitleEditingDidFinish(const ZVPhotoAlbumViewModelPtr &album, QPointer<ZVPhotoAlbumItemView> tile,
+                                    const QString &text);
+    void openNewAlbumEditor();
+    void resumeNext(const std::shared_ptr<ResumeRun> &run);
+    void finishResume(const std::shared_ptr<ResumeRun> &run);
+    void cancelSyncWaits();
+    void applyFavoriteResult(bool favorite, const ZVViewModelList &photos, const QList<ZVSyncFilePtr> &syncFiles,
+                             const QList<IBSectionIndexSet> &cells);
+    // The page models after a sync changed files of the computer library:
+    // in place with the memory cache, else a reload.
+    void applySyncFileChangesToModels(const QList<ZVSyncFilePtr> &added, const QList<ZVSyncFilePtr> &deleted,
+                                      const QList<ZVSyncFileMetaDataPtr> &metaDatas);
+
+    bool m_prepareAutoSync = false;
+    std::function<void()> m_delayAutoSyncAction;
+    std::shared_ptr<ZVPhotoSyncConfigWindowController> m_syncConfigWinController;
+    QPointer<QTimer> m_autoSyncWait;
+    QPointer<QTimer> m_syncErrorTimer;
+    QVariantMap m_pendingSyncErrorUserInfo;
+
 public:
     // ---- end of sync binding, sync notifications and album actions ----
 
@@ -528,8 +778,6 @@ private:
     void closePreview();
     bool isPreviewBarShown() const;
     void showPreviewBar();
-    void reloadBadge();
-    void selectLastImportedFiles();
     void showInfoForItem(const ZVViewModelPtr &item);
     static void logUsage(const QString &tag, const QString &subTag);
     void cancelAlbumTitleEdit();
