@@ -42,6 +42,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -412,6 +413,15 @@ public:
     // temporary folder keyed by the photo's phone path and date; empty for a
     // name that may not be a file name.
     static QString previewCopyPathForItem(const ZVViewModelPtr &item);
+    // The folder an exported album's photos go to: one component made of the
+    // album's name inside the destination; empty when it would lie elsewhere.
+    static QString albumFolderPathInDestination(const QString &destination, const QString &albumName);
+    // A file inside the computer library's photo folder (links resolved).
+    static bool isLibraryPhotoPath(const QString &path);
+    // The phone folder that mirrors a library photo's folder: below the
+    // phone's SD card for an SD-card uniPath, else below internal storage;
+    // empty when the phone has no such storage or a component is refused.
+    static QString phoneFolderForUniPath(const QString &uniPath, ZVDeviceClient *phone);
 
     bool dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValue(ZVPhotoDataProvider *provider,
                                                                                    bool visible, const QString &title,
@@ -437,16 +447,28 @@ private:
     ZVPhotoAlbumViewModelPtr albumForFolderUniPath(const QString &folderUniPath);
     void dropEmptyVirtualAlbums();
     bool isVirtualAlbumUniPath(const QString &uniPath) const;
+    void exportSelection(const QUrl &destination, const QString &newFilename, bool saveAs,
+                         const ExportCompletion &callback);
+    // Tells the user what a computer-side export could not do (a Skip was the user's own answer).
+    void reportExportErrors(const QMap<QString, platform::Error> &errors);
     void deleteOnComputer(const ZVViewModelList &items, const Completion &callback);
+    void finishComputerDelete(const ZVViewModelList &items, bool toGarbage, const QList<ZVSyncFilePtr> &deleted,
+                              const platform::Error &error, const Completion &callback);
     void deleteOnPhone(const ZVViewModelList &items, const Completion &callback);
+    void startUploadRun(const QStringList &paths, const QList<ZVSyncFilePtr> &files);
     void uploadStep(const std::shared_ptr<UploadRun> &run, qint64 index);
     void finishUploadRun(const std::shared_ptr<UploadRun> &run, bool reloadLater);
     void downloadStep(const std::shared_ptr<DownloadRun> &run, qint64 index);
+    void applyDownloadedPhotos(const QList<ZVSyncFilePtr> &files, const QList<ZVSyncFileMetaDataPtr> &records);
 
     ZVViewModelList m_lastSelectedViewModelItems;
     QPointer<ZVPhotoAlbumItemView> m_lastDropItemView;
     bool m_progressPanelVisable = false;
     ZVOperationPtr m_photoPreviewDownloadOperation;
+    // Cleared when the preview moves on, so the running preview download stops.
+    std::shared_ptr<std::atomic<bool>> m_previewDownloadCurrent;
+    // The phone folder of the running upload, for naming what arrived.
+    ZVViewModelPtr m_importTargetDir;
 
 public:
     // ---- end of models after file changes and transfers ----
