@@ -19,6 +19,7 @@
 #include "photos/data/ZVPhotoPhoneDataProvider.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
+#include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "zorviacore/NSString+ZVPath.h"
 
@@ -102,6 +103,42 @@ void ZVPhotoViewController::reportExportErrors(const ZVPhotoLocalDataProvider::E
     if (lines.isEmpty())
         return;
     showMessageWithTitle(lines.join(QLatin1Char('\n')), platform::L(QStringLiteral("PhotoExportNotComplete")));
+}
+
+void ZVPhotoViewController::exportAction(QObject *sender)
+{
+    (void)sender;
+    platform::FilePanelRequest request;
+    request.prompt = platform::L(QStringLiteral("Export"));
+    request.canChooseDirectories = true;
+    request.canChooseFiles = false;
+    QPointer<ZVPhotoViewController> self(this);
+    const QStringList chosen = platform::Prompter::current().runFilePanel(request);
+    if (!self || chosen.isEmpty())
+        return;
+    doExportCallback(QUrl::fromLocalFile(chosen.first()), [](const platform::Error &, const QStringList &) {});
+}
+
+void ZVPhotoViewController::saveAsAction(QObject *sender)
+{
+    (void)sender;
+    const ZVViewModelList selection = selectedViewModelItems();
+    const ZVViewModelPtr item = selection.value(0);
+    if (!item)
+        return;
+    QString name = item->zvfile() ? NSStringZVPath::lastPathComponent(item->zvfile()->uniPath()) : QString();
+    if (name.isEmpty())
+        name = NSStringZVPath::lastPathComponent(item->path());
+    platform::FilePanelRequest request;
+    request.kind = platform::FilePanelRequest::Kind::Save;
+    request.suggestedName = name;
+    QPointer<ZVPhotoViewController> self(this);
+    const QStringList chosen = platform::Prompter::current().runFilePanel(request);
+    if (!self || chosen.isEmpty())
+        return;
+    const QFileInfo target(chosen.first());
+    doExportNewFilenameCallback(QUrl::fromLocalFile(target.absolutePath()), target.fileName(),
+                                [](const platform::Error &, const QStringList &) {});
 }
 
 void ZVPhotoViewController::doExportCallback(const QUrl &destination, const ExportCompletion &callback)

@@ -103,6 +103,8 @@ void ZVPhotoViewController::previewRemotePhotoWithTitle(const ZVViewModelPtr &it
     // Whether the preview still shows the photo being fetched: read on the
     // main thread, kept for the worker's progress callback.
     auto current = std::make_shared<std::atomic<bool>>(true);
+    if (m_previewDownloadCurrent)
+        m_previewDownloadCurrent->store(false);
     m_previewDownloadCurrent = current;
     const auto stillShown = [self, run] {
         return self && self->photoPreviewController() && self->photoPreviewController()->item() == run->item;

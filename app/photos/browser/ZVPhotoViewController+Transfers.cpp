@@ -21,6 +21,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "sync/ZVSyncDevice.h"
 #include "sync/ZVSyncFile.h"
@@ -30,6 +31,7 @@
 #include "zorviacore/ZVImageFile.h"
 
 #include <QDateTime>
+#include <QMimeData>
 #include <QPointer>
 
 namespace {
@@ -92,6 +94,38 @@ void ZVPhotoViewController::selectLastImportedFiles()
 }
 
 // ---------------------------------------------------------------- import
+
+void ZVPhotoViewController::importAction(QObject *sender)
+{
+    (void)sender;
+    platform::FilePanelRequest request;
+    request.prompt = platform::L(QStringLiteral("Import"));
+    request.allowsMultipleSelection = true;
+    request.canChooseDirectories = canImportDirectory();
+    request.allowedSuffixes = allowedFileTypes();
+    QPointer<ZVPhotoViewController> self(this);
+    const QStringList chosen = platform::Prompter::current().runFilePanel(request);
+    if (!self || chosen.isEmpty())
+        return;
+    QList<QUrl> urls;
+    for (const QString &path : chosen)
+        urls << QUrl::fromLocalFile(path);
+    doImportCallback(urls, [](const platform::Error &, const QStringList &) {});
+}
+
+bool ZVPhotoViewController::importFilesFromPasteboardToDir(const QMimeData *pasteboard, const ZVViewModelPtr &dir)
+{
+    if (!pasteboard || !pasteboard->hasUrls())
+        return false;
+    QList<QUrl> urls;
+    for (const QUrl &url : pasteboard->urls())
+        if (url.isLocalFile())
+            urls << url;
+    if (urls.isEmpty())
+        return false;
+    doImportToDirCallback(urls, dir, [](const platform::Error &, const QStringList &) {});
+    return true;
+}
 
 void ZVPhotoViewController::doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback)
 {

@@ -48,6 +48,7 @@
 #include <variant>
 
 class QMenu;
+class QMimeData;
 class ZVPhotoEmptyView;
 class ZVPhotoItemView;
 class ZVPhotoPreviewController;
@@ -362,14 +363,18 @@ public:
     const ZVViewModelList &lastSelectedViewModelItems() const { return m_lastSelectedViewModelItems; }
 
     // ---- Import ----
+    // The Import panel (files only, images by suffix) ending in doImportCallback.
+    Q_INVOKABLE void importAction(QObject *sender = nullptr) override;
     // Chooses the target album and folder (a drop on a tile, the tab, the
     // open album; virtual albums redirect to the from-computer album; the
     // recycle bin refuses), then imports. The completion runs only when a
-    // transfer was started.
-    void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback) override;
+    // transfer was started. (These two take the place of the page base's
+    // import entry points for everything that reaches the page itself.)
+    void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback);
     // Keeps the images, then hands them to the phone upload or to the library.
-    void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
-                               const ImportCompletion &callback) override;
+    void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir, const ImportCompletion &callback);
+    // Imports the local files of a pasteboard or a drop's data into the folder; false when it holds none.
+    bool importFilesFromPasteboardToDir(const QMimeData *pasteboard, const ZVViewModelPtr &dir);
     void doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths) override;
     // The tile a drop landed on (the drop work sets it around its import).
     ZVPhotoAlbumItemView *lastDropItemView() const { return m_lastDropItemView.data(); }
@@ -379,9 +384,12 @@ public:
     void selectLastImportedFiles();
 
     // ---- Export ----
-    void doExportCallback(const QUrl &destination, const ExportCompletion &callback) override;
+    // The Export and Save As panels, ending in the two below.
+    Q_INVOKABLE void exportAction(QObject *sender = nullptr) override;
+    Q_INVOKABLE void saveAsAction(QObject *sender = nullptr) override;
+    void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
     void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
-                                     const ExportCompletion &callback) override;
+                                     const ExportCompletion &callback);
     // The phone page's download of whole albums, each into a folder of its name.
     void downloadAlbumsToUrlCallback(const ZVPhotoAlbumViewModelList &albums, const QUrl &destination,
                                      const ExportCompletion &callback);
