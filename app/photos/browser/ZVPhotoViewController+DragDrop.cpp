@@ -8,11 +8,6 @@
 
 #include <QMimeData>
 
-ZVPhotoAlbumItemView *ZVPhotoViewController::lastDropItemView() const
-{
-    return m_lastDropItemView.data();
-}
-
 QStringList ZVPhotoViewController::droppedFilePaths(const QMimeData *pasteboard)
 {
     (void)pasteboard;
@@ -75,5 +70,5 @@ void ZVPhotoViewController::refuseDrop(const QString &messageKey)
 
 void ZVPhotoViewController::highlightDropTarget(ZVPhotoAlbumItemView *view)
 {
-    m_lastDropItemView = view;
+    setLastDropItemView(view);
 }
