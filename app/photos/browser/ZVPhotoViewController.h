@@ -752,6 +752,9 @@ private:
     static QString exportMenuItemTitle(const ZVViewModelList &items);
     // Plays the refusal sound when wanted and shows the message.
     void refuseDrop(const QString &messageKey);
+    // Writes the selected photos (and the photos of selected albums) into
+    // the folder under free names; answers the names written.
+    QStringList writeSelectionToFolder(const QString &folderPath);
     void highlightDropTarget(ZVPhotoAlbumItemView *view);
     void showPreviewNeighbour(const ZVViewModelPtr &item);
 
