@@ -319,10 +319,8 @@ public:
     bool importFilesFromPasteboardToDir(const QMimeData *pasteboard, const ZVViewModelPtr &dir);
     // The local file paths on the application's clipboard.
     QStringList getAllFilePathsFromPastebord() const;
-    // Pages that choose their own target or engine answer these two their way.
-    virtual void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback);
-    virtual void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
-                                       const ImportCompletion &callback);
+    void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback);
+    void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir, const ImportCompletion &callback);
     void doImportToDirProgressPanelVisableCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
                                                    bool progressPanelVisible, const ImportCompletion &callback);
     // The full form for callers that import one selection in several calls:
@@ -340,10 +338,9 @@ public:
     // Export and save-as of the selection, and of any phone items.
     Q_INVOKABLE virtual void exportAction(QObject *sender = nullptr);
     Q_INVOKABLE virtual void saveAsAction(QObject *sender = nullptr);
-    // Pages that export their own kind of selection answer these two their way.
-    virtual void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
-    virtual void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
-                                             const ExportCompletion &callback);
+    void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
+    void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
+                                     const ExportCompletion &callback);
     void doExportByFilesUrlCallback(const ZVFileList &files, const QUrl &destination, const ExportCompletion &callback);
     void doExportByFilesUrlNewFilenameCallback(const ZVFileList &files, const QUrl &destination,
                                                const QString &newFilename, const ExportCompletion &callback);

@@ -42,11 +42,13 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QUrl>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <variant>
 
 class QMenu;
+class QMimeData;
 class ZVPhotoEmptyView;
 class ZVPhotoItemView;
 class ZVPhotoPreviewController;
@@ -363,14 +365,18 @@ public:
     const ZVViewModelList &lastSelectedViewModelItems() const { return m_lastSelectedViewModelItems; }
 
     // ---- Import ----
+    // The Import panel (files only, images by suffix) ending in doImportCallback.
+    Q_INVOKABLE void importAction(QObject *sender = nullptr) override;
     // Chooses the target album and folder (a drop on a tile, the tab, the
     // open album; virtual albums redirect to the from-computer album; the
     // recycle bin refuses), then imports. The completion runs only when a
-    // transfer was started.
-    void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback) override;
+    // transfer was started. (These two take the place of the page base's
+    // import entry points for everything that reaches the page itself.)
+    void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback);
     // Keeps the images, then hands them to the phone upload or to the library.
-    void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
-                               const ImportCompletion &callback) override;
+    void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir, const ImportCompletion &callback);
+    // Imports the local files of a pasteboard or a drop's data into the folder; false when it holds none.
+    bool importFilesFromPasteboardToDir(const QMimeData *pasteboard, const ZVViewModelPtr &dir);
     void doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths) override;
     // The tile a drop landed on (the drop work sets it around its import).
     ZVPhotoAlbumItemView *lastDropItemView() const { return m_lastDropItemView.data(); }
@@ -380,9 +386,12 @@ public:
     void selectLastImportedFiles();
 
     // ---- Export ----
-    void doExportCallback(const QUrl &destination, const ExportCompletion &callback) override;
+    // The Export and Save As panels, ending in the two below.
+    Q_INVOKABLE void exportAction(QObject *sender = nullptr) override;
+    Q_INVOKABLE void saveAsAction(QObject *sender = nullptr) override;
+    void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
     void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
-                                     const ExportCompletion &callback) override;
+                                     const ExportCompletion &callback);
     // The phone page's download of whole albums, each into a folder of its name.
     void downloadAlbumsToUrlCallback(const ZVPhotoAlbumViewModelList &albums, const QUrl &destination,
                                      const ExportCompletion &callback);
@@ -414,6 +423,15 @@ public:
     // temporary folder keyed by the photo's phone path and date; empty for a
     // name that may not be a file name.
     static QString previewCopyPathForItem(const ZVViewModelPtr &item);
+    // The folder an exported album's photos go to: one component made of the
+    // album's name inside the destination; empty when it would lie elsewhere.
+    static QString albumFolderPathInDestination(const QString &destination, const QString &albumName);
+    // A file inside the computer library's photo folder (links resolved).
+    static bool isLibraryPhotoPath(const QString &path);
+    // The phone folder that mirrors a library photo's folder: below the
+    // phone's SD card for an SD-card uniPath, else below internal storage;
+    // empty when the phone has no such storage or a component is refused.
+    static QString phoneFolderForUniPath(const QString &uniPath, ZVDeviceClient *phone);
 
     bool dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValue(ZVPhotoDataProvider *provider,
                                                                                    bool visible, const QString &title,
@@ -439,16 +457,28 @@ private:
     ZVPhotoAlbumViewModelPtr albumForFolderUniPath(const QString &folderUniPath);
     void dropEmptyVirtualAlbums();
     bool isVirtualAlbumUniPath(const QString &uniPath) const;
+    void exportSelection(const QUrl &destination, const QString &newFilename, bool saveAs,
+                         const ExportCompletion &callback);
+    // Tells the user what a computer-side export could not do (a Skip was the user's own answer).
+    void reportExportErrors(const QMap<QString, platform::Error> &errors);
     void deleteOnComputer(const ZVViewModelList &items, const Completion &callback);
+    void finishComputerDelete(const ZVViewModelList &items, bool toGarbage, const QList<ZVSyncFilePtr> &deleted,
+                              const platform::Error &error, const Completion &callback);
     void deleteOnPhone(const ZVViewModelList &items, const Completion &callback);
+    void startUploadRun(const QStringList &paths, const QList<ZVSyncFilePtr> &files);
     void uploadStep(const std::shared_ptr<UploadRun> &run, qint64 index);
     void finishUploadRun(const std::shared_ptr<UploadRun> &run, bool reloadLater);
     void downloadStep(const std::shared_ptr<DownloadRun> &run, qint64 index);
+    void applyDownloadedPhotos(const QList<ZVSyncFilePtr> &files, const QList<ZVSyncFileMetaDataPtr> &records);
 
     ZVViewModelList m_lastSelectedViewModelItems;
     QPointer<ZVPhotoAlbumItemView> m_lastDropItemView;
     bool m_progressPanelVisable = false;
     ZVOperationPtr m_photoPreviewDownloadOperation;
+    // Cleared when the preview moves on, so the running preview download stops.
+    std::shared_ptr<std::atomic<bool>> m_previewDownloadCurrent;
+    // The phone folder of the running upload, for naming what arrived.
+    ZVViewModelPtr m_importTargetDir;
 
 public:
     // ---- end of models after file changes and transfers ----
