@@ -330,8 +330,23 @@ void ZVPhotoViewController::openNewAlbumEditor()
         const IBSectionIndexSet pair(0, i);
         m_gridView->scrollToIndexSet(pair);
         m_gridView->selectItemWithIndexSetByExtendingSelection(pair, false);
-        if (auto *tile = qobject_cast<ZVPhotoAlbumItemView *>(m_gridView->itemViewWithIndexSet(pair)))
-            m_editingItemView = tile;
+        auto *tile = qobject_cast<ZVPhotoAlbumItemView *>(m_gridView->itemViewWithIndexSet(pair));
+        if (!tile) {
+            // The grid lays the new tile out on its next pass.
+            QPointer<ZVPhotoViewController> self(this);
+            const QString name = m_currentNewAlbumName;
+            platform::Dispatch::main(
+                [self, pair, name] {
+                    if (!self || !self->m_gridView || self->m_currentNewAlbumName != name)
+                        return;
+                    self->m_editingItemView =
+                        qobject_cast<ZVPhotoAlbumItemView *>(self->m_gridView->itemViewWithIndexSet(pair));
+                    self->showEditingItemView(self->m_editingItemView);
+                },
+                this);
+            return;
+        }
+        m_editingItemView = tile;
         break;
     }
     showEditingItemView(m_editingItemView);

@@ -124,7 +124,8 @@ TEST_F(PhotoAlbumEditTest, ARenameMovesTheFolderThePathsAndTheRecordsWithoutReal
     EXPECT_EQ(QFileInfo(album->zvfile()->localAbsPath()).fileName(), QStringLiteral("Picture___Holiday"));
     for (const ZVViewModelPtr &photo : album->itemlist()) {
         EXPECT_TRUE(photo->zvfile()->uniPath().startsWith(QStringLiteral("/ROOT__DIR/Picture/Holiday/")));
-        EXPECT_TRUE(QFileInfo(photo->zvfile()->localAbsPath()).isFile()) << photo->zvfile()->localAbsPath().toStdString();
+        EXPECT_TRUE(QFileInfo(photo->zvfile()->localAbsPath()).isFile())
+            << photo->zvfile()->localAbsPath().toStdString();
     }
     // The star and rotation moved with the photo; nothing is left behind.
     const ZVSyncFileMetaDataPtr moved = SyncHarness::libraryMetaData(QStringLiteral("Picture/Holiday/a.jpg"));
@@ -183,18 +184,18 @@ TEST_P(PhotoAlbumEditRefusedTest, LeavesTheAlbumAsItWas)
     }
     EXPECT_TRUE(QFileInfo(folderOf(QStringLiteral("Picture___Trip/a.jpg"))).isFile());
     ASSERT_NE(albumNamed(*page, QStringLiteral("Trip")), nullptr);
-    EXPECT_EQ(albumNamed(*page, QStringLiteral("Trip"))->zvfile()->uniPath(), QStringLiteral("/ROOT__DIR/Picture/Trip/"));
+    EXPECT_EQ(albumNamed(*page, QStringLiteral("Trip"))->zvfile()->uniPath(),
+              QStringLiteral("/ROOT__DIR/Picture/Trip/"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, PhotoAlbumEditRefusedTest,
-    ::testing::Values(RefusedName{"OwnNameInOtherCase", "trip", "ThisFileNameExist"},
-                      RefusedName{"AnotherAlbumsName", "FAMILY", "ThisFileNameExist"},
-                      RefusedName{"SameName", "Trip", ""},
-                      // The library keeps folders of folders joined by "___": such a
-                      // name would come back as another album.
-                      RefusedName{"FolderSeparator", "Road___Trip", "IllegalFileName"}),
-    testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Names, PhotoAlbumEditRefusedTest,
+                         ::testing::Values(RefusedName{"OwnNameInOtherCase", "trip", "ThisFileNameExist"},
+                                           RefusedName{"AnotherAlbumsName", "FAMILY", "ThisFileNameExist"},
+                                           RefusedName{"SameName", "Trip", ""},
+                                           // The library keeps folders of folders joined by "___": such a
+                                           // name would come back as another album.
+                                           RefusedName{"FolderSeparator", "Road___Trip", "IllegalFileName"}),
+                         testsupport::CaseName());
 
 TEST_F(PhotoAlbumEditTest, VirtualAlbumsDoNotOpenForEditing)
 {
@@ -218,7 +219,8 @@ TEST_F(PhotoAlbumEditTest, WithRealTimeSyncThePhoneFollowsARenameWithTheStars)
     ASSERT_TRUE(SyncHarness::setLibraryMetaData(QStringLiteral("Picture/Trip/a.jpg"), 1, 0).isNull());
     const syncharness::RunOutcome first = h.runTwoWay(true);
     ASSERT_TRUE(first.ended);
-    ASSERT_EQ(h.phoneFiles(), (QStringList{QStringLiteral("Picture/Trip/a.jpg"), QStringLiteral("Picture/Trip/b.jpg")}));
+    ASSERT_EQ(h.phoneFiles(),
+              (QStringList{QStringLiteral("Picture/Trip/a.jpg"), QStringLiteral("Picture/Trip/b.jpg")}));
     ASSERT_TRUE(ZVSynchManager::sharedManager()->isRealTimeSyncWithItem(SyncHarness::item()));
     openAlbumTab();
 
@@ -244,12 +246,14 @@ TEST_F(PhotoAlbumEditTest, DeletingAnAlbumMovesItToTheBinWithoutAWarningAndThePh
     ASSERT_NE(selectAlbum(*page, QStringLiteral("Trip")), nullptr);
     page->deleteAction(nullptr);
     ASSERT_TRUE(testsupport::waitFor([] { return SyncHarness::binFiles().size() == 1; }, 20000));
-    ASSERT_TRUE(testsupport::waitFor([&] { return h.phoneFiles().size() == 1; }, 60000)) << h.phoneFiles().join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return h.phoneFiles().size() == 1; }, 60000))
+        << h.phoneFiles().join(QLatin1Char(',')).toStdString();
     ASSERT_TRUE(waitSyncIdle());
 
     // A move to the bin can be undone: nothing says otherwise.
     for (const QString &text : alertTexts(prompter))
-        EXPECT_FALSE(text.contains(platform::L(QStringLiteral("Deleted file cannot be restored!")))) << text.toStdString();
+        EXPECT_FALSE(text.contains(platform::L(QStringLiteral("Deleted file cannot be restored!"))))
+            << text.toStdString();
     EXPECT_EQ(SyncHarness::libraryFiles(), QStringList{QStringLiteral("ROOT__DIR/Picture___Family/b.jpg")});
     EXPECT_EQ(h.phoneFiles(), QStringList{QStringLiteral("Picture/Family/b.jpg")});
 }

@@ -38,7 +38,7 @@ protected:
         if (!model)
             return nullptr;
         for (const ZVViewModelPtr &photo : model->itemlist())
-            if (photo->zvfile()->name() == name)
+            if (QFileInfo(photo->zvfile()->uniPath()).fileName() == name)
                 return photo;
         return nullptr;
     }

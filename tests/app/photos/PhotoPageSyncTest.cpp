@@ -69,9 +69,9 @@ protected:
     // A phone of three photos, connected; answers its photo page.
     ZVPhotoViewController *connectPhone()
     {
-        const QString path = f.makePhone(QStringLiteral("Nova"), QString::fromLatin1(Serial),
-                                         ZVPhoneFolder::TransportUSB,
-                                         {{QStringLiteral("orvelloVersion"), QStringLiteral("4.2.0")}});
+        const QString path =
+            f.makePhone(QStringLiteral("Nova"), QString::fromLatin1(Serial), ZVPhoneFolder::TransportUSB,
+                        {{QStringLiteral("orvelloVersion"), QStringLiteral("4.2.0")}});
         const QString storage = ZVPhoneFolder(path).storagePath();
         for (int i = 0; i < 3; ++i) {
             const QString photo = storage + QStringLiteral("/DCIM/Camera/p%1.jpg").arg(i);
@@ -104,8 +104,7 @@ TEST_F(PhotoPageSyncWindowTest, AfterConnectingTheNewPhoneIsOfferedAutomaticSync
     ASSERT_TRUE(testsupport::waitFor([&] { return promptShown(phonePage); }, 20000));
     EXPECT_TRUE(ZVPhotoViewController::isNeedRemindEnableAutoSync());
 
-    QTest::mouseClick(phonePage->syncConfigWinController()->viewController()->configView()->button1(),
-                      Qt::LeftButton);
+    QTest::mouseClick(phonePage->syncConfigWinController()->viewController()->configView()->button1(), Qt::LeftButton);
     EXPECT_FALSE(phonePage->syncConfigWinController()->window()->isVisible());
     EXPECT_FALSE(manager()->isFirstSyncWithItem(photoItem()));
     EXPECT_EQ(manager()->getStartTypeWithItem(photoItem()), 0);
@@ -143,7 +142,7 @@ TEST_F(PhotoPageSyncWindowTest, EnablingFromThePromptSyncsAndTheComputerPageShow
         platform::Dispatch::main(
             [&] {
                 seen << QStringLiteral("%1:%2").arg(strip->isShowingSync() ? QStringLiteral("showing")
-                                                                          : QStringLiteral("hidden"),
+                                                                           : QStringLiteral("hidden"),
                                                     strip->syncProcessLabel()->stringValue());
             },
             &observer);
@@ -151,11 +150,11 @@ TEST_F(PhotoPageSyncWindowTest, EnablingFromThePromptSyncsAndTheComputerPageShow
     for (const QString &name : {ZVSyncSyncStartNotification, ZVSyncSyncCompleteNotification})
         platform::NotificationCenter::defaultCenter().addObserver(&observer, name, nullptr, sample);
 
-    QTest::mouseClick(phonePage->syncConfigWinController()->viewController()->configView()->button2(),
-                      Qt::LeftButton);
+    QTest::mouseClick(phonePage->syncConfigWinController()->viewController()->configView()->button2(), Qt::LeftButton);
     EXPECT_FALSE(phonePage->syncConfigWinController()->window()->isVisible());
     EXPECT_EQ(manager()->getStartTypeWithItem(photoItem()), 1);
-    ASSERT_TRUE(testsupport::waitFor([&] { return seen.size() >= 2; }, 60000)) << seen.join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return seen.size() >= 2; }, 60000))
+        << seen.join(QLatin1Char(',')).toStdString();
     ASSERT_TRUE(testsupport::waitFor([] { return !manager()->isSyncIngForItem(photoItem()); }, 60000));
 
     const QString syncing = platform::L(QStringLiteral("Syncing..."));
@@ -407,7 +406,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EndErrorCase{"NoErrors", {}, {}, "", true},
                       EndErrorCase{"ComputerShortOfSpace", {-1100}, {}, "Mac Insufficient available space", true},
                       // The first recognised code decides.
-                      EndErrorCase{"PhoneBeforeComputer", {-1200, -1100}, {}, "Phone Insufficient available space", true},
+                      EndErrorCase{
+                          "PhoneBeforeComputer", {-1200, -1100}, {}, "Phone Insufficient available space", true},
                       EndErrorCase{"PhoneListFailedFirst", {-1130, -1100}, {}, "", false},
                       EndErrorCase{"BothShortOfSpace", {-1210}, {}, "", false},
                       EndErrorCase{"OnlyAfterTheTransfer", {}, {-1110}, "", false}),
