@@ -79,7 +79,7 @@ public:
     void setSidebarUrl(const QString &url) { m_sidebarUrl = url; }
     // The weak device client; when empty, taken from the window controller.
     ZVDeviceClient *client();
-    void setClient(ZVDeviceClient *client) { m_client = client; }
+    virtual void setClient(ZVDeviceClient *client) { m_client = client; }
     // The window that shows the page, held weakly: null once it has gone.
     ZVPageHost *mainWindowController() const;
     void setMainWindowController(ZVPageHost *controller);
@@ -152,10 +152,14 @@ public:
 
     // ---- Context menu and validation ----
     // The context menu, made on first use; its items carry their action name and tag.
-    QMenu *rightClickMenu();
-    void menuWillOpen(QMenu *menu);
-    // Pages that add commands (a copy of their own, say) widen the answers.
+    virtual QMenu *rightClickMenu();
+    virtual void menuWillOpen(QMenu *menu);
+    // The enabling of a menu item; asks validatePageMenuItem.
     virtual bool validateMenuItem(QAction *item);
+    // Pages that add commands (a copy of their own, say) widen the answers
+    // here: a page that is also a grid's delegate cannot override
+    // validateMenuItem, which the grid's delegate declares with another type.
+    virtual bool validatePageMenuItem(QAction *item);
     // The application's Edit commands ("copy", "paste", "deleteCommand",
     // "selectAll", as the item's action): whether the page has the command
     // at all, and running it with the item when the page has it and its
@@ -163,7 +167,7 @@ public:
     bool answersMenuItemAction(const QByteArray &action) const;
     bool performEditCommand(QAction *item);
     // Enables the toolbar's delete button for the selection and refreshes the status text.
-    void validationButtons();
+    virtual void validationButtons();
     // Adds an item that sends the named member of the page (with the item) when chosen.
     QAction *addMenuItemWithTitleActionTag(QMenu *menu, const QString &title, const QByteArray &action, int tag);
     static QByteArray menuItemAction(const QAction *item);
@@ -180,7 +184,7 @@ public:
 
     // ---- Preview window ----
     void quickLookPreviewItemReload(const ZVViewModelPtr &item, bool reload);
-    void beginLoadingPreviewItemToPath(const ZVViewModelPtr &item, const QString &path);
+    virtual void beginLoadingPreviewItemToPath(const ZVViewModelPtr &item, const QString &path);
     // May run on any thread; hands every window change to the main thread.
     void finishLoadingPreviewItemToPathError(const ZVViewModelPtr &item, const QString &path,
                                              const platform::Error &error);

@@ -288,6 +288,11 @@ QString ZVRightViewController::exportMenuTitle(const ZVViewModelList &items) con
 
 bool ZVRightViewController::validateMenuItem(QAction *item)
 {
+    return validatePageMenuItem(item);
+}
+
+bool ZVRightViewController::validatePageMenuItem(QAction *item)
+{
     const QByteArray action = menuItemAction(item);
     const ZVViewModelList selected = selectedViewModelItems();
 

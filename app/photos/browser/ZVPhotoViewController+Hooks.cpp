@@ -1,6 +1,5 @@
 // What the page's first version needs of its neighbours: the window's photo
-// preview while it shows a photo of this page, the sidebar badge, the
-// selection of just-imported files, the status strip's text, the Get Info
+// preview while it shows a photo of this page, the status strip's text, the Get Info
 // window and the usage count. Each is the least the loading, navigation and
 // status work calls.
 
@@ -50,27 +49,6 @@ bool ZVPhotoViewController::isPreviewBarShown() const
 }
 
 void ZVPhotoViewController::showPreviewBar() {}
-
-void ZVPhotoViewController::reloadBadge()
-{
-    if (ZVPageHost *host = mainWindowController())
-        host->reloadBadgeForUrlAnimationUseCacheReloadParent(sidebarUrl(), false, false, false);
-}
-
-void ZVPhotoViewController::selectLastImportedFiles()
-{
-    const ZVPhotoAlbumViewModelPtr album = currentAlbumModel();
-    if (!album || !m_gridView)
-        return;
-    QList<IBSectionIndexSet> pairs;
-    for (const ZVFilePtr &file : std::as_const(m_lastImportedFiles))
-        if (const ZVViewModelPtr item = file ? album->itemForPath(file->uniPath()) : ZVViewModelPtr())
-            if (const std::optional<IBSectionIndexSet> pair = album->indexSetForItem(item))
-                pairs.append(*pair);
-    if (!pairs.isEmpty())
-        m_gridView->selectItemWithIndexSets(pairs);
-    m_lastImportedFiles.clear();
-}
 
 void ZVPhotoViewController::showInfoForItem(const ZVViewModelPtr &item)
 {

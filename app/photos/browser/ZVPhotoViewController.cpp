@@ -64,6 +64,7 @@ constexpr Observed kEveryPage[] = {
     {"ZVFileSyncRealTimeChangedNotification", "detectingRealTimeChanged"},
     {"ZVDeviceWillLeftNotification", "detectingDeviceWillLeft"},
     {"ZVSyncDidCheckFreeDiskCapacity", "detectingSyncCheckFreeDiskCapacity"},
+    {"ZVEditFileTitleNotification", "editFileTitleNotification"},
 };
 constexpr Observed kPhonePage[] = {
     {"ZVPhotoImportFromLocalPhoto", "handleImportFromLocalPhoto"},
@@ -116,7 +117,8 @@ bool ZVPhotoViewController::isEnableAutoSync()
 
 bool ZVPhotoViewController::isNeedRemindEnableAutoSync()
 {
-    return photoStartType() == 0;
+    // Still to be offered: never synced (nor answered "Later") and manual.
+    return ZVSynchManager::sharedManager()->isFirstSyncWithItem(photoSyncItem()) && photoStartType() == 0;
 }
 
 QString ZVPhotoViewController::sidebarTitle()
@@ -376,7 +378,8 @@ void ZVPhotoViewController::createStatusView()
         if (self)
             self->stopSyncAction(nullptr);
     });
-    strip->setFollowsSyncEngine(true);
+    // The page drives the strip from the engine's notifications (only the
+    // computer page shows a run there).
     strip->show();
     m_statusView = strip;
 }
@@ -410,7 +413,7 @@ void ZVPhotoViewController::createSyncCover()
         if (self)
             self->stopSyncAction(nullptr);
     });
-    cover->setFollowsSyncEngine(true);
+    // Driven by the page's sync notifications.
     m_syncCover = cover;
     layoutOverlays();
 }
@@ -570,6 +573,9 @@ void ZVPhotoViewController::removeNotification()
 void ZVPhotoViewController::setDeviceDone()
 {
     if (auto *phone = qobject_cast<ZVPhotoPhoneDataProvider *>(m_dataProvider)) {
+        // A phone page without a phone has nothing to show.
+        if (!client())
+            return;
         phone->setClient(client());
         if (ZVDeviceClient *device = client())
             if (const ZVDirectoryFilePtr camera = device->cameraDir())
@@ -584,11 +590,23 @@ void ZVPhotoViewController::setDeviceDone()
     applyConfig();
     m_lastFolderSelection = -1;
     folderAction(m_folderButton);
+    m_lastreloadTime = 0;
     reloadDataFromDevice();
 }
 
 void ZVPhotoViewController::cleanUp()
 {
+    // The phone sync device lets go of this page's phone (not of another
+    // phone bound since).
+    if (client() && ZVSyncPhoneDevice::sharedInstance()->client() == client())
+        ZVSyncPhoneDevice::sharedInstance()->setClient(nullptr);
+    if (m_editingItemView) {
+        cancelAlbumTitleEdit();
+        m_editingItemView = nullptr;
+        m_currentNewAlbumName.clear();
+    }
+    // No automatic start, prompt or error alert for a phone that left.
+    cancelSyncWaits();
     ZVRightViewController::cleanUp();
     if (auto *phone = qobject_cast<ZVPhotoPhoneDataProvider *>(m_dataProvider))
         phone->setClient(nullptr);

@@ -1,0 +1,427 @@
+// The page and the sync engine: binding the phone sync device to the
+// page's client, the automatic start after a connection, and what the page
+// shows of a run (strip, cover, the space-error alert, reloads).
+//
+// The automatic start is one pending wait per page, a timer the page owns:
+// arming it again restarts it, cleanUp stops it, and it dies with the page,
+// so a phone that left or a page that went never has a decision run for it.
+// A decision to start asks the engine only while the pair is not syncing
+// already, so it never queues a second run behind a running one.
+
+#include "photos/browser/ZVPhotoViewController.h"
+
+#include "Views/IBCollectionView/IBCollectionView.h"
+#include "Views/ZVAlert.h"
+#include "photos/browser/ZVPhotoAlbumItemView.h"
+#include "photos/data/ZVPhotoHandlingFlag.h"
+#include "photos/data/ZVPhotoLocalConfig.h"
+#include "photos/data/ZVPhotoLocalDataProvider.h"
+#include "photos/data/ZVPhotoPhoneConfig.h"
+#include "photos/data/ZVPhotoPhoneDataProvider.h"
+#include "photos/syncsettings/ZVPhotoStatusView.h"
+#include "photos/syncsettings/ZVPhotoSyncConfigWindowController.h"
+#include "photos/syncsettings/ZVPhotoSyncCoverView.h"
+#include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
+#include "platform/Dispatch.h"
+#include "platform/Localization.h"
+#include "sync/ZVSyncConstants.h"
+#include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncItem.h"
+#include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
+#include "sync/ZVSynchManager.h"
+#include "zorviacore/ZVDeviceClient.h"
+
+#include <QTimer>
+
+namespace {
+
+ZVSyncItemPtr photoSyncItem()
+{
+    return ZVSyncEqualItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                           ZVSyncPhoneDevice::sharedInstance(), 1);
+}
+
+QList<platform::Error> errorsOf(const QVariantMap &userInfo, const QString &key)
+{
+    return userInfo.value(key).value<QList<platform::Error>>();
+}
+
+// What makes two end notifications "equal" for the error alert: the codes
+// of both error lists.
+QString errorSignature(const QVariantMap &userInfo)
+{
+    QStringList codes;
+    for (const platform::Error &e : errorsOf(userInfo, ZVSyncPrePrecessErrorUserInfoKey))
+        codes << QString::number(e.code());
+    codes << QStringLiteral("|");
+    for (const platform::Error &e : errorsOf(userInfo, ZVSyncSufPrecessErrorUserInfoKey))
+        codes << QString::number(e.code());
+    return codes.join(QLatin1Char(','));
+}
+
+} // namespace
+
+int &ZVPhotoViewController::autoSyncDelayMilliseconds()
+{
+    static int delay = 20000;
+    return delay;
+}
+
+int &ZVPhotoViewController::syncErrorAlertDelayMilliseconds()
+{
+    static int delay = 1000;
+    return delay;
+}
+
+// ---------------------------------------------------------------- binding
+
+void ZVPhotoViewController::setClient(ZVDeviceClient *client)
+{
+    ZVRightViewController::setClient(client);
+    updateEmptyView();
+    if (!client)
+        return;
+    QPointer<ZVPhotoViewController> self(this);
+    QPointer<ZVDeviceClient> asked(client);
+    if (std::dynamic_pointer_cast<ZVPhotoLocalConfig>(m_config)) {
+        const ZVGenericDevicePtr device = client->device();
+        if (device && !device->phoneId().isEmpty()) {
+            ZVSyncPhoneDevice::sharedInstance()->setClient(client);
+            return;
+        }
+        client->updateDeviceInfoWithCallback([self, asked](const QVariantMap &, const platform::Error &) {
+            platform::Dispatch::main(
+                [self, asked] {
+                    // A page that went, or was given another phone meanwhile, has nothing to bind.
+                    if (!self || !asked || self->client() != asked)
+                        return;
+                    ZVSyncPhoneDevice::sharedInstance()->setClient(self->client());
+                    self->setDeviceDone();
+                },
+                self.data());
+        });
+        return;
+    }
+    if (std::dynamic_pointer_cast<ZVPhotoPhoneConfig>(m_config)) {
+        client->updateDeviceInfoWithCallback([self, asked](const QVariantMap &, const platform::Error &) {
+            platform::Dispatch::main(
+                [self, asked] {
+                    if (!self || !asked || self->client() != asked)
+                        return;
+                    ZVSyncPhoneDevice::sharedInstance()->setClient(self->client());
+                    self->armAutoSyncDecision();
+                },
+                self.data());
+        });
+    }
+}
+
+void ZVPhotoViewController::armAutoSyncDecision()
+{
+    m_prepareAutoSync = true;
+    QPointer<ZVPhotoViewController> self(this);
+    m_delayAutoSyncAction = [self] {
+        if (self)
+            self->runAutoSyncDecision();
+    };
+    delayExecSyncAction();
+}
+
+bool ZVPhotoViewController::isAutoSyncWaitPending() const
+{
+    return m_autoSyncWait && m_autoSyncWait->isActive();
+}
+
+void ZVPhotoViewController::delayExecSyncAction()
+{
+    if (!m_autoSyncWait) {
+        m_autoSyncWait = new QTimer(this);
+        m_autoSyncWait->setObjectName(QStringLiteral("autoSyncWait"));
+        m_autoSyncWait->setSingleShot(true);
+        connect(m_autoSyncWait, &QTimer::timeout, this, [this] {
+            // A photo import, export or delete on either side: decide later.
+            if (ZVPhotoHandlingFlag::shareInstance()->hasHandlingOperation()) {
+                delayExecSyncAction();
+                return;
+            }
+            if (const std::function<void()> action = m_delayAutoSyncAction)
+                action();
+        });
+    }
+    // One wait per page: arming again restarts it.
+    m_autoSyncWait->start(autoSyncDelayMilliseconds());
+}
+
+void ZVPhotoViewController::runAutoSyncDecision()
+{
+    if (!m_prepareAutoSync)
+        return;
+    const ZVSyncItemPtr item = photoSyncItem();
+    ZVSynchManager *manager = ZVSynchManager::sharedManager();
+    if (manager->getStartTypeWithItem(item) == 1)
+        detectingDeviceInfoUpdate(nullptr);
+    else if (ZVPhotoSyncConfigWindowController::shouldOfferPrompt())
+        openEnableAutoSyncPrompt();
+}
+
+void ZVPhotoViewController::openEnableAutoSyncPrompt()
+{
+    // A second decision while the prompt is open replaces it.
+    if (m_syncConfigWinController) {
+        m_syncConfigWinController->closeWindow();
+        m_syncConfigWinController.reset();
+    }
+    m_syncConfigWinController = ZVPhotoSyncConfigWindowController::openPromptForPhotoPage();
+}
+
+void ZVPhotoViewController::enableAutoSyncAction()
+{
+    if (ZVDeviceClient *device = client())
+        if (const ZVGenericDevicePtr generic = device->device())
+            ZVSyncPhoneDevice::sharedInstance()->setDeviceUUID(generic->phoneId());
+    const ZVSyncItemPtr item = photoSyncItem();
+    ZVSynchManager *manager = ZVSynchManager::sharedManager();
+    manager->updateStartTypeWithItemTypeCompletion(item, 1, {});
+    if (!manager->isSyncIngForItem(item))
+        manager->startSyncWithItemRealTimeEnableCompletion(item, true, {});
+}
+
+void ZVPhotoViewController::detectingDeviceInfoUpdate(QObject *sender)
+{
+    (void)sender;
+    ZVSyncPhoneDevice::sharedInstance()->setClient(client());
+    const ZVSyncItemPtr item = photoSyncItem();
+    ZVSynchManager *manager = ZVSynchManager::sharedManager();
+    if (manager->getStartTypeWithItem(item) != 1)
+        return;
+    // A run of the pair already going (a real-time one, say) is the sync the
+    // user wants; asking again would only queue a second one behind it.
+    if (manager->isSyncIngForItem(item))
+        return;
+    manager->startSyncWithItemRealTimeEnableCompletion(item, true, {});
+}
+
+void ZVPhotoViewController::cancelSyncWaits()
+{
+    if (m_autoSyncWait)
+        m_autoSyncWait->stop();
+    m_delayAutoSyncAction = nullptr;
+    m_prepareAutoSync = false;
+    if (m_syncErrorTimer)
+        m_syncErrorTimer->stop();
+    if (m_syncConfigWinController) {
+        m_syncConfigWinController->closeWindow();
+        m_syncConfigWinController.reset();
+    }
+}
+
+// ---------------------------------------------------------------- notifications
+
+void ZVPhotoViewController::detectingSyncStart(const QVariantMap &userInfo)
+{
+    (void)userInfo;
+    platform::Dispatch::main(
+        [this] {
+            m_prepareAutoSync = false;
+            updateStatusLabel();
+            if (isLocalDataProvider() && m_statusView)
+                m_statusView->showSyncStarted();
+            if (m_gridView && !selectedViewModelItems().isEmpty())
+                m_gridView->deselectAll();
+            validationButtons();
+            updateSyncMenuEnableState();
+            updateEmptyView();
+        },
+        this);
+}
+
+void ZVPhotoViewController::processRateUpdate(const QVariantMap &userInfo)
+{
+    const double ratio = userInfo.value(ZVSyncSyncProcessRatioUserInfoKey).toDouble();
+    platform::Dispatch::main(
+        [this, ratio] {
+            if (isLocalDataProvider() && m_statusView) {
+                // At the end of the transfer the strip's controls go together.
+                const bool done = ratio >= 1.0;
+                m_statusView->showSyncProgress(ratio);
+                m_statusView->syncProgress()->setHidden(done);
+                m_statusView->syncProcessLabel()->setStringValue(platform::L(QStringLiteral("Syncing...")));
+                m_statusView->syncProcessLabel()->setHidden(done);
+                m_statusView->stopSyncButton()->setHidden(done);
+            }
+            if (m_syncCover)
+                m_syncCover->syncDidProgress(ratio);
+        },
+        this);
+}
+
+void ZVPhotoViewController::detectingSyncCheckFreeDiskCapacity(const QVariantMap &userInfo)
+{
+    // The engine may post this from the thread of the phone's answer; the
+    // cover is a widget.
+    const double total = userInfo.value(QStringLiteral("resultExchangedFilesTotalSize")).toDouble();
+    platform::Dispatch::main(
+        [this, total] {
+            if (m_syncCover)
+                m_syncCover->syncDidCheckFreeDiskCapacity(total);
+        },
+        this);
+}
+
+void ZVPhotoViewController::detectingSyncEnd(const QVariantMap &userInfo)
+{
+    platform::Dispatch::main(
+        [this, userInfo] {
+            updateStatusLabel();
+            validationButtons();
+            updateSyncMenuEnableState();
+            if (isLocalDataProvider() && m_statusView)
+                m_statusView->showSyncEnded();
+            if (m_syncCover)
+                m_syncCover->syncDidEnd();
+            m_loadGarbageData = false;
+            if (m_config && m_config->isMemoryCacheEnabled()) {
+                reloadBadge();
+            } else {
+                m_lastreloadTime = 0;
+                reloadDataFromDeviceWithIgnoreCacheCompletion(true, {});
+            }
+            if (!isLocalDataProvider())
+                return;
+            // Repeated ends with the same errors within the delay give one alert.
+            if (m_syncErrorTimer && m_syncErrorTimer->isActive() &&
+                errorSignature(m_pendingSyncErrorUserInfo) != errorSignature(userInfo))
+                showSyncErrorWithUserInfo(m_pendingSyncErrorUserInfo);
+            m_pendingSyncErrorUserInfo = userInfo;
+            if (!m_syncErrorTimer) {
+                m_syncErrorTimer = new QTimer(this);
+                m_syncErrorTimer->setObjectName(QStringLiteral("syncErrorAlert"));
+                m_syncErrorTimer->setSingleShot(true);
+                connect(m_syncErrorTimer, &QTimer::timeout, this,
+                        [this] { showSyncErrorWithUserInfo(m_pendingSyncErrorUserInfo); });
+            }
+            m_syncErrorTimer->start(syncErrorAlertDelayMilliseconds());
+        },
+        this);
+}
+
+void ZVPhotoViewController::showSyncErrorWithUserInfo(const QVariantMap &userInfo)
+{
+    const QList<platform::Error> pre = errorsOf(userInfo, ZVSyncPrePrecessErrorUserInfoKey);
+    const QList<platform::Error> suf = errorsOf(userInfo, ZVSyncSufPrecessErrorUserInfoKey);
+    if (pre.isEmpty() && suf.isEmpty())
+        return;
+    const QString head = platform::L(QStringLiteral("Synchronous error:"));
+    QString message = head;
+    qint64 decisive = 0;
+    for (const platform::Error &e : pre) {
+        if (e.code() == -1130 || e.code() == -1100 || e.code() == -1200) {
+            decisive = e.code();
+            break;
+        }
+    }
+    if (decisive == -1100) {
+        message += platform::L(QStringLiteral("Mac Insufficient available space"));
+    } else if (decisive == -1200) {
+        message += platform::L(QStringLiteral("Phone Insufficient available space"));
+    } else {
+        // Any other failure: the phone stops reporting changes until the user
+        // turns automatic sync on again.
+        ZVSynchManager::sharedManager()->updateRealTimeSyncWithItemEnableCompletion(
+            ZVSyncItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(),
+                                                       ZVSyncPhoneDevice::sharedInstance(), 1),
+            false, {});
+        ZVSyncPhoneDevice::sharedInstance()->setSyncMonitorEnabled(false);
+        ZVSyncPhoneDevice::sharedInstance()->updateSyncMonitorSettingWithCompletion({});
+    }
+    if (message.size() <= head.size())
+        return;
+    ZVAlert alert;
+    alert.setMessageText(message);
+    alert.addButtonWithTitle(platform::L(QStringLiteral("OK")));
+    alert.runModal();
+}
+
+void ZVPhotoViewController::detectingRealTimeChanged(const QVariantMap &userInfo)
+{
+    (void)userInfo;
+    updateSyncMenuEnableState();
+}
+
+void ZVPhotoViewController::detectingSyncDeviceFileChanged(const QVariantMap &userInfo)
+{
+    if (!isLocalDataProvider())
+        return;
+    auto *device = qobject_cast<ZVSyncDevice *>(
+        userInfo.value(ZVSyncDeviceFileChangedRelatedDeviceUserInfoKey).value<QObject *>());
+    if (!device || device->deviceUUID() != QStringLiteral("Mac"))
+        return;
+    const ZVSyncFileList added = userInfo.value(ZVSyncDeviceFileChangedAddFilesUserInfoKey).value<ZVSyncFileList>();
+    const ZVSyncFileList deleted = userInfo.value(ZVSyncDeviceFileChangedDelFilesUserInfoKey).value<ZVSyncFileList>();
+    const QList<ZVSyncFileMetaDataPtr> metaDatas =
+        userInfo.value(ZVSyncDeviceFileChangedUpdateMetaDatasUserInfoKey).value<QList<ZVSyncFileMetaDataPtr>>();
+    // The provider's stores and the page's models are main-thread state.
+    platform::Dispatch::mainSync([&] {
+        if (!m_dataProvider)
+            return;
+        if (!added.isEmpty())
+            m_dataProvider->addFilesFromGarbage(added, false);
+        if (!deleted.isEmpty())
+            m_dataProvider->deleteFilesToGarbage(deleted, true);
+        if (!metaDatas.isEmpty()) {
+            m_lastreloadTime = 0;
+            m_dataProvider->updateMetaDatas(metaDatas);
+        }
+        applySyncFileChangesToModels(added, deleted, metaDatas);
+    });
+}
+
+void ZVPhotoViewController::handleStartTypeChange(const QVariantMap &userInfo)
+{
+    (void)userInfo;
+    updateEmptyView();
+}
+
+void ZVPhotoViewController::detectingDeviceWillLeft(const QVariantMap &userInfo)
+{
+    (void)userInfo;
+    if (platform::Dispatch::isMainThread())
+        updateEmptyView();
+    else
+        platform::Dispatch::main([this] { updateEmptyView(); }, this);
+}
+
+void ZVPhotoViewController::handleResumeFromGarbage()
+{
+    reloadDataFromDevice();
+}
+
+void ZVPhotoViewController::editFileTitleNotification(QObject *sender)
+{
+    auto *tile = qobject_cast<ZVPhotoAlbumItemView *>(sender);
+    if (!tile || !m_gridView)
+        return;
+    for (IBCollectionItemView *visible : m_gridView->visibleItemViews()) {
+        if (visible == tile) {
+            showEditingItemView(tile);
+            return;
+        }
+    }
+}
+
+void ZVPhotoViewController::applySyncFileChangesToModels(const QList<ZVSyncFilePtr> &added,
+                                                         const QList<ZVSyncFilePtr> &deleted,
+                                                         const QList<ZVSyncFileMetaDataPtr> &metaDatas)
+{
+    if (!m_config || !m_config->isMemoryCacheEnabled()) {
+        reloadDataFromDevice();
+        return;
+    }
+    if (!added.isEmpty())
+        addSyncFiles(added);
+    if (!deleted.isEmpty())
+        deleteSyncFilesToGarbage(deleted, true);
+    if (!metaDatas.isEmpty())
+        updateMetaDatas(metaDatas);
+}

@@ -1,0 +1,181 @@
+// Actions on the computer page's photos over the real library and a
+// simulated phone: starring and unstarring reaching the phone through
+// real-time sync (through the member the star key calls by name) and the
+// star album following; restoring photos from the recycle bin; and copying
+// the selected albums across, which names every photo of both albums.
+
+#include "app/photos/LocalPhotoLibraryTestSupport.h"
+#include "app/photos/PhotoPageSyncTestSupport.h"
+
+#include "photos/data/ZVImageAlbum+VirtualAlbum.h"
+#include "photos/data/ZVPhotoLocalDataProvider.h"
+#include "platform/NotificationCenter.h"
+
+#include <QMetaObject>
+
+namespace {
+
+using namespace photosynctest;
+using syncharness::SyncHarness;
+
+class PhotoPageActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Prompter::setCurrent(&prompter);
+        ZVSynchManager::waitingStartDelayMilliseconds() = 20;
+    }
+    void TearDown() override
+    {
+        page.reset();
+        platform::Prompter::setCurrent(nullptr);
+    }
+
+    ZVViewModelPtr photoNamed(const QString &album, const QString &name) const
+    {
+        const ZVPhotoAlbumViewModelPtr model = albumNamed(*page, album);
+        if (!model)
+            return nullptr;
+        for (const ZVViewModelPtr &photo : model->itemlist())
+            if (QFileInfo(photo->zvfile()->uniPath()).fileName() == name)
+                return photo;
+        return nullptr;
+    }
+
+    // Stars or unstars as the star key does: by the member's name.
+    void star(bool favorite, const ZVViewModelList &items)
+    {
+        bool finished = false;
+        QObject::connect(page.get(), &ZVPhotoViewController::favoriteFinished, page.get(), [&] { finished = true; });
+        ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "favoriteTypeActionWithFavoriteForItems",
+                                              Qt::DirectConnection, Q_ARG(bool, favorite),
+                                              Q_ARG(ZVViewModelList, items)));
+        ASSERT_TRUE(testsupport::waitFor([&] { return finished; }, 20000));
+        ASSERT_TRUE(waitSyncIdle());
+    }
+
+    platform::ScriptedPrompter prompter;
+    SyncHarness h;
+    std::unique_ptr<ZVPhotoViewController> page;
+};
+
+TEST_F(PhotoPageActionsTest, StarAndUnstarReachThePhoneAndTheStarAlbumFollows)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    ASSERT_TRUE(h.runTwoWay(true).ended);
+    ASSERT_EQ(h.phoneFiles().size(), 2);
+    page = loadedComputerPage();
+    const ZVViewModelPtr a = photoNamed(QStringLiteral("Trip"), QStringLiteral("a.jpg"));
+    ASSERT_NE(a, nullptr);
+    const QString starAlbum = ZVImageAlbumVirtualAlbum::starAlbumName();
+
+    star(true, {a});
+    const ZVSyncFileMetaDataPtr onPhone = h.phoneMetaData(QStringLiteral("Picture/Trip/a.jpg"));
+    ASSERT_NE(onPhone, nullptr);
+    EXPECT_EQ(onPhone->starred(), 1);
+    EXPECT_EQ(SyncHarness::libraryMetaData(QStringLiteral("Picture/Trip/a.jpg"))->starred(), 1);
+    ASSERT_NE(albumNamed(*page, starAlbum), nullptr);
+    EXPECT_EQ(albumNamed(*page, starAlbum)->itemlist().size(), 1);
+
+    star(false, {a});
+    EXPECT_EQ(h.phoneMetaData(QStringLiteral("Picture/Trip/a.jpg"))->starred(), 0);
+    EXPECT_EQ(SyncHarness::libraryMetaData(QStringLiteral("Picture/Trip/a.jpg"))->starred(), 0);
+    // The last starred photo unstarred: no star album is left.
+    EXPECT_EQ(albumNamed(*page, starAlbum), nullptr);
+}
+
+TEST_F(PhotoPageActionsTest, StarringAnAlbumStarsEachOfItsPhotosWithoutRealTimeSyncLocally)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    page = loadedComputerPage();
+    const ZVPhotoAlbumViewModelPtr trip = albumNamed(*page, QStringLiteral("Trip"));
+    ASSERT_NE(trip, nullptr);
+    star(true, {trip});
+    for (const char *name : {"Picture/Trip/a.jpg", "Picture/Trip/b.jpg"}) {
+        const ZVSyncFileMetaDataPtr row = SyncHarness::libraryMetaData(QString::fromLatin1(name));
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_EQ(row->starred(), 1) << name;
+    }
+    // Nothing went to the phone: real-time sync is off.
+    EXPECT_TRUE(h.phoneFiles().isEmpty());
+    showTab(*page, ZVPhotoViewController::FolderAlbum);
+    ASSERT_NE(selectAlbum(*page, QStringLiteral("Trip")), nullptr);
+    EXPECT_TRUE(page->isFirstItemStar());
+}
+
+TEST_F(PhotoPageActionsTest, RestoringFromTheBinPutsThePhotosBackInTheirAlbum)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    SyncHarness::deleteInLibrary(QStringLiteral("Picture/Trip/a.jpg"));
+    SyncHarness::deleteInLibrary(QStringLiteral("Picture/Trip/b.jpg"));
+    ASSERT_EQ(SyncHarness::binFiles().size(), 2);
+    page = loadedComputerPage();
+    auto *provider = qobject_cast<ZVPhotoLocalDataProvider *>(page->dataProvider());
+    ASSERT_NE(provider, nullptr);
+    const ZVPhotoAlbumViewModelPtr bin =
+        page->pmodelAlbums()->getGarbageAlbumWithPhotoLibraryData(localphototest::fetchBin(*provider).library);
+    ASSERT_NE(bin, nullptr);
+    page->pmodelAlbums()->addAlbum(bin);
+    page->doubleClickItem(bin);
+    testsupport::runQueuedEvents();
+    ASSERT_EQ(page->currentAlbumModel(), bin);
+    page->selectAll(nullptr);
+    ASSERT_EQ(page->selectedViewModelItems().size(), 2);
+
+    int restored = -1;
+    QStringList announced;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, QStringLiteral("ZVPhotoLocalDataProviderImportSuccessNotification"), nullptr,
+        [&](const platform::Notification &note) {
+            for (const ZVSyncFilePtr &file :
+                 note.userInfo.value(QStringLiteral("ZVPhotoLocalDataProviderRelatedFilesUserInfoKey"))
+                     .value<ZVSyncFileList>())
+                announced << file->uniPath();
+        });
+    QObject::connect(page.get(), &ZVPhotoViewController::resumeFinished, page.get(), [&](int n) { restored = n; });
+    page->resumeMenuAction(nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return restored >= 0; }, 20000));
+
+    EXPECT_EQ(restored, 2);
+    EXPECT_EQ(SyncHarness::libraryFiles(), (QStringList{QStringLiteral("ROOT__DIR/Picture___Trip/a.jpg"),
+                                                        QStringLiteral("ROOT__DIR/Picture___Trip/b.jpg")}));
+    EXPECT_TRUE(SyncHarness::binFiles().isEmpty());
+    announced.sort();
+    EXPECT_EQ(announced, (QStringList{QStringLiteral("/ROOT__DIR/Picture/Trip/a.jpg"),
+                                      QStringLiteral("/ROOT__DIR/Picture/Trip/b.jpg")}));
+}
+
+TEST_F(PhotoPageActionsTest, CopyingTwoAlbumsAcrossNamesEveryPhotoOfBoth)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Family/c.jpg"), photoBytes(3));
+    page = loadedComputerPage();
+    showTab(*page, ZVPhotoViewController::FolderAlbum);
+    const qint64 trip = indexOfAlbum(*page, QStringLiteral("Trip"));
+    const qint64 family = indexOfAlbum(*page, QStringLiteral("Family"));
+    ASSERT_GE(trip, 0);
+    ASSERT_GE(family, 0);
+    page->gridView()->selectItemWithIndexSets({IBSectionIndexSet(0, trip), IBSectionIndexSet(0, family)});
+
+    QStringList posted;
+    int notes = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &observer, QStringLiteral("ZVPhotoImportFromLocalPhoto"), nullptr, [&](const platform::Notification &note) {
+            ++notes;
+            for (const QVariant &path : note.userInfo.value(QStringLiteral("filePaths")).toList())
+                posted << QFileInfo(path.toString()).fileName();
+        });
+    page->syncMenuAction(nullptr);
+    posted.sort();
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(posted, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")}));
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// Where the photo page's transfers may write and what they may take: album
+// folders of an export stay inside the chosen folder, preview copies of phone
+// photos never share a place, only library photos are copied across, SD-card
+// photos go back to the SD card, and an export that could not do everything
+// says so.
+
+#include "app/photos/LocalPhotoLibraryTestSupport.h"
+#include "app/photos/PhotoPageTestSupport.h"
+
+#include "Views/IBCollectionView/IBCollectionView.h"
+#include "photos/data/ZVPhotoHandlingFlag.h"
+#include "support/CaseName.h"
+#include "support/SimulatedPhone.h"
+#include "support/TestSupport.h"
+#include "zorviacore/ZVImageFile.h"
+
+#include "platform/Localization.h"
+#include "platform/Prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AlbumNameCase
+{
+    const char *name;
+    QString albumName;
+    QString folder; // relative to the destination
+};
+
+class PhotoTransferAlbumFolderTest : public ::testing::TestWithParam<AlbumNameCase>
+{
+};
+
+TEST_P(PhotoTransferAlbumFolderTest, AnAlbumNameBecomesOneFolderInsideTheDestination)
+{
+    const QString destination = QStringLiteral("/home/user/Pictures/Export");
+    const QString folder = ZVPhotoViewController::albumFolderPathInDestination(destination, GetParam().albumName);
+    EXPECT_EQ(folder, destination + QLatin1Char('/') + GetParam().folder);
+    EXPECT_EQ(QFileInfo(folder).dir().absolutePath(), destination);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PhotoTransferAlbumFolderTest,
+    ::testing::Values(AlbumNameCase{"APlainName", QStringLiteral("Travel"), QStringLiteral("Travel")},
+                      AlbumNameCase{"ParentSteps", QStringLiteral("../../etc"), QStringLiteral(".._.._etc")},
+                      AlbumNameCase{"DotsOnly", QStringLiteral(".."), QStringLiteral("Album")},
+                      AlbumNameCase{"ASeparator", QStringLiteral("a/b"), QStringLiteral("a_b")},
+                      AlbumNameCase{"AnAbsolutePath", QStringLiteral("/etc"), QStringLiteral("_etc")},
+                      AlbumNameCase{"Empty", QString(), QStringLiteral("Album")}),
+    testsupport::CaseName());
+
+ZVViewModelPtr phonePhoto(const QString &path, const QDateTime &modified)
+{
+    auto file = std::make_shared<ZVImageFile>(path);
+    file->setSize(1000);
+    file->setModifiedDate(modified);
+    return ZVViewModel::initWithZVFileWithClient(file, nullptr);
+}
+
+TEST(PhotoTransferPreviewCopyTest, APreviewCopyIsKeyedByThePhonePathAndTheDate)
+{
+    const QDateTime monday(QDate(2026, 4, 6), QTime(9, 0));
+    const ZVViewModelPtr travel = phonePhoto(QStringLiteral("/storage/emulated/0/Pictures/Travel/IMG_1.jpg"), monday);
+    const ZVViewModelPtr family = phonePhoto(QStringLiteral("/storage/emulated/0/Pictures/Family/IMG_1.jpg"), monday);
+    const ZVViewModelPtr edited =
+        phonePhoto(QStringLiteral("/storage/emulated/0/Pictures/Travel/IMG_1.jpg"), monday.addSecs(60));
+    const QString copy = ZVPhotoViewController::previewCopyPathForItem(travel);
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(QFileInfo(copy).fileName(), QStringLiteral("IMG_1.jpg"));
+    EXPECT_EQ(copy, ZVPhotoViewController::previewCopyPathForItem(
+                        phonePhoto(QStringLiteral("/storage/emulated/0/Pictures/Travel/IMG_1.jpg"), monday)));
+    EXPECT_NE(copy, ZVPhotoViewController::previewCopyPathForItem(family));
+    EXPECT_NE(copy, ZVPhotoViewController::previewCopyPathForItem(edited));
+    EXPECT_TRUE(ZVPhotoViewController::previewCopyPathForItem(
+                    phonePhoto(QStringLiteral("/storage/emulated/0/Pictures/.."), monday))
+                    .isEmpty());
+}
+
+TEST(PhotoTransferLibraryPathTest, OnlyFilesInsideTheLibraryPhotoFolderAreTaken)
+{
+    const QString inside =
+        localphototest::putLibraryFile(QStringLiteral("ROOT__DIR/DCIM___Camera/a.jpg"), localphototest::jpeg(20, 20));
+    testsupport::TempDir outside;
+    const QString stray = outside.path() + QStringLiteral("/b.jpg");
+    QFile file(stray);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    const QString link =
+        ZVPhotoLocalDataProvider::libraryPhotoDirPath() + QStringLiteral("/ROOT__DIR/DCIM___Camera/l.jpg");
+    ASSERT_TRUE(QFile::link(stray, link));
+
+    EXPECT_TRUE(ZVPhotoViewController::isLibraryPhotoPath(inside));
+    EXPECT_FALSE(ZVPhotoViewController::isLibraryPhotoPath(stray));
+    EXPECT_FALSE(ZVPhotoViewController::isLibraryPhotoPath(link));
+    EXPECT_FALSE(ZVPhotoViewController::isLibraryPhotoPath(ZVPhotoLocalDataProvider::libraryPhotoDirPath() +
+                                                           QStringLiteral("/ROOT__DIR/DCIM___Camera/../../../x.jpg")));
+    EXPECT_FALSE(ZVPhotoViewController::isLibraryPhotoPath(QString()));
+}
+
+TEST(PhotoTransferPhoneFolderTest, PhotosGoBackToTheStorageTheyCameFrom)
+{
+    testsupport::SimulatedPhoneOptions options;
+    options.sdcard = true;
+    testsupport::SimulatedPhone phone(options);
+    ZVDeviceClient *client = phone.client();
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return client->rootDir() && !client->rootDir()->path().isEmpty() && client->sdcardRootDir() &&
+               !client->sdcardRootDir()->path().isEmpty();
+    }));
+    const QString internal = client->rootDir()->path();
+    const QString card = client->sdcardRootDir()->path();
+    const auto withSlash = [](QString path) {
+        return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    };
+    EXPECT_EQ(ZVPhotoViewController::phoneFolderForUniPath(QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"), client),
+              withSlash(internal) + QStringLiteral("DCIM/Camera/"));
+    EXPECT_EQ(ZVPhotoViewController::phoneFolderForUniPath(QStringLiteral("/SDCARD__DIR/DCIM/Camera/a.jpg"), client),
+              withSlash(card) + QStringLiteral("DCIM/Camera/"));
+    EXPECT_TRUE(
+        ZVPhotoViewController::phoneFolderForUniPath(QStringLiteral("/ROOT__DIR/../x/a.jpg"), client).isEmpty());
+    EXPECT_TRUE(ZVPhotoViewController::phoneFolderForUniPath(QStringLiteral("/elsewhere/a.jpg"), client).isEmpty());
+    EXPECT_TRUE(
+        ZVPhotoViewController::phoneFolderForUniPath(QStringLiteral("/ROOT__DIR/DCIM/a.jpg"), nullptr).isEmpty());
+}
+
+TEST(PhotoTransferExportReportTest, AnExportThatCouldNotReplaceSaysSo)
+{
+    const QString photo = localphototest::putLibraryFile(QStringLiteral("ROOT__DIR/Pictures___Trip/same.jpg"),
+                                                         localphototest::jpeg(30, 30));
+    ZVPhotoViewController page(new ZVPhotoLocalDataProvider, std::make_shared<ZVPhotoLocalConfig>());
+    page.view()->resize(600, 400);
+    platform::ScriptedPrompter prompter;
+    platform::Prompter::setCurrent(&prompter);
+    page.setDeviceDone();
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return page.pmodelAlbums() &&
+               page.pmodelAlbums()->itemForAlbumUniPath(QStringLiteral("/ROOT__DIR/Pictures/Trip/"));
+    }));
+    const ZVPhotoAlbumViewModelPtr trip =
+        page.pmodelAlbums()->itemForAlbumUniPath(QStringLiteral("/ROOT__DIR/Pictures/Trip/"));
+    page.openAlbum(trip);
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    page.gridView()->selectItemWithIndexSets({IBSectionIndexSet(0, 0)});
+    ASSERT_EQ(page.selectedViewModelItems().size(), 1);
+
+    // A folder of the user's holds the name: Replace cannot remove it.
+    testsupport::TempDir destination;
+    ASSERT_TRUE(QDir(destination.path()).mkdir(QStringLiteral("same.jpg")));
+    prompter.queueAlertAnswer(0);
+    page.doExportCallback(QUrl::fromLocalFile(destination.path()), {});
+    const QString title = platform::L(QStringLiteral("PhotoExportNotComplete"));
+    const bool reported = testsupport::waitFor([&] {
+        const QList<platform::AlertRequest> asked = prompter.askedAlerts();
+        return std::any_of(asked.begin(), asked.end(),
+                           [&](const platform::AlertRequest &r) { return r.title == title; });
+    });
+    platform::Prompter::setCurrent(nullptr);
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(QFileInfo(destination.path() + QStringLiteral("/same.jpg")).isDir());
+    EXPECT_FALSE(ZVPhotoHandlingFlag::shareInstance()->hasHandlingOperation());
+    (void)photo;
+}
+
+} // namespace
