@@ -53,31 +53,30 @@ bool CloudAccountHarness::waitForEvent(const QString &name, int timeoutMs)
 CloudAccountHarness::Outcome CloudAccountHarness::passwordLogin(const QString &userName, const QString &password,
                                                                 bool phone, const QString &captcha)
 {
-    auto outcome = std::make_shared<Outcome>();
-    ZVCloudAccountManager::shareInstance()->loginWithUserNamePasswordCaptchaAccountTypeAndEndBlk(
-        userName, password, captcha, phone, [outcome, events = m_events](const QVariantMap &result) {
-            ++outcome->calls;
-            outcome->result = result;
-            events->append(QStringLiteral("end"));
-        });
-    return wait(outcome);
+    return login([&](ZVCloudAccountManager::EndBlock end) {
+        ZVCloudAccountManager::shareInstance()->loginWithUserNamePasswordCaptchaAccountTypeAndEndBlk(
+            userName, password, captcha, phone, std::move(end));
+    });
 }
 
 CloudAccountHarness::Outcome CloudAccountHarness::ticketLogin(const QString &ticket, const QString &secret,
                                                               const QString &userName, bool thirdPlatform)
 {
-    auto outcome = std::make_shared<Outcome>();
-    ZVCloudAccountManager::shareInstance()->loginWithTicketAndSecretUserNameThirdPlatformAndEndBlk(
-        ticket, secret, userName, thirdPlatform, [outcome, events = m_events](const QVariantMap &result) {
-            ++outcome->calls;
-            outcome->result = result;
-            events->append(QStringLiteral("end"));
-        });
-    return wait(outcome);
+    return login([&](ZVCloudAccountManager::EndBlock end) {
+        ZVCloudAccountManager::shareInstance()->loginWithTicketAndSecretUserNameThirdPlatformAndEndBlk(
+            ticket, secret, userName, thirdPlatform, std::move(end));
+    });
 }
 
-CloudAccountHarness::Outcome CloudAccountHarness::wait(const std::shared_ptr<Outcome> &outcome)
+CloudAccountHarness::Outcome
+CloudAccountHarness::login(const std::function<void(ZVCloudAccountManager::EndBlock)> &start)
 {
+    auto outcome = std::make_shared<Outcome>();
+    start([outcome, events = m_events](const QVariantMap &result) {
+        ++outcome->calls;
+        outcome->result = result;
+        events->append(QStringLiteral("end"));
+    });
     outcome->calledInsideTheCall = outcome->calls > 0;
     EXPECT_TRUE(testsupport::waitFor([&] { return outcome->calls > 0; }, 20000));
     // A second call would come through the same event loop right behind.

@@ -6,12 +6,14 @@
 // settings.
 
 #include "cloud/ZVAccountModel.h"
+#include "cloud/ZVCloudAccountManager.h"
 #include "cloudserver/ZVFakeCloudDemoAccount.h"
 #include "network/FakeCloud.h"
 
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace cloudtest {
@@ -60,7 +62,8 @@ public:
     static QStringList storedLoginKeys();
 
 private:
-    Outcome wait(const std::shared_ptr<Outcome> &outcome);
+    // Runs start with an end callback that records its calls, and waits.
+    Outcome login(const std::function<void(ZVCloudAccountManager::EndBlock)> &start);
 
     networktest::FakeCloud m_cloud;
     QObject m_observer;
