@@ -51,7 +51,17 @@ QByteArray ZVFakeCloudDemoAccount::avatarPNG()
     return bytes;
 }
 
+ZVFakeCloudDemoAccount::Profile ZVFakeCloudDemoAccount::defaultProfile()
+{
+    return {kUid, kAvatarKey, QString()};
+}
+
 void ZVFakeCloudDemoAccount::installOn(ZVFakeCloudServer &server)
+{
+    installOn(server, defaultProfile());
+}
+
+void ZVFakeCloudDemoAccount::installOn(ZVFakeCloudServer &server, const Profile &profile)
 {
     // Tickets and tokens issued in this run, shared by the handlers.
     auto tickets = std::make_shared<QHash<QString, QString>>(); // ticket -> secret
@@ -74,7 +84,8 @@ void ZVFakeCloudDemoAccount::installOn(ZVFakeCloudServer &server)
             const QVariantMap body = jsonBody(request);
             const QString account =
                 body.value(QStringLiteral("email"), body.value(QStringLiteral("cellphone"))).toString();
-            const bool known = account.compare(kMail, Qt::CaseInsensitive) == 0 || account == kCellPhone;
+            const bool known = account.compare(kMail, Qt::CaseInsensitive) == 0 || account == kCellPhone ||
+                               account == kCountryCode + kCellPhone;
             if (!known || body.value(QStringLiteral("password")).toString() != kPassword)
                 return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 1101}});
             return issueTicket();
@@ -90,7 +101,7 @@ void ZVFakeCloudDemoAccount::installOn(ZVFakeCloudServer &server)
     }
 
     server.setHandler(QStringLiteral("/oauth/authorize"),
-                      [tickets, accessToken](const ZVFakeCloudServer::LoggedRequest &request) {
+                      [tickets, accessToken, uid = profile.uid](const ZVFakeCloudServer::LoggedRequest &request) {
                           const QString ticket = QString::fromUtf8(request.header("Ticket"));
                           const QString secret = QString::fromUtf8(request.header("Secret"));
                           if (!tickets->contains(ticket) || tickets->value(ticket) != secret)
@@ -98,29 +109,31 @@ void ZVFakeCloudDemoAccount::installOn(ZVFakeCloudServer &server)
                           tickets->remove(ticket);
                           return ZVFakeCloudServer::Answer::redirect(
                               QStringLiteral("ovapp38516294://oauth#access_token=%1&expires_in=2592000&uid=%2")
-                                  .arg(accessToken, kUid)
+                                  .arg(accessToken, uid)
                                   .toUtf8());
                       });
 
-    server.setHandler(QStringLiteral("/oauth/token"), [accessToken](const ZVFakeCloudServer::LoggedRequest &) {
-        return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("access_token"), accessToken},
-                                                           {QStringLiteral("refresh_token"), randomToken()},
-                                                           {QStringLiteral("expires_in"), 2592000},
-                                                           {QStringLiteral("uid"), kUid}});
-    });
+    server.setHandler(
+        QStringLiteral("/oauth/token"), [accessToken, uid = profile.uid](const ZVFakeCloudServer::LoggedRequest &) {
+            return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("access_token"), accessToken},
+                                                               {QStringLiteral("refresh_token"), randomToken()},
+                                                               {QStringLiteral("expires_in"), 2592000},
+                                                               {QStringLiteral("uid"), uid}});
+        });
 
-    server.setHandler(QStringLiteral("/oauth/users/info"), [accessToken, staticHost](
+    const QString avatarURL =
+        profile.avatarURL.isEmpty() ? QStringLiteral("https://%1/avatar/demo.png").arg(staticHost) : profile.avatarURL;
+    server.setHandler(QStringLiteral("/oauth/users/info"), [accessToken, avatarURL, avatarKey = profile.avatarKey](
                                                                const ZVFakeCloudServer::LoggedRequest &request) {
         const QVariantMap query = ZVFakeCloudServer::LoggedRequest::formFields(request.query);
         if (query.value(QStringLiteral("access_token")).toString() != accessToken)
             return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 401}}, 401);
-        return ZVFakeCloudServer::Answer::json(
-            QVariantMap{{QStringLiteral("errno"), 0},
-                        {QStringLiteral("avatar_key"), QStringLiteral("demo")},
-                        {QStringLiteral("avatar_url"), QStringLiteral("https://%1/avatar/demo.png").arg(staticHost)},
-                        {QStringLiteral("nick_name"), kNickName},
-                        {QStringLiteral("email"), kMail},
-                        {QStringLiteral("cellphone"), kCellPhone}});
+        return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 0},
+                                                           {QStringLiteral("avatar_key"), avatarKey},
+                                                           {QStringLiteral("avatar_url"), avatarURL},
+                                                           {QStringLiteral("nick_name"), kNickName},
+                                                           {QStringLiteral("email"), kMail},
+                                                           {QStringLiteral("cellphone"), kCellPhone}});
     });
 
     server.setAnswer(QStringLiteral("/avatar/demo.png"), {200, "image/png", avatarPNG(), {}, false});

@@ -7,6 +7,8 @@
 // with a picture on the static host, the WeChat, Weibo and QQ ticket calls and
 // their provider pages on the static host; every other path answers
 // {"errno": 0}. Wrong credentials answer errno 1101, an unknown ticket 401.
+// The phone number is known with or without the country code "+86". A test
+// may give the account another user id, avatar key or avatar address.
 
 #include "cloudserver/ZVFakeCloudServer.h"
 
@@ -15,11 +17,24 @@ class ZVFakeCloudDemoAccount
 public:
     static inline const QString kMail = QStringLiteral("demo@orvello.com");
     static inline const QString kCellPhone = QStringLiteral("13800000000");
+    static inline const QString kCountryCode = QStringLiteral("+86");
     static inline const QString kPassword = QStringLiteral("tandemo-demo");
     static inline const QString kUid = QStringLiteral("100001");
     static inline const QString kNickName = QStringLiteral("Tandemo Demo");
 
+    static inline const QString kAvatarKey = QStringLiteral("demo");
+
+    // What the token answer and the profile say about the user.
+    struct Profile
+    {
+        QString uid;
+        QString avatarKey;
+        QString avatarURL; // empty: the picture on the static host
+    };
+    static Profile defaultProfile();
+
     static void installOn(ZVFakeCloudServer &server);
+    static void installOn(ZVFakeCloudServer &server, const Profile &profile);
     // A small PNG picture, the demo account's avatar.
     static QByteArray avatarPNG();
 };

@@ -1,0 +1,3 @@
+#include "cloud/ZVAccountModel.h"
+
+ZVAccountModel::ZVAccountModel(QObject *parent) : ZVBaseModel(parent) {}
