@@ -1,6 +1,7 @@
 #include "zorviacore/ZVDeviceClient.h"
 
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVDeviceAudioJobs.h"
 #include "zorviacore/ZVDeviceClipboardJobs.h"
 #include "zorviacore/ZVDeviceFolderJobs.h"
 #include "zorviacore/ZVDeviceInfoJobs.h"
@@ -21,7 +22,8 @@ ZVDeviceClient::ZVDeviceClient(ZVGenericDevicePtr device, QObject *parent)
       m_folders(std::make_unique<ZVDeviceFolderJobs>(m_session)),
       m_transfers(std::make_unique<ZVDeviceTransferJobs>(m_session)),
       m_clipboard(std::make_unique<ZVDeviceClipboardJobs>(m_session)),
-      m_photoSync(std::make_unique<ZVDevicePhotoSyncJobs>(m_session))
+      m_photoSync(std::make_unique<ZVDevicePhotoSyncJobs>(m_session)),
+      m_audio(std::make_unique<ZVDeviceAudioJobs>(m_session))
 {}
 
 ZVDeviceClient::~ZVDeviceClient()
@@ -126,7 +128,37 @@ void ZVDeviceClient::fetchVideoLibraryWithCallback(LibraryCallback callback)
 
 void ZVDeviceClient::fetchAudioLibraryWithCallback(LibraryCallback callback)
 {
-    m_libraries->fetchAudioLibrary(std::move(callback));
+    m_audio->fetchLibrary(std::move(callback));
+}
+
+ZVDirectoryFilePtr ZVDeviceClient::audioDir() const
+{
+    return musicDir();
+}
+
+void ZVDeviceClient::startAudioHttpServer()
+{
+    m_audio->startServing();
+}
+
+QUrl ZVDeviceClient::audioPlayUrl(const ZVFilePtr &song) const
+{
+    return m_audio->playUrl(song);
+}
+
+void ZVDeviceClient::downloadAudioPlayUrlWithCallback(const ZVFilePtr &song, UrlCallback callback)
+{
+    m_audio->copyForPlay(song, std::move(callback));
+}
+
+ZVOperationPtr ZVDeviceClient::thumbnailsAudioAlbumsWithCallback(const ZVFileList &albums, ErrorCallback callback)
+{
+    return m_audio->albumThumbnails(albums, std::move(callback));
+}
+
+void ZVDeviceClient::setAudioPlayFolderRoot(const QString &root)
+{
+    ZVDeviceAudioJobs::setPlayFolderRoot(root);
 }
 
 void ZVDeviceClient::filesInDirectoryCallback(const ZVFilePtr &directory, FilesCallback callback)

@@ -11,11 +11,12 @@
 // function, it runs where stated here. Answers that callers turn into modal
 // interface arrive on the main thread: the analysis, conflict and finish
 // callbacks of transfers and deletions, updateDiskspaceInfo, filesInDirectory,
-// exifForFile, createFolder, renameFile, fetchVideoLibrary and the clipboard
-// reads. The per-file transfer callbacks (enumeration, pre, progress, post, and
-// the deletion progress) run on the transfer's worker thread, one at a time and
-// in order. The remaining answers (device information, photo and audio
-// libraries, counts, thumbnails) and every monitor run on framework threads.
+// exifForFile, createFolder, renameFile, fetchVideoLibrary, the clipboard
+// reads and the music calls (library, album pictures, copies for the player).
+// The per-file transfer callbacks (enumeration, pre, progress, post, and the
+// deletion progress) run on the transfer's worker thread, one at a time and
+// in order. The remaining answers (device information, photo library, counts,
+// thumbnails) and every monitor run on framework threads.
 //
 // Transfers. Each transfer calls finish exactly once, after all its other
 // callbacks: with an error, or with `stopped` when a progress callback answered
@@ -86,6 +87,7 @@ class ZVDeviceFolderJobs;
 class ZVDeviceTransferJobs;
 class ZVDeviceClipboardJobs;
 class ZVDevicePhotoSyncJobs;
+class ZVDeviceAudioJobs;
 
 class ZVDeviceClient : public QObject
 {
@@ -104,6 +106,7 @@ public:
     using ClipboardsCallback = platform::Callback<void(const QList<ZVClipboardPtr> &entries, const Error &error)>;
     using ClipboardChangeBlock = platform::Callback<void(const QList<ZVClipboardPtr> &entries)>;
     using SuccessCallback = platform::Callback<void(bool success, const Error &error)>;
+    using UrlCallback = platform::Callback<void(const QUrl &url)>;
     // (whether this computer has not yet finished a sync with the phone, the
     // phone's photos and videos, error)
     using PhotoSyncCallback = platform::Callback<void(bool isFirstSync, const ZVFileList &files, const Error &error)>;
@@ -172,10 +175,33 @@ public:
     // Libraries: photos {"albums": image albums with their files as children,
     // "photos": every photo and video}; videos {"allVideos", "videos" (camera,
     // internal storage), "sdcardVideos" (camera, SD card), "otherDirs" (video
-    // albums of the other folders)}; audio {"songs", "albums", "artists"}.
+    // albums of the other folders)}.
     void fetchPhotoLibraryWithCallback(LibraryCallback callback);
     void fetchVideoLibraryWithCallback(LibraryCallback callback);
+
+    // Music (ZVDeviceAudioJobs). The library is {"songs": ZVAudioFile,
+    // "albums": ZVAudioAlbum with its songs as children, each song's album()
+    // set, "artists": ZVArtist with their songs}, in listing order.
     void fetchAudioLibraryWithCallback(LibraryCallback callback);
+    // The phone's music folder.
+    ZVDirectoryFilePtr audioDir() const;
+    // Readies the phone's private folder of local copies; until then, and
+    // when it cannot be made, audioPlayUrl answers none.
+    void startAudioHttpServer();
+    // The file URL a song is played from: its local copy in the phone's
+    // private folder (made by downloadAudioPlayUrlWithCallback); none when
+    // the song cannot be served.
+    QUrl audioPlayUrl(const ZVFilePtr &song) const;
+    // Copies the song to its audioPlayUrl on a worker and answers that URL,
+    // or an empty one when the copy failed (no earlier copy is left there).
+    void downloadAudioPlayUrlWithCallback(const ZVFilePtr &song, UrlCallback callback);
+    // Fills each ZVAudioAlbum's thumbnailImage and thumbnailData with the
+    // picture of its first song that has one (getThumbnailError 1 when none
+    // has), then answers once.
+    ZVOperationPtr thumbnailsAudioAlbumsWithCallback(const ZVFileList &albums, ErrorCallback callback);
+    // Where the phones' private folders are made (tests and the application
+    // set it; see ZVDeviceAudioJobs).
+    static void setAudioPlayFolderRoot(const QString &root);
 
     void filesInDirectoryCallback(const ZVFilePtr &directory, FilesCallback callback);
     void countFilesInRoot(CountCallback callback);
@@ -294,4 +320,5 @@ private:
     std::unique_ptr<ZVDeviceTransferJobs> m_transfers;
     std::unique_ptr<ZVDeviceClipboardJobs> m_clipboard;
     std::unique_ptr<ZVDevicePhotoSyncJobs> m_photoSync;
+    std::unique_ptr<ZVDeviceAudioJobs> m_audio;
 };

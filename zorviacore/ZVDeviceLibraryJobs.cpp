@@ -2,7 +2,6 @@
 
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAlbum.h"
-#include "zorviacore/ZVAudioFile.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageAlbum.h"
 #include "zorviacore/ZVTransfer.h"
@@ -125,56 +124,6 @@ void ZVDeviceLibraryJobs::fetchVideoLibrary(const ZVDirectoryFilePtr &camera, co
             result.insert(QStringLiteral("otherDirs"), asFiles(albumsByFolder<ZVVideoAlbum>(others)));
         }
         ZVTransfer::deliverOnMain([callback, result, error] { callback(result, error); });
-    });
-}
-
-void ZVDeviceLibraryJobs::fetchAudioLibrary(ZVDeviceClient::LibraryCallback callback)
-{
-    auto session = m_session;
-    session->runScan([session, callback](const std::function<bool()> &cancelled) {
-        Error error = precheckStorage(*session);
-        ZVFileListMap result;
-        if (!error) {
-            const ZVFileList songs = scanStopping(*session, ZVMediaKind::Audio, cancelled, &error);
-            struct Group
-            {
-                ZVAlbumPtr entry;
-                ZVFileList children;
-            };
-            QMap<QString, Group> albums;
-            QMap<QString, Group> artists;
-            for (const ZVFilePtr &file : songs) {
-                auto song = std::dynamic_pointer_cast<ZVAudioFile>(file);
-                if (!song)
-                    continue;
-                for (auto *groups : {&albums, &artists}) {
-                    const QString key = groups == &albums ? song->albumName() : song->artist();
-                    Group &group = (*groups)[key];
-                    if (!group.entry) {
-                        group.entry = std::make_shared<ZVAlbum>();
-                        group.entry->setName(key);
-                        group.entry->setAlbumId(groups == &albums ? song->albumId() : 0);
-                    }
-                    group.children.append(song);
-                    if (groups == &albums)
-                        song->setAlbum(group.entry);
-                }
-            }
-            // Each group's children go to its entry once, in one list.
-            const auto entries = [](QMap<QString, Group> &groups) {
-                ZVFileList files;
-                files.reserve(groups.size());
-                for (Group &group : groups) {
-                    group.entry->setChildren(std::exchange(group.children, {}));
-                    files.append(group.entry);
-                }
-                return files;
-            };
-            result.insert(QStringLiteral("songs"), songs);
-            result.insert(QStringLiteral("albums"), entries(albums));
-            result.insert(QStringLiteral("artists"), entries(artists));
-        }
-        callback(result, error);
     });
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The device client's media libraries and thumbnails: the photo, video and
-// audio libraries grouped the way the pages show them (albums by folder,
-// songs by album and artist), and thumbnails written into the files asked
-// for. Each library answers once; thumbnails answer once per request.
+// The device client's media libraries and thumbnails: the photo and video
+// libraries grouped the way the pages show them (albums by folder), and
+// thumbnails written into the files asked for (the music library is
+// ZVDeviceAudioJobs'). Each library answers once; thumbnails answer once per request.
 
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceSession.h"
@@ -16,7 +16,6 @@ public:
     // camera, sdcardCamera: the camera folders whose videos are listed apart.
     void fetchVideoLibrary(const ZVDirectoryFilePtr &camera, const ZVDirectoryFilePtr &sdcardCamera,
                            ZVDeviceClient::LibraryCallback callback);
-    void fetchAudioLibrary(ZVDeviceClient::LibraryCallback callback);
     ZVOperationPtr thumbnails(const ZVFileList &files, ZVDeviceClient::ErrorCallback callback);
 
 private:

@@ -12,6 +12,13 @@ void setUnsupported(Error *error)
 }
 } // namespace
 
+QByteArray ZVDeviceTransport::artworkOfSong(const QString &path, Error *error)
+{
+    Q_UNUSED(path);
+    setUnsupported(error);
+    return {};
+}
+
 QVariantMap ZVDeviceTransport::photoSyncState(const QString &computer, Error *error)
 {
     Q_UNUSED(computer);

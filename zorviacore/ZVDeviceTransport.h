@@ -132,6 +132,10 @@ public:
     virtual QVariantMap exifOfFile(const QString &path, platform::Error *error) = 0;
     // A thumbnail no larger than maxSize; null image when the phone has none.
     virtual QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) = 0;
+    // The album picture of a song, as stored: the one embedded in its tags,
+    // else a cover picture in its folder (ZVAudioArtwork); empty when it has
+    // none. The form here fails with Unsupported, for backends that have none.
+    virtual QByteArray artworkOfSong(const QString &path, platform::Error *error);
     // Writes the star and rotation of photos ({"star", "orientation", "updateTime"} per path).
     virtual bool updateMetaData(const QMap<QString, QVariantMap> &metaData, platform::Error *error) = 0;
 

@@ -2,6 +2,7 @@
 
 #include "platform/LocalZone.h"
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVAudioArtwork.h"
 #include "zorviacore/ZVAudioFile.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDirectoryFile.h"
@@ -776,6 +777,37 @@ QImage ZVSimulatedPhone::thumbnailOfFile(const QString &path, const QSize &maxSi
     if (size.isValid() && (size.width() > maxSize.width() || size.height() > maxSize.height()))
         reader.setScaledSize(size.scaled(maxSize, Qt::KeepAspectRatio));
     return reader.read();
+}
+
+QByteArray ZVSimulatedPhone::artworkOfSong(const QString &path, Error *error)
+{
+    Place where;
+    if (!place(path, &where, error))
+        return {};
+    struct stat st = {};
+    const ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
+    if (!fd.isValid()) {
+        setError(error, ZVDeviceError::NotFound, path);
+        return {};
+    }
+    const QByteArray embedded = ZVAudioArtwork::embeddedPicture(descriptorPath(fd));
+    if (!embedded.isEmpty())
+        return embedded;
+    // The scanner's fallback: a cover picture beside the song, read through
+    // the confined tree like every other file of the phone.
+    const qsizetype slash = where.relative.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : where.relative.left(slash);
+    for (const QString &name : ZVAudioArtwork::coverFileNames()) {
+        struct stat coverStat = {};
+        const ZVConfinedTree::Fd cover =
+            openRegular(*where.tree, ZVConfinedTree::join(folder, ZVConfinedTree::encodeName(name)), &coverStat);
+        if (!cover.isValid() || coverStat.st_size > ZVAudioArtwork::MaximumPictureBytes)
+            continue;
+        QFile file(descriptorPath(cover));
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+    }
+    return {};
 }
 
 bool ZVSimulatedPhone::updateMetaData(const QMap<QString, QVariantMap> &metaData, Error *error)

@@ -72,6 +72,7 @@ public:
                                 const std::function<bool()> &cancelled = {}) override;
     QVariantMap exifOfFile(const QString &path, platform::Error *error) override;
     QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) override;
+    QByteArray artworkOfSong(const QString &path, platform::Error *error) override;
     bool updateMetaData(const QMap<QString, QVariantMap> &metaData, platform::Error *error) override;
     QVariantMap photoSyncState(const QString &computer, platform::Error *error) override;
     bool updatePhotoSyncState(const QString &computer, const QVariantMap &changes, platform::Error *error) override;
