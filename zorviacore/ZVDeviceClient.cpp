@@ -422,9 +422,16 @@ void ZVDeviceClient::getClipboardWithCallback(ClipboardsCallback callback)
     m_clipboard->read(std::move(callback));
 }
 
+void ZVDeviceClient::postClipboardWithCallback(const ZVClipboardPtr &entry, SuccessCallback callback)
+{
+    m_clipboard->post(entry, std::move(callback));
+}
+
 void ZVDeviceClient::postClipboardWithCallback(const QString &text, SuccessCallback callback)
 {
-    m_clipboard->post(text, std::move(callback));
+    auto entry = std::make_shared<ZVClipboard>();
+    entry->setStringContent(text);
+    m_clipboard->post(entry, std::move(callback));
 }
 
 void ZVDeviceClient::deleteClipboardsWithCallback(const QList<ZVClipboardPtr> &entries, SuccessCallback callback)

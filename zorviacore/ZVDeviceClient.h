@@ -16,7 +16,8 @@
 // The per-file transfer callbacks (enumeration, pre, progress, post, and the
 // deletion progress) run on the transfer's worker thread, one at a time and
 // in order. The remaining answers (device information, photo library, counts,
-// thumbnails) and every monitor run on framework threads.
+// thumbnails) and every monitor but the clipboard's run on framework threads;
+// the clipboard's change block runs on the main thread.
 //
 // Transfers. Each transfer calls finish exactly once, after all its other
 // callbacks: with an error, or with `stopped` when a progress callback answered
@@ -295,7 +296,14 @@ public:
     // an empty URL on failure. Blocks; not for the main thread with large files.
     QUrl downloadAudioPlayUrlToLocalPath(const ZVFilePtr &file, const QString &localPath);
 
+    // The clipboard. Reads and the change block give the whole history,
+    // newest first, on the main thread (a plain change block too). A posted
+    // record keeps its mstimestamp (one of 0 is stamped by the phone); the
+    // text form posts a record the phone stamps. A delete removes the
+    // entries whose timestamp and text both match. Changes answer on a
+    // framework thread unless bound.
     void getClipboardWithCallback(ClipboardsCallback callback);
+    void postClipboardWithCallback(const ZVClipboardPtr &entry, SuccessCallback callback);
     void postClipboardWithCallback(const QString &text, SuccessCallback callback);
     void deleteClipboardsWithCallback(const QList<ZVClipboardPtr> &entries, SuccessCallback callback);
     void clearClipboardWithCallback(SuccessCallback callback);

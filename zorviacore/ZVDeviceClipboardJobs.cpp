@@ -1,12 +1,23 @@
 #include "zorviacore/ZVDeviceClipboardJobs.h"
 
+#include <algorithm>
+
 using platform::Error;
+
+QList<ZVClipboardPtr> ZVDeviceClipboardJobs::newestFirst(QList<ZVClipboardPtr> entries)
+{
+    entries.removeAll(nullptr);
+    std::stable_sort(entries.begin(), entries.end(), [](const ZVClipboardPtr &a, const ZVClipboardPtr &b) {
+        return a->mstimestamp() > b->mstimestamp();
+    });
+    return entries;
+}
 
 void ZVDeviceClipboardJobs::read(ZVDeviceClient::ClipboardsCallback callback)
 {
     m_session->answer<QList<ZVClipboardPtr>>(
         {}, ZVDeviceSession::Delivery::MainThread,
-        [](ZVDeviceTransport &transport, Error *error) { return transport.clipboardEntries(error); },
+        [](ZVDeviceTransport &transport, Error *error) { return newestFirst(transport.clipboardEntries(error)); },
         std::move(callback));
 }
 
@@ -21,26 +32,28 @@ void ZVDeviceClipboardJobs::change(std::function<bool(ZVDeviceTransport &, Error
     });
 }
 
-void ZVDeviceClipboardJobs::post(const QString &text, ZVDeviceClient::SuccessCallback callback)
+void ZVDeviceClipboardJobs::post(const ZVClipboardPtr &entry, ZVDeviceClient::SuccessCallback callback)
 {
-    change([text](ZVDeviceTransport &transport, Error *error) { return transport.postClipboard(text, error); },
+    // A copy, so the caller may go on changing its record while the post runs.
+    const ZVClipboard record = entry ? *entry : ZVClipboard();
+    change([record](ZVDeviceTransport &transport, Error *error) { return transport.postClipboard(record, error); },
            std::move(callback));
 }
 
 void ZVDeviceClipboardJobs::remove(const QList<ZVClipboardPtr> &entries, ZVDeviceClient::SuccessCallback callback)
 {
-    QList<qint64> stamps;
+    QList<ZVClipboard> records;
     for (const ZVClipboardPtr &entry : entries)
         if (entry)
-            stamps << entry->mstimestamp();
+            records << *entry;
     // Nothing to delete is a success the phone need not be asked about.
-    change([stamps](ZVDeviceTransport &transport,
-                    Error *error) { return stamps.isEmpty() || transport.deleteClipboards(stamps, error); },
+    change([records](ZVDeviceTransport &transport,
+                     Error *error) { return records.isEmpty() || transport.deleteClipboards(records, error); },
            std::move(callback));
 }
 
 void ZVDeviceClipboardJobs::clear(ZVDeviceClient::SuccessCallback callback)
 {
-    change([](ZVDeviceTransport &transport, Error *error) { return transport.deleteClipboards({}, error); },
+    change([](ZVDeviceTransport &transport, Error *error) { return transport.clearClipboard(error); },
            std::move(callback));
 }

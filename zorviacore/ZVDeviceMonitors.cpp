@@ -1,7 +1,9 @@
 #include "zorviacore/ZVDeviceMonitors.h"
 
+#include "platform/Dispatch.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioFile.h"
+#include "zorviacore/ZVDeviceClipboardJobs.h"
 #include "zorviacore/ZVDevicePhotoSyncJobs.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVVideoFile.h"
@@ -239,7 +241,13 @@ void ZVDeviceMonitors::onChanges(const ZVTransportChanges &changes)
         info(values, error);
     }
     if (clipboardChanged && clipboard) {
+        // The page that hears this lays out views: the list goes to the main
+        // thread even when the block was given unbound.
         Error error;
-        clipboard(transport.clipboardEntries(&error));
+        const QList<ZVClipboardPtr> entries = ZVDeviceClipboardJobs::newestFirst(transport.clipboardEntries(&error));
+        if (clipboard.isBound())
+            clipboard(entries);
+        else
+            platform::Dispatch::main([clipboard, entries] { clipboard(entries); });
     }
 }

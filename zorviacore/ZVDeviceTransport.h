@@ -158,9 +158,14 @@ public:
     // write: it comes with bySync. Marking again extends the moment.
     virtual void markSyncChange(const QString &path) { Q_UNUSED(path); }
 
+    // The clipboard history, in the phone's own order.
     virtual QList<ZVClipboardPtr> clipboardEntries(platform::Error *error) = 0;
-    virtual bool postClipboard(const QString &text, platform::Error *error) = 0;
-    virtual bool deleteClipboards(const QList<qint64> &timestamps, platform::Error *error) = 0;
+    // Adds the entry with its own timestamp.
+    virtual bool postClipboard(const ZVClipboard &entry, platform::Error *error) = 0;
+    // Removes the entries whose timestamp and text both match one given;
+    // two entries of one millisecond with different texts stay apart.
+    virtual bool deleteClipboards(const QList<ZVClipboard> &entries, platform::Error *error) = 0;
+    virtual bool clearClipboard(platform::Error *error) = 0;
 
     // Change events arrive on the backend's own thread, in batches.
     virtual int addChangeListener(ChangeHandler handler) = 0;

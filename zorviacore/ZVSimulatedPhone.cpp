@@ -20,6 +20,7 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -984,57 +985,98 @@ bool ZVSimulatedPhone::takeSyncMark(const QString &path)
     return live;
 }
 
-QList<ZVClipboardPtr> ZVSimulatedPhone::clipboardEntries(Error *error)
+namespace {
+
+QString clipboardFilePath(const QString &phoneFolder)
 {
-    Q_UNUSED(error);
-    QFile file(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::ClipboardFileName);
-    QList<ZVClipboardPtr> entries;
+    return phoneFolder + QLatin1Char('/') + ZVPhoneFolder::ClipboardFileName;
+}
+
+QList<ZVClipboard> readClipboardFile(const QString &phoneFolder)
+{
+    QFile file(clipboardFilePath(phoneFolder));
+    QList<ZVClipboard> entries;
     if (!file.open(QIODevice::ReadOnly))
         return entries;
     const QVariantList list = QJsonDocument::fromJson(file.readAll()).toVariant().toList();
     for (const QVariant &item : list) {
         const QVariantMap map = item.toMap();
-        auto entry = std::make_shared<ZVClipboard>();
-        entry->setStringContent(map.value(QStringLiteral("text")).toString());
-        entry->setMstimestamp(map.value(QStringLiteral("timestamp")).toLongLong());
+        ZVClipboard entry;
+        entry.setStringContent(map.value(QStringLiteral("text")).toString());
+        entry.setMstimestamp(map.value(QStringLiteral("timestamp")).toLongLong());
         entries.append(entry);
     }
     return entries;
 }
 
-bool ZVSimulatedPhone::postClipboard(const QString &text, Error *error)
+bool writeClipboardFile(const QString &phoneFolder, const QList<ZVClipboard> &entries, Error *error)
 {
-    QMutexLocker lock(&m_mutex);
     QVariantList list;
-    for (const ZVClipboardPtr &entry : clipboardEntries(nullptr))
-        list.append(QVariantMap{{QStringLiteral("text"), entry->stringContent()},
-                                {QStringLiteral("timestamp"), entry->mstimestamp()}});
-    list.prepend(QVariantMap{{QStringLiteral("text"), text},
-                             {QStringLiteral("timestamp"), QDateTime::currentMSecsSinceEpoch()}});
-    if (!ZVPhoneFolder::writeJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::ClipboardFileName, list)) {
+    for (const ZVClipboard &entry : entries)
+        list.append(QVariantMap{{QStringLiteral("text"), entry.stringContent()},
+                                {QStringLiteral("timestamp"), entry.mstimestamp()}});
+    if (!ZVPhoneFolder::writeJson(clipboardFilePath(phoneFolder), list)) {
         setError(error, ZVDeviceError::IOFailure);
         return false;
     }
     return true;
 }
 
-bool ZVSimulatedPhone::deleteClipboards(const QList<qint64> &timestamps, Error *error)
+bool sameClipboardEntry(const ZVClipboard &a, const ZVClipboard &b)
+{
+    return a.mstimestamp() == b.mstimestamp() && a.stringContent() == b.stringContent();
+}
+
+} // namespace
+
+QList<ZVClipboardPtr> ZVSimulatedPhone::clipboardEntries(Error *error)
+{
+    Q_UNUSED(error);
+    QList<ZVClipboardPtr> entries;
+    for (const ZVClipboard &entry : readClipboardFile(m_folder.path()))
+        entries.append(std::make_shared<ZVClipboard>(entry));
+    return entries;
+}
+
+bool ZVSimulatedPhone::postClipboard(const ZVClipboard &entry, Error *error)
 {
     QMutexLocker lock(&m_mutex);
-    QVariantList list;
-    for (const ZVClipboardPtr &entry : clipboardEntries(nullptr)) {
-        if (!timestamps.isEmpty() && timestamps.contains(entry->mstimestamp()))
-            continue;
-        if (timestamps.isEmpty())
-            continue;
-        list.append(QVariantMap{{QStringLiteral("text"), entry->stringContent()},
-                                {QStringLiteral("timestamp"), entry->mstimestamp()}});
+    QList<ZVClipboard> entries = readClipboardFile(m_folder.path());
+    ZVClipboard stamped = entry;
+    // A record that carries no time of its own is stamped as the phone takes it.
+    if (stamped.mstimestamp() <= 0)
+        stamped.setMstimestamp(QDateTime::currentMSecsSinceEpoch());
+    entries.prepend(stamped);
+    return writeClipboardFile(m_folder.path(), entries, error);
+}
+
+bool ZVSimulatedPhone::deleteClipboards(const QList<ZVClipboard> &doomed, Error *error)
+{
+    QMutexLocker lock(&m_mutex);
+    QList<ZVClipboard> kept;
+    for (const ZVClipboard &entry : readClipboardFile(m_folder.path())) {
+        const bool matches = std::any_of(doomed.begin(), doomed.end(),
+                                         [&entry](const ZVClipboard &d) { return sameClipboardEntry(entry, d); });
+        if (!matches)
+            kept.append(entry);
     }
-    if (!ZVPhoneFolder::writeJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::ClipboardFileName, list)) {
-        setError(error, ZVDeviceError::IOFailure);
-        return false;
-    }
-    return true;
+    return writeClipboardFile(m_folder.path(), kept, error);
+}
+
+bool ZVSimulatedPhone::clearClipboard(Error *error)
+{
+    QMutexLocker lock(&m_mutex);
+    return writeClipboardFile(m_folder.path(), {}, error);
+}
+
+bool ZVSimulatedPhone::copyTextOnPhone(const QString &phoneFolder, const QString &text, Error *error)
+{
+    QList<ZVClipboard> entries = readClipboardFile(phoneFolder);
+    ZVClipboard entry;
+    entry.setStringContent(text);
+    entry.setMstimestamp(QDateTime::currentMSecsSinceEpoch());
+    entries.prepend(entry);
+    return writeClipboardFile(phoneFolder, entries, error);
 }
 
 int ZVSimulatedPhone::addChangeListener(ChangeHandler handler)

@@ -80,8 +80,13 @@ public:
     bool moveToTrash(const QString &path, platform::Error *error) override;
     void markSyncChange(const QString &path) override;
     QList<ZVClipboardPtr> clipboardEntries(platform::Error *error) override;
-    bool postClipboard(const QString &text, platform::Error *error) override;
-    bool deleteClipboards(const QList<qint64> &timestamps, platform::Error *error) override;
+    bool postClipboard(const ZVClipboard &entry, platform::Error *error) override;
+    bool deleteClipboards(const QList<ZVClipboard> &entries, platform::Error *error) override;
+    bool clearClipboard(platform::Error *error) override;
+    // Copies a text on the phone as its user would: a new entry stamped with
+    // the phone's clock, put first. For the phone tool, which has no phone
+    // object, only the phone's folder.
+    static bool copyTextOnPhone(const QString &phoneFolder, const QString &text, platform::Error *error = nullptr);
     int addChangeListener(ChangeHandler handler) override;
     void removeChangeListener(int token) override;
 

@@ -3,6 +3,7 @@
 #include "connect/ZVIntroViewController.h"
 #include "home/TDDeviceViewController.h"
 #include "home/TDMacEntranceViewController.h"
+#include "media/clipboard/ZVClipboardController.h"
 #include "photos/browser/ZVPhotoLocalViewController.h"
 #include "photos/browser/ZVPhotoPhoneViewController.h"
 
@@ -29,6 +30,7 @@ QHash<QString, Factory> &table()
         t.insert(QStringLiteral("TDMacEntranceViewController"), make<TDMacEntranceViewController>());
         t.insert(QStringLiteral("ZVPhotoLocalViewController"), make<ZVPhotoLocalViewController>());
         t.insert(QStringLiteral("ZVPhotoPhoneViewController"), make<ZVPhotoPhoneViewController>());
+        t.insert(QStringLiteral("ZVClipboardController"), make<ZVClipboardController>());
         return t;
     }();
     return classes;

@@ -6,6 +6,7 @@
 
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVSimulatedPhone.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,6 +48,8 @@ const char *const CommandHelp = "usage: zorvia-phone [--dir PHONES_DIR] COMMAND 
                                 "  set NAME KEY=VALUE... change identity values (batteryPercentage=20 ...)\n"
                                 "  sdcard NAME insert|eject\n"
                                 "                        insert or eject the SD card\n"
+                                "  clipboard NAME copy TEXT\n"
+                                "                        copy a text on the phone, as its user would\n"
                                 "  list                  list the phones: folder, serial number, connection\n"
                                 "\n"
                                 "options:\n"
@@ -215,6 +218,10 @@ int main(int argc, char **argv)
             changes.insert(pair.left(eq), parseValue(pair.mid(eq + 1)));
         }
         ok = phone.updateIdentity(changes, &error);
+    } else if (command == QStringLiteral("clipboard")) {
+        if (args.size() != 2 || args.first() != QStringLiteral("copy"))
+            return usage();
+        ok = ZVSimulatedPhone::copyTextOnPhone(phone.path(), args.at(1), &error);
     } else if (command == QStringLiteral("sdcard")) {
         if (args.isEmpty())
             return usage();
