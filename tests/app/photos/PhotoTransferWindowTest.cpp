@@ -320,6 +320,8 @@ TEST_F(PhotoTransferWindowTest, DeletesIntoTheBinWithoutAskingThenForGoodAfterAs
     grid->selectItemWithIndexSets({*holidays->indexSetForItem(victim)});
     const qsizetype asked = f.prompter.askedAlerts().size();
     page->deleteAction();
+    // Set before the library starts, so an automatic sync waits for the delete.
+    EXPECT_TRUE(ZVPhotoHandlingFlag::shareInstance()->isHandlingLocalDel());
     ASSERT_TRUE(testsupport::waitFor([&] { return holidays->totalItemNumber() == 39 && noTransferRuns(); }, 20000));
     EXPECT_EQ(f.prompter.askedAlerts().size(), asked);
     EXPECT_FALSE(QFileInfo::exists(victimPath));
