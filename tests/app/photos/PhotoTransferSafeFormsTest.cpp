@@ -10,6 +10,8 @@
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "content/ZVUIStatusRightViewProtocol.h"
 #include "photos/data/ZVPhotoHandlingFlag.h"
+#include "photos/data/ZVPhotoPreviewPhoneConfig.h"
+#include "photos/preview/ZVPhotoPreviewController.h"
 #include "support/CaseName.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
@@ -234,6 +236,50 @@ TEST(PhotoTransferDelegateTest, AnUpdateWithoutATitleOpensImportingAndHidingClos
     EXPECT_EQ(status.ended, 1);
     EXPECT_FALSE(page.progressPanelVisable());
     page.setZvUIStatusObj(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PhotoTransferPreviewDownloadTest, APhonePhotoIsFetchedOnceIntoItsOwnCopyAndShown)
+{
+    testsupport::SimulatedPhone phone;
+    ASSERT_FALSE(phone.writeFile(QStringLiteral("Pictures/Travel/same.jpg"), localphototest::jpeg(40, 30)).isEmpty());
+    ASSERT_FALSE(
+        phone.writeFile(QStringLiteral("Pictures/Family/same.jpg"), localphototest::jpeg(40, 30, QColor(10, 200, 30)))
+            .isEmpty());
+    ZVPhotoViewController page(new ZVPhotoPhoneDataProvider, std::make_shared<ZVPhotoPhoneConfig>());
+    page.setClient(phone.client());
+    ZVPhotoPreviewController preview(std::make_shared<ZVPhotoPreviewPhoneConfig>());
+    page.setPhotoPreviewController(&preview);
+    QWidget window;
+    window.resize(600, 400);
+
+    const auto show = [&](const QString &relative) {
+        const ZVViewModelPtr item = ZVViewModel::initWithZVFileWithClient(phone.fileAt(relative), phone.client());
+        preview.showInSuperviewFromRectWithViewModel(&window, {}, item);
+        page.previewRemotePhotoWithTitle(item, QString());
+        return item;
+    };
+    const ZVViewModelPtr travel = show(QStringLiteral("Pictures/Travel/same.jpg"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return travel->cachedURL().isValid() && !preview.isLoading(); }));
+    EXPECT_FALSE(preview.isShowingBrokenImage());
+    EXPECT_EQ(travel->cachedURL().toLocalFile(), ZVPhotoViewController::previewCopyPathForItem(travel));
+    EXPECT_TRUE(QFileInfo(travel->cachedURL().toLocalFile()).isFile());
+    EXPECT_EQ(page.photoPreviewDownloadOperation(), nullptr);
+
+    // The other album's photo of the same name gets a copy of its own.
+    const ZVViewModelPtr family = show(QStringLiteral("Pictures/Family/same.jpg"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return family->cachedURL().isValid() && !preview.isLoading(); }));
+    EXPECT_NE(family->cachedURL(), travel->cachedURL());
+
+    // Shown again: the copy at once, nothing fetched.
+    const ZVViewModelPtr again = show(QStringLiteral("Pictures/Travel/same.jpg"));
+    EXPECT_EQ(again->cachedURL(), travel->cachedURL());
+    EXPECT_FALSE(preview.isLoading());
+    EXPECT_EQ(page.photoPreviewDownloadOperation(), nullptr);
+    page.setPhotoPreviewController(nullptr);
 }
 
 } // namespace
