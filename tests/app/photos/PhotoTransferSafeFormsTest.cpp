@@ -8,7 +8,10 @@
 #include "app/photos/PhotoPageTestSupport.h"
 
 #include "Views/IBCollectionView/IBCollectionView.h"
+#include "content/ZVUIStatusRightViewProtocol.h"
 #include "photos/data/ZVPhotoHandlingFlag.h"
+#include "photos/data/ZVPhotoPreviewPhoneConfig.h"
+#include "photos/preview/ZVPhotoPreviewController.h"
 #include "support/CaseName.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
@@ -17,9 +20,13 @@
 #include "platform/Localization.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -163,6 +170,116 @@ TEST(PhotoTransferExportReportTest, AnExportThatCouldNotReplaceSaysSo)
     EXPECT_TRUE(QFileInfo(destination.path() + QStringLiteral("/same.jpg")).isDir());
     EXPECT_FALSE(ZVPhotoHandlingFlag::shareInstance()->hasHandlingOperation());
     (void)photo;
+}
+
+TEST(PhotoTransferDelegateTest, AWorkersConflictQuestionIsAskedOnTheMainThreadAndItsAnswerReturned)
+{
+    ZVPhotoViewController page(new ZVPhotoLocalDataProvider, std::make_shared<ZVPhotoLocalConfig>());
+    platform::ScriptedPrompter prompter;
+    QThread *askedOn = nullptr;
+    prompter.alertHandler = [&](const platform::AlertRequest &) -> std::optional<platform::AlertAnswer> {
+        askedOn = QThread::currentThread();
+        return platform::AlertAnswer{1, false};
+    };
+    platform::Prompter::setCurrent(&prompter);
+    std::atomic<qint64> action{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        qint64 answer = 0;
+        page.dataProviderShowConflictAlertPanelIfNeededWithTotalFFileLocalPathActionType(
+            page.dataProvider(), 3, QStringLiteral("/tmp/a.jpg"), &answer);
+        action = answer;
+        done = true;
+    });
+    const bool answered = testsupport::waitFor([&] { return done.load(); });
+    worker.join();
+    platform::Prompter::setCurrent(nullptr);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(askedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(action.load(), ZVConflictAnswerKeepBoth);
+}
+
+TEST(PhotoTransferDelegateTest, AnUpdateWithoutATitleOpensImportingAndHidingClosesThePanel)
+{
+    // The page talks to a status object that is a QObject, as the window is.
+    struct Status : QObject, ZVUIStatusRightViewProtocol
+    {
+        QStringList begun;
+        int ended = 0;
+        void updateSpinStatus(bool) override {}
+        void beginProgressPanelFileName(const QString &title, const QString &) override { begun << title; }
+        void updateProgressPanelFileNameSpeedProgressValue(const QString &, const QString &, const QString &,
+                                                           double) override
+        {}
+        void endProgressPanel() override { ++ended; }
+        void updateStatusLabel(const QString &) override {}
+        void resetStopProgressPanel() override {}
+        void cancelProgressPanelAction(QObject *) override {}
+        bool shouldStopProgressPanel() const override { return false; }
+    };
+    ZVPhotoViewController page(new ZVPhotoLocalDataProvider, std::make_shared<ZVPhotoLocalConfig>());
+    Status status;
+    page.setZvUIStatusObj(&status);
+    bool completed = false;
+    std::thread worker([&] {
+        page.dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValueCompletion(
+            page.dataProvider(), true, QString(), QStringLiteral("a.jpg"), QString(), 10, [&] { completed = true; });
+    });
+    worker.join();
+    ASSERT_TRUE(testsupport::waitFor([&] { return completed; }));
+    page.dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValue(
+        page.dataProvider(), true, QStringLiteral("Later"), QStringLiteral("b.jpg"), QString(), 50);
+    EXPECT_EQ(status.begun, QStringList{platform::L(QStringLiteral("Importing..."))});
+    EXPECT_TRUE(page.progressPanelVisable());
+    page.dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValue(page.dataProvider(), false,
+                                                                                   QString(), QString(), QString(), 0);
+    EXPECT_EQ(status.ended, 1);
+    EXPECT_FALSE(page.progressPanelVisable());
+    page.setZvUIStatusObj(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PhotoTransferPreviewDownloadTest, APhonePhotoIsFetchedOnceIntoItsOwnCopyAndShown)
+{
+    testsupport::SimulatedPhone phone;
+    ASSERT_FALSE(phone.writeFile(QStringLiteral("Pictures/Travel/same.jpg"), localphototest::jpeg(40, 30)).isEmpty());
+    ASSERT_FALSE(
+        phone.writeFile(QStringLiteral("Pictures/Family/same.jpg"), localphototest::jpeg(40, 30, QColor(10, 200, 30)))
+            .isEmpty());
+    ZVPhotoViewController page(new ZVPhotoPhoneDataProvider, std::make_shared<ZVPhotoPhoneConfig>());
+    page.setClient(phone.client());
+    ZVPhotoPreviewController preview(std::make_shared<ZVPhotoPreviewPhoneConfig>());
+    page.setPhotoPreviewController(&preview);
+    QWidget window;
+    window.resize(600, 400);
+
+    const auto show = [&](const QString &relative) {
+        const ZVViewModelPtr item = ZVViewModel::initWithZVFileWithClient(phone.fileAt(relative), phone.client());
+        preview.showInSuperviewFromRectWithViewModel(&window, {}, item);
+        page.previewRemotePhotoWithTitle(item, QString());
+        return item;
+    };
+    const ZVViewModelPtr travel = show(QStringLiteral("Pictures/Travel/same.jpg"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return travel->cachedURL().isValid() && !preview.isLoading(); }));
+    EXPECT_FALSE(preview.isShowingBrokenImage());
+    EXPECT_EQ(travel->cachedURL().toLocalFile(), ZVPhotoViewController::previewCopyPathForItem(travel));
+    EXPECT_TRUE(QFileInfo(travel->cachedURL().toLocalFile()).isFile());
+    EXPECT_EQ(page.photoPreviewDownloadOperation(), nullptr);
+
+    // The other album's photo of the same name gets a copy of its own.
+    const ZVViewModelPtr family = show(QStringLiteral("Pictures/Family/same.jpg"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return family->cachedURL().isValid() && !preview.isLoading(); }));
+    EXPECT_NE(family->cachedURL(), travel->cachedURL());
+
+    // Shown again: the copy at once, nothing fetched.
+    const ZVViewModelPtr again = show(QStringLiteral("Pictures/Travel/same.jpg"));
+    EXPECT_EQ(again->cachedURL(), travel->cachedURL());
+    EXPECT_FALSE(preview.isLoading());
+    EXPECT_EQ(page.photoPreviewDownloadOperation(), nullptr);
+    page.setPhotoPreviewController(nullptr);
 }
 
 } // namespace

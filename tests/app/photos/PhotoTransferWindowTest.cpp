@@ -5,6 +5,7 @@
 // bin and for good, and copying photos across in both directions with their
 // star and rotation. Each time the grid changes in place.
 
+#include "app/photos/LocalPhotoIOTestSupport.h"
 #include "app/photos/LocalPhotoLibraryTestSupport.h"
 #include "app/photos/PhotoPageTestSupport.h"
 #include "app/window/WindowTestSupport.h"
@@ -25,9 +26,7 @@
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
@@ -37,21 +36,6 @@ namespace {
 
 const QString Serial = QStringLiteral("PHOTO-XFER-1");
 const QDateTime Newest(QDate(2026, 3, 30), QTime(10, 0));
-
-// A photo file big enough to count as a photo (the library skips tiny files).
-QByteArray bigJpeg(int seed)
-{
-    QImage image(160, 160, QImage::Format_RGB32);
-    QRandomGenerator random(quint32(seed) + 1);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, random.generate());
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 95);
-    return bytes;
-}
 
 QString writeAt(const QString &path, const QByteArray &bytes)
 {
@@ -72,13 +56,14 @@ protected:
         TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoPhoneViewController"),
                                                 [] { return new ZVPhotoPhoneViewController(); });
         for (int i = 0; i < 4; ++i)
-            ASSERT_FALSE(
-                localphototest::putLibraryFile(QStringLiteral("ROOT__DIR/DCIM___Camera/IMG_%1.jpg").arg(i), bigJpeg(i))
-                    .isEmpty());
-        for (int i = 0; i < 40; ++i)
-            ASSERT_FALSE(localphototest::putLibraryFile(
-                             QStringLiteral("ROOT__DIR/Pictures___Holidays/HOL_%1.jpg").arg(i), bigJpeg(100 + i))
+            ASSERT_FALSE(localphototest::putLibraryFile(QStringLiteral("ROOT__DIR/DCIM___Camera/IMG_%1.jpg").arg(i),
+                                                        localphotoio::largeJpeg(quint32(i) + 1))
                              .isEmpty());
+        for (int i = 0; i < 40; ++i)
+            ASSERT_FALSE(
+                localphototest::putLibraryFile(QStringLiteral("ROOT__DIR/Pictures___Holidays/HOL_%1.jpg").arg(i),
+                                               localphotoio::largeJpeg(quint32(100 + i) + 1))
+                    .isEmpty());
         const QString path = f.makePhone(QStringLiteral("Transfer Phone"), Serial, ZVPhoneFolder::TransportUSB);
         storage = ZVPhoneFolder(path).storagePath();
         int n = 0;
@@ -111,6 +96,15 @@ protected:
     // The album tab, then the album, as the user clicks them.
     static void openAlbum(ZVPhotoViewController *page, const ZVPhotoAlbumViewModelPtr &album)
     {
+        showAlbumList(page);
+        ASSERT_NE(album, nullptr);
+        page->openAlbum(album);
+        ASSERT_EQ(page->currentAlbumModel(), album);
+        ASSERT_TRUE(testsupport::runQueuedEvents());
+    }
+
+    static void showAlbumList(ZVPhotoViewController *page)
+    {
         if (page->lastFolderSelection() == ZVPhotoViewController::FolderAlbum) {
             page->backToAllAlbum();
         } else {
@@ -123,9 +117,6 @@ protected:
             page->folderAction(tabs);
         }
         ASSERT_TRUE(page->isShowingAlbumList());
-        ASSERT_NE(album, nullptr);
-        page->openAlbum(album);
-        ASSERT_EQ(page->currentAlbumModel(), album);
         ASSERT_TRUE(testsupport::runQueuedEvents());
     }
 
@@ -156,7 +147,8 @@ TEST_F(PhotoTransferWindowTest, ImportsIntoTheOpenAlbumAndRedirectsAVirtualAlbum
     const ZVPhotoAlbumViewModelPtr holidays = albumNamed(page, QStringLiteral("Holidays"));
     ASSERT_NE(holidays, nullptr);
     openAlbum(page, holidays);
-    const QString source = writeAt(outside.path() + QStringLiteral("/beach.jpg"), bigJpeg(900));
+    const QString source =
+        writeAt(outside.path() + QStringLiteral("/beach.jpg"), localphotoio::largeJpeg(quint32(900) + 1));
     page->doImportCallback({QUrl::fromLocalFile(source)}, {});
     ASSERT_TRUE(testsupport::waitFor([&] { return holidays->totalItemNumber() == 41; }, 20000));
     EXPECT_TRUE(QFileInfo::exists(library(QStringLiteral("ROOT__DIR/Pictures___Holidays/beach.jpg"))));
@@ -172,7 +164,8 @@ TEST_F(PhotoTransferWindowTest, ImportsIntoTheOpenAlbumAndRedirectsAVirtualAlbum
     ASSERT_NE(star, nullptr);
     ASSERT_EQ(star->totalItemNumber(), 1);
     openAlbum(page, star);
-    const QString second = writeAt(outside.path() + QStringLiteral("/sunset.jpg"), bigJpeg(901));
+    const QString second =
+        writeAt(outside.path() + QStringLiteral("/sunset.jpg"), localphotoio::largeJpeg(quint32(901) + 1));
     page->doImportCallback({QUrl::fromLocalFile(second)}, {});
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return QFileInfo::exists(library(QStringLiteral("ROOT__DIR/DCIM___FromMac/sunset.jpg"))); }, 20000));
@@ -202,7 +195,8 @@ TEST_F(PhotoTransferWindowTest, TheRecycleBinRefusesImportsAndNonImagesAreNotImp
     ASSERT_NE(bin, nullptr);
     openAlbum(page, bin);
     const qsizetype asked = f.prompter.askedAlerts().size();
-    const QString photo = writeAt(outside.path() + QStringLiteral("/bin.jpg"), bigJpeg(902));
+    const QString photo =
+        writeAt(outside.path() + QStringLiteral("/bin.jpg"), localphotoio::largeJpeg(quint32(902) + 1));
     bool completed = false;
     page->doImportCallback({QUrl::fromLocalFile(photo)},
                            [&](const platform::Error &, const QStringList &) { completed = true; });
@@ -220,7 +214,8 @@ TEST_F(PhotoTransferWindowTest, ImportsIntoAPhoneAlbumAndClearsTheRunningFlagAft
     const ZVPhotoAlbumViewModelPtr travel = albumNamed(page, QStringLiteral("Travel"));
     ASSERT_NE(travel, nullptr);
     openAlbum(page, travel);
-    const QString source = writeAt(outside.path() + QStringLiteral("/bridge.jpg"), bigJpeg(903));
+    const QString source =
+        writeAt(outside.path() + QStringLiteral("/bridge.jpg"), localphotoio::largeJpeg(quint32(903) + 1));
     bool completed = false;
     platform::Error result;
     page->doImportCallback({QUrl::fromLocalFile(source)}, [&](const platform::Error &error, const QStringList &) {
@@ -246,17 +241,31 @@ TEST_F(PhotoTransferWindowTest, ExportsAPhoneAlbumIntoAFolderOfItsName)
 {
     ZVPhotoViewController *page = open(QStringLiteral("SidebarPhonePicture"), 10);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(page->isShowingAlbumList());
+    showAlbumList(page);
     const ZVPhotoAlbumViewModelPtr travel = albumNamed(page, QStringLiteral("Travel"));
     const std::optional<IBSectionIndexSet> pair = page->pmodelAlbums()->indexSetForItem(travel);
     ASSERT_TRUE(pair);
     page->gridView()->selectItemWithIndexSets({*pair});
+    // Two of the names are taken already: one question, answered Keep Both for all.
+    for (const ZVViewModelPtr &photo : travel->itemlist().mid(0, 2))
+        ASSERT_FALSE(
+            writeAt(outside.path() + QStringLiteral("/Travel/") + QFileInfo(photo->zvfile()->path()).fileName(),
+                    QByteArray("mine"))
+                .isEmpty());
+    const qsizetype asked = f.prompter.askedAlerts().size();
+    f.prompter.queueAlertAnswer(1, true);
     bool completed = false;
-    page->doExportCallback(QUrl::fromLocalFile(outside.path()),
-                           [&](const platform::Error &, const QStringList &) { completed = true; });
+    platform::Error result;
+    page->doExportCallback(QUrl::fromLocalFile(outside.path()), [&](const platform::Error &error, const QStringList &) {
+        completed = true;
+        result = error;
+    });
     ASSERT_TRUE(testsupport::waitFor([&] { return completed; }, 20000));
+    EXPECT_FALSE(result) << result.description().toStdString();
+    ASSERT_EQ(f.prompter.askedAlerts().size(), asked + 1);
+    EXPECT_EQ(f.prompter.askedAlerts().last().checkboxTitle, platform::L(QStringLiteral("Apply to All")));
     const QStringList exported = QDir(outside.path() + QStringLiteral("/Travel")).entryList(QDir::Files);
-    EXPECT_EQ(exported.size(), 5) << exported.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(exported.size(), 7) << exported.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(page->isImportingOrExporting());
 }
 
@@ -300,6 +309,8 @@ TEST_F(PhotoTransferWindowTest, DeletesIntoTheBinWithoutAskingThenForGoodAfterAs
     grid->selectItemWithIndexSets({*holidays->indexSetForItem(victim)});
     const qsizetype asked = f.prompter.askedAlerts().size();
     page->deleteAction();
+    // Set before the library starts, so an automatic sync waits for the delete.
+    EXPECT_TRUE(ZVPhotoHandlingFlag::shareInstance()->isHandlingLocalDel());
     ASSERT_TRUE(testsupport::waitFor([&] { return holidays->totalItemNumber() == 39 && noTransferRuns(); }, 20000));
     EXPECT_EQ(f.prompter.askedAlerts().size(), asked);
     EXPECT_FALSE(QFileInfo::exists(victimPath));
@@ -369,7 +380,8 @@ TEST_F(PhotoTransferWindowTest, CopiesComputerPhotosToThePhoneWithStarAndRotatio
 
     ZVPhotoViewController *phonePage = open(QStringLiteral("SidebarPhonePicture"), 10);
     ASSERT_NE(phonePage, nullptr);
-    const QString stray = writeAt(outside.path() + QStringLiteral("/stray.jpg"), bigJpeg(904));
+    const QString stray =
+        writeAt(outside.path() + QStringLiteral("/stray.jpg"), localphotoio::largeJpeg(quint32(904) + 1));
     platform::NotificationCenter::defaultCenter().post(
         ZVPhotoViewController::ImportFromLocalPhotoNotification, nullptr,
         {{QStringLiteral("filePaths"),
