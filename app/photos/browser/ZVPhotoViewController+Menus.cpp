@@ -275,7 +275,8 @@ void ZVPhotoViewController::preparePageMenu(QMenu *menu)
                              !(m_pmodelOpenedAlbum && isSpecialAlbumPath(openedPath)));
             break;
         case MenuTagFavorite: {
-            const bool phoneWithoutStars = isPhoneDataProvider() && !ZVDeviceClientSupportPhotoMetaData::supportPhotoMetaData(device);
+            const bool phoneWithoutStars =
+                isPhoneDataProvider() && !ZVDeviceClientSupportPhotoMetaData::supportPhotoMetaData(device);
             const bool binExactly =
                 m_pmodelOpenedAlbum && openedPath == ZVImageAlbumVirtualAlbum::garbageAlbumUniPath();
             item->setVisible(m_config->isRightMenuStarItemVisable() && !phoneWithoutStars && !binExactly && !albumList);
