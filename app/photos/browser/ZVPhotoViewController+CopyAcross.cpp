@@ -234,6 +234,8 @@ void ZVPhotoViewController::finishUploadRun(const std::shared_ptr<UploadRun> &ru
         [self] {
             if (!self)
                 return;
+            // The reload that shows the copies is never dropped as too close to the last one.
+            self->m_lastreloadTime = 0;
             self->reloadDataFromDevice();
             self->m_importingFromLocalPhoto = false;
         },

@@ -115,7 +115,9 @@ void ZVPhotoViewController::reloadDataRememberState()
 
 // ---------------------------------------------------------------- sync results
 
-void ZVPhotoViewController::addSyncFiles(const QList<ZVSyncFilePtr> &files)
+void ZVPhotoViewController::editWithSyncFiles(
+    const QList<ZVSyncFilePtr> &files, bool deleting,
+    const std::function<void(const ZVViewModelPtr &item, const ZVPhotoAlbumViewModelPtr &folder)> &edit)
 {
     if (files.isEmpty() || !m_pmodelAlbums)
         return;
@@ -126,44 +128,10 @@ void ZVPhotoViewController::addSyncFiles(const QList<ZVSyncFilePtr> &files)
     for (const ZVSyncFilePtr &file : files) {
         if (!file)
             continue;
-        const ZVViewModelPtr item =
+        ZVViewModelPtr item =
             ZVViewModelDataProvider::initWithZVFileDataProvider(file->transformToFile(), m_dataProvider);
-        if (!item)
-            continue;
-        const QString folder = withSlash(NSStringZVPath::stringByDeletingLastPathComponent(file->uniPath()));
-        addPhotosToAlbum({item}, m_pmodelAlbums->itemForAlbumUniPath(folder));
-    }
-    if (!albumList && shown && shown->totalItemNumber() == countBefore)
-        return;
-    QPointer<ZVPhotoViewController> self(this);
-    platform::Dispatch::main(
-        [self] {
-            if (!self)
-                return;
-            self->reloadDataRememberState();
-            self->reloadBadge();
-            if (self->previewedItem() && self->photoPreviewController())
-                self->photoPreviewController()->setTitle(self->previewControllerTitle());
-        },
-        this);
-}
-
-void ZVPhotoViewController::deleteSyncFilesToGarbage(const QList<ZVSyncFilePtr> &files, bool toGarbage)
-{
-    if (files.isEmpty() || !m_pmodelAlbums)
-        return;
-    const bool albumList = isShowingAlbumList();
-    const ZVPhotoAlbumViewModelPtr shown = currentAlbumModel();
-    const qint64 countBefore = shown ? shown->totalItemNumber() : -1;
-    rememberSelection();
-    for (const ZVSyncFilePtr &file : files) {
-        if (!file)
-            continue;
-        // The models match items by uniPath: the item held there is the one removed.
-        const ZVViewModelPtr probe =
-            ZVViewModelDataProvider::initWithZVFileDataProvider(file->transformToFile(), m_dataProvider);
-        ZVViewModelPtr item = probe;
-        if (const ZVPhotoAlbumViewModelPtr all = m_pmodelAlbums->entireAlbum())
+        // A deletion removes the item the models hold (they match items by uniPath).
+        if (const ZVPhotoAlbumViewModelPtr all = m_pmodelAlbums->entireAlbum(); deleting && all)
             for (const ZVViewModelPtr &held : all->itemlist())
                 if (held && held->zvfile() &&
                     ZVSyncFile::isSameWithUniPath1UniPath2(held->zvfile()->uniPath(), file->uniPath())) {
@@ -173,13 +141,13 @@ void ZVPhotoViewController::deleteSyncFilesToGarbage(const QList<ZVSyncFilePtr> 
         if (!item)
             continue;
         const QString folder = withSlash(NSStringZVPath::stringByDeletingLastPathComponent(file->uniPath()));
-        deletePhotosFromAlbumToGarbage({item}, m_pmodelAlbums->itemForAlbumUniPath(folder), toGarbage);
+        edit(item, m_pmodelAlbums->itemForAlbumUniPath(folder));
     }
     if (!albumList && shown && shown->totalItemNumber() == countBefore)
         return;
     QPointer<ZVPhotoViewController> self(this);
     platform::Dispatch::main(
-        [self] {
+        [self, deleting] {
             if (!self)
                 return;
             self->reloadDataRememberState();
@@ -187,7 +155,8 @@ void ZVPhotoViewController::deleteSyncFilesToGarbage(const QList<ZVSyncFilePtr> 
             const ZVViewModelPtr previewed = self->previewedItem();
             if (!previewed)
                 return;
-            if (contains(self->allViewModelItems(), previewed)) {
+            // A previewed photo that a deletion took away closes the preview.
+            if (!deleting || contains(self->allViewModelItems(), previewed)) {
                 if (self->photoPreviewController())
                     self->photoPreviewController()->setTitle(self->previewControllerTitle());
             } else {
@@ -195,6 +164,21 @@ void ZVPhotoViewController::deleteSyncFilesToGarbage(const QList<ZVSyncFilePtr> 
             }
         },
         this);
+}
+
+void ZVPhotoViewController::addSyncFiles(const QList<ZVSyncFilePtr> &files)
+{
+    editWithSyncFiles(files, false, [this](const ZVViewModelPtr &item, const ZVPhotoAlbumViewModelPtr &folder) {
+        addPhotosToAlbum({item}, folder);
+    });
+}
+
+void ZVPhotoViewController::deleteSyncFilesToGarbage(const QList<ZVSyncFilePtr> &files, bool toGarbage)
+{
+    editWithSyncFiles(files, true,
+                      [this, toGarbage](const ZVViewModelPtr &item, const ZVPhotoAlbumViewModelPtr &folder) {
+                          deletePhotosFromAlbumToGarbage({item}, folder, toGarbage);
+                      });
 }
 
 void ZVPhotoViewController::updateMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas)

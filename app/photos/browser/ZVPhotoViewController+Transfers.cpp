@@ -31,7 +31,6 @@
 #include "zorviacore/ZVImageFile.h"
 
 #include <QDateTime>
-#include <QMimeData>
 #include <QPointer>
 
 namespace {
@@ -111,20 +110,6 @@ void ZVPhotoViewController::importAction(QObject *sender)
     for (const QString &path : chosen)
         urls << QUrl::fromLocalFile(path);
     doImportCallback(urls, [](const platform::Error &, const QStringList &) {});
-}
-
-bool ZVPhotoViewController::importFilesFromPasteboardToDir(const QMimeData *pasteboard, const ZVViewModelPtr &dir)
-{
-    if (!pasteboard || !pasteboard->hasUrls())
-        return false;
-    QList<QUrl> urls;
-    for (const QUrl &url : pasteboard->urls())
-        if (url.isLocalFile())
-            urls << url;
-    if (urls.isEmpty())
-        return false;
-    doImportToDirCallback(urls, dir, [](const platform::Error &, const QStringList &) {});
-    return true;
 }
 
 void ZVPhotoViewController::doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback)

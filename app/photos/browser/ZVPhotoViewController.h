@@ -48,7 +48,6 @@
 #include <variant>
 
 class QMenu;
-class QMimeData;
 class ZVPhotoEmptyView;
 class ZVPhotoItemView;
 class ZVPhotoPreviewController;
@@ -375,8 +374,6 @@ public:
     void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback);
     // Keeps the images, then hands them to the phone upload or to the library.
     void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir, const ImportCompletion &callback);
-    // Imports the local files of a pasteboard or a drop's data into the folder; false when it holds none.
-    bool importFilesFromPasteboardToDir(const QMimeData *pasteboard, const ZVViewModelPtr &dir);
     void doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths) override;
     // The tile a drop landed on (the drop work sets it around its import).
     ZVPhotoAlbumItemView *lastDropItemView() const { return m_lastDropItemView.data(); }
@@ -453,6 +450,12 @@ private:
     struct UploadRun;
     struct DownloadRun;
     void rememberSelection();
+    // The shared steps of the sync edits: remembers the selection, edits each
+    // file's item with its folder album, then redraws unless the open album's
+    // count stayed the same.
+    void editWithSyncFiles(
+        const QList<ZVSyncFilePtr> &files, bool deleting,
+        const std::function<void(const ZVViewModelPtr &item, const ZVPhotoAlbumViewModelPtr &folder)> &edit);
     void redrawKeepingOffset();
     ZVPhotoAlbumViewModelPtr albumForFolderUniPath(const QString &folderUniPath);
     void dropEmptyVirtualAlbums();

@@ -6,6 +6,7 @@
 #include "app/photos/PhotoPageTestSupport.h"
 
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
@@ -59,13 +60,18 @@ protected:
         page->view()->show();
         ZVImageAlbumPtr camera = album(QStringLiteral("Camera"), Camera, 6);
         ZVImageAlbumPtr travel = album(QStringLiteral("Travel"), Travel, 60);
-        // One starred photo in Travel.
-        std::dynamic_pointer_cast<ZVVisualFile>(travel->children().at(2))->setStarred(true);
+        // One starred photo in Travel, listed in the star album as the library lists it.
+        const ZVFilePtr starred = travel->children().at(2);
+        std::dynamic_pointer_cast<ZVVisualFile>(starred)->setStarred(true);
+        ZVImageAlbumPtr star = album(QStringLiteral("Star"), VA::starAlbumUniPath(), 0);
+        star->setChildren({starred});
         page->setDeviceDone();
         ASSERT_TRUE(testsupport::waitFor([&] { return fetches->asked() > 0; }));
         bool loaded = false;
         QObject::connect(page.get(), &ZVPhotoViewController::libraryLoaded, page.get(), [&] { loaded = true; });
-        fetches->takeLast()(library({camera, travel}), {});
+        fetches->takeLast()({{ZVPhotoLibraryPhotosKey, camera->children() + travel->children()},
+                             {ZVPhotoLibraryAlbumsKey, ZVFileList{camera, travel, star}}},
+                            {});
         ASSERT_TRUE(testsupport::waitFor([&] { return loaded; }));
         ASSERT_TRUE(testsupport::runQueuedEvents());
         albums = page->pmodelAlbums();
@@ -213,7 +219,8 @@ TEST_F(PhotoModelUpdateTest, MovingTheLastPhotoOutOfAVirtualAlbumGoesBackOutOfAn
 {
     const ZVPhotoAlbumViewModelPtr star = albums->starAlbum();
     page->openAlbum(star);
-    const ZVPhotoAlbumViewModelPtr camera = albums->itemForAlbumUniPath(Camera);
+    const ZVPhotoAlbumViewModelPtr camera = albums->cameraAlbum();
+    ASSERT_NE(camera, nullptr);
     page->movePhotosToAlbum({star->itemlist().first()}, camera);
     EXPECT_TRUE(page->isShowingAlbumList());
     EXPECT_EQ(camera->totalItemNumber(), 7);

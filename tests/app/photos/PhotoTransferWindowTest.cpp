@@ -233,7 +233,13 @@ TEST_F(PhotoTransferWindowTest, ImportsIntoAPhoneAlbumAndClearsTheRunningFlagAft
     EXPECT_FALSE(result) << result.description().toStdString();
     EXPECT_TRUE(QFileInfo::exists(storage + QStringLiteral("/Pictures/Travel/bridge.jpg")));
     EXPECT_TRUE(noTransferRuns());
-    EXPECT_TRUE(testsupport::waitFor([&] { return travel->totalItemNumber() == 6; }, 20000));
+    // The phone's own report (or the reload) brings the photo into the album.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            const ZVPhotoAlbumViewModelPtr now = albumNamed(page, QStringLiteral("Travel"));
+            return now && now->totalItemNumber() == 6;
+        },
+        20000));
 }
 
 TEST_F(PhotoTransferWindowTest, ExportsAPhoneAlbumIntoAFolderOfItsName)
@@ -340,7 +346,12 @@ TEST_F(PhotoTransferWindowTest, DeletingOnThePhoneAsksAndTheGridFollows)
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return !QFileInfo::exists(storage + QStringLiteral("/Pictures/Travel/") + name) && noTransferRuns(); },
         20000));
-    EXPECT_TRUE(testsupport::waitFor([&] { return travel->totalItemNumber() == 4; }, 20000));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            const ZVPhotoAlbumViewModelPtr now = albumNamed(page, QStringLiteral("Travel"));
+            return now && now->totalItemNumber() == 4;
+        },
+        20000));
 }
 
 TEST_F(PhotoTransferWindowTest, CopiesComputerPhotosToThePhoneWithStarAndRotation)
