@@ -8,6 +8,7 @@
 #include "app/photos/PhotoPageTestSupport.h"
 
 #include "Views/IBCollectionView/IBCollectionView.h"
+#include "content/ZVUIStatusRightViewProtocol.h"
 #include "photos/data/ZVPhotoHandlingFlag.h"
 #include "support/CaseName.h"
 #include "support/SimulatedPhone.h"
@@ -17,9 +18,13 @@
 #include "platform/Localization.h"
 #include "platform/Prompter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -163,6 +168,72 @@ TEST(PhotoTransferExportReportTest, AnExportThatCouldNotReplaceSaysSo)
     EXPECT_TRUE(QFileInfo(destination.path() + QStringLiteral("/same.jpg")).isDir());
     EXPECT_FALSE(ZVPhotoHandlingFlag::shareInstance()->hasHandlingOperation());
     (void)photo;
+}
+
+TEST(PhotoTransferDelegateTest, AWorkersConflictQuestionIsAskedOnTheMainThreadAndItsAnswerReturned)
+{
+    ZVPhotoViewController page(new ZVPhotoLocalDataProvider, std::make_shared<ZVPhotoLocalConfig>());
+    platform::ScriptedPrompter prompter;
+    QThread *askedOn = nullptr;
+    prompter.alertHandler = [&](const platform::AlertRequest &) -> std::optional<platform::AlertAnswer> {
+        askedOn = QThread::currentThread();
+        return platform::AlertAnswer{1, false};
+    };
+    platform::Prompter::setCurrent(&prompter);
+    std::atomic<qint64> action{0};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        qint64 answer = 0;
+        page.dataProviderShowConflictAlertPanelIfNeededWithTotalFFileLocalPathActionType(
+            page.dataProvider(), 3, QStringLiteral("/tmp/a.jpg"), &answer);
+        action = answer;
+        done = true;
+    });
+    const bool answered = testsupport::waitFor([&] { return done.load(); });
+    worker.join();
+    platform::Prompter::setCurrent(nullptr);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(askedOn, QCoreApplication::instance()->thread());
+    EXPECT_EQ(action.load(), ZVConflictAnswerKeepBoth);
+}
+
+TEST(PhotoTransferDelegateTest, AnUpdateWithoutATitleOpensImportingAndHidingClosesThePanel)
+{
+    // The page talks to a status object that is a QObject, as the window is.
+    struct Status : QObject, ZVUIStatusRightViewProtocol
+    {
+        QStringList begun;
+        int ended = 0;
+        void updateSpinStatus(bool) override {}
+        void beginProgressPanelFileName(const QString &title, const QString &) override { begun << title; }
+        void updateProgressPanelFileNameSpeedProgressValue(const QString &, const QString &, const QString &,
+                                                           double) override
+        {}
+        void endProgressPanel() override { ++ended; }
+        void updateStatusLabel(const QString &) override {}
+        void resetStopProgressPanel() override {}
+        void cancelProgressPanelAction(QObject *) override {}
+        bool shouldStopProgressPanel() const override { return false; }
+    };
+    ZVPhotoViewController page(new ZVPhotoLocalDataProvider, std::make_shared<ZVPhotoLocalConfig>());
+    Status status;
+    page.setZvUIStatusObj(&status);
+    bool completed = false;
+    std::thread worker([&] {
+        page.dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValueCompletion(
+            page.dataProvider(), true, QString(), QStringLiteral("a.jpg"), QString(), 10, [&] { completed = true; });
+    });
+    worker.join();
+    ASSERT_TRUE(testsupport::waitFor([&] { return completed; }));
+    page.dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValue(
+        page.dataProvider(), true, QStringLiteral("Later"), QStringLiteral("b.jpg"), QString(), 50);
+    EXPECT_EQ(status.begun, QStringList{platform::L(QStringLiteral("Importing..."))});
+    EXPECT_TRUE(page.progressPanelVisable());
+    page.dataProviderUpdateProgressPanelWithVisableTitleFileNameSpeedProgressValue(page.dataProvider(), false,
+                                                                                   QString(), QString(), QString(), 0);
+    EXPECT_EQ(status.ended, 1);
+    EXPECT_FALSE(page.progressPanelVisable());
+    page.setZvUIStatusObj(nullptr);
 }
 
 } // namespace

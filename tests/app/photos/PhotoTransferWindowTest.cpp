@@ -111,6 +111,15 @@ protected:
     // The album tab, then the album, as the user clicks them.
     static void openAlbum(ZVPhotoViewController *page, const ZVPhotoAlbumViewModelPtr &album)
     {
+        showAlbumList(page);
+        ASSERT_NE(album, nullptr);
+        page->openAlbum(album);
+        ASSERT_EQ(page->currentAlbumModel(), album);
+        ASSERT_TRUE(testsupport::runQueuedEvents());
+    }
+
+    static void showAlbumList(ZVPhotoViewController *page)
+    {
         if (page->lastFolderSelection() == ZVPhotoViewController::FolderAlbum) {
             page->backToAllAlbum();
         } else {
@@ -123,9 +132,6 @@ protected:
             page->folderAction(tabs);
         }
         ASSERT_TRUE(page->isShowingAlbumList());
-        ASSERT_NE(album, nullptr);
-        page->openAlbum(album);
-        ASSERT_EQ(page->currentAlbumModel(), album);
         ASSERT_TRUE(testsupport::runQueuedEvents());
     }
 
@@ -246,17 +252,31 @@ TEST_F(PhotoTransferWindowTest, ExportsAPhoneAlbumIntoAFolderOfItsName)
 {
     ZVPhotoViewController *page = open(QStringLiteral("SidebarPhonePicture"), 10);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(page->isShowingAlbumList());
+    showAlbumList(page);
     const ZVPhotoAlbumViewModelPtr travel = albumNamed(page, QStringLiteral("Travel"));
     const std::optional<IBSectionIndexSet> pair = page->pmodelAlbums()->indexSetForItem(travel);
     ASSERT_TRUE(pair);
     page->gridView()->selectItemWithIndexSets({*pair});
+    // Two of the names are taken already: one question, answered Keep Both for all.
+    for (const ZVViewModelPtr &photo : travel->itemlist().mid(0, 2))
+        ASSERT_FALSE(
+            writeAt(outside.path() + QStringLiteral("/Travel/") + QFileInfo(photo->zvfile()->path()).fileName(),
+                    QByteArray("mine"))
+                .isEmpty());
+    const qsizetype asked = f.prompter.askedAlerts().size();
+    f.prompter.queueAlertAnswer(1, true);
     bool completed = false;
-    page->doExportCallback(QUrl::fromLocalFile(outside.path()),
-                           [&](const platform::Error &, const QStringList &) { completed = true; });
+    platform::Error result;
+    page->doExportCallback(QUrl::fromLocalFile(outside.path()), [&](const platform::Error &error, const QStringList &) {
+        completed = true;
+        result = error;
+    });
     ASSERT_TRUE(testsupport::waitFor([&] { return completed; }, 20000));
+    EXPECT_FALSE(result) << result.description().toStdString();
+    ASSERT_EQ(f.prompter.askedAlerts().size(), asked + 1);
+    EXPECT_EQ(f.prompter.askedAlerts().last().checkboxTitle, platform::L(QStringLiteral("Apply to All")));
     const QStringList exported = QDir(outside.path() + QStringLiteral("/Travel")).entryList(QDir::Files);
-    EXPECT_EQ(exported.size(), 5) << exported.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(exported.size(), 7) << exported.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(page->isImportingOrExporting());
 }
 
@@ -300,6 +320,8 @@ TEST_F(PhotoTransferWindowTest, DeletesIntoTheBinWithoutAskingThenForGoodAfterAs
     grid->selectItemWithIndexSets({*holidays->indexSetForItem(victim)});
     const qsizetype asked = f.prompter.askedAlerts().size();
     page->deleteAction();
+    // Set before the library starts, so an automatic sync waits for the delete.
+    EXPECT_TRUE(ZVPhotoHandlingFlag::shareInstance()->isHandlingLocalDel());
     ASSERT_TRUE(testsupport::waitFor([&] { return holidays->totalItemNumber() == 39 && noTransferRuns(); }, 20000));
     EXPECT_EQ(f.prompter.askedAlerts().size(), asked);
     EXPECT_FALSE(QFileInfo::exists(victimPath));
