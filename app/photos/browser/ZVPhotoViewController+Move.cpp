@@ -296,7 +296,9 @@ void ZVPhotoViewController::photoPreviewControllerMovePhotoWithResults(ZVPhotoPr
         if (NSStringPath::isSamePath(destinationPath.toLower(), QStringLiteral("/root__dir/dcim/camera")))
             destination = m_pmodelAlbums->cameraAlbum();
         else
-            destination = m_pmodelAlbums->itemForAlbumUniPath(destinationPath);
+            for (const ZVPhotoAlbumViewModelPtr &album : m_pmodelAlbums->itemlist())
+                if (!destination && NSStringPath::isSamePath(uniPathOf(album), destinationPath))
+                    destination = album;
         if (destination)
             movePhotosToAlbum({shown}, destination);
     }

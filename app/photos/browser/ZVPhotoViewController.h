@@ -750,7 +750,7 @@ private:
     void addPageMenuItems(QMenu *menu);
     void preparePageMenu(QMenu *menu);
     void fillMoveMenu(QMenu *menu);
-    // The favourite work's isFirstItemStar(), asked by name; false without it.
+    // Whether the favourite item offers to remove the star (isFirstItemStar).
     bool firstSelectedPhotoIsStarred() const;
     static QString exportMenuItemTitle(const ZVViewModelList &items);
     // Plays the refusal sound when wanted and shows the message.

@@ -155,7 +155,7 @@ TEST_F(PhotoMenuTest, APhotoOfAnAlbumOffersOpenMoveStarAndInfoAndTheMoveListLeav
 TEST_F(PhotoMenuTest, AnAlbumOffersRenameButNoInfoAndASmartAlbumCannotBeMoved)
 {
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
-    ASSERT_FALSE(SyncHarness::setLibraryMetaData(QStringLiteral("Picture/Trip/a.jpg"), 1, 0));
+    ASSERT_TRUE(SyncHarness::setLibraryMetaData(QStringLiteral("Picture/Trip/a.jpg"), 1, 0).isNull());
     page = loadedComputerPage();
     showTab(*page, ZVPhotoViewController::FolderAlbum);
 

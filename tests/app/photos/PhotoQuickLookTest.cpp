@@ -51,16 +51,15 @@ TEST_F(PhotoQuickLookTest, SpaceOpensTheSelectedPhotoAndTheArrowsInThePanelMoveT
     EXPECT_EQ(panel->currentPreviewItem(), photos.at(0));
     // The panel shows a copy taken out of the library, the same bytes.
     const QString library = photos.at(0)->zvfile()->localAbsPath();
+    QFile original(library);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            const QString shown = panel->previewedFilePath();
-            return !shown.isEmpty() && shown != library && QFile::exists(shown);
+            QFile shown(panel->previewedFilePath());
+            return panel->previewedFilePath() != library && shown.open(QIODevice::ReadOnly) && shown.readAll() == bytes;
         },
         10000));
-    QFile copy(panel->previewedFilePath());
-    QFile original(library);
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), original.readAll());
 
     QTest::keyClick(panel, Qt::Key_Right);
     EXPECT_EQ(page->selectedViewModelItems(), ZVViewModelList{photos.at(1)});
