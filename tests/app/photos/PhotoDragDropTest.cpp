@@ -5,6 +5,7 @@
 // recycle bin.
 
 #include "app/photos/PhotoPageSyncTestSupport.h"
+#include "support/CaseName.h"
 
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "platform/Localization.h"
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         QuickCheckCase{"OneJpeg", {"a.jpg"}, {}, {}, true},
         QuickCheckCase{"MissingPathSkippedNotRefused", {"a.png"}, {}, {"gone.txt"}, true},
         QuickCheckCase{"OnlyMissingPaths", {}, {}, {"gone.jpg"}, false}),
-    [](const ::testing::TestParamInfo<QuickCheckCase> &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 class PhotoDragDropTest : public ::testing::Test
 {
