@@ -4,7 +4,7 @@
 // album, photos dragged out written into a folder, and the refusals for the
 // recycle bin.
 
-#include "app/photos/PhotoPageSyncTestSupport.h"
+#include "app/photos/PhotoMenuTestSupport.h"
 #include "support/CaseName.h"
 
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
@@ -84,27 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
         QuickCheckCase{"OnlyMissingPaths", {}, {}, {"gone.jpg"}, false}),
     testsupport::CaseName());
 
-class PhotoDragDropTest : public ::testing::Test
+class PhotoDragDropTest : public photomenutest::ComputerPageTest
 {
-protected:
-    void SetUp() override { platform::Prompter::setCurrent(&prompter); }
-    void TearDown() override
-    {
-        page.reset();
-        platform::Prompter::setCurrent(nullptr);
-    }
-
-    QPoint tileCentre(const IBSectionIndexSet &pair) const
-    {
-        IBCollectionView *grid = page->gridView();
-        grid->scrollToIndexSet(pair);
-        return (grid->itemRectWithIndexSet(pair).center() - QPointF(0, grid->verticalScrollBar()->value())).toPoint();
-    }
-
-    platform::ScriptedPrompter prompter;
-    SyncHarness h;
-    std::unique_ptr<ZVPhotoViewController> page;
 };
+
+// Where the tile's centre is in the grid's viewport, scrolled into view.
+QPoint tileCentre(IBCollectionView *grid, const IBSectionIndexSet &pair)
+{
+    grid->scrollToIndexSet(pair);
+    return (grid->itemRectWithIndexSet(pair).center() - QPointF(0, grid->verticalScrollBar()->value())).toPoint();
+}
 
 TEST_F(PhotoDragDropTest, AFileManagersUriListDroppedOnAnAlbumTileIsImportedIntoThatAlbum)
 {
@@ -117,7 +106,7 @@ TEST_F(PhotoDragDropTest, AFileManagersUriListDroppedOnAnAlbumTileIsImportedInto
     std::unique_ptr<QMimeData> data(uriList({outside.filePath(QStringLiteral("beach.jpg"))}));
 
     QWidget *viewport = page->gridView()->viewport();
-    const QPoint home = tileCentre(IBSectionIndexSet(0, indexOfAlbum(*page, QStringLiteral("Home"))));
+    const QPoint home = tileCentre(page->gridView(), IBSectionIndexSet(0, indexOfAlbum(*page, QStringLiteral("Home"))));
     QDragEnterEvent enter(home, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);
     EXPECT_EQ(page->dropOperation(), 1u);
@@ -146,7 +135,7 @@ TEST_F(PhotoDragDropTest, HoveringLightsAnAlbumTileAndLeavingPutsItOut)
     writeFile(outside.filePath(QStringLiteral("notes.txt")), "words");
     std::unique_ptr<QMimeData> text(uriList({outside.filePath(QStringLiteral("notes.txt"))}));
     QWidget *viewport = page->gridView()->viewport();
-    const QPoint trip = tileCentre(IBSectionIndexSet(0, indexOfAlbum(*page, QStringLiteral("Trip"))));
+    const QPoint trip = tileCentre(page->gridView(), IBSectionIndexSet(0, indexOfAlbum(*page, QStringLiteral("Trip"))));
 
     QDragEnterEvent enter(trip, Qt::CopyAction, text.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &enter);

@@ -5,7 +5,7 @@
 // sync runs every editing item and the toolbar's buttons are disabled.
 
 #include "app/photos/PhotoGridTestSupport.h"
-#include "app/photos/PhotoPageSyncTestSupport.h"
+#include "app/photos/PhotoMenuTestSupport.h"
 
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "platform/Localization.h"
@@ -62,32 +62,8 @@ void closeMenu(QMenu *menu)
     testsupport::runQueuedEvents();
 }
 
-class PhotoMenuTest : public ::testing::Test
+class PhotoMenuTest : public photomenutest::ComputerPageTest
 {
-protected:
-    void SetUp() override { platform::Prompter::setCurrent(&prompter); }
-    void TearDown() override
-    {
-        if (QWidget *popup = QApplication::activePopupWidget())
-            popup->close();
-        page.reset();
-        platform::Prompter::setCurrent(nullptr);
-    }
-
-    // The computer page on the open album's photos.
-    void openAlbum(const QString &name)
-    {
-        showTab(*page, ZVPhotoViewController::FolderAlbum);
-        const ZVPhotoAlbumViewModelPtr album = albumNamed(*page, name);
-        ASSERT_NE(album, nullptr) << name.toStdString();
-        page->doubleClickItem(album);
-        testsupport::runQueuedEvents();
-        ASSERT_EQ(page->currentAlbumModel(), album);
-    }
-
-    platform::ScriptedPrompter prompter;
-    SyncHarness h;
-    std::unique_ptr<ZVPhotoViewController> page;
 };
 
 TEST_F(PhotoMenuTest, ThePageItemsAreAddedOnceInTheirPlaces)

@@ -4,7 +4,7 @@
 // keeping the photo's star and rotation on disk, in the library's records
 // and, with real-time sync on, on the phone.
 
-#include "app/photos/PhotoPageSyncTestSupport.h"
+#include "app/photos/PhotoMenuTestSupport.h"
 
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
@@ -35,30 +35,9 @@ QAction *itemTitled(QMenu *menu, const QString &title)
     return nullptr;
 }
 
-class PhotoMoveAlbumTest : public ::testing::Test
+class PhotoMoveAlbumTest : public photomenutest::ComputerPageTest
 {
 protected:
-    void SetUp() override
-    {
-        platform::Prompter::setCurrent(&prompter);
-        ZVSynchManager::waitingStartDelayMilliseconds() = 20;
-    }
-    void TearDown() override
-    {
-        page.reset();
-        platform::Prompter::setCurrent(nullptr);
-    }
-
-    void openAlbum(const QString &name)
-    {
-        showTab(*page, ZVPhotoViewController::FolderAlbum);
-        const ZVPhotoAlbumViewModelPtr album = albumNamed(*page, name);
-        ASSERT_NE(album, nullptr) << name.toStdString();
-        page->doubleClickItem(album);
-        testsupport::runQueuedEvents();
-        ASSERT_EQ(page->currentAlbumModel(), album);
-    }
-
     void expectKeptAt(const QString &from, const QString &to)
     {
         EXPECT_TRUE(SyncHarness::inLibrary(from).isEmpty()) << from.toStdString();
@@ -69,10 +48,6 @@ protected:
         EXPECT_EQ(row->starred(), 1);
         EXPECT_EQ(row->rotation(), 90u);
     }
-
-    platform::ScriptedPrompter prompter;
-    SyncHarness h;
-    std::unique_ptr<ZVPhotoViewController> page;
 };
 
 TEST_F(PhotoMoveAlbumTest, TheCameraAlbumIsOfferedAndTheSmartAlbumsAndTheBinNeverAre)
