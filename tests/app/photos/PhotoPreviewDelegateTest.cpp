@@ -11,6 +11,7 @@
 
 #include "photos/browser/ZVPhotoLocalViewController.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
+#include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "window/TDViewControllerRegistry.h"
 
