@@ -69,8 +69,9 @@ TEST_F(PhotoMoveAlbumTest, TheCameraAlbumIsOfferedAndTheSmartAlbumsAndTheBinNeve
     EXPECT_FALSE(offered.contains(ZVImageAlbumVirtualAlbum::starAlbumName()));
     EXPECT_FALSE(offered.contains(ZVImageAlbumVirtualAlbum::garbageAlbumName()));
     // The camera album is offered even though no folder of the list is it.
-    if (const ZVPhotoAlbumViewModelPtr camera = page->pmodelAlbums()->cameraAlbum())
+    if (const ZVPhotoAlbumViewModelPtr camera = page->pmodelAlbums()->cameraAlbum()) {
         EXPECT_TRUE(page->moveDestinationAlbums().contains(ZVViewModelPtr(camera)));
+    }
     // The preview asks the same question and is refused inside a smart album.
     EXPECT_EQ(displayNames(page->photoPreviewControllerCanMovedDestinationAlbums(nullptr).value_or(ZVViewModelList())),
               offered);
