@@ -13,6 +13,7 @@
 #include "dialogs/ZVTaskProgressPanel.h"
 #include "media/AudioPlayerHost.h"
 #include "media/ZVAudioPlayerViewController.h"
+#include "photos/browser/ZVPhotoViewController.h"
 #include "photos/data/ZVPhotoPreviewPhoneConfig.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Dispatch.h"
@@ -206,6 +207,12 @@ void TDMasterWindowController::inAppPreviewItemWithTitle(const ZVViewModelPtr &i
 {
     if (!item || item->isAlbum() || item->isDir())
         return;
+    // A photo page shows and drives its own preview: it is the preview's
+    // delegate, so star, rotation, moves and deletes reach its library.
+    if (auto *photos = qobject_cast<ZVPhotoViewController *>(currentViewController())) {
+        photos->inAppPreviewItemWithTitle(item, title);
+        return;
+    }
     m_inappPreviewItem = item;
 
     QRectF fromRect;

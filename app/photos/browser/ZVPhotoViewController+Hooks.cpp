@@ -25,31 +25,6 @@ void ZVPhotoViewController::setPhotoPreviewController(ZVPhotoPreviewController *
     m_photoPreviewController = preview;
 }
 
-ZVViewModelPtr ZVPhotoViewController::previewedItem() const
-{
-    return m_photoPreviewController ? m_photoPreviewController->item() : ZVViewModelPtr();
-}
-
-void ZVPhotoViewController::showFreshPreviewItem(const ZVViewModelPtr &item)
-{
-    // The preview keeps showing its photo; the fresh model replaces the old
-    // one once the preview can take it.
-    (void)item;
-}
-
-void ZVPhotoViewController::closePreview()
-{
-    if (m_photoPreviewController && m_photoPreviewController->item())
-        m_photoPreviewController->closeAction(static_cast<QObject *>(nullptr));
-}
-
-bool ZVPhotoViewController::isPreviewBarShown() const
-{
-    return false;
-}
-
-void ZVPhotoViewController::showPreviewBar() {}
-
 void ZVPhotoViewController::showInfoForItem(const ZVViewModelPtr &item)
 {
     getInfoPopover(item);

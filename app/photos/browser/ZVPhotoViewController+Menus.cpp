@@ -275,10 +275,10 @@ void ZVPhotoViewController::preparePageMenu(QMenu *menu)
                              !(m_pmodelOpenedAlbum && isSpecialAlbumPath(openedPath)));
             break;
         case MenuTagFavorite: {
-            const bool phoneWithoutStars = isPhoneDataProvider() && !ZVDeviceClientSupportPhotoMetaData::supportPhotoMetaData(device);
-            const bool binExactly =
-                m_pmodelOpenedAlbum && openedPath == ZVImageAlbumVirtualAlbum::garbageAlbumUniPath();
-            item->setVisible(m_config->isRightMenuStarItemVisable() && !phoneWithoutStars && !binExactly && !albumList);
+            const bool phoneWithoutStars =
+                isPhoneDataProvider() && !ZVDeviceClientSupportPhotoMetaData::supportPhotoMetaData(device);
+            // The bin is recognised with or without the trailing "/", as everywhere on the page.
+            item->setVisible(m_config->isRightMenuStarItemVisable() && !phoneWithoutStars && !inBin && !albumList);
             const bool starred = firstSelectedPhotoIsStarred();
             item->setText(platform::L(starred ? QStringLiteral("UnFavorite") : QStringLiteral("Favorite")));
             setMenuItemAction(item, starred ? "unFavoriteMenuAction" : "favoriteMenuAction");
@@ -304,12 +304,7 @@ void ZVPhotoViewController::preparePageMenu(QMenu *menu)
 
 bool ZVPhotoViewController::firstSelectedPhotoIsStarred() const
 {
-    // The favourite work answers it; until then nothing counts as starred.
-    bool starred = false;
-    if (metaObject()->indexOfMethod("isFirstItemStar()") >= 0)
-        QMetaObject::invokeMethod(const_cast<ZVPhotoViewController *>(this), "isFirstItemStar", Qt::DirectConnection,
-                                  Q_RETURN_ARG(bool, starred));
-    return starred;
+    return isFirstItemStar();
 }
 
 void ZVPhotoViewController::fillMoveMenu(QMenu *menu)

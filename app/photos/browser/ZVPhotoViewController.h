@@ -750,7 +750,7 @@ private:
     void addPageMenuItems(QMenu *menu);
     void preparePageMenu(QMenu *menu);
     void fillMoveMenu(QMenu *menu);
-    // The favourite work's isFirstItemStar(), asked by name; false without it.
+    // Whether the favourite item offers to remove the star (isFirstItemStar).
     bool firstSelectedPhotoIsStarred() const;
     static QString exportMenuItemTitle(const ZVViewModelList &items);
     // Plays the refusal sound when wanted and shows the message.
@@ -760,6 +760,12 @@ private:
     QStringList writeSelectionToFolder(const QString &folderPath);
     void highlightDropTarget(ZVPhotoAlbumItemView *view);
     void showPreviewNeighbour(const ZVViewModelPtr &item);
+    // After a move from the menu: records, provider lists, thumbnails,
+    // models and the real-time push.
+    void applyMenuMove(const MoveResults &results, const QMap<QString, ZVSyncFileMetaDataPtr> &records,
+                       const ZVViewModelList &selected, const ZVPhotoAlbumViewModelPtr &destination);
+    // Puts the preview's bar into the page's bar, over the page's buttons.
+    void placePreviewBar();
 
     quint64 m_dropOperation = 0;
     QString m_currentQuickLookItemPath;

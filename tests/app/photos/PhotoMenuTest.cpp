@@ -1,0 +1,234 @@
+// The photo page's context menu as the user meets it: right-clicking tiles of
+// the computer page over the real library (photos, albums, the recycle bin)
+// and of the phone page over a simulated phone, reading which items the open
+// menu shows and enables; the page's items are added once; while a photo
+// sync runs every editing item and the toolbar's buttons are disabled.
+
+#include "app/photos/PhotoGridTestSupport.h"
+#include "app/photos/PhotoMenuTestSupport.h"
+
+#include "photos/data/ZVImageAlbum+VirtualAlbum.h"
+#include "platform/Localization.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+using namespace photosynctest;
+using syncharness::SyncHarness;
+
+QString L(const char *key)
+{
+    return platform::L(QString::fromLatin1(key));
+}
+
+// Right-clicks the tile as the user does and answers the menu that opened.
+QMenu *rightClick(IBCollectionView *grid, const IBSectionIndexSet &pair)
+{
+    grid->scrollToIndexSet(pair);
+    const QPointF centre = grid->itemRectWithIndexSet(pair).center() - QPointF(0, grid->verticalScrollBar()->value());
+    QTest::mousePress(grid->viewport(), Qt::RightButton, Qt::NoModifier, centre.toPoint());
+    QTest::mouseRelease(grid->viewport(), Qt::RightButton, Qt::NoModifier, centre.toPoint());
+    testsupport::waitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()) != nullptr; }, 5000);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// Titles of the shown items (separators left out), in menu order.
+QStringList shownTitles(QMenu *menu)
+{
+    QStringList titles;
+    for (QAction *item : menu->actions())
+        if (!item->isSeparator() && item->isVisible())
+            titles << item->text();
+    return titles;
+}
+
+QAction *itemTagged(QMenu *menu, int tag)
+{
+    for (QAction *item : menu->actions())
+        if (!item->isSeparator() && ZVRightViewController::menuItemTag(item) == tag)
+            return item;
+    return nullptr;
+}
+
+void closeMenu(QMenu *menu)
+{
+    if (menu)
+        menu->close();
+    testsupport::runQueuedEvents();
+}
+
+class PhotoMenuTest : public photomenutest::ComputerPageTest
+{
+};
+
+TEST_F(PhotoMenuTest, ThePageItemsAreAddedOnceInTheirPlaces)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    page = loadedComputerPage();
+    QMenu *menu = nullptr;
+    for (int i = 0; i < 3; ++i)
+        menu = page->rightClickMenu();
+    QList<int> tags;
+    for (QAction *item : menu->actions())
+        tags << (item->isSeparator() ? -1 : ZVRightViewController::menuItemTag(item));
+    // Open, Open With | copy across, move, export | rename | info, star | delete, restore.
+    EXPECT_EQ(tags, (QList<int>{0, 1, -1, 6, 9, 2, -1, 8, -1, 4, 10, -1, 3, 7}));
+    QAction *move = itemTagged(menu, ZVPhotoViewController::MenuTagMove);
+    ASSERT_NE(move, nullptr);
+    ASSERT_NE(move->menu(), nullptr);
+    EXPECT_EQ(move->menu()->title(), L("Move to album"));
+}
+
+TEST_F(PhotoMenuTest, APhotoOfAnAlbumOffersOpenMoveStarAndInfoAndTheMoveListLeavesOutItsOwnAlbum)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Home/c.jpg"), photoBytes(3));
+    page = loadedComputerPage();
+    openAlbum(QStringLiteral("Trip"));
+
+    QMenu *menu = rightClick(page->gridView(), IBSectionIndexSet(0, 0));
+    ASSERT_NE(menu, nullptr);
+    const QStringList shown = shownTitles(menu);
+    EXPECT_TRUE(shown.contains(L("MenuOpen")));
+    EXPECT_TRUE(shown.contains(L("Move to album")));
+    EXPECT_TRUE(shown.contains(L("Get Info")));
+    EXPECT_TRUE(shown.contains(L("Favorite")));
+    EXPECT_FALSE(shown.contains(L("RenameAlbum")));
+    EXPECT_FALSE(shown.contains(L("Resume")));
+    // No phone is connected: nothing to copy across to.
+    EXPECT_FALSE(itemTagged(menu, ZVPhotoViewController::MenuTagTransport)->isVisible());
+    EXPECT_TRUE(itemTagged(menu, ZVPhotoViewController::MenuTagGetInfo)->isEnabled());
+
+    QMenu *moveMenu = itemTagged(menu, ZVPhotoViewController::MenuTagMove)->menu();
+    Q_EMIT moveMenu->aboutToShow();
+    QStringList enabled;
+    QStringList disabled;
+    for (QAction *item : moveMenu->actions())
+        (item->isEnabled() ? enabled : disabled) << item->text();
+    EXPECT_TRUE(enabled.contains(QStringLiteral("Home")));
+    // The photo is in Trip already.
+    EXPECT_TRUE(disabled.contains(QStringLiteral("Trip")));
+    closeMenu(menu);
+
+    // Two photos: export counts them; Get Info wants exactly one.
+    page->gridView()->selectAll();
+    testsupport::runQueuedEvents();
+    menu = rightClick(page->gridView(), IBSectionIndexSet(0, 1));
+    ASSERT_NE(menu, nullptr);
+    const QString twoItems = QStringLiteral("2 %1").arg(L("items"));
+    EXPECT_EQ(itemTagged(menu, ZVPhotoViewController::MenuTagExport)->text(),
+              L("MenuExport_Items").replace(QStringLiteral("%@"), twoItems));
+    EXPECT_FALSE(itemTagged(menu, ZVPhotoViewController::MenuTagGetInfo)->isEnabled());
+    closeMenu(menu);
+}
+
+TEST_F(PhotoMenuTest, AnAlbumOffersRenameButNoInfoAndASmartAlbumCannotBeMoved)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    ASSERT_TRUE(SyncHarness::setLibraryMetaData(QStringLiteral("Picture/Trip/a.jpg"), 1, 0).isNull());
+    page = loadedComputerPage();
+    showTab(*page, ZVPhotoViewController::FolderAlbum);
+
+    QMenu *menu = rightClick(page->gridView(), IBSectionIndexSet(0, indexOfAlbum(*page, QStringLiteral("Trip"))));
+    ASSERT_NE(menu, nullptr);
+    QStringList shown = shownTitles(menu);
+    EXPECT_TRUE(shown.contains(L("RenameAlbum")));
+    EXPECT_TRUE(shown.contains(L("Move to album")));
+    EXPECT_FALSE(shown.contains(L("Open With")));
+    EXPECT_FALSE(shown.contains(L("Get Info")));
+    EXPECT_FALSE(shown.contains(L("Favorite")));
+    closeMenu(menu);
+
+    const qint64 starred = indexOfAlbum(*page, ZVImageAlbumVirtualAlbum::starAlbumName());
+    ASSERT_GE(starred, 0);
+    page->gridView()->deselectAll();
+    menu = rightClick(page->gridView(), IBSectionIndexSet(0, starred));
+    ASSERT_NE(menu, nullptr);
+    shown = shownTitles(menu);
+    EXPECT_FALSE(shown.contains(L("Move to album")));
+    // A virtual album is not renamed.
+    EXPECT_FALSE(shown.contains(L("RenameAlbum")));
+    closeMenu(menu);
+}
+
+TEST_F(PhotoMenuTest, InTheRecycleBinOnlyDeleteAndRestoreAreOffered)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    SyncHarness::deleteInLibrary(QStringLiteral("Picture/Trip/a.jpg"));
+    page = loadedComputerPage();
+    showTab(*page, ZVPhotoViewController::FolderAlbum);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return indexOfAlbum(*page, ZVImageAlbumVirtualAlbum::garbageAlbumName()) >= 0; }, 20000));
+    openAlbum(ZVImageAlbumVirtualAlbum::garbageAlbumName());
+
+    QMenu *menu = rightClick(page->gridView(), IBSectionIndexSet(0, 0));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(shownTitles(menu), (QStringList{L("MenuDelete"), L("Resume")}));
+    closeMenu(menu);
+}
+
+TEST_F(PhotoMenuTest, WhileAPhotoSyncRunsEditingIsDisabledInTheMenuAndTheToolbar)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    page = loadedComputerPage();
+    openAlbum(QStringLiteral("Trip"));
+    page->gridView()->selectItemWithIndexSetByExtendingSelection(IBSectionIndexSet(0, 0), false);
+    testsupport::runQueuedEvents();
+    ASSERT_TRUE(page->deleteButton()->isEnabled());
+
+    QMenu *menu = page->rightClickMenu();
+    QStringList enabledDuringRun;
+    bool deleteButtonDuringRun = true;
+    bool checked = false;
+    h.connectPhone();
+    h.runTwoWay(false, [&](int) {
+        if (checked)
+            return;
+        checked = true;
+        Q_EMIT menu->aboutToShow();
+        for (QAction *item : menu->actions())
+            if (!item->isSeparator() && item->isEnabled() && !ZVRightViewController::menuItemAction(item).isEmpty() &&
+                ZVRightViewController::menuItemTag(item) != ZVPhotoViewController::MenuTagOpen &&
+                ZVRightViewController::menuItemTag(item) != ZVPhotoViewController::MenuTagGetInfo)
+                enabledDuringRun << QString::fromLatin1(ZVRightViewController::menuItemAction(item));
+        page->collectionViewSelectionDidChange(page->gridView());
+        deleteButtonDuringRun = page->deleteButton()->isEnabled();
+    });
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(enabledDuringRun.isEmpty()) << enabledDuringRun.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(deleteButtonDuringRun);
+    ASSERT_TRUE(waitSyncIdle());
+    page->collectionViewSelectionDidChange(page->gridView());
+    EXPECT_TRUE(page->deleteButton()->isEnabled());
+}
+
+TEST(PhotoPhoneMenuTest, ThePhonePageNeverOffersMoveRenameRestoreStarOrInfo)
+{
+    photogridtest::PhonePageFixture f({{QStringLiteral("Pictures/Trip"), 3}});
+    ASSERT_NE(f.album(QStringLiteral("Trip")), nullptr);
+    f.page->doubleClickItem(f.album(QStringLiteral("Trip")));
+    testsupport::runQueuedEvents();
+
+    QMenu *menu = rightClick(f.grid(), IBSectionIndexSet(0, 0));
+    ASSERT_NE(menu, nullptr);
+    const QStringList shown = shownTitles(menu);
+    EXPECT_TRUE(shown.contains(L("MenuOpen")));
+    for (const char *key : {"Move to album", "RenameAlbum", "Resume", "Favorite", "UnFavorite", "Get Info"})
+        EXPECT_FALSE(shown.contains(L(key))) << key;
+    // The phone is connected and automatic sync is off: copying to the computer is offered.
+    QAction *transport = itemTagged(menu, ZVPhotoViewController::MenuTagTransport);
+    ASSERT_NE(transport, nullptr);
+    EXPECT_TRUE(transport->isVisible());
+    EXPECT_EQ(transport->text(), L("TransportPhotoToPhone %@").replace(QStringLiteral("%@"), L("Zorvia File Manager")));
+    menu->close();
+}
+
+} // namespace
