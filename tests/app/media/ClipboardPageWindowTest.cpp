@@ -15,6 +15,7 @@
 #include "media/clipboard/ZVClipboardController.h"
 #include "media/clipboard/ZVClipboardItemView.h"
 #include "media/clipboard/ZVClipboardTextView.h"
+#include "platform/Clock.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QClipboard>
@@ -112,6 +113,14 @@ protected:
     }
 
     static qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
+    // Stops the page's clock at noon today, so the date groups never straddle midnight.
+    static qint64 noonToday()
+    {
+        const QDateTime noon(QDate::currentDate(), QTime(12, 0));
+        platform::Clock::setOverride([noon] { return noon; });
+        return noon.toMSecsSinceEpoch();
+    }
+    void TearDown() override { platform::Clock::setOverride({}); }
 
     windowtest::WindowFixture f;
     QString phonePath;
@@ -122,7 +131,7 @@ protected:
 
 TEST_F(ClipboardPageWindowTest, HistoryShowsByDateGroupNewestFirst)
 {
-    const qint64 t = now();
+    const qint64 t = noonToday();
     open({{QStringLiteral("older today"), t - 60000},
           {QStringLiteral("long ago"), t - 400 * kDayMs},
           {QStringLiteral("newest today"), t - 1000},
