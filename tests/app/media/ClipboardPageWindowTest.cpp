@@ -15,7 +15,6 @@
 #include "media/clipboard/ZVClipboardController.h"
 #include "media/clipboard/ZVClipboardItemView.h"
 #include "media/clipboard/ZVClipboardTextView.h"
-#include "platform/Clock.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QClipboard>
@@ -113,18 +112,19 @@ protected:
     }
 
     static qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
-    // Stops the page's clock at noon today, so the date groups never straddle midnight.
-    static qint64 noonToday()
+    // Moves the page's clock to noon today (it keeps running), so the date
+    // groups never straddle midnight.
+    qint64 noonToday()
     {
-        const QDateTime noon(QDate::currentDate(), QTime(12, 0));
-        platform::Clock::setOverride([noon] { return noon; });
-        return noon.toMSecsSinceEpoch();
+        const qint64 noon = QDateTime(QDate::currentDate(), QTime(12, 0)).toMSecsSinceEpoch();
+        m_shift = std::make_unique<testsupport::ClockShift>(noon - QDateTime::currentMSecsSinceEpoch());
+        return noon;
     }
-    void TearDown() override { platform::Clock::setOverride({}); }
 
     windowtest::WindowFixture f;
     QString phonePath;
     ZVClipboardController *page = nullptr;
+    std::unique_ptr<testsupport::ClockShift> m_shift;
 };
 
 } // namespace
