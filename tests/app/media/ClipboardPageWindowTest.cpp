@@ -112,31 +112,24 @@ protected:
     }
 
     static qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
-    // Moves the page's clock to noon today (it keeps running), so the date
-    // groups never straddle midnight.
-    qint64 noonToday()
-    {
-        const qint64 noon = QDateTime(QDate::currentDate(), QTime(12, 0)).toMSecsSinceEpoch();
-        m_shift = std::make_unique<testsupport::ClockShift>(noon - QDateTime::currentMSecsSinceEpoch());
-        return noon;
-    }
-
     windowtest::WindowFixture f;
     QString phonePath;
     ZVClipboardController *page = nullptr;
-    std::unique_ptr<testsupport::ClockShift> m_shift;
 };
 
 } // namespace
 
 TEST_F(ClipboardPageWindowTest, HistoryShowsByDateGroupNewestFirst)
 {
-    const qint64 t = noonToday();
-    open({{QStringLiteral("older today"), t - 60000},
+    // Seconds apart today, and an hour before today began: the groups hold
+    // unless the test starts in the first seconds after midnight.
+    const qint64 t = now();
+    const qint64 yesterday = QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch() - 3600 * 1000;
+    open({{QStringLiteral("older today"), t - 2000},
           {QStringLiteral("long ago"), t - 400 * kDayMs},
           {QStringLiteral("newest today"), t - 1000},
-          {QStringLiteral("from yesterday"), t - kDayMs - 1000 * 60},
-          {QStringLiteral("multi\nline\ntext\nwith\nmore than\nfour lines"), t - 120000}});
+          {QStringLiteral("from yesterday"), yesterday},
+          {QStringLiteral("multi\nline\ntext\nwith\nmore than\nfour lines"), t - 3000}});
     const QStringList keys = page->groupKeys();
     ASSERT_GE(keys.size(), 3);
     EXPECT_EQ(keys.first(), QStringLiteral("Today"));
