@@ -92,6 +92,14 @@ ZVClipboardController::ZVClipboardController(QObject *parent) : ZVRightViewContr
 ZVClipboardController::~ZVClipboardController()
 {
     cleanUp();
+    // The list asks this page and its layouts for everything: it goes first,
+    // before the members it would ask are destroyed.
+    if (m_clipboardView) {
+        m_clipboardView->setDelegate(nullptr);
+        m_clipboardView->setDataSource(nullptr);
+        delete m_clipboardView;
+    }
+    delete m_clipboardItemMenu;
 }
 
 void ZVClipboardController::setFrame(QWidget *widget, const QRectF &frame) const
@@ -575,7 +583,6 @@ QMenu *ZVClipboardController::clipboardItemMenu()
     addMenuItemWithTitleActionTag(menu, platform::L(QStringLiteral("Copy")), "menuItemCopyAction", CopyMenuTag);
     addMenuItemWithTitleActionTag(menu, platform::L(QStringLiteral("Delete")), "deleteMenuAction", DeleteMenuTag);
     m_clipboardItemMenu = menu;
-    connect(this, &QObject::destroyed, menu, &QObject::deleteLater);
     return menu;
 }
 
@@ -633,9 +640,8 @@ IBCollectionSectionView *ZVClipboardController::collectionViewSectionViewWithInd
         title->setObjectName(QLatin1String(kSectionTitleName));
         title->setGeometry(platform::Geometry::flipped(QRectF(20, -1, 100, 16), header->height()).toRect());
         title->setFont(NSFontTypography::zorviaSmallControlFont());
-        QPalette palette = title->palette();
-        palette.setColor(QPalette::WindowText, NSColorTandemoTheme::TDCellTextLightColor());
-        title->setPalette(palette);
+        title->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
+                                 .arg(NSColorTandemoTheme::TDCellTextLightColor().name()));
         title->setProperty("tag", 100);
         sectionView->setHeaderView(header);
         sectionView->setHasHeader(true);

@@ -135,6 +135,7 @@ void ZVClipboardItemView::setClipboardData(const ZVClipboardViewModelPtr &entry)
     if (m_clipboardData.lock() == entry && !m_clipboardData.expired())
         return;
     m_clipboardData = entry;
+    updateExpandButton();
     update();
 }
 
@@ -215,6 +216,28 @@ void ZVClipboardItemView::resizeEvent(QResizeEvent *event)
         if (cached && cached->owner.lock() == entry)
             resetTextContainerLayout(&cached->storage);
     }
+    updateExpandButton();
+}
+
+void ZVClipboardItemView::updateExpandButton()
+{
+    const ZVClipboardViewModelPtr entry = clipboardData();
+    if (!entry || entry->expanded() || entry->lineCount() < 5) {
+        m_btnExpand->hide();
+        return;
+    }
+    // Beside the fourth line, at the bubble's right edge.
+    TextStorage *storage = drawingStorage(entry);
+    const QMarginsF insets = textEdgeInsets();
+    if (storage->containerWidth() != width() - (insets.left() + insets.right()))
+        resetTextContainerLayout(storage);
+    if (storage->lineCount() < 4) {
+        m_btnExpand->hide();
+        return;
+    }
+    const double y = insets.top() + storage->lineAt(3).y();
+    m_btnExpand->move(int(width() - m_btnExpand->width() - 12), int(y));
+    m_btnExpand->show();
 }
 
 void ZVClipboardItemView::paintEvent(QPaintEvent *)
@@ -223,10 +246,8 @@ void ZVClipboardItemView::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     drawBubble(painter);
     const ZVClipboardViewModelPtr entry = clipboardData();
-    if (!entry) {
-        m_btnExpand->hide();
+    if (!entry)
         return;
-    }
     TextStorage *storage = drawingStorage(entry);
     const QMarginsF insets = textEdgeInsets();
     if (storage->containerWidth() != width() - (insets.left() + insets.right()))
@@ -237,7 +258,6 @@ void ZVClipboardItemView::paintEvent(QPaintEvent *)
     painter.setFont(attributes.font);
     const bool collapsed = !entry->expanded() && entry->lineCount() >= 5;
     const QString content = entry->content();
-    bool buttonShown = false;
     for (int i = 0; i < storage->lineCount(); ++i) {
         const QTextLine line = storage->lineAt(i);
         if (line.textStart() >= content.size())
@@ -257,13 +277,8 @@ void ZVClipboardItemView::paintEvent(QPaintEvent *)
         const QString elided = QFontMetricsF(attributes.font).elidedText(rest, Qt::ElideRight, available);
         painter.drawText(QRectF(insets.left() + line.x(), y, available, line.height() + 1),
                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, elided);
-        m_btnExpand->move(int(width() - m_btnExpand->width() - 12), int(y));
-        m_btnExpand->show();
-        buttonShown = true;
         break;
     }
-    if (!buttonShown && m_btnExpand->isVisible())
-        m_btnExpand->hide();
 
     if (entry->expanded() && entry->hasMoreText()) {
         QFont font = NSFontTypography::zorviaSmallDataFont();
@@ -285,6 +300,7 @@ void ZVClipboardItemView::onBtnExpand(QObject *)
     // its top stays where the user saw it: no scrolling is needed.
     entry->setExpanded(true);
     platform::NotificationCenter::defaultCenter().post(ZVClipboardItemExpanedNotification);
+    updateExpandButton();
     update();
 }
 

@@ -91,6 +91,8 @@ private:
     TextStorage *drawingStorage(const ZVClipboardViewModelPtr &entry);
     void resetTextContainerLayout(TextStorage *storage);
     void updateExpandButtonTitle();
+    // Shows the button beside the fourth line of a collapsed long entry, hides it otherwise.
+    void updateExpandButton();
     void startTextDrag();
     void stopWatchingDrag();
 

@@ -26,14 +26,24 @@ ZVClipboardTextView::ZVClipboardTextView(QWidget *parent) : QPlainTextEdit(paren
     setObjectName(QStringLiteral("txtEditorView"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The box grows with the text up to MaxTextHeight; only a taller text scrolls.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        setVerticalScrollBarPolicy(linesHeight() > MaxTextHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    });
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setTabChangesFocus(false);
     document()->setDocumentMargin(0);
-    setViewportMargins(HorizontalInset, VerticalInset, HorizontalInset, VerticalInset);
+    // The box's one-point border takes one point of each inset.
+    setViewportMargins(HorizontalInset - 1, VerticalInset - 1, HorizontalInset - 1, VerticalInset - 1);
 }
 
 double ZVClipboardTextView::textMaxHeight() const
+{
+    return std::clamp(linesHeight(), MinTextHeight, MaxTextHeight);
+}
+
+double ZVClipboardTextView::linesHeight() const
 {
     double height = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
@@ -43,7 +53,7 @@ double ZVClipboardTextView::textMaxHeight() const
         for (int i = 0; i < layout->lineCount(); ++i)
             height += layout->lineAt(i).height();
     }
-    return std::clamp(height, MinTextHeight, MaxTextHeight);
+    return height;
 }
 
 void ZVClipboardTextView::keyPressEvent(QKeyEvent *event)

@@ -18,6 +18,8 @@ public:
 
     // The height the text's lines take, clamped to [MinTextHeight, MaxTextHeight].
     double textMaxHeight() const;
+    // The height of the text's lines, unclamped.
+    double linesHeight() const;
     static constexpr double MinTextHeight = 21;
     static constexpr double MaxTextHeight = 118;
     // Space between the box's edge and the text.

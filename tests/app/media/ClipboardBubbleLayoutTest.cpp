@@ -171,7 +171,8 @@ TEST(ClipboardBubbleLayoutTest, SectionStacksBubblesBelowItsHeader)
 TEST(ClipboardBubbleLayoutTest, MeasuresAgainOnlyWhenTheEntryAsks)
 {
     Entries entries;
-    const ZVClipboardViewModelPtr entry = entries.add(QString(200, QLatin1Char('m')));
+    // Short enough to stay within four lines at both widths.
+    const ZVClipboardViewModelPtr entry = entries.add(QString(40, QLatin1Char('m')));
     auto layout = ZVClipboardItemView::makeSectionLayout();
     layout->setDelegate(&entries);
     layout->setItemCount(1);

@@ -112,7 +112,6 @@ protected:
     }
 
     static qint64 now() { return QDateTime::currentMSecsSinceEpoch(); }
-
     windowtest::WindowFixture f;
     QString phonePath;
     ZVClipboardController *page = nullptr;
@@ -122,12 +121,15 @@ protected:
 
 TEST_F(ClipboardPageWindowTest, HistoryShowsByDateGroupNewestFirst)
 {
+    // Seconds apart today, and an hour before today began: the groups hold
+    // unless the test starts in the first seconds after midnight.
     const qint64 t = now();
-    open({{QStringLiteral("older today"), t - 60000},
+    const qint64 yesterday = QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch() - 3600 * 1000;
+    open({{QStringLiteral("older today"), t - 2000},
           {QStringLiteral("long ago"), t - 400 * kDayMs},
           {QStringLiteral("newest today"), t - 1000},
-          {QStringLiteral("from yesterday"), t - kDayMs - 1000 * 60},
-          {QStringLiteral("multi\nline\ntext\nwith\nmore than\nfour lines"), t - 120000}});
+          {QStringLiteral("from yesterday"), yesterday},
+          {QStringLiteral("multi\nline\ntext\nwith\nmore than\nfour lines"), t - 3000}});
     const QStringList keys = page->groupKeys();
     ASSERT_GE(keys.size(), 3);
     EXPECT_EQ(keys.first(), QStringLiteral("Today"));
