@@ -267,6 +267,19 @@ QRectF IBCollectionView::visibleDocumentRect() const
     return QRectF(0, verticalScrollBar()->value(), viewport()->width(), viewport()->height());
 }
 
+void IBCollectionView::setBottomCoveredHeight(int height)
+{
+    height = std::max(0, height);
+    if (height == m_bottomCoveredHeight)
+        return;
+    m_bottomCoveredHeight = height;
+    const QPointF offset = scrollOffsetPoint();
+    setViewportMargins(0, 0, 0, height);
+    layoutOverlayScroller();
+    updateLayout();
+    scrollToOffsetPoint(offset);
+}
+
 void IBCollectionView::scrollContentsBy(int, int)
 {
     const int dy = -verticalScrollBar()->value() - m_contentView->y();

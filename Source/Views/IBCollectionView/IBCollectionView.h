@@ -143,6 +143,13 @@ public:
     QWidget *hitTest(const QPoint &point) const;
     // The visible part of the content, in content coordinates.
     QRectF visibleDocumentRect() const;
+    // The height of the strip along the grid's bottom edge that an opaque
+    // view of the page lies over (0 by default). The viewport ends above it:
+    // nothing under the strip can be seen, and with no view over the viewport
+    // a scroll step moves the pixels already painted instead of repainting
+    // every tile.
+    int bottomCoveredHeight() const { return m_bottomCoveredHeight; }
+    void setBottomCoveredHeight(int height);
 
     QPointF scrollOffsetPoint() const;
     void scrollToOffsetPoint(const QPointF &point);
@@ -271,6 +278,7 @@ private:
     std::unique_ptr<IBSectionViewLayoutManager> m_defaultLayoutManager;
     double m_contentHeight = 0;
     QScrollBar *m_overlayScroller = nullptr;
+    int m_bottomCoveredHeight = 0;
 
     qint64 m_selectionMode = 2;
     bool m_distinctSingleDoubleClick = true;

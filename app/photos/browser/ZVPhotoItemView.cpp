@@ -226,19 +226,23 @@ void ZVPhotoItemView::drawImage(QPainter &painter)
 
 void ZVPhotoItemView::drawFace(QPainter &painter, const QRectF &image) const
 {
-    QPainterPath frame;
-    frame.addRect(image);
     painter.save();
+    QColor line;
     if (!m_error && !m_image.isNull()) {
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setOpacity(1.0);
         painter.drawImage(image, m_image);
-        painter.setPen(QPen(QColor(0, 0, 0, qRound(0.13 * 255)), 1));
+        line = QColor(0, 0, 0, qRound(0.13 * 255));
     } else {
         painter.fillRect(image, QColor(249, 249, 249));
-        painter.setPen(QPen(QColor(225, 225, 225), 1));
+        line = QColor(225, 225, 225);
     }
-    NSBezierPathVTExtension::strokeInside(painter, frame);
+    // A one-point line just inside the edge, as stroking the rectangle's
+    // path inside it draws; four strips are far cheaper than a clipped stroke.
+    painter.fillRect(QRectF(image.left(), image.top(), image.width(), 1), line);
+    painter.fillRect(QRectF(image.left(), image.bottom() - 1, image.width(), 1), line);
+    painter.fillRect(QRectF(image.left(), image.top() + 1, 1, image.height() - 2), line);
+    painter.fillRect(QRectF(image.right() - 1, image.top() + 1, 1, image.height() - 2), line);
     painter.restore();
     if (!m_imageLabel.isEmpty()) {
         const QRectF strip(image.x(), image.bottom() - 30, image.width(), 30);

@@ -157,6 +157,9 @@ void ZVPhotoViewController::setGridFrame()
     const bool pathShown = m_pmodelOpenedAlbum && !isGarbageAlbum(m_pmodelOpenedAlbum) && pathView()->parentWidget();
     const qreal pathHeight = pathShown ? pathView()->height() : 0;
     setBottomLeftFrame(m_gridView, QRectF(0, 20, width, height - pathHeight - 20), height);
+    // The status strip, taller than the 20 points left free, lies over the
+    // grid's bottom edge.
+    m_gridView->setBottomCoveredHeight(std::max(0, StatusViewHeight - 20));
 }
 
 // ---------------------------------------------------------------- the base's questions

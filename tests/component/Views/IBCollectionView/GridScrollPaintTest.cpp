@@ -239,4 +239,49 @@ TEST(GridScrollPaintStepTest, OtherViewsOnTheViewportStayWhereTheyAreWhileTheCon
     EXPECT_EQ(difference(g.onScreen(), g.freshlyPainted()), QString());
 }
 
+TEST(GridScrollPaintStepTest, AnOpaqueStripOverTheBottomEdgeLeavesTheTilesAboveItUnpainted)
+{
+    PaintingGrid g(false, {2000});
+    // The page's bottom strip lies over the grid's last 3 points, as the
+    // photo page's status strip does.
+    QWidget page;
+    page.resize(800, 620);
+    g.h.grid->setParent(&page);
+    g.h.grid->setGeometry(0, 0, 800, 600);
+    QWidget strip(&page);
+    strip.setGeometry(0, 597, 800, 23);
+    strip.setAutoFillBackground(true);
+    QPalette palette = strip.palette();
+    palette.setColor(QPalette::Window, QColor(90, 90, 90));
+    strip.setPalette(palette);
+    g.h.grid->show();
+    strip.show();
+    page.show();
+    g.h.grid->setBottomCoveredHeight(3);
+    g.h.grid->scrollToOffsetPoint(QPointF(0, 400));
+    g.flush();
+    EXPECT_EQ(g.h.grid->viewport()->height(), 597);
+
+    for (PaintedItemView *tile : g.tiles())
+        tile->paintCount = 0;
+    g.h.grid->scrollToOffsetPoint(QPointF(0, 440));
+    g.flush();
+    int untouched = 0;
+    for (PaintedItemView *tile : g.tiles()) {
+        const QRectF frame = g.h.grid->itemRectWithIndexSet(tile->indexSet());
+        if (frame.top() < 400 || frame.bottom() > 400 + 597 - 40 || frame.right() >= 780)
+            continue;
+        ++untouched;
+        EXPECT_EQ(tile->paintCount, 0) << "item " << tile->indexSet().itemIndex();
+    }
+    EXPECT_GE(untouched, 20);
+
+    QWindow *window = page.windowHandle();
+    const QImage shown = window->screen()->grabWindow(window->winId(), 0, 0, 800, 620).toImage();
+    EXPECT_EQ(difference(shown.convertToFormat(QImage::Format_RGB32),
+                         page.grab().toImage().convertToFormat(QImage::Format_RGB32)),
+              QString());
+    g.h.grid->setParent(nullptr);
+}
+
 #include "GridScrollPaintTest.moc"
