@@ -52,6 +52,10 @@ QString mockRootOf(const QString &uniPath)
 
 } // namespace
 
+// With its shared-pointer header a record must stay within 72 bytes to take
+// the smaller allocation; a plan holds several hundred thousand of them.
+static_assert(sizeof(ZVSyncFile) <= 56, "a sync file grew past its allocation size class");
+
 QVariantMap ZVSyncFile::encodeWithCoder() const
 {
     QVariantMap archive;
@@ -64,9 +68,9 @@ QVariantMap ZVSyncFile::encodeWithCoder() const
     putText(RemoteAbsPathKey, remoteAbsPath());
     putText(ChecksumKey, checksum());
     putText(PrefixMD5Key, prefixMD5());
-    archive.insert(TypeKey, m_type);
-    archive.insert(SizeKey, m_size);
-    archive.insert(ChangedTypeKey, m_changedType);
+    archive.insert(TypeKey, type());
+    archive.insert(SizeKey, size());
+    archive.insert(ChangedTypeKey, changedType());
     return archive;
 }
 
@@ -77,9 +81,9 @@ ZVSyncFilePtr ZVSyncFile::initWithCoder(const QVariantMap &archive)
                                       archivedText(archive, RemoteAbsPathKey), archivedText(archive, ChecksumKey),
                                       archivedText(archive, PrefixMD5Key),     QString()};
     file->m_texts.setTexts(texts, SlotCount, SharingSlots);
-    file->m_type = archivedInteger(archive, TypeKey);
-    file->m_size = archivedInteger(archive, SizeKey);
-    file->m_changedType = archivedInteger(archive, ChangedTypeKey);
+    file->setType(archivedInteger(archive, TypeKey));
+    file->setSize(archivedInteger(archive, SizeKey));
+    file->setChangedType(archivedInteger(archive, ChangedTypeKey));
     return file;
 }
 
@@ -99,9 +103,9 @@ ZVSyncFilePtr ZVSyncFile::deepCopy() const
     copy->m_texts = m_texts;
     if (!m_texts.text(LocalUuidSlot).isNull())
         copy->setLocal_uuid(QString());
-    copy->m_type = m_type;
-    copy->m_size = m_size;
-    copy->m_changedType = m_changedType;
+    copy->setType(type());
+    copy->setSize(size());
+    copy->setChangedType(changedType());
     copy->m_createdDate = m_createdDate;
     copy->m_modifiedDate = m_modifiedDate;
     return copy;
@@ -112,9 +116,9 @@ QString ZVSyncFile::description() const
     return QStringLiteral("{uniPath=%1, localAbsPath=%2, remoteAbsPath=%3, checksum=%4, prefixMD5=%5, type=%6, "
                           "size=%7, changedType=%8, metaData=%9}")
         .arg(uniPath(), localAbsPath(), remoteAbsPath(), checksum(), prefixMD5())
-        .arg(m_type)
-        .arg(m_size)
-        .arg(m_changedType)
+        .arg(type())
+        .arg(size())
+        .arg(changedType())
         .arg(m_metaData ? m_metaData->description() : QStringLiteral("(null)"));
 }
 

@@ -92,12 +92,12 @@ public:
     void setTakenDate(const QDateTime &date) { setExtra(&Extras::takenDate, date); }
     QDateTime trashedDate() const { return extra().trashedDate; }
     void setTrashedDate(const QDateTime &date) { setExtra(&Extras::trashedDate, date); }
-    qint64 size() const { return m_size; }
-    void setSize(qint64 size) { m_size = size; }
-    qint64 type() const { return m_type; }
-    void setType(qint64 type) { m_type = type; }
-    qint64 changedType() const { return m_changedType; }
-    void setChangedType(qint64 changedType) { m_changedType = changedType; }
+    qint64 size() const { return m_size == WideSize ? extra().wideSize : m_size; }
+    void setSize(qint64 size) { m_size = narrow(size, WideSize, &Extras::wideSize); }
+    qint64 type() const { return m_type == WideKind ? extra().wideType : m_type; }
+    void setType(qint64 type) { m_type = narrow(type, WideKind, &Extras::wideType); }
+    qint64 changedType() const { return m_changedType == WideKind ? extra().wideChangedType : m_changedType; }
+    void setChangedType(qint64 changedType) { m_changedType = narrow(changedType, WideKind, &Extras::wideChangedType); }
     double visualWidth() const { return extra().visualWidth; }
     void setVisualWidth(double width) { setExtra(&Extras::visualWidth, width); }
     double visualHeight() const { return extra().visualHeight; }
@@ -243,6 +243,10 @@ private:
         double visualHeight = 0;
         bool isPanorama = false;
         bool isSelfTaken = false;
+        // Size, type and change kind beyond what the record's own fields hold.
+        qint64 wideSize = 0;
+        qint64 wideType = 0;
+        qint64 wideChangedType = 0;
     };
     const Extras &extra() const { return m_extras.get(); }
     template <typename T>
@@ -251,12 +255,27 @@ private:
         m_extras.set(field, value);
     }
 
+    // Size, type and change kind share one word (a plan's records are
+    // allocated one size class smaller for it); a value outside a field's
+    // range leaves the field at its lowest value and lives in the extras.
+    static constexpr qint64 WideSize = -(qint64(1) << 47);
+    static constexpr qint64 WideKind = -128;
+    // The value a field keeps: the value itself when it fits, else the
+    // field's lowest value, with the value kept in the extras.
+    qint64 narrow(qint64 value, qint64 wide, qint64 Extras::*extraField)
+    {
+        if (value > wide && value <= -(wide + 1))
+            return value;
+        setExtra(extraField, value);
+        return wide;
+    }
+
     ZVSyncFileTexts m_texts;
     QDateTime m_createdDate;
     QDateTime m_modifiedDate;
-    qint64 m_size = 0;
-    qint64 m_type = TypeNone;
-    qint64 m_changedType = ChangedNone;
+    qint64 m_size : 48 = 0;
+    qint64 m_type : 8 = TypeNone;
+    qint64 m_changedType : 8 = ChangedNone;
     ZVSyncFileMetaDataPtr m_metaData;
     ZVSyncLazyExtras<Extras> m_extras;
 };

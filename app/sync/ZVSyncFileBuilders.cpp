@@ -382,15 +382,15 @@ std::shared_ptr<ZVImageFile> ZVSyncFile::transformToFile() const
     file->setUniPath(uniPath());
     file->setPath(remoteAbsPath());
     file->setChecksum(checksum());
-    file->setSize(m_size);
+    file->setSize(size());
     file->setCreatedDate(m_createdDate);
     file->setModifiedDate(m_modifiedDate);
     file->setLocalAbsPath(localAbsPath());
     const Extras &image = extra();
     if (image.takenDate.isValid())
         file->setDateTaken(qint64(unsignedWhole(double(image.takenDate.toMSecsSinceEpoch()))));
-    file->setType(frameworkTypeOfSyncType(m_type));
-    if (m_type == TypePhoto && m_metaData) {
+    file->setType(frameworkTypeOfSyncType(type()));
+    if (type() == TypePhoto && m_metaData) {
         if (m_metaData->starred() >= 0)
             file->setStarred(m_metaData->isStarred());
         if (m_metaData->rotation() != ZVSyncFileMetaData::RotationUnset)

@@ -1,7 +1,10 @@
 #include "sync/ZVSyncFileTexts.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QMutex>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -11,6 +14,9 @@ enum Kind : quint8 {
     KindUtf16 = 2,
     KindHexUpper = 3,
     KindHexLower = 4,
+    // The same, after an interned folder prefix.
+    KindLatin1Prefixed = 5,
+    KindUtf16Prefixed = 6,
 };
 // A slot's form is one nibble: the kind and the shared-tail flag.
 constexpr quint8 KindMask = 0x07;
@@ -19,6 +25,93 @@ constexpr qsizetype HashBytes = 16;
 constexpr qsizetype HashDigits = 32;
 // A shorter common tail saves less than its own length field costs.
 constexpr qsizetype MinSharedTail = 8;
+// A shorter folder is kept in the block rather than interned.
+constexpr qsizetype MinPrefix = 8;
+
+bool isPrefixed(quint8 kind)
+{
+    const quint8 k = kind & KindMask;
+    return k == KindLatin1Prefixed || k == KindUtf16Prefixed;
+}
+
+// The folders that paths begin with ("…/DCIM___Camera/"), each held once for
+// the whole process however many records name it: a library's hundreds of
+// thousands of paths lie in a few hundred folders. A folder is kept while a
+// block refers to it and forgotten with the last one; its number may then be
+// given to another folder. Blocks of any thread use it at once.
+class PrefixTable
+{
+public:
+    static PrefixTable &instance()
+    {
+        // Never destroyed: records held by singletons may be released after
+        // static destructors have run.
+        static PrefixTable *const table = new PrefixTable;
+        return *table;
+    }
+
+    // The number of the folder, counting one more block that refers to it.
+    quint32 acquire(QStringView prefix)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const QString text = prefix.toString();
+        const auto found = m_ids.constFind(text);
+        if (found != m_ids.constEnd()) {
+            ++m_entries[found.value()].refs;
+            return found.value();
+        }
+        quint32 id;
+        if (!m_free.empty()) {
+            id = m_free.back();
+            m_free.pop_back();
+            m_entries[id] = Entry{text, 1};
+        } else {
+            id = quint32(m_entries.size());
+            m_entries.push_back(Entry{text, 1});
+        }
+        m_ids.insert(text, id);
+        return id;
+    }
+    void retain(quint32 id)
+    {
+        const QMutexLocker lock(&m_mutex);
+        ++m_entries[id].refs;
+    }
+    void release(quint32 id)
+    {
+        const QMutexLocker lock(&m_mutex);
+        Entry &entry = m_entries[id];
+        if (--entry.refs > 0)
+            return;
+        m_ids.remove(entry.text);
+        entry.text = QString();
+        m_free.push_back(id);
+    }
+    QString text(quint32 id)
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_entries[id].text;
+    }
+
+private:
+    struct Entry
+    {
+        QString text;
+        quint64 refs = 0;
+    };
+    QMutex m_mutex;
+    QHash<QString, quint32> m_ids;
+    std::vector<Entry> m_entries;
+    std::vector<quint32> m_free;
+};
+
+// The length of the folder part of a text (up to and with its last "/")
+// worth interning; 0 when there is none.
+qsizetype prefixLength(QStringView text)
+{
+    const qsizetype slash = text.lastIndexOf(u'/');
+    return slash + 1 >= MinPrefix ? slash + 1 : 0;
+}
 
 void appendVarint(QByteArray &out, quint64 value)
 {
@@ -114,10 +207,12 @@ QString plainText(quint8 kind, const quint8 *data, qsizetype bytes)
 {
     switch (kind & KindMask) {
     case KindLatin1:
+    case KindLatin1Prefixed:
         // A non-null pointer keeps an empty text non-null.
         return bytes == 0 ? QString(QLatin1StringView(""))
                           : QString::fromLatin1(reinterpret_cast<const char *>(data), bytes);
-    case KindUtf16: {
+    case KindUtf16:
+    case KindUtf16Prefixed: {
         QString text(bytes / 2, Qt::Uninitialized);
         std::memcpy(text.data(), data, size_t(bytes / 2) * 2);
         return text;
@@ -139,13 +234,15 @@ struct ZVSyncFileTexts::Slot
     const quint8 *data = nullptr;
     qsizetype bytes = 0;
     qsizetype tail = 0;
+    quint32 prefix = 0;
 };
 
 namespace {
 
 // Walks the block's header (the slot count, the slots' forms two to a byte,
-// then each slot's lengths); calls visit(index, kind, bytes, tail) per slot
-// and answers the header's size.
+// then per slot its folder's number, its length and its shared tail, each
+// where its form has one); calls visit(index, kind, bytes, tail, prefix) per
+// slot and answers the header's size.
 template <typename Visit>
 qsizetype walkHeader(const quint8 *block, Visit visit)
 {
@@ -155,9 +252,12 @@ qsizetype walkHeader(const quint8 *block, Visit visit)
     for (int i = 0; i < count; ++i) {
         const quint8 kind = (forms[i / 2] >> (i % 2 * 4)) & 0x0f;
         qsizetype bytes = 0;
+        const quint32 prefix = isPrefixed(kind) ? quint32(readVarint(p)) : 0;
         switch (kind & KindMask) {
         case KindLatin1:
         case KindUtf16:
+        case KindLatin1Prefixed:
+        case KindUtf16Prefixed:
             bytes = qsizetype(readVarint(p));
             break;
         case KindHexUpper:
@@ -168,7 +268,7 @@ qsizetype walkHeader(const quint8 *block, Visit visit)
             break;
         }
         const qsizetype tail = kind & SharedTailFlag ? qsizetype(readVarint(p)) : 0;
-        visit(i, kind, bytes, tail);
+        visit(i, kind, bytes, tail, prefix);
     }
     return p - block;
 }
@@ -176,8 +276,25 @@ qsizetype walkHeader(const quint8 *block, Visit visit)
 qsizetype blockSize(const quint8 *block)
 {
     qsizetype data = 0;
-    const qsizetype header = walkHeader(block, [&](int, quint8, qsizetype bytes, qsizetype) { data += bytes; });
+    const qsizetype header =
+        walkHeader(block, [&](int, quint8, qsizetype bytes, qsizetype, quint32) { data += bytes; });
     return header + data;
+}
+
+// Counts one more (or one less) reference to each folder the block names.
+void retainPrefixes(const quint8 *block)
+{
+    walkHeader(block, [](int, quint8 kind, qsizetype, qsizetype, quint32 prefix) {
+        if (isPrefixed(kind))
+            PrefixTable::instance().retain(prefix);
+    });
+}
+void releasePrefixes(const quint8 *block)
+{
+    walkHeader(block, [](int, quint8 kind, qsizetype, qsizetype, quint32 prefix) {
+        if (isPrefixed(kind))
+            PrefixTable::instance().release(prefix);
+    });
 }
 
 } // namespace
@@ -192,14 +309,36 @@ ZVSyncFileTexts &ZVSyncFileTexts::operator=(const ZVSyncFileTexts &other)
     if (this == &other)
         return *this;
     if (!other.m_block) {
-        m_block.reset();
+        replaceBlock(nullptr);
         return *this;
     }
     const qsizetype size = blockSize(other.m_block.get());
     auto copy = std::make_unique_for_overwrite<quint8[]>(size_t(size));
     std::memcpy(copy.get(), other.m_block.get(), size_t(size));
-    m_block = std::move(copy);
+    retainPrefixes(copy.get());
+    replaceBlock(std::move(copy));
     return *this;
+}
+
+ZVSyncFileTexts::ZVSyncFileTexts(ZVSyncFileTexts &&other) noexcept : m_block(std::move(other.m_block)) {}
+
+ZVSyncFileTexts &ZVSyncFileTexts::operator=(ZVSyncFileTexts &&other) noexcept
+{
+    if (this != &other)
+        replaceBlock(std::move(other.m_block));
+    return *this;
+}
+
+ZVSyncFileTexts::~ZVSyncFileTexts()
+{
+    replaceBlock(nullptr);
+}
+
+void ZVSyncFileTexts::replaceBlock(std::unique_ptr<quint8[]> block)
+{
+    if (m_block)
+        releasePrefixes(m_block.get());
+    m_block = std::move(block);
 }
 
 bool ZVSyncFileTexts::slotAt(int index, Slot *slot) const
@@ -209,16 +348,18 @@ bool ZVSyncFileTexts::slotAt(int index, Slot *slot) const
         return false;
     bool found = false;
     qsizetype offset = 0;
-    const qsizetype header = walkHeader(m_block.get(), [&](int i, quint8 kind, qsizetype bytes, qsizetype tail) {
-        if (i < index)
-            offset += bytes;
-        else if (i == index) {
-            found = true;
-            slot->kind = kind;
-            slot->bytes = bytes;
-            slot->tail = tail;
-        }
-    });
+    const qsizetype header =
+        walkHeader(m_block.get(), [&](int i, quint8 kind, qsizetype bytes, qsizetype tail, quint32 prefix) {
+            if (i < index)
+                offset += bytes;
+            else if (i == index) {
+                found = true;
+                slot->kind = kind;
+                slot->bytes = bytes;
+                slot->tail = tail;
+                slot->prefix = prefix;
+            }
+        });
     if (found)
         slot->data = m_block.get() + header + offset;
     return found;
@@ -230,6 +371,8 @@ QString ZVSyncFileTexts::text(int slot) const
     if (!slotAt(slot, &s) || (s.kind & KindMask) == KindNull)
         return {};
     QString text = plainText(s.kind, s.data, s.bytes);
+    if (isPrefixed(s.kind))
+        text.prepend(PrefixTable::instance().text(s.prefix));
     if (s.tail > 0 && slot != 0)
         text += this->text(0).right(s.tail);
     return text;
@@ -240,7 +383,7 @@ bool ZVSyncFileTexts::isEmpty(int slot) const
     Slot s;
     if (!slotAt(slot, &s))
         return true;
-    return (s.kind & KindMask) == KindNull || (s.bytes == 0 && s.tail == 0);
+    return (s.kind & KindMask) == KindNull || (s.bytes == 0 && s.tail == 0 && !isPrefixed(s.kind));
 }
 
 bool ZVSyncFileTexts::sameText(int slot, const ZVSyncFileTexts &other) const
@@ -251,12 +394,14 @@ bool ZVSyncFileTexts::sameText(int slot, const ZVSyncFileTexts &other) const
     other.slotAt(slot, &b);
     if (a.tail > 0 || b.tail > 0)
         return text(slot) == other.text(slot);
-    const bool emptyA = (a.kind & KindMask) == KindNull || a.bytes == 0;
-    const bool emptyB = (b.kind & KindMask) == KindNull || b.bytes == 0;
+    const bool emptyA = (a.kind & KindMask) == KindNull || (a.bytes == 0 && !isPrefixed(a.kind));
+    const bool emptyB = (b.kind & KindMask) == KindNull || (b.bytes == 0 && !isPrefixed(b.kind));
     if (emptyA || emptyB)
         return emptyA && emptyB;
-    // Every text has one packed form, so other forms are other texts.
-    return a.kind == b.kind && a.bytes == b.bytes && std::memcmp(a.data, b.data, size_t(a.bytes)) == 0;
+    // Every text has one packed form, and one folder one number while both
+    // blocks name it, so other forms are other texts.
+    return a.kind == b.kind && a.prefix == b.prefix && a.bytes == b.bytes &&
+           std::memcmp(a.data, b.data, size_t(a.bytes)) == 0;
 }
 
 void ZVSyncFileTexts::setTexts(const QString *texts, int count, unsigned sharingSlots)
@@ -266,7 +411,7 @@ void ZVSyncFileTexts::setTexts(const QString *texts, int count, unsigned sharing
     while (count > 0 && texts[count - 1].isNull())
         --count;
     if (count == 0) {
-        m_block.reset();
+        replaceBlock(nullptr);
         return;
     }
     QByteArray forms((count + 1) / 2, '\0');
@@ -286,21 +431,25 @@ void ZVSyncFileTexts::setTexts(const QString *texts, int count, unsigned sharing
             data.append(reinterpret_cast<const char *>(hash), HashBytes);
             continue;
         }
+        const qsizetype prefix = prefixLength(text);
         qsizetype tail = 0;
         if (i > 0 && (sharingSlots & (1u << i)) && !texts[0].isNull()) {
-            tail = commonTail(text, texts[0]);
+            // Only the part after the folder can be shared.
+            tail = std::min(commonTail(text, texts[0]), text.size() - prefix);
             if (tail < MinSharedTail)
                 tail = 0;
         }
-        const QStringView plain = QStringView(text).left(text.size() - tail);
+        const QStringView plain = QStringView(text).mid(prefix, text.size() - prefix - tail);
         const quint8 flag = tail > 0 ? SharedTailFlag : 0;
+        if (prefix > 0)
+            appendVarint(lengths, PrefixTable::instance().acquire(QStringView(text).left(prefix)));
         if (fitsLatin1(plain)) {
-            setForm(i, KindLatin1 | flag);
+            setForm(i, (prefix > 0 ? KindLatin1Prefixed : KindLatin1) | flag);
             appendVarint(lengths, quint64(plain.size()));
             for (const QChar c : plain)
                 data.append(char(c.unicode()));
         } else {
-            setForm(i, KindUtf16 | flag);
+            setForm(i, (prefix > 0 ? KindUtf16Prefixed : KindUtf16) | flag);
             appendVarint(lengths, quint64(plain.size()) * 2);
             data.append(reinterpret_cast<const char *>(plain.utf16()), plain.size() * 2);
         }
@@ -312,7 +461,9 @@ void ZVSyncFileTexts::setTexts(const QString *texts, int count, unsigned sharing
     std::memcpy(block.get(), header.constData(), size_t(header.size()));
     if (!data.isEmpty())
         std::memcpy(block.get() + header.size(), data.constData(), size_t(data.size()));
-    m_block = std::move(block);
+    // The new block counts its folders before the old one lets go of them,
+    // so a folder both name is never forgotten in between.
+    replaceBlock(std::move(block));
 }
 
 void ZVSyncFileTexts::setText(int slot, const QString &text, int count, unsigned sharingSlots)

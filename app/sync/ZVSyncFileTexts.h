@@ -9,6 +9,9 @@
 //   any other text as UTF-16;
 // - 32 hexadecimal digits of one letter case (an identity hash) are kept as
 //   their 16 bytes;
+// - a path's folder (the text up to its last "/") is held once for the whole
+//   process, shared by every record that names it, and the block keeps only
+//   its number;
 // - a slot given to `setTexts` as sharing may keep only the part before the
 //   tail it has in common with slot 0 (a Mac or phone path ends like the
 //   uniPath it belongs to), so the same text is not held twice.
@@ -26,9 +29,9 @@ public:
     ZVSyncFileTexts() = default;
     ZVSyncFileTexts(const ZVSyncFileTexts &other);
     ZVSyncFileTexts &operator=(const ZVSyncFileTexts &other);
-    ZVSyncFileTexts(ZVSyncFileTexts &&other) noexcept = default;
-    ZVSyncFileTexts &operator=(ZVSyncFileTexts &&other) noexcept = default;
-    ~ZVSyncFileTexts() = default;
+    ZVSyncFileTexts(ZVSyncFileTexts &&other) noexcept;
+    ZVSyncFileTexts &operator=(ZVSyncFileTexts &&other) noexcept;
+    ~ZVSyncFileTexts();
 
     // The text of the slot; a null QString for a slot never set or set null,
     // or one beyond the slots held.
@@ -48,6 +51,8 @@ public:
 private:
     struct Slot;
     bool slotAt(int index, Slot *slot) const;
+    // Takes the block, letting go of the folders the old one named.
+    void replaceBlock(std::unique_ptr<quint8[]> block);
 
     std::unique_ptr<quint8[]> m_block;
 };

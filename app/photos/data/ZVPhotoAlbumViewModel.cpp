@@ -329,6 +329,64 @@ QString dayTitle(const DateForms &forms, const QDateTime &date, bool withoutYear
     return forms.locale.toString(date.date(), withoutYear ? forms.monthDay : forms.yearMonthDay);
 }
 
+// The item's instant by the grouping rule, in milliseconds since 1970; none
+// when it has no such date.
+std::optional<qint64> groupInstantOf(const ZVViewModelPtr &item, qint64 rule)
+{
+    if (!item)
+        return std::nullopt;
+    if (rule == ZVPhotoAlbumViewModel::GroupRuleTakenDate) {
+        const auto *image = dynamic_cast<const ZVImageFile *>(item->zvfile().get());
+        if (!image)
+            return std::nullopt;
+        if (image->dateTaken() != 0)
+            return image->dateTaken();
+    }
+    const QDateTime created = item->createdDate();
+    if (!created.isValid())
+        return std::nullopt;
+    return created.toMSecsSinceEpoch();
+}
+
+// The local calendar day of an instant and the week and month it lies in.
+// An album's items come in date order, so most lie on the day of the item
+// before: the last day is remembered, and the calendar is asked once a day
+// rather than once an item.
+class LocalDays
+{
+public:
+    struct Day
+    {
+        QDate date;
+        int year = 0;
+        int month = 0;
+        int weekYear = 0;
+        int week = 0;
+    };
+
+    const Day &dayOf(qint64 msecsSinceEpoch)
+    {
+        constexpr qint64 MSecsPerDay = 24 * 60 * 60 * 1000;
+        constexpr qint64 JulianDayOf1970 = 2440588;
+        const qint64 local = msecsSinceEpoch + qint64(platform::LocalZone::offsetFromUtc(msecsSinceEpoch)) * 1000;
+        // Rounded down, so instants before 1970 fall on their own day.
+        const qint64 julianDay = local / MSecsPerDay - (local % MSecsPerDay < 0 ? 1 : 0) + JulianDayOf1970;
+        if (!m_known || julianDay != m_julianDay) {
+            m_known = true;
+            m_julianDay = julianDay;
+            m_day.date = QDate::fromJulianDay(julianDay);
+            m_day.date.getDate(&m_day.year, &m_day.month, nullptr);
+            m_day.week = m_day.date.weekNumber(&m_day.weekYear);
+        }
+        return m_day;
+    }
+
+private:
+    bool m_known = false;
+    qint64 m_julianDay = 0;
+    Day m_day;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- creation
@@ -1005,17 +1063,8 @@ void ZVPhotoAlbumViewModel::calculateGroupBySortType(qint64 rule)
 
 QDateTime ZVPhotoAlbumViewModel::groupDate(const ZVViewModelPtr &item, qint64 rule)
 {
-    if (!item)
-        return QDateTime();
-    if (rule == GroupRuleTakenDate) {
-        const auto *image = dynamic_cast<const ZVImageFile *>(item->zvfile().get());
-        if (!image)
-            return QDateTime();
-        if (image->dateTaken() != 0)
-            return platform::LocalZone::fromMSecsSinceEpoch(image->dateTaken());
-    }
-    const QDateTime created = item->createdDate();
-    return created.isValid() ? platform::LocalZone::toLocal(created) : QDateTime();
+    const std::optional<qint64> instant = groupInstantOf(item, rule);
+    return instant ? platform::LocalZone::fromMSecsSinceEpoch(*instant) : QDateTime();
 }
 
 void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
@@ -1033,22 +1082,32 @@ void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
     m_grouplist.emplace();
     ZVPhotoTimeGroupModelList &groups = *m_grouplist;
 
+    LocalDays days;
     if (m_groupType == GroupMonth) {
         QHash<qint64, ZVPhotoTimeGroupModelPtr> byMonth;
+        // Items of one month mostly follow each other: the group of the item
+        // before is tried first.
+        qint64 lastKey = 0;
+        ZVPhotoTimeGroupModel *lastGroup = nullptr;
         for (const ZVViewModelPtr &item : std::as_const(m_itemlist)) {
-            const QDateTime date = groupDate(item, rule);
-            if (!date.isValid())
+            const std::optional<qint64> instant = groupInstantOf(item, rule);
+            if (!instant)
                 continue;
-            const QDate day = date.date();
-            const qint64 key = qint64(day.year()) * 12 + day.month() - 1;
-            ZVPhotoTimeGroupModelPtr &group = byMonth[key];
-            if (!group) {
-                group = ZVPhotoTimeGroupModel::create();
-                group->setHashKey(QStringLiteral("%1_%2").arg(day.year()).arg(day.month()));
-                group->setLabel(forms.locale.toString(day, day.year() == thisYear ? forms.month : forms.yearMonth));
-                groups.append(group);
+            const LocalDays::Day &day = days.dayOf(*instant);
+            const qint64 key = qint64(day.year) * 12 + day.month - 1;
+            if (!lastGroup || key != lastKey) {
+                ZVPhotoTimeGroupModelPtr &group = byMonth[key];
+                if (!group) {
+                    group = ZVPhotoTimeGroupModel::create();
+                    group->setHashKey(QStringLiteral("%1_%2").arg(day.year).arg(day.month));
+                    group->setLabel(
+                        forms.locale.toString(day.date, day.year == thisYear ? forms.month : forms.yearMonth));
+                    groups.append(group);
+                }
+                lastKey = key;
+                lastGroup = group.get();
             }
-            group->addObject(item);
+            lastGroup->addObject(item);
         }
         return;
     }
@@ -1070,9 +1129,11 @@ void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
     struct Week
     {
         ZVPhotoTimeGroupModelPtr group;
+        qint64 key = 0;
         qint64 year = 0;
-        QDateTime first;
-        QDateTime last;
+        // The earliest and latest instants, in milliseconds since 1970.
+        qint64 first = 0;
+        qint64 last = 0;
         bool previousAtLast = false;
         qint64 previousYearAtLast = 0;
     };
@@ -1080,46 +1141,50 @@ void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
     QHash<qint64, size_t> byWeek;
     std::optional<size_t> previousIndex;
     for (const ZVViewModelPtr &item : std::as_const(m_itemlist)) {
-        const QDateTime date = groupDate(item, rule);
-        if (!date.isValid())
+        const std::optional<qint64> instant = groupInstantOf(item, rule);
+        if (!instant)
             continue;
-        int weekYear = 0;
-        const int week = date.date().weekNumber(&weekYear);
-        const qint64 key = qint64(weekYear) * 100 + week;
-        auto found = byWeek.constFind(key);
+        const LocalDays::Day &day = days.dayOf(*instant);
+        const qint64 key = qint64(day.weekYear) * 100 + day.week;
         size_t index = 0;
-        if (found == byWeek.constEnd()) {
+        // Items of one week mostly follow each other.
+        if (previousIndex && weeks[*previousIndex].key == key) {
+            index = *previousIndex;
+        } else if (const auto found = byWeek.constFind(key); found != byWeek.constEnd()) {
+            index = found.value();
+        } else {
             Week fresh;
             fresh.group = ZVPhotoTimeGroupModel::create();
-            fresh.group->setHashKey(QStringLiteral("%1_%2").arg(weekYear).arg(week));
-            fresh.year = date.date().year();
+            fresh.group->setHashKey(QStringLiteral("%1_%2").arg(day.weekYear).arg(day.week));
+            fresh.key = key;
+            fresh.year = day.year;
             fresh.group->setYear(fresh.year);
+            fresh.first = *instant;
+            fresh.last = *instant;
             index = weeks.size();
             weeks.push_back(std::move(fresh));
             byWeek.insert(key, index);
             groups.append(weeks.back().group);
-        } else {
-            index = found.value();
         }
         Week &current = weeks[index];
-        if (!current.first.isValid() || current.first > date)
-            current.first = date;
-        if (!current.last.isValid() || current.last < date)
-            current.last = date;
+        current.first = std::min(current.first, *instant);
+        current.last = std::max(current.last, *instant);
         current.previousAtLast = previousIndex.has_value();
         current.previousYearAtLast = previousIndex ? weeks[*previousIndex].year : 0;
         current.group->addObject(item);
         previousIndex = index;
     }
     for (const Week &week : weeks) {
-        week.group->setFirstDate(week.first);
-        week.group->setLastDate(week.last);
+        const QDateTime first = platform::LocalZone::fromMSecsSinceEpoch(week.first);
+        const QDateTime last = platform::LocalZone::fromMSecsSinceEpoch(week.last);
+        week.group->setFirstDate(first);
+        week.group->setLastDate(last);
         const bool latestWithoutYear =
-            week.previousAtLast && week.previousYearAtLast == week.year && week.last.date().year() == thisYear;
-        const QString latest = dayTitle(forms, week.last, latestWithoutYear).trimmed();
-        const QString earliest = NSDateVTExtension::isSameDayAsDate(week.first, week.last)
+            week.previousAtLast && week.previousYearAtLast == week.year && last.date().year() == thisYear;
+        const QString latest = dayTitle(forms, last, latestWithoutYear).trimmed();
+        const QString earliest = NSDateVTExtension::isSameDayAsDate(first, last)
                                      ? QString()
-                                     : dayTitle(forms, week.first, week.first.date().year() == thisYear).trimmed();
+                                     : dayTitle(forms, first, first.date().year() == thisYear).trimmed();
         if (earliest.isEmpty() || earliest == latest)
             week.group->setLabel(latest);
         else

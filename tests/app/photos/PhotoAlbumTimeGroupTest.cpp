@@ -366,6 +366,49 @@ TEST_F(PhotoAlbumTimeGroupTest, WeekGroupsKeyByTheWeekYearAndKeepTheirDates)
     EXPECT_EQ(week->lastDate(), local(2026, 1, 2, 18));
 }
 
+// Half an hour either side of a local midnight falls in the months and weeks
+// of the local calendar, also where the instants lie before 1970 in UTC (nine
+// hours east of UTC, the local New Year's night of 1970 is still 1969 there).
+TEST_F(PhotoAlbumTimeGroupTest, GroupsSplitAtTheLocalMidnightAlsoBefore1970)
+{
+    useZone("Asia/Tokyo");
+    setNow(local(2026, 1, 10));
+    struct Case
+    {
+        const char *name;
+        QDateTime before;
+        QDateTime after;
+        QString monthBefore;
+        QString monthAfter;
+        QString weekBefore;
+        QString weekAfter;
+    } const cases[] = {
+        {"the end of January", local(2025, 1, 31, 23, 30), local(2025, 2, 1, 0, 30), QStringLiteral("2025_1"),
+         QStringLiteral("2025_2"), QStringLiteral("2025_5"), QStringLiteral("2025_5")},
+        {"the turn of 1970", local(1969, 12, 31, 23, 30), local(1970, 1, 1, 0, 30), QStringLiteral("1969_12"),
+         QStringLiteral("1970_1"), QStringLiteral("1970_1"), QStringLiteral("1970_1")},
+        {"a Sunday night", local(2025, 3, 2, 23, 30), local(2025, 3, 3, 0, 30), QStringLiteral("2025_3"),
+         QStringLiteral("2025_3"), QStringLiteral("2025_9"), QStringLiteral("2025_10")},
+    };
+    for (const Case &c : cases) {
+        for (const qint64 groupType :
+             {qint64(ZVPhotoAlbumViewModel::GroupMonth), qint64(ZVPhotoAlbumViewModel::GroupWeek)}) {
+            const auto album = cameraAlbum(groupType);
+            album->setItems({model(photo(QStringLiteral("after.jpg"), c.after)),
+                             model(photo(QStringLiteral("before.jpg"), c.before))});
+            const bool month = groupType == ZVPhotoAlbumViewModel::GroupMonth;
+            const QString keyBefore = month ? c.monthBefore : c.weekBefore;
+            const QString keyAfter = month ? c.monthAfter : c.weekAfter;
+            QStringList keys;
+            for (const ZVPhotoTimeGroupModelPtr &group : album->grouplist().value_or(ZVPhotoTimeGroupModelList()))
+                keys << group->hashKey();
+            const QStringList expected =
+                keyBefore == keyAfter ? QStringList{keyAfter} : QStringList{keyAfter, keyBefore};
+            EXPECT_EQ(keys, expected) << c.name << (month ? " by month" : " by week");
+        }
+    }
+}
+
 TEST_F(PhotoAlbumTimeGroupTest, DurationSortGivesGroupsInTheOrderOfTheirFirstItems)
 {
     setNow(local(2026, 3, 20));

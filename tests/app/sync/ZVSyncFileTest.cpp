@@ -8,6 +8,7 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -153,6 +154,51 @@ TEST(SyncFileRecord, ADeepCopyKeepsTheArchivedFieldsAndTheFileDatesOnly)
     EXPECT_EQ(copy->metaData(), nullptr);
     copy->setUniPath(QStringLiteral("/ROOT__DIR/other.jpg"));
     EXPECT_EQ(original->uniPath(), QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_0001.JPG"));
+}
+
+// Size, type and change kind are kept narrow for the common values; any
+// other whole number (as an archive may hold) still comes back as set,
+// through copies and archives.
+TEST(SyncFileRecord, SizeTypeAndChangeKindKeepEveryWholeNumber)
+{
+    const qint64 cases[] = {0,
+                            1,
+                            -1,
+                            127,
+                            128,
+                            -127,
+                            -128,
+                            -129,
+                            5'000'000'000,
+                            (qint64(1) << 47) - 1,
+                            qint64(1) << 47,
+                            -(qint64(1) << 47),
+                            -(qint64(1) << 47) + 1,
+                            std::numeric_limits<qint64>::max(),
+                            std::numeric_limits<qint64>::min()};
+    for (const qint64 value : cases) {
+        auto file = std::make_shared<ZVSyncFile>();
+        file->setSize(value);
+        file->setType(value);
+        file->setChangedType(~value);
+        file->setVisualWidth(10);
+        const auto expectValues = [&](const ZVSyncFile &f, const char *what) {
+            EXPECT_EQ(f.size(), value) << what << " " << value;
+            EXPECT_EQ(f.type(), value) << what << " " << value;
+            EXPECT_EQ(f.changedType(), ~value) << what << " " << value;
+        };
+        expectValues(*file, "set");
+        expectValues(*file->deepCopy(), "copy");
+        expectValues(*ZVSyncFile::initWithCoder(file->encodeWithCoder()), "archive");
+        // A narrow value set after a wide one replaces it.
+        file->setSize(3);
+        file->setType(ZVSyncFile::TypeVideo);
+        file->setChangedType(ZVSyncFile::ChangedDeleted);
+        EXPECT_EQ(file->size(), 3);
+        EXPECT_EQ(file->type(), ZVSyncFile::TypeVideo);
+        EXPECT_EQ(file->changedType(), ZVSyncFile::ChangedDeleted);
+        EXPECT_EQ(file->visualWidth(), 10);
+    }
 }
 
 TEST(SyncFileRecord, TypeTitlesNameFolders)

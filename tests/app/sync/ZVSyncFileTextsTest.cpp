@@ -1,14 +1,17 @@
 // The texts of a sync file are kept packed (one byte per character where
-// they allow it, identity hashes as bytes, a path's tail shared with the
-// uniPath): whatever is set comes back exactly, null and letter case
-// included, whatever else of the file changes, and sameness of checksums
-// follows the texts.
+// they allow it, identity hashes as bytes, a path's folder held once for all
+// records, a path's tail shared with the uniPath): whatever is set comes back
+// exactly, null and letter case included, whatever else of the file changes
+// and whatever happens to other records naming the same folder, and sameness
+// of checksums follows the texts.
 
 #include "sync/ZVSyncFile.h"
 
 #include "support/CaseName.h"
 
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"ends like the uniPath", QStringLiteral("/x") + UniPath},
                       TextCase{"wide head, same tail",
                                QStringLiteral("/库/Photo/DCIM___Camera/IMG_20200101_000001.jpg")},
-                      TextCase{"a tail of the uniPath", UniPath.right(12)}),
+                      TextCase{"a tail of the uniPath", UniPath.right(12)},
+                      TextCase{"the uniPath's folder", QStringLiteral("/ROOT__DIR/DCIM/Camera/")},
+                      TextCase{"a name after a wide folder", QStringLiteral("/相册/Pictures/photo.jpg")},
+                      TextCase{"a wide name after a plain folder", QStringLiteral("/ROOT__DIR/DCIM/照片.jpg")},
+                      TextCase{"a short folder", QStringLiteral("/a/b.jpg")}),
     testsupport::CaseName());
 
 TEST(SyncFileTextsSameness, ChecksumsAreTheSameOnlyForTheSameNonEmptyText)
@@ -118,6 +125,14 @@ TEST(SyncFileTextsSameness, ChecksumsAreTheSameOnlyForTheSameNonEmptyText)
         {"empty and empty", QStringLiteral(""), QStringLiteral(""), false},
         {"null and null", QString(), QString(), false},
         {"a text and empty", QStringLiteral("abc"), QStringLiteral(""), false},
+        {"one path", QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"), QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"),
+         true},
+        {"one name in two folders", QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"),
+         QStringLiteral("/ROOT__DIR/DCIM/Screenshots/a.jpg"), false},
+        {"two names in one folder", QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"),
+         QStringLiteral("/ROOT__DIR/DCIM/Camera/b.jpg"), false},
+        {"a folder and a file in it", QStringLiteral("/ROOT__DIR/DCIM/Camera/"),
+         QStringLiteral("/ROOT__DIR/DCIM/Camera/a"), false},
     };
     for (const Case &c : cases) {
         auto a = std::make_shared<ZVSyncFile>();
@@ -132,6 +147,92 @@ TEST(SyncFileTextsSameness, ChecksumsAreTheSameOnlyForTheSameNonEmptyText)
         EXPECT_EQ(ZVSyncFile::isSameWithEitherOther(b, a), c.same) << c.name;
         EXPECT_EQ(a->isEqual(b.get()), c.same) << c.name;
     }
+}
+
+// Records naming one folder share it; each keeps its own text exactly while
+// the others are changed, copied, moved and dropped, and after the folder
+// was forgotten and another took its place.
+TEST(SyncFileTextsFolders, EveryRecordKeepsItsTextWhileOthersInTheSameFolderComeAndGo)
+{
+    const QString folder = QStringLiteral("/ROOT__DIR/DCIM/Camera/");
+    const auto pathOf = [&](int i) -> QString { return folder + QStringLiteral("IMG_%1.jpg").arg(i); };
+    std::vector<ZVSyncFilePtr> files;
+    for (int i = 0; i < 50; ++i) {
+        auto file = std::make_shared<ZVSyncFile>();
+        file->setUniPath(pathOf(i));
+        file->setLocalAbsPath(QStringLiteral("/lib/Photo/ROOT__DIR/DCIM___Camera/IMG_%1.jpg").arg(i));
+        files.push_back(file);
+    }
+    const ZVSyncFilePtr keeper = files[7]->deepCopy();
+    ZVSyncFile moved = std::move(*files[8]);
+    ZVSyncFile assigned;
+    assigned = *files[9];
+    files.clear();
+    const auto expectPaths = [&](const ZVSyncFile &file, int i, const char *what) {
+        EXPECT_EQ(file.uniPath(), pathOf(i)) << what;
+        EXPECT_EQ(file.localAbsPath(), QStringLiteral("/lib/Photo/ROOT__DIR/DCIM___Camera/IMG_%1.jpg").arg(i)) << what;
+    };
+    expectPaths(*keeper, 7, "copy");
+    expectPaths(moved, 8, "moved");
+    expectPaths(assigned, 9, "assigned");
+
+    // Every record of the folder gone, then other folders made: the
+    // survivors of an unrelated folder are untouched, a new record of the
+    // first folder reads right.
+    auto other = std::make_shared<ZVSyncFile>();
+    other->setUniPath(QStringLiteral("/SDCARD__DIR/Pictures/Saved/x.png"));
+    for (ZVSyncFile *file : {keeper.get(), &moved, &assigned})
+        file->setUniPath(QStringLiteral("/ROOT__DIR/elsewhere.jpg"));
+    for (int i = 0; i < 20; ++i) {
+        ZVSyncFile churn;
+        churn.setUniPath(QStringLiteral("/ROOT__DIR/Folder %1/name.jpg").arg(i));
+        EXPECT_EQ(churn.uniPath(), QStringLiteral("/ROOT__DIR/Folder %1/name.jpg").arg(i));
+    }
+    ZVSyncFile again;
+    again.setUniPath(pathOf(3));
+    EXPECT_EQ(again.uniPath(), pathOf(3));
+    EXPECT_EQ(other->uniPath(), QStringLiteral("/SDCARD__DIR/Pictures/Saved/x.png"));
+    EXPECT_EQ(keeper->localAbsPath(), QStringLiteral("/lib/Photo/ROOT__DIR/DCIM___Camera/IMG_7.jpg"));
+}
+
+// Scans fill records on worker threads while the plan reads others: records
+// of shared folders made, copied and dropped on several threads at once all
+// read back what was set.
+TEST(SyncFileTextsFolders, RecordsOfSharedFoldersAreMadeAndDroppedOnSeveralThreadsAtOnce)
+{
+    constexpr int Threads = 4;
+    constexpr int Rounds = 2000;
+    std::vector<int> wrong(Threads, 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t) {
+        workers.emplace_back([t, &wrong] {
+            std::vector<ZVSyncFilePtr> kept;
+            for (int i = 0; i < Rounds; ++i) {
+                // Eight folders shared by every thread, one of its own.
+                const QString folder = i % 3 == 0 ? QStringLiteral("/ROOT__DIR/Own %1/").arg(t)
+                                                  : QStringLiteral("/ROOT__DIR/Shared %1/").arg(i % 8);
+                const QString path = folder + QStringLiteral("IMG_%1_%2.jpg").arg(t).arg(i);
+                auto file = std::make_shared<ZVSyncFile>();
+                file->setUniPath(path);
+                file->setRemoteAbsPath(QStringLiteral("/storage/emulated/0/") + path.mid(11));
+                const ZVSyncFilePtr copy = file->deepCopy();
+                if (copy->uniPath() != path ||
+                    copy->remoteAbsPath() != QStringLiteral("/storage/emulated/0/") + path.mid(11))
+                    ++wrong[t];
+                if (i % 5 == 0)
+                    kept.push_back(copy);
+                if (kept.size() > 50)
+                    kept.erase(kept.begin());
+            }
+            for (const ZVSyncFilePtr &file : kept)
+                if (!file->uniPath().contains(QStringLiteral("IMG_%1_").arg(t)))
+                    ++wrong[t];
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    for (int t = 0; t < Threads; ++t)
+        EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 } // namespace
