@@ -6,9 +6,11 @@
 
 #include "app/photos/LocalPhotoLibraryTestSupport.h"
 #include "app/photos/PhotoPageSyncTestSupport.h"
+#include "app/support/PageDoubles.h"
 
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 
 #include <QMetaObject>
@@ -69,21 +71,22 @@ TEST_F(PhotoPageActionsTest, StarAndUnstarReachThePhoneAndTheStarAlbumFollows)
     page = loadedComputerPage();
     const ZVViewModelPtr a = photoNamed(QStringLiteral("Trip"), QStringLiteral("a.jpg"));
     ASSERT_NE(a, nullptr);
-    const QString starAlbum = ZVImageAlbumVirtualAlbum::starAlbumName();
+    const ZVPhotoAlbumViewModelPtr starAlbum = page->pmodelAlbums()->starAlbum();
+    const auto listed = [&] { return page->pmodelAlbums()->indexForItem(starAlbum) >= 0; };
 
     star(true, {a});
     const ZVSyncFileMetaDataPtr onPhone = h.phoneMetaData(QStringLiteral("Picture/Trip/a.jpg"));
     ASSERT_NE(onPhone, nullptr);
     EXPECT_EQ(onPhone->starred(), 1);
     EXPECT_EQ(SyncHarness::libraryMetaData(QStringLiteral("Picture/Trip/a.jpg"))->starred(), 1);
-    ASSERT_NE(albumNamed(*page, starAlbum), nullptr);
-    EXPECT_EQ(albumNamed(*page, starAlbum)->itemlist().size(), 1);
+    EXPECT_TRUE(listed());
+    EXPECT_EQ(starAlbum->itemlist().size(), 1);
 
     star(false, {a});
     EXPECT_EQ(h.phoneMetaData(QStringLiteral("Picture/Trip/a.jpg"))->starred(), 0);
     EXPECT_EQ(SyncHarness::libraryMetaData(QStringLiteral("Picture/Trip/a.jpg"))->starred(), 0);
     // The last starred photo unstarred: no star album is left.
-    EXPECT_EQ(albumNamed(*page, starAlbum), nullptr);
+    EXPECT_FALSE(listed());
 }
 
 TEST_F(PhotoPageActionsTest, StarringAnAlbumStarsEachOfItsPhotosWithoutRealTimeSyncLocally)
@@ -114,6 +117,9 @@ TEST_F(PhotoPageActionsTest, RestoringFromTheBinPutsThePhotosBackInTheirAlbum)
     SyncHarness::deleteInLibrary(QStringLiteral("Picture/Trip/b.jpg"));
     ASSERT_EQ(SyncHarness::binFiles().size(), 2);
     page = loadedComputerPage();
+    // The window's progress panel, where the restore shows its progress.
+    pagedouble::RecordingStatus status;
+    page->setZvUIStatusObj(&status);
     auto *provider = qobject_cast<ZVPhotoLocalDataProvider *>(page->dataProvider());
     ASSERT_NE(provider, nullptr);
     const ZVPhotoAlbumViewModelPtr bin =
@@ -123,7 +129,11 @@ TEST_F(PhotoPageActionsTest, RestoringFromTheBinPutsThePhotosBackInTheirAlbum)
     page->doubleClickItem(bin);
     testsupport::runQueuedEvents();
     ASSERT_EQ(page->currentAlbumModel(), bin);
-    page->selectAll(nullptr);
+    QList<IBSectionIndexSet> pairs;
+    for (const ZVViewModelPtr &photo : bin->itemlist())
+        if (const std::optional<IBSectionIndexSet> pair = bin->indexSetForItem(photo))
+            pairs << *pair;
+    page->gridView()->selectItemWithIndexSets(pairs);
     ASSERT_EQ(page->selectedViewModelItems().size(), 2);
 
     int restored = -1;
@@ -140,8 +150,15 @@ TEST_F(PhotoPageActionsTest, RestoringFromTheBinPutsThePhotosBackInTheirAlbum)
     QObject::connect(page.get(), &ZVPhotoViewController::resumeFinished, page.get(), [&](int n) { restored = n; });
     page->resumeMenuAction(nullptr);
     ASSERT_TRUE(testsupport::waitFor([&] { return restored >= 0; }, 20000));
+    testsupport::runQueuedEvents();
+    page->setZvUIStatusObj(nullptr);
 
     EXPECT_EQ(restored, 2);
+    ASSERT_FALSE(status.begins().isEmpty());
+    EXPECT_EQ(status.begins().first().title, platform::L(QStringLiteral("Reverting...")));
+    ASSERT_FALSE(status.updates().isEmpty());
+    EXPECT_DOUBLE_EQ(status.updates().first().value, 50.0);
+    EXPECT_GE(status.ends(), 1);
     EXPECT_EQ(SyncHarness::libraryFiles(), (QStringList{QStringLiteral("ROOT__DIR/Picture___Trip/a.jpg"),
                                                         QStringLiteral("ROOT__DIR/Picture___Trip/b.jpg")}));
     EXPECT_TRUE(SyncHarness::binFiles().isEmpty());
