@@ -22,6 +22,13 @@ QCache<QString, bool> &memo()
     return cache;
 }
 
+// The same phone path: one trailing "/" aside on each side, and without
+// regard to case, as the phone's media library matches them.
+bool isSameSongPath(const QString &path, const QString &otherPath)
+{
+    return NSStringPath::isSamePath(path.toCaseFolded(), otherPath.toCaseFolded());
+}
+
 void memoInsert(const QString &key)
 {
     QMutexLocker lock(&memoLock());
@@ -169,7 +176,7 @@ bool ZVAudioAlbumViewModel::containSongWithPath(const QString &path) const
 {
     QMutexLocker lock(&m_songsLock);
     for (const Song &song : m_songs)
-        if (NSStringPath::isSamePath(pathOf(song), path))
+        if (isSameSongPath(pathOf(song), path))
             return true;
     return false;
 }
@@ -178,7 +185,7 @@ void ZVAudioAlbumViewModel::deleteSongByPath(const QString &path)
 {
     QMutexLocker lock(&m_songsLock);
     for (qsizetype i = 0; i < m_songs.size(); ++i) {
-        if (NSStringPath::isSamePath(pathOf(m_songs.at(i)), path)) {
+        if (isSameSongPath(pathOf(m_songs.at(i)), path)) {
             m_songs.removeAt(i);
             return;
         }
