@@ -1,0 +1,166 @@
+// An album's artwork on a simulated phone: the phone's picture first, then
+// the same picture from memory, from disk once memory is off, the
+// placeholder for an album without one, and the memo that keeps such an
+// album from asking the phone again.
+
+#include "Categories/NSImage+FinderImage.h"
+#include "media/ZVAudioAlbumViewModel.h"
+#include "photos/data/ZVThumbnailCacheCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/SimulatedPhone.h"
+#include "support/TestSupport.h"
+#include "zorviacore/ZVDemoSongs.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using testsupport::waitFor;
+
+namespace {
+
+QByteArray jpeg(const QColor &color)
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+bool isRed(const QImage &image)
+{
+    if (image.isNull())
+        return false;
+    const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+class MusicArtworkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ZVAudioAlbumViewModel::clearNoArtworkMemo(); }
+
+    // The phone's one album, with one song; the song carries the picture when asked.
+    ZVAudioAlbumViewModelPtr album(const QByteArray &artwork, const QString &name = QStringLiteral("North"))
+    {
+        ZVDemoSongs::Tags tags;
+        tags.title = QStringLiteral("Song of ") + name;
+        tags.artist = QStringLiteral("Ann");
+        tags.album = name;
+        tags.artwork = artwork;
+        m_songPath = m_phone.local(QStringLiteral("Music/%1.wav").arg(name));
+        EXPECT_TRUE(ZVDemoSongs::writeSong(m_songPath, 100, tags));
+        bool arrived = false;
+        ZVFileList albums;
+        m_phone.client()->fetchAudioLibraryWithCallback([&](const ZVFileListMap &library, const platform::Error &) {
+            albums = library.value(QStringLiteral("albums"));
+            arrived = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return arrived; }));
+        for (const ZVFilePtr &entry : albums)
+            if (entry->name() == name)
+                return ZVAudioAlbumViewModel::initWithAlbumFileWithClient(entry, m_phone.client());
+        return nullptr;
+    }
+
+    struct Answer
+    {
+        QImage image;
+        bool arrived = false;
+        bool beforeReturn = false;
+    };
+
+    Answer load(const ZVAudioAlbumViewModelPtr &model)
+    {
+        auto answer = std::make_shared<Answer>();
+        bool returned = false;
+        model->loadThumbnailWithCallBack([answer, &returned](const QImage &image, bool) {
+            answer->image = image;
+            answer->arrived = true;
+            answer->beforeReturn = !returned;
+        });
+        returned = true;
+        EXPECT_TRUE(waitFor([&] { return answer->arrived; }));
+        return *answer;
+    }
+
+    testsupport::SimulatedPhone m_phone;
+    QString m_songPath;
+};
+
+} // namespace
+
+TEST_F(MusicArtworkTest, ThePhonesPictureComesFirstThenFromMemoryAtOnce)
+{
+    const ZVAudioAlbumViewModelPtr model = album(jpeg(Qt::red));
+    ASSERT_TRUE(model);
+    const Answer fromPhone = load(model);
+    EXPECT_TRUE(isRed(fromPhone.image));
+    EXPECT_FALSE(fromPhone.beforeReturn);
+    EXPECT_FALSE(model->loadThumbnailOperation()) << "the finished request is forgotten";
+    EXPECT_TRUE(model->zvAlbum()->thumbnailImage().isNull()) << "the phone object does not keep the picture";
+
+    const Answer fromMemory = load(model);
+    EXPECT_TRUE(isRed(fromMemory.image));
+    EXPECT_TRUE(fromMemory.beforeReturn);
+}
+
+TEST_F(MusicArtworkTest, WithMemoryOffThePictureComesFromDiskWithoutThePhone)
+{
+    const ZVAudioAlbumViewModelPtr model = album(jpeg(Qt::red));
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(isRed(load(model).image));
+    platform::UserDefaults::standard().setBoolForKey(true, ZVThumbnailCacheCenter::DisableMemThumbnailCacheKey);
+    // The phone could no longer give it.
+    ASSERT_TRUE(QFile::remove(m_songPath));
+    const Answer fromDisk = load(model);
+    EXPECT_TRUE(isRed(fromDisk.image));
+    EXPECT_FALSE(model->loadThumbnailOperation());
+}
+
+TEST_F(MusicArtworkTest, AnAlbumWithoutArtworkGetsThePlaceholderAndIsNotAskedAgain)
+{
+    const QImage placeholder = NSImageFinderImage::imageNamed(QStringLiteral("audioAlbum"));
+    ASSERT_FALSE(placeholder.isNull());
+    const ZVAudioAlbumViewModelPtr model = album(QByteArray());
+    ASSERT_TRUE(model);
+    const Answer first = load(model);
+    EXPECT_EQ(first.image, placeholder);
+    EXPECT_TRUE(ZVAudioAlbumViewModel::noArtworkMemoContains(model->artworkKey()));
+    EXPECT_EQ(model->zvAlbum()->thumbnailImage(), placeholder);
+
+    // A picture the phone has now is not asked for while the memo holds the album.
+    m_phone.writeFile(QStringLiteral("Music/cover.jpg"), jpeg(Qt::red));
+    const Answer again = load(model);
+    EXPECT_TRUE(again.beforeReturn);
+    EXPECT_EQ(again.image, placeholder);
+    EXPECT_FALSE(model->loadThumbnailOperation());
+}
+
+TEST_F(MusicArtworkTest, AnAlbumWithoutSongsGivesNoImage)
+{
+    auto empty = std::make_shared<ZVAudioAlbum>();
+    empty->setName(QStringLiteral("Empty"));
+    const auto model = ZVAudioAlbumViewModel::initWithAlbumFileWithClient(empty, m_phone.client());
+    const Answer answer = load(model);
+    EXPECT_TRUE(answer.image.isNull());
+    EXPECT_TRUE(answer.beforeReturn);
+}
+
+TEST_F(MusicArtworkTest, AnAlbumThatGoesWhileThePhoneIsAskedHearsNothing)
+{
+    ZVAudioAlbumViewModelPtr model = album(jpeg(Qt::red));
+    ASSERT_TRUE(model);
+    bool called = false;
+    model->loadThumbnailWithCallBack([&called](const QImage &, bool) { called = true; });
+    ASSERT_TRUE(waitFor([&] { return model->loadThumbnailOperation() != nullptr; }));
+    const ZVOperationPtr operation = model->loadThumbnailOperation();
+    model.reset();
+    EXPECT_TRUE(operation->isCancelled());
+    ASSERT_TRUE(ZVDeviceClient::waitForIdle(5000));
+    EXPECT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_FALSE(called);
+}
