@@ -11,6 +11,7 @@
 
 #include "photos/browser/ZVPhotoLocalViewController.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
+#include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "window/TDViewControllerRegistry.h"
@@ -125,7 +126,6 @@ TEST_F(PhotoPreviewDelegateTest, ADoubleClickOpensThePagesPreviewAndTheArrowsWal
 
 TEST_F(PhotoPreviewDelegateTest, ThePreviewsStarReachesTheLibraryThroughThePage)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
     ZVPhotoPreviewController *preview = openPreviewByDoubleClick(1);
     ASSERT_NE(preview, nullptr);
     const ZVViewModelPtr shown = preview->item();
@@ -133,9 +133,10 @@ TEST_F(PhotoPreviewDelegateTest, ThePreviewsStarReachesTheLibraryThroughThePage)
     const QString uniPath = shown->zvfile()->uniPath();
     const auto starredInLibrary = [&] {
         const ZVSyncDevice::MetaDataMap records = localphototest::readRecords(ZVSyncMacDevice::sharedInstance());
+        // Records are keyed by the library's lower-case form, which keeps the root's own case.
         ZVSyncFileMetaDataPtr row = records.value(uniPath);
         if (!row)
-            row = records.value(uniPath.toLower());
+            row = records.value(ZVSyncFile::lowerUniPathForUniPath(uniPath));
         return row && row->starred() == 1;
     };
     EXPECT_FALSE(starredInLibrary());
