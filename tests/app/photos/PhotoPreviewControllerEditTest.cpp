@@ -315,8 +315,11 @@ TEST_F(PhotoPreviewControllerEditTest, AStarGoesThroughTheHostAndReachesThePhone
         },
         30000));
 
-    // The button now takes the star away.
-    ASSERT_TRUE(testsupport::waitFor([] { return !ZVPhotoPreviewController::isPhotoSyncing(); }, 30000));
+    // The button now takes the star away, once the end of the push has
+    // reached the page (the button is given back by that notification, which
+    // comes on the main queue after the running state is cleared).
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return !ZVPhotoPreviewController::isPhotoSyncing() && preview->starButton()->isEnabled(); }, 30000));
     QTest::mouseClick(preview->starButton(), Qt::LeftButton);
     EXPECT_FALSE(preview->imageView()->isStarIconVisible());
     EXPECT_EQ(preview->starButton()->action(), QByteArrayLiteral("favoriteAction"));
