@@ -152,7 +152,10 @@ bool ZVDemoPhone::writePdf(const QString &localPath, const QString &text)
 
 bool ZVDemoPhone::create(const QString &path, platform::Error *error)
 {
+    // The user's name for the phone is what the sidebar shows and what the
+    // sync prompts say; both come from it, so they name the phone alike.
     const QVariantMap identity{{QStringLiteral("phoneName"), QStringLiteral("Demo Phone")},
+                               {QStringLiteral("friendlyName"), QStringLiteral("Demo Phone")},
                                {QStringLiteral("model"), QStringLiteral("Orvello Demo")},
                                {QStringLiteral("productName"), QStringLiteral("Orvello Demo")},
                                {QStringLiteral("batteryPercentage"), 76}};

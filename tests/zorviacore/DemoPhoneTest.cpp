@@ -26,6 +26,11 @@ TEST(DemoPhoneTest, IsCreatedOnceWhenNoPhoneExists)
     ASSERT_TRUE(ZVDemoPhone::createIfNeeded(&created));
     EXPECT_EQ(created, phones.filePath(ZVDemoPhone::DemoFolderName));
     EXPECT_TRUE(ZVPhoneFolder(created).isPhone());
+    // The sidebar lists a phone by its friendly name and the sync prompts
+    // name it by its phone name: the demo phone is one phone to the user.
+    const QVariantMap identity = ZVPhoneFolder(created).identity();
+    EXPECT_EQ(identity.value(QStringLiteral("friendlyName")).toString(), QStringLiteral("Demo Phone"));
+    EXPECT_EQ(identity.value(QStringLiteral("phoneName")), identity.value(QStringLiteral("friendlyName")));
     QString again;
     ASSERT_TRUE(ZVDemoPhone::createIfNeeded(&again));
     EXPECT_TRUE(again.isEmpty());
