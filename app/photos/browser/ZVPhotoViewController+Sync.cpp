@@ -76,44 +76,48 @@ int &ZVPhotoViewController::syncErrorAlertDelayMilliseconds()
 
 // ---------------------------------------------------------------- binding
 
+namespace {
+
+// Binds the sync's phone to the page's client once the phone has told its
+// information, then lets the page go on. A page that went, or was given
+// another phone meanwhile, has nothing to bind.
+void bindSyncPhoneOnceInfoArrives(ZVPhotoViewController *page, ZVDeviceClient *client,
+                                  std::function<void(ZVPhotoViewController *)> then)
+{
+    QPointer<ZVPhotoViewController> self(page);
+    QPointer<ZVDeviceClient> asked(client);
+    client->updateDeviceInfoWithCallback(
+        [self, asked, then = std::move(then)](const QVariantMap &, const platform::Error &) {
+            platform::Dispatch::main(
+                [self, asked, then] {
+                    if (!self || !asked || self->client() != asked)
+                        return;
+                    ZVSyncPhoneDevice::sharedInstance()->setClient(self->client());
+                    then(self.data());
+                },
+                self.data());
+        });
+}
+
+} // namespace
+
 void ZVPhotoViewController::setClient(ZVDeviceClient *client)
 {
     ZVRightViewController::setClient(client);
     updateEmptyView();
     if (!client)
         return;
-    QPointer<ZVPhotoViewController> self(this);
-    QPointer<ZVDeviceClient> asked(client);
     if (std::dynamic_pointer_cast<ZVPhotoLocalConfig>(m_config)) {
         const ZVGenericDevicePtr device = client->device();
         if (device && !device->phoneId().isEmpty()) {
             ZVSyncPhoneDevice::sharedInstance()->setClient(client);
             return;
         }
-        client->updateDeviceInfoWithCallback([self, asked](const QVariantMap &, const platform::Error &) {
-            platform::Dispatch::main(
-                [self, asked] {
-                    // A page that went, or was given another phone meanwhile, has nothing to bind.
-                    if (!self || !asked || self->client() != asked)
-                        return;
-                    ZVSyncPhoneDevice::sharedInstance()->setClient(self->client());
-                    self->setDeviceDone();
-                },
-                self.data());
-        });
+        bindSyncPhoneOnceInfoArrives(this, client, [](ZVPhotoViewController *page) { page->setDeviceDone(); });
         return;
     }
     if (std::dynamic_pointer_cast<ZVPhotoPhoneConfig>(m_config)) {
-        client->updateDeviceInfoWithCallback([self, asked](const QVariantMap &, const platform::Error &) {
-            platform::Dispatch::main(
-                [self, asked] {
-                    if (!self || !asked || self->client() != asked)
-                        return;
-                    ZVSyncPhoneDevice::sharedInstance()->setClient(self->client());
-                    self->armAutoSyncDecision();
-                },
-                self.data());
-        });
+        bindSyncPhoneOnceInfoArrives(this, client, [](ZVPhotoViewController *page) { page->armAutoSyncDecision(); });
     }
 }
 
