@@ -22,20 +22,9 @@ namespace {
 using namespace photosynctest;
 using syncharness::SyncHarness;
 
-class PhotoAlbumEditTest : public ::testing::Test
+class PhotoAlbumEditTest : public ComputerPageTest
 {
 protected:
-    void SetUp() override
-    {
-        platform::Prompter::setCurrent(&prompter);
-        ZVSynchManager::waitingStartDelayMilliseconds() = 20;
-    }
-    void TearDown() override
-    {
-        page.reset();
-        platform::Prompter::setCurrent(nullptr);
-    }
-
     // The library's folder of photos (where "ROOT__DIR" lies).
     static QString libraryDir() { return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(1); }
     static QString folderOf(const QString &name) { return libraryDir() + QStringLiteral("/ROOT__DIR/") + name; }
@@ -61,10 +50,6 @@ protected:
         ASSERT_TRUE(testsupport::waitFor([&] { return finished; }, 20000));
         testsupport::runQueuedEvents();
     }
-
-    platform::ScriptedPrompter prompter;
-    SyncHarness h;
-    std::unique_ptr<ZVPhotoViewController> page;
 };
 
 TEST_F(PhotoAlbumEditTest, TwoNewAlbumsGetTheirFoldersWithMarkFilesAndTheSecondOpensForEditing)

@@ -20,20 +20,9 @@ namespace {
 using namespace photosynctest;
 using syncharness::SyncHarness;
 
-class PhotoPageActionsTest : public ::testing::Test
+class PhotoPageActionsTest : public ComputerPageTest
 {
 protected:
-    void SetUp() override
-    {
-        platform::Prompter::setCurrent(&prompter);
-        ZVSynchManager::waitingStartDelayMilliseconds() = 20;
-    }
-    void TearDown() override
-    {
-        page.reset();
-        platform::Prompter::setCurrent(nullptr);
-    }
-
     ZVViewModelPtr photoNamed(const QString &album, const QString &name) const
     {
         const ZVPhotoAlbumViewModelPtr model = albumNamed(*page, album);
@@ -56,10 +45,6 @@ protected:
         ASSERT_TRUE(testsupport::waitFor([&] { return finished; }, 20000));
         ASSERT_TRUE(waitSyncIdle());
     }
-
-    platform::ScriptedPrompter prompter;
-    SyncHarness h;
-    std::unique_ptr<ZVPhotoViewController> page;
 };
 
 TEST_F(PhotoPageActionsTest, StarAndUnstarReachThePhoneAndTheStarAlbumFollows)

@@ -108,4 +108,25 @@ inline bool waitSyncIdle()
         [] { return !ZVSynchManager::sharedManager()->isSyncIngForItem(syncharness::SyncHarness::item()); }, 60000);
 }
 
+// The computer page over the library and a simulated phone, with alerts
+// answered by the scripted prompter and waiting sync starts let through soon.
+class ComputerPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Prompter::setCurrent(&prompter);
+        ZVSynchManager::waitingStartDelayMilliseconds() = 20;
+    }
+    void TearDown() override
+    {
+        page.reset();
+        platform::Prompter::setCurrent(nullptr);
+    }
+
+    platform::ScriptedPrompter prompter;
+    syncharness::SyncHarness h;
+    std::unique_ptr<ZVPhotoViewController> page;
+};
+
 } // namespace photosynctest
