@@ -8,6 +8,7 @@
 // space-error alert a second after the end).
 
 #include "app/photos/PhotoPageSyncTestSupport.h"
+#include "app/photos/PhotoWindowTestSupport.h"
 #include "app/window/WindowTestSupport.h"
 
 #include "photos/browser/ZVPhotoPhoneViewController.h"
@@ -52,10 +53,7 @@ protected:
 
     void SetUp() override
     {
-        TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoLocalViewController"),
-                                                [] { return new ZVPhotoLocalViewController(); });
-        TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoPhoneViewController"),
-                                                [] { return new ZVPhotoPhoneViewController(); });
+        photowindowtest::registerRealPhotoPages();
         ZVPhotoSyncCurrentPhone::setMainWindowSource([this] { return f.window; });
         ZVSynchManager::waitingStartDelayMilliseconds() = 20;
         ZVPhotoViewController::autoSyncDelayMilliseconds() = 300;

@@ -6,6 +6,7 @@
 
 #include "app/photos/LocalPhotoLibraryTestSupport.h"
 #include "app/photos/PhotoPageTestSupport.h"
+#include "app/photos/PhotoWindowTestSupport.h"
 #include "app/window/WindowTestSupport.h"
 
 #include "photos/browser/ZVPhotoAlbumItemView.h"
@@ -67,10 +68,7 @@ protected:
     void SetUp() override
     {
         // The window fixture gives the photo rows page doubles; these are the real pages.
-        TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoLocalViewController"),
-                                                [] { return new ZVPhotoLocalViewController(); });
-        TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoPhoneViewController"),
-                                                [] { return new ZVPhotoPhoneViewController(); });
+        photowindowtest::registerRealPhotoPages();
         // The computer library, as the library device lays it out.
         int n = 0;
         for (const PhoneAlbum &a : kComputerAlbums)
@@ -103,23 +101,7 @@ protected:
 
     ZVPhotoViewController *open(const QString &url, int photos)
     {
-        EXPECT_TRUE(clickSidebarRow(f.window, url));
-        auto *page = qobject_cast<ZVPhotoViewController *>(f.window->managedViewControllerWithURL(url));
-        EXPECT_NE(page, nullptr);
-        if (!page)
-            return nullptr;
-        EXPECT_TRUE(page->view()->isVisible());
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] {
-                return page->pmodelAlbums() && page->pmodelAlbums()->entireAlbum() &&
-                       page->pmodelAlbums()->entireAlbum()->totalItemNumber() == photos;
-            },
-            30000))
-            << (page->pmodelAlbums() && page->pmodelAlbums()->entireAlbum()
-                    ? page->pmodelAlbums()->entireAlbum()->totalItemNumber()
-                    : -1);
-        EXPECT_TRUE(testsupport::runQueuedEvents());
-        return page;
+        return photowindowtest::openPhotoPage(f, url, photos);
     }
 
     static void selectTab(ZVPhotoViewController *page, qint64 tag)

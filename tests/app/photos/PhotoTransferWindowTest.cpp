@@ -8,6 +8,7 @@
 #include "app/photos/LocalPhotoIOTestSupport.h"
 #include "app/photos/LocalPhotoLibraryTestSupport.h"
 #include "app/photos/PhotoPageTestSupport.h"
+#include "app/photos/PhotoWindowTestSupport.h"
 #include "app/window/WindowTestSupport.h"
 
 #include "photos/browser/ZVPhotoLocalViewController.h"
@@ -51,10 +52,7 @@ class PhotoTransferWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoLocalViewController"),
-                                                [] { return new ZVPhotoLocalViewController(); });
-        TDViewControllerRegistry::registerClass(QStringLiteral("ZVPhotoPhoneViewController"),
-                                                [] { return new ZVPhotoPhoneViewController(); });
+        photowindowtest::registerRealPhotoPages();
         for (int i = 0; i < 4; ++i)
             ASSERT_FALSE(localphototest::putLibraryFile(QStringLiteral("ROOT__DIR/DCIM___Camera/IMG_%1.jpg").arg(i),
                                                         localphotoio::largeJpeg(quint32(i) + 1))
@@ -78,19 +76,7 @@ protected:
 
     ZVPhotoViewController *open(const QString &url, int photos)
     {
-        EXPECT_TRUE(clickSidebarRow(f.window, url));
-        auto *page = qobject_cast<ZVPhotoViewController *>(f.window->managedViewControllerWithURL(url));
-        EXPECT_NE(page, nullptr);
-        if (!page)
-            return nullptr;
-        EXPECT_TRUE(testsupport::waitFor(
-            [&] {
-                return page->pmodelAlbums() && page->pmodelAlbums()->entireAlbum() &&
-                       page->pmodelAlbums()->entireAlbum()->totalItemNumber() == photos;
-            },
-            30000));
-        EXPECT_TRUE(testsupport::runQueuedEvents());
-        return page;
+        return photowindowtest::openPhotoPage(f, url, photos);
     }
 
     // The album tab, then the album, as the user clicks them.
