@@ -2,16 +2,15 @@
 // unlocked Secret Service): read, saved, and both deleted; a delete with no
 // items reports the keychain's not-found status. The items live under the
 // product's fixed service and account names in the one Secret Service of the
-// test run, so the tests of this file take turns through a lock file named
-// after the session bus.
+// test run, so the tests of this file take turns with the other tests of
+// those items.
 #include "Utils/ZVKeychainUtil.h"
 #include "network/ZVNetworkUtil.h"
 #include "network/ZorviaNetwork.h"
 #include "platform/SecretStore.h"
+#include "support/LegacyTokenItems.h"
 
 #include <QByteArray>
-#include <QHash>
-#include <QLockFile>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,23 +20,9 @@ namespace {
 class LegacyKeychainTokenTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const size_t bus = qHash(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
-        m_turn = std::make_unique<QLockFile>(QStringLiteral("/tmp/tandemo-secret-service-%1.lock").arg(bus));
-        m_turn->setStaleLockTime(0);
-        ASSERT_TRUE(m_turn->lock());
-        ASSERT_NE(platform::SecretStore::read(kTokenService, kAccessTokenAccount).status,
-                  platform::SecretStore::NotAvailable)
-            << "no Secret Service: run the tests through scripts/test.sh";
-    }
-    void TearDown() override
-    {
-        platform::SecretStore::remove(kTokenService, kAccessTokenAccount);
-        platform::SecretStore::remove(kTokenService, kRefreshTokenAccount);
-    }
+    void SetUp() override { ASSERT_TRUE(m_turn.begin()); }
 
-    std::unique_ptr<QLockFile> m_turn;
+    testsupport::LegacyTokenItemsTurn m_turn;
 };
 
 TEST_F(LegacyKeychainTokenTest, SavedTokensReadBackAndDeleteRemovesBoth)

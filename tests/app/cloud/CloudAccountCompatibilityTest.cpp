@@ -5,8 +5,7 @@
 // user, is ended silently, touching nothing outside the user's folder; a
 // login that has its token, or no login at all, is left alone. The items live
 // under the product's fixed names in the one Secret Service of the run, so
-// these tests take turns with every other test of those items through a lock
-// file named after the session bus.
+// these tests take turns with every other test of those items.
 #include "CloudAccountHarness.h"
 
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
@@ -15,11 +14,11 @@
 #include "network/ZorviaNetwork.h"
 #include "platform/SecretStore.h"
 #include "support/CaseName.h"
+#include "support/LegacyTokenItems.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -43,25 +42,9 @@ struct CompatibilityCase
 class CloudAccountCompatibilityTest : public ::testing::TestWithParam<CompatibilityCase>
 {
 protected:
-    void SetUp() override
-    {
-        const size_t bus = qHash(qgetenv("DBUS_SESSION_BUS_ADDRESS"));
-        m_turn = std::make_unique<QLockFile>(QStringLiteral("/tmp/tandemo-secret-service-%1.lock").arg(bus));
-        m_turn->setStaleLockTime(0);
-        ASSERT_TRUE(m_turn->lock());
-        ASSERT_NE(platform::SecretStore::read(kTokenService, kAccessTokenAccount).status,
-                  platform::SecretStore::NotAvailable)
-            << "no Secret Service: run the tests through scripts/test.sh";
-        platform::SecretStore::remove(kTokenService, kAccessTokenAccount);
-        platform::SecretStore::remove(kTokenService, kRefreshTokenAccount);
-    }
-    void TearDown() override
-    {
-        platform::SecretStore::remove(kTokenService, kAccessTokenAccount);
-        platform::SecretStore::remove(kTokenService, kRefreshTokenAccount);
-    }
+    void SetUp() override { ASSERT_TRUE(m_turn.begin()); }
 
-    std::unique_ptr<QLockFile> m_turn;
+    testsupport::LegacyTokenItemsTurn m_turn;
 };
 
 TEST_P(CloudAccountCompatibilityTest, StartUpKeepsMovesOrEndsTheLogin)
