@@ -114,8 +114,7 @@ TEST_P(SortDatesGroupingTest, SectionsOfTheSortAreThoseOfARegrouping)
 INSTANTIATE_TEST_SUITE_P(
     Groupings, SortDatesGroupingTest,
     ::testing::Values(
-        GroupingCase{"Months", ZVPhotoAlbumViewModel::GroupMonth,
-                     {S({"mar11.jpg", "mar10.jpg"}), S({"feb.jpg"})}},
+        GroupingCase{"Months", ZVPhotoAlbumViewModel::GroupMonth, {S({"mar11.jpg", "mar10.jpg"}), S({"feb.jpg"})}},
         GroupingCase{"Weeks", ZVPhotoAlbumViewModel::GroupWeek, {S({"mar11.jpg", "mar10.jpg"}), S({"feb.jpg"})}}),
     testsupport::CaseName());
 
