@@ -244,9 +244,11 @@ quint64 trashedValue(const ZVFilePtr &file)
 }
 
 // Sorts the entries by a key, largest first; entries with equal keys keep
-// their order, so the result is the same on every run.
+// their order, so the result is the same on every run. Answers whether any
+// entry moved; finalKeys (when given) receives each entry's key in the
+// final order.
 template <class Key, class T, class FileOf, class KeyOfFile>
-void sortByKey(QList<T> &entries, FileOf fileOf, KeyOfFile keyOf)
+bool sortByKey(QList<T> &entries, FileOf fileOf, KeyOfFile keyOf, std::vector<Key> *finalKeys)
 {
     std::vector<std::pair<Key, qsizetype>> keys;
     keys.reserve(size_t(entries.size()));
@@ -254,33 +256,40 @@ void sortByKey(QList<T> &entries, FileOf fileOf, KeyOfFile keyOf)
         const ZVFilePtr file = fileOf(entries.at(i));
         keys.emplace_back(file ? Key(keyOf(file)) : std::numeric_limits<Key>::lowest(), i);
     }
+    const auto later = [](const auto &a, const auto &b) { return a.first > b.first; };
     // Already in order (a regrouping, a list sorted before): nothing moves.
-    if (std::is_sorted(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; }))
-        return;
-    std::stable_sort(keys.begin(), keys.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
-    QList<T> sorted;
-    sorted.reserve(entries.size());
-    for (const auto &key : keys)
-        sorted.append(std::move(entries[key.second]));
-    entries = std::move(sorted);
+    const bool moved = !std::is_sorted(keys.begin(), keys.end(), later);
+    if (moved) {
+        std::stable_sort(keys.begin(), keys.end(), later);
+        QList<T> sorted;
+        sorted.reserve(entries.size());
+        for (const auto &key : keys)
+            sorted.append(std::move(entries[key.second]));
+        entries = std::move(sorted);
+    }
+    if (finalKeys) {
+        finalKeys->clear();
+        finalKeys->reserve(keys.size());
+        for (const auto &key : keys)
+            finalKeys->push_back(key.first);
+    }
+    return moved;
 }
 
+// createdKeys (when given, for the added-date order only) receives each
+// entry's created-date key in the final order.
 template <class T, class FileOf>
-void sortEntries(QList<T> &entries, qint64 sortType, FileOf fileOf)
+bool sortEntries(QList<T> &entries, qint64 sortType, FileOf fileOf, std::vector<qint64> *createdKeys = nullptr)
 {
     switch (sortType) {
     case ZVPhotoAlbumViewModel::SortAddedDate:
-        sortByKey<qint64>(entries, fileOf, createdMSecs);
-        break;
+        return sortByKey<qint64>(entries, fileOf, createdMSecs, createdKeys);
     case ZVPhotoAlbumViewModel::SortTakenDate:
-        sortByKey<qint64>(entries, fileOf, takenSeconds);
-        break;
+        return sortByKey<qint64>(entries, fileOf, takenSeconds, static_cast<std::vector<qint64> *>(nullptr));
     case ZVPhotoAlbumViewModel::SortTrashedDate:
-        sortByKey<quint64>(entries, fileOf, trashedValue);
-        break;
+        return sortByKey<quint64>(entries, fileOf, trashedValue, static_cast<std::vector<quint64> *>(nullptr));
     default:
-        sortByKey<double>(entries, fileOf, durationOf);
-        break;
+        return sortByKey<double>(entries, fileOf, durationOf, static_cast<std::vector<double> *>(nullptr));
     }
 }
 
@@ -348,6 +357,24 @@ std::optional<qint64> groupInstantOf(const ZVViewModelPtr &item, qint64 rule)
     return created.toMSecsSinceEpoch();
 }
 
+// Puts each item into its group (groupOf: the group's place in groups, -1
+// for none), in list order, after making each group's list the right size.
+void fillGroups(const ZVPhotoTimeGroupModelList &groups, const ZVViewModelList &items,
+                const std::vector<qsizetype> &groupOf)
+{
+    std::vector<qsizetype> counts(size_t(groups.size()), 0);
+    for (const qsizetype group : groupOf) {
+        if (group >= 0)
+            ++counts[size_t(group)];
+    }
+    for (qsizetype group = 0; group < groups.size(); ++group)
+        groups.at(group)->reserve(counts[size_t(group)]);
+    for (qsizetype position = 0; position < items.size(); ++position) {
+        if (const qsizetype group = groupOf[size_t(position)]; group >= 0)
+            groups.at(group)->addObject(items.at(position));
+    }
+}
+
 // The local calendar day of an instant and the week and month it lies in.
 // An album's items come in date order, so most lie on the day of the item
 // before: the last day is remembered, and the calendar is asked once a day
@@ -408,7 +435,7 @@ ZVPhotoAlbumViewModelPtr ZVPhotoAlbumViewModel::initWithZVFileWithClient(const Z
     model->setZvfile(file);
     model->m_itemlist.clear();
     model->setGroupType(GroupNone);
-    model->m_pathDict.clear();
+    model->setPathDict({});
     if (file)
         file->setChildren({});
     model->decideInSDCard();
@@ -502,13 +529,43 @@ void ZVPhotoAlbumViewModel::ensureFileAndChildrenLocked()
 
 void ZVPhotoAlbumViewModel::syncPathDictLocked()
 {
-    m_pathDict.clear();
-    m_pathDict.reserve(m_itemlist.size());
+    // The keys are read now, so the index names the items under the keys
+    // they had at this change even when a file's uniPath changes before the
+    // index is read; a later item with the same key still replaces an
+    // earlier one, as the entries are filed in this order.
+    m_pendingPathDict.clear();
+    m_pendingPathDict.reserve(size_t(m_itemlist.size()));
     for (const ZVViewModelPtr &item : std::as_const(m_itemlist)) {
-        const QString key = itemKey(item);
+        QString key = itemKey(item);
         if (!key.isEmpty())
-            m_pathDict.insert(key, item);
+            m_pendingPathDict.emplace_back(std::move(key), item);
     }
+    m_pathDictPending = true;
+}
+
+void ZVPhotoAlbumViewModel::fillPendingPathDict() const
+{
+    if (!m_pathDictPending)
+        return;
+    m_pathDict.clear();
+    m_pathDict.reserve(qsizetype(m_pendingPathDict.size()));
+    for (auto &[key, item] : m_pendingPathDict)
+        m_pathDict.insert(std::move(key), std::move(item));
+    std::vector<std::pair<QString, ZVViewModelPtr>>().swap(m_pendingPathDict);
+    m_pathDictPending = false;
+}
+
+const QHash<QString, ZVViewModelPtr> &ZVPhotoAlbumViewModel::pathDict() const
+{
+    fillPendingPathDict();
+    return m_pathDict;
+}
+
+void ZVPhotoAlbumViewModel::setPathDict(const QHash<QString, ZVViewModelPtr> &pathDict)
+{
+    std::vector<std::pair<QString, ZVViewModelPtr>>().swap(m_pendingPathDict);
+    m_pathDictPending = false;
+    m_pathDict = pathDict;
 }
 
 // ---------------------------------------------------------------- changes
@@ -787,7 +844,7 @@ void ZVPhotoAlbumViewModel::removeAllObjects()
     QMutexLocker lock(&m_lock);
     m_itemlist.clear();
     m_grouplist.reset();
-    m_pathDict.clear();
+    setPathDict({});
 }
 
 void ZVPhotoAlbumViewModel::setGroupType(qint64 groupType)
@@ -884,8 +941,11 @@ std::optional<IBSectionIndexSet> ZVPhotoAlbumViewModel::indexSetForItem(const ZV
 
 ZVViewModelPtr ZVPhotoAlbumViewModel::itemForPath(const QString &path)
 {
-    if (m_pathDict.size() != m_itemlist.size())
+    fillPendingPathDict();
+    if (m_pathDict.size() != m_itemlist.size()) {
         syncPathDictLocked();
+        fillPendingPathDict();
+    }
     return m_pathDict.value(path);
 }
 
@@ -1016,32 +1076,55 @@ void ZVPhotoAlbumViewModel::sortByTrashedDate()
 
 void ZVPhotoAlbumViewModel::sortWithType(qint64 sortType)
 {
-    {
-        QMutexLocker lock(&m_lock);
-        m_sortType = sortType;
-        if (!m_itemlist.isEmpty() && m_itemlist.first()) {
-            const auto fileOfItem = [](const ZVViewModelPtr &item) { return item ? item->zvfile() : ZVFilePtr(); };
-            const ZVFilePtr album = zvfile();
-            ZVFileList children = album ? album->children() : ZVFileList();
-            // Children and items usually stand in step, one file per item: the
-            // same keys then give the same order, so the children follow the
-            // sorted items instead of being sorted again.
-            bool inStep = children.size() == m_itemlist.size();
-            for (qsizetype i = 0; inStep && i < children.size(); ++i)
-                inStep = m_itemlist.at(i) && children.at(i) == m_itemlist.at(i)->zvfile();
-            sortEntries(m_itemlist, sortType, fileOfItem);
-            if (album) {
-                if (inStep) {
-                    for (qsizetype i = 0; i < children.size(); ++i)
-                        children[i] = m_itemlist.at(i)->zvfile();
-                } else {
-                    sortEntries(children, sortType, [](const ZVFilePtr &file) { return file; });
-                }
+    // Sorting and the regrouping that follows it run in one hold of the
+    // lock, so the dates the sort read can serve the grouping pass as well.
+    QMutexLocker lock(&m_lock);
+    m_sortType = sortType;
+    const qint64 rule = sortType == SortTakenDate ? GroupRuleTakenDate : 0;
+    std::vector<std::optional<qint64>> instants;
+    bool haveInstants = false;
+    if (!m_itemlist.isEmpty() && m_itemlist.first()) {
+        const auto fileOfItem = [](const ZVViewModelPtr &item) { return item ? item->zvfile() : ZVFilePtr(); };
+        const ZVFilePtr album = zvfile();
+        ZVFileList children = album ? album->children() : ZVFileList();
+        // Children and items usually stand in step, one file per item: the
+        // same keys then give the same order, so the children follow the
+        // sorted items instead of being sorted again.
+        bool inStep = children.size() == m_itemlist.size();
+        for (qsizetype i = 0; inStep && i < children.size(); ++i)
+            inStep = m_itemlist.at(i) && children.at(i) == m_itemlist.at(i)->zvfile();
+        // By date added, an item's grouping date is the sort key itself.
+        const bool grouped = m_groupType == GroupWeek || m_groupType == GroupMonth;
+        std::vector<qint64> createdKeys;
+        const bool moved = sortEntries(m_itemlist, sortType, fileOfItem,
+                                       grouped && sortType == SortAddedDate ? &createdKeys : nullptr);
+        if (album) {
+            if (!inStep) {
+                sortEntries(children, sortType, [](const ZVFilePtr &file) { return file; });
+                album->setChildren(children);
+            } else if (moved) {
+                for (qsizetype i = 0; i < children.size(); ++i)
+                    children[i] = m_itemlist.at(i)->zvfile();
                 album->setChildren(children);
             }
+            // In step and nothing moved: the children already stand in order.
+        }
+        if (!createdKeys.empty()) {
+            // The created-date rule dates an item by its model's created
+            // date, which an album model does not have.
+            instants.reserve(createdKeys.size());
+            for (qsizetype i = 0; i < m_itemlist.size(); ++i) {
+                const ZVViewModelPtr &item = m_itemlist.at(i);
+                const qint64 key = createdKeys[size_t(i)];
+                if (item && !item->isAlbum() && key != NoDate)
+                    instants.emplace_back(key);
+                else
+                    instants.emplace_back(std::nullopt);
+            }
+            haveInstants = true;
         }
     }
-    calculateGroupBySortType(sortType == SortTakenDate ? GroupRuleTakenDate : 0);
+    groupLockedLoggingFailure(rule, haveInstants ? &instants : nullptr);
 }
 
 // ---------------------------------------------------------------- grouping
@@ -1054,8 +1137,13 @@ void ZVPhotoAlbumViewModel::calculateGroup()
 void ZVPhotoAlbumViewModel::calculateGroupBySortType(qint64 rule)
 {
     QMutexLocker lock(&m_lock);
+    groupLockedLoggingFailure(rule, nullptr);
+}
+
+void ZVPhotoAlbumViewModel::groupLockedLoggingFailure(qint64 rule, const std::vector<std::optional<qint64>> *instants)
+{
     try {
-        groupLocked(rule);
+        groupLocked(rule, instants);
     } catch (const std::exception &failure) {
         ZVLogger::debug(QStringLiteral("%1").arg(QString::fromUtf8(failure.what())));
     }
@@ -1067,8 +1155,14 @@ QDateTime ZVPhotoAlbumViewModel::groupDate(const ZVViewModelPtr &item, qint64 ru
     return instant ? platform::LocalZone::fromMSecsSinceEpoch(*instant) : QDateTime();
 }
 
-void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
+void ZVPhotoAlbumViewModel::groupLocked(qint64 rule, const std::vector<std::optional<qint64>> *instants)
 {
+    // The instants handed over by the sort stand for the list as it is now.
+    if (instants && instants->size() != size_t(m_itemlist.size()))
+        instants = nullptr;
+    const auto instantAt = [&](qsizetype index) {
+        return instants ? (*instants)[size_t(index)] : groupInstantOf(m_itemlist.at(index), rule);
+    };
     if (m_groupType == GroupNone) {
         m_grouplist.reset();
         return;
@@ -1083,32 +1177,38 @@ void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
     ZVPhotoTimeGroupModelList &groups = *m_grouplist;
 
     LocalDays days;
+    // A first walk notes each item's group (its place in groups, -1 for
+    // none); the items are then put into groups whose lists were made the
+    // right size at once.
+    std::vector<qsizetype> groupOf(size_t(m_itemlist.size()), -1);
     if (m_groupType == GroupMonth) {
-        QHash<qint64, ZVPhotoTimeGroupModelPtr> byMonth;
+        QHash<qint64, qsizetype> byMonth;
         // Items of one month mostly follow each other: the group of the item
         // before is tried first.
         qint64 lastKey = 0;
-        ZVPhotoTimeGroupModel *lastGroup = nullptr;
-        for (const ZVViewModelPtr &item : std::as_const(m_itemlist)) {
-            const std::optional<qint64> instant = groupInstantOf(item, rule);
+        qsizetype lastGroup = -1;
+        for (qsizetype position = 0; position < m_itemlist.size(); ++position) {
+            const std::optional<qint64> instant = instantAt(position);
             if (!instant)
                 continue;
             const LocalDays::Day &day = days.dayOf(*instant);
             const qint64 key = qint64(day.year) * 12 + day.month - 1;
-            if (!lastGroup || key != lastKey) {
-                ZVPhotoTimeGroupModelPtr &group = byMonth[key];
-                if (!group) {
-                    group = ZVPhotoTimeGroupModel::create();
+            if (lastGroup < 0 || key != lastKey) {
+                auto found = byMonth.constFind(key);
+                if (found == byMonth.constEnd()) {
+                    const ZVPhotoTimeGroupModelPtr group = ZVPhotoTimeGroupModel::create();
                     group->setHashKey(QStringLiteral("%1_%2").arg(day.year).arg(day.month));
                     group->setLabel(
                         forms.locale.toString(day.date, day.year == thisYear ? forms.month : forms.yearMonth));
                     groups.append(group);
+                    found = byMonth.insert(key, groups.size() - 1);
                 }
                 lastKey = key;
-                lastGroup = group.get();
+                lastGroup = found.value();
             }
-            lastGroup->addObject(item);
+            groupOf[size_t(position)] = lastGroup;
         }
+        fillGroups(groups, m_itemlist, groupOf);
         return;
     }
 
@@ -1140,8 +1240,8 @@ void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
     std::vector<Week> weeks;
     QHash<qint64, size_t> byWeek;
     std::optional<size_t> previousIndex;
-    for (const ZVViewModelPtr &item : std::as_const(m_itemlist)) {
-        const std::optional<qint64> instant = groupInstantOf(item, rule);
+    for (qsizetype position = 0; position < m_itemlist.size(); ++position) {
+        const std::optional<qint64> instant = instantAt(position);
         if (!instant)
             continue;
         const LocalDays::Day &day = days.dayOf(*instant);
@@ -1171,9 +1271,10 @@ void ZVPhotoAlbumViewModel::groupLocked(qint64 rule)
         current.last = std::max(current.last, *instant);
         current.previousAtLast = previousIndex.has_value();
         current.previousYearAtLast = previousIndex ? weeks[*previousIndex].year : 0;
-        current.group->addObject(item);
+        groupOf[size_t(position)] = qsizetype(index);
         previousIndex = index;
     }
+    fillGroups(groups, m_itemlist, groupOf);
     for (const Week &week : weeks) {
         const QDateTime first = platform::LocalZone::fromMSecsSinceEpoch(week.first);
         const QDateTime last = platform::LocalZone::fromMSecsSinceEpoch(week.last);

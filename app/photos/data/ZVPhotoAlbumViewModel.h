@@ -18,7 +18,9 @@
 //
 // Threads: every change operation, sort and grouping pass takes the album's
 // lock, which is not re-entrant: an operation releases it before it sorts or
-// regroups, so none takes it twice. The questions read without the lock.
+// regroups, so none takes it twice (a sort regroups within its own hold).
+// The questions read without the lock; the path index is filled on its first
+// read after a change, so it is read from one thread at a time.
 
 #include "content/ZVViewModel.h"
 #include "photos/data/ZVPhotoTimeGroupModel.h"
@@ -31,6 +33,8 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class ZVPhotoDataProvider;
 class ZVPhotoAlbumViewModel;
@@ -78,8 +82,10 @@ public:
     void setSortType(qint64 sortType) { m_sortType = sortType; }
     qint64 totalItemSize() const { return m_totalItemSize; }
     void setTotalItemSize(qint64 size) { m_totalItemSize = size; }
-    const QHash<QString, ZVViewModelPtr> &pathDict() const { return m_pathDict; }
-    void setPathDict(const QHash<QString, ZVViewModelPtr> &pathDict) { m_pathDict = pathDict; }
+    // The path index; filled on first request after a change (see
+    // syncPathDictLocked), so reading it from two threads at once is not safe.
+    const QHash<QString, ZVViewModelPtr> &pathDict() const;
+    void setPathDict(const QHash<QString, ZVViewModelPtr> &pathDict);
     // Null (not merely empty) when the album is not grouped.
     const std::optional<ZVPhotoTimeGroupModelList> &grouplist() const { return m_grouplist; }
     void setGrouplist(const std::optional<ZVPhotoTimeGroupModelList> &grouplist) { m_grouplist = grouplist; }
@@ -132,10 +138,17 @@ private:
     bool isGrouped() const;
     // The item's date by the grouping rule, in local time; invalid when none.
     static QDateTime groupDate(const ZVViewModelPtr &item, qint64 rule);
-    void groupLocked(qint64 rule);
+    // instants: when given, each item's date by the rule, in list order
+    // (std::nullopt for an item without one), worked out by the sort.
+    void groupLocked(qint64 rule, const std::vector<std::optional<qint64>> *instants = nullptr);
+    void groupLockedLoggingFailure(qint64 rule, const std::vector<std::optional<qint64>> *instants);
     void sortWithType(qint64 sortType);
     void ensureFileAndChildrenLocked();
+    // Rebuilds the path index from the items as they stand now. The keys
+    // and their order are taken at once; the hash itself is filled when the
+    // index is first read (most albums of a library are never asked).
     void syncPathDictLocked();
+    void fillPendingPathDict() const;
     void rebuildItemsFromChildren();
     void decideInSDCard();
 
@@ -144,7 +157,11 @@ private:
     std::optional<ZVPhotoTimeGroupModelList> m_grouplist;
     qint64 m_groupType = GroupNone;
     qint64 m_sortType = SortAddedDate;
-    QHash<QString, ZVViewModelPtr> m_pathDict;
+    mutable QHash<QString, ZVViewModelPtr> m_pathDict;
+    // The entries the path index is to be filled with, in order, while
+    // m_pathDictPending holds.
+    mutable std::vector<std::pair<QString, ZVViewModelPtr>> m_pendingPathDict;
+    mutable bool m_pathDictPending = false;
     qint64 m_totalItemSize = 0;
     bool m_inSDCard = false;
 };

@@ -90,6 +90,27 @@ QString lastComponent(const QString &path)
     return NSStringZVPath::lastPathComponent(withoutTrailingSlash(path));
 }
 
+// Sorts an album that setItems has just filled (and so sorted by its own sort
+// type) by the given type. When the types agree the album is already in that
+// order and grouped by that rule, and a second sort would only read every
+// date again to find nothing to move.
+void sortFilledAlbum(ZVPhotoAlbumViewModel &album, qint64 sortType)
+{
+    if (album.sortType() == sortType)
+        return;
+    switch (sortType) {
+    case ZVPhotoAlbumViewModel::SortTakenDate:
+        album.sortByTakenDate();
+        break;
+    case ZVPhotoAlbumViewModel::SortTrashedDate:
+        album.sortByTrashedDate();
+        break;
+    default:
+        album.sortByAddedDate();
+        break;
+    }
+}
+
 } // namespace
 
 ZVPhotoAlbumsViewModelPtr ZVPhotoAlbumsViewModel::initWithProvider(ZVPhotoDataProvider *provider)
@@ -229,43 +250,43 @@ bool ZVPhotoAlbumsViewModel::classifyAlbum(const ZVPhotoAlbumViewModelPtr &album
         const QString camera = provider->cameraDirWithIncludedSDCard(false);
         if (same(p, camera) || same(filePath, camera)) {
             m_cameraAlbum = album;
-            album->sortByTakenDate();
+            sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortTakenDate);
             return true;
         }
         if (same(p, provider->screenShotsDirWithIncludedSDCard(false))) {
             m_screenshotsAlbum = album;
-            album->sortByAddedDate();
+            sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortAddedDate);
             return false;
         }
         if (!sd.isEmpty() && same(p, provider->cameraDirWithIncludedSDCard(true))) {
             m_sdcardCameraAlbum = album;
-            album->sortByTakenDate();
+            sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortTakenDate);
             return false;
         }
         if (!sd.isEmpty() && p.startsWith(sd)) {
-            album->sortByTakenDate();
+            sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortTakenDate);
             return false;
         }
         if (same(p, provider->fromMacDirWithIncludedSDCard(false))) {
             m_fromMacAlbum = album;
-            album->sortByAddedDate();
+            sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortAddedDate);
             return false;
         }
     }
     if (p == VA::starAlbumUniPath()) {
         m_starAlbum = album;
-        album->sortByAddedDate();
+        sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortAddedDate);
     } else if (p == VA::garbageAlbumUniPath()) {
         m_garbageAlbum = album;
-        album->sortByTrashedDate();
+        sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortTrashedDate);
     } else if (p == VA::selfTokenAlbumUniPath()) {
         m_selfieAlbum = album;
-        album->sortByAddedDate();
+        sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortAddedDate);
     } else if (p == VA::panoramaAlbumUniPath()) {
         m_panoramaAlbum = album;
-        album->sortByAddedDate();
+        sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortAddedDate);
     } else {
-        album->sortByAddedDate();
+        sortFilledAlbum(*album, ZVPhotoAlbumViewModel::SortAddedDate);
     }
     return false;
 }

@@ -148,8 +148,8 @@ private:
     ZVViewModelPtr newItemModel(const ZVFilePtr &file) const;
     ZVPhotoAlbumViewModelPtr makeVirtualAlbum(const QString &name, const QString &uniPath, const QString &localAbsPath,
                                               qint64 sortType, qint64 groupType) const;
-    // Sorts the album by its kind and may set a special reference; answers
-    // whether it is the camera album.
+    // Sorts an album that setItems has just filled by its kind and may set a
+    // special reference; answers whether it is the camera album.
     bool classifyAlbum(const ZVPhotoAlbumViewModelPtr &album);
     // The fixed order of a list (no lock; pure).
     static ZVPhotoAlbumViewModelList orderedAlbums(const ZVPhotoAlbumViewModelList &items);

@@ -28,6 +28,9 @@ public:
     qint64 itemNumber() const { return m_list.size(); }
     // Appends without a check.
     void addObject(const ZVViewModelPtr &item) { m_list.append(item); }
+    // Makes room for that many items in all, so a grouping pass that counted
+    // them first appends without growing the list step by step.
+    void reserve(qsizetype itemCount) { m_list.reserve(itemCount); }
     // The index must be valid.
     ZVViewModelPtr objectAtIndex(qint64 index) const { return m_list.at(index); }
     // The very item's position; else the first item whose file has the same
