@@ -143,15 +143,23 @@ QPushButton *ZVCloudLoginView::rightSelectBtn()
         QIcon(QPixmap::fromImage(NSImageFinderImage::imageNamed(QStringLiteral("VK_Cloud_Login_SelectButton")))));
     button->setIconSize(QSize(8, 8));
     button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    button->setText(QStringLiteral("%1  ").arg(platform::L(QStringLiteral("China"))));
-    button->adjustSize();
+    setCountryTitle(button, platform::L(QStringLiteral("China")));
     return button;
+}
+
+void ZVCloudLoginView::setCountryTitle(QPushButton *button, const QString &title)
+{
+    // The input gives its button at most 82 points: a long name loses its tail.
+    const qreal room = 82 - button->iconSize().width() - 12;
+    const QString shown = QFontMetricsF(button->font()).elidedText(title, Qt::ElideRight, room);
+    button->setText(QStringLiteral("%1  ").arg(shown));
+    button->setToolTip(title);
+    button->adjustSize();
 }
 
 void ZVCloudLoginView::refreshRightBtnTitle(const QString &title)
 {
-    m_countryBtn->setText(QStringLiteral("%1  ").arg(title));
-    m_countryBtn->adjustSize();
+    setCountryTitle(m_countryBtn, title);
     // Let the input size and place its button again.
     m_phoneTF->setRightSelBtn(m_countryBtn);
     m_phoneTF->resizeSubviewsWithOldSize(m_phoneTF->size());
@@ -225,22 +233,22 @@ void ZVCloudLoginView::switchLoginMethod()
 
 void ZVCloudLoginView::switchToMailLogin()
 {
-    m_phoneTF->hide();
-    m_emailTF->show();
-    m_phoneTF->field1()->clear();
-    m_emailTF->setRedBorder(false);
-    m_emailTF->setError(QString());
-    m_emailTF->field1()->setFocus(Qt::OtherFocusReason);
+    showAccountInput(m_emailTF, m_phoneTF);
 }
 
 void ZVCloudLoginView::switchToPhoneLogin()
 {
-    m_emailTF->hide();
-    m_phoneTF->show();
-    m_emailTF->field1()->clear();
-    m_phoneTF->setRedBorder(false);
-    m_phoneTF->setError(QString());
-    m_phoneTF->field1()->setFocus(Qt::OtherFocusReason);
+    showAccountInput(m_phoneTF, m_emailTF);
+}
+
+void ZVCloudLoginView::showAccountInput(ZVAccountField *shown, ZVAccountField *hidden)
+{
+    hidden->hide();
+    shown->show();
+    hidden->field1()->clear();
+    shown->setRedBorder(false);
+    shown->setError(QString());
+    shown->field1()->setFocus(Qt::OtherFocusReason);
 }
 
 QRectF ZVCloudLoginView::frameBL(const QWidget *widget) const

@@ -75,8 +75,11 @@ protected:
 private:
     QPushButton *highlightBtnWithTitle(const QString &title);
     QPushButton *rightSelectBtn();
+    static void setCountryTitle(QPushButton *button, const QString &title);
     void setLinkTitle(QPushButton *button, const QString &title);
     void rebuildKeyViewLoop();
+    // One account input shown with its marks cleared, the other hidden and emptied.
+    void showAccountInput(ZVAccountField *shown, ZVAccountField *hidden);
     void place(QWidget *widget, const QRectF &bottomLeft);
 
     QPointer<QLabel> m_iconView;

@@ -5,16 +5,14 @@
 
 ZVCountryScoller::ZVCountryScoller(QWidget *parent) : QScrollBar(Qt::Vertical, parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAutoFillBackground(false);
     setFixedWidth(11);
 }
 
 void ZVCountryScoller::paintEvent(QPaintEvent *)
 {
+    // No track and no arrows: the list shows through beside the knob.
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     QStyleOptionSlider option;
     initStyleOption(&option);
     const QRect knob = style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);

@@ -1,6 +1,6 @@
 #pragma once
-// The vertical scroll bar of the country list: only the knob is drawn, over a
-// clear track, so the list's white shows through beside it.
+// The vertical scroll bar of the country list: only the knob is drawn, no
+// track and no arrows, so the list's white shows through beside it.
 
 #include <QScrollBar>
 

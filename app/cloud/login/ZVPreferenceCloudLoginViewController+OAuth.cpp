@@ -34,6 +34,17 @@ QList<QSslCertificate> trustedCertificates()
     return path.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(path, QSsl::Pem);
 }
 
+// The web logins' "login failed" alert with OK and Cancel; the button chosen.
+int runWebLoginFailedAlert(const QString &informativeKey)
+{
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("warning");
+    alert.title = platform::L(QStringLiteral("Preference.Cloud.VKHint.LoginFailed"));
+    alert.informative = platform::L(informativeKey);
+    alert.buttons = {platform::L(QStringLiteral("OK")), platform::L(QStringLiteral("Cancel"))};
+    return platform::Prompter::current().runAlert(alert).buttonIndex;
+}
+
 int defaultPort(const QUrl &url)
 {
     return url.port(url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0 ? 80 : 443);
@@ -307,22 +318,12 @@ void ZVPreferenceCloudLoginViewController::processTicketResponse(const QVariantM
 
 void ZVPreferenceCloudLoginViewController::showLoginErrorAlert()
 {
-    platform::AlertRequest alert;
-    alert.style = QStringLiteral("warning");
-    alert.title = platform::L(QStringLiteral("Preference.Cloud.VKHint.LoginFailed"));
-    alert.informative = platform::L(QStringLiteral("Preference.Cloud.VKHint.RequestError"));
-    alert.buttons = {platform::L(QStringLiteral("OK")), platform::L(QStringLiteral("Cancel"))};
-    platform::Prompter::current().runAlert(alert);
+    runWebLoginFailedAlert(QStringLiteral("Preference.Cloud.VKHint.RequestError"));
 }
 
 void ZVPreferenceCloudLoginViewController::showUnbindingAlert()
 {
-    platform::AlertRequest alert;
-    alert.style = QStringLiteral("warning");
-    alert.title = platform::L(QStringLiteral("Preference.Cloud.VKHint.LoginFailed"));
-    alert.informative = platform::L(QStringLiteral("Preference.Cloud.VKHint.UnbindPhone"));
-    alert.buttons = {platform::L(QStringLiteral("OK")), platform::L(QStringLiteral("Cancel"))};
-    if (platform::Prompter::current().runAlert(alert).buttonIndex == 0)
+    if (runWebLoginFailedAlert(QStringLiteral("Preference.Cloud.VKHint.UnbindPhone")) == 0)
         ZVCloudLoginView::openInBrowser(ZVCloudLoginView::accountWebURL(QStringLiteral("/#/v2/login")));
 }
 
