@@ -75,6 +75,10 @@ void ZVDemoCloud::onOutput()
     }
     ZVNetworkConfig::setConfigValueOverride(ZVNetworkConfig::kSpeechHostKey,
                                             hosts.value(QStringLiteral("speech")).toString());
+    // The web logins' provider pages are the stand-in's too.
+    for (const char *key : {"ZVWechatAuthorizeHost", "ZVWeiboAuthorizeHost", "ZVQQAuthorizeHost"})
+        ZVNetworkConfig::setConfigValueOverride(QString::fromLatin1(key),
+                                                hosts.value(QStringLiteral("static")).toString());
     ZVNetworkConfig::setConfigValueOverride(ZVNetworkConfig::kTrustedCertificateKey,
                                             info.value(QStringLiteral("certificate")).toString());
     m_ready = true;

@@ -7,6 +7,7 @@
 #include "Utils/ZVLogger.h"
 #include "cloud/ZVCloudAccountManager.h"
 #include "cloud/ZVDemoCloud.h"
+#include "cloud/login/ZVCloudLoginEntryView.h"
 #include "common/TDSettingsKeys.h"
 #include "content/ZVViewModelServices.h"
 #include "media/AudioPlayerHost.h"
@@ -194,6 +195,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
         return self ? self->m_masterWindowController.data() : nullptr;
     });
     ZVPreferencePhotoController::installInPreferences();
+    ZVCloudLoginEntryView::installInPreferences();
     step(QStringLiteral("reachability watched, connection %1")
              .arg(m_connectionOK ? QStringLiteral("OK") : QStringLiteral("down")));
 

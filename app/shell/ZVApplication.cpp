@@ -74,6 +74,9 @@ int runTandemoApplication(int argc, char **argv)
         return 0;
     }
 
+    // The web engine is loaded later, from a module (the web logins); it
+    // needs the shared OpenGL context that only exists when asked for here.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ZVApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandemo"));
     QApplication::setOrganizationName(QStringLiteral("Orvello"));

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QUuid>
 
 namespace {
@@ -18,15 +20,33 @@ QVariantMap jsonBody(const ZVFakeCloudServer::LoggedRequest &request)
     return QJsonDocument::fromJson(request.body).toVariant().toMap();
 }
 
-QByteArray providerPage(const QString &platform)
+QString displayName(const QString &platform)
 {
-    // The provider's consent page: one link back to the application with a code.
+    return platform == QLatin1String("qq") ? QStringLiteral("QQ") : platform.left(1).toUpper() + platform.mid(1);
+}
+
+QString htmlEscaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+// The provider's consent page: one link that agrees, through a server
+// redirect (as the providers answer), to the application's callback address
+// with a code and the attempt's state.
+QByteArray providerPage(const QString &platform, const ZVFakeCloudServer::LoggedRequest &request)
+{
+    const QVariantMap query = ZVFakeCloudServer::LoggedRequest::formFields(request.query);
+    QUrlQuery consent;
+    consent.addQueryItem(QStringLiteral("platform"), platform);
+    consent.addQueryItem(QStringLiteral("redirect_uri"), QString::fromUtf8(QUrl::toPercentEncoding(
+                                                             query.value(QStringLiteral("redirect_uri")).toString())));
+    consent.addQueryItem(QStringLiteral("state"),
+                         QString::fromUtf8(QUrl::toPercentEncoding(query.value(QStringLiteral("state")).toString())));
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head>"
                           "<body><h1>%1</h1><p>Tandemo Demo asks to sign in with your account.</p>"
-                          "<a id=\"authorize\" href=\"/oauth/%2/callback?code=demo-%2-code\">Authorize</a>"
+                          "<a id=\"authorize\" href=\"/oauth/consent?%2\">Authorize</a>"
                           "</body></html>")
-        .arg(platform == QLatin1String("qq") ? QStringLiteral("QQ") : platform.left(1).toUpper() + platform.mid(1),
-             platform)
+        .arg(displayName(platform), htmlEscaped(consent.toString(QUrl::FullyEncoded)))
         .toUtf8();
 }
 
@@ -85,7 +105,8 @@ void ZVFakeCloudDemoAccount::installOn(ZVFakeCloudServer &server, const Profile 
             const QString account =
                 body.value(QStringLiteral("email"), body.value(QStringLiteral("cellphone"))).toString();
             const bool known = account.compare(kMail, Qt::CaseInsensitive) == 0 || account == kCellPhone ||
-                               account == kCountryCode + kCellPhone;
+                               account == kCountryCode + kCellPhone ||
+                               account == kCountryCode + QLatin1Char(' ') + kCellPhone;
             if (!known || body.value(QStringLiteral("password")).toString() != kPassword)
                 return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 1101}});
             return issueTicket();
@@ -96,9 +117,35 @@ void ZVFakeCloudDemoAccount::installOn(ZVFakeCloudServer &server, const Profile 
         server.setHandler(
             QStringLiteral("/v2/oauth/%1/ticket").arg(platform),
             [issueTicket](const ZVFakeCloudServer::LoggedRequest &) { return issueTicket(); }, "POST");
-        server.setAnswer(QStringLiteral("/oauth/%1/authorize").arg(platform),
-                         {200, "text/html; charset=utf-8", providerPage(platform), {}, false});
+        server.setAnswer(
+            QStringLiteral("/v2/oauth/callback/%1").arg(platform),
+            {200, "text/html; charset=utf-8", "<!DOCTYPE html><html><body>Signed in.</body></html>", {}, false});
     }
+    // The providers' authorize pages (each provider has a path of its own)
+    // and the consent that sends the browser back to the callback.
+    const QList<std::pair<QString, QString>> authorizePaths{
+        {QStringLiteral("wechat"), QStringLiteral("/connect/qrconnect")},
+        {QStringLiteral("weibo"), QStringLiteral("/oauth2/authorize")},
+        {QStringLiteral("qq"), QStringLiteral("/oauth2.0/authorize")}};
+    for (const auto &[platform, path] : authorizePaths) {
+        server.setHandler(path, [platform](const ZVFakeCloudServer::LoggedRequest &request) {
+            return ZVFakeCloudServer::Answer{
+                200, "text/html; charset=utf-8", providerPage(platform, request), {}, false};
+        });
+    }
+    server.setHandler(QStringLiteral("/oauth/consent"), [](const ZVFakeCloudServer::LoggedRequest &request) {
+        const QVariantMap query = ZVFakeCloudServer::LoggedRequest::formFields(request.query);
+        const QString platform = query.value(QStringLiteral("platform")).toString();
+        QUrl callback(query.value(QStringLiteral("redirect_uri")).toString());
+        // Only back to a loopback address: the stand-in never sends a browser elsewhere.
+        if (!callback.isValid() || callback.host() != QLatin1String("127.0.0.1"))
+            return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 400}}, 400);
+        QUrlQuery answer;
+        answer.addQueryItem(QStringLiteral("code"), QStringLiteral("demo-%1-code").arg(platform));
+        answer.addQueryItem(QStringLiteral("state"), query.value(QStringLiteral("state")).toString());
+        callback.setQuery(answer);
+        return ZVFakeCloudServer::Answer::redirect(callback.toEncoded());
+    });
 
     server.setHandler(QStringLiteral("/oauth/authorize"),
                       [tickets, accessToken, uid = profile.uid](const ZVFakeCloudServer::LoggedRequest &request) {

@@ -4,10 +4,14 @@
 // "13800000000") with the password "tandemo-demo". Installs answers for the
 // password ticket, the ticket exchange (a redirect to the application's own
 // address with a token made for the run), the token endpoint, the profile
-// with a picture on the static host, the WeChat, Weibo and QQ ticket calls and
-// their provider pages on the static host; every other path answers
+// with a picture on the static host, the WeChat, Weibo and QQ ticket calls,
+// their authorize pages (one path per provider, on any host: the demo run
+// names the static host) whose consent redirects to the callback address
+// given (loopback only) with a code and the state given, and the callback
+// pages of the account web host; every other path answers
 // {"errno": 0}. Wrong credentials answer errno 1101, an unknown ticket 401.
-// The phone number is known with or without the country code "+86". A test
+// The phone number is known with or without the country code "+86" (also
+// as the login sheet sends it, "+86 13800000000"). A test
 // may give the account another user id, avatar key or avatar address.
 
 #include "cloudserver/ZVFakeCloudServer.h"

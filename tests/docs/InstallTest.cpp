@@ -119,7 +119,9 @@ TEST_F(InstallTest, LaysOutTheProgramsLibrariesPluginResourcesAndDesktopFiles)
         "lib/tandemo/plugins/Quipnotes.plugin/Contents/libQuipnotes.so",
         "lib/tandemo/modules/TandemoFaceDetection.so",
         "lib/tandemo/modules/TandemoMediaPlayback.so",
+        "lib/tandemo/modules/TandemoWebLogin.so",
         "share/tandemo/Info.plist",
+        "share/tandemo/country.db",
         "share/tandemo/strings/en/Shell.json",
         "share/tandemo/strings/zh_CN/DeviceErrors.json",
         "share/tandemo/images/Common_phone.svg",
@@ -133,7 +135,8 @@ TEST_F(InstallTest, LaysOutTheProgramsLibrariesPluginResourcesAndDesktopFiles)
         EXPECT_TRUE(QFileInfo(installed(QString::fromLatin1(program))).isExecutable()) << program;
     // The modules loaded on first use find the installed libraries.
     for (const char *module :
-         {"lib/tandemo/modules/TandemoFaceDetection.so", "lib/tandemo/modules/TandemoMediaPlayback.so"}) {
+         {"lib/tandemo/modules/TandemoFaceDetection.so", "lib/tandemo/modules/TandemoMediaPlayback.so",
+          "lib/tandemo/modules/TandemoWebLogin.so"}) {
         const ProgramRun ldd = run(QStringLiteral("ldd"), {installed(QString::fromLatin1(module))},
                                    QProcessEnvironment::systemEnvironment());
         EXPECT_FALSE(ldd.output.contains(QStringLiteral("not found"))) << module << "\n" << ldd.output.toStdString();

@@ -24,6 +24,8 @@ int main(int argc, char **argv)
     qputenv("TANDEMO_TESTING", "1");
 
     ::testing::InitGoogleMock(&argc, argv);
+    // As the program does: the web engine may be loaded later from a module.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
