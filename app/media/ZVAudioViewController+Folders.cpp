@@ -72,8 +72,6 @@ void ZVAudioViewController::buildFoldersOutline()
     m_allFoldersView->setupTableHeaderMenu();
     m_allFoldersView->setDataSource(this);
     m_allFoldersView->setDelegate(this);
-    connect(m_allFoldersView, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { outlineViewDoubleClickedRow(m_allFoldersView->rowOfIndex(index)); });
     const auto statusChanged = [this] { updateStatusLabel(); };
     connect(m_allFoldersView, &QTreeView::expanded, this, statusChanged);
     connect(m_allFoldersView, &QTreeView::collapsed, this, statusChanged);

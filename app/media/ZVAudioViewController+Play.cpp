@@ -22,6 +22,7 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QToolTip>
@@ -368,6 +369,18 @@ bool ZVAudioViewController::eventFilter(QObject *watched, QEvent *event)
             QToolTip::hideText();
         else
             QToolTip::showText(help->globalPos(), tip, m_allSongsView->viewport());
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        // The double action: the row under the click, or nothing below the last row.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() != Qt::LeftButton)
+            break;
+        const QPoint at = mouse->position().toPoint();
+        if (songs)
+            tableViewDidDoubleClickRow(m_allSongsView->rowAt(at.y()));
+        else
+            outlineViewDoubleClickedRow(m_allFoldersView->rowAtPoint(at));
         return true;
     }
     case QEvent::MouseButtonPress: {

@@ -103,8 +103,6 @@ void ZVAudioViewController::buildSongsTable()
     m_allSongsView->setDataSource(this);
     m_allSongsView->setDelegate(this);
     m_allSongsView->setFocusPolicy(Qt::StrongFocus);
-    connect(m_allSongsView, &QAbstractItemView::doubleClicked, this,
-            [this](const QModelIndex &index) { tableViewDidDoubleClickRow(index.row()); });
     connect(m_allSongsView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { validationButtons(); });
     m_allSongsView->viewport()->setAcceptDrops(true);

@@ -308,12 +308,12 @@ TEST_F(MusicPageWindowTest, SongsComeInByTheMenuByPasteAndByADropBetweenRows)
     QWidget *viewport = table->viewport();
     // Onto the middle of a row: refused.
     const QPointF onRow(40, table->rowViewportPosition(0) + table->rowHeight(0) / 2);
-    QDragMoveEvent over(onRow.toPoint(), Qt::CopyAction, &drag, Qt::LeftButton, {});
+    QDragEnterEvent over(onRow.toPoint(), Qt::CopyAction, &drag, Qt::LeftButton, {});
     QCoreApplication::sendEvent(viewport, &over);
     EXPECT_FALSE(over.isAccepted());
     // Below the last row: between rows, accepted and imported.
     const QPointF below(40, table->rowViewportPosition(4) + table->rowHeight(4) + 5);
-    QDragMoveEvent between(below.toPoint(), Qt::CopyAction, &drag, Qt::LeftButton, {});
+    QDragEnterEvent between(below.toPoint(), Qt::CopyAction, &drag, Qt::LeftButton, {});
     QCoreApplication::sendEvent(viewport, &between);
     EXPECT_TRUE(between.isAccepted());
     QDropEvent drop(below, Qt::CopyAction, &drag, Qt::LeftButton, {});
@@ -405,7 +405,8 @@ TEST_F(MusicPageWindowTest, ADoubleClickPlaysTheWholeListFromThatSongAndAPhoneCh
 
     ASSERT_TRUE(testsupport::waitFor([&] { return !m_plays->isEmpty(); }, 10000));
     ASSERT_TRUE(m_host->playingAudioItem());
-    EXPECT_EQ(m_host->playingAudioItem()->path(), page->allSongArray().at(row)->path());
+    const QString charlie = page->allSongArray().at(row)->path();
+    EXPECT_EQ(m_host->playingAudioItem()->path(), charlie);
     ASSERT_TRUE(m_host->playingList());
     QStringList listed;
     for (const ZVAudioPlayerSongPtr &song : m_host->playingList()->items())
@@ -431,7 +432,7 @@ TEST_F(MusicPageWindowTest, ADoubleClickPlaysTheWholeListFromThatSongAndAPhoneCh
     ASSERT_TRUE(QFile::remove(phoneFile(QStringLiteral("Music/c.wav"))));
     EXPECT_TRUE(testsupport::waitFor([&] { return !f.window->hasAudioUI(); }, 10000));
     EXPECT_TRUE(testsupport::waitFor([&] { return page->allSongArray().size() == 5; }, 10000));
-    EXPECT_EQ(m_host->playingList()->containItemWithPath(phoneFile(QStringLiteral("Music/c.wav"))), -1);
+    EXPECT_EQ(m_host->playingList()->containItemWithPath(charlie), -1);
 }
 
 TEST_F(MusicPageWindowTest, AFetchHeldBackByTheGuardRunsOnceItsTimeHasPassed)
@@ -464,6 +465,7 @@ TEST_F(MusicPageWindowTest, TheFoldersOutlineKeepsItsExpansionAndSelectionByPath
             if (song->title() == QStringLiteral("Echo"))
                 echo = row;
     ASSERT_GE(echo, 0);
+    const QString echoPath = ZVAudioViewController::modelOfItem(outline->itemAtRow(echo))->path();
     outline->selectRow(echo);
 
     // A new folder first in the phone's list moves every row down.
@@ -474,7 +476,7 @@ TEST_F(MusicPageWindowTest, TheFoldersOutlineKeepsItsExpansionAndSelectionByPath
     EXPECT_EQ(outline->numberOfRows(), 8) << "the expanded folders open again, the new one stays closed";
     const ZVViewModelList selected = page->selectedViewModelItems();
     ASSERT_EQ(selected.size(), 1);
-    EXPECT_EQ(selected.first()->path(), phoneFile(QStringLiteral("Music/Live/e.wav")));
+    EXPECT_EQ(selected.first()->path(), echoPath);
 
     // Sorting by song count puts the fullest folder first; a second click reverses.
     outline->header()->sectionClicked(2);
@@ -482,7 +484,7 @@ TEST_F(MusicPageWindowTest, TheFoldersOutlineKeepsItsExpansionAndSelectionByPath
     outline->header()->sectionClicked(2);
     EXPECT_EQ(page->allFolderArray().first()->childrenViewModels().size(), 1);
     ASSERT_EQ(page->selectedViewModelItems().size(), 1);
-    EXPECT_EQ(page->selectedViewModelItems().first()->path(), phoneFile(QStringLiteral("Music/Live/e.wav")));
+    EXPECT_EQ(page->selectedViewModelItems().first()->path(), echoPath);
 }
 
 TEST_F(MusicPageWindowTest, ABurstOfPlayRequestsLetsFourThroughUntilAPauseOfASecond)
