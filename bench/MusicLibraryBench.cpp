@@ -91,8 +91,9 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     if (!g_seconds.empty()) {
         std::sort(g_seconds.begin(), g_seconds.end());
-        std::printf("20,000 songs, 2,000 albums, 1,000 artists: load and regroup median %.3f s (goal < 1 s)\n",
-                    g_seconds[g_seconds.size() / 2]);
+        std::printf("20,000 songs, 2,000 albums, 1,000 artists: load and regroup median %.3f s, slowest %.3f s "
+                    "(goal < 1 s)\n",
+                    g_seconds[g_seconds.size() / 2], g_seconds.back());
     }
     return 0;
 }
