@@ -748,8 +748,8 @@ void ZVAudioViewController::layoutSubView()
     ZVRightViewController::layoutSubView();
     if (!m_segButton || !navbarView())
         return;
-    m_segButton->adjustSize();
-    const int width = m_segButton->sizeHint().width();
+    m_segButton->sizeToFit();
+    const int width = m_segButton->width();
     const int x = int(std::ceil((navbarView()->width() - width) / 2.0));
     const int y = deleteButton() ? deleteButton()->y() : 11;
     m_segButton->setGeometry(x, y, width, 25);
