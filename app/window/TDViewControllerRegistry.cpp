@@ -3,6 +3,7 @@
 #include "connect/ZVIntroViewController.h"
 #include "home/TDDeviceViewController.h"
 #include "home/TDMacEntranceViewController.h"
+#include "media/ZVAudioViewController.h"
 #include "media/clipboard/ZVClipboardController.h"
 #include "photos/browser/ZVPhotoLocalViewController.h"
 #include "photos/browser/ZVPhotoPhoneViewController.h"
@@ -31,6 +32,7 @@ QHash<QString, Factory> &table()
         t.insert(QStringLiteral("ZVPhotoLocalViewController"), make<ZVPhotoLocalViewController>());
         t.insert(QStringLiteral("ZVPhotoPhoneViewController"), make<ZVPhotoPhoneViewController>());
         t.insert(QStringLiteral("ZVClipboardController"), make<ZVClipboardController>());
+        t.insert(QStringLiteral("ZVAudioViewController"), make<ZVAudioViewController>());
         return t;
     }();
     return classes;

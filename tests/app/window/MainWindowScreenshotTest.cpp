@@ -89,6 +89,8 @@ TEST(MainWindowScreenshotTest, ThePhonesOverviewAndTheComputersPageAreWrittenFor
     ASSERT_NE(qobject_cast<TDMacEntranceViewController *>(f.window->currentViewController()), nullptr);
     EXPECT_FALSE(saveWindow(f.window, QStringLiteral("computer-page.png")).isEmpty());
 
+    // A row whose page this run leaves out.
+    TDViewControllerRegistry::unregisterClass(QStringLiteral("ZVAudioViewController"));
     ASSERT_TRUE(clickSidebarRow(f.window, ZVMasterSidebarViewController::SidebarAudio));
     ASSERT_NE(qobject_cast<TDPageNotAvailableViewController *>(f.window->currentViewController()), nullptr);
     EXPECT_FALSE(saveWindow(f.window, QStringLiteral("page-not-available.png")).isEmpty());

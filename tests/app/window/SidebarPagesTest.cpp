@@ -21,6 +21,7 @@
 #include "sidebar/ZVLeftDeviceView.h"
 #include "sidebar/ZVMasterSidebarTableView.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
+#include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVUSBDeviceManager.h"
@@ -157,7 +158,8 @@ TEST_F(SidebarPagesTest, TheComputersRowShowsItsEntrancePage)
 
 TEST_F(SidebarPagesTest, ARowWhosePageIsNotBuiltSaysSoInsteadOfABlankPane)
 {
-    // The phone's videos, then its music.
+    // The phone's videos, then its music (whose page this run leaves out).
+    TDViewControllerRegistry::unregisterClass(QStringLiteral("ZVAudioViewController"));
     plugIn();
     click(Sidebar::SidebarVideo);
     auto *page = shown<TDPageNotAvailableViewController>();

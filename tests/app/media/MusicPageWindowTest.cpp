@@ -1,0 +1,509 @@
+// The music page in the real main window, offscreen, over a simulated phone
+// with tagged songs: the user clicks the Music row and sees the songs and the
+// status line, switches tabs, sorts, keeps a selection over reloads and
+// sorts, imports by menu, paste and drop, exports flat and into a genre's
+// folder, deletes after confirming, plays a song by double-click through
+// the audio-player host and a scripted service, and sees the phone's changes
+// arrive while a song plays.
+
+#include "app/window/WindowTestSupport.h"
+
+#include "Views/Buttons/ZVSegButton.h"
+#include "Views/ZVOutlineView.h"
+#include "Views/ZVTableColumn.h"
+#include "Views/ZVTableHeaderView.h"
+#include "Views/ZVTableView.h"
+#include "common/ZVSidebarRows.h"
+#include "media/AudioPlayerHost.h"
+#include "media/ZVAudioViewController.h"
+#include "platform/Localization.h"
+#include "zorviacore/ZVDemoSongs.h"
+#include "zorviacore/ZVPhoneFolder.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The service side of the player, answering from a log.
+class ScriptedPlayer : public AudioPlayerProtocol
+{
+public:
+    explicit ScriptedPlayer(std::shared_ptr<QList<QUrl>> plays) : m_plays(std::move(plays)) {}
+    void playWithUserinfo(const QUrl &url, const QVariantMap &) override { m_plays->append(url); }
+    void playURLBookmarkDataWithUserinfo(const QByteArray &bookmark, const QVariantMap &) override
+    {
+        m_plays->append(QUrl(QString::fromUtf8(bookmark)));
+    }
+    void pause() override {}
+    void resume() override {}
+    void stop() override {}
+    void seekToTime(double) override {}
+    void getCurrentState(StateReply reply) override { reply({{QStringLiteral("status"), QStringLiteral("playing")}}); }
+
+private:
+    std::shared_ptr<QList<QUrl>> m_plays;
+};
+
+struct Tagged
+{
+    const char *path;
+    const char *title;
+    const char *artist;
+    const char *album;
+    const char *genre;
+    int milliseconds;
+};
+
+const Tagged kSongs[] = {
+    {"Music/a.wav", "Alpha", "Ann", "North", "Rock", 3000},
+    {"Music/b.wav", "Bravo", "Bob", "North", "Rock", 1000},
+    {"Music/c.wav", "Charlie", "", "South", "", 2000},
+    {"Music/Live/d.wav", "Delta", "Ann", "Live", "Jazz", 5000},
+    {"Music/Live/e.wav", "Echo", "Ann", "Live", "Jazz", 4000},
+};
+
+class MusicPageWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZVAudioViewController::resetPlayGuard();
+        auto plays = m_plays;
+        AudioPlayerHost::setPlayerFactory(
+            [plays](AudioPlayerHostProtocol *) { return std::make_unique<ScriptedPlayer>(plays); });
+        m_host = std::make_unique<AudioPlayerHost>();
+        m_host->initAudioPlayerObserver();
+        ZVDeviceClient::setAudioPlayFolderRoot(m_appFolder.path());
+    }
+
+    void TearDown() override
+    {
+        m_host.reset();
+        AudioPlayerHost::setPlayerFactory({});
+        ZVDeviceClient::setAudioPlayFolderRoot(QString());
+    }
+
+    void open()
+    {
+        f.startWatching();
+        f.makePhone(QStringLiteral("Orvello"), QStringLiteral("MUSIC-1"), ZVPhoneFolder::TransportUSB);
+        storage = f.phoneStorage(QStringLiteral("Orvello"));
+        for (const Tagged &song : kSongs) {
+            ZVDemoSongs::Tags tags;
+            tags.title = QString::fromUtf8(song.title);
+            tags.artist = QString::fromUtf8(song.artist);
+            tags.album = QString::fromUtf8(song.album);
+            tags.genre = QString::fromUtf8(song.genre);
+            tags.year = 2001;
+            ASSERT_TRUE(ZVDemoSongs::writeSong(phoneFile(QString::fromUtf8(song.path)), song.milliseconds, tags));
+        }
+        ASSERT_TRUE(f.waitOpened(QStringLiteral("MUSIC-1")));
+        ASSERT_TRUE(windowtest::clickSidebarRow(f.window, ZVSidebarRows::SidebarAudio));
+        page = qobject_cast<ZVAudioViewController *>(f.window->currentViewController());
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(testsupport::waitFor([&] { return page->allSongArray().size() == 5; }, 10000));
+        table = page->allSongsView();
+        QCoreApplication::processEvents();
+    }
+
+    QString phoneFile(const QString &relative) const { return storage + QLatin1Char('/') + relative; }
+
+    QStringList shownTitles() const
+    {
+        QStringList titles;
+        for (int row = 0; row < table->numberOfRows(); ++row)
+            titles << table->model()->index(row, 0).data(Qt::DisplayRole).toString();
+        return titles;
+    }
+
+    QStringList selectedTitles() const
+    {
+        QStringList titles;
+        for (const ZVViewModelPtr &song : page->selectedViewModelItems())
+            titles << std::static_pointer_cast<ZVAudioViewModel>(song)->title();
+        return titles;
+    }
+
+    int rowOf(const QString &title) const { return int(shownTitles().indexOf(title)); }
+
+    void selectTitles(const QStringList &titles)
+    {
+        table->clearSelection();
+        for (const QString &title : titles)
+            table->selectionModel()->select(table->model()->index(rowOf(title), 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    void clickHeader(const QString &identifier)
+    {
+        ZVTableColumn *column = table->tableColumnWithIdentifier(identifier);
+        const int logical = table->columnLayout()->logicalIndexOf(column);
+        QHeaderView *header = table->horizontalHeader();
+        const int x = header->sectionViewportPosition(logical) + header->sectionSize(logical) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+
+    static ZVDemoSongs::Tags titled(const QString &title)
+    {
+        ZVDemoSongs::Tags tags;
+        tags.title = title;
+        return tags;
+    }
+
+    void showTab(int tab)
+    {
+        page->segButton()->setSelectedSegment(tab);
+        page->swichShowMode(nullptr);
+        QCoreApplication::processEvents();
+    }
+
+    // A fetch started now is not held back by the one before.
+    bool refetch()
+    {
+        const int before = page->libraryFetchCount();
+        testsupport::ClockShift later(2000);
+        page->reloadDataFromDevice();
+        return page->libraryFetchCount() == before + 1;
+    }
+
+    QStringList filesIn(const QString &folder) const
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    testsupport::TempDir m_appFolder;
+    std::shared_ptr<QList<QUrl>> m_plays = std::make_shared<QList<QUrl>>();
+    std::unique_ptr<AudioPlayerHost> m_host;
+    windowtest::WindowFixture f;
+    QString storage;
+    ZVAudioViewController *page = nullptr;
+    ZVTableView *table = nullptr;
+};
+
+} // namespace
+
+TEST_F(MusicPageWindowTest, TheMusicRowShowsEverySongTheTabsAndTheStatusLine)
+{
+    open();
+    EXPECT_EQ(page->selectedAudioTab(), ZVAudioViewController::TabSong);
+    EXPECT_TRUE(table->isVisible());
+    ASSERT_EQ(page->segButton()->segmentCount(), 5);
+    EXPECT_EQ(page->segButton()->labelForSegment(4), platform::L(QStringLiteral("AudioTabFolder")));
+    EXPECT_EQ(shownTitles().size(), 5);
+    const QString items = platform::L(QStringLiteral("items"));
+    EXPECT_EQ(page->bottomStatusText(), QStringLiteral("5 %1").arg(items));
+
+    selectTitles({QStringLiteral("Bravo")});
+    EXPECT_EQ(page->bottomStatusText(),
+              QStringLiteral("%1 1 %2 (%3 5 %4)")
+                  .arg(platform::L(QStringLiteral("Selected")), platform::L(QStringLiteral("item")),
+                       platform::L(QStringLiteral("Total")), items));
+
+    // The regrouped library: three artists (one unknown), three genres.
+    QStringList artists;
+    for (const ZVAudioArtistViewModelPtr &artist : page->allArtistArray())
+        artists << artist->artistName();
+    EXPECT_EQ(artists.size(), 3);
+    EXPECT_TRUE(artists.contains(platform::L(QStringLiteral("Unknown Artist"))));
+    EXPECT_EQ(page->allGenresArray().size(), 3);
+    EXPECT_EQ(page->allAlbumArray().size(), 3);
+
+    showTab(ZVAudioViewController::TabFolder);
+    EXPECT_TRUE(page->allFoldersView()->isVisible());
+    EXPECT_FALSE(table->isVisible());
+    EXPECT_EQ(page->allFolderArray().size(), 2);
+    EXPECT_EQ(page->bottomStatusText(), QStringLiteral("2 %1").arg(items));
+
+    for (int tab :
+         {ZVAudioViewController::TabArtist, ZVAudioViewController::TabAlbum, ZVAudioViewController::TabGenre}) {
+        showTab(tab);
+        EXPECT_TRUE(page->placeholderViewForTab(tab)->isVisible()) << tab;
+    }
+    const QString folder = testsupport::buildDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    showTab(ZVAudioViewController::TabSong);
+    EXPECT_TRUE(f.window->window()->grab().save(folder + QStringLiteral("/music-page.png")));
+}
+
+TEST_F(MusicPageWindowTest, SortingAndReloadingKeepTheSelectedSongsByPath)
+{
+    open();
+    clickHeader(QStringLiteral("time"));
+    EXPECT_EQ(shownTitles(), (QStringList{QStringLiteral("Delta"), QStringLiteral("Echo"), QStringLiteral("Alpha"),
+                                          QStringLiteral("Charlie"), QStringLiteral("Bravo")}));
+    EXPECT_EQ(table->indicatorImageInTableColumn(table->tableColumnWithIdentifier(QStringLiteral("time"))),
+              QStringLiteral("NSAscendingSortIndicator"));
+    selectTitles({QStringLiteral("Alpha"), QStringLiteral("Bravo")});
+
+    clickHeader(QStringLiteral("time"));
+    EXPECT_EQ(shownTitles().first(), QStringLiteral("Bravo"));
+    EXPECT_EQ(selectedTitles(), (QStringList{QStringLiteral("Bravo"), QStringLiteral("Alpha")}));
+
+    clickHeader(QStringLiteral("name"));
+    EXPECT_EQ(shownTitles().first(), QStringLiteral("Alpha"));
+    EXPECT_EQ(selectedTitles(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+
+    // A fetch rebuilds every song model; the order and the selection stay.
+    const ZVAudioViewModelPtr before = page->allSongArray().first();
+    ASSERT_TRUE(refetch());
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->allSongArray().first() != before; }, 10000));
+    EXPECT_EQ(shownTitles().first(), QStringLiteral("Alpha"));
+    EXPECT_EQ(selectedTitles(), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo")}));
+}
+
+TEST_F(MusicPageWindowTest, AHiddenColumnIsStillHiddenWhenThePageIsMadeAgain)
+{
+    open();
+    QAction *artist = nullptr;
+    for (QAction *item : table->headerContextMenu()->actions())
+        if (item->text() == platform::L(QStringLiteral("SongArtist")))
+            artist = item;
+    ASSERT_NE(artist, nullptr);
+    table->toggleColumn(artist);
+    EXPECT_TRUE(table->tableColumnWithIdentifier(QStringLiteral("artist"))->isHidden());
+
+    ZVAudioViewController again;
+    EXPECT_TRUE(again.allSongsView()->tableColumnWithIdentifier(QStringLiteral("artist"))->isHidden());
+    EXPECT_FALSE(again.allSongsView()->tableColumnWithIdentifier(QStringLiteral("name"))->isHidden());
+    EXPECT_TRUE(again.allSongsView()->tableColumnWithIdentifier(QStringLiteral("genre"))->isHidden());
+}
+
+TEST_F(MusicPageWindowTest, SongsComeInByTheMenuByPasteAndByADropBetweenRows)
+{
+    open();
+    testsupport::TempDir computer;
+    const QString menuSong = computer.filePath(QStringLiteral("menu.wav"));
+    const QString pasted = computer.filePath(QStringLiteral("pasted.WAV"));
+    const QString dropped = computer.filePath(QStringLiteral("dropped.wav"));
+    const QString text = computer.filePath(QStringLiteral("notes.txt"));
+    for (const QString &path : {menuSong, pasted, dropped})
+        ASSERT_TRUE(ZVDemoSongs::writeSong(path, 200, {}));
+    ASSERT_TRUE(QFile(text).open(QIODevice::WriteOnly));
+
+    f.prompter.queueFilePanelAnswer({menuSong});
+    page->importAction(nullptr);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return QFileInfo::exists(phoneFile(QStringLiteral("Music/menu.wav"))); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !page->isImportingOrExporting(); }, 10000));
+
+    auto *clip = new QMimeData;
+    clip->setUrls({QUrl::fromLocalFile(pasted), QUrl::fromLocalFile(text)});
+    QGuiApplication::clipboard()->setMimeData(clip);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return QFileInfo::exists(phoneFile(QStringLiteral("Music/pasted.WAV"))); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !page->isImportingOrExporting(); }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(phoneFile(QStringLiteral("Music/notes.txt"))));
+
+    QMimeData drag;
+    drag.setUrls({QUrl::fromLocalFile(dropped)});
+    QWidget *viewport = table->viewport();
+    // Onto the middle of a row: refused.
+    const QPointF onRow(40, table->rowViewportPosition(0) + table->rowHeight(0) / 2);
+    QDragEnterEvent over(onRow.toPoint(), Qt::CopyAction, &drag, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &over);
+    EXPECT_FALSE(over.isAccepted());
+    // Below the last row: between rows, accepted and imported.
+    const QPointF below(40, table->rowViewportPosition(4) + table->rowHeight(4) + 5);
+    QDragEnterEvent between(below.toPoint(), Qt::CopyAction, &drag, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &between);
+    EXPECT_TRUE(between.isAccepted());
+    QDropEvent drop(below, Qt::CopyAction, &drag, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return QFileInfo::exists(phoneFile(QStringLiteral("Music/dropped.wav"))); }, 10000));
+}
+
+TEST_F(MusicPageWindowTest, ExportsAreFlatAndAGenreGoesIntoItsOwnFolderOnlyWhenItsNameIsPlain)
+{
+    open();
+    testsupport::TempDir computer;
+    selectTitles({QStringLiteral("Alpha"), QStringLiteral("Delta")});
+    const QString flat = computer.filePath(QStringLiteral("flat"));
+    QDir().mkpath(flat);
+    f.prompter.queueFilePanelAnswer({flat});
+    page->exportMenuAction(nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return filesIn(flat).size() == 2; }, 10000));
+    EXPECT_EQ(filesIn(flat), (QStringList{QStringLiteral("a.wav"), QStringLiteral("d.wav")}));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !page->isImportingOrExporting(); }, 10000));
+
+    const auto request = [&](const QString &genre, const QString &folder) {
+        ZVViewModelList songs;
+        for (const ZVAudioViewModelPtr &song : page->allSongArray())
+            if (song->genre() == QStringLiteral("Jazz"))
+                songs << song;
+        f.prompter.queueFilePanelAnswer({folder});
+        platform::NotificationCenter::defaultCenter().post(
+            ZVExportSongNotification, nullptr,
+            {{QStringLiteral("object"),
+              QVariantMap{{QStringLiteral("client"), QVariant::fromValue<QObject *>(f.window->client())},
+                          {QStringLiteral("object"), QVariant::fromValue(songs)},
+                          {QStringLiteral("todir"), genre}}}});
+    };
+    const QString genres = computer.filePath(QStringLiteral("genres"));
+    QDir().mkpath(genres);
+    request(QStringLiteral("Jazz"), genres);
+    ASSERT_TRUE(testsupport::waitFor([&] { return filesIn(genres + QStringLiteral("/Jazz")).size() == 2; }, 10000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return !page->isImportingOrExporting(); }, 10000));
+
+    const QString hostile = computer.filePath(QStringLiteral("inner/chosen"));
+    QDir().mkpath(hostile);
+    request(QStringLiteral("../../escaped"), hostile);
+    ASSERT_TRUE(testsupport::waitFor([&] { return filesIn(hostile).size() == 2; }, 10000));
+    EXPECT_FALSE(QFileInfo::exists(computer.filePath(QStringLiteral("escaped"))));
+    EXPECT_FALSE(QFileInfo::exists(computer.filePath(QStringLiteral("inner/escaped"))));
+
+    // Another phone's request is not this page's business.
+    const qsizetype panels = f.prompter.askedFilePanels().size();
+    platform::NotificationCenter::defaultCenter().post(
+        ZVExportSongNotification, nullptr,
+        {{QStringLiteral("object"), QVariantMap{{QStringLiteral("client"), QVariant::fromValue<QObject *>(page)}}}});
+    EXPECT_EQ(f.prompter.askedFilePanels().size(), panels);
+}
+
+TEST_F(MusicPageWindowTest, DeleteAsksFirstThenRemovesTheSongsFromThePhone)
+{
+    open();
+    selectTitles({QStringLiteral("Bravo"), QStringLiteral("Echo")});
+    f.prompter.queueAlertAnswer(1); // Cancel
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_TRUE(QFileInfo::exists(phoneFile(QStringLiteral("Music/b.wav"))));
+
+    // Delete alone does nothing; Ctrl+Delete asks again.
+    const qsizetype asked = f.prompter.askedAlerts().size();
+    QTest::keyClick(table, Qt::Key_Backspace);
+    EXPECT_EQ(f.prompter.askedAlerts().size(), asked);
+    f.prompter.queueAlertAnswer(0); // Delete
+    QTest::keyClick(table, Qt::Key_Backspace, Qt::ControlModifier);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !QFileInfo::exists(phoneFile(QStringLiteral("Music/b.wav"))); }, 10000));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !QFileInfo::exists(phoneFile(QStringLiteral("Music/Live/e.wav"))); }, 10000));
+    EXPECT_TRUE(QFileInfo::exists(phoneFile(QStringLiteral("Music/a.wav"))));
+    EXPECT_TRUE(testsupport::waitFor([&] { return page->allSongArray().size() == 3; }, 10000));
+    EXPECT_FALSE(shownTitles().contains(QStringLiteral("Bravo")));
+}
+
+TEST_F(MusicPageWindowTest, ADoubleClickPlaysTheWholeListFromThatSongAndAPhoneChangeFollowsThePlay)
+{
+    open();
+    clickHeader(QStringLiteral("name"));
+    const int row = rowOf(QStringLiteral("Charlie"));
+    ASSERT_GE(row, 0);
+    const QRect cell = table->visualRect(table->model()->index(row, 0));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+
+    ASSERT_TRUE(testsupport::waitFor([&] { return !m_plays->isEmpty(); }, 10000));
+    ASSERT_TRUE(m_host->playingAudioItem());
+    const QString charlie = page->allSongArray().at(row)->path();
+    EXPECT_EQ(m_host->playingAudioItem()->path(), charlie);
+    ASSERT_TRUE(m_host->playingList());
+    QStringList listed;
+    for (const ZVAudioPlayerSongPtr &song : m_host->playingList()->items())
+        listed << song->title();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie"),
+                                   QStringLiteral("Delta"), QStringLiteral("Echo")}));
+    EXPECT_TRUE(f.window->hasAudioUI());
+    EXPECT_TRUE(page->isPlayingAudioItem(page->allSongArray().at(row)));
+    EXPECT_FALSE(page->isPlayingAudioItem(page->allSongArray().at(0)));
+
+    // Sorted again while the whole list plays: the list follows the table.
+    clickHeader(QStringLiteral("time"));
+    listed.clear();
+    for (const ZVAudioPlayerSongPtr &song : m_host->playingList()->items())
+        listed << song->title();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Delta"), QStringLiteral("Echo"), QStringLiteral("Alpha"),
+                                   QStringLiteral("Charlie"), QStringLiteral("Bravo")}));
+
+    // A song added on the phone shows up; the playing song deleted there closes the bar.
+    ASSERT_TRUE(
+        ZVDemoSongs::writeSong(phoneFile(QStringLiteral("Music/f.wav")), 200, titled(QStringLiteral("Foxtrot"))));
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->allSongArray().size() == 6; }, 10000));
+    ASSERT_TRUE(QFile::remove(phoneFile(QStringLiteral("Music/c.wav"))));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !f.window->hasAudioUI(); }, 10000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return page->allSongArray().size() == 5; }, 10000));
+    EXPECT_EQ(m_host->playingList()->containItemWithPath(charlie), -1);
+}
+
+TEST_F(MusicPageWindowTest, AFetchHeldBackByTheGuardRunsOnceItsTimeHasPassed)
+{
+    open();
+    testsupport::FrozenClock clock;
+    clock.advance(2000);
+    page->reloadDataFromDevice();
+    const int fetched = page->libraryFetchCount();
+    page->reloadDataFromDevice();
+    page->reloadDataFromDevice();
+    EXPECT_EQ(page->libraryFetchCount(), fetched);
+    EXPECT_TRUE(page->hasPendingFetch());
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->libraryFetchCount() == fetched + 1; }, 5000));
+    EXPECT_FALSE(page->hasPendingFetch());
+}
+
+TEST_F(MusicPageWindowTest, TheFoldersOutlineKeepsItsExpansionAndSelectionByPathOverARebuild)
+{
+    open();
+    showTab(ZVAudioViewController::TabFolder);
+    ZVOutlineView *outline = page->allFoldersView();
+    for (const ZVViewModelPtr &folder : page->allFolderArray())
+        outline->expandItem(ZVAudioViewController::itemOfModel(folder));
+    ASSERT_EQ(outline->numberOfRows(), 7);
+    int echo = -1;
+    for (int row = 0; row < outline->numberOfRows(); ++row)
+        if (const auto song = std::dynamic_pointer_cast<ZVAudioViewModel>(
+                ZVAudioViewController::modelOfItem(outline->itemAtRow(row))))
+            if (song->title() == QStringLiteral("Echo"))
+                echo = row;
+    ASSERT_GE(echo, 0);
+    const QString echoPath = ZVAudioViewController::modelOfItem(outline->itemAtRow(echo))->path();
+    outline->selectRow(echo);
+
+    // A new folder first in the phone's list moves every row down.
+    ASSERT_TRUE(
+        ZVDemoSongs::writeSong(phoneFile(QStringLiteral("Music/Aaa/z.wav")), 200, titled(QStringLiteral("Zed"))));
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->allFolderArray().size() == 3; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(outline->numberOfRows(), 8) << "the expanded folders open again, the new one stays closed";
+    const ZVViewModelList selected = page->selectedViewModelItems();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->path(), echoPath);
+
+    // Sorting by song count puts the fullest folder first; a second click reverses.
+    outline->header()->sectionClicked(2);
+    EXPECT_EQ(page->allFolderArray().first()->childrenViewModels().size(), 3);
+    outline->header()->sectionClicked(2);
+    EXPECT_EQ(page->allFolderArray().first()->childrenViewModels().size(), 1);
+    ASSERT_EQ(page->selectedViewModelItems().size(), 1);
+    EXPECT_EQ(page->selectedViewModelItems().first()->path(), echoPath);
+}
+
+TEST_F(MusicPageWindowTest, ABurstOfPlayRequestsLetsFourThroughUntilAPauseOfASecond)
+{
+    open();
+    testsupport::FrozenClock clock;
+    auto file = std::make_shared<ZVAudioFile>(phoneFile(QStringLiteral("Music/clip.ogg")));
+    const ZVAudioViewModelPtr unplayable = ZVAudioViewModel::initWithAudioFileWithClient(file, f.window->client());
+    // An unplayable song passes the guard and is then refused with an alert,
+    // so the alerts count the requests let through.
+    const qsizetype before = f.prompter.askedAlerts().size();
+    for (int i = 0; i < 6; ++i) {
+        page->playItemWithList(unplayable, {unplayable});
+        clock.advance(200);
+    }
+    EXPECT_EQ(f.prompter.askedAlerts().size() - before, 4);
+    const QString informative = f.prompter.askedAlerts().last().informative;
+    EXPECT_TRUE(informative.contains(QStringLiteral("clip.ogg"))) << informative.toStdString();
+    clock.advance(1000);
+    page->playItemWithList(unplayable, {unplayable});
+    EXPECT_EQ(f.prompter.askedAlerts().size() - before, 5);
+}
