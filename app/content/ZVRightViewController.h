@@ -94,7 +94,7 @@ public:
     virtual void cleanUp();
     virtual void layoutSubView();
     // Takes the root view out of its parent (the in-window preview does).
-    virtual void removeFromWindow();
+    void removeFromWindow();
 
     // ---- Toolbar, path bar, status bar and content ----
     // Tag of the back button made by createBackButtonWithTargetAndAction.

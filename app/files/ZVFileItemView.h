@@ -21,9 +21,9 @@
 // width): see the rectangle functions. Main thread only.
 
 #include "Views/IBCollectionView/IBCollectionItemView.h"
+#include "Views/ZVPieProgressBar.h"
 #include "content/QuickLookDownloadItemView.h"
 #include "content/ZVViewModel.h"
-#include "Views/ZVPieProgressBar.h"
 #include "photos/browser/ZVFileNameEditor.h"
 
 #include <QImage>

@@ -16,6 +16,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 
+#include <QAction>
+
 namespace {
 
 const QString kEndRenaming = QStringLiteral("ZVEndRenaming");
@@ -28,6 +30,7 @@ ZVFileViewController::ZVFileViewController(QObject *parent) : ZVRightViewControl
     const qint64 stored = platform::UserDefaults::standard().integerForKey(TDSettingsKeys::DefaultFileSortBy);
     m_sortFlag = stored;
     buildViews();
+    view()->installEventFilter(this);
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, kEndRenaming, nullptr, [this](const platform::Notification &) { cancelNameEditing(); });
     center.addObserver(this, kEditFileTitle, nullptr, [this](const platform::Notification &note) {
@@ -319,6 +322,13 @@ void ZVFileViewController::handleListingError(const platform::Error &error, cons
                             ? QString()
                             : shown->previewItemTitle());
         lazyUpdateDiskTabsAndTitleFieldVisibility();
+    } else {
+        // Nothing was shown yet (the root could not be listed): the empty view, never a blank page.
+        items().clear();
+        if (isListStyle())
+            reloadList();
+        else
+            reloadGrid();
     }
     unhideDataViewTemporarily();
     updateStatusLabel();
@@ -363,6 +373,13 @@ void ZVFileViewController::setDirectoryContentSaveToHistoryStack(const ZVViewMod
     folder->setChildrenViewModels(listOrder);
     reindexList();
 
+    // Another folder starts with nothing selected; a reload of the same one keeps its selection.
+    const bool sameFolder = NSStringPath::isSamePath(m_appliedPath, folder->path());
+    m_appliedPath = folder->path();
+    if (!sameFolder && m_gridView)
+        m_gridView->deselect();
+    if (!sameFolder && m_listView)
+        m_listView->clearSelection();
     if (isListStyle()) {
         m_editingOutlineViewItemAskingCount = 0;
         reloadList();
@@ -747,10 +764,11 @@ void ZVFileViewController::cancelNameEditing()
         m_listView->cancelRename();
 }
 
-void ZVFileViewController::removeFromWindow()
+bool ZVFileViewController::eventFilter(QObject *watched, QEvent *event)
 {
-    cancelNameEditing();
-    ZVRightViewController::removeFromWindow();
+    if (watched == view() && event->type() == QEvent::ParentAboutToChange)
+        cancelNameEditing();
+    return ZVRightViewController::eventFilter(watched, event);
 }
 
 void ZVFileViewController::masterWindowControllerScheduleChildViewWillDisappear(ZVPageHost *)

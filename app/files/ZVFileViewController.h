@@ -98,8 +98,9 @@ public:
     // ---- hooks of the window and the page base ----
     void setDeviceDone() override;
     void cleanUp() override;
-    // Ends title editing, then takes the page out of the window.
-    void removeFromWindow() override;
+    // Title editing ends whenever the page's view leaves its parent (the
+    // window's in-app preview takes it out with removeFromWindow).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void masterWindowControllerScheduleChildViewWillDisappear(ZVPageHost *controller) override;
     void sdcardDidAdded() override;
     void sdcardDidRemoved() override;
@@ -259,6 +260,8 @@ private:
     QHash<QString, ZVViewModelPtr> m_listIndex;
     QSet<QString> m_listedFolders;
     QSet<QString> m_listingFolders;
+    // The folder whose listing was applied last.
+    QString m_appliedPath;
     bool m_dataViewsHidden = true;
     bool m_listStyle = false;
 };
