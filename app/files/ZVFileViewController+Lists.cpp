@@ -71,7 +71,8 @@ ZVSegButton *ZVFileViewController::viewStyleButton()
     for (int segment = 0; segment < 2; ++segment) {
         button->setImageForSegment(NSImageFinderImage::imageNamed(images[segment][0]), segment);
         button->setSelectedImageForSegment(NSImageFinderImage::imageNamed(images[segment][1]), segment);
-        button->setLabelForSegmentWithTag(platform::L(QStringLiteral(" ")), segment, segment);
+        // The segments show pictures only; their label is one blank.
+        button->setLabelForSegmentWithTag(QStringLiteral(" "), segment, segment);
         button->setWidthForSegment(38, segment);
         button->setImageScalingForSegment(0, segment);
     }
@@ -399,9 +400,17 @@ int ZVFileViewController::outlineViewNumberOfChildrenOfItem(ZVOutlineView *, con
                 for (const QString &pending : std::as_const(self->m_pendingExpansions))
                     if (self->m_listIndex.contains(pending) && !expanded.contains(QVariant(pending)))
                         expanded.append(pending);
+                // And keeps its selection.
+                QStringList selectedPaths;
+                for (const ZVViewModelPtr &item : self->selectedItemsFromListview())
+                    selectedPaths << item->path();
                 self->reloadList();
-                if (self->m_listView)
-                    self->m_listView->restoreExpandedStateWithArray(expanded);
+                if (ZVOutlineView *list = self->m_listView) {
+                    list->restoreExpandedStateWithArray(expanded);
+                    for (const QString &selectedPath : std::as_const(selectedPaths))
+                        if (const int row = list->rowForItem(selectedPath); row >= 0)
+                            list->selectRow(row, true);
+                }
                 self->updateStatusLabel();
             });
     }

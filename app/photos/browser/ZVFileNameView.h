@@ -26,7 +26,6 @@
 #include <QWidget>
 #include <functional>
 
-
 class ZVFileNameView : public QWidget
 {
     Q_OBJECT

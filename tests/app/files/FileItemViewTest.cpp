@@ -3,6 +3,7 @@
 // time, Escape, refused names, deselection), the title click that asks for a
 // rename, the download pie and copies.
 #include "app/photos/PhotoTileTestSupport.h"
+#include "support/CaseName.h"
 
 #include "Categories/NSImage+FinderImage.h"
 #include "Views/ZVViewDrawing.h"
@@ -98,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"ThirtyOffIsScaledToTheSide", 134, 67, false, QRectF(-34, 10, 208, 104)},
                       ImageCase{"SmallIconKeepsItsSize", 96, 96, false, QRectF(22, 14, 96, 96)},
                       ImageCase{"AThumbnailTakesTheBorderImagesSize", 300, 200, true, QRectF(18, 10, 104, 104)}),
-    [](const ::testing::TestParamInfo<ImageCase> &info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 TEST(FileItemGeometryTest, VideoBadgeAndPieSitOnTheImage)
 {
@@ -158,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                                QStringLiteral("old.txt"), "FilenameIsTooLong"},
                       NameCase{"EightyFiveThreeByteCharactersRevert", QString(85, QChar(0x4E2D)), false,
                                Outcome::Finish, QStringLiteral("old.txt"), "FilenameIsTooLong"}),
-    [](const ::testing::TestParamInfo<NameCase> &info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 namespace {
 

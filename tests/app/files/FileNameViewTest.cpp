@@ -6,6 +6,7 @@
 #include "files/ZVFileItemView.h"
 #include "photos/browser/ZVFileNameTextField.h"
 #include "photos/browser/ZVFileNameView.h"
+#include "support/CaseName.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"HiddenSystemFileIsRed", false, true, true, QColor(Qt::red)},
                       ColourCase{"HiddenFileIsLight", false, false, true, NSColorTandemoTheme::TDCellTextLightColor()},
                       ColourCase{"SelectedSystemFileIsWhite", true, true, false, QColor(Qt::white)}),
-    [](const ::testing::TestParamInfo<ColourCase> &info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 } // namespace
 

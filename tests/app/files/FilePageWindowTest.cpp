@@ -285,6 +285,7 @@ TEST_F(FilePageWindowTest, StyleSwitchKeepsTheSelectionAndListFoldersOpenInPlace
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return page->listView()->rowForItem(path(QStringLiteral("Documents/inner.txt"))) >= 0; }));
     EXPECT_TRUE(page->listView()->isItemExpanded(documents));
+    EXPECT_EQ(page->selectedViewModelItems().size(), 3) << "opening a folder keeps the selection";
     screenshot(QStringLiteral("file-page-list.png"));
 
     // A row inside the open folder is not a tile: switching back selects nothing for it.
@@ -399,7 +400,11 @@ TEST_F(FilePageWindowTest, WithoutADownloadFolderTheDownloadPageShowsItsEmptyVie
     ASSERT_TRUE(windowtest::clickSidebarRow(f.window, ZVSidebarRows::SidebarDownload));
     auto *page = qobject_cast<ZVDownloadViewController *>(f.window->currentViewController());
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(testsupport::waitFor([&] { return page->emptyDataView() && page->emptyDataView()->isVisible(); }));
-    EXPECT_EQ(page->emptyDataView()->title(), platform::L(QStringLiteral("Download Empty")));
+    // The listing of a folder that is not there fails; the page then shows the Download page's empty view.
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        return page->emptyDataView() && page->emptyDataView()->isVisible() &&
+               page->emptyDataView()->title() == platform::L(QStringLiteral("Download Empty"));
+    }));
     EXPECT_TRUE(page->items().isEmpty());
+    EXPECT_FALSE(page->dataViewsHidden());
 }

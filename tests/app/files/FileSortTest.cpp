@@ -2,6 +2,7 @@
 // flag and the list's sort by a clicked column, each a table of listings and
 // the order a user sees; ties keep the listing's order.
 #include "files/ZVFileSort.h"
+#include "support/CaseName.h"
 #include "zorviacore/ZVDirectoryFile.h"
 
 #include <QDateTime>
@@ -88,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{
             "CreatedIsNewestFirst", 4, {{"old", 0, 0, 1}, {"new", 0, 0, 9}, {"mid", 0, 0, 5}}, {"new", "mid", "old"}},
         FlagCase{"ModifiedIsNewestFirst", 5, {{"old", 0, 1}, {"new", 0, 9}, {"mid", 0, 5}}, {"new", "mid", "old"}}),
-    [](const ::testing::TestParamInfo<FlagCase> &info) { return std::string(info.param.label); });
+    testsupport::CaseName());
 
 TEST(FileSortTest, AFlagOutsideOneToFiveSortsNothing)
 {
@@ -116,23 +117,24 @@ TEST_P(FileSortByColumnTest, OrdersTheListAscending)
     EXPECT_EQ(names(models), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Columns, FileSortByColumnTest,
-    ::testing::Values(
-        ColumnCase{"NameIsNumericCaseInsensitiveWithAForcedOrderForEqualNames",
-                   "filename",
-                   {{"file10"}, {"File2"}, {"file2"}, {"Docs/"}},
-                   {"Docs/", "File2", "file2", "file10"}},
-        ColumnCase{"KindIsReverseAlphabeticalByExtensionWithFoldersUngrouped",
-                   "filetype",
-                   {{"a.avi"}, {"Folder/"}, {"b.zip"}, {"c.mp3"}},
-                   {"b.zip", "c.mp3", "a.avi", "Folder/"}},
-        ColumnCase{"SizePutsFilesLargestFirstThenFoldersByName",
-                   "filesize",
-                   {{"b/"}, {"one", 1}, {"a/"}, {"two", 2}},
-                   {"two", "one", "a/", "b/"}},
-        ColumnCase{"DateModifiedIsNewestFirst", "lastmodifieddate", {{"old", 0, 1}, {"new", 0, 3}}, {"new", "old"}}),
-    [](const ::testing::TestParamInfo<ColumnCase> &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Columns, FileSortByColumnTest,
+                         ::testing::Values(ColumnCase{"NameIsNumericCaseInsensitiveWithAForcedOrderForEqualNames",
+                                                      "filename",
+                                                      {{"file10"}, {"File2"}, {"file2"}, {"Docs/"}},
+                                                      {"Docs/", "File2", "file2", "file10"}},
+                                           ColumnCase{"KindIsReverseAlphabeticalByExtensionWithFoldersUngrouped",
+                                                      "filetype",
+                                                      {{"a.avi"}, {"Folder/"}, {"b.zip"}, {"c.mp3"}},
+                                                      {"b.zip", "c.mp3", "a.avi", "Folder/"}},
+                                           ColumnCase{"SizePutsFilesLargestFirstThenFoldersByName",
+                                                      "filesize",
+                                                      {{"b/"}, {"one", 1}, {"a/"}, {"two", 2}},
+                                                      {"two", "one", "a/", "b/"}},
+                                           ColumnCase{"DateModifiedIsNewestFirst",
+                                                      "lastmodifieddate",
+                                                      {{"old", 0, 1}, {"new", 0, 3}},
+                                                      {"new", "old"}}),
+                         testsupport::CaseName());
 
 TEST(FileSortTest, AnUnknownColumnLeavesTheListAsItWas)
 {
