@@ -10,6 +10,7 @@
 // the figures at the end (goals: warm first screen < 0.5 s, each sort < 50 ms).
 #include "BenchProcess.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
+#include "files/ZVFileSort.h"
 #include "files/ZVFileViewController.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -49,6 +50,7 @@ struct Bench
     double coldSeconds = -1;
     double warmSeconds = -1;
     std::map<int, double> sortMs;
+    std::map<int, double> orderOnlyMs;
 };
 Bench *g_bench = nullptr;
 
@@ -157,11 +159,8 @@ void BM_FilePageFirstScreenWarm(benchmark::State &state)
 void BM_FilePageSort(benchmark::State &state)
 {
     ZVFileViewController *page = g_bench->page.get();
-    if (!showingBigFolder(page)) {
-        state.PauseTiming();
+    if (!showingBigFolder(page))
         openFolder(state);
-        state.ResumeTiming();
-    }
     const int tag = int(state.range(0));
     std::vector<double> times;
     QElapsedTimer timer;
@@ -177,6 +176,12 @@ void BM_FilePageSort(benchmark::State &state)
     std::sort(times.begin(), times.end());
     g_bench->sortMs[tag] = times.empty() ? -1 : times[times.size() / 2];
     state.counters["medianMs"] = g_bench->sortMs[tag];
+    // The order alone, without the grid: what the entries' count costs.
+    timer.start();
+    const auto sorted = ZVFileSort::sortArrayByFlag(page->items(), tag);
+    g_bench->orderOnlyMs[tag] = double(timer.nsecsElapsed()) / 1e6;
+    state.counters["orderOnlyMs"] = g_bench->orderOnlyMs[tag];
+    benchmark::DoNotOptimize(sorted);
 }
 
 } // namespace
@@ -198,9 +203,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     std::printf("file page, folder of %d entries: first screen cold %.3f s, warm %.3f s (goal warm < 0.5 s); "
                 "sort (median) name %.1f ms, kind %.1f ms, size %.1f ms, created %.1f ms, modified %.1f ms "
-                "(goal < 50 ms)\n",
+                "(goal < 50 ms); the order alone name %.1f ms, kind %.1f ms, size %.1f ms, created %.1f ms, "
+                "modified %.1f ms\n",
                 fileCount(), g_bench->coldSeconds, g_bench->warmSeconds, g_bench->sortMs[1], g_bench->sortMs[2],
-                g_bench->sortMs[3], g_bench->sortMs[4], g_bench->sortMs[5]);
+                g_bench->sortMs[3], g_bench->sortMs[4], g_bench->sortMs[5], g_bench->orderOnlyMs[1],
+                g_bench->orderOnlyMs[2], g_bench->orderOnlyMs[3], g_bench->orderOnlyMs[4], g_bench->orderOnlyMs[5]);
     g_bench->page.reset();
     g_bench->client->cleanUpForQuit();
     ZVDeviceClient::waitForIdle(10000);

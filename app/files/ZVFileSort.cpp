@@ -34,22 +34,36 @@ qint64 msecs(const QDateTime &date)
     return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
 }
 
-Keys keysOf(const ZVViewModelPtr &item, bool withDisplayName)
+// Which keys a sort reads; only those are read (a local date costs a zone conversion).
+enum KeyNeed : unsigned {
+    NeedName = 1,
+    NeedSize = 2,
+    // The shown name of folders (the size order's second key).
+    NeedDisplayName = 4,
+    NeedCreated = 8,
+    NeedModified = 16,
+    // The shown name of every entry (the list's name column).
+    NeedDisplayNameOfAll = 32,
+};
+
+Keys keysOf(const ZVViewModelPtr &item, unsigned need)
 {
     Keys keys;
     if (!item)
         return keys;
-    const ZVFilePtr file = item->zvfile();
-    const QString path = file ? file->path() : item->path();
-    keys.name = lastComponent(path);
-    keys.extension = ZVFileSort::pathExtension(keys.name);
+    const ZVFile *file = item->zvfile().get();
     keys.isDir = item->isDir();
-    keys.size = item->filesize();
-    if (file) {
-        keys.created = msecs(file->createdDate());
-        keys.modified = msecs(file->modifiedDate());
+    if (need & NeedName) {
+        keys.name = lastComponent(file ? file->path() : item->path());
+        keys.extension = ZVFileSort::pathExtension(keys.name);
     }
-    if (withDisplayName)
+    if (need & NeedSize)
+        keys.size = item->filesize();
+    if (file && (need & NeedCreated))
+        keys.created = msecs(file->createdDate());
+    if (file && (need & NeedModified))
+        keys.modified = msecs(file->modifiedDate());
+    if (((need & NeedDisplayName) && keys.isDir) || (need & NeedDisplayNameOfAll))
         keys.displayname = item->displayname();
     return keys;
 }
@@ -69,13 +83,13 @@ bool sizeLess(const Keys &a, const Keys &b)
     return localizedCaseInsensitive(a.displayname, b.displayname) < 0;
 }
 
-ZVViewModelList sortedBy(const ZVViewModelList &items, bool withDisplayName,
-                         const std::function<bool(const Keys &, const Keys &)> &less)
+template <class Less>
+ZVViewModelList sortedBy(const ZVViewModelList &items, unsigned need, Less less)
 {
     std::vector<Keys> keys;
     keys.reserve(size_t(items.size()));
     for (const ZVViewModelPtr &item : items)
-        keys.push_back(keysOf(item, withDisplayName));
+        keys.push_back(keysOf(item, need));
     std::vector<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -149,9 +163,10 @@ std::optional<ZVViewModelList> ZVFileSort::sortArrayByFlag(const ZVViewModelList
 {
     switch (flag) {
     case ByName:
-        return sortedBy(items, false, [](const Keys &a, const Keys &b) { return naturalCompare(a.name, b.name) < 0; });
+        return sortedBy(items, NeedName,
+                        [](const Keys &a, const Keys &b) { return naturalCompare(a.name, b.name) < 0; });
     case ByKind:
-        return sortedBy(items, false, [](const Keys &a, const Keys &b) {
+        return sortedBy(items, NeedName, [](const Keys &a, const Keys &b) {
             if (a.isDir != b.isDir)
                 return a.isDir;
             if (!a.isDir) {
@@ -162,11 +177,11 @@ std::optional<ZVViewModelList> ZVFileSort::sortArrayByFlag(const ZVViewModelList
             return naturalCompare(a.name, b.name) < 0;
         });
     case BySize:
-        return sortedBy(items, true, sizeLess);
+        return sortedBy(items, NeedSize | NeedDisplayName, sizeLess);
     case ByCreated:
-        return sortedBy(items, false, [](const Keys &a, const Keys &b) { return a.created > b.created; });
+        return sortedBy(items, NeedCreated, [](const Keys &a, const Keys &b) { return a.created > b.created; });
     case ByModified:
-        return sortedBy(items, false, [](const Keys &a, const Keys &b) { return a.modified > b.modified; });
+        return sortedBy(items, NeedModified, [](const Keys &a, const Keys &b) { return a.modified > b.modified; });
     default:
         return std::nullopt;
     }
@@ -207,7 +222,7 @@ bool ZVFileSort::sortByColumnIdentifier(ZVViewModelList &items, const QString &i
 {
     switch (flagForColumnIdentifier(identifier)) {
     case ByName:
-        items = sortedBy(items, true, [](const Keys &a, const Keys &b) {
+        items = sortedBy(items, NeedDisplayNameOfAll, [](const Keys &a, const Keys &b) {
             const int natural = naturalCompare(a.displayname, b.displayname);
             // Names equal but for case or leading zeros still get one order.
             return natural != 0 ? natural < 0 : a.displayname < b.displayname;
@@ -215,13 +230,13 @@ bool ZVFileSort::sortByColumnIdentifier(ZVViewModelList &items, const QString &i
         return true;
     case ByKind:
         // Plain comparison, the later extension first: "zip" before "avi", no extension last.
-        items = sortedBy(items, false, [](const Keys &a, const Keys &b) { return a.extension > b.extension; });
+        items = sortedBy(items, NeedName, [](const Keys &a, const Keys &b) { return a.extension > b.extension; });
         return true;
     case BySize:
-        items = sortedBy(items, true, sizeLess);
+        items = sortedBy(items, NeedSize | NeedDisplayName, sizeLess);
         return true;
     case ByModified:
-        items = sortedBy(items, false, [](const Keys &a, const Keys &b) { return a.modified > b.modified; });
+        items = sortedBy(items, NeedModified, [](const Keys &a, const Keys &b) { return a.modified > b.modified; });
         return true;
     default:
         return false;

@@ -123,6 +123,7 @@ void ZVFileViewController::buildViews()
     m_gridView->setDelegate(this);
     m_gridView->setDataSource(this);
     m_gridView->registerClassForViewReuseIdentifier<IBCollectionItemView>(kItemViewIdentifier);
+    setMaxIconWidth(250);
     addContentViewShowPathView(m_gridView, true);
     setZoomLevelApplyingGeometry(40);
     reloadGrid();

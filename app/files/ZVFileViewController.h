@@ -107,6 +107,9 @@ public:
     QWidget *firstResponder() const override;
     double minYMargin() const override { return 27; }
     void setZoomLevelApplyingGeometry(double level);
+    // The widest tile a zoom may give (the grid's geometry is fixed, so nothing reads it yet).
+    double maxIconWidth() const { return m_maxIconWidth; }
+    void setMaxIconWidth(double width) { m_maxIconWidth = width; }
     void layoutSubView() override;
     ZVViewModelList selectedViewModelItems() const override;
     ZVViewModelPtr selectedItemAtIndex(qint64 index) const;
@@ -260,6 +263,7 @@ private:
     QHash<QString, ZVViewModelPtr> m_listIndex;
     QSet<QString> m_listedFolders;
     QSet<QString> m_listingFolders;
+    double m_maxIconWidth = 0;
     // The folder whose listing was applied last.
     QString m_appliedPath;
     bool m_dataViewsHidden = true;
