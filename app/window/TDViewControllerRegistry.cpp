@@ -1,6 +1,8 @@
 #include "window/TDViewControllerRegistry.h"
 
 #include "connect/ZVIntroViewController.h"
+#include "files/ZVDownloadViewController.h"
+#include "files/ZVFileViewController.h"
 #include "home/TDDeviceViewController.h"
 #include "home/TDMacEntranceViewController.h"
 #include "media/ZVAudioViewController.h"
@@ -33,6 +35,8 @@ QHash<QString, Factory> &table()
         t.insert(QStringLiteral("ZVPhotoPhoneViewController"), make<ZVPhotoPhoneViewController>());
         t.insert(QStringLiteral("ZVClipboardController"), make<ZVClipboardController>());
         t.insert(QStringLiteral("ZVAudioViewController"), make<ZVAudioViewController>());
+        t.insert(QStringLiteral("ZVFileViewController"), make<ZVFileViewController>());
+        t.insert(QStringLiteral("ZVDownloadViewController"), make<ZVDownloadViewController>());
         return t;
     }();
     return classes;

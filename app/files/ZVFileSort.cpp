@@ -1,0 +1,244 @@
+#include "files/ZVFileSort.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+// The keys of one entry, read once.
+struct Keys
+{
+    QString name;
+    QString extension;
+    QString displayname;
+    bool isDir = false;
+    quint64 size = 0;
+    qint64 created = 0;
+    qint64 modified = 0;
+};
+
+QString lastComponent(const QString &path)
+{
+    QString trimmed = path;
+    if (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return trimmed.section(QLatin1Char('/'), -1);
+}
+
+qint64 msecs(const QDateTime &date)
+{
+    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+// Which keys a sort reads; only those are read (a local date costs a zone conversion).
+enum KeyNeed : unsigned {
+    NeedName = 1,
+    NeedSize = 2,
+    // The shown name of folders (the size order's second key).
+    NeedDisplayName = 4,
+    NeedCreated = 8,
+    NeedModified = 16,
+    // The shown name of every entry (the list's name column).
+    NeedDisplayNameOfAll = 32,
+};
+
+Keys keysOf(const ZVViewModelPtr &item, unsigned need)
+{
+    Keys keys;
+    if (!item)
+        return keys;
+    const ZVFile *file = item->zvfile().get();
+    keys.isDir = item->isDir();
+    if (need & NeedName) {
+        keys.name = lastComponent(file ? file->path() : item->path());
+        keys.extension = ZVFileSort::pathExtension(keys.name);
+    }
+    if (need & NeedSize)
+        keys.size = item->filesize();
+    if (file && (need & NeedCreated))
+        keys.created = msecs(file->createdDate());
+    if (file && (need & NeedModified))
+        keys.modified = msecs(file->modifiedDate());
+    if (((need & NeedDisplayName) && keys.isDir) || (need & NeedDisplayNameOfAll))
+        keys.displayname = item->displayname();
+    return keys;
+}
+
+int localizedCaseInsensitive(const QString &a, const QString &b)
+{
+    return QString::localeAwareCompare(a.toLower(), b.toLower());
+}
+
+// Files first, larger first; then folders by their shown name.
+bool sizeLess(const Keys &a, const Keys &b)
+{
+    if (a.isDir != b.isDir)
+        return !a.isDir;
+    if (!a.isDir)
+        return a.size > b.size;
+    return localizedCaseInsensitive(a.displayname, b.displayname) < 0;
+}
+
+template <class Less>
+ZVViewModelList sortedBy(const ZVViewModelList &items, unsigned need, Less less)
+{
+    std::vector<Keys> keys;
+    keys.reserve(size_t(items.size()));
+    for (const ZVViewModelPtr &item : items)
+        keys.push_back(keysOf(item, need));
+    std::vector<qsizetype> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return less(keys[size_t(a)], keys[size_t(b)]); });
+    ZVViewModelList sorted;
+    sorted.reserve(items.size());
+    for (qsizetype index : order)
+        sorted.append(items.at(index));
+    return sorted;
+}
+
+} // namespace
+
+int ZVFileSort::naturalCompare(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QChar ca = a.at(i);
+        const QChar cb = b.at(j);
+        if (ca.isDigit() && cb.isDigit()) {
+            // Compare the two runs of digits as numbers of any length.
+            qsizetype ei = i;
+            while (ei < a.size() && a.at(ei).isDigit())
+                ++ei;
+            qsizetype ej = j;
+            while (ej < b.size() && b.at(ej).isDigit())
+                ++ej;
+            qsizetype si = i;
+            while (si < ei - 1 && a.at(si) == QLatin1Char('0'))
+                ++si;
+            qsizetype sj = j;
+            while (sj < ej - 1 && b.at(sj) == QLatin1Char('0'))
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            for (qsizetype k = 0; k < ei - si; ++k) {
+                const int da = a.at(si + k).digitValue();
+                const int db = b.at(sj + k).digitValue();
+                if (da != db)
+                    return da < db ? -1 : 1;
+            }
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const char32_t fa = ca.toCaseFolded().unicode();
+        const char32_t fb = cb.toCaseFolded().unicode();
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+QString ZVFileSort::pathExtension(const QString &path)
+{
+    const QString name = lastComponent(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return QString();
+    return name.mid(dot + 1);
+}
+
+std::optional<ZVViewModelList> ZVFileSort::sortArrayByFlag(const ZVViewModelList &items, qint64 flag)
+{
+    switch (flag) {
+    case ByName:
+        return sortedBy(items, NeedName,
+                        [](const Keys &a, const Keys &b) { return naturalCompare(a.name, b.name) < 0; });
+    case ByKind:
+        return sortedBy(items, NeedName, [](const Keys &a, const Keys &b) {
+            if (a.isDir != b.isDir)
+                return a.isDir;
+            if (!a.isDir) {
+                const int byExtension = naturalCompare(a.extension, b.extension);
+                if (byExtension != 0)
+                    return byExtension < 0;
+            }
+            return naturalCompare(a.name, b.name) < 0;
+        });
+    case BySize:
+        return sortedBy(items, NeedSize | NeedDisplayName, sizeLess);
+    case ByCreated:
+        return sortedBy(items, NeedCreated, [](const Keys &a, const Keys &b) { return a.created > b.created; });
+    case ByModified:
+        return sortedBy(items, NeedModified, [](const Keys &a, const Keys &b) { return a.modified > b.modified; });
+    default:
+        return std::nullopt;
+    }
+}
+
+QString ZVFileSort::columnIdentifierForFlag(qint64 flag)
+{
+    switch (flag) {
+    case ByName:
+        return QStringLiteral("filename");
+    case ByKind:
+        return QStringLiteral("filetype");
+    case BySize:
+        return QStringLiteral("filesize");
+    case ByCreated:
+        return QStringLiteral("createddate");
+    case ByModified:
+        return QStringLiteral("lastmodifieddate");
+    default:
+        return QString();
+    }
+}
+
+qint64 ZVFileSort::flagForColumnIdentifier(const QString &identifier)
+{
+    if (identifier == QLatin1String("filename"))
+        return ByName;
+    if (identifier == QLatin1String("filetype"))
+        return ByKind;
+    if (identifier == QLatin1String("filesize"))
+        return BySize;
+    if (identifier == QLatin1String("lastmodifieddate"))
+        return ByModified;
+    return 0;
+}
+
+bool ZVFileSort::sortByColumnIdentifier(ZVViewModelList &items, const QString &identifier)
+{
+    switch (flagForColumnIdentifier(identifier)) {
+    case ByName:
+        items = sortedBy(items, NeedDisplayNameOfAll, [](const Keys &a, const Keys &b) {
+            const int natural = naturalCompare(a.displayname, b.displayname);
+            // Names equal but for case or leading zeros still get one order.
+            return natural != 0 ? natural < 0 : a.displayname < b.displayname;
+        });
+        return true;
+    case ByKind:
+        // Plain comparison, the later extension first: "zip" before "avi", no extension last.
+        items = sortedBy(items, NeedName, [](const Keys &a, const Keys &b) { return a.extension > b.extension; });
+        return true;
+    case BySize:
+        items = sortedBy(items, NeedSize | NeedDisplayName, sizeLess);
+        return true;
+    case ByModified:
+        items = sortedBy(items, NeedModified, [](const Keys &a, const Keys &b) { return a.modified > b.modified; });
+        return true;
+    default:
+        return false;
+    }
+}

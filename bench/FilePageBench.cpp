@@ -1,0 +1,215 @@
+// How fast the file page shows a folder of 20,000 entries and sorts it: the
+// real page over a simulated phone, shown offscreen at the main window's
+// content size. Opening the folder is the page's double-click path (listing
+// through the device client, models, hidden-file rule, sort, grid reload);
+// the first screen is done when the grid shows its tiles. Cold is the first
+// open in the process, warm opens the folder again after going back. Each
+// sort is the Sort By menu's path for one key (1 name, 2 kind, 3 size,
+// 4 created, 5 modified): the entries sorted and the grid reloaded. Runs in
+// a private home; ZORVIA_BENCH_FILES changes the number of entries. Prints
+// the figures at the end (goals: warm first screen < 0.5 s, each sort < 50 ms).
+#include "BenchProcess.h"
+#include "Views/IBCollectionView/IBCollectionView.h"
+#include "files/ZVFileSort.h"
+#include "files/ZVFileViewController.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVSimulatedPhone.h"
+#include "zorviacore/ZVUSBDevice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QSize PageSize(836, 640);
+const QString FolderName = QStringLiteral("Big");
+
+int fileCount()
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_FILES", &ok);
+    return ok && count > 0 ? count : 20000;
+}
+
+struct Bench
+{
+    std::shared_ptr<ZVSimulatedPhone> transport;
+    ZVUSBDevicePtr device;
+    std::unique_ptr<ZVDeviceClient> client;
+    std::unique_ptr<ZVFileViewController> page;
+    double coldSeconds = -1;
+    double warmSeconds = -1;
+    std::map<int, double> sortMs;
+    std::map<int, double> orderOnlyMs;
+};
+Bench *g_bench = nullptr;
+
+// Files of several kinds and sizes, a few folders among them, dates apart.
+void writeEntries(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    const char *extensions[] = {"txt", "jpg", "pdf", "zip", "mp3", "apk"};
+    const QDateTime start = QDateTime::currentDateTime().addDays(-300);
+    for (int i = 0; i < count; ++i) {
+        if (i % 50 == 0) {
+            QDir().mkpath(folder + QStringLiteral("/Folder %1").arg(i));
+            continue;
+        }
+        QFile out(folder + QStringLiteral("/file%1.%2").arg((i * 7919) % count).arg(QLatin1String(extensions[i % 6])));
+        out.open(QIODevice::WriteOnly);
+        out.write(QByteArray(i % 97, 'x'));
+        out.setFileTime(start.addSecs(qint64(i) * 600), QFileDevice::FileModificationTime);
+    }
+}
+
+void setUp(const QString &home)
+{
+    const QString folder = home + QStringLiteral("/phone");
+    platform::Error error;
+    ZVPhoneFolder::create(folder, {{QStringLiteral("serialNumber"), QStringLiteral("FILEBENCH")}}, {}, &error);
+    writeEntries(ZVPhoneFolder(folder).storagePath() + QLatin1Char('/') + FolderName, fileCount());
+    g_bench = new Bench;
+    g_bench->transport = std::make_shared<ZVSimulatedPhone>(folder);
+    g_bench->device = ZVUSBDevicePtr::create(1);
+    g_bench->device->setSerialNumber(QStringLiteral("FILEBENCH"));
+    g_bench->device->setTransport(g_bench->transport);
+    g_bench->client = std::make_unique<ZVDeviceClient>(g_bench->device);
+    g_bench->page = std::make_unique<ZVFileViewController>();
+    ZVFileViewController *page = g_bench->page.get();
+    page->view()->resize(PageSize);
+    page->view()->show();
+    page->setClient(g_bench->client.get());
+    page->setDeviceDone();
+    while (page->dataViewsHidden())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool showingBigFolder(ZVFileViewController *page)
+{
+    return page->currentDirectory() && page->currentDirectory()->rawfilename() == FolderName &&
+           !page->dataViewsHidden() && !page->gridView()->visibleItemViews().isEmpty();
+}
+
+double openFolder(benchmark::State &state)
+{
+    ZVFileViewController *page = g_bench->page.get();
+    ZVViewModelPtr folder;
+    for (const ZVViewModelPtr &item : page->items())
+        if (item->rawfilename() == FolderName)
+            folder = item;
+    QElapsedTimer timer;
+    timer.start();
+    page->doubleClickItemSaveToHistoryStack(folder, true);
+    while (!showingBigFolder(page))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    state.counters["entries"] = double(page->items().size());
+    state.counters["tiles"] = double(page->gridView()->visibleItemViews().size());
+    if (page->items().size() < fileCount())
+        state.SkipWithError("the folder came out incomplete");
+    return seconds;
+}
+
+void backToRoot()
+{
+    ZVFileViewController *page = g_bench->page.get();
+    page->backButtonAction(page->backButton());
+    while (page->dataViewsHidden() ||
+           (page->currentDirectory() && page->currentDirectory()->rawfilename() == FolderName))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void BM_FilePageFirstScreenCold(benchmark::State &state)
+{
+    for (auto _ : state) {
+        g_bench->coldSeconds = openFolder(state);
+        state.SetIterationTime(g_bench->coldSeconds);
+        state.PauseTiming();
+        backToRoot();
+        state.ResumeTiming();
+    }
+}
+
+void BM_FilePageFirstScreenWarm(benchmark::State &state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.push_back(openFolder(state));
+        state.SetIterationTime(times.back());
+        state.PauseTiming();
+        backToRoot();
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    g_bench->warmSeconds = times.empty() ? -1 : times[times.size() / 2];
+}
+
+// One key of the Sort By menu: the entries sorted and the grid reloaded.
+void BM_FilePageSort(benchmark::State &state)
+{
+    ZVFileViewController *page = g_bench->page.get();
+    if (!showingBigFolder(page))
+        openFolder(state);
+    const int tag = int(state.range(0));
+    std::vector<double> times;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        page->sortByTag(tag == 1 ? 5 : 1); // start from another order
+        QCoreApplication::processEvents();
+        timer.start();
+        page->sortByTag(tag);
+        QCoreApplication::processEvents();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
+    }
+    std::sort(times.begin(), times.end());
+    g_bench->sortMs[tag] = times.empty() ? -1 : times[times.size() / 2];
+    state.counters["medianMs"] = g_bench->sortMs[tag];
+    // The order alone, without the grid: what the entries' count costs.
+    timer.start();
+    const auto sorted = ZVFileSort::sortArrayByFlag(page->items(), tag);
+    g_bench->orderOnlyMs[tag] = double(timer.nsecsElapsed()) / 1e6;
+    state.counters["orderOnlyMs"] = g_bench->orderOnlyMs[tag];
+    benchmark::DoNotOptimize(sorted);
+}
+
+} // namespace
+
+// Cold runs first: registration order is run order.
+BENCHMARK(BM_FilePageFirstScreenCold)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilePageFirstScreenWarm)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilePageSort)->DenseRange(1, 5)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    // The page's widgets must go before the application does.
+    QTemporaryDir home;
+    benchsupport::usePrivateHome(home);
+    QApplication app(argc, argv);
+    setUp(home.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("file page, folder of %d entries: first screen cold %.3f s, warm %.3f s (goal warm < 0.5 s); "
+                "sort (median) name %.1f ms, kind %.1f ms, size %.1f ms, created %.1f ms, modified %.1f ms "
+                "(goal < 50 ms); the order alone name %.1f ms, kind %.1f ms, size %.1f ms, created %.1f ms, "
+                "modified %.1f ms\n",
+                fileCount(), g_bench->coldSeconds, g_bench->warmSeconds, g_bench->sortMs[1], g_bench->sortMs[2],
+                g_bench->sortMs[3], g_bench->sortMs[4], g_bench->sortMs[5], g_bench->orderOnlyMs[1],
+                g_bench->orderOnlyMs[2], g_bench->orderOnlyMs[3], g_bench->orderOnlyMs[4], g_bench->orderOnlyMs[5]);
+    g_bench->page.reset();
+    g_bench->client->cleanUpForQuit();
+    ZVDeviceClient::waitForIdle(10000);
+    return 0;
+}

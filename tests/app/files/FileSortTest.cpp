@@ -1,0 +1,154 @@
+// The orders of the file page: the grid's sort by the "DefaultFileSortBy"
+// flag and the list's sort by a clicked column, each a table of listings and
+// the order a user sees; ties keep the listing's order.
+#include "files/ZVFileSort.h"
+#include "support/CaseName.h"
+#include "zorviacore/ZVDirectoryFile.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+// "name" is a file, "name/" a folder; size and minutes after a fixed time for dates.
+struct Entry
+{
+    const char *name;
+    qint64 size = 0;
+    int modifiedMinute = 0;
+    int createdMinute = 0;
+};
+
+ZVViewModelList listing(const QList<Entry> &entries)
+{
+    const QDateTime base(QDate(2024, 5, 1), QTime(12, 0));
+    ZVViewModelList models;
+    for (const Entry &entry : entries) {
+        ZVFilePtr file;
+        const QString name = QString::fromUtf8(entry.name);
+        const bool folder = name.endsWith(QLatin1Char('/'));
+        const QString path = QStringLiteral("/storage/emulated/0/Files/") + name;
+        if (folder)
+            file = ZVDirectoryFile::directoryWithPath(path);
+        else
+            file = ZVFile::fileWithPath(path);
+        file->setSize(entry.size);
+        file->setModifiedDate(base.addSecs(60 * entry.modifiedMinute));
+        file->setCreatedDate(base.addSecs(60 * entry.createdMinute));
+        models.append(ZVViewModel::initWithZVFileWithClient(file, nullptr));
+    }
+    return models;
+}
+
+std::vector<std::string> names(const ZVViewModelList &models)
+{
+    std::vector<std::string> list;
+    for (const ZVViewModelPtr &model : models)
+        list.push_back(
+            QString(model->rawfilename() + (model->isDir() ? QStringLiteral("/") : QString())).toStdString());
+    return list;
+}
+
+struct FlagCase
+{
+    const char *label;
+    qint64 flag;
+    QList<Entry> entries;
+    std::vector<std::string> expected;
+};
+
+class FileSortByFlagTest : public ::testing::TestWithParam<FlagCase>
+{
+};
+
+TEST_P(FileSortByFlagTest, OrdersTheListingAsTheUserSeesIt)
+{
+    const FlagCase &c = GetParam();
+    const auto sorted = ZVFileSort::sortArrayByFlag(listing(c.entries), c.flag);
+    ASSERT_TRUE(sorted.has_value());
+    EXPECT_EQ(names(*sorted), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, FileSortByFlagTest,
+    ::testing::Values(
+        FlagCase{"NameIsNumericAndCaseInsensitiveWithFoldersMixed",
+                 1,
+                 {{"IMG10.jpg"}, {"b/"}, {"img2.jpg"}, {"A.txt"}},
+                 {"A.txt", "b/", "img2.jpg", "IMG10.jpg"}},
+        FlagCase{"NameTiesKeepTheListingOrder", 1, {{"x01.txt"}, {"X1.txt"}}, {"x01.txt", "X1.txt"}},
+        FlagCase{"KindPutsFoldersFirstThenFilesByExtensionThenName",
+                 2,
+                 {{"z.zip"}, {"b.avi"}, {"Music/"}, {"a.avi"}, {"DCIM/"}, {"readme"}},
+                 {"DCIM/", "Music/", "readme", "a.avi", "b.avi", "z.zip"}},
+        FlagCase{"KindComparesExtensionsNumerically", 2, {{"a.mp10"}, {"a.mp4"}}, {"a.mp4", "a.mp10"}},
+        FlagCase{"SizeListsEveryFileLargestFirstBeforeAnyFolder",
+                 3,
+                 {{"small.txt", 10}, {"Zeta/"}, {"big.bin", 5000}, {"alpha/"}, {"same1", 10}},
+                 {"big.bin", "small.txt", "same1", "alpha/", "Zeta/"}},
+        FlagCase{
+            "CreatedIsNewestFirst", 4, {{"old", 0, 0, 1}, {"new", 0, 0, 9}, {"mid", 0, 0, 5}}, {"new", "mid", "old"}},
+        FlagCase{"ModifiedIsNewestFirst", 5, {{"old", 0, 1}, {"new", 0, 9}, {"mid", 0, 5}}, {"new", "mid", "old"}}),
+    testsupport::CaseName());
+
+TEST(FileSortTest, AFlagOutsideOneToFiveSortsNothing)
+{
+    for (const qint64 flag : {0LL, 6LL, -1LL, 99LL})
+        EXPECT_FALSE(ZVFileSort::sortArrayByFlag(listing({{"b"}, {"a"}}), flag).has_value()) << flag;
+}
+
+struct ColumnCase
+{
+    const char *label;
+    const char *column;
+    QList<Entry> entries;
+    std::vector<std::string> expected;
+};
+
+class FileSortByColumnTest : public ::testing::TestWithParam<ColumnCase>
+{
+};
+
+TEST_P(FileSortByColumnTest, OrdersTheListAscending)
+{
+    const ColumnCase &c = GetParam();
+    ZVViewModelList models = listing(c.entries);
+    ASSERT_TRUE(ZVFileSort::sortByColumnIdentifier(models, QString::fromLatin1(c.column)));
+    EXPECT_EQ(names(models), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Columns, FileSortByColumnTest,
+                         ::testing::Values(ColumnCase{"NameIsNumericCaseInsensitiveWithAForcedOrderForEqualNames",
+                                                      "filename",
+                                                      {{"file10"}, {"File2"}, {"file2"}, {"Docs/"}},
+                                                      {"Docs/", "File2", "file2", "file10"}},
+                                           ColumnCase{"KindIsReverseAlphabeticalByExtensionWithFoldersUngrouped",
+                                                      "filetype",
+                                                      {{"a.avi"}, {"Folder/"}, {"b.zip"}, {"c.mp3"}},
+                                                      {"b.zip", "c.mp3", "a.avi", "Folder/"}},
+                                           ColumnCase{"SizePutsFilesLargestFirstThenFoldersByName",
+                                                      "filesize",
+                                                      {{"b/"}, {"one", 1}, {"a/"}, {"two", 2}},
+                                                      {"two", "one", "a/", "b/"}},
+                                           ColumnCase{"DateModifiedIsNewestFirst",
+                                                      "lastmodifieddate",
+                                                      {{"old", 0, 1}, {"new", 0, 3}},
+                                                      {"new", "old"}}),
+                         testsupport::CaseName());
+
+TEST(FileSortTest, AnUnknownColumnLeavesTheListAsItWas)
+{
+    ZVViewModelList models = listing({{"b"}, {"a"}});
+    EXPECT_FALSE(ZVFileSort::sortByColumnIdentifier(models, QStringLiteral("createddate")));
+    EXPECT_EQ(names(models), (std::vector<std::string>{"b", "a"}));
+}
+
+TEST(FileSortTest, FlagsAndListColumnsNameEachOther)
+{
+    for (const qint64 flag : {1LL, 2LL, 3LL, 5LL})
+        EXPECT_EQ(ZVFileSort::flagForColumnIdentifier(ZVFileSort::columnIdentifierForFlag(flag)), flag);
+    EXPECT_EQ(ZVFileSort::columnIdentifierForFlag(4), QStringLiteral("createddate"));
+    EXPECT_EQ(ZVFileSort::flagForColumnIdentifier(QStringLiteral("createddate")), 0);
+}
+
+} // namespace
