@@ -130,6 +130,9 @@ bool ZVVideoMedia::writeClip(const QString &localPath, double seconds, const QSi
                 ok = false;
                 return;
             }
+            // Each packet lasts one frame, so the clip's length is the frames' count.
+            if (packet->duration <= 0)
+                packet->duration = 1;
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
             ok = av_interleaved_write_frame(output, packet) >= 0;

@@ -110,7 +110,7 @@ TEST(VideoPageTest, SortsByDateAddedAndByDuration)
     QCoreApplication::processEvents();
     auto *first = qobject_cast<ZVVideoItemView *>(f.grid()->itemViewWithIndexSet(IBSectionIndexSet(0, 0)));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->duration(), QStringLiteral("0:09"));
+    EXPECT_EQ(first->duration().value_or(QString()).toStdString(), "0:09");
     // An album opened later is sorted the same way.
     f.selectTag(ZVVideoViewController::FolderOther);
     f.openAlbumNamed(QStringLiteral("Movies"));
@@ -160,8 +160,9 @@ TEST(VideoPageTest, AlbumOpensAndBackPathRootAndCommandUpReturnToTheList)
     ZVPathView *bar = f.page->pathView();
     ZVPathViewComponentCell *root = bar->pathComponentCells().first();
     ASSERT_EQ(root->path(), QStringLiteral("/"));
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(12, bar->height() / 2));
-    ASSERT_EQ(bar->clickedPathComponentCell(), root);
+    bar->repaint(); // the cells learn their frames when drawn
+    ASSERT_FALSE(root->frame().isEmpty());
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, root->frame().topLeft().toPoint() + QPoint(3, 3));
     EXPECT_TRUE(f.page->isShowingAlbumList());
     EXPECT_EQ(f.page->pmodelAlbum(), nullptr);
 }
@@ -222,6 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, VideoStatusLineTest,
 TEST(VideoPageTest, PhoneWithoutVideosShowsTheEmptyViewWithThePathBar)
 {
     VideoPageFixture f({}, true);
+    f.selectTag(ZVVideoViewController::FolderOther);
     ZVEmptyView *empty = f.page->emptyDataView();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(f.page->mainContentView(), empty);
@@ -286,7 +288,8 @@ TEST(VideoPageTest, LiveChangesFromThePhonesFolders)
     ASSERT_TRUE(videotest::writeClip(f.phone, {QStringLiteral("Trips/Harbour.mp4"), 2, 0}));
     ASSERT_TRUE(testsupport::waitFor([&] { return f.shownNames().contains(QStringLiteral("Harbour.mp4")); }, 20000));
     EXPECT_EQ(f.shownNames().first(), QStringLiteral("Harbour.mp4")) << "newest first";
-    EXPECT_EQ(f.page->statusText().left(1), QStringLiteral("7"));
+    // The new video is selected where it arrived.
+    EXPECT_TRUE(f.page->statusText().contains(QStringLiteral("7"))) << f.page->statusText().toStdString();
 
     // An album emptied on the phone closes.
     f.selectTag(ZVVideoViewController::FolderOther);

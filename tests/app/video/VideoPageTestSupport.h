@@ -73,6 +73,12 @@ public:
                     changes.insert(it.key(), QVariant::fromValue(it.value()));
                 shown->deviceLibraryCallback(changes);
             }));
+        // The page reads the maker's flag from the device information, which
+        // the main window has read before it makes a page.
+        bool informed = false;
+        phone.client()->updateDeviceInfoWithCallback(ZVDeviceClient::DeviceInfoCallback(
+            [&informed](const QVariantMap &, const platform::Error &) { informed = true; }));
+        EXPECT_TRUE(testsupport::waitFor([&] { return informed; }, 20000));
         page->setClient(phone.client());
         page->setDeviceDone();
         EXPECT_TRUE(waitLoaded(1));

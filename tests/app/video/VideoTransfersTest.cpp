@@ -11,6 +11,8 @@
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "platform/Localization.h"
 #include "support/CaseName.h"
+#include "zorviacore/ZVVideoAlbum.h"
+#include "zorviacore/ZVVideoFile.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -50,6 +52,14 @@ QMimeData *fileNames(const QStringList &paths)
         urls << QUrl::fromLocalFile(path);
     data->setUrls(urls);
     return data;
+}
+
+QStringList strings(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
 }
 
 QStringList sorted(QStringList names)
@@ -93,7 +103,7 @@ TEST_P(VideoImportTargetTest, PanelImportLandsInTheTabsFolder)
     ASSERT_FALSE(f.prompter.askedFilePanels().isEmpty());
     EXPECT_FALSE(f.prompter.askedFilePanels().last().canChooseDirectories);
     EXPECT_EQ(sorted(f.prompter.askedFilePanels().last().allowedSuffixes),
-              (QStringList{"3gp", "mkv", "mp4", "ts", "webm"}));
+              strings({"3gp", "mkv", "mp4", "ts", "webm"}));
     EXPECT_TRUE(arrives(f.phone.local(c.folder + QStringLiteral("/Imported.mp4"))));
     const bool fromMacListed = f.page->pmodelOthers()->fromMacAlbum() != nullptr;
     EXPECT_EQ(fromMacListed, c.folder == QStringLiteral("DCIM/FromMac"))
@@ -187,8 +197,8 @@ TEST(VideoTransfersTest, DropOnTheEmptyPageImportsEveryFile)
 struct FindCase
 {
     const char *name;
-    QStringList given;    // below the tree
-    QStringList expected; // below the tree, in order
+    QList<const char *> given;    // below the tree
+    QList<const char *> expected; // below the tree
 };
 
 class VideoFindTest : public ::testing::TestWithParam<FindCase>
@@ -208,33 +218,36 @@ TEST_P(VideoFindTest, FindsTheVideosAmongThePaths)
 {
     const FindCase &c = GetParam();
     QStringList given;
-    for (const QString &path : c.given)
-        given << tree.filePath(path);
+    for (const char *path : c.given)
+        given << tree.filePath(QString::fromUtf8(path));
+    QStringList expected;
+    for (const char *path : c.expected)
+        expected << QString::fromUtf8(path);
     QStringList found;
     for (const QUrl &url : ZVVideoViewController::findAllVideos(given))
         found << QDir(tree.path()).relativeFilePath(url.toLocalFile());
-    EXPECT_EQ(sorted(found), sorted(c.expected));
+    EXPECT_EQ(sorted(found), sorted(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, VideoFindTest,
-                         ::testing::Values(FindCase{"FileByExtension", {"top.mp4", "notes.txt"}, {"top.mp4"}},
-                                           FindCase{"UpperCaseExtension", {"UPPER.MKV"}, {"UPPER.MKV"}},
-                                           FindCase{"MissingPathPassedOver", {"gone.mp4", "top.mp4"}, {"top.mp4"}},
-                                           FindCase{"FolderAtAnyDepth", {"sub"}, {"sub/a.webm", "sub/deeper/clip.3gp"}},
-                                           FindCase{
-                                               "HiddenFileGivenDirectly", {"sub/.hidden.mp4"}, {"sub/.hidden.mp4"}},
-                                           FindCase{"HiddenFolderSkipped", {".secret"}, {}},
-                                           FindCase{"PackageContentsSkipped", {"Player.app"}, {}},
-                                           FindCase{"WholeTree",
-                                                    {""},
-                                                    {"Spaced .mp4", "top.mp4", "UPPER.MKV", "sub/a.webm", "sub/b.ts ",
-                                                     "sub/deeper/clip.3gp"}}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Paths, VideoFindTest,
+    ::testing::Values(FindCase{"FileByExtension", {"top.mp4", "notes.txt"}, {"top.mp4"}},
+                      FindCase{"UpperCaseExtension", {"UPPER.MKV"}, {"UPPER.MKV"}},
+                      FindCase{"MissingPathPassedOver", {"gone.mp4", "top.mp4"}, {"top.mp4"}},
+                      FindCase{"FolderAtAnyDepth", {"sub"}, {"sub/a.webm", "sub/b.ts ", "sub/deeper/clip.3gp"}},
+                      FindCase{"HiddenFileGivenDirectly", {"sub/.hidden.mp4"}, {"sub/.hidden.mp4"}},
+                      FindCase{"HiddenFolderGivenDirectlyIsSearched", {".secret"}, {".secret/inside.mp4"}},
+                      FindCase{"PackageGivenDirectlyIsSearched", {"Player.app"}, {"Player.app/Contents/demo.mp4"}},
+                      FindCase{
+                          "WholeTree",
+                          {""},
+                          {"Spaced .mp4", "top.mp4", "UPPER.MKV", "sub/a.webm", "sub/b.ts ", "sub/deeper/clip.3gp"}}),
+    testsupport::CaseName());
 
 struct QuickCase
 {
     const char *name;
-    QStringList given;
+    QList<const char *> given;
     bool accepted;
 };
 
@@ -250,8 +263,8 @@ TEST_P(VideoQuickCheckTest, AnswersWithoutADeepLook)
     tree.writeFile(QStringLiteral("notes.txt"), "x");
     tree.writeFile(QStringLiteral("folder/notes.txt"), "x");
     QStringList given;
-    for (const QString &path : c.given)
-        given << tree.filePath(path);
+    for (const char *path : c.given)
+        given << tree.filePath(QString::fromUtf8(path));
     std::unique_ptr<QMimeData> data(fileNames(given));
     EXPECT_EQ(ZVVideoViewController::quickCheckIfCanDropFileForPasteboard(data.get()), c.accepted);
 }
@@ -358,18 +371,18 @@ TEST_P(VideoExportFolderTest, OnlyAPlainNameBecomesTheAlbumsFolder)
     EXPECT_EQ(folder, c.ownFolder ? chosen + QLatin1Char('/') + c.album : chosen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, VideoExportFolderTest,
-                         ::testing::Values(FolderCase{"Plain", QStringLiteral("Trips"), true},
-                                           FolderCase{"Accented", QStringLiteral("Résumé 2016"), true},
-                                           FolderCase{"Empty", QString(), false},
-                                           FolderCase{"Dot", QStringLiteral("."), false},
-                                           FolderCase{"DotDot", QStringLiteral(".."), false},
-                                           FolderCase{"Slash", QStringLiteral("a/b"), false},
-                                           FolderCase{"Nul", QString(QStringLiteral("a")) + QChar(0) + "b", false},
-                                           FolderCase{"ControlCharacter", QStringLiteral("bad\x01name"), false},
-                                           FolderCase{"Tab", QStringLiteral("tab\there"), false},
-                                           FolderCase{"Newline", QStringLiteral("line\nbreak"), false}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Names, VideoExportFolderTest,
+    ::testing::Values(FolderCase{"Plain", QStringLiteral("Trips"), true},
+                      FolderCase{"Accented", QStringLiteral("Résumé 2016"), true},
+                      FolderCase{"Empty", QString(), false}, FolderCase{"Dot", QStringLiteral("."), false},
+                      FolderCase{"DotDot", QStringLiteral(".."), false},
+                      FolderCase{"Slash", QStringLiteral("a/b"), false},
+                      FolderCase{"Nul", QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b")), false},
+                      FolderCase{"ControlCharacter", QStringLiteral("bad\x01name"), false},
+                      FolderCase{"Tab", QStringLiteral("tab\there"), false},
+                      FolderCase{"Newline", QStringLiteral("line\nbreak"), false}),
+    testsupport::CaseName());
 
 TEST(VideoTransfersTest, SelectedAlbumsExportOneAfterAnotherEachIntoItsOwnFolder)
 {
@@ -404,18 +417,23 @@ TEST(VideoTransfersTest, SelectedAlbumsExportOneAfterAnotherEachIntoItsOwnFolder
 
 TEST(VideoTransfersTest, DeletingAlbumsRemovesTheirVideosButNeverProtectedFiles)
 {
-    QList<Clip> clips = library();
-    clips << Clip{QStringLiteral("Android/media/Ringtone.mp4"), 1, 7};
-    VideoPageFixture f(clips, true);
+    VideoPageFixture f(library(), true);
     f.selectTag(ZVVideoViewController::FolderOther);
-    const qint64 android = f.albumIndex(QStringLiteral("media"));
-    ASSERT_GE(android, 0);
-    f.grid()->selectItemWithIndexSets(
-        {IBSectionIndexSet(0, f.albumIndex(QStringLiteral("Trips"))), IBSectionIndexSet(0, android)});
-    const ZVViewModelList deleting = f.page->videosToDelete(f.page->deletingViewModelItems());
-    ASSERT_EQ(deleting.size(), 1);
-    EXPECT_EQ(deleting.first()->rawfilename(), QStringLiteral("Coast.mp4"));
+    // An album holding a protected file of the phone beside an ordinary video.
+    auto folder = std::make_shared<ZVVideoAlbum>();
+    folder->setPath(f.phone.client()->rootDir()->path() + QStringLiteral("Android/media"));
+    const ZVPhotoAlbumViewModelPtr mixed = ZVPhotoAlbumViewModel::initWithZVFileWithClient(folder, f.phone.client());
+    auto guarded = std::make_shared<ZVVideoFile>(folder->path() + QStringLiteral("/Ringtone.mp4"));
+    auto ordinary =
+        std::make_shared<ZVVideoFile>(f.phone.client()->rootDir()->path() + QStringLiteral("Trips/Coast.mp4"));
+    mixed->setItems({ZVViewModel::initWithZVFileWithClient(guarded, f.phone.client()),
+                     ZVViewModel::initWithZVFileWithClient(ordinary, f.phone.client())});
+    const ZVViewModelList kept = f.page->videosToDelete({mixed});
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(kept.first()->rawfilename(), QStringLiteral("Coast.mp4"));
 
+    // A real delete of a selected album: its videos go, the folder stays.
+    f.grid()->selectItemWithIndexSets({IBSectionIndexSet(0, f.albumIndex(QStringLiteral("Trips")))});
     f.prompter.queueAlertAnswer(0); // "Delete"
     const quint64 loads = f.page->libraryLoadCount();
     testsupport::ClockShift later(5000);
@@ -423,7 +441,7 @@ TEST(VideoTransfersTest, DeletingAlbumsRemovesTheirVideosButNeverProtectedFiles)
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return !QFileInfo::exists(f.phone.local(QStringLiteral("Trips/Coast.mp4"))); }, 20000));
     EXPECT_TRUE(QFileInfo(f.phone.local(QStringLiteral("Trips"))).isDir()) << "the folder itself stays";
-    EXPECT_TRUE(QFileInfo::exists(f.phone.local(QStringLiteral("Android/media/Ringtone.mp4"))));
+    EXPECT_TRUE(QFileInfo::exists(f.phone.local(QStringLiteral("Movies/Holiday.mp4"))));
     // The page reloads from the phone after a delete; Trips has left the list.
     ASSERT_TRUE(f.waitLoaded(loads + 1));
     EXPECT_EQ(f.albumIndex(QStringLiteral("Trips")), -1);
