@@ -14,6 +14,7 @@ packages=(
   fonts-urw-base35 fonts-dejavu-core
   libopencv-dev opencv-data opencv-doc
   libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libavformat-dev libavcodec-dev libavutil-dev
   xvfb xauth zbar-tools openssl
   desktop-file-utils appstream
 )

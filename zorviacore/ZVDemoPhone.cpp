@@ -3,6 +3,7 @@
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVMediaProbe.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVVideoMedia.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -105,26 +106,17 @@ bool ZVDemoPhone::writeSong(const QString &localPath, const QString &title, cons
     return ref.save();
 }
 
-bool ZVDemoPhone::writeVideo(const QString &localPath, const QColor &posterColor)
+bool ZVDemoPhone::writeVideo(const QString &localPath, const QColor &posterColor, double seconds, const QSize &size)
 {
     if (!ensureFolder(localPath))
         return false;
-    QFile file(localPath);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!ZVVideoMedia::writeClip(localPath, seconds, size, posterColor))
         return false;
-    // An ISO media header; the simulated phone does not decode video.
-    QByteArray bytes("\x00\x00\x00\x18"
-                     "ftypmp42\x00\x00\x00\x00"
-                     "mp42isom",
-                     24);
-    bytes.append(QByteArray(64 * 1024, '\0'));
-    file.write(bytes);
-    file.close();
     const QFileInfo info(localPath);
     const QString poster =
         info.absolutePath() + QStringLiteral("/.thumbnails/") + info.completeBaseName() + QStringLiteral(".jpg");
     ensureFolder(poster);
-    return picture(QSize(320, 180), posterColor, info.completeBaseName()).save(poster, "JPEG", 80);
+    return picture(size, posterColor, info.completeBaseName()).save(poster, "JPEG", 80);
 }
 
 bool ZVDemoPhone::writeTextFile(const QString &localPath, const QString &text)
@@ -183,8 +175,8 @@ bool ZVDemoPhone::create(const QString &path, platform::Error *error)
                          QStringLiteral("The Demo Band"), QStringLiteral("First Light"), 4, 2);
     ok = ok && writeSong(storage + QStringLiteral("/Music/City Lights.mp3"), QStringLiteral("City Lights"),
                          QStringLiteral("Night Owls"), QStringLiteral("After Hours"), 3, 1);
-    ok = ok && writeVideo(storage + QStringLiteral("/DCIM/Camera/VID_20160510_101500.mp4"), QColor(0x283593));
-    ok = ok && writeVideo(storage + QStringLiteral("/Movies/Holiday.mp4"), QColor(0x4e342e));
+    ok = ok && writeVideo(storage + QStringLiteral("/DCIM/Camera/VID_20160510_101500.mp4"), QColor(0x283593), 4);
+    ok = ok && writeVideo(storage + QStringLiteral("/Movies/Holiday.mp4"), QColor(0x4e342e), 9);
     ok = ok &&
          writeTextFile(storage + QStringLiteral("/Documents/Welcome.txt"),
                        QStringLiteral("Welcome to Tandemo. This phone is a demo; its files live on this computer.\n"));

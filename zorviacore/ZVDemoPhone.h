@@ -1,8 +1,8 @@
 #pragma once
 // The demo phone of the application's default run, and the generators of the
 // media it holds: photos (JPEG with EXIF date, maker and orientation), songs
-// (short silent MP3 files with ID3 tags), videos (small files with a poster
-// frame for their thumbnail) and documents. Tests and the `zorvia-phone` tool
+// (short silent MP3 files with ID3 tags), videos (short real clips with a
+// poster frame for their thumbnail) and documents. Tests and the `zorvia-phone` tool
 // use the same generators.
 
 #include "platform/Error.h"
@@ -27,7 +27,10 @@ public:
                            int exifOrientation = 1);
     static bool writeSong(const QString &localPath, const QString &title, const QString &artist, const QString &album,
                           int seconds, int track = 1);
-    static bool writeVideo(const QString &localPath, const QColor &posterColor);
+    // A real clip of that length and size (its length and pixel size read
+    // back as the phone's library reports them), with its poster frame.
+    static bool writeVideo(const QString &localPath, const QColor &posterColor, double seconds = 3,
+                           const QSize &size = QSize(320, 180));
     static bool writeTextFile(const QString &localPath, const QString &text);
     static bool writePdf(const QString &localPath, const QString &text);
 };

@@ -491,6 +491,27 @@ ZVSimulatedPhone::MediaCacheEntry ZVSimulatedPhone::probed(const ZVConfinedTree 
     return entry;
 }
 
+ZVVideoMedia::Info ZVSimulatedPhone::probedVideo(const ZVConfinedTree &tree, const QByteArray &relative,
+                                                 const QString &path, qint64 size, qint64 modifiedMs)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_videoCache.constFind(path);
+        if (it != m_videoCache.cend() && it->size == size && it->modifiedMs == modifiedMs)
+            return it->video;
+    }
+    VideoCacheEntry entry;
+    entry.size = size;
+    entry.modifiedMs = modifiedMs;
+    struct stat st = {};
+    const ZVConfinedTree::Fd fd = openRegular(tree, relative, &st);
+    if (fd.isValid())
+        entry.video = ZVVideoMedia::info(descriptorPath(fd));
+    QMutexLocker lock(&m_mutex);
+    m_videoCache.insert(path, entry);
+    return entry.video;
+}
+
 ZVFilePtr ZVSimulatedPhone::makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
                                      const struct stat &st)
 {
@@ -511,6 +532,11 @@ ZVFilePtr ZVSimulatedPhone::makeFile(const ZVConfinedTree &tree, const QByteArra
             visual->setHeight(info.height);
             visual->setRotateAngle(info.orientation);
             visual->setDateTaken(info.dateTakenMs);
+        } else {
+            const ZVVideoMedia::Info info = probedVideo(tree, relative, path, st.st_size, modifiedMs);
+            visual->setWidth(info.width);
+            visual->setHeight(info.height);
+            visual->setDuration(info.duration);
         }
         file = visual;
     } else if (ZVFile::isSupportedAudioExt(ext)) {

@@ -24,6 +24,7 @@
 #include "zorviacore/ZVDeviceTransport.h"
 #include "zorviacore/ZVMediaProbe.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVVideoMedia.h"
 
 #include <QHash>
 #include <QMutex>
@@ -148,6 +149,19 @@ private:
     // again only when the file's size or modification time changed.
     MediaCacheEntry probed(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path, qint64 size,
                            qint64 modifiedMs, bool image);
+    // ---- Videos: length and pixel size ----
+    struct VideoCacheEntry
+    {
+        qint64 size = -1;
+        qint64 modifiedMs = 0;
+        ZVVideoMedia::Info video;
+    };
+    QHash<QString, VideoCacheEntry> m_videoCache;
+    // What libavformat reads of a video (keyed by phone path), read again
+    // only when the file's size or modification time changed.
+    ZVVideoMedia::Info probedVideo(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
+                                   qint64 size, qint64 modifiedMs);
+    // ---- end of videos ----
     QMap<QString, QVariantMap> m_lastMetaData;
     // Whether a change at path is a sync's own: marked and not yet expired.
     // The mark is spent on the first change, so the user's next one counts.

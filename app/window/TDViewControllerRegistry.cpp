@@ -9,6 +9,7 @@
 #include "media/clipboard/ZVClipboardController.h"
 #include "photos/browser/ZVPhotoLocalViewController.h"
 #include "photos/browser/ZVPhotoPhoneViewController.h"
+#include "video/ZVVideoViewController.h"
 
 #include <QHash>
 #include <QStringList>
@@ -28,6 +29,7 @@ QHash<QString, Factory> &table()
     // The application's own page classes; each page class adds its line here.
     static QHash<QString, Factory> classes = [] {
         QHash<QString, Factory> t;
+        t.insert(QStringLiteral("ZVVideoViewController"), make<ZVVideoViewController>());
         t.insert(QStringLiteral("ZVIntroViewController"), make<ZVIntroViewController>());
         t.insert(QStringLiteral("TDDeviceViewController"), make<TDDeviceViewController>());
         t.insert(QStringLiteral("TDMacEntranceViewController"), make<TDMacEntranceViewController>());
