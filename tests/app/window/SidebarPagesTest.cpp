@@ -158,7 +158,8 @@ TEST_F(SidebarPagesTest, TheComputersRowShowsItsEntrancePage)
 
 TEST_F(SidebarPagesTest, ARowWhosePageIsNotBuiltSaysSoInsteadOfABlankPane)
 {
-    // The phone's videos, then its music (whose page this run leaves out).
+    // The phone's videos, then its music (whose pages this run leaves out).
+    TDViewControllerRegistry::unregisterClass(QStringLiteral("ZVVideoViewController"));
     TDViewControllerRegistry::unregisterClass(QStringLiteral("ZVAudioViewController"));
     plugIn();
     click(Sidebar::SidebarVideo);
