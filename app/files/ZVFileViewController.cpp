@@ -169,23 +169,40 @@ void ZVFileViewController::setDeviceDone()
 
 void ZVFileViewController::applyRootListing(const ZVViewModelPtr &root)
 {
-    QPointer<ZVFileViewController> self(this);
+    listFolderAndApply(root, true, [this] {
+        if (view())
+            view()->update();
+    });
+}
+
+void ZVFileViewController::listFolderAndApply(const ZVViewModelPtr &folder, bool saveToHistory,
+                                              std::function<void()> afterApplied)
+{
+    // Taken before the request makes the folder current: what to show again if it fails.
     const ZVViewModelPtr shown = m_currentDirectory;
+    QPointer<ZVFileViewController> self(this);
     loadFilesInDirectoryWatchMakeIsCurrentDirectoryCallback(
-        root, true, true, [self, root, shown](const ZVFileList &children, const platform::Error &error) {
+        folder, true, true,
+        [self, folder, shown, saveToHistory, afterApplied](const ZVFileList &children, const platform::Error &error) {
             if (!self)
                 return;
+            const ZVViewModelPtr current = self->m_currentDirectory;
+            const bool stillCurrent = current && NSStringPath::isSamePath(current->path(), folder->path());
             if (!error.isNull()) {
-                self->handleListingError(error, shown);
+                if (stillCurrent)
+                    self->handleListingError(error, shown);
+                else
+                    self->updateSpinStatus(false);
                 return;
             }
-            if (!self->m_currentDirectory || !NSStringPath::isSamePath(self->m_currentDirectory->path(), root->path()))
+            // An answer for a folder that is no longer current is dropped.
+            if (!stillCurrent)
                 return;
-            root->setZVFileChildren(children);
-            self->setDirectoryContentSaveToHistoryStack(root, root->childrenViewModels(), true);
+            folder->setZVFileChildren(children);
+            self->setDirectoryContentSaveToHistoryStack(folder, folder->childrenViewModels(), saveToHistory);
             self->updateSpinStatus(false);
-            if (self->view())
-                self->view()->update();
+            if (afterApplied)
+                afterApplied();
         });
 }
 
@@ -424,28 +441,7 @@ void ZVFileViewController::openDirectoryWithSaveToHistoryStack(const ZVViewModel
                                                                                    : folder->previewItemTitle());
     updateSpinStatus(true);
     hideDataViewTemporarily();
-    const ZVViewModelPtr shown = m_currentDirectory;
-    QPointer<ZVFileViewController> self(this);
-    loadFilesInDirectoryWatchMakeIsCurrentDirectoryCallback(
-        folder, true, true,
-        [self, folder, shown, saveToHistory](const ZVFileList &children, const platform::Error &error) {
-            if (!self)
-                return;
-            if (!error.isNull()) {
-                if (self->m_currentDirectory &&
-                    NSStringPath::isSamePath(self->m_currentDirectory->path(), folder->path()))
-                    self->handleListingError(error, shown);
-                else
-                    self->updateSpinStatus(false);
-                return;
-            }
-            if (!self->m_currentDirectory ||
-                !NSStringPath::isSamePath(self->m_currentDirectory->path(), folder->path()))
-                return;
-            folder->setZVFileChildren(children);
-            self->setDirectoryContentSaveToHistoryStack(folder, folder->childrenViewModels(), saveToHistory);
-            self->updateSpinStatus(false);
-        });
+    listFolderAndApply(folder, saveToHistory, nullptr);
 }
 
 void ZVFileViewController::backButtonAction(QObject *)
@@ -510,33 +506,13 @@ void ZVFileViewController::reloadPathWithCellPathNextSaveToHistoryStack(ZVPathVi
     lastComponent = lastComponent.section(QLatin1Char('/'), -1);
     setToolbarTitle(root && NSStringPath::isSamePath(folder->path(), root->path()) ? QString() : lastComponent);
     updateSpinStatus(true);
-    const ZVViewModelPtr shown = m_currentDirectory;
-    QPointer<ZVFileViewController> self(this);
-    loadFilesInDirectoryWatchMakeIsCurrentDirectoryCallback(
-        folder, true, true,
-        [self, folder, next, shown, saveToHistory](const ZVFileList &children, const platform::Error &error) {
-            if (!self)
-                return;
-            if (!error.isNull()) {
-                if (self->m_currentDirectory &&
-                    NSStringPath::isSamePath(self->m_currentDirectory->path(), folder->path()))
-                    self->handleListingError(error, shown);
-                else
-                    self->updateSpinStatus(false);
-                return;
-            }
-            if (!self->m_currentDirectory ||
-                !NSStringPath::isSamePath(self->m_currentDirectory->path(), folder->path()))
-                return;
-            folder->setZVFileChildren(children);
-            self->setDirectoryContentSaveToHistoryStack(folder, folder->childrenViewModels(), saveToHistory);
-            self->updateSpinStatus(false);
-            if (next) {
-                const qint64 index = self->indexOfViewModelForPath(next->path());
-                if (index >= 0 && self->m_gridView)
-                    self->m_gridView->selectItemWithIndexSet(IBSectionIndexSet(0, index));
-            }
-        });
+    listFolderAndApply(folder, saveToHistory, [this, next] {
+        if (!next)
+            return;
+        const qint64 index = indexOfViewModelForPath(next->path());
+        if (index >= 0 && m_gridView)
+            m_gridView->selectItemWithIndexSet(IBSectionIndexSet(0, index));
+    });
 }
 
 // ---------------------------------------------------------------- reload
@@ -555,37 +531,21 @@ void ZVFileViewController::reloadCurrentViewDataWithSelectedFilePath(const QStri
     saveScrollViewOffset();
     cleanThumbnailObservers();
     updateSpinStatus(true);
-    const ZVViewModelPtr shown = m_currentDirectory;
-    QPointer<ZVFileViewController> self(this);
-    loadFilesInDirectoryWatchMakeIsCurrentDirectoryCallback(
-        folder, true, true, [self, folder, shown, paths](const ZVFileList &children, const platform::Error &error) {
-            if (!self)
-                return;
-            if (!error.isNull()) {
-                self->handleListingError(error, shown);
-                return;
-            }
-            if (!self->m_currentDirectory ||
-                !NSStringPath::isSamePath(self->m_currentDirectory->path(), folder->path()))
-                return;
-            folder->setZVFileChildren(children);
-            self->setDirectoryContentSaveToHistoryStack(folder, folder->childrenViewModels(), false);
-            if (ZVPageHost *host = self->mainWindowController())
-                host->reloadBadgeForUrlAnimationUseCacheReloadParent(ZVSidebarRows::SidebarDownload, false, false,
-                                                                     false);
-            self->updateSpinStatus(false);
-            self->restoreScrollViewOffset();
-            QList<IBSectionIndexSet> selection;
-            const ZVViewModelList &entries = self->items();
-            for (qsizetype i = 0; i < entries.size(); ++i)
-                for (const QString &path : paths)
-                    if (NSStringPath::isSamePath(entries.at(i)->path(), path)) {
-                        selection.append(IBSectionIndexSet(0, i));
-                        break;
-                    }
-            if (!selection.isEmpty() && self->m_gridView)
-                self->m_gridView->selectItemWithIndexSets(selection);
-        });
+    listFolderAndApply(folder, false, [this, paths] {
+        if (ZVPageHost *host = mainWindowController())
+            host->reloadBadgeForUrlAnimationUseCacheReloadParent(ZVSidebarRows::SidebarDownload, false, false, false);
+        restoreScrollViewOffset();
+        QList<IBSectionIndexSet> selection;
+        const ZVViewModelList &entries = items();
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            for (const QString &path : paths)
+                if (NSStringPath::isSamePath(entries.at(i)->path(), path)) {
+                    selection.append(IBSectionIndexSet(0, i));
+                    break;
+                }
+        if (!selection.isEmpty() && m_gridView)
+            m_gridView->selectItemWithIndexSets(selection);
+    });
 }
 
 // ---------------------------------------------------------------- state across reloads
@@ -741,8 +701,8 @@ void ZVFileViewController::sortByTag(qint64 tag)
         }
     }
     platform::UserDefaults::standard().setIntegerForKey(m_sortFlag, TDSettingsKeys::DefaultFileSortBy);
+    // The same entries in another order: the list's index by path stays as it is.
     if (sortItems()) {
-        reindexList();
         reloadGrid();
         if (isListStyle())
             reloadList();

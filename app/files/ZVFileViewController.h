@@ -220,6 +220,9 @@ protected:
     // The empty view's picture and texts.
     void fillEmptyView(const QString &image, const QString &titleKey, const QString &subTitleKey);
     void applyRootListing(const ZVViewModelPtr &root);
+    // Makes the folder current, lists it and applies the answer while it is still
+    // current (then runs afterApplied); a failure shows the folder shown before again.
+    void listFolderAndApply(const ZVViewModelPtr &folder, bool saveToHistory, std::function<void()> afterApplied);
     void setPathBarPath(const QString &path);
 
 private:
