@@ -8,10 +8,10 @@
 #include "Categories/NSImage+FinderImage.h"
 #include "Utils/ZVLogger.h"
 #include "Views/IBCollectionView/IBPromisedFileStaging.h"
+#include "Views/IBCollectionView/IBPromisedFilesMimeData.h"
 #include "Views/ZVTableColumn.h"
 #include "Views/ZVTableView.h"
 #include "media/AudioPlayerHost.h"
-#include "media/ZVAudioSongsDragData.h"
 #include "media/ZVAudioTextFieldCell.h"
 #include "platform/Localization.h"
 #include "zorviacore/NSString+ZVPath.h"
@@ -446,10 +446,11 @@ bool ZVAudioViewController::tableViewWriteRows(const QList<int> &rows)
     selectSongsByPath(paths, false);
     if (!m_dragStaging || !m_dragStaging->isValid())
         m_dragStaging = std::make_unique<IBPromisedFileStaging>();
-    auto *data = new ZVAudioSongsDragData(
-        m_dragStaging.get(), [page = QPointer<ZVAudioViewController>(this)](const QUrl &folder) {
-            return page ? page->namesOfPromisedFilesDroppedAtDestination(folder) : QStringList();
-        });
+    auto *data = new IBPromisedFilesMimeData(m_dragStaging.get(), {QStringLiteral(".mp3")},
+                                             [page = QPointer<ZVAudioViewController>(this)](const QUrl &folder) {
+                                                 return page ? page->namesOfPromisedFilesDroppedAtDestination(folder)
+                                                             : QStringList();
+                                             });
     auto *drag = new QDrag(m_allSongsView);
     drag->setMimeData(data);
     drag->exec(Qt::CopyAction);

@@ -192,10 +192,13 @@ void ZVAudioViewController::registerDeviceObservers()
     observe(DoOpenFromAlbumListViewNotification, albumList(&ZVAudioViewController::openMenuAction));
     observe(QStringLiteral("NSApplicationWillTerminateNotification"),
             [this](const platform::Notification &) { applicationWillTerminate(); });
-    // Song requests carry a dictionary as their object (in the user info here).
+    // Song requests carry a dictionary: the user info itself when it names the
+    // client, else the dictionary under its "object".
     const auto song = [this](void (ZVAudioViewController::*handler)(const QVariant &)) {
         return [this, handler](const platform::Notification &note) {
-            (this->*handler)(note.userInfo.value(QStringLiteral("object"), QVariant(note.userInfo)));
+            (this->*handler)(note.userInfo.contains(QStringLiteral("client"))
+                                 ? QVariant(note.userInfo)
+                                 : note.userInfo.value(QStringLiteral("object")));
         };
     };
     observe(ZVPlaySongNotification, song(&ZVAudioViewController::onZVPlaySong));

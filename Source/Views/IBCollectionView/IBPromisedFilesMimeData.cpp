@@ -9,7 +9,14 @@ const QString kUriList = QStringLiteral("text/uri-list");
 
 IBPromisedFilesMimeData::IBPromisedFilesMimeData(IBCollectionView *view, IBPromisedFileStaging *staging,
                                                  const QStringList &types)
-    : m_view(view), m_staging(staging), m_types(types)
+    : IBPromisedFilesMimeData(staging, types, [grid = QPointer<IBCollectionView>(view)](const QUrl &folder) {
+          return grid ? grid->namesOfPromisedFilesDroppedAtDestination(folder) : QStringList();
+      })
+{}
+
+IBPromisedFilesMimeData::IBPromisedFilesMimeData(IBPromisedFileStaging *staging, const QStringList &types,
+                                                 Provider provider)
+    : m_staging(staging), m_provider(std::move(provider)), m_types(types)
 {}
 
 QStringList IBPromisedFilesMimeData::formats() const
@@ -26,8 +33,8 @@ const QList<QUrl> &IBPromisedFilesMimeData::provideUrls() const
 {
     if (!m_urls) {
         QList<QUrl> urls;
-        if (m_view && m_staging && m_staging->isValid()) {
-            const QStringList names = m_view->namesOfPromisedFilesDroppedAtDestination(m_staging->folderUrl());
+        if (m_provider && m_staging && m_staging->isValid()) {
+            const QStringList names = m_provider(m_staging->folderUrl());
             urls = m_staging->urlsForPromisedNames(names);
         }
         m_urls = urls;

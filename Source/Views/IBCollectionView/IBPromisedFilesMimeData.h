@@ -1,12 +1,14 @@
 #pragma once
-// The data of a drag out of a grid: file URLs that are produced only when the
-// drop target first asks for them. Then the grid's delegate writes the files
-// into the drag's staging folder and names them; the checked names become the
-// URLs. Later requests answer the same URLs.
+// The data of a drag out of a grid (or a list): file URLs that are produced
+// only when the drop target first asks for them. Then the grid's delegate (or
+// the list's provider) writes the files into the drag's staging folder and
+// names them; the checked names become the URLs. Later requests answer the
+// same URLs.
 
 #include <QMimeData>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class IBCollectionView;
@@ -18,6 +20,9 @@ class IBPromisedFilesMimeData : public QMimeData
 public:
     // The staging folder belongs to the grid and outlives the drag.
     IBPromisedFilesMimeData(IBCollectionView *view, IBPromisedFileStaging *staging, const QStringList &types);
+    // Writes the dragged files into the folder and answers their names.
+    using Provider = std::function<QStringList(const QUrl &folder)>;
+    IBPromisedFilesMimeData(IBPromisedFileStaging *staging, const QStringList &types, Provider provider);
 
     QStringList promisedTypes() const { return m_types; }
     QStringList formats() const override;
@@ -31,8 +36,8 @@ protected:
 private:
     const QList<QUrl> &provideUrls() const;
 
-    QPointer<IBCollectionView> m_view;
     IBPromisedFileStaging *m_staging;
+    Provider m_provider;
     QStringList m_types;
     mutable std::optional<QList<QUrl>> m_urls;
 };

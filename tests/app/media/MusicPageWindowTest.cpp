@@ -336,28 +336,29 @@ TEST_F(MusicPageWindowTest, ExportsAreFlatAndAGenreGoesIntoItsOwnFolderOnlyWhenI
     EXPECT_EQ(filesIn(flat), (QStringList{QStringLiteral("a.wav"), QStringLiteral("d.wav")}));
     ASSERT_TRUE(testsupport::waitFor([&] { return !page->isImportingOrExporting(); }, 10000));
 
-    const auto request = [&](const QString &genre, const QString &folder) {
+    // The request's dictionary is the user info itself, or the one under its "object".
+    const auto request = [&](const QString &genre, const QString &folder, bool nested) {
         ZVViewModelList songs;
         for (const ZVAudioViewModelPtr &song : page->allSongArray())
             if (song->genre() == QStringLiteral("Jazz"))
                 songs << song;
         f.prompter.queueFilePanelAnswer({folder});
-        platform::NotificationCenter::defaultCenter().post(
-            ZVExportSongNotification, nullptr,
-            {{QStringLiteral("object"),
-              QVariantMap{{QStringLiteral("client"), QVariant::fromValue<QObject *>(f.window->client())},
-                          {QStringLiteral("object"), QVariant::fromValue(songs)},
-                          {QStringLiteral("todir"), genre}}}});
+        const QVariantMap dictionary{{QStringLiteral("client"), QVariant::fromValue<QObject *>(f.window->client())},
+                                     {QStringLiteral("object"), QVariant::fromValue(songs)},
+                                     {QStringLiteral("todir"), genre}};
+        platform::NotificationCenter::defaultCenter().post(ZVExportSongNotification, nullptr,
+                                                           nested ? QVariantMap{{QStringLiteral("object"), dictionary}}
+                                                                  : dictionary);
     };
     const QString genres = computer.filePath(QStringLiteral("genres"));
     QDir().mkpath(genres);
-    request(QStringLiteral("Jazz"), genres);
+    request(QStringLiteral("Jazz"), genres, false);
     ASSERT_TRUE(testsupport::waitFor([&] { return filesIn(genres + QStringLiteral("/Jazz")).size() == 2; }, 10000));
     ASSERT_TRUE(testsupport::waitFor([&] { return !page->isImportingOrExporting(); }, 10000));
 
     const QString hostile = computer.filePath(QStringLiteral("inner/chosen"));
     QDir().mkpath(hostile);
-    request(QStringLiteral("../../escaped"), hostile);
+    request(QStringLiteral("../../escaped"), hostile, true);
     ASSERT_TRUE(testsupport::waitFor([&] { return filesIn(hostile).size() == 2; }, 10000));
     EXPECT_FALSE(QFileInfo::exists(computer.filePath(QStringLiteral("escaped"))));
     EXPECT_FALSE(QFileInfo::exists(computer.filePath(QStringLiteral("inner/escaped"))));
