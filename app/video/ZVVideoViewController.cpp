@@ -365,10 +365,20 @@ void ZVVideoViewController::applyLibraryResult(const ZVFileListMap &result)
     case FolderOther: {
         const ZVPhotoAlbumViewModelPtr shown = currentAlbumModel();
         ZVPhotoAlbumViewModelPtr same = shown ? m_pmodelOthers->albumByPath(shown->path()) : nullptr;
-        if (same)
+        if (same) {
             m_currentModel = same;
-        else
+        } else if (shown) {
+            // The open album is gone from the phone (its last video was
+            // deleted, say): the page goes back to the list as a whole, tab
+            // control and all, instead of showing the list under the gone
+            // album's title with the tabs hidden.
+            m_pmodelAlbum.reset();
+            backToAllAlbums();
+            ++m_libraryLoadCount;
+            return;
+        } else {
             m_currentModel = m_pmodelOthers;
+        }
         break;
     }
     default:

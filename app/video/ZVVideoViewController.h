@@ -28,6 +28,7 @@
 
 #include "common/ZVStack.h"
 #include "content/ZVRightViewController.h"
+#include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "photos/data/ZVPhotoAlbumViewModel.h"
 #include "photos/data/ZVPhotoAlbumsViewModel.h"
 #include "photos/data/ZVPhotoDataProvider.h"
@@ -47,7 +48,6 @@
 
 class QMenu;
 class QMimeData;
-class ZVPhotoAlbumItemView;
 class ZVVideoItemView;
 
 class ZVVideoViewController : public ZVRightViewController,
