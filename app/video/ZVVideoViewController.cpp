@@ -658,10 +658,12 @@ void ZVVideoViewController::pathbarClicked(ZVPathViewComponentCell *cell)
                         .arg(dir ? dir->path() : QString(), cell ? cell->path() : QString()));
 }
 
-ZVViewModelPtr ZVVideoViewController::fromMacDirectory() const
+namespace {
+
+// A video album over a well-known folder of the phone, with album id -1 and
+// the folder's last path component as name: an import target.
+ZVViewModelPtr videoAlbumOverFolder(ZVDeviceClient *phone, const ZVDirectoryFilePtr &folder)
 {
-    ZVDeviceClient *phone = const_cast<ZVVideoViewController *>(this)->client();
-    const ZVDirectoryFilePtr folder = phone ? phone->fromMacDir() : nullptr;
     auto album = std::make_shared<ZVVideoAlbum>();
     album->setPath(folder ? folder->path() : QString());
     album->setAlbumId(-1);
@@ -669,15 +671,18 @@ ZVViewModelPtr ZVVideoViewController::fromMacDirectory() const
     return ZVViewModel::initWithZVFileWithClient(album, phone);
 }
 
+} // namespace
+
+ZVViewModelPtr ZVVideoViewController::fromMacDirectory() const
+{
+    ZVDeviceClient *phone = const_cast<ZVVideoViewController *>(this)->client();
+    return videoAlbumOverFolder(phone, phone ? phone->fromMacDir() : nullptr);
+}
+
 ZVViewModelPtr ZVVideoViewController::cameraRollDirectory() const
 {
     ZVDeviceClient *phone = const_cast<ZVVideoViewController *>(this)->client();
-    const ZVDirectoryFilePtr folder = phone ? phone->cameraDir() : nullptr;
-    auto album = std::make_shared<ZVVideoAlbum>();
-    album->setPath(folder ? folder->path() : QString());
-    album->setAlbumId(-1);
-    album->setName(NSStringZVPath::lastPathComponent(album->path()));
-    return ZVViewModel::initWithZVFileWithClient(album, phone);
+    return videoAlbumOverFolder(phone, phone ? phone->cameraDir() : nullptr);
 }
 
 namespace {
