@@ -80,14 +80,12 @@ void BM_LibraryToSortedGrid(benchmark::State &state)
 {
     const ZVFileListMap source = library();
     for (auto _ : state) {
-        state.PauseTiming();
         ZVVideoViewController page;
         page.view()->resize(900, 640);
         page.view()->show();
         page.folderButton()->setSelectedSegment(0);
         QApplication::processEvents();
         const ZVFileListMap result = copied(source);
-        state.ResumeTiming();
 
         QElapsedTimer timer;
         timer.start();
@@ -107,10 +105,11 @@ void BM_LibraryToSortedGrid(benchmark::State &state)
         state.counters["videos"] = double(page.pmodelAll()->totalItemNumber());
         state.counters["albums"] = double(page.pmodelOthers()->totalItemNumber());
         state.counters["tiles"] = double(page.gridView()->visibleItemViews().size());
-        state.PauseTiming();
+        // Only the page's work counts, not making the page or the result.
+        state.SetIterationTime(g_applySeconds.back());
     }
 }
-BENCHMARK(BM_LibraryToSortedGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LibraryToSortedGrid)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 double median(std::vector<double> values)
 {

@@ -348,7 +348,9 @@ QString ZVVideoViewController::statusText() const
         total = album->totalItemNumber();
     else if (isShowingAlbumList())
         total = std::get<ZVPhotoAlbumsViewModelPtr>(m_currentModel)->totalItemNumber();
-    const qint64 selected = m_gridView ? m_gridView->selectedItemIndexSets().size() : 0;
+    // The models found at the selected places: a selection the grid keeps
+    // past a reload that emptied the list counts for nothing.
+    const qint64 selected = selectedViewModelItems().size();
     const auto word = [](qint64 count) {
         return platform::L(count < 2 ? QStringLiteral("item") : QStringLiteral("items"));
     };

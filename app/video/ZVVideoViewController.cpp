@@ -365,10 +365,20 @@ void ZVVideoViewController::applyLibraryResult(const ZVFileListMap &result)
     case FolderOther: {
         const ZVPhotoAlbumViewModelPtr shown = currentAlbumModel();
         ZVPhotoAlbumViewModelPtr same = shown ? m_pmodelOthers->albumByPath(shown->path()) : nullptr;
-        if (same)
+        if (same) {
             m_currentModel = same;
-        else
+        } else if (shown) {
+            // The open album is gone from the phone (its last video was
+            // deleted, say): the page goes back to the list as a whole, tab
+            // control and all, instead of showing the list under the gone
+            // album's title with the tabs hidden.
+            m_pmodelAlbum.reset();
+            backToAllAlbums();
+            ++m_libraryLoadCount;
+            return;
+        } else {
             m_currentModel = m_pmodelOthers;
+        }
         break;
     }
     default:
@@ -648,10 +658,12 @@ void ZVVideoViewController::pathbarClicked(ZVPathViewComponentCell *cell)
                         .arg(dir ? dir->path() : QString(), cell ? cell->path() : QString()));
 }
 
-ZVViewModelPtr ZVVideoViewController::fromMacDirectory() const
+namespace {
+
+// A video album over a well-known folder of the phone, with album id -1 and
+// the folder's last path component as name: an import target.
+ZVViewModelPtr videoAlbumOverFolder(ZVDeviceClient *phone, const ZVDirectoryFilePtr &folder)
 {
-    ZVDeviceClient *phone = const_cast<ZVVideoViewController *>(this)->client();
-    const ZVDirectoryFilePtr folder = phone ? phone->fromMacDir() : nullptr;
     auto album = std::make_shared<ZVVideoAlbum>();
     album->setPath(folder ? folder->path() : QString());
     album->setAlbumId(-1);
@@ -659,15 +671,18 @@ ZVViewModelPtr ZVVideoViewController::fromMacDirectory() const
     return ZVViewModel::initWithZVFileWithClient(album, phone);
 }
 
+} // namespace
+
+ZVViewModelPtr ZVVideoViewController::fromMacDirectory() const
+{
+    ZVDeviceClient *phone = const_cast<ZVVideoViewController *>(this)->client();
+    return videoAlbumOverFolder(phone, phone ? phone->fromMacDir() : nullptr);
+}
+
 ZVViewModelPtr ZVVideoViewController::cameraRollDirectory() const
 {
     ZVDeviceClient *phone = const_cast<ZVVideoViewController *>(this)->client();
-    const ZVDirectoryFilePtr folder = phone ? phone->cameraDir() : nullptr;
-    auto album = std::make_shared<ZVVideoAlbum>();
-    album->setPath(folder ? folder->path() : QString());
-    album->setAlbumId(-1);
-    album->setName(NSStringZVPath::lastPathComponent(album->path()));
-    return ZVViewModel::initWithZVFileWithClient(album, phone);
+    return videoAlbumOverFolder(phone, phone ? phone->cameraDir() : nullptr);
 }
 
 namespace {

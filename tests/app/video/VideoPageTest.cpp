@@ -181,6 +181,25 @@ TEST(VideoPageTest, AlbumAtTheRootPathShowsTheAlbumList)
     EXPECT_EQ(sorted(f.shownNames()), (QStringList{QStringLiteral("Movies"), QStringLiteral("Trips")}));
 }
 
+TEST(VideoPageTest, OpenAlbumGoneAfterAReloadReturnsToTheWholeList)
+{
+    VideoPageFixture f(library(), true);
+    f.selectTag(ZVVideoViewController::FolderOther);
+    f.openAlbumNamed(QStringLiteral("Trips"));
+    ASSERT_TRUE(f.page->currentAlbumModel());
+    f.grid()->selectItemWithIndexSets({IBSectionIndexSet(0, 0)});
+    // The phone's answer no longer holds Trips.
+    ASSERT_TRUE(QFile::remove(f.phone.local(QStringLiteral("Trips/Coast.mp4"))));
+    ASSERT_TRUE(f.reload());
+    EXPECT_TRUE(f.page->isShowingAlbumList());
+    EXPECT_EQ(f.page->pmodelAlbum(), nullptr);
+    EXPECT_FALSE(f.page->folderButton()->isHidden());
+    EXPECT_TRUE(f.page->backButton()->isHidden());
+    EXPECT_TRUE(f.page->sortButton()->isHidden());
+    EXPECT_EQ(f.shownNames(), QStringList{QStringLiteral("Movies")});
+    EXPECT_FALSE(f.page->statusText().contains(platform::L(QStringLiteral("Selected"))));
+}
+
 struct StatusCase
 {
     const char *name;

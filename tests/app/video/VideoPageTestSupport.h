@@ -53,6 +53,31 @@ inline testsupport::SimulatedPhone::Options phoneOptions(bool maker)
     return options;
 }
 
+// The names the page shows, in grid order: its videos, or its albums.
+inline QStringList shownNames(const ZVVideoViewController &page)
+{
+    QStringList names;
+    if (const ZVPhotoAlbumViewModelPtr album = page.currentAlbumModel())
+        for (const ZVViewModelPtr &item : album->itemlist())
+            names << item->rawfilename();
+    else if (page.isShowingAlbumList())
+        for (const ZVPhotoAlbumViewModelPtr &listed : *page.pmodelOthers())
+            names << listed->rawfilename();
+    return names;
+}
+
+// The place of the named album in the album list; -1 when not listed.
+inline qint64 albumIndex(const ZVVideoViewController &page, const QString &name)
+{
+    qint64 index = 0;
+    for (const ZVPhotoAlbumViewModelPtr &listed : *page.pmodelOthers()) {
+        if (listed->rawfilename() == name)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
 class VideoPageFixture
 {
 public:
@@ -112,28 +137,8 @@ public:
         }
         page->folderAction(tabs);
     }
-    // The names of the shown videos, in grid order.
-    QStringList shownNames() const
-    {
-        QStringList names;
-        if (const ZVPhotoAlbumViewModelPtr album = page->currentAlbumModel())
-            for (const ZVViewModelPtr &item : album->itemlist())
-                names << item->rawfilename();
-        else if (page->isShowingAlbumList())
-            for (const ZVPhotoAlbumViewModelPtr &listed : *page->pmodelOthers())
-                names << listed->rawfilename();
-        return names;
-    }
-    qint64 albumIndex(const QString &name) const
-    {
-        qint64 index = 0;
-        for (const ZVPhotoAlbumViewModelPtr &listed : *page->pmodelOthers()) {
-            if (listed->rawfilename() == name)
-                return index;
-            ++index;
-        }
-        return -1;
-    }
+    QStringList shownNames() const { return videotest::shownNames(*page); }
+    qint64 albumIndex(const QString &name) const { return videotest::albumIndex(*page, name); }
     void openAlbumNamed(const QString &name) const
     {
         const qint64 index = albumIndex(name);

@@ -85,27 +85,8 @@ protected:
         return found;
     }
 
-    QStringList shown() const
-    {
-        QStringList names;
-        if (const ZVPhotoAlbumViewModelPtr album = page->currentAlbumModel())
-            for (const ZVViewModelPtr &item : album->itemlist())
-                names << item->rawfilename();
-        else if (page->isShowingAlbumList())
-            for (const ZVPhotoAlbumViewModelPtr &listed : *page->pmodelOthers())
-                names << listed->rawfilename();
-        return names;
-    }
-    qint64 albumIndex(const QString &name) const
-    {
-        qint64 index = 0;
-        for (const ZVPhotoAlbumViewModelPtr &listed : *page->pmodelOthers()) {
-            if (listed->rawfilename() == name)
-                return index;
-            ++index;
-        }
-        return -1;
-    }
+    QStringList shown() const { return videotest::shownNames(*page); }
+    qint64 albumIndex(const QString &name) const { return videotest::albumIndex(*page, name); }
 
     void screenshot(const QString &name)
     {
