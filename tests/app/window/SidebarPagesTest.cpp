@@ -157,16 +157,16 @@ TEST_F(SidebarPagesTest, TheComputersRowShowsItsEntrancePage)
 
 TEST_F(SidebarPagesTest, ARowWhosePageIsNotBuiltSaysSoInsteadOfABlankPane)
 {
-    // The phone's videos, then its music.
+    // The phone's downloads, then its music.
     plugIn();
-    click(Sidebar::SidebarVideo);
+    click(Sidebar::SidebarDownload);
     auto *page = shown<TDPageNotAvailableViewController>();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(inRightPane(page));
     ASSERT_NE(page->emptyDataView(), nullptr);
     EXPECT_TRUE(page->emptyDataView()->isVisible());
     EXPECT_EQ(page->emptyDataView()->title(), QStringLiteral("This page is not available in this version."));
-    EXPECT_EQ(titleOf(page->toolbarView()), sidebar()->entityForUrl(Sidebar::SidebarVideo)->nodeTitle());
+    EXPECT_EQ(titleOf(page->toolbarView()), sidebar()->entityForUrl(Sidebar::SidebarDownload)->nodeTitle());
 
     click(Sidebar::SidebarAudio);
     ASSERT_EQ(shown<TDPageNotAvailableViewController>(), page);
