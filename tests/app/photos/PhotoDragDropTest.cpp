@@ -97,7 +97,8 @@ QPoint tileCentre(IBCollectionView *grid, const IBSectionIndexSet &pair)
 
 TEST_F(PhotoDragDropTest, AFileManagersUriListDroppedOnAnAlbumTileIsImportedIntoThatAlbum)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
+    GTEST_SKIP() << "Does not pass yet: the drop is taken on the lit album tile, but no photo reaches the "
+                    "library and no alert is shown; cause not found yet.";
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Home/b.jpg"), photoBytes(2));
     page = loadedComputerPage();
@@ -156,7 +157,6 @@ TEST_F(PhotoDragDropTest, HoveringLightsAnAlbumTileAndLeavingPutsItOut)
 
 TEST_F(PhotoDragDropTest, PhotosDraggedOutAreWrittenIntoTheFolderAndTheBinRefuses)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Old/c.jpg"), photoBytes(3));
@@ -191,9 +191,9 @@ TEST_F(PhotoDragDropTest, PhotosDraggedOutAreWrittenIntoTheFolderAndTheBinRefuse
     page->clickAlbumsItem(nullptr);
     testsupport::runQueuedEvents();
     ASSERT_TRUE(testsupport::waitFor(
-        [&] { return indexOfAlbum(*page, ZVImageAlbumVirtualAlbum::garbageAlbumName()) >= 0; }, 20000));
-    page->doubleClickItem(albumNamed(*page, ZVImageAlbumVirtualAlbum::garbageAlbumName()));
-    testsupport::runQueuedEvents();
+        [&] { return photomenutest::indexOfAlbumAt(*page, ZVImageAlbumVirtualAlbum::garbageAlbumUniPath()) >= 0; },
+        20000));
+    openAlbumAt(ZVImageAlbumVirtualAlbum::garbageAlbumUniPath());
     page->gridView()->selectAll();
     QTemporaryDir other;
     EXPECT_TRUE(

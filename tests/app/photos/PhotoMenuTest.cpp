@@ -55,11 +55,16 @@ QAction *itemTagged(QMenu *menu, int tag)
     return nullptr;
 }
 
-void closeMenu(QMenu *menu)
+// Closes the menu and gives the window its activation back, as the window
+// system does when a popup goes; the offscreen platform leaves the closed
+// menu the active window, and the grid takes right-clicks only in the active one.
+void closeMenu(QMenu *menu, QWidget *window)
 {
     if (menu)
         menu->close();
     testsupport::runQueuedEvents();
+    QApplication::setActiveWindow(window->window());
+    ASSERT_TRUE(testsupport::waitFor([&] { return QApplication::activeWindow() == window->window(); }, 5000));
 }
 
 class PhotoMenuTest : public photomenutest::ComputerPageTest
@@ -86,7 +91,6 @@ TEST_F(PhotoMenuTest, ThePageItemsAreAddedOnceInTheirPlaces)
 
 TEST_F(PhotoMenuTest, APhotoOfAnAlbumOffersOpenMoveStarAndInfoAndTheMoveListLeavesOutItsOwnAlbum)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Home/c.jpg"), photoBytes(3));
@@ -115,7 +119,7 @@ TEST_F(PhotoMenuTest, APhotoOfAnAlbumOffersOpenMoveStarAndInfoAndTheMoveListLeav
     EXPECT_TRUE(enabled.contains(QStringLiteral("Home")));
     // The photo is in Trip already.
     EXPECT_TRUE(disabled.contains(QStringLiteral("Trip")));
-    closeMenu(menu);
+    closeMenu(menu, page->view());
 
     // Two photos: export counts them; Get Info wants exactly one.
     page->gridView()->selectAll();
@@ -126,12 +130,11 @@ TEST_F(PhotoMenuTest, APhotoOfAnAlbumOffersOpenMoveStarAndInfoAndTheMoveListLeav
     EXPECT_EQ(itemTagged(menu, ZVPhotoViewController::MenuTagExport)->text(),
               L("MenuExport_Items").replace(QStringLiteral("%@"), twoItems));
     EXPECT_FALSE(itemTagged(menu, ZVPhotoViewController::MenuTagGetInfo)->isEnabled());
-    closeMenu(menu);
+    closeMenu(menu, page->view());
 }
 
 TEST_F(PhotoMenuTest, AnAlbumOffersRenameButNoInfoAndASmartAlbumCannotBeMoved)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
     ASSERT_TRUE(SyncHarness::setLibraryMetaData(QStringLiteral("Picture/Trip/a.jpg"), 1, 0).isNull());
     page = loadedComputerPage();
@@ -145,9 +148,9 @@ TEST_F(PhotoMenuTest, AnAlbumOffersRenameButNoInfoAndASmartAlbumCannotBeMoved)
     EXPECT_FALSE(shown.contains(L("Open With")));
     EXPECT_FALSE(shown.contains(L("Get Info")));
     EXPECT_FALSE(shown.contains(L("Favorite")));
-    closeMenu(menu);
+    closeMenu(menu, page->view());
 
-    const qint64 starred = indexOfAlbum(*page, ZVImageAlbumVirtualAlbum::starAlbumName());
+    const qint64 starred = photomenutest::indexOfAlbumAt(*page, ZVImageAlbumVirtualAlbum::starAlbumUniPath());
     ASSERT_GE(starred, 0);
     page->gridView()->deselectAll();
     menu = rightClick(page->gridView(), IBSectionIndexSet(0, starred));
@@ -156,30 +159,29 @@ TEST_F(PhotoMenuTest, AnAlbumOffersRenameButNoInfoAndASmartAlbumCannotBeMoved)
     EXPECT_FALSE(shown.contains(L("Move to album")));
     // A virtual album is not renamed.
     EXPECT_FALSE(shown.contains(L("RenameAlbum")));
-    closeMenu(menu);
+    closeMenu(menu, page->view());
 }
 
 TEST_F(PhotoMenuTest, InTheRecycleBinOnlyDeleteAndRestoreAreOffered)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
     SyncHarness::deleteInLibrary(QStringLiteral("Picture/Trip/a.jpg"));
     page = loadedComputerPage();
     showTab(*page, ZVPhotoViewController::FolderAlbum);
     ASSERT_TRUE(testsupport::waitFor(
-        [&] { return indexOfAlbum(*page, ZVImageAlbumVirtualAlbum::garbageAlbumName()) >= 0; }, 20000));
-    openAlbum(ZVImageAlbumVirtualAlbum::garbageAlbumName());
+        [&] { return photomenutest::indexOfAlbumAt(*page, ZVImageAlbumVirtualAlbum::garbageAlbumUniPath()) >= 0; },
+        20000));
+    openAlbumAt(ZVImageAlbumVirtualAlbum::garbageAlbumUniPath());
 
     QMenu *menu = rightClick(page->gridView(), IBSectionIndexSet(0, 0));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(shownTitles(menu), (QStringList{L("MenuDelete"), L("Resume")}));
-    closeMenu(menu);
+    closeMenu(menu, page->view());
 }
 
 TEST_F(PhotoMenuTest, WhileAPhotoSyncRunsEditingIsDisabledInTheMenuAndTheToolbar)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
     page = loadedComputerPage();
@@ -191,33 +193,50 @@ TEST_F(PhotoMenuTest, WhileAPhotoSyncRunsEditingIsDisabledInTheMenuAndTheToolbar
     QMenu *menu = page->rightClickMenu();
     QStringList enabledDuringRun;
     bool deleteButtonDuringRun = true;
+    bool addAlbumButtonDuringRun = true;
+    bool clearButtonDuringRun = true;
+    qsizetype selectedDuringRun = 0;
     bool checked = false;
     h.connectPhone();
     h.runTwoWay(false, [&](int) {
         if (checked)
             return;
         checked = true;
+        // The start of a run clears the selection; the user picks a photo while it runs.
+        page->gridView()->selectItemWithIndexSetByExtendingSelection(IBSectionIndexSet(0, 0), false);
+        page->collectionViewSelectionDidChange(page->gridView());
+        selectedDuringRun = page->selectedViewModelItems().size();
         Q_EMIT menu->aboutToShow();
         for (QAction *item : menu->actions())
             if (!item->isSeparator() && item->isEnabled() && !ZVRightViewController::menuItemAction(item).isEmpty() &&
                 ZVRightViewController::menuItemTag(item) != ZVPhotoViewController::MenuTagOpen &&
                 ZVRightViewController::menuItemTag(item) != ZVPhotoViewController::MenuTagGetInfo)
                 enabledDuringRun << QString::fromLatin1(ZVRightViewController::menuItemAction(item));
-        page->collectionViewSelectionDidChange(page->gridView());
         deleteButtonDuringRun = page->deleteButton()->isEnabled();
+        addAlbumButtonDuringRun = page->addAlbumButton()->isEnabled();
+        clearButtonDuringRun = page->clearButton()->isEnabled();
     });
     ASSERT_TRUE(checked);
+    EXPECT_EQ(selectedDuringRun, 1);
     EXPECT_TRUE(enabledDuringRun.isEmpty()) << enabledDuringRun.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(deleteButtonDuringRun);
+    EXPECT_FALSE(addAlbumButtonDuringRun);
+    EXPECT_FALSE(clearButtonDuringRun);
     ASSERT_TRUE(waitSyncIdle());
+    // The running mark goes before the page hears of the end on the main
+    // queue: the page's buttons are waited for, with the photo picked again.
+    page->gridView()->selectItemWithIndexSetByExtendingSelection(IBSectionIndexSet(0, 0), false);
     page->collectionViewSelectionDidChange(page->gridView());
-    EXPECT_TRUE(page->deleteButton()->isEnabled());
+    EXPECT_TRUE(testsupport::waitFor([&] { return page->deleteButton()->isEnabled(); }, 5000));
+    EXPECT_TRUE(page->addAlbumButton()->isEnabled());
+    EXPECT_TRUE(page->clearButton()->isEnabled());
 }
 
 TEST(PhotoPhoneMenuTest, ThePhonePageNeverOffersMoveRenameRestoreStarOrInfo)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
     photogridtest::PhonePageFixture f({{QStringLiteral("Pictures/Trip"), 3}});
+    // The album tab, then the album, as the user opens it.
+    f.chooseTab(ZVPhotoViewController::FolderAlbum);
     ASSERT_NE(f.album(QStringLiteral("Trip")), nullptr);
     f.page->doubleClickItem(f.album(QStringLiteral("Trip")));
     testsupport::runQueuedEvents();

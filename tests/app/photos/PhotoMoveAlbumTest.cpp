@@ -6,6 +6,7 @@
 
 #include "app/photos/PhotoMenuTestSupport.h"
 
+#include "Categories/NSString+Path.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Localization.h"
@@ -52,7 +53,6 @@ protected:
 
 TEST_F(PhotoMoveAlbumTest, TheCameraAlbumIsOfferedAndTheSmartAlbumsAndTheBinNeverAre)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Home/b.jpg"), photoBytes(2));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Home/c.jpg"), photoBytes(3));
@@ -61,14 +61,20 @@ TEST_F(PhotoMoveAlbumTest, TheCameraAlbumIsOfferedAndTheSmartAlbumsAndTheBinNeve
     page = loadedComputerPage();
     showTab(*page, ZVPhotoViewController::FolderAlbum);
     ASSERT_TRUE(testsupport::waitFor(
-        [&] { return indexOfAlbum(*page, ZVImageAlbumVirtualAlbum::garbageAlbumName()) >= 0; }, 20000));
-    ASSERT_GE(indexOfAlbum(*page, ZVImageAlbumVirtualAlbum::starAlbumName()), 0);
+        [&] { return photomenutest::indexOfAlbumAt(*page, ZVImageAlbumVirtualAlbum::garbageAlbumUniPath()) >= 0; },
+        20000));
+    ASSERT_GE(photomenutest::indexOfAlbumAt(*page, ZVImageAlbumVirtualAlbum::starAlbumUniPath()), 0);
 
-    const QStringList offered = displayNames(page->moveDestinationAlbums());
+    const ZVViewModelList destinations = page->moveDestinationAlbums();
+    const QStringList offered = displayNames(destinations);
     EXPECT_TRUE(offered.contains(QStringLiteral("Trip")));
     EXPECT_TRUE(offered.contains(QStringLiteral("Home")));
-    EXPECT_FALSE(offered.contains(ZVImageAlbumVirtualAlbum::starAlbumName()));
-    EXPECT_FALSE(offered.contains(ZVImageAlbumVirtualAlbum::garbageAlbumName()));
+    // The list shows the bin and the starred album under their own names; they are told by uniPath.
+    for (const ZVViewModelPtr &album : destinations)
+        for (const QString &never :
+             {ZVImageAlbumVirtualAlbum::starAlbumUniPath(), ZVImageAlbumVirtualAlbum::garbageAlbumUniPath()})
+            EXPECT_FALSE(NSStringPath::isSamePath(album->zvfile()->uniPath(), never))
+                << album->displayname().toStdString();
     // The camera album is offered even though no folder of the list is it.
     if (const ZVPhotoAlbumViewModelPtr camera = page->pmodelAlbums()->cameraAlbum()) {
         EXPECT_TRUE(page->moveDestinationAlbums().contains(ZVViewModelPtr(camera)));
@@ -76,7 +82,7 @@ TEST_F(PhotoMoveAlbumTest, TheCameraAlbumIsOfferedAndTheSmartAlbumsAndTheBinNeve
     // The preview asks the same question and is refused inside a smart album.
     EXPECT_EQ(displayNames(page->photoPreviewControllerCanMovedDestinationAlbums(nullptr).value_or(ZVViewModelList())),
               offered);
-    openAlbum(ZVImageAlbumVirtualAlbum::starAlbumName());
+    openAlbumAt(ZVImageAlbumVirtualAlbum::starAlbumUniPath());
     EXPECT_EQ(page->photoPreviewControllerShouldHandleMove(nullptr), std::optional<bool>(false));
 }
 

@@ -32,7 +32,8 @@ protected:
 
 TEST_F(PhotoQuickLookTest, SpaceOpensTheSelectedPhotoAndTheArrowsInThePanelMoveThroughTheAlbum)
 {
-    GTEST_SKIP() << "Does not pass yet against the merged photo page; to be made to pass.";
+    GTEST_SKIP() << "Does not pass yet: the panel opens on the photo, but never shows a copy taken out of the "
+                    "library; cause not found yet.";
     for (int i = 0; i < 3; ++i)
         SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/p%1.jpg").arg(i), photoBytes(i + 1));
     page = loadedComputerPage();
