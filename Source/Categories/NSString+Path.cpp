@@ -18,4 +18,12 @@ bool isSamePath(const QString &path, const QString &otherPath)
     return withoutTrailingSlash(path) == withoutTrailingSlash(otherPath);
 }
 
+bool isPathInFolder(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString prefix = withoutTrailingSlash(folder) + QLatin1Char('/');
+    return path.size() > prefix.size() && path.startsWith(prefix);
+}
+
 } // namespace NSStringPath

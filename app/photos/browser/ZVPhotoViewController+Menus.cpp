@@ -365,7 +365,7 @@ bool ZVPhotoViewController::validatePageMenuItem(QAction *item)
             // A photo already in the destination has nowhere to go.
             const QString albumPath = albumFile->uniPath();
             for (const ZVViewModelPtr &chosen : selected)
-                if (!albumPath.isEmpty() && uniPathOf(chosen).startsWith(albumPath))
+                if (NSStringPath::isPathInFolder(uniPathOf(chosen), albumPath))
                     return false;
         }
         return true;

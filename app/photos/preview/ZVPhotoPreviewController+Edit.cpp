@@ -4,6 +4,8 @@
 
 #include "photos/preview/ZVPhotoPreviewController.h"
 
+#include "Categories/NSString+Path.h"
+
 #include "photos/browser/ZVPhotoMoveToAlbumsListViewController.h"
 #include "photos/data/ZVPhotoDataProvider.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
@@ -493,7 +495,7 @@ bool ZVPhotoPreviewController::validateMenuItem(QAction *menuItem) const
         const std::shared_ptr<ZVVisualFile> file = visualFile();
         if (syncing || !albumFile || !file)
             return false;
-        return !file->uniPath().startsWith(albumFile->uniPath());
+        return !NSStringPath::isPathInFolder(file->uniPath(), albumFile->uniPath());
     }
     return true;
 }

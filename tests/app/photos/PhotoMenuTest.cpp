@@ -133,6 +133,26 @@ TEST_F(PhotoMenuTest, APhotoOfAnAlbumOffersOpenMoveStarAndInfoAndTheMoveListLeav
     closeMenu(menu, page->view());
 }
 
+TEST_F(PhotoMenuTest, AnAlbumWhoseNameBeginsAnotherAlbumsNameIsStillOfferedAsAPlaceToMoveTo)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip2/b.jpg"), photoBytes(2));
+    page = loadedComputerPage();
+    openAlbum(QStringLiteral("Trip2"));
+
+    QMenu *menu = rightClick(page->gridView(), IBSectionIndexSet(0, 0));
+    ASSERT_NE(menu, nullptr);
+    QMenu *moveMenu = itemTagged(menu, ZVPhotoViewController::MenuTagMove)->menu();
+    Q_EMIT moveMenu->aboutToShow();
+    QStringList enabled;
+    QStringList disabled;
+    for (QAction *item : moveMenu->actions())
+        (item->isEnabled() ? enabled : disabled) << item->text();
+    EXPECT_TRUE(enabled.contains(QStringLiteral("Trip"))) << enabled.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(disabled.contains(QStringLiteral("Trip2")));
+    closeMenu(menu, page->view());
+}
+
 TEST_F(PhotoMenuTest, AnAlbumOffersRenameButNoInfoAndASmartAlbumCannotBeMoved)
 {
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));

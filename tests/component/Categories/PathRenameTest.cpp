@@ -103,6 +103,20 @@ TEST(SamePathTest, TrailingSlashIgnoredLetterCaseCounts)
     EXPECT_FALSE(isSamePath(QStringLiteral("/a"), QString()));
 }
 
+TEST(PathInFolderTest, OnlyPathsBelowTheFolderAreInIt)
+{
+    using NSStringPath::isPathInFolder;
+    EXPECT_TRUE(isPathInFolder(QStringLiteral("/a/Trip/x.jpg"), QStringLiteral("/a/Trip")));
+    EXPECT_TRUE(isPathInFolder(QStringLiteral("/a/Trip/x.jpg"), QStringLiteral("/a/Trip/")));
+    EXPECT_TRUE(isPathInFolder(QStringLiteral("/a/Trip/sub/x.jpg"), QStringLiteral("/a/Trip")));
+    // A sibling whose name starts with the folder's is not inside it.
+    EXPECT_FALSE(isPathInFolder(QStringLiteral("/a/Trip2/x.jpg"), QStringLiteral("/a/Trip")));
+    EXPECT_FALSE(isPathInFolder(QStringLiteral("/a/Trip"), QStringLiteral("/a/Trip")));
+    EXPECT_FALSE(isPathInFolder(QStringLiteral("/a/Trip/"), QStringLiteral("/a/Trip")));
+    EXPECT_FALSE(isPathInFolder(QStringLiteral("/a/trip/x.jpg"), QStringLiteral("/a/Trip")));
+    EXPECT_FALSE(isPathInFolder(QStringLiteral("/a/x.jpg"), QString()));
+}
+
 struct ReplaceCase
 {
     const char *text;
