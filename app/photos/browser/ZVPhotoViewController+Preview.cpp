@@ -21,6 +21,7 @@
 #include "platform/Prompter.h"
 #include "zorviacore/NSString+ZVPath.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QTimer>
@@ -79,6 +80,9 @@ void ZVPhotoViewController::beginLoadingPreviewItemToPath(const ZVViewModelPtr &
             if (!library || !item || !item->zvfile())
                 return;
             const ZVFilePtr file = item->zvfile();
+            // The copy's folder inside the private temporary folder is made
+            // here: the export writes into a folder, it makes none.
+            QDir().mkpath(QFileInfo(path).absolutePath());
             library->exportWithLocalFilesToURLCompletion(
                 {file}, QUrl::fromLocalFile(QFileInfo(path).absolutePath()),
                 [self, item, path, file](const ZVPhotoLocalDataProvider::ExportErrors &errors) {

@@ -4,6 +4,7 @@
 // album, photos dragged out written into a folder, and the refusals for the
 // recycle bin.
 
+#include "app/photos/LocalPhotoIOTestSupport.h"
 #include "app/photos/PhotoMenuTestSupport.h"
 #include "support/CaseName.h"
 
@@ -97,14 +98,13 @@ QPoint tileCentre(IBCollectionView *grid, const IBSectionIndexSet &pair)
 
 TEST_F(PhotoDragDropTest, AFileManagersUriListDroppedOnAnAlbumTileIsImportedIntoThatAlbum)
 {
-    GTEST_SKIP() << "Does not pass yet: the drop is taken on the lit album tile, but no photo reaches the "
-                    "library and no alert is shown; cause not found yet.";
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Home/b.jpg"), photoBytes(2));
     page = loadedComputerPage();
     showTab(*page, ZVPhotoViewController::FolderAlbum);
     QTemporaryDir outside;
-    writeFile(outside.filePath(QStringLiteral("beach.jpg")), photoBytes(7));
+    // A camera-size photo: the library leaves out files of 10 KiB or less.
+    writeFile(outside.filePath(QStringLiteral("beach.jpg")), localphotoio::largeJpeg(7));
     std::unique_ptr<QMimeData> data(uriList({outside.filePath(QStringLiteral("beach.jpg"))}));
 
     QWidget *viewport = page->gridView()->viewport();
