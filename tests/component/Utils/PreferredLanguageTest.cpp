@@ -2,6 +2,7 @@
 
 #include "support/CaseName.h"
 
+#include <QLocale>
 #include <gtest/gtest.h>
 
 namespace {
