@@ -6,6 +6,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
+#include <memory>
+
 namespace platform::Dispatch {
 
 namespace {
@@ -37,13 +40,42 @@ void main(Task task, const QObject *context)
     }
 }
 
-void mainSync(const Task &task)
+bool mainSync(const Task &task)
 {
-    if (isMainThread() || !QCoreApplication::instance()) {
+    auto *app = QCoreApplication::instance();
+    if (isMainThread() || !app) {
         task();
-        return;
+        return true;
     }
-    QMetaObject::invokeMethod(QCoreApplication::instance(), task, Qt::BlockingQueuedConnection);
+    enum State { Waiting, Taken, Abandoned };
+    struct Call
+    {
+        Task task;
+        QSemaphore done;
+        std::atomic<int> state{Waiting};
+    };
+    auto call = std::make_shared<Call>();
+    call->task = task;
+    QMetaObject::invokeMethod(
+        app,
+        [call] {
+            int expected = Waiting;
+            if (!call->state.compare_exchange_strong(expected, Taken))
+                return;
+            call->task();
+            call->done.release();
+        },
+        Qt::QueuedConnection);
+    // The wait wakes now and then to see whether the application is quitting.
+    while (!call->done.tryAcquire(1, 50)) {
+        if (QCoreApplication::instance() && !QCoreApplication::closingDown())
+            continue;
+        int expected = Waiting;
+        if (call->state.compare_exchange_strong(expected, Abandoned))
+            return false;
+        // Taken already: the main thread is running it; wait for the end.
+    }
+    return true;
 }
 
 void global(Task task)

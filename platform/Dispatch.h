@@ -19,7 +19,10 @@ using Task = std::function<void()>;
 // Queued to the main thread's event loop (also when already on it).
 void main(Task task, const QObject *context = nullptr);
 // Runs now when on the main thread, otherwise queues and waits for it.
-void mainSync(const Task &task);
+// False only when the application quits before the main thread took the
+// task: it then never runs, and the caller goes on without it (the quitting
+// main thread waits for the pool's threads, so waiting for it would hang).
+bool mainSync(const Task &task);
 // Runs on the global thread pool.
 void global(Task task);
 // Runs on the main thread after the delay, unless the context is gone.

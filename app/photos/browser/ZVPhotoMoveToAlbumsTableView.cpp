@@ -82,14 +82,26 @@ QScrollArea *ZVPhotoMoveToAlbumsTableView::attachToView(QWidget *container)
     scroll->setWidget(this);
     scroll->viewport()->installEventFilter(this);
     // The header stays put above the scrolling rows.
-    const int w = container ? container->width() : int(kColumnWidth);
-    const int h = container ? container->height() : 0;
     m_headerView = new HeaderView(container);
-    m_headerView->setGeometry(0, 0, w, int(kHeaderHeight));
-    scroll->setGeometry(0, int(kHeaderHeight), w, std::max(0, h - int(kHeaderHeight)));
-    resize(w, std::max(0, h - int(kHeaderHeight)));
     m_scrollView = scroll;
+    const int h = container ? container->height() : 0;
+    layoutInContainer();
+    resize(container ? container->width() : int(kColumnWidth), std::max(0, h - int(kHeaderHeight)));
+    // Header and list follow the container's size (the popover is resizable).
+    if (container)
+        container->installEventFilter(this);
     return scroll;
+}
+
+void ZVPhotoMoveToAlbumsTableView::layoutInContainer()
+{
+    const int w = m_container ? m_container->width() : int(kColumnWidth);
+    const int h = m_container ? m_container->height() : 0;
+    if (m_headerView)
+        m_headerView->setGeometry(0, 0, w, int(kHeaderHeight));
+    if (m_scrollView)
+        m_scrollView->setGeometry(0, int(kHeaderHeight), w, std::max(0, h - int(kHeaderHeight)));
+    resize(w, height());
 }
 
 void ZVPhotoMoveToAlbumsTableView::setContentHeight(qreal height)
@@ -187,6 +199,8 @@ void ZVPhotoMoveToAlbumsTableView::mousePressEvent(QMouseEvent *event)
 
 bool ZVPhotoMoveToAlbumsTableView::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_container && event->type() == QEvent::Resize)
+        layoutInContainer();
     if (m_scrollView && watched == m_scrollView->viewport() && event->type() == QEvent::Wheel &&
         !acceptsScrollWheel()) {
         event->accept();

@@ -62,6 +62,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Header on top, the list below it, both the container's width.
+    void layoutInContainer();
 
 private:
     // The controller, weakly (it owns the popover that owns this list).

@@ -125,9 +125,13 @@ void ZVPhotoViewController::doReloadQuicklook()
     if (selected.isEmpty())
         return;
     const ZVViewModelPtr first = selected.first();
-    if (first->path() == m_currentQuickLookItemPath)
+    // A photo of the computer's library has no phone path; its uniPath tells
+    // it apart from its neighbours.
+    const ZVFilePtr file = first->zvfile();
+    const QString key = !first->path().isEmpty() ? first->path() : (file ? file->uniPath() : QString());
+    if (key == m_currentQuickLookItemPath)
         return;
-    m_currentQuickLookItemPath = first->path();
+    m_currentQuickLookItemPath = key;
     quickLookPreviewItemReload(first, true);
 }
 

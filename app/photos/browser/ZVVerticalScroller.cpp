@@ -8,7 +8,7 @@
 ZVVerticalScroller::ZVVerticalScroller(QWidget *parent) : QScrollBar(Qt::Vertical, parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedWidth(int(kWidth));
+    setFixedWidth(int(kWidth + kRightInset));
 }
 
 double ZVVerticalScroller::knobValue() const
@@ -29,7 +29,7 @@ QRectF ZVVerticalScroller::rectForPart() const
 
 QSize ZVVerticalScroller::sizeHint() const
 {
-    return QSize(int(kWidth), QScrollBar::sizeHint().height());
+    return QSize(int(kWidth + kRightInset), QScrollBar::sizeHint().height());
 }
 
 void ZVVerticalScroller::paintEvent(QPaintEvent *)

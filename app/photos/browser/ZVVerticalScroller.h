@@ -2,7 +2,9 @@
 // The thin scroller of the move-to-album list: 3 points wide, no track, and a
 // fixed 120-point bar whose top follows the scroll position (value × height,
 // held inside the scroller); the bar's length does not follow the visible
-// proportion. Geometry is top-down, as a scroller's is. Main thread.
+// proportion. The scroller keeps 4 points free on its right, so the bar
+// stands clear of the list's edge. Geometry is top-down, as a scroller's is.
+// Main thread.
 
 #include <QRectF>
 #include <QScrollBar>
@@ -13,6 +15,8 @@ class ZVVerticalScroller : public QScrollBar
 public:
     static constexpr qreal kWidth = 3;
     static constexpr qreal kBarLength = 120;
+    // Free space right of the bar, inside the scroller's own width.
+    static constexpr qreal kRightInset = 4;
 
     explicit ZVVerticalScroller(QWidget *parent = nullptr);
 

@@ -171,11 +171,16 @@ void ZVPhotoAlbumsViewModel::parserPhotoLibraryData(const ZVFileListMap &library
     ZVViewModelList photos;
     const ZVFileList files = library.value(ZVPhotoLibraryPhotosKey);
     photos.reserve(files.size());
+    // Albums hand over the same file objects as the photo list: each photo
+    // gets one model, shared by the all-photos album and its own album.
+    QHash<const ZVFile *, ZVViewModelPtr> modelOfFile;
+    modelOfFile.reserve(files.size());
     for (const ZVFilePtr &file : files) {
         ZVViewModelPtr model = newItemModel(file);
         if (!model)
             continue;
         applySDCardTakenDate(model, file, sd);
+        modelOfFile.insert(file.get(), model);
         photos.append(model);
     }
     if (m_entireAlbum)
@@ -199,7 +204,9 @@ void ZVPhotoAlbumsViewModel::parserPhotoLibraryData(const ZVFileListMap &library
         for (const ZVFilePtr &child : children) {
             if (!child)
                 continue;
-            ZVViewModelPtr item = m_entireAlbum ? m_entireAlbum->itemForPath(child->path()) : nullptr;
+            ZVViewModelPtr item = modelOfFile.value(child.get());
+            if (!item && m_entireAlbum)
+                item = m_entireAlbum->itemForPath(child->path());
             if (!item)
                 item = newItemModel(child);
             if (item)

@@ -89,8 +89,8 @@ TEST(QRCodeRendererTest, AnIconSitsInAWhiteSquareOfAThirdOfTheModulesInTheMiddle
 
 TEST(QRCodeRendererTest, TheEncoderChoosesTheSmallestVersionAndHigherLevelsNeedMoreModules)
 {
-    const auto low = ZVQRCodeMatrix::encode(QStringLiteral("192.168.1.20:50123"), ZVQRCodeMatrix::Level::L);
-    const auto high = ZVQRCodeMatrix::encode(QStringLiteral("192.168.1.20:50123"), ZVQRCodeMatrix::Level::H);
+    const auto low = ZVQRCodeMatrix::encode(QStringLiteral("10.0.0.2:5012"), ZVQRCodeMatrix::Level::L);
+    const auto high = ZVQRCodeMatrix::encode(QStringLiteral("10.0.0.2:5012"), ZVQRCodeMatrix::Level::H);
     ASSERT_TRUE(low && high);
     EXPECT_EQ(low->moduleCount(), 21) << "version 1";
     EXPECT_GT(high->moduleCount(), low->moduleCount());

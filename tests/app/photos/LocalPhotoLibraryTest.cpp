@@ -319,6 +319,11 @@ TEST_F(LocalPhotoLibraryTest, TheLoadedLibraryFillsTheAlbumListAndTheTimeGroupsB
     ASSERT_TRUE(camera);
     EXPECT_EQ(camera->totalItemNumber(), 3);
     EXPECT_EQ(albums->entireAlbum()->totalItemNumber(), 4);
+    // One model per photo: a star or a selection made in the album shows in
+    // all photos too.
+    for (const ZVViewModelPtr &photo : camera->itemlist())
+        EXPECT_EQ(albums->entireAlbum()->itemForPath(photo->zvfile()->uniPath()), photo)
+            << photo->zvfile()->name().toStdString();
 
     camera->setSortType(ZVPhotoAlbumViewModel::SortTakenDate);
     camera->setGroupType(ZVPhotoAlbumViewModel::GroupMonth);

@@ -101,6 +101,23 @@ TEST_F(MoveToAlbumPopoverTest, TwentyAlbumsAreCappedAndScrollWithTheWheel)
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(scroll->viewport(), &wheel);
     EXPECT_GT(scroll->verticalScrollBar()->value(), 0);
+    // The bar is drawn 3 points wide and keeps 4 points free on its right.
+    QScrollBar *bar = scroll->verticalScrollBar();
+    EXPECT_EQ(bar->width(), 7);
+    ASSERT_TRUE(testsupport::waitFor([&] { return bar->isVisible(); }));
+    EXPECT_EQ(bar->mapTo(scroll, QPoint(bar->width() - 1, 0)).x(), scroll->width() - 1);
+    EXPECT_EQ(static_cast<ZVVerticalScroller *>(bar)->rectForPart().right(), 3);
+}
+
+TEST_F(MoveToAlbumPopoverTest, HeaderAndListFollowTheContainersSize)
+{
+    open(20);
+    QScrollArea *scroll = controller.tableContainerView();
+    const int header = controller.tableView()->headerView()->height();
+    controller.view()->resize(260, 400);
+    EXPECT_EQ(controller.tableView()->headerView()->geometry(), QRect(0, 0, 260, header));
+    EXPECT_EQ(scroll->geometry(), QRect(0, header, 260, 400 - header));
+    EXPECT_EQ(controller.tableView()->width(), 260);
 }
 
 TEST_F(MoveToAlbumPopoverTest, AShortListDropsTheWheel)

@@ -98,8 +98,6 @@ QPoint tileCentre(IBCollectionView *grid, const IBSectionIndexSet &pair)
 
 TEST_F(PhotoDragDropTest, AFileManagersUriListDroppedOnAnAlbumTileIsImportedIntoThatAlbum)
 {
-    GTEST_SKIP() << "Does not pass yet: with a camera-size photo it passes alone, but inside the test run's D-Bus "
-                    "session it never ends; cause not found yet.";
     SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
     SyncHarness::putInLibrary(QStringLiteral("Picture/Home/b.jpg"), photoBytes(2));
     page = loadedComputerPage();

@@ -80,8 +80,6 @@ TEST_F(PhotoQuickLookTest, SpaceOpensTheSelectedPhotoFromACopyTakenOutOfTheLibra
 
 TEST_F(PhotoQuickLookTest, TheArrowsInThePanelMoveThroughTheAlbum)
 {
-    GTEST_SKIP() << "Does not pass yet: after Right in the panel the panel does not show the next photo; "
-                    "seen: the reload compares the items' phone paths, which are empty for library photos.";
     ZVQuickLookPanel *panel = nullptr;
     ZVViewModelList photos;
     openOnFirstPhoto(&panel, &photos);
@@ -93,7 +91,7 @@ TEST_F(PhotoQuickLookTest, TheArrowsInThePanelMoveThroughTheAlbum)
     QTest::keyClick(panel, Qt::Key_Right);
     EXPECT_EQ(page->selectedViewModelItems(), ZVViewModelList{photos.at(2)});
     ASSERT_TRUE(testsupport::waitFor([&] { return panel->currentPreviewItem() == photos.at(2); }, 5000));
-    EXPECT_EQ(page->currentQuickLookItemPath(), photos.at(2)->path());
+    EXPECT_EQ(page->currentQuickLookItemPath(), photos.at(2)->zvfile()->uniPath());
 
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
