@@ -459,12 +459,17 @@ bool ZVAudioViewController::tableViewWriteRows(const QList<int> &rows)
 
 QStringList ZVAudioViewController::namesOfPromisedFilesDroppedAtDestination(const QUrl &destination)
 {
-    // The drop waits while the selected songs are fetched into the folder;
-    // their names are what the drop target gets.
     ZVFileList files;
     for (const ZVViewModelPtr &item : selectedViewModelItems())
         if (item && item->zvfile())
             files.append(item->zvfile());
+    return namesOfFilesFetchedToDestination(files, destination);
+}
+
+QStringList ZVAudioViewController::namesOfFilesFetchedToDestination(const ZVFileList &files, const QUrl &destination)
+{
+    // The drop waits while the songs are fetched into the folder; their
+    // names are what the drop target gets.
     ZVDeviceClient *device = client();
     if (files.isEmpty() || !device || !destination.isLocalFile())
         return {};
@@ -491,4 +496,57 @@ QStringList ZVAudioViewController::namesOfPromisedFilesDroppedAtDestination(cons
     if (!finished)
         loop.exec();
     return *written;
+}
+
+// ---- Quick Look ----
+
+bool ZVAudioViewController::previewPanelHandleEvent(ZVQuickLookPanel *panel, QEvent *event)
+{
+    (void)panel;
+    if (!event || event->type() != QEvent::KeyPress)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+    QWidget *list = m_segButton->selectedSegment() == TabSong ? static_cast<QWidget *>(m_allSongsView.data())
+                                                              : static_cast<QWidget *>(m_allFoldersView.data());
+    if (list)
+        QCoreApplication::sendEvent(list, &copy);
+    reloadQuicklook();
+    return true;
+}
+
+void ZVAudioViewController::reloadQuicklook()
+{
+    // A run of keys reloads the preview once, after the last of them.
+    m_quicklookReload.start();
+}
+
+void ZVAudioViewController::doReloadQuicklook()
+{
+    const ZVViewModelList selection = selectedViewModelItems();
+    if (!selection.isEmpty() && selection.first() && selection.first()->isAudio())
+        quickLookPreviewItemReload(selection.first(), true);
+}
+
+QRectF ZVAudioViewController::screenRectForItem(const ZVViewModelPtr &item) const
+{
+    if (!item)
+        return {};
+    if (m_segButton->selectedSegment() == TabSong && m_allSongsView) {
+        const int row = rowOfSong(item->path());
+        if (row < 0)
+            return {};
+        const QRect cell = m_allSongsView->visualRect(m_allSongsView->model()->index(row, 0));
+        const QPoint global = m_allSongsView->viewport()->mapToGlobal(QPoint(0, cell.top()));
+        return QRectF(global.x() + 4, global.y() + m_allSongsView->verticalHeader()->defaultSectionSize() / 2.0, 0, 0);
+    }
+    if (m_segButton->selectedSegment() == TabFolder && m_allFoldersView) {
+        const int row = m_allFoldersView->rowForItem(itemOfModel(item));
+        if (row < 0)
+            return {};
+        const QRect rowRect = m_allFoldersView->visualRect(m_allFoldersView->indexOfRow(row));
+        const QPoint global = m_allFoldersView->viewport()->mapToGlobal(QPoint(0, rowRect.top()));
+        return QRectF(global.x(), global.y(), m_allFoldersView->viewport()->width(), rowRect.height());
+    }
+    return {};
 }

@@ -10,6 +10,9 @@
 #include "common/TDSettingsKeys.h"
 #include "content/ZVPageHost.h"
 #include "media/AudioPlayerHost.h"
+#include "media/ZVArtistListView.h"
+#include "media/ZVAudioAlbumDetailView.h"
+#include "media/ZVGenresView.h"
 #include "platform/Clock.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
@@ -60,6 +63,9 @@ ZVAudioViewController::ZVAudioViewController(QObject *parent) : ZVRightViewContr
         m_lastreloadTime = 0;
         reloadDataFromDevice();
     });
+    m_quicklookReload.setSingleShot(true);
+    m_quicklookReload.setInterval(500);
+    connect(&m_quicklookReload, &QTimer::timeout, this, [this] { doReloadQuicklook(); });
     buildViews();
     if (useAudioPlayer()) {
         platform::NotificationCenter::defaultCenter().addObserver(
@@ -83,9 +89,15 @@ ZVAudioViewController::~ZVAudioViewController()
         m_allFoldersView->setDataSource(nullptr);
         delete m_allFoldersView;
     }
-    // The views of the tabs not shown have no parent.
-    for (QPointer<QWidget> &placeholder : m_placeholderViews)
-        delete placeholder;
+    // The tabs' views ask this page too: they go before it, shown or not.
+    delete m_albumDetailView;
+    if (m_allAlbumsView) {
+        m_allAlbumsView->setDelegate(nullptr);
+        m_allAlbumsView->setDataSource(nullptr);
+        delete m_allAlbumsView;
+    }
+    delete m_allArtistsView;
+    delete m_allGenresView;
 }
 
 bool ZVAudioViewController::useAudioPlayer() const
@@ -97,14 +109,12 @@ void ZVAudioViewController::buildViews()
 {
     buildSongsTable();
     buildFoldersOutline();
-    // The albums, artists and genres tabs: a plain note until their views come.
-    static const char *const names[3] = {"AudioTabArtist", "AudioTabAlbum", "AudioTabGenre"};
-    for (int i = 0; i < 3; ++i) {
-        auto *placeholder = new QLabel(L(QString::fromLatin1(names[i])), view());
-        placeholder->setAlignment(Qt::AlignCenter);
-        placeholder->setObjectName(QStringLiteral("musicPlaceholder%1").arg(i));
-        placeholder->hide();
-        m_placeholderViews[i] = placeholder;
+    buildAlbumsGrid();
+    if (useAudioPlayer()) {
+        m_allArtistsView = new ZVArtistListView(QRectF(QPointF(0, 0), QSizeF(view()->size())));
+        m_allArtistsView->setClient(client());
+        m_allArtistsView->setDelegate(this);
+        m_allArtistsView->setAudioViewController(this);
     }
 
     deleteButton()->setHidden(false);
@@ -124,27 +134,22 @@ void ZVAudioViewController::buildViews()
     layoutSubView();
 }
 
-QWidget *ZVAudioViewController::placeholderViewForTab(int tab) const
+QWidget *ZVAudioViewController::viewForTab(int tab) const
 {
     switch (tab) {
-    case TabArtist:
-        return m_placeholderViews[0];
+    case TabSong:
+        return m_allSongsView;
+    case TabFolder:
+        return m_allFoldersView;
     case TabAlbum:
-        return m_placeholderViews[1];
+        return m_allAlbumsView;
+    case TabArtist:
+        return m_allArtistsView;
     case TabGenre:
-        return m_placeholderViews[2];
+        return m_allGenresView;
     default:
         return nullptr;
     }
-}
-
-QWidget *ZVAudioViewController::viewForTab(int tab) const
-{
-    if (tab == TabSong)
-        return m_allSongsView;
-    if (tab == TabFolder)
-        return m_allFoldersView;
-    return placeholderViewForTab(tab);
 }
 
 // ---- Device set-up ----
@@ -155,6 +160,10 @@ void ZVAudioViewController::setDeviceDone()
     if (!device)
         return;
     m_currentViewModel = ZVViewModel::initWithZVFileWithClient(device->audioDir(), device);
+    if (m_allArtistsView)
+        m_allArtistsView->setClient(device);
+    if (m_allGenresView)
+        m_allGenresView->setClient(device);
     m_selectedAudioTab = -1;
     m_segButton->setSelectedSegment(TabSong);
     swichShowMode(nullptr);
@@ -277,8 +286,10 @@ void ZVAudioViewController::applyLibrary(const ZVFileListMap &library)
     saveScrollViewOffset();
     if (useAudioPlayer() && m_shouldCollapseAlbumsViewExtension) {
         if (m_expandedAlbumViewModel &&
-            m_shouldCollapseAlbumsViewExtensionAlbumId == m_expandedAlbumViewModel->albumId())
+            m_shouldCollapseAlbumsViewExtensionAlbumId == m_expandedAlbumViewModel->albumId()) {
+            m_allAlbumsView->collapseExtension();
             m_expandedAlbumViewModel.reset();
+        }
         m_shouldCollapseAlbumsViewExtension = false;
         m_shouldCollapseAlbumsViewExtensionAlbumId = NoCollapseAlbumId;
     }
@@ -305,6 +316,10 @@ void ZVAudioViewController::refreshSelectedSegmentView(bool restoreFolderSelecti
         break;
     case TabAlbum:
         reloadAllAlbumsView();
+        break;
+    case TabGenre:
+        if (m_allGenresView)
+            m_allGenresView->reloadData(m_allGenresArray);
         break;
     case TabFolder:
         m_allFoldersView->reloadData();
@@ -345,9 +360,11 @@ void ZVAudioViewController::resetAllAlbumWithFiles(const ZVFileList &albums)
     for (const ZVFilePtr &album : albums)
         if (album)
             models.append(ZVAudioAlbumViewModel::initWithAlbumFileWithClient(album, device));
+    bool reloadDetail = false;
     {
         QMutexLocker locker(&m_datalock);
-        if (m_expandedAlbumViewModel) {
+        cleanThumbnailObservers();
+        if (m_expandedAlbumViewModel && m_albumDetailView) {
             ZVAudioAlbumViewModelPtr match;
             int matches = 0;
             for (const ZVAudioAlbumViewModelPtr &model : std::as_const(models))
@@ -355,11 +372,15 @@ void ZVAudioViewController::resetAllAlbumWithFiles(const ZVFileList &albums)
                     match = model;
                     ++matches;
                 }
-            if (matches == 1)
+            if (matches == 1) {
                 m_expandedAlbumViewModel = match;
+                reloadDetail = true;
+            }
         }
         m_allAlbumArray = models;
     }
+    if (reloadDetail)
+        m_albumDetailView->tableViewReloadDataWithModel(m_expandedAlbumViewModel);
     updateStatusLabel();
 }
 
@@ -435,6 +456,15 @@ void ZVAudioViewController::resetAudioTabArtistsWithAlbumArray(const ZVFileList 
     {
         QMutexLocker locker(&m_datalock);
         m_allArtistArray = artists;
+    }
+    if (m_allArtistsView) {
+        QList<ZVAudioArtistViewModelPtr> sorted = artists;
+        const QCollator collator = caseInsensitiveCollator();
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&](const ZVAudioArtistViewModelPtr &a, const ZVAudioArtistViewModelPtr &b) {
+                             return collator.compare(a->artistName(), b->artistName()) < 0;
+                         });
+        m_allArtistsView->reloadDataWithArtists(sorted);
     }
     updateStatusLabel();
 }
@@ -549,16 +579,24 @@ void ZVAudioViewController::deviceLibraryCallback(const QVariantMap &changes)
             host->closeAudioPlayerAction(nullptr);
     if (!emptied.isEmpty()) {
         for (const ZVAudioAlbumViewModelPtr &album : std::as_const(emptied)) {
-            if (album == m_expandedAlbumViewModel)
+            if (album == m_expandedAlbumViewModel) {
+                m_allAlbumsView->collapseExtension();
                 m_expandedAlbumViewModel.reset();
-            album->cancelLoadThumbnail();
-            album->observerThumbnailLoading = false;
+            }
+            const qsizetype position = m_allAlbumArray.indexOf(album);
+            if (position >= 0 && m_observedVisibleView.contains(IBSectionIndexSet(0, position))) {
+                album->cancelLoadThumbnail();
+                m_observedVisibleView.remove(IBSectionIndexSet(0, position));
+                album->observerThumbnailLoading = false;
+            }
         }
         m_allAlbumArray.removeIf([&](const ZVAudioAlbumViewModelPtr &album) { return emptied.contains(album); });
         reloadAllAlbumsView();
     }
     resetAudioFolder();
     reloadTableViewKeepResortKeepSelection(true, true);
+    if (m_expandedAlbumViewModel && m_albumDetailView)
+        m_albumDetailView->tableViewReloadDataWithModel(m_expandedAlbumViewModel);
     updateStatusLabel();
     reloadDataFromDevice();
 }
@@ -577,6 +615,8 @@ void ZVAudioViewController::swichShowMode(QObject *sender)
     m_selectedAudioTab = segment;
     if (segment == TabFolder)
         resetAudioFolder();
+    if (segment == TabGenre && !m_allGenresView)
+        makeGenresView();
     if (QWidget *shown = viewForTab(segment))
         addContentViewShowPathView(shown, false);
     if (segment == TabFolder) {
@@ -594,17 +634,6 @@ void ZVAudioViewController::swichShowMode(QObject *sender)
     layoutSubView();
     restoreScrollViewOffset();
     validationButtons();
-}
-
-void ZVAudioViewController::reloadAllAlbumsView()
-{
-    // The grid and its album detail are the next step; what the refresh keeps
-    // of the expanded album is decided here already: an album whose name is
-    // gone closes the detail.
-    if (!m_expandedAlbumViewModel)
-        return;
-    if (!expandedAlbumPosition(m_allAlbumArray, m_expandedAlbumViewModel->name()))
-        m_expandedAlbumViewModel.reset();
 }
 
 std::optional<qsizetype> ZVAudioViewController::expandedAlbumPosition(const QList<ZVAudioAlbumViewModelPtr> &albums,
@@ -632,7 +661,16 @@ ZVViewModelList ZVAudioViewController::selectedViewModelItems() const
                 songs.append(song);
             return songs;
         }
-        return {};
+        return allAlbumsViewSelectedItems();
+    case TabGenre: {
+        ZVViewModelList songs;
+        if (m_allGenresView)
+            for (const ZVAudioViewModelPtr &song : m_allGenresView->selectedSongs())
+                songs.append(song);
+        return songs;
+    }
+    case TabArtist:
+        return allArtistsViewSelectedItem();
     default:
         return {};
     }
@@ -684,8 +722,9 @@ QWidget *ZVAudioViewController::firstResponder() const
     case TabFolder:
         return m_allFoldersView;
     case TabAlbum:
+        return m_allAlbumsView;
     case TabArtist:
-        return placeholderViewForTab(m_selectedAudioTab);
+        return m_allArtistsView;
     default:
         return nullptr;
     }
@@ -707,10 +746,10 @@ void ZVAudioViewController::updateStatusLabel()
                     : quint64(m_allAlbumArray.size());
         break;
     case TabGenre:
-        total = quint64(m_allGenresArray.size());
+        total = m_allGenresView ? quint64(std::max<qint64>(0, m_allGenresView->itemCount())) : 0;
         break;
     case TabArtist:
-        total = quint64(m_allArtistArray.size());
+        total = m_allArtistsView ? quint64(std::max<qint64>(0, m_allArtistsView->allItemCount())) : 0;
         break;
     default:
         break;

@@ -19,9 +19,15 @@
 // - Play requests come in bursts: the first four less than 1 s apart play,
 //   further ones are dropped until a pause of 1 s.
 //
-// The albums, genres and artists tabs show a placeholder for now; their
-// data (the albums of the phone, artists and genres regrouped on the
-// computer) is kept and refreshed here. Main thread.
+// - Artwork that arrives for a tile of the albums grid that now shows
+//   another album is dropped, and tiles are drawn on the main thread only.
+// - After a grid refresh whose open album's name no longer exists, the
+//   album detail stays closed; the grid is never asked for a position
+//   outside the list.
+//
+// The albums tab is a grid of album tiles that opens an album's songs under
+// its row (ZVAudioAlbumDetailView); the artists and genres tabs are
+// ZVArtistListView and ZVGenresView. Main thread.
 
 #include "content/ZVRightViewController.h"
 #include "media/ZVAudioAlbumViewModel.h"
@@ -29,7 +35,16 @@
 #include "media/ZVAudioViewModel.h"
 #include "media/ZVGenreViewModel.h"
 
+#include "media/ZVArtistListView.h"
+#include "media/ZVAudioAlbumDetailView.h"
+#include "media/ZVAudioAlbumItemView.h"
 #include "media/ZVAudioListDelegates.h"
+#include "media/ZVGenresView.h"
+
+#include "Views/IBCollectionView/IBCollectionView.h"
+#include "Views/IBCollectionView/IBCollectionViewDataSource.h"
+#include "Views/IBCollectionView/IBCollectionViewDelegate.h"
+#include "Views/IBCollectionView/IBSectionViewLayoutManager.h"
 
 #include "Views/Buttons/ZVSegButton.h"
 #include "Views/ZVOutlineView.h"
@@ -58,7 +73,10 @@ inline const QString PlayMusicFromAlbumListViewNotification = QStringLiteral("Pl
 inline const QString ShuffleButtonActionFromAlbumListViewNotification =
     QStringLiteral("ShuffleButtonActionFromAlbumListView");
 
-class ZVAudioViewController : public ZVRightViewController, public ZVAudioListDelegates
+class ZVAudioViewController : public ZVRightViewController,
+                              public ZVAudioListDelegates,
+                              public IBCollectionViewDataSource,
+                              public IBCollectionViewDelegate
 {
     Q_OBJECT
 public:
@@ -125,7 +143,10 @@ public:
     ZVSegButton *segButton() const { return m_segButton; }
     ZVTableView *allSongsView() const { return m_allSongsView; }
     ZVOutlineView *allFoldersView() const { return m_allFoldersView; }
-    QWidget *placeholderViewForTab(int tab) const;
+    // The view of a tab (null for the artists tab without the player).
+    QWidget *viewForTab(int tab) const;
+    ZVArtistListView *allArtistsView() const { return m_allArtistsView; }
+    ZVGenresView *allGenresView() const { return m_allGenresView; }
     // How many library fetches this page has started.
     int libraryFetchCount() const { return m_libraryFetchCount; }
     // Whether a fetch held back by the guard waits for its time.
@@ -154,6 +175,69 @@ public:
     // into the folder when the drop target asks, and their names answered.
     bool tableViewWriteRows(const QList<int> &rows);
     QStringList namesOfPromisedFilesDroppedAtDestination(const QUrl &destination);
+    QStringList namesOfFilesFetchedToDestination(const ZVFileList &files, const QUrl &destination);
+
+    // ---- Albums grid ----
+    IBCollectionView *allAlbumsView() const { return m_allAlbumsView; }
+    IBSectionViewLayoutManager *sectionLayoutManager() const { return m_sectionLayoutManager.get(); }
+    ZVAudioAlbumDetailView *albumDetailView() const { return m_albumDetailView; }
+    ZVAudioAlbumViewModelPtr expandedAlbumViewModel() const { return m_expandedAlbumViewModel; }
+    ZVAudioAlbumItemView *expandedAlbumItemView() const { return m_expandedAlbumItemView; }
+    ZVViewModelList allAlbumsViewSelectedItems() const;
+    ZVViewModelList allArtistsViewSelectedItem() const;
+    // Forgets the tiles that wait for their album's artwork.
+    void cleanThumbnailObservers();
+    int observedTileCount() const { return int(m_observedVisibleView.size()); }
+    // The grid's fixed tile layout.
+    void applyAlbumsGridLayout();
+    quint64 collectionViewItemCountSectionIndex(IBCollectionView *view, qint64 section) override;
+    IBSectionViewLayoutManager *collectionViewSectionLayoutManagerSectionIndex(IBCollectionView *view,
+                                                                               qint64 section) override;
+    IBCollectionItemView *collectionViewItemViewWithIndexSet(IBCollectionView *view,
+                                                             const IBSectionIndexSet &indexSet) override;
+    void collectionViewDidRemoveItemViewIndexSet(IBCollectionView *view, IBCollectionItemView *itemView,
+                                                 const IBSectionIndexSet &indexSet) override;
+    void collectionViewDidDoubleClickItemView(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;
+    void collectionViewSelectionDidChange(IBCollectionView *view) override;
+    QMenu *collectionViewMenuIndextSet(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;
+    QMenu *collectionViewMenu(IBCollectionView *view) override;
+    void deselectExtensionView(IBCollectionItemView *itemView) override;
+    void collectionViewDidKeyDownEvent(IBCollectionView *view, QKeyEvent *event) override;
+    std::optional<double> collectionViewExpensionHeightIndexSet(IBCollectionView *view,
+                                                                const IBSectionIndexSet &indexSet) override;
+    QWidget *collectionViewExpensionViewWithIndexSet(IBCollectionView *view,
+                                                     const IBSectionIndexSet &indexSet) override;
+    void collectionViewWillExpandExpensionWithIndexSet(IBCollectionView *view,
+                                                       const IBSectionIndexSet &indexSet) override;
+    void collectionViewDidCollapseExpensionWithIndexSet(IBCollectionView *view,
+                                                        const IBSectionIndexSet &indexSet) override;
+    std::optional<Qt::DropAction> collectionViewDraggingEntered(IBCollectionView *view, QDropEvent *info) override;
+    std::optional<Qt::DropAction>
+    collectionViewDraggingUpdatedWithIndexSet(IBCollectionView *view, QDropEvent *info,
+                                              const std::optional<IBSectionIndexSet> &indexSet) override;
+    void collectionViewDraggingExited(IBCollectionView *view, QDragLeaveEvent *info) override;
+    std::optional<bool>
+    collectionViewPerformDragOperationWithIndexSet(IBCollectionView *view, QDropEvent *info,
+                                                   const std::optional<IBSectionIndexSet> &indexSet) override;
+    std::optional<QStringList> collectionViewDragPromisedFilesOfTypes(IBCollectionView *view) override;
+    std::optional<QStringList> collectionViewNamesOfPromisedFilesDroppedAtDestination(IBCollectionView *view,
+                                                                                      const QUrl &destination) override;
+    // The albums' songs of a selection of albums (songs stay as they are).
+    static ZVFileList songFilesOf(const ZVViewModelList &items);
+    // Answers of the artists and genres views.
+    void artistListViewSelectionDidChanged(QObject *view);
+    void genresViewSelectionDidChanged(QObject *view);
+
+    // ---- Quick Look ----
+    // Keys pressed in the preview go to the list shown; the preview follows
+    // the selection once, 0.5 s after the last key.
+    bool previewPanelHandleEvent(ZVQuickLookPanel *panel, QEvent *event) override;
+    // Where the preview zooms from: a point at the left of the song's row in
+    // the songs table, or the row of the folders outline; else nowhere.
+    QRectF screenRectForItem(const ZVViewModelPtr &item) const override;
+    void reloadQuicklook();
+    bool hasPendingQuicklookReload() const { return m_quicklookReload.isActive(); }
+    void doReloadQuicklook();
 
     // ---- Folders outline ----
     void resetAudioFolder();
@@ -260,7 +344,8 @@ private:
     ZVAudioPlayerSongPtr playerSongFor(const ZVAudioViewModelPtr &song, bool withArtwork) const;
     bool playGuardAccepts();
     bool handleListKey(QKeyEvent *event, bool outline);
-    QWidget *viewForTab(int tab) const;
+    void buildAlbumsGrid();
+    void makeGenresView();
 
     mutable QMutex m_datalock;
     QList<ZVAudioViewModelPtr> m_allSongArray;
@@ -274,13 +359,22 @@ private:
     QPointer<ZVSegButton> m_segButton;
     QPointer<ZVTableView> m_allSongsView;
     QPointer<ZVOutlineView> m_allFoldersView;
-    QPointer<QWidget> m_placeholderViews[3];
+    QPointer<IBCollectionView> m_allAlbumsView;
+    std::unique_ptr<IBSectionViewLayoutManager> m_sectionLayoutManager;
+    QHash<IBSectionIndexSet, QPointer<ZVAudioAlbumItemView>> m_observedVisibleView;
+    QPointer<ZVAudioAlbumDetailView> m_albumDetailView;
+    QPointer<ZVAudioAlbumItemView> m_expandedAlbumItemView;
+    QPointer<ZVAudioAlbumItemView> m_lastDropItemView;
+    Qt::DropAction m_dropOperation = Qt::IgnoreAction;
+    QPointer<ZVArtistListView> m_allArtistsView;
+    QPointer<ZVGenresView> m_allGenresView;
     ZVAudioAlbumViewModelPtr m_expandedAlbumViewModel;
     bool m_shouldCollapseAlbumsViewExtension = false;
     qint64 m_shouldCollapseAlbumsViewExtensionAlbumId = NoCollapseAlbumId;
     ZVViewModelPtr m_currentViewModel;
     double m_lastreloadTime = 0;
     QTimer m_pendingFetch;
+    QTimer m_quicklookReload;
     int m_libraryFetchCount = 0;
     bool m_includePlayingSong = false;
     QHash<QString, QString> m_scrollViewOffsetCache;
