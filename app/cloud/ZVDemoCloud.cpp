@@ -2,6 +2,7 @@
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Utils/ZVLogger.h"
+#include "cloud/ZVCloudConfigView.h"
 #include "network/ZVNetworkConfig.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,9 @@ void ZVDemoCloud::onOutput()
     }
     ZVNetworkConfig::setConfigValueOverride(ZVNetworkConfig::kSpeechHostKey,
                                             hosts.value(QStringLiteral("speech")).toString());
+    // The account information page of the cloud page is served by its web host.
+    ZVNetworkConfig::setConfigValueOverride(ZVCloudConfigView::kStoreWebHostKey,
+                                            hosts.value(QStringLiteral("web")).toString());
     // The web logins' provider pages are the stand-in's too.
     for (const char *key : {"ZVWechatAuthorizeHost", "ZVWeiboAuthorizeHost", "ZVQQAuthorizeHost"})
         ZVNetworkConfig::setConfigValueOverride(QString::fromLatin1(key),

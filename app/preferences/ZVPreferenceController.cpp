@@ -227,6 +227,11 @@ void ZVPreferenceController::initToolbar()
 
 void ZVPreferenceController::refreshCurTabView(QWidget *view)
 {
+    // A page that changes its size while another page is shown (the cloud
+    // page after a login from elsewhere, or while it is first made) must not
+    // be put over that page: it gets its place when it is shown.
+    if (!view || view != currentView())
+        return;
     refreshFrameForView(view);
 }
 

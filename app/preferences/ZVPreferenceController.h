@@ -74,7 +74,8 @@ public:
     void initToolbar() override;
     void setupToolbar() override;
 
-    // Re-fits the window to the page sent as the notification's object.
+    // Re-fits the window to the page sent as the notification's object when
+    // that page is the one shown.
     void refreshCurTabView(QWidget *view);
 
     // The trust store whose records the Devices page lists (the device

@@ -7,7 +7,7 @@
 #include "Utils/ZVLogger.h"
 #include "cloud/ZVCloudAccountManager.h"
 #include "cloud/ZVDemoCloud.h"
-#include "cloud/login/ZVCloudLoginEntryView.h"
+#include "cloud/ZVPreferenceCloudController.h"
 #include "common/TDSettingsKeys.h"
 #include "content/ZVViewModelServices.h"
 #include "media/AudioPlayerHost.h"
@@ -195,7 +195,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
         return self ? self->m_masterWindowController.data() : nullptr;
     });
     ZVPreferencePhotoController::installInPreferences();
-    ZVCloudLoginEntryView::installInPreferences();
+    ZVPreferenceCloudController::installInPreferences();
     step(QStringLiteral("reachability watched, connection %1")
              .arg(m_connectionOK ? QStringLiteral("OK") : QStringLiteral("down")));
 

@@ -147,6 +147,10 @@ public:
     // one when none is).
     static void killAdb(const std::optional<platform::ProcessList::Snapshot> &processes = std::nullopt);
 
+    // The notifications the start-up observes: the vault and cloud requests
+    // ("ZVCloudJumpToLogin" opens the preferences on the cloud page).
+    void observeNotifications();
+
 private:
     // Within the guard after launch: runs retry once the guard has passed and answers true.
     bool deferDuringLaunchGuard(std::function<void()> retry);
@@ -166,7 +170,6 @@ private:
     void startReachability();
     void launchAtLoginObserverA();
     void launchAtLoginObserverB();
-    void observeNotifications();
     void createDemoPhoneIfDefaultRun(const QStringList &arguments);
     void step(const QString &what);
     static double now();
