@@ -86,6 +86,22 @@ void ZVDeviceClient::unregisterDirectoryChangeWithUUID(const QString &uuid)
     m_monitors->removeDirectoryBlock(uuid);
 }
 
+QString ZVDeviceClient::relativePathToSDCardForPath(const QString &path, const QString &sdcardRoot)
+{
+    const QString clean = NSStringZVPath::standardizedPath(path);
+    if (!sdcardRoot.isEmpty() && NSStringZVPath::isPathUnderRoot(clean, sdcardRoot)) {
+        const QString below = NSStringZVPath::relativeStringWithBaseString(clean, sdcardRoot);
+        return below.isNull() ? QStringLiteral("") : below;
+    }
+    return clean;
+}
+
+QString ZVDeviceClient::relativePathToSDCardForPath(const QString &path) const
+{
+    const ZVDirectoryFilePtr card = sdcardRootDir();
+    return relativePathToSDCardForPath(path, card ? card->path() : QString());
+}
+
 ZVDirectoryFilePtr ZVDeviceClient::rootDir() const
 {
     return m_folders->internalFolder({});

@@ -156,9 +156,18 @@ public:
     void registerFileChangedMonitorWithCallback(ChangeBlock callback);
     void registerClipboardChangeWithBlock(ClipboardChangeBlock block);
     // Changes directly inside one folder: "CREATE", "DELETE", "MODIFY",
-    // "MOVED_FROM", "MOVED_TO". Answers the registration's identifier.
+    // "MOVED_FROM", "MOVED_TO". Answers the registration's identifier. The
+    // block hears each change once, on the main thread, in the order the
+    // phone reported them; after unregistering it hears nothing more.
     QString registerDirectoryWithChangedBlock(const ZVFilePtr &directory, DirectoryChangedBlock block);
     void unregisterDirectoryChangeWithUUID(const QString &uuid);
+    // What ZVFile::relativePathToSDCard holds for a phone path: on the SD
+    // card the path below the card's root ("" for the root itself), on
+    // internal storage the whole phone path (which begins with "/"), so the
+    // two storages' folders never share a value. sdcardRoot is empty
+    // without a card.
+    static QString relativePathToSDCardForPath(const QString &path, const QString &sdcardRoot);
+    QString relativePathToSDCardForPath(const QString &path) const;
 
     // Well-known folders (paths end with "/"); the SD-card ones are null without a card.
     ZVDirectoryFilePtr rootDir() const;

@@ -22,13 +22,21 @@ ZVDirectoryFilePtr folderUnder(const QString &root, const QString &relative)
 ZVDirectoryFilePtr ZVDeviceFolderJobs::internalFolder(const QString &relative) const
 {
     const auto &transport = m_session->transport();
-    return transport ? folderUnder(transport->storageRoot(), relative) : nullptr;
+    ZVDirectoryFilePtr folder = transport ? folderUnder(transport->storageRoot(), relative) : nullptr;
+    if (folder)
+        folder->setRelativePathToSDCard(
+            ZVDeviceClient::relativePathToSDCardForPath(folder->path(), transport->sdcardRoot()));
+    return folder;
 }
 
 ZVDirectoryFilePtr ZVDeviceFolderJobs::sdcardFolder(const QString &relative) const
 {
     const auto &transport = m_session->transport();
-    return transport ? folderUnder(transport->sdcardRoot(), relative) : nullptr;
+    const QString root = transport ? transport->sdcardRoot() : QString();
+    ZVDirectoryFilePtr folder = folderUnder(root, relative);
+    if (folder)
+        folder->setRelativePathToSDCard(ZVDeviceClient::relativePathToSDCardForPath(folder->path(), root));
+    return folder;
 }
 
 bool ZVDeviceFolderJobs::isSystemPath(const QString &path) const

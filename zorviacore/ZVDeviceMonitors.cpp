@@ -161,15 +161,15 @@ void ZVDeviceMonitors::onChanges(const ZVTransportChanges &changes)
             continue;
         }
         const QString parent = folderKey(stringByDeletingLastPathComponent(change.path));
-        for (const auto &entry : std::as_const(directories)) {
-            if (entry.first != parent || !entry.second)
+        for (auto entry = directories.cbegin(); entry != directories.cend(); ++entry) {
+            if (entry->first != parent || !entry->second)
                 continue;
             QString type = QStringLiteral("MODIFY");
             if (change.kind == ZVTransportChange::Created)
                 type = change.moved ? QStringLiteral("MOVED_TO") : QStringLiteral("CREATE");
             else if (change.kind == ZVTransportChange::Deleted)
                 type = change.moved ? QStringLiteral("MOVED_FROM") : QStringLiteral("DELETE");
-            entry.second(type, change.path);
+            deliverDirectoryChange(entry.key(), type, change.path);
         }
         if (change.isDirectory || isHiddenPath(change.path) || transport.isSystemPath(change.path))
             continue;
@@ -250,4 +250,29 @@ void ZVDeviceMonitors::onChanges(const ZVTransportChanges &changes)
         else
             platform::Dispatch::main([clipboard, entries] { clipboard(entries); });
     }
+}
+
+// ---- folder registrations ----
+
+void ZVDeviceMonitors::deliverDirectoryChange(const QString &uuid, const QString &type, const QString &path)
+{
+    // Every report goes through the main queue, in the order the phone told
+    // them, and only while its registration still stands: after
+    // unregistering, a report already on its way is dropped.
+    std::weak_ptr<ZVDeviceMonitors> weak = weak_from_this();
+    platform::Dispatch::main([weak, uuid, type, path] {
+        const auto self = weak.lock();
+        if (!self)
+            return;
+        ZVDeviceClient::DirectoryChangedBlock block;
+        {
+            QMutexLocker lock(&self->m_mutex);
+            const auto found = self->m_directoryBlocks.constFind(uuid);
+            if (found == self->m_directoryBlocks.constEnd())
+                return;
+            block = found->second;
+        }
+        if (block)
+            block(type, path);
+    });
 }

@@ -3,9 +3,11 @@
 // library, file, clipboard and folder changes, and the one listener on the
 // transport's change events that feeds them. Registering a kind again
 // replaces its block; the listener is added with the first block and removed
-// by stop(), after which no block is called again. The file-change block is
-// the photo sync monitor's: it hears only while the phone's sync monitor is
-// on for the session's computer, and not of a sync's own changes.
+// by stop(), after which no block is called again. Folder registrations
+// report on the main thread, in order, and never after their unregistering.
+// The file-change block is the photo sync monitor's: it hears only while the
+// phone's sync monitor is on for the session's computer, and not of a sync's
+// own changes.
 
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceSession.h"
@@ -37,6 +39,8 @@ private:
     void install(Block ZVDeviceMonitors::*member, Block block);
     void ensureListening();
     void onChanges(const ZVTransportChanges &changes);
+    // Hands one folder report to its registration's block on the main thread.
+    void deliverDirectoryChange(const QString &uuid, const QString &type, const QString &path);
 
     std::shared_ptr<ZVDeviceSession> m_session;
     QMutex m_mutex;

@@ -4,6 +4,7 @@
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioArtwork.h"
 #include "zorviacore/ZVAudioFile.h"
+#include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVFolderWatcher.h"
@@ -566,8 +567,7 @@ ZVFilePtr ZVSimulatedPhone::makeFile(const ZVConfinedTree &tree, const QByteArra
                              ? fileDate(st.st_ctim)
                              : fileDate(st.st_mtim));
     file->setMimeType(ZVFile::mimeTypeForPath(path));
-    if (isPathUnderRoot(path, ZVPhoneFolder::SDCardPath))
-        file->setRelativePathToSDCard(relativeStringWithBaseString(path, ZVPhoneFolder::SDCardPath));
+    file->setRelativePathToSDCard(ZVDeviceClient::relativePathToSDCardForPath(path, ZVPhoneFolder::SDCardPath));
     return file;
 }
 
@@ -661,7 +661,7 @@ std::unique_ptr<ZVByteSink> ZVSimulatedPhone::openForWriting(const QString &path
                                                              const QDateTime &modified, Error *error)
 {
     Place where;
-    if (!place(path, &where, error))
+    if (!place(path, &where, error) || refuseReadOnly(where.path, error))
         return nullptr;
     return PhoneSink::open(*where.tree, where.relative, where.path, replace, modified, error);
 }
@@ -675,6 +675,8 @@ bool ZVSimulatedPhone::makeDirectory(const QString &path, Error *error)
         setError(error, ZVDeviceError::AlreadyExists, path);
         return false;
     }
+    if (refuseReadOnly(where.path, error))
+        return false;
     if (!where.tree->makePath(where.relative)) {
         setError(error, ZVDeviceError::IOFailure, path);
         return false;
@@ -691,6 +693,8 @@ bool ZVSimulatedPhone::removeItem(const QString &path, Error *error)
         setError(error, ZVDeviceError::NotFound, path);
         return false;
     }
+    if (refuseReadOnly(where.path, error))
+        return false;
     if (!where.tree->remove(where.relative)) {
         setError(error, ZVDeviceError::PermissionDenied, path);
         return false;
@@ -708,6 +712,8 @@ bool ZVSimulatedPhone::moveItem(const QString &from, const QString &to, Error *e
         setError(error, ZVDeviceError::AlreadyExists, to);
         return false;
     }
+    if (refuseReadOnly(source.path, error) || refuseReadOnly(target.path, error))
+        return false;
     if (!ZVConfinedTree::rename(*source.tree, source.relative, *target.tree, target.relative)) {
         setError(error, errnoCode(), from);
         return false;
@@ -944,6 +950,8 @@ bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
         setError(error, where.relative.isEmpty() ? ZVDeviceError::PermissionDenied : ZVDeviceError::NotFound, path);
         return false;
     }
+    if (refuseReadOnly(where.path, error))
+        return false;
     const QString id = stringWithNewUUID();
     const QByteArray leaf = where.relative.mid(where.relative.lastIndexOf('/') + 1);
     const QByteArray target = ZVConfinedTree::encodeName(id) + '/' + leaf;
@@ -1201,4 +1209,21 @@ void ZVSimulatedPhone::startWatching()
     m_watcher->addPath(m_folder.storagePath(), true);
     if (m_folder.hasSDCard())
         m_watcher->addPath(m_folder.sdcardPath(), true);
+}
+
+// ---- read-only storage ----
+
+bool ZVSimulatedPhone::refuseReadOnly(const QString &path, Error *error)
+{
+    // Read afresh on every write: writes are few next to reads, and the fault
+    // must hold from the next call on, as the others do.
+    const QVariantMap connection =
+        ZVPhoneFolder::readJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::ConnectionFileName);
+    const QString readOnly =
+        connection.value(QStringLiteral("faults")).toMap().value(QStringLiteral("readOnly")).toString();
+    const bool refused = readOnly == QStringLiteral("all") ||
+                         (readOnly == QStringLiteral("sdcard") && isPathUnderRoot(path, ZVPhoneFolder::SDCardPath));
+    if (refused)
+        setError(error, ZVDeviceError::PermissionDenied, path);
+    return refused;
 }

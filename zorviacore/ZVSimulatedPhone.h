@@ -8,7 +8,8 @@
 //
 // Faults written to connection.json take effect on the next call: a lost
 // heartbeat or an unplugged phone fails calls with 27, a time-out with 28,
-// unavailable storage with 43, and a slow transfer limits reading speed.
+// unavailable storage with 43, and a slow transfer limits reading speed. A
+// read-only storage (all, or the SD card) refuses writes with 13.
 //
 // The storage and the SD card are confined trees (ZVConfinedTree): a link that
 // stays inside shows as what it points to, one that leads outside or loops
@@ -119,6 +120,10 @@ private:
     bool place(const QString &path, Place *place, platform::Error *error);
 
     Faults faults();
+    // The read-only fault ("readOnly": "all" or "sdcard"): true, with
+    // permission denied (13), when a write at path is refused. Root ignores
+    // a folder's mode, so the phone refuses by itself.
+    bool refuseReadOnly(const QString &path, platform::Error *error);
     // The item at relative in tree, described by st (what a link points to).
     ZVFilePtr makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
                        const struct stat &st);

@@ -28,12 +28,13 @@ protected:
     void run(ZVDeviceClient *phone) override;
     void failWithoutPhone(const platform::Error &error) override;
 
+public:
+    // The phone folder written into: uniform paths rebased onto the phone's storage.
+    static QString targetPathFor(const ZVViewModelPtr &dir, ZVDeviceClient *client);
+
 private:
     ZVPageImportTransfer(ZVRightViewController *page, const QList<QUrl> &uploads, const ZVViewModelPtr &dir,
                          qint64 totalUrlsCount, bool progressPanelVisible, const Completion &completion);
-
-    // The phone folder written into: uniform paths rebased onto the phone's storage.
-    static QString targetPathFor(const ZVViewModelPtr &dir, ZVDeviceClient *client);
 
     void analysis(quint64 count, quint64 totalBytes);
     void conflict(const QString &devicePath, const QString &hostPath, qint32 *answer);

@@ -323,6 +323,8 @@ public:
     bool importFilesFromPasteboardToDir(const QMimeData *pasteboard, const ZVViewModelPtr &dir);
     // The local file paths on the application's clipboard.
     QStringList getAllFilePathsFromPastebord() const;
+    // The local file paths of a pasteboard or a drop's data, in order.
+    static QStringList localFilePathsOfPasteboard(const QMimeData *data);
     void doImportCallback(const QList<QUrl> &items, const ImportCompletion &callback);
     void doImportToDirCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir, const ImportCompletion &callback);
     void doImportToDirProgressPanelVisableCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
@@ -334,6 +336,12 @@ public:
     void doImportToDirTotalUrlsCountTotalAppliedActionProgressPanelVisableCallback(
         const QList<QUrl> &items, const ZVViewModelPtr &dir, qint64 totalUrlsCount,
         const std::shared_ptr<qint64> &totalAppliedAction, bool progressPanelVisible, const ImportCompletion &callback);
+    // The same import answering the phone paths of what it uploaded, each
+    // once (an uploaded folder and what it held), in place of computer paths.
+    void doImportToDirPhonePathsCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
+                                         const ImportCompletion &callback);
+    static QStringList phonePathsOfUploads(const QList<QUrl> &uploads, const QString &targetFolder,
+                                           const QStringList &hostPaths);
     // After every ended import: reloads the page and announces the disk change.
     virtual void doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths);
     // After an import that succeeded and was not stopped; empty here.
@@ -345,6 +353,10 @@ public:
     void doExportCallback(const QUrl &destination, const ExportCompletion &callback);
     void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
                                      const ExportCompletion &callback);
+    // The phone files an export of the items copies: plain folders first,
+    // then the files that lie in none of those folders (so a file chosen
+    // with its folder goes once).
+    static ZVFileList exportFilesForItems(const ZVViewModelList &items);
     void doExportByFilesUrlCallback(const ZVFileList &files, const QUrl &destination, const ExportCompletion &callback);
     void doExportByFilesUrlNewFilenameCallback(const ZVFileList &files, const QUrl &destination,
                                                const QString &newFilename, const ExportCompletion &callback);

@@ -28,6 +28,7 @@
 
 #include <QClipboard>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -245,12 +246,16 @@ void ZVRightViewController::importAction(QObject *sender)
 
 QStringList ZVRightViewController::getAllFilePathsFromPastebord() const
 {
+    return localFilePathsOfPasteboard(QGuiApplication::clipboard()->mimeData());
+}
+
+QStringList ZVRightViewController::localFilePathsOfPasteboard(const QMimeData *data)
+{
     QStringList paths;
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
     if (!data || !data->hasUrls())
         return paths;
     for (const QUrl &url : data->urls())
-        if (url.isLocalFile())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
             paths << url.toLocalFile();
     return paths;
 }
@@ -324,8 +329,14 @@ void ZVRightViewController::doImportToDirTotalUrlsCountTotalAppliedActionProgres
         alert.addButtonWithTitle(L("Stop"));
         alert.addButtonWithTitle(L("Continue"));
         alert.setInformativeText(L("Please zip the app before transfer"));
-        if (alert.runModal() == ZVAlert::NSAlertFirstButtonReturn || !page)
+        if (alert.runModal() == ZVAlert::NSAlertFirstButtonReturn || !page) {
+            // Stopped before it began: the caller still hears its one answer.
+            if (callback)
+                callback(platform::Error::withDescription(TransferErrorDomain, TransferErrorStopped,
+                                                          L("App transfer is not encouraged")),
+                         {});
             return;
+        }
         // Another transfer may have started while the question was open.
         if (m_isImportingOrExporting) {
             if (callback)
@@ -336,6 +347,44 @@ void ZVRightViewController::doImportToDirTotalUrlsCountTotalAppliedActionProgres
 
     ZVPageImportTransfer::create(this, uploads, dir, totalUrlsCount, totalAppliedAction, progressPanelVisible, callback)
         ->start();
+}
+
+void ZVRightViewController::doImportToDirPhonePathsCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
+                                                            const ImportCompletion &callback)
+{
+    const QString target = ZVPageImportTransfer::targetPathFor(dir, client());
+    doImportToDirCallback(items, dir,
+                          [items, target, callback](const platform::Error &error, const QStringList &hostPaths) {
+                              if (callback)
+                                  callback(error, phonePathsOfUploads(items, target, hostPaths));
+                          });
+}
+
+QStringList ZVRightViewController::phonePathsOfUploads(const QList<QUrl> &uploads, const QString &targetFolder,
+                                                       const QStringList &hostPaths)
+{
+    QStringList phonePaths;
+    for (const QString &hostPath : hostPaths) {
+        const QString written = QDir::cleanPath(hostPath);
+        for (const QUrl &url : uploads) {
+            const QString upload = QDir::cleanPath(url.toLocalFile());
+            if (written != upload && !written.startsWith(upload + QLatin1Char('/')))
+                continue;
+            // The uploaded item keeps its name in the target folder; what lies
+            // inside an uploaded folder keeps its place below it.
+            const QString top =
+                NSStringZVPath::stringByAppendingPathComponent(targetFolder, NSStringZVPath::lastPathComponent(upload));
+            const QString path =
+                written == upload ? top
+                                  : NSStringZVPath::stringByAppendingPathComponent(top, written.mid(upload.size() + 1));
+            if (!phonePaths.contains(top))
+                phonePaths.append(top);
+            if (!phonePaths.contains(path))
+                phonePaths.append(path);
+            break;
+        }
+    }
+    return phonePaths;
 }
 
 void ZVRightViewController::doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths)
@@ -396,9 +445,18 @@ void ZVRightViewController::doExportCallback(const QUrl &destination, const Expo
 void ZVRightViewController::doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
                                                         const ExportCompletion &callback)
 {
+    const ZVFileList list = exportFilesForItems(selectedViewModelItems());
+    if (!newFilename.isEmpty() && list.size() == 1)
+        doExportByFilesUrlNewFilenameCallback(list, destination, newFilename, callback);
+    else
+        doExportByFilesUrlCallback(list, destination, callback);
+}
+
+ZVFileList ZVRightViewController::exportFilesForItems(const ZVViewModelList &items)
+{
     ZVFileList folders;
     ZVFileList files;
-    for (const ZVViewModelPtr &item : selectedViewModelItems()) {
+    for (const ZVViewModelPtr &item : items) {
         const ZVFilePtr file = item ? item->zvfile() : nullptr;
         if (!file)
             continue;
@@ -408,19 +466,17 @@ void ZVRightViewController::doExportNewFilenameCallback(const QUrl &destination,
         else
             files << file;
     }
+    // A file inside a chosen folder, at any depth, travels with its folder only.
     ZVFileList list = folders;
-    for (const ZVFilePtr &file : files) {
-        const QString parent = NSStringZVPath::stringByDeletingLastPathComponent(file->path());
+    for (const ZVFilePtr &file : std::as_const(files)) {
         const bool insideSelectedFolder = std::any_of(folders.begin(), folders.end(), [&](const ZVFilePtr &folder) {
-            return NSStringPath::isSamePath(parent, folder->path());
+            return NSStringZVPath::isPathUnderRoot(NSStringZVPath::standardizedPath(file->path()),
+                                                   NSStringZVPath::standardizedPath(folder->path()));
         });
         if (!insideSelectedFolder)
             list << file;
     }
-    if (!newFilename.isEmpty() && list.size() == 1)
-        doExportByFilesUrlNewFilenameCallback(list, destination, newFilename, callback);
-    else
-        doExportByFilesUrlCallback(list, destination, callback);
+    return list;
 }
 
 void ZVRightViewController::doExportByFilesUrlCallback(const ZVFileList &files, const QUrl &destination,

@@ -11,6 +11,7 @@
 #include "files/ZVFileSort.h"
 #include "photos/browser/ZVFileNameView.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
+#include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 
@@ -505,9 +506,14 @@ QString ZVFileItemView::debugQuickLookObject() const
                             model ? model->path() : QString());
     if (model && (model->isImage() || model->isVideo())) {
         text += model->isImage() ? QStringLiteral("Type: image\n") : QStringLiteral("Type: video\n");
-        text += QStringLiteral("Has Thumbnail: %1\n")
-                    .arg(model->loadThumbnailOperation() || !m_image.isNull() ? QStringLiteral("YES")
-                                                                              : QStringLiteral("NO"));
+        // Whether the thumbnail memory cache holds the model's thumbnail
+        // (by the phone's serial number, the path and the modification date).
+        const ZVDeviceClient *client = model->client();
+        const QString serial = client && client->device() ? client->device()->serialNumber() : QString();
+        const bool cached = !ZVThumbnailCacheCenter::sharedInstance()
+                                 .memCachedThumbnailWithPathWithFiledate(serial, model->path(), model->modifiedDate())
+                                 .isNull();
+        text += QStringLiteral("Has Thumbnail: %1\n").arg(cached ? QStringLiteral("YES") : QStringLiteral("NO"));
         if (!model->thumbnailError().isEmpty())
             text += QStringLiteral("Thumbnail Error: %1\n").arg(model->thumbnailError());
     }

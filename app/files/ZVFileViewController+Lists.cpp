@@ -267,6 +267,7 @@ void ZVFileViewController::collectionViewSelectionDidChange(IBCollectionView *)
     validationButtons();
     resetPathViewLastItem();
     updateStatusLabel();
+    reloadQuicklookIfShown();
 }
 
 void ZVFileViewController::collectionViewDidDoubleClickItemView(IBCollectionView *view,
@@ -286,12 +287,6 @@ void ZVFileViewController::collectionViewDidDoubleClickItemView(IBCollectionView
 QMenu *ZVFileViewController::collectionViewMenuIndextSet(IBCollectionView *, const IBSectionIndexSet &)
 {
     return rightClickMenu();
-}
-
-QMenu *ZVFileViewController::collectionViewMenu(IBCollectionView *)
-{
-    // The empty-area menu (new folder, paste) comes with the page's actions.
-    return nullptr;
 }
 
 void ZVFileViewController::selectAll(QObject *)
@@ -547,6 +542,7 @@ void ZVFileViewController::outlineViewDidClickTableColumn(ZVOutlineView *outline
     ZVViewModelList children = m_currentDirectory->childrenViewModels();
     outlineSortByTagWithTableColumn(children, column);
     ZVFileSort::sortByColumnIdentifier(items(), column->identifier());
+    m_typeSelectNamesKey = {nullptr, -1};
     if (!children.isEmpty()) {
         if (outline->sortDescending())
             std::reverse(children.begin(), children.end());

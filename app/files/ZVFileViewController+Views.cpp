@@ -100,6 +100,7 @@ void ZVFileViewController::buildViews()
         validationButtons();
         resetPathViewLastItem();
         updateStatusLabel();
+        reloadQuicklookIfShown();
     });
     connect(m_listView, &QTreeView::expanded, this, [this] { updateStatusLabel(); });
     connect(m_listView, &QTreeView::collapsed, this, [this] { updateStatusLabel(); });
@@ -213,6 +214,8 @@ void ZVFileViewController::reloadList()
 {
     if (!m_listView)
         return;
+    // The first click on a selected name after each reload never edits it.
+    m_editingOutlineViewItemAskingCount = 0;
     const bool any = m_currentDirectory && !m_currentDirectory->childrenViewModels().isEmpty();
     if (any) {
         hideEmptyDataViewRestoringDataView();

@@ -12,6 +12,7 @@
 #include "common/ZVSidebarRows.h"
 #include "files/ZVFileItemView.h"
 #include "files/ZVFileSort.h"
+#include "files/ZVTypeToSelect.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -33,11 +34,10 @@ ZVFileViewController::ZVFileViewController(QObject *parent) : ZVRightViewControl
     view()->installEventFilter(this);
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, kEndRenaming, nullptr, [this](const platform::Notification &) { cancelNameEditing(); });
-    center.addObserver(this, kEditFileTitle, nullptr, [this](const platform::Notification &note) {
-        // Renaming itself comes with the page's actions; a title click only
-        // ever ends an older rename here.
-        (void)note;
-    });
+    center.addObserver(this, kEditFileTitle, nullptr,
+                       [this](const platform::Notification &note) { editFileTitleNotification(note.object.data()); });
+    m_typeToSelect = std::make_unique<ZVTypeToSelect>();
+    installListEvents();
 }
 
 ZVFileViewController::~ZVFileViewController()
@@ -310,7 +310,6 @@ void ZVFileViewController::loadFilesInDirectoryWatchMakeIsCurrentDirectoryCallba
                                                                                    bool watch, bool makeCurrent,
                                                                                    ListingCallback callback)
 {
-    (void)watch; // Live watching of the folder comes with the page's actions.
     if (!folder)
         return;
     if (makeCurrent) {
@@ -324,6 +323,8 @@ void ZVFileViewController::loadFilesInDirectoryWatchMakeIsCurrentDirectoryCallba
         if (callback)
             callback(children, error);
     });
+    if (watch)
+        watchDirectory(folder);
 }
 
 void ZVFileViewController::handleListingError(const platform::Error &error, const ZVViewModelPtr &shown)
@@ -393,6 +394,9 @@ void ZVFileViewController::setDirectoryContentSaveToHistoryStack(const ZVViewMod
     // Another folder starts with nothing selected; a reload of the same one keeps its selection.
     const bool sameFolder = NSStringPath::isSamePath(m_appliedPath, folder->path());
     m_appliedPath = folder->path();
+    if (!sameFolder)
+        m_spelledNames.clear();
+    m_typeSelectNamesKey = {nullptr, -1};
     if (!sameFolder && m_gridView)
         m_gridView->deselect();
     if (!sameFolder && m_listView)
@@ -664,6 +668,7 @@ bool ZVFileViewController::sortItems()
     const std::optional<ZVViewModelList> sorted = ZVFileSort::sortArrayByFlag(items(), m_sortFlag);
     if (!sorted)
         return false;
+    m_typeSelectNamesKey = {nullptr, -1};
     items() = *sorted;
     if (m_currentDirectory) {
         if (const auto children = ZVFileSort::sortArrayByFlag(m_currentDirectory->childrenViewModels(), m_sortFlag))
@@ -742,5 +747,9 @@ void ZVFileViewController::cleanUp()
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     cancelNameEditing();
     cleanThumbnailObservers();
+    // The registration ends with the page's ties to the phone.
+    endWatching();
+    m_renameFileCallback = nullptr;
+    m_createNewFolderCallback = nullptr;
     ZVRightViewController::cleanUp();
 }

@@ -43,9 +43,14 @@
 #include <QPointer>
 #include <QSet>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class IBSectionViewLayoutManager;
+class QMimeData;
+class QTimer;
 class ZVTableColumn;
+class ZVTypeToSelect;
 
 class ZVFileViewController : public ZVRightViewController,
                              public IBCollectionViewDataSource,
@@ -209,7 +214,125 @@ public:
     void outlineSortByTagWithTableColumn(ZVViewModelList &entries, ZVTableColumn *column);
     void outlineViewDoubleClicked(int row);
 
+    // ---- live folder watching (ZVFileViewController+Watch.cpp) ----
+    // The watch key of the folder registered last (its file's
+    // relativePathToSDCard); none before the first registration.
+    std::optional<QString> lastWatchingDir() const { return m_lastWatchingDir; }
+    QString registerDirectoryUUID() const { return m_registerDirectoryUUID; }
+    void watchDirectory(const ZVViewModelPtr &folder);
+    // One change report of the registered folder: re-lists the current folder
+    // keeping selection, scroll offset and expansion, then runs a pending
+    // rename or new-folder follow-up.
+    void directoryDidChange(const QString &type, const QString &path);
+    using RenameFileCallback = std::function<void(const QString &path)>;
+    using CreateNewFolderCallback = std::function<void(const ZVViewModelPtr &folder)>;
+    bool hasRenameFileCallback() const { return bool(m_renameFileCallback); }
+    bool hasCreateNewFolderCallback() const { return bool(m_createNewFolderCallback); }
+
+    // ---- keys and type-to-select (ZVFileViewController+Keys.cpp) ----
+    void collectionViewDidKeyDownEvent(IBCollectionView *view, QKeyEvent *event) override;
+    std::optional<bool> outlineViewKeyDown(ZVOutlineView *outline, QKeyEvent *event) override;
+    class ZVTypeToSelect &typeToSelect() { return *m_typeToSelect; }
+    // The lower-cased pinyin spelling of a display name, made once per listing.
+    QString spelledName(const QString &displayName);
+
+    // ---- menus, open, delete, Get Info, Quick Look (ZVFileViewController+Menus.cpp) ----
+    QMenu *rightClickMenu() override;
+    void menuWillOpen(QMenu *menu) override;
+    // The empty-area menu, made anew on every request.
+    QMenu *clickEmptyMenu();
+    std::optional<QMenu *> emptyViewMenuForEvent(ZVEmptyView *view, QMouseEvent *event) override;
+    std::optional<QMenu *> outlineViewMenuForEvent(ZVOutlineView *outline, QContextMenuEvent *event) override;
+    Q_INVOKABLE void openMenuAction(QObject *sender) override;
+    Q_INVOKABLE void openwithMenuAction(QObject *sender) override;
+    Q_INVOKABLE void exportMenuAction(QObject *sender) override;
+    Q_INVOKABLE void deleteMenuAction(QObject *sender) override;
+    Q_INVOKABLE void deleteAction(QObject *sender = nullptr) override;
+    Q_INVOKABLE void newfolderMenuAction(QObject *sender) override;
+    Q_INVOKABLE void renameMenuAction(QObject *sender);
+    Q_INVOKABLE void getInfoMenuAction(QObject *sender) override;
+    Q_INVOKABLE void getInfoAction(QObject *sender);
+    // The phone files of the entries (entries or ZVFile objects given as
+    // entries' files), leaving out system files, and whether the phone's
+    // media library changes.
+    struct DeletePlan
+    {
+        ZVFileList files;
+        bool needUpdateMediaLibrary = false;
+    };
+    DeletePlan deletePlanForItems(const ZVViewModelList &items, const ZVFileList &files);
+    void doDeleteCallback(const ZVViewModelList &items, const Completion &callback) override;
+    // The same for phone files (the window's photo preview hands one).
+    void doDeleteFilesCallback(const ZVFileList &files, const Completion &callback);
+    QuickLookDownloadItemView *quickLookDownloadItemViewForItem(const ZVViewModelPtr &item) override;
+    QRectF screenRectForItem(const ZVViewModelPtr &item) const override;
+    bool previewPanelHandleEvent(ZVQuickLookPanel *panel, QEvent *event) override;
+    // Refreshes the preview 0.5 s after the last request.
+    void reloadQuicklook();
+    void doReloadQuicklook();
+    // reloadQuicklook while the preview window shows this page's entry.
+    void reloadQuicklookIfShown();
+    // Opens only documents: a desktop entry, script or executable copy is refused.
+    void openDownloadedUrlsWithApplicationBundleIdentifier(const QList<QUrl> &urls,
+                                                           const QString &bundleIdentifier) override;
+    static bool isRunnableFile(const QString &localPath);
+
+    // ---- new folder and in-place rename (ZVFileViewController+Naming.cpp) ----
+    void createFolder(const ZVViewModelPtr &parent) override;
+    void editFileTitleNotification(QObject *tile);
+    void editTitleInIconView(const ZVViewModelPtr &entry);
+    void editTitleInIconView(ZVFileItemView *tile);
+    void editTitleInListView(const ZVViewModelPtr &entry);
+    bool outlineViewShouldEditTableColumnItem(ZVOutlineView *outline, ZVTableColumn *column, const QVariant &item);
+    void outlineViewSetObjectValueForTableColumnByItem(ZVOutlineView *outline, const QVariant &value,
+                                                       ZVTableColumn *column, const QVariant &item) override;
+    // The grid rename's answer to a name the tile accepted.
+    void renameEntryFromIconView(const ZVViewModelPtr &entry, ZVFileItemView *tile, const QString &typed);
+    // Whether the name holds a character no phone file name may hold
+    // (control, line break, or one of / \ ? % * | " < >), or is empty.
+    static bool isIllegalFileName(const QString &name);
+    // "IllegalFileName" filled with the name by one substitution.
+    static QString illegalFileNameMessage(const QString &name);
+    // When the last New Folder request was sent (process-wide, ms since the epoch).
+    static qint64 lastNewFolderRequestMs();
+
+    // ---- drag, drop and paste (ZVFileViewController+Transfers.cpp) ----
+    Q_INVOKABLE void paste(QObject *sender);
+    // While a drop or paste import ends, its own reload selects what it uploaded.
+    void doImportDoneWithFiles(const platform::Error &error, const QStringList &hostPaths) override;
+    bool importFilesFromPasteboardToDirReloadAfterImport(const QMimeData *pasteboard, const ZVViewModelPtr &dir,
+                                                         bool reloadAfterImport);
+    // The Mac paths kept by the drop filter (254 UTF-8 bytes at most); skipped counts those left out.
+    static QList<QUrl> urlsWithinPathLimit(const QStringList &paths, qsizetype *skipped);
+    std::optional<Qt::DropAction> collectionViewDraggingEntered(IBCollectionView *view, QDropEvent *info) override;
+    std::optional<Qt::DropAction>
+    collectionViewDraggingUpdatedWithIndexSet(IBCollectionView *view, QDropEvent *info,
+                                              const std::optional<IBSectionIndexSet> &indexSet) override;
+    void collectionViewDraggingExited(IBCollectionView *view, QDragLeaveEvent *info) override;
+    std::optional<bool>
+    collectionViewPerformDragOperationWithIndexSet(IBCollectionView *view, QDropEvent *info,
+                                                   const std::optional<IBSectionIndexSet> &indexSet) override;
+    std::optional<QStringList> collectionViewDragPromisedFilesOfTypes(IBCollectionView *view) override;
+    std::optional<QStringList> collectionViewNamesOfPromisedFilesDroppedAtDestination(IBCollectionView *view,
+                                                                                      const QUrl &destination) override;
+    std::optional<quint64> emptyViewDraggingEntered(ZVEmptyView *view, QDropEvent *event) override;
+    std::optional<quint64> emptyViewDraggingUpdated(ZVEmptyView *view, QDropEvent *event) override;
+    std::optional<bool> emptyViewPerformDragOperation(ZVEmptyView *view, QDropEvent *event) override;
+    // The list's side: a drop on a folder row or the background; rows dragged out.
+    Qt::DropAction outlineViewValidateDrop(const QMimeData *data, bool fromThisList, const ZVViewModelPtr &item);
+    bool outlineViewAcceptDrop(const QMimeData *data, const ZVViewModelPtr &item);
+    // Writes the files of the entries into the folder (folders before files,
+    // a file inside a dragged folder only once) and answers their names there.
+    QStringList writeItemsToFolder(const ZVViewModelList &items, const QString &folder);
+    ZVFileItemView *lastDropItemView() const { return m_lastDropItemView; }
+    bool isSpringOpenPending() const { return m_dropDelayTimer != nullptr; }
+    quint64 dropOperation() const { return m_dropOperation; }
+
 Q_SIGNALS:
+    // A live refresh after a change report was applied (tests wait on it).
+    void directoryRefreshed(const QString &path);
+    // An import started by a drop or paste ended (tests wait on it).
+    void dropImportFinished(const QStringList &phonePaths);
     // A listing was applied to the current folder (tests and the benchmark wait on it).
     void listingApplied(const QString &path);
     // A listing failed (the page shows the folder it showed before).
@@ -267,6 +390,45 @@ private:
     QSet<QString> m_listedFolders;
     QSet<QString> m_listingFolders;
     double m_maxIconWidth = 0;
+    // Live watching.
+    std::optional<QString> m_lastWatchingDir;
+    QString m_registerDirectoryUUID;
+    RenameFileCallback m_renameFileCallback;
+    CreateNewFolderCallback m_createNewFolderCallback;
+    QString m_createNewFolderPath;
+    quint64 m_newFolderGeneration = 0;
+    // Imports of drops and paste running; they reload with their own selection.
+    int m_dropImportsRunning = 0;
+    // Keys.
+    std::unique_ptr<class ZVTypeToSelect> m_typeToSelect;
+    QHash<QString, QString> m_spelledNames;
+    QStringList m_typeSelectNames;
+    std::pair<const void *, qsizetype> m_typeSelectNamesKey{nullptr, -1};
+    // Quick Look refresh.
+    QPointer<class QTimer> m_quicklookTimer;
+    // Drops.
+    quint64 m_dropOperation = 0;
+    QPointer<ZVFileItemView> m_lastDropItemView;
+    QPointer<QTimer> m_dropDelayTimer;
+    // List drag and drop and in-place editing (the list's viewport events).
+    class ListEvents;
+    friend class ListEvents;
+    ListEvents *m_listEvents = nullptr;
+    void installListEvents();
+    void endWatching();
+    void applyRefresh(const ZVViewModelPtr &folder, const ZVFileList &children, const platform::Error &error,
+                      const QString &type, const QString &path, const QSet<QString> &selectedPaths);
+    void clearDropHighlight();
+    void keyDownForTypeToSelect(QKeyEvent *event);
+    void logMenuEvent(const QString &subTag, const QVariantMap &data = {});
+    void showCreateFolderError(const platform::Error &error, const QString &path, qint64 requestedMs);
+    // Renames on the phone; a failure restores the entry's path and reports itself.
+    void renameEntryTo(const ZVViewModelPtr &entry, const QString &name, const std::function<void()> &renamed);
+    // Shows "ThisFileNameExist" when another entry of the folder has the name.
+    bool refuseTakenName(const ZVViewModelPtr &entry, const QString &name);
+    // The first history entry of that path becomes the renamed entry.
+    void replaceHistoryEntry(const QString &oldPath, const ZVViewModelPtr &renamed);
+    void startDropImport(const QList<QUrl> &urls, const ZVViewModelPtr &dir, bool reloadAfterImport);
     // The folder whose listing was applied last.
     QString m_appliedPath;
     bool m_dataViewsHidden = true;

@@ -45,6 +45,8 @@ const char *const CommandHelp = "usage: zorvia-phone [--dir PHONES_DIR] COMMAND 
                                 "  unplug NAME           disconnect the phone\n"
                                 "  fault NAME heartbeat|timeout|storage|storage-sdcard|slow BYTES_PER_SECOND|clear\n"
                                 "                        inject a fault, or clear every fault\n"
+                                "  fault NAME readonly|readonly-sdcard\n"
+                                "                        make the storage, or the SD card only, refuse writes\n"
                                 "  set NAME KEY=VALUE... change identity values (batteryPercentage=20 ...)\n"
                                 "  sdcard NAME insert|eject\n"
                                 "                        insert or eject the SD card\n"
@@ -99,6 +101,24 @@ QString optionValue(const QStringList &args, const QString &option)
 {
     const int index = int(args.indexOf(option));
     return index >= 0 && index + 1 < args.size() ? args.at(index + 1) : QString();
+}
+
+// ---- read-only storage ----
+
+bool isReadOnlyFault(const QStringList &args)
+{
+    return !args.isEmpty() &&
+           (args.first() == QStringLiteral("readonly") || args.first() == QStringLiteral("readonly-sdcard"));
+}
+
+int setReadOnlyFault(const ZVPhoneFolder &phone, const QString &fault)
+{
+    platform::Error error;
+    const QString which = fault == QStringLiteral("readonly") ? QStringLiteral("all") : QStringLiteral("sdcard");
+    if (phone.setFault(QStringLiteral("readOnly"), which, &error))
+        return 0;
+    err() << "zorvia-phone: could not update " << phone.path() << ": " << error.localizedDescription() << '\n';
+    return 1;
 }
 
 } // namespace
@@ -185,6 +205,8 @@ int main(int argc, char **argv)
         err() << "zorvia-phone: no phone at " << path << '\n';
         return 1;
     }
+    if (command == QStringLiteral("fault") && isReadOnlyFault(args))
+        return setReadOnlyFault(phone, args.first());
     bool ok = true;
     platform::Error error;
     if (command == QStringLiteral("plug")) {

@@ -18,6 +18,7 @@
 #include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "common/TDSettingsKeys.h"
+#include "content/ZVPageDragOut.h"
 #include "content/ZVPageHost.h"
 #include "content/ZVPageTransfer.h"
 #include "platform/Dispatch.h"
@@ -27,7 +28,6 @@
 
 #include <QDir>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
@@ -60,13 +60,7 @@ QString freeNameInFolder(const QDir &folder, const QString &name)
 
 QStringList ZVPhotoViewController::droppedFilePaths(const QMimeData *pasteboard)
 {
-    QStringList paths;
-    if (!pasteboard || !pasteboard->hasUrls())
-        return paths;
-    for (const QUrl &url : pasteboard->urls())
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
-    return paths;
+    return localFilePathsOfPasteboard(pasteboard);
 }
 
 bool ZVPhotoViewController::quickCheckIfCanDropFileForPasteboard(const QMimeData *pasteboard)
@@ -237,35 +231,5 @@ QStringList ZVPhotoViewController::writeSelectionToFolder(const QString &folderP
     }
 
     // Phone photos are fetched into the folder while the drop waits for them.
-    ZVDeviceClient *device = client();
-    if (!device)
-        return names;
-    QEventLoop loop;
-    bool finished = false;
-    auto written = std::make_shared<QStringList>();
-    QPointer<QEventLoop> waiting(&loop);
-    device
-        ->downloadFilesToHostPathEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
-            files, QUrl::fromLocalFile(folderPath), [](const ZVFilePtr &) { return true; }, [](quint64, quint64) {},
-            [](const ZVFilePtr &, const QString &, qint32 *answer) { *answer = ZVConflictAnswerKeepBoth; },
-            [](const QString &) {}, [](const ZVFilePtr &, quint64, quint64, quint64) { return true; },
-            [written](const QString &hostPath, bool success) {
-                if (success)
-                    written->append(hostPath);
-            },
-            [&finished, waiting](const platform::Error &error, bool stopped) {
-                if (error || stopped)
-                    ZVLogger::error(QStringLiteral("photo page: a drag's photos could not all be fetched"));
-                finished = true;
-                if (waiting)
-                    waiting->quit();
-            });
-    if (!finished)
-        loop.exec();
-    for (const QString &path : std::as_const(*written)) {
-        const QFileInfo info(path);
-        if (QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(folder.absolutePath()))
-            names.append(info.fileName());
-    }
-    return names;
+    return ZVPageDragOut::fetchFilesIntoFolder(client(), files, folderPath);
 }

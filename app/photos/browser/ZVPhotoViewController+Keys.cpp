@@ -8,24 +8,13 @@
 #include "photos/browser/ZVPhotoViewController.h"
 
 #include "Views/IBCollectionView/IBCollectionView.h"
+#include "content/ZVPageKeys.h"
 
 #include <QKeyEvent>
 #include <QMetaObject>
 
-namespace {
-
-bool withCtrl(const QKeyEvent *event)
-{
-    return event->modifiers() & Qt::ControlModifier;
-}
-
-bool ctrlAlone(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers others = Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier;
-    return withCtrl(event) && !(event->modifiers() & others);
-}
-
-} // namespace
+using ZVPageKeys::ctrlAlone;
+using ZVPageKeys::withCtrl;
 
 void ZVPhotoViewController::collectionViewDidKeyDownEvent(IBCollectionView *view, QKeyEvent *event)
 {

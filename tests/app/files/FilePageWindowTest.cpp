@@ -6,6 +6,7 @@
 // selection, list folders opened in place, scroll offsets and expansion kept
 // across reloads, and the empty views. Screenshots of the grid, the list and
 // both empty views go under the build folder.
+#include "FilePageTestSupport.h"
 #include "app/photos/PhotoGridTestSupport.h"
 #include "app/window/WindowTestSupport.h"
 
@@ -28,69 +29,9 @@ using FilePage = ::ZVFileViewController;
 
 namespace {
 
-const QString kPhone = QStringLiteral("Orvello");
-const QString kSerial = QStringLiteral("FILES-1");
-
-class FilePageWindowTest : public ::testing::Test
+class FilePageWindowTest : public filepagetest::FilePageFixture
 {
 protected:
-    void SetUp() override
-    {
-        // The window tests register a page double under this name; these tests want the page itself.
-        TDViewControllerRegistry::registerClass(QStringLiteral("ZVFileViewController"),
-                                                [] { return static_cast<QObject *>(new FilePage()); });
-        f.startWatching();
-        phonePath = f.makePhone(kPhone, kSerial, ZVPhoneFolder::TransportUSB);
-        storage = f.phoneStorage(kPhone);
-    }
-
-    void write(const QString &relative, const QByteArray &bytes = QByteArrayLiteral("x")) const
-    {
-        const QString path = storage + QLatin1Char('/') + relative;
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    void mkdir(const QString &relative) const { QDir().mkpath(storage + QLatin1Char('/') + relative); }
-
-    // Opens the phone and the page of the row; waits for the first listing.
-    template <class Page = FilePage>
-    Page *open(const QString &row = ZVSidebarRows::SidebarFile)
-    {
-        if (!f.waitOpened(kSerial))
-            return nullptr;
-        if (!windowtest::clickSidebarRow(f.window, row))
-            return nullptr;
-        auto *shown = qobject_cast<Page *>(f.window->currentViewController());
-        if (!shown || !testsupport::waitFor([&] { return !shown->dataViewsHidden(); }))
-            return nullptr;
-        return shown;
-    }
-
-    static QString path(const QString &relative)
-    {
-        return ZVPhoneFolder::InternalStoragePath + QLatin1Char('/') + relative;
-    }
-    static bool showing(FilePage *page, const QString &phonePath)
-    {
-        return page->currentDirectory() && NSStringPath::isSamePath(page->currentDirectory()->path(), phonePath) &&
-               !page->dataViewsHidden();
-    }
-    static ZVViewModelPtr entry(FilePage *page, const QString &name)
-    {
-        for (const ZVViewModelPtr &item : page->items())
-            if (item->rawfilename() == name)
-                return item;
-        return nullptr;
-    }
-    static QStringList names(const ZVViewModelList &items)
-    {
-        QStringList list;
-        for (const ZVViewModelPtr &item : items)
-            list << item->rawfilename();
-        return list;
-    }
     static QStringList history(FilePage *page)
     {
         QStringList paths;
@@ -101,15 +42,6 @@ protected:
             paths << p.section(QLatin1Char('/'), -1);
         }
         return paths;
-    }
-    // Opens a folder of the current folder as a double click does.
-    static bool openFolder(FilePage *page, const QString &name, const QString &phonePath)
-    {
-        const ZVViewModelPtr folder = entry(page, name);
-        if (!folder)
-            return false;
-        page->doubleClickItemSaveToHistoryStack(folder, true);
-        return testsupport::waitFor([&] { return showing(page, phonePath); });
     }
     static ZVPathViewComponentCell *pathCell(FilePage *page, const QString &phonePath)
     {
@@ -124,10 +56,6 @@ protected:
         QDir().mkpath(folder);
         EXPECT_TRUE(f.window->window()->grab().save(folder + QLatin1Char('/') + name));
     }
-
-    windowtest::WindowFixture f;
-    QString phonePath;
-    QString storage;
 };
 
 } // namespace

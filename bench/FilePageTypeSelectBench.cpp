@@ -1,0 +1,182 @@
+// How long one type-to-select key takes on the file page in a folder of
+// 20,000 entries with Chinese names: the real page over a simulated phone,
+// offscreen. The timed key is the second of a word, so every name is matched
+// by its pinyin spelling, and the word ("zz") matches none: the whole folder
+// is tried. "After listing" opens the folder afresh before each key, so every
+// name is spelt for that key (names are spelt once per listing; each Chinese
+// character once per process); "again" is the next key in the same listing.
+// The first key of the process (every character spelt by ICU) is printed as
+// well. ZORVIA_BENCH_FILES changes the number of entries. Prints the figures
+// at the end (goal: a key after listing < 20 ms).
+#include "BenchProcess.h"
+#include "files/ZVFileViewController.h"
+#include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVSimulatedPhone.h"
+#include "zorviacore/ZVUSBDevice.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const QSize PageSize(836, 640);
+const QString FolderName = QStringLiteral("Chinese");
+
+int fileCount()
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_FILES", &ok);
+    return ok && count > 0 ? count : 20000;
+}
+
+struct Bench
+{
+    std::shared_ptr<ZVSimulatedPhone> transport;
+    ZVUSBDevicePtr device;
+    std::unique_ptr<ZVDeviceClient> client;
+    std::unique_ptr<ZVFileViewController> page;
+    double firstKeyMs = -1;
+    double afterListingMs = -1;
+    double againMs = -1;
+    quint64 clock = 1000000;
+};
+Bench *g_bench = nullptr;
+
+// Names of three or four common characters from a pool of 500, and a number.
+void writeEntries(const QString &folder, int count)
+{
+    QDir().mkpath(folder);
+    for (int i = 0; i < count; ++i) {
+        QString name;
+        const int length = 3 + i % 2;
+        for (int c = 0; c < length; ++c)
+            name += QChar(char16_t(0x4E00 + ((i * 31 + c * 17) % 500) * 4));
+        QFile out(folder + QStringLiteral("/%1 %2.txt").arg(name).arg(i));
+        out.open(QIODevice::WriteOnly);
+    }
+}
+
+void openFolder()
+{
+    ZVFileViewController *page = g_bench->page.get();
+    ZVViewModelPtr folder;
+    for (const ZVViewModelPtr &item : page->items())
+        if (item->rawfilename() == FolderName)
+            folder = item;
+    page->doubleClickItemSaveToHistoryStack(folder, true);
+    while (page->dataViewsHidden() || !page->currentDirectory() ||
+           page->currentDirectory()->rawfilename() != FolderName)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void backToRoot()
+{
+    ZVFileViewController *page = g_bench->page.get();
+    page->backButtonAction(page->backButton());
+    while (page->dataViewsHidden() ||
+           (page->currentDirectory() && page->currentDirectory()->rawfilename() == FolderName))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void key(const QString &text, quint64 at)
+{
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, text);
+    event.setTimestamp(at);
+    g_bench->page->collectionViewDidKeyDownEvent(g_bench->page->gridView(), &event);
+}
+
+// A word of two keys after a pause; answers the time of the second, in ms.
+double typeWord()
+{
+    g_bench->clock += 10000;
+    key(QStringLiteral("z"), g_bench->clock);
+    g_bench->clock += 100;
+    QElapsedTimer timer;
+    timer.start();
+    key(QStringLiteral("z"), g_bench->clock);
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void setUp(const QString &home)
+{
+    const QString folder = home + QStringLiteral("/phone");
+    platform::Error error;
+    ZVPhoneFolder::create(folder, {{QStringLiteral("serialNumber"), QStringLiteral("TYPEBENCH")}}, {}, &error);
+    writeEntries(ZVPhoneFolder(folder).storagePath() + QLatin1Char('/') + FolderName, fileCount());
+    g_bench = new Bench;
+    g_bench->transport = std::make_shared<ZVSimulatedPhone>(folder);
+    g_bench->device = ZVUSBDevicePtr::create(1);
+    g_bench->device->setSerialNumber(QStringLiteral("TYPEBENCH"));
+    g_bench->device->setTransport(g_bench->transport);
+    g_bench->client = std::make_unique<ZVDeviceClient>(g_bench->device);
+    g_bench->page = std::make_unique<ZVFileViewController>();
+    ZVFileViewController *page = g_bench->page.get();
+    page->view()->resize(PageSize);
+    page->view()->show();
+    page->setClient(g_bench->client.get());
+    page->setDeviceDone();
+    while (page->dataViewsHidden())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    openFolder();
+    g_bench->firstKeyMs = typeWord();
+}
+
+void BM_TypeSelectKeyAfterListing(benchmark::State &state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        backToRoot();
+        openFolder();
+        state.ResumeTiming();
+        times.push_back(typeWord());
+        state.SetIterationTime(times.back() / 1e3);
+    }
+    std::sort(times.begin(), times.end());
+    g_bench->afterListingMs = times.empty() ? -1 : times[times.size() / 2];
+    state.counters["entries"] = double(g_bench->page->items().size());
+}
+
+void BM_TypeSelectKeyAgain(benchmark::State &state)
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.push_back(typeWord());
+        state.SetIterationTime(times.back() / 1e3);
+    }
+    std::sort(times.begin(), times.end());
+    g_bench->againMs = times.empty() ? -1 : times[times.size() / 2];
+}
+
+} // namespace
+
+BENCHMARK(BM_TypeSelectKeyAfterListing)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeSelectKeyAgain)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    benchsupport::usePrivateHome(home);
+    QApplication app(argc, argv);
+    setUp(home.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("type-to-select, folder of %d Chinese names: one key after listing %.2f ms (median; goal < 20 ms), "
+                "again in the same listing %.2f ms, the first key of the process %.2f ms\n",
+                fileCount(), g_bench->afterListingMs, g_bench->againMs, g_bench->firstKeyMs);
+    g_bench->page.reset();
+    g_bench->client->cleanUpForQuit();
+    ZVDeviceClient::waitForIdle(10000);
+    return 0;
+}
