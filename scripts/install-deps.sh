@@ -17,6 +17,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev
   xvfb xauth zbar-tools openssl
   desktop-file-utils appstream
+  libzbar-dev
 )
 
 missing=()
