@@ -18,6 +18,7 @@ packages=(
   xvfb xauth zbar-tools openssl
   desktop-file-utils appstream
   libicu-dev
+  libzbar-dev
 )
 
 missing=()

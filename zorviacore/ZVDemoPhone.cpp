@@ -3,6 +3,7 @@
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVMediaProbe.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVSimulatedWirelessNetwork.h"
 #include "zorviacore/ZVVideoMedia.h"
 
 #include <QBuffer>
@@ -196,6 +197,9 @@ bool ZVDemoPhone::createIfNeeded(QString *createdPath, platform::Error *error)
     const QString phones = ZVPhoneFolder::phonesDirectory();
     ZVPhoneFolder::adoptEarlierPhonesDirectory();
     QDir().mkpath(phones);
+    // A computer without Wi-Fi gets the simulated network, so the demo
+    // phone can also be paired wirelessly.
+    ZVSimulatedWirelessNetwork::createIfNoWifi(phones);
     for (const QFileInfo &entry : QDir(phones).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
         if (ZVPhoneFolder(entry.absoluteFilePath()).isPhone())
             return true;

@@ -8,6 +8,7 @@
 #include "zorviacore/ZVLogging.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVSimulatedPhone.h"
+#include "zorviacore/ZVSimulatedWirelessNetwork.h"
 #include "zorviacore/ZVUSBDeviceManager.h"
 #include "zorviacore/ZVWifiDeviceManager.h"
 
@@ -91,6 +92,15 @@ void ZVPhoneDirectory::scheduleReconcile()
                 reconcile();
         },
         this);
+}
+
+void ZVPhoneDirectory::reapply(const QString &folder)
+{
+    const auto it = m_phones.find(folder);
+    if (it != m_phones.end())
+        it->wanted.clear();
+    if (m_started)
+        reconcile();
 }
 
 std::shared_ptr<ZVSimulatedPhone> ZVPhoneDirectory::phoneWithSerialNumber(const QString &serialNumber) const
@@ -232,7 +242,7 @@ void ZVPhoneDirectory::apply(const QString &folder, Phone &phone, const QString 
         auto wifi = ZVWifiDevicePtr::create();
         describe(*wifi, phoneFolder, transport);
         wifi->setProperties({{QStringLiteral("deviceUUID"), wifi->deviceUUID()},
-                             {QStringLiteral("ipAddress"), QStringLiteral("127.0.0.1")}});
+                             {QStringLiteral("ipAddress"), ZVSimulatedWirelessNetwork::addressOfPhone(folder)}});
         phone.wifi = wifi;
         ZVWifiDeviceManager::sharedInstance().phoneFound(wifi);
         // Only a phone this computer trusts connects over the network.

@@ -33,6 +33,10 @@ public:
     // Looks at every phone folder again; the watcher calls it on changes.
     void reconcile();
 
+    // Applies the phone's connection again as if it had just changed: a
+    // phone found on the network that is trusted since then connects.
+    void reapply(const QString &folder);
+
     // The transport of a phone by serial number, for devices the application
     // builds itself (from the USB agent's arguments).
     std::shared_ptr<ZVSimulatedPhone> phoneWithSerialNumber(const QString &serialNumber) const;

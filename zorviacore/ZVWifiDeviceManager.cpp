@@ -2,6 +2,8 @@
 
 #include "platform/Dispatch.h"
 #include "zorviacore/ZVPhoneDirectory.h"
+#include "zorviacore/ZVSimulatedWirelessNetwork.h"
+#include "zorviacore/ZVWifiDeviceHandshake.h"
 
 ZVWifiDeviceManager &ZVWifiDeviceManager::sharedInstance()
 {
@@ -20,11 +22,14 @@ void ZVWifiDeviceManager::startWatchingWithDelegate(ZVWifiDeviceManagerDelegate 
     if (m_watching)
         return;
     m_watching = true;
+    ZVWifiDeviceHandshake::sharedInstance().start();
     ZVPhoneDirectory &directory = ZVPhoneDirectory::sharedInstance();
     if (!directory.isStarted()) {
         directory.start();
+        ZVSimulatedWirelessNetwork::install(directory.path());
         return;
     }
+    ZVSimulatedWirelessNetwork::install(directory.path());
     // Phones the directory found before this manager watched are reported now.
     if (ZVWifiDeviceManagerDelegate *d = this->delegate()) {
         for (const ZVWifiDevicePtr &device : availableDevices()) {
@@ -37,6 +42,7 @@ void ZVWifiDeviceManager::startWatchingWithDelegate(ZVWifiDeviceManagerDelegate 
 
 void ZVWifiDeviceManager::stopWatching()
 {
+    ZVWifiDeviceHandshake::sharedInstance().stop();
     m_watching = false;
     m_scanning = false;
     m_delegate.set(nullptr);

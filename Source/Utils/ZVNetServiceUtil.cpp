@@ -1,11 +1,8 @@
 #include "Utils/ZVNetServiceUtil.h"
 
 #include "Utils/ZVLogger.h"
+#include "platform/WifiFacts.h"
 
-#include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QNetworkInterface>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -14,22 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-QMutex g_mutex;
-QString g_interfacesFolder;
-
-QString interfacesFolder()
-{
-    QMutexLocker lock(&g_mutex);
-    return g_interfacesFolder.isEmpty() ? QStringLiteral("/sys/class/net") : g_interfacesFolder;
-}
-
-bool isWireless(const QString &folder, const QString &interfaceName)
-{
-    const QString base = folder + QLatin1Char('/') + interfaceName;
-    return QFileInfo::exists(base + QStringLiteral("/wireless")) ||
-           QFileInfo::exists(base + QStringLiteral("/phy80211"));
-}
 
 QString systemErrorText(int errorNumber)
 {
@@ -75,16 +56,8 @@ int portFromFamily(int family)
 
 std::optional<QString> ZVNetServiceUtil::getWIFIIPAddress()
 {
-    const QString folder = interfacesFolder();
-    const auto required = QNetworkInterface::IsUp | QNetworkInterface::IsRunning;
-    for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {
-        if ((interface.flags() & required) != required || !isWireless(folder, interface.name()))
-            continue;
-        for (const QNetworkAddressEntry &entry : interface.addressEntries())
-            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
-                return entry.ip().toString();
-    }
-    return std::nullopt;
+    // One source for every Wi-Fi fact, which a simulated network can stand in for.
+    return platform::WifiFacts::shared().address();
 }
 
 std::optional<QString> ZVNetServiceUtil::getFreePort()
@@ -101,6 +74,5 @@ std::optional<QString> ZVNetServiceUtil::getFreePort()
 
 void ZVNetServiceUtil::setNetworkInterfacesFolder(const QString &folder)
 {
-    QMutexLocker lock(&g_mutex);
-    g_interfacesFolder = folder;
+    platform::WifiFacts::setNetworkInterfacesFolder(folder);
 }

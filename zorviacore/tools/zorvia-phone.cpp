@@ -7,12 +7,19 @@
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVSimulatedPhone.h"
+#include "zorviacore/ZVSimulatedWirelessNetwork.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHostAddress>
+#include <QImage>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTextStream>
+
+#include <optional>
+#include <zbar.h>
 
 namespace {
 
@@ -53,6 +60,16 @@ const char *const CommandHelp = "usage: zorvia-phone [--dir PHONES_DIR] COMMAND 
                                 "  clipboard NAME copy TEXT\n"
                                 "                        copy a text on the phone, as its user would\n"
                                 "  list                  list the phones: folder, serial number, connection\n"
+                                "  wifi on [--name NETWORK]|off|change [ADDRESS]\n"
+                                "                        the simulated wireless network: join it (made when\n"
+                                "                        missing), leave it, or give the computer another\n"
+                                "                        loopback address\n"
+                                "  trust NAME accept|refuse|cancel\n"
+                                "                        answer the computer's trust request on the phone\n"
+                                "  scan NAME ADDRESS:PORT | scan NAME --image FILE\n"
+                                "                        the phone scans a pairing code (its text, or a picture\n"
+                                "                        of it), connects to it from its own address and sends\n"
+                                "                        that address\n"
                                 "\n"
                                 "options:\n"
                                 "  --dir PHONES_DIR      the phones folder (default: the application's, or\n"
@@ -121,6 +138,132 @@ int setReadOnlyFault(const ZVPhoneFolder &phone, const QString &fault)
     return 1;
 }
 
+// The text of the first QR code in the picture; empty when none is found.
+// Small pictures (a code grabbed from the screen) are also tried enlarged.
+QString decodeQRCodeImage(const QString &file)
+{
+    using namespace zbar;
+    const QImage picture(file);
+    if (picture.isNull())
+        return {};
+    QString text;
+    zbar_image_scanner_t *scanner = zbar_image_scanner_create();
+    zbar_image_scanner_set_config(scanner, ZBAR_NONE, ZBAR_CFG_ENABLE, 0);
+    zbar_image_scanner_set_config(scanner, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1);
+    for (int scale = 1; scale <= 4 && text.isEmpty(); ++scale) {
+        const QImage gray = picture.scaled(picture.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                                .convertToFormat(QImage::Format_Grayscale8);
+        QByteArray pixels;
+        pixels.reserve(gray.width() * gray.height());
+        for (int y = 0; y < gray.height(); ++y)
+            pixels.append(reinterpret_cast<const char *>(gray.constScanLine(y)), gray.width());
+        zbar_image_t *image = zbar_image_create();
+        zbar_image_set_format(image, zbar_fourcc('Y', '8', '0', '0'));
+        zbar_image_set_size(image, unsigned(gray.width()), unsigned(gray.height()));
+        zbar_image_set_data(image, pixels.constData(), unsigned(pixels.size()), nullptr);
+        if (zbar_scan_image(scanner, image) > 0) {
+            for (const zbar_symbol_t *symbol = zbar_image_first_symbol(image); symbol && text.isEmpty();
+                 symbol = zbar_symbol_next(symbol))
+                if (zbar_symbol_get_type(symbol) == ZBAR_QRCODE)
+                    text = QString::fromUtf8(zbar_symbol_get_data(symbol), int(zbar_symbol_get_data_length(symbol)));
+        }
+        zbar_image_destroy(image);
+    }
+    zbar_image_scanner_destroy(scanner);
+    return text;
+}
+
+// What the companion app does after scanning a pairing code "ADDRESS:PORT":
+// one connection from the phone's own address, which it then writes.
+int pairWithCode(const QString &phoneFolder, const QString &code)
+{
+    const int colon = int(code.lastIndexOf(QLatin1Char(':')));
+    bool portOk = false;
+    const QString host = colon > 0 ? code.left(colon) : QString();
+    const int port = colon > 0 ? code.mid(colon + 1).toInt(&portOk) : 0;
+    if (!ZVSimulatedWirelessNetwork::isStrictIPv4(host) || !portOk || port <= 0 || port > 65535) {
+        err() << "zorvia-phone: not a pairing code (ADDRESS:PORT): " << code << '\n';
+        return 1;
+    }
+    const QString own = ZVSimulatedWirelessNetwork::addressOfPhone(phoneFolder);
+    QTcpSocket socket;
+    if (!socket.bind(QHostAddress(own))) {
+        err() << "zorvia-phone: cannot use the phone's address " << own << ": " << socket.errorString() << '\n';
+        return 1;
+    }
+    socket.connectToHost(QHostAddress(host), quint16(port));
+    if (!socket.waitForConnected(10000)) {
+        err() << "zorvia-phone: cannot reach " << code << ": " << socket.errorString() << '\n';
+        return 1;
+    }
+    socket.write(own.toUtf8());
+    if (!socket.waitForBytesWritten(10000)) {
+        err() << "zorvia-phone: the address could not be sent: " << socket.errorString() << '\n';
+        return 1;
+    }
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        socket.waitForDisconnected(5000);
+    out() << "sent " << own << " to " << code << '\n';
+    return 0;
+}
+
+// The commands of the simulated wireless network; nothing when the command is another.
+std::optional<int> runWirelessCommand(const QString &command, QStringList args, const QString &phonesDir)
+{
+    platform::Error error;
+    if (command == QStringLiteral("wifi")) {
+        if (args.isEmpty())
+            return usage();
+        const QString action = args.takeFirst();
+        bool ok = false;
+        if (action == QStringLiteral("on"))
+            ok = ZVSimulatedWirelessNetwork::turnOn(phonesDir, optionValue(args, QStringLiteral("--name")), &error);
+        else if (action == QStringLiteral("off"))
+            ok = ZVSimulatedWirelessNetwork::turnOff(phonesDir, &error);
+        else if (action == QStringLiteral("change"))
+            ok = ZVSimulatedWirelessNetwork::changeAddress(phonesDir, args.value(0), &error);
+        else
+            return usage();
+        if (!ok) {
+            err() << "zorvia-phone: " << error.localizedDescription() << '\n';
+            return 1;
+        }
+        const QVariantMap network = ZVSimulatedWirelessNetwork::read(phonesDir);
+        out() << network.value(QStringLiteral("ssid")).toString() << '\t'
+              << network.value(QStringLiteral("address")).toString() << '\t'
+              << (network.value(QStringLiteral("connected")).toBool() ? "connected" : "off") << '\n';
+        return 0;
+    }
+    if (command != QStringLiteral("trust") && command != QStringLiteral("scan"))
+        return std::nullopt;
+    if (args.size() < 2)
+        return usage();
+    const QString path = phonePath(phonesDir, args.takeFirst());
+    if (!ZVPhoneFolder(path).isPhone()) {
+        err() << "zorvia-phone: no phone at " << path << '\n';
+        return 1;
+    }
+    if (command == QStringLiteral("trust")) {
+        if (!ZVSimulatedWirelessNetwork::writeTrustAnswer(path, args.first(), &error)) {
+            err() << "zorvia-phone: " << error.localizedDescription() << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    QString code = args.first();
+    if (code == QStringLiteral("--image")) {
+        if (args.size() < 2)
+            return usage();
+        code = decodeQRCodeImage(args.at(1));
+        if (code.isEmpty()) {
+            err() << "zorvia-phone: no QR code found in " << args.at(1) << '\n';
+            return 1;
+        }
+    }
+    return pairWithCode(path, code);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -166,6 +309,8 @@ int main(int argc, char **argv)
         out() << path << '\n';
         return 0;
     }
+    if (const std::optional<int> wireless = runWirelessCommand(command, args, phonesDir))
+        return *wireless;
     if (args.isEmpty())
         return usage();
     const QString path = phonePath(phonesDir, args.takeFirst());
