@@ -43,7 +43,15 @@ void ZVDeviceInfoJobs::updateDeviceInfo(ZVDeviceClient::DeviceInfoCallback callb
 {
     auto session = m_session;
     ZVDeviceSession::run([session, callback] {
-        Error error;
+        // A phone that answers but cannot be used fails with its own code;
+        // one that does not answer fails as any request does.
+        Error error = session->precheck();
+        if (!error)
+            error = session->transport()->deviceInformationFault();
+        if (error) {
+            callback({}, error);
+            return;
+        }
         const QVariantMap info = session->readInfo(&error);
         callback(info, error);
     });

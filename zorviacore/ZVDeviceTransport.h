@@ -100,6 +100,9 @@ public:
     virtual platform::Error linkError() = 0;
     // Identity and figures (KiB), plus "clientTimestamp" and "hostTimestamp".
     virtual QVariantMap readDeviceInfo(platform::Error *error) = 0;
+    // The error the device-information request answers with instead of the
+    // information (a phone that cannot be used); null by default.
+    virtual platform::Error deviceInformationFault() { return {}; }
 
     virtual QString storageRoot() const = 0;
     // Empty when no SD card is present.

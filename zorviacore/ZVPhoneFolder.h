@@ -6,7 +6,8 @@
 //                            type, battery, disk figures (KiB), clock offset
 //   <phone>/connection.json  "transport": "usb" | "wifi" | "wifi-found" |
 //                            "none", and "faults" (heartbeatLost, timeout,
-//                            storageUnavailable, slowTransferBytesPerSecond)
+//                            storageUnavailable, slowTransferBytesPerSecond,
+//                            deviceInfo: an error code)
 //   <phone>/storage/         internal storage ("/storage/emulated/0")
 //   <phone>/sdcard/          the SD card when present ("/storage/sdcard1")
 //   <phone>/clipboard.json   clipboard history
@@ -38,6 +39,8 @@ public:
     static inline const QString IdentityFileName = QStringLiteral("identity.json");
     static inline const QString ConnectionFileName = QStringLiteral("connection.json");
     static inline const QString ClipboardFileName = QStringLiteral("clipboard.json");
+    // The fault whose number is the code the device-information request fails with.
+    static inline const QString DeviceInfoFault = QStringLiteral("deviceInfo");
     static inline const QString MetaDataFileName = QStringLiteral("metadata.json");
     static inline const QString StorageFolderName = QStringLiteral("storage");
     static inline const QString SDCardFolderName = QStringLiteral("sdcard");

@@ -403,6 +403,16 @@ bool ZVSimulatedPhone::isSystemPath(const QString &path)
     return false;
 }
 
+Error ZVSimulatedPhone::deviceInformationFault()
+{
+    // Read afresh on every request, so a fault set or cleared by the tool
+    // counts from the next request on.
+    const QVariant code = m_folder.faults().value(ZVPhoneFolder::DeviceInfoFault);
+    if (!code.isValid() || code.isNull())
+        return {};
+    return ZVDeviceError::errorWithCode(code.toLongLong());
+}
+
 QVariantMap ZVSimulatedPhone::readDeviceInfo(Error *error)
 {
     const Error link = linkError();

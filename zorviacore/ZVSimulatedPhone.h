@@ -55,6 +55,8 @@ public:
     QString serialNumber() const override;
     platform::Error linkError() override;
     QVariantMap readDeviceInfo(platform::Error *error) override;
+    // The code of the "deviceInfo" fault, as an error of the framework.
+    platform::Error deviceInformationFault() override;
     QString storageRoot() const override;
     QString sdcardRoot() override;
     platform::Error storageError(const QString &path) override;

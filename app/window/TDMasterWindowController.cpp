@@ -145,6 +145,7 @@ TDMasterWindowController::~TDMasterWindowController()
     delete m_audioPlayerViewController.data();
     delete m_progressPanel.data();
     delete m_invalidTokenWindow.data();
+    dropAuthInfoView();
     if (m_client) {
         m_client->cleanUpForQuit();
         delete m_client.data();
@@ -528,15 +529,11 @@ void TDMasterWindowController::updateViewLayout()
     const QRect rightFrame(SidebarWidth + 1, 0, std::max(0, int(width) - SidebarWidth - 1), int(splitHeight));
     if (m_rightBaseView)
         m_rightBaseView->setGeometry(rightFrame);
-    if (m_grayView)
-        m_grayView->setGeometry(rightFrame);
-    if (m_authInfoView && m_grayView)
-        m_authInfoView->move((m_grayView->width() - m_authInfoView->width()) / 2,
-                             (m_grayView->height() - m_authInfoView->height()) / 2);
     if (m_rightBaseView) {
         for (QWidget *child : m_rightBaseView->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
             child->setGeometry(m_rightBaseView->rect());
     }
+    keepGrayCoverOnTop();
     QWidget *titleBar = m_window->titleBarView();
     for (QWidget *toolbar : titleBar->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         toolbar->setGeometry(ToolbarOriginX, 0, std::max(0, titleBar->width() - ToolbarOriginX),

@@ -29,7 +29,9 @@
 #include "platform/Error.h"
 #include "sidebar/ZVMasterSidebarViewModel.h"
 #include "sync/ZVSyncFile.h"
+#include "window/TDMasterAuthInfoView.h"
 #include "window/TDMasterWindow.h"
+#include "window/ZVGrayCoverView.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVGenericDevice.h"
 
@@ -43,6 +45,7 @@
 #include <QUrl>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 class TDMasterAppSidebarProtocol;
@@ -91,7 +94,7 @@ public:
     void makeKeyAndOrderFront();
     // Action of the window's close button: hides the window.
     void closeThisWindow();
-    void checkForUpdate();
+    Q_INVOKABLE void checkForUpdate();
 
     // Switches the right pane to the page of the row (made and cached on first use).
     void sidebarSelectionChanged(const ZVMasterSidebarViewModel::Pointer &entity);
@@ -185,16 +188,94 @@ public:
     // Starts a one-way sync of the changed photos from the phone to the Mac
     // library, when photo sync was set up for the pair and anything changed.
 
-    // ---- Connection guidance ----
-    void cleangrayoutWindow();
+    // ---- Connection guidance: the device error pages ----
+    // Posted each time a device error page is shown (no object, no user info).
+    static inline const QString ZVShowAuthInfoView = QStringLiteral("ZVShowAuthInfoView");
+
+    // A page: eight texts, an empty one meaning none. The heading is not shown.
+    struct DeviceErrorPage
+    {
+        QString heading;
+        QString infoText;
+        QString title;
+        QString yesButtonTitle;
+        QString imageName;
+        QString linkString;
+        QString urlString;
+        QString qrcodeString;
+        bool operator==(const DeviceErrorPage &) const = default;
+    };
+    // The page of a device error code on a device of the transfer type (0
+    // USB, 1 Wi-Fi), texts localized; nothing for a code outside the table
+    // on a device of another transfer type. variant: the mapping without
+    // usage counting (showAuthByDeviceError).
+    static std::optional<DeviceErrorPage> deviceErrorPageForCode(qint64 code, qint64 transferType,
+                                                                 bool variant = false);
+    // The connection-lost page of a transfer type (also shown when a
+    // phone's heart beat stops); nothing for a type other than 0 and 1.
+    static std::optional<DeviceErrorPage> transportPageForTransferType(qint64 transferType, bool variant = false);
+    // Whether the code falls to the transport page (the "adb" helpers are then stopped).
+    static bool isTransportPageCode(qint64 code, bool variant = false);
+    // The main button's action for its (localized) title: "checkForUpdate",
+    // "backToHome" or "authButtonAction".
+    static QByteArray mainButtonActionForTitle(const QString &title);
+    // The usage records of a failure: "FAILED_COUNT" holds the code only,
+    // "FAILED_DEVICE" adds the device's trimmed product name and properties.
+    static QVariantMap failedCountRecord(qint64 code);
+    static QVariantMap failedDeviceRecord(qint64 code, const ZVGenericDevice *device);
+
+    // Stops the phone helpers ("adb") a failed connection may have left
+    // behind; tests put a recorder in place of the real stopper.
+    class AdbStopper
+    {
+    public:
+        virtual ~AdbStopper() = default;
+        // Kills every process of this user named "adb" in any case.
+        virtual void stopAdbProcesses() = 0;
+    };
+    // Null puts the real stopper back.
+    void setAdbStopper(std::shared_ptr<AdbStopper> stopper);
+
+    void lazySetupAuthInfoView();
+    // Counts the failure and shows the error's page (a phone that left
+    // while it was being opened is closed instead).
     void displayDeviceError(const platform::Error &error);
     void showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
         const QString &heading, const QString &infoText, const QString &title, const QString &yesButtonTitle,
         const QString &imageName, const QString &linkString, const QString &urlString, const QString &qrcodeString);
-    QWidget *authInfoView() const;
-    QWidget *grayView() const;
+    // The same; the callback is accepted and neither kept nor called.
+    void
+    showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeStringWithButtonCallback(
+        const QString &heading, const QString &infoText, const QString &title, const QString &yesButtonTitle,
+        const QString &imageName, const QString &linkString, const QString &urlString, const QString &qrcodeString,
+        const std::function<void()> &callback);
+    void showPage(const DeviceErrorPage &page);
+    // Lays the grey cover over the right pane when none is laid.
+    void grayoutWindow(bool flag);
+    // Removes the grey cover and the panel on it; the panel is kept.
+    void cleangrayoutWindow();
+    // The main button: disables itself, spins the gear and reads the device
+    // information again a second later.
+    Q_INVOKABLE void authButtonAction(QObject *sender);
+    Q_INVOKABLE void backToHome(QObject *sender);
+    Q_INVOKABLE void downLoadOnline(QObject *sender);
+    void showAuthByDeviceError(const platform::Error &error);
+    // The panel, made by the first page and kept; null before.
+    TDMasterAuthInfoView *authInfoView() const;
+    void setAuthInfoView(TDMasterAuthInfoView *view);
+    // The cover, while one is laid.
+    ZVGrayCoverView *grayView() const;
+    void setGrayView(ZVGrayCoverView *view);
+    // Whether a page is on screen: the cover is laid and holds the panel.
+    bool isShowingDeviceError() const;
     static QString usbHelpURL();
     static QString wifiHelpURL();
+    // The application's page on the maker's web site.
+    static QString downloadPageURL();
+    // What the QR code of an out-of-date phone app carries: the download address.
+    static QString apkDownloadQRText();
+    static constexpr int AuthRetryDelayMs = 1000;
+    static constexpr int QRCodeImageDimension = 512;
 
     // ---- Window services for pages ----
     void updateSpinStatus(bool spinning) override;
@@ -299,6 +380,10 @@ private:
     void ejectDevicePages();
     void dropClient(ZVDeviceClient *client);
     void showPageView(QWidget *view);
+    // A page shown while the cover is laid goes under it, not over it.
+    void keepGrayCoverOnTop();
+    void dropAuthInfoView();
+    void stopAdbProcesses();
     // Selects the item in the page and previews it with its place among the page's items.
     void showPreviewItemOfPage(const ZVViewModelPtr &item, ZVRightViewController *page);
     static double now();
@@ -322,8 +407,9 @@ private:
     QTimer m_reloadAllFilesCountTimer;
 
     QPointer<ZVDeviceClient> m_client;
-    QPointer<QWidget> m_grayView;
-    QPointer<QWidget> m_authInfoView;
+    QPointer<ZVGrayCoverView> m_grayView;
+    QPointer<TDMasterAuthInfoView> m_authInfoView;
+    std::shared_ptr<AdbStopper> m_adbStopper;
 
     QPointer<ZVTaskProgressPanel> m_progressPanel;
     bool m_stopProgressPanel = false;

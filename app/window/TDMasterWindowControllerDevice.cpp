@@ -1,17 +1,15 @@
 // The open phone: opening, reading its information, the change monitors and
 // the merging of their notices during a transfer, the SD-card and clock
-// checks, a lost heartbeat, eject, and the connection-guidance panel shown
-// over the right pane when the phone cannot be used.
+// checks, a lost heartbeat and eject. The pages shown when a phone cannot be
+// used are in TDMasterWindowControllerDeviceError.cpp.
 
 #include "window/TDMasterWindowController.h"
 
 #include "common/TDSettingsKeys.h"
 #include "content/ZVQuickLookPanel.h"
 
-#include "Categories/NSImage+FinderImage.h"
 #include "Utils/ZVLogger.h"
 #include "Views/ZVCustomDrawBGView.h"
-#include "connect/ZVConnectionErrorText.h"
 #include "connect/ZVIntroViewController.h"
 #include "content/ZVRightViewController.h"
 #include "photos/browser/ZVPhotoViewController.h"
@@ -32,9 +30,6 @@
 #include "common/ZVSidebarRows.h"
 
 #include <QDateTime>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace {
@@ -463,15 +458,9 @@ void TDMasterWindowController::heartBeatGoneNotification(QObject *object)
     if (open && (open.data() == device || open->serialNumber() == device->serialNumber()))
         closeDevice(open);
 
-    const auto L = [](const char *key) { return platform::L(QString::fromUtf8(key)); };
-    if (transferType == ZVGenericDevice::TransferTypeWifi)
-        showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
-            L("Wi-Fi disconnected"), L("Wifi session is closed reason"), L("Wifi session is closed"), L("Back To Home"),
-            QStringLiteral("error_wrong"), L("Get help"), wifiHelpURL(), QString());
-    else if (transferType == ZVGenericDevice::TransferTypeUSB)
-        showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
-            L("connect device error"), L("connect device error reason (AOA)"), L("Re-plugin your device"),
-            L("Back To Home"), QStringLiteral("error_wrong"), L("Check for Solutions"), usbHelpURL(), QString());
+    // The connection-lost page of the transport the phone used.
+    if (const auto page = transportPageForTransferType(transferType))
+        showPage(*page);
 }
 
 void TDMasterWindowController::resetIntroView()
@@ -596,127 +585,4 @@ bool TDMasterWindowController::isAnyWifiDeviceOpened() const
 bool TDMasterWindowController::isAnyDeviceOpened() const
 {
     return m_client != nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// Connection guidance
-// ---------------------------------------------------------------------------
-
-QString TDMasterWindowController::usbHelpURL()
-{
-    return QStringLiteral("https://bbs.orvello.com/forum.php?mod=viewthread&tid=408645&extra=page%3D1");
-}
-
-QString TDMasterWindowController::wifiHelpURL()
-{
-    return QStringLiteral("https://bbs.orvello.com/thread-516359-1-1.html");
-}
-
-void TDMasterWindowController::cleangrayoutWindow()
-{
-    delete m_authInfoView.data();
-    delete m_grayView.data();
-}
-
-void TDMasterWindowController::displayDeviceError(const platform::Error &error)
-{
-    TDUsage::logTag(QStringLiteral("CONNECT_EVENT"), QStringLiteral("FAILED"),
-                    QStringLiteral("%1:%2").arg(error.domain()).arg(error.code()), 1, 1);
-    ZVLogger::warning(QStringLiteral("Device error %1: %2").arg(error.code()).arg(error.description()));
-    // A phone that went away while it was opened is closed: the user is back
-    // at the start page, ready to plug it in again, not on an error page.
-    if (m_client && m_client->device() && m_client->device()->hasLeft()) {
-        ejectAction(m_client);
-        return;
-    }
-    const auto L = [](const char *key) { return platform::L(QString::fromUtf8(key)); };
-    showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
-        L("connect device error"), ZVConnectionErrorText::messageForError(error), L("Re-plugin your device"),
-        L("Retry"), QStringLiteral("error_wrong"), L("Check for Solutions"), usbHelpURL(), QString());
-    ZVConnectionErrorText::addDetailLine(m_authInfoView, ZVConnectionErrorText::detailForError(error));
-}
-
-void TDMasterWindowController::
-    showAuthWindowWithInfoTextWithTitleWithYesButtonTitleWithImageWithLinkStringWithURLStringWithQrcodeString(
-        const QString &heading, const QString &infoText, const QString &title, const QString &yesButtonTitle,
-        const QString &imageName, const QString &linkString, const QString &urlString, const QString &qrcodeString)
-{
-    cleangrayoutWindow();
-    if (!m_mainSplitView)
-        return;
-    auto *gray = new ZVCustomDrawBGView(m_mainSplitView);
-    gray->setObjectName(QStringLiteral("grayView"));
-    gray->setBackgroundColor(QColor(0, 0, 0, 77));
-    m_grayView = gray;
-
-    auto *panel = new QWidget(gray);
-    panel->setObjectName(QStringLiteral("authInfoView"));
-    panel->setAutoFillBackground(true);
-    panel->setFixedSize(480, 340);
-    auto *layout = new QVBoxLayout(panel);
-    const auto addLabel = [&](const QString &text, const QString &name) {
-        auto *label = new QLabel(text, panel);
-        label->setObjectName(name);
-        label->setTextFormat(Qt::PlainText);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        layout->addWidget(label);
-        return label;
-    };
-    addLabel(title, QStringLiteral("authTitle"));
-    auto *image = addLabel(QString(), QStringLiteral("authImage"));
-    image->setProperty("imageName", imageName);
-    const QImage picture = NSImageFinderImage::imageNamed(imageName);
-    if (!picture.isNull())
-        image->setPixmap(QPixmap::fromImage(picture.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    addLabel(heading, QStringLiteral("authHeading"));
-    addLabel(infoText, QStringLiteral("authInfoText"));
-    if (!qrcodeString.isEmpty())
-        addLabel(qrcodeString, QStringLiteral("authQrcode"));
-    auto *link = new QLabel(panel);
-    link->setObjectName(QStringLiteral("authLink"));
-    link->setTextFormat(Qt::RichText);
-    link->setOpenExternalLinks(true);
-    link->setAlignment(Qt::AlignCenter);
-    link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(urlString.toHtmlEscaped(), linkString.toHtmlEscaped()));
-    link->setProperty("urlString", urlString);
-    layout->addWidget(link);
-    auto *yes = new QPushButton(yesButtonTitle, panel);
-    yes->setObjectName(QStringLiteral("authYesButton"));
-    layout->addWidget(yes, 0, Qt::AlignCenter);
-    auto *update = new QPushButton(platform::L(QStringLiteral("Check for Updates")), panel);
-    update->setObjectName(QStringLiteral("authUpdateButton"));
-    layout->addWidget(update, 0, Qt::AlignCenter);
-    m_authInfoView = panel;
-
-    QPointer<TDMasterWindowController> self(this);
-    connect(yes, &QPushButton::clicked, this, [self] {
-        platform::Dispatch::main([self] {
-            if (!self)
-                return;
-            // Retry reads the open phone again; with no phone left to read
-            // ("Back To Home" after a lost connection) the start page returns.
-            if (self->m_client) {
-                self->_reloadDevice();
-            } else {
-                self->cleangrayoutWindow();
-                self->selectURLSendNotification(SidebarTandemo, true);
-            }
-        });
-    });
-    connect(update, &QPushButton::clicked, this, &TDMasterWindowController::checkForUpdate);
-    gray->show();
-    gray->raise();
-    panel->show();
-    updateViewLayout();
-}
-
-QWidget *TDMasterWindowController::authInfoView() const
-{
-    return m_authInfoView.data();
-}
-
-QWidget *TDMasterWindowController::grayView() const
-{
-    return m_grayView.data();
 }

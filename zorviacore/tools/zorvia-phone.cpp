@@ -54,6 +54,9 @@ const char *const CommandHelp = "usage: zorvia-phone [--dir PHONES_DIR] COMMAND 
                                 "                        inject a fault, or clear every fault\n"
                                 "  fault NAME readonly|readonly-sdcard\n"
                                 "                        make the storage, or the SD card only, refuse writes\n"
+                                "  fault NAME deviceinfo CODE\n"
+                                "                        fail the phone's device information with the error\n"
+                                "                        code (3 unauthorized, 5 unsupported, 40 app too old ...)\n"
                                 "  set NAME KEY=VALUE... change identity values (batteryPercentage=20 ...)\n"
                                 "  sdcard NAME insert|eject\n"
                                 "                        insert or eject the SD card\n"
@@ -81,6 +84,17 @@ int usage()
     err() << CommandHelp;
     err().flush();
     return 2;
+}
+
+// The code of "fault NAME deviceinfo CODE" (the arguments after NAME): a
+// whole number, or nothing.
+std::optional<qint64> deviceInfoFaultCode(const QStringList &args)
+{
+    if (args.size() != 2)
+        return std::nullopt;
+    bool number = false;
+    const qint64 code = args.at(1).toLongLong(&number);
+    return number ? std::optional<qint64>(code) : std::nullopt;
 }
 
 QString phonePath(const QString &phonesDir, const QString &name)
@@ -372,6 +386,8 @@ int main(int argc, char **argv)
             ok = phone.setFault(QStringLiteral("storageUnavailable"), QStringLiteral("sdcard"), &error);
         else if (fault == QStringLiteral("slow") && args.size() >= 2)
             ok = phone.setFault(QStringLiteral("slowTransferBytesPerSecond"), args.at(1).toLongLong(), &error);
+        else if (fault == QStringLiteral("deviceinfo") && deviceInfoFaultCode(args))
+            ok = phone.setFault(ZVPhoneFolder::DeviceInfoFault, *deviceInfoFaultCode(args), &error);
         else if (fault == QStringLiteral("clear"))
             ok = phone.clearFaults(&error);
         else

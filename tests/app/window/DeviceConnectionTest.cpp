@@ -242,20 +242,13 @@ TEST_P(HeartbeatLossTest, ClosesThePhoneAndShowsTheErrorPageOfItsTransport)
     ASSERT_TRUE(f.waitOpened(Serial));
     ZVPhoneFolder(f.phones.filePath(QStringLiteral("P1"))).setFault(QStringLiteral("heartbeatLost"), true);
     ASSERT_TRUE(testsupport::waitFor([&] { return f.window->client() == nullptr; }, 10000));
-    ASSERT_NE(f.window->authInfoView(), nullptr);
-    const auto text = [&](const char *name) {
-        auto *label = f.window->authInfoView()->findChild<QLabel *>(QLatin1String(name));
-        return label ? label->text() : QString();
-    };
-    EXPECT_EQ(text("authTitle"), platform::L(QString::fromUtf8(c.title)));
-    EXPECT_EQ(text("authHeading"), platform::L(QString::fromUtf8(c.heading)));
-    EXPECT_EQ(text("authInfoText"), platform::L(QString::fromUtf8(c.info)));
-    auto *link = f.window->authInfoView()->findChild<QLabel *>(QStringLiteral("authLink"));
-    ASSERT_NE(link, nullptr);
-    EXPECT_EQ(link->property("urlString").toString(),
+    ASSERT_TRUE(f.window->isShowingDeviceError());
+    TDMasterAuthInfoView *panel = f.window->authInfoView();
+    EXPECT_EQ(panel->titleValue(), platform::L(QString::fromUtf8(c.title)));
+    EXPECT_EQ(panel->infoValue(), platform::L(QString::fromUtf8(c.info)));
+    EXPECT_EQ(panel->linkURL(),
               c.usbHelp ? TDMasterWindowController::usbHelpURL() : TDMasterWindowController::wifiHelpURL());
-    EXPECT_EQ(f.window->authInfoView()->findChild<QLabel *>(QStringLiteral("authImage"))->property("imageName"),
-              QStringLiteral("error_wrong"));
+    EXPECT_EQ(panel->imageName(), QStringLiteral("error_wrong"));
     EXPECT_TRUE(f.window->grayView()->isVisible());
     EXPECT_EQ(f.selections.urls.last(), QStringLiteral("SidebarTandemo"));
 
@@ -282,20 +275,19 @@ TEST_F(DeviceConnectionTest, AnInformationErrorShowsTheErrorPageAndTheClientStay
 {
     f.startWatching();
     const QString path = f.makePhone(QStringLiteral("P1"), Serial, ZVPhoneFolder::TransportUSB);
-    ZVPhoneFolder(path).setFault(QStringLiteral("timeout"), true);
-    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->authInfoView() != nullptr; }, 10000));
+    // The phone has not allowed this computer yet.
+    ZVPhoneFolder(path).setFault(ZVPhoneFolder::DeviceInfoFault, 3);
+    ASSERT_TRUE(testsupport::waitFor([&] { return f.window->isShowingDeviceError(); }, 10000));
     EXPECT_EQ(f.window->serialNumber(), Serial);
     EXPECT_EQ(f.window->sidebarController()->client(), nullptr);
 
     // Retry once the phone answers again: the cover goes and the phone loads.
     // The phone reads its faults again on every request.
     ZVPhoneFolder(path).clearFaults();
-    auto *retry = f.window->authInfoView()->findChild<QPushButton *>(QStringLiteral("authYesButton"));
-    ASSERT_NE(retry, nullptr);
-    QTest::mouseClick(retry, Qt::LeftButton);
+    QTest::mouseClick(f.window->authInfoView()->authYesButton(), Qt::LeftButton);
     ASSERT_TRUE(
         testsupport::waitFor([&] { return f.window->sidebarController()->client() == f.window->client(); }, 10000));
-    EXPECT_EQ(f.window->authInfoView(), nullptr);
+    EXPECT_FALSE(f.window->isShowingDeviceError());
     EXPECT_EQ(f.window->grayView(), nullptr);
     // Photo sync was never set up for the pair: the Mac library's photos come
     // first, where automatic sync is offered.

@@ -62,7 +62,7 @@ protected:
     bool showsNoPhone() const
     {
         return f.window->client() == nullptr && f.window->sidebarController()->client() == nullptr &&
-               f.window->authInfoView() == nullptr;
+               !f.window->isShowingDeviceError();
     }
 
     StoppedClock clock;
@@ -90,7 +90,7 @@ TEST_F(EarlyUnplugTest, APhoneUnpluggedDuringTheLaunchGuardIsNotOpenedAndOpensWh
     clock.set(5);
     ASSERT_TRUE(f.waitOpened(SecondSerial));
     EXPECT_EQ(f.window->currentDevice()->serialNumber(), SecondSerial);
-    EXPECT_EQ(f.window->authInfoView(), nullptr);
+    EXPECT_FALSE(f.window->isShowingDeviceError());
     plug(secondPath, false);
     clock.set(10);
     ASSERT_TRUE(testsupport::waitFor([&] { return showsNoPhone(); }, 10000));
@@ -100,7 +100,7 @@ TEST_F(EarlyUnplugTest, APhoneUnpluggedDuringTheLaunchGuardIsNotOpenedAndOpensWh
     ASSERT_TRUE(f.waitOpened(Serial));
     EXPECT_NE(f.window->currentDevice(), ZVGenericDevicePtr(first));
     EXPECT_FALSE(f.window->currentDevice()->hasLeft());
-    EXPECT_EQ(f.window->authInfoView(), nullptr);
+    EXPECT_FALSE(f.window->isShowingDeviceError());
 }
 
 namespace {
@@ -186,7 +186,7 @@ TEST_P(SecondPhoneTest, APhoneThatLeavesRightAfterConnectingIsClosedAndTheNextPh
         f.makePhone(QStringLiteral("P2"), SecondSerial, ZVPhoneFolder::TransportUSB);
         ASSERT_TRUE(f.waitOpened(SecondSerial));
     }
-    EXPECT_EQ(f.window->authInfoView(), nullptr);
+    EXPECT_FALSE(f.window->isShowingDeviceError());
     // The guard passing later leaves the second phone open.
     clock.set(2);
     ASSERT_TRUE(testsupport::waitBehindTimers(400));
