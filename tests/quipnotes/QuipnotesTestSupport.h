@@ -1,0 +1,131 @@
+#pragma once
+// What the note-store tests share: the built helper, a helper per home, a
+// fake helper that answers when the test says, views that record what the
+// client made them do, and a look into the log.
+
+#include "core/QNHelperChannel.h"
+#include "core/QNHelperConnection.h"
+#include "core/QNNoteStoreClient.h"
+#include "core/QNNoteStoreViews.h"
+#include "support/TestSupport.h"
+
+#include <QCborMap>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcessEnvironment>
+#include <QStringList>
+#include <functional>
+
+namespace qntest {
+
+// The helper bundle and program the build laid out as a login item.
+QString helperBundle();
+QString helperProgram();
+
+// The process id written in the lock of the helper serving the socket, when
+// that process still runs; 0 otherwise.
+qint64 runningHelperPid(const QString &socketPath);
+// Kills the helper of the socket and waits until it is gone.
+void killHelper(const QString &socketPath);
+
+// Ends the helper of the socket when the test ends.
+class HelperReaper
+{
+public:
+    explicit HelperReaper(QString socketPath) : m_socketPath(std::move(socketPath)) {}
+    ~HelperReaper() { killHelper(m_socketPath); }
+
+private:
+    QString m_socketPath;
+};
+
+// A second home on this computer: its own settings, data and runtime folder.
+class Home
+{
+public:
+    Home();
+    QString path() const { return m_dir.path(); }
+    QString socketPath() const;
+    QString sharedFolder() const;
+    // The app-group settings file of the home, as the helper reads it.
+    QString appGroupSettingsFile() const;
+    QProcessEnvironment environment(const QString &cloudRoot) const;
+    // Starts the helper in this home and waits until it answers.
+    bool startHelper(const QString &cloudRoot);
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+// Logs the account into the app-group settings of a file (a home's) or of
+// this process: user id, note sync on, and an access token unless empty.
+void logInto(const QString &settingsFile, const QString &userId, const QString &token);
+
+// Lines written by ZVLogger while it lives.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    QString text() const;
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+// A helper on the socket that answers only through the test's handler.
+class FakeHelper
+{
+public:
+    using Handler = std::function<void(QLocalSocket *socket, const QCborMap &request)>;
+    explicit FakeHelper(const QString &socketPath);
+    void setHandler(Handler handler) { m_handler = std::move(handler); }
+    static void answer(QLocalSocket *socket, qint64 id, const QCborArray &args);
+    QList<QCborMap> requests;
+
+private:
+    QLocalServer m_server;
+    QList<QLocalSocket *> m_sockets;
+    QHash<QLocalSocket *, QByteArray> m_buffers;
+    Handler m_handler;
+};
+
+// Records every view call of the client (main thread).
+class RecordingViews : public QNNoteStoreViews
+{
+public:
+    void leftViewReloadWithModel(const QNCountModelPtr &c) override { counts.append(c); }
+    void addLogEvent(const QNCountModelPtr &c) override { loggedCounts.append(c); }
+    void rightViewReloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelPtr> &notes, qint64 item) override
+    {
+        listed.append(notes);
+        listedItems.append(item);
+    }
+    void rightViewReloadWithModelsAndGlobalSearchStr(const QList<QuipnoteModelPtr> &notes, const QString &text) override
+    {
+        found.append(notes);
+        searchTexts.append(text);
+    }
+    void rightViewUpdateModelFromCloudActionType(const std::shared_ptr<QObject> &record, int action) override
+    {
+        cloudChanges.append({record, action});
+    }
+    void rightViewMakeFirstResponder() override { ++focusRequests; }
+    void syncButtonStartAnimation() override { syncStates.append(1); }
+    void syncButtonStopAnimation() override { syncStates.append(2); }
+
+    QList<QNCountModelPtr> counts;
+    QList<QNCountModelPtr> loggedCounts;
+    QList<QList<QuipnoteModelPtr>> listed;
+    QList<qint64> listedItems;
+    QList<QList<QuipnoteModelPtr>> found;
+    QStringList searchTexts;
+    QList<std::pair<std::shared_ptr<QObject>, int>> cloudChanges;
+    int focusRequests = 0;
+    QList<int> syncStates;
+};
+
+// The helper takes longer than a reply under a loaded machine's test run.
+constexpr int HelperWaitMs = 20000;
+
+} // namespace qntest
