@@ -41,9 +41,15 @@ void ZVAudioAlbumItemView::drawImage(QPainter &painter)
         color.setAlphaF(shadow.alpha / (rings + 1));
         painter.fillRect(target.adjusted(-grow, -grow, grow, grow), color);
     }
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(1.0);
-    painter.drawImage(target, image());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (target.size() * ratio).toSize();
+    if (m_scaled.isNull() || m_scaledFrom != image().cacheKey() || m_scaled.size() != pixels) {
+        m_scaled = image().scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        m_scaled.setDevicePixelRatio(ratio);
+        m_scaledFrom = image().cacheKey();
+    }
+    painter.drawImage(target.topLeft(), m_scaled);
     QPainterPath border;
     border.addRect(target);
     ZVViewDrawing::strokeInside(painter, border, QColor(0, 0, 0, qRound(0.14 * 255)), 1.0);

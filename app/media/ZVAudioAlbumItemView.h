@@ -27,4 +27,10 @@ public:
     QRectF imageFrameRect() const override;
     QRectF imageRect() const override;
     void drawImage(QPainter &painter) override;
+
+private:
+    // The artwork scaled once to its drawn size, so a scroll repaints
+    // without scaling every picture again.
+    QImage m_scaled;
+    qint64 m_scaledFrom = 0;
 };

@@ -102,6 +102,11 @@ TEST_F(MusicTabsWindowTest, AlbumTilesShowTheirArtworkAndOpenTheirSongsUnderThei
     EXPECT_EQ(page->expandedAlbumViewModel()->name(), QStringLiteral("Live"));
     EXPECT_EQ(page->albumDetailView()->titleText()->text(), QStringLiteral("Live"));
     EXPECT_EQ(page->albumDetailView()->gridView()->itemCountInSectionIndex(0), 2);
+    // The panel has finished opening.
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        return grid->extensionContentView() &&
+               grid->extensionContentView()->height() >= page->albumDetailView()->height();
+    }));
     shot(QStringLiteral("music-albums.png"));
 
     // Songs chosen in the detail are the page's selection.
