@@ -276,7 +276,7 @@ ZVFileViewController::collectionViewNamesOfPromisedFilesDroppedAtDestination(IBC
 
 QStringList ZVFileViewController::writeItemsToFolder(const ZVViewModelList &items, const QString &folder)
 {
-    return ZVPageDragOut::fetchFilesIntoFolder(client(), exportFilesForItems(items), folder);
+    return ZVPageDragOut::fetchFilesIntoFolder(client(), exportFilesForItems(items, true), folder);
 }
 
 // ---------------------------------------------------------------- the empty-folder view
