@@ -354,9 +354,9 @@ public:
     void doExportNewFilenameCallback(const QUrl &destination, const QString &newFilename,
                                      const ExportCompletion &callback);
     // The phone files an export of the items copies: plain folders first,
-    // then the files that lie in none of those folders (so a file chosen
-    // with its folder goes once).
-    static ZVFileList exportFilesForItems(const ZVViewModelList &items);
+    // then the files that lie directly in none of those folders (at any depth
+    // with anyDepth), so a file chosen with its folder goes once.
+    static ZVFileList exportFilesForItems(const ZVViewModelList &items, bool anyDepth = false);
     void doExportByFilesUrlCallback(const ZVFileList &files, const QUrl &destination, const ExportCompletion &callback);
     void doExportByFilesUrlNewFilenameCallback(const ZVFileList &files, const QUrl &destination,
                                                const QString &newFilename, const ExportCompletion &callback);

@@ -452,7 +452,7 @@ void ZVRightViewController::doExportNewFilenameCallback(const QUrl &destination,
         doExportByFilesUrlCallback(list, destination, callback);
 }
 
-ZVFileList ZVRightViewController::exportFilesForItems(const ZVViewModelList &items)
+ZVFileList ZVRightViewController::exportFilesForItems(const ZVViewModelList &items, bool anyDepth)
 {
     ZVFileList folders;
     ZVFileList files;
@@ -466,12 +466,14 @@ ZVFileList ZVRightViewController::exportFilesForItems(const ZVViewModelList &ite
         else
             files << file;
     }
-    // A file inside a chosen folder, at any depth, travels with its folder only.
+    // A file directly inside a chosen folder (or at any depth) travels with its folder only.
     ZVFileList list = folders;
     for (const ZVFilePtr &file : std::as_const(files)) {
+        const QString parent = NSStringZVPath::stringByDeletingLastPathComponent(file->path());
         const bool insideSelectedFolder = std::any_of(folders.begin(), folders.end(), [&](const ZVFilePtr &folder) {
-            return NSStringZVPath::isPathUnderRoot(NSStringZVPath::standardizedPath(file->path()),
-                                                   NSStringZVPath::standardizedPath(folder->path()));
+            return anyDepth ? NSStringZVPath::isPathUnderRoot(NSStringZVPath::standardizedPath(file->path()),
+                                                              NSStringZVPath::standardizedPath(folder->path()))
+                            : NSStringPath::isSamePath(parent, folder->path());
         });
         if (!insideSelectedFolder)
             list << file;

@@ -77,6 +77,18 @@ private:
 
 // ---------------------------------------------------------------- the import shared by drops and paste
 
+bool ZVFileViewController::isProtectedDropTarget(const ZVViewModelPtr &folder)
+{
+    ZVDeviceClient *device = client();
+    if (!device || !folder || !folder->zvfile() || !device->isSystemFileWithFile(folder->zvfile()))
+        return false;
+    // The storage roots are kept from deletion and renaming, yet take files.
+    for (const ZVDirectoryFilePtr &root : {device->rootDir(), device->sdcardRootDir()})
+        if (root && NSStringPath::isSamePath(root->path(), folder->path()))
+            return false;
+    return true;
+}
+
 QList<QUrl> ZVFileViewController::urlsWithinPathLimit(const QStringList &paths, qsizetype *skipped)
 {
     QList<QUrl> kept;
@@ -116,9 +128,8 @@ bool ZVFileViewController::importFilesFromPasteboardToDirReloadAfterImport(const
     const QStringList paths = localFilePathsOfPasteboard(pasteboard);
     if (paths.isEmpty() || !dir)
         return false;
-    ZVDeviceClient *device = client();
     // Nothing goes into a protected folder of the phone.
-    if (device && dir->zvfile() && device->isSystemFileWithFile(dir->zvfile()))
+    if (isProtectedDropTarget(dir))
         return false;
     qsizetype skipped = 0;
     const QList<QUrl> urls = urlsWithinPathLimit(paths, &skipped);
@@ -153,10 +164,7 @@ void ZVFileViewController::paste(QObject *)
 {
     const QStringList paths = getAllFilePathsFromPastebord();
     const ZVViewModelPtr dir = m_currentDirectory;
-    if (paths.isEmpty() || !dir)
-        return;
-    ZVDeviceClient *device = client();
-    if (device && dir->zvfile() && device->isSystemFileWithFile(dir->zvfile()))
+    if (paths.isEmpty() || !dir || isProtectedDropTarget(dir))
         return;
     startDropImport(fileUrls(paths), dir, true);
 }
@@ -177,9 +185,7 @@ void ZVFileViewController::clearDropHighlight()
 
 std::optional<Qt::DropAction> ZVFileViewController::collectionViewDraggingEntered(IBCollectionView *, QDropEvent *info)
 {
-    ZVDeviceClient *device = client();
-    const bool protectedFolder = device && m_currentDirectory && m_currentDirectory->zvfile() &&
-                                 device->isSystemFileWithFile(m_currentDirectory->zvfile());
+    const bool protectedFolder = isProtectedDropTarget(m_currentDirectory);
     m_dropOperation = !protectedFolder && info && info->mimeData() && info->mimeData()->hasUrls() ? 1 : 0;
     return m_dropOperation ? Qt::CopyAction : Qt::IgnoreAction;
 }
@@ -270,7 +276,7 @@ ZVFileViewController::collectionViewNamesOfPromisedFilesDroppedAtDestination(IBC
 
 QStringList ZVFileViewController::writeItemsToFolder(const ZVViewModelList &items, const QString &folder)
 {
-    return ZVPageDragOut::fetchFilesIntoFolder(client(), exportFilesForItems(items), folder);
+    return ZVPageDragOut::fetchFilesIntoFolder(client(), exportFilesForItems(items, true), folder);
 }
 
 // ---------------------------------------------------------------- the empty-folder view
@@ -297,8 +303,7 @@ Qt::DropAction ZVFileViewController::outlineViewValidateDrop(const QMimeData *da
                                                              const ZVViewModelPtr &item)
 {
     const ZVViewModelPtr target = item ? item : m_currentDirectory;
-    ZVDeviceClient *device = client();
-    const bool protectedTarget = target && device && target->zvfile() && device->isSystemFileWithFile(target->zvfile());
+    const bool protectedTarget = isProtectedDropTarget(target);
     if (fromThisList || (item && !item->isDir()) || protectedTarget || !data || !data->hasUrls()) {
         m_dragFromListView = true;
         ZVLogger::debug(QStringLiteral("outlineView validateDrop NSDragOperationNone"));
@@ -313,10 +318,8 @@ bool ZVFileViewController::outlineViewAcceptDrop(const QMimeData *data, const ZV
     ZVLogger::debug(QStringLiteral("outlineView acceptDrop"));
     const QStringList paths = localFilePathsOfPasteboard(data);
     const ZVViewModelPtr target = item ? item : m_currentDirectory;
-    ZVDeviceClient *device = client();
     // A drop that imports nothing (a file row, a protected folder) is refused.
-    if (paths.isEmpty() || !target || !target->isDir() ||
-        (device && target->zvfile() && device->isSystemFileWithFile(target->zvfile())))
+    if (paths.isEmpty() || !target || !target->isDir() || isProtectedDropTarget(target))
         return false;
     auto bracket = std::make_shared<TransferBracket>();
     QPointer<ZVFileViewController> self(this);

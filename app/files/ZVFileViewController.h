@@ -324,6 +324,8 @@ public:
     // Writes the files of the entries into the folder (folders before files,
     // a file inside a dragged folder only once) and answers their names there.
     QStringList writeItemsToFolder(const ZVViewModelList &items, const QString &folder);
+    // A protected system folder of the phone (not a storage root): no drop goes in.
+    bool isProtectedDropTarget(const ZVViewModelPtr &folder);
     ZVFileItemView *lastDropItemView() const { return m_lastDropItemView; }
     bool isSpringOpenPending() const { return m_dropDelayTimer != nullptr; }
     quint64 dropOperation() const { return m_dropOperation; }

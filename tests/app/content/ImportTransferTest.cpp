@@ -235,9 +235,12 @@ TEST_P(AppBundleImport, FoldersNamedAppAreQuestioned)
     }
     EXPECT_EQ(QFileInfo::exists(phone.local(QStringLiteral("Download/") + QFileInfo(item).fileName())), c.uploads);
     if (!c.uploads) {
-        // Stopped before anything started: no spinner, no completion.
+        // Stopped before anything started: no spinner, and the caller hears
+        // its one answer, stopped, with nothing uploaded.
         EXPECT_TRUE(status.spins().isEmpty());
-        EXPECT_EQ(result.calls, 0);
+        EXPECT_EQ(result.calls, 1);
+        EXPECT_EQ(result.error.code(), ZVRightViewController::TransferErrorStopped);
+        EXPECT_TRUE(result.paths.isEmpty());
         EXPECT_FALSE(page.isImportingOrExporting());
     }
 }

@@ -183,9 +183,10 @@ TEST_F(FilePageActionsTest, ARenameInTheGridEndsOnDiskAndSelectsTheRenamedEntry)
     ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(local(QStringLiteral("new.txt"))); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("old.txt"))));
     EXPECT_EQ(contents(local(QStringLiteral("new.txt"))), QByteArray("keep me"));
+    // The phone's report of the old name leaving fires the follow-up, which selects the renamed entry.
+    ASSERT_TRUE(testsupport::waitFor([&] { return !page->hasRenameFileCallback(); }, 10000));
     ASSERT_TRUE(
         testsupport::waitFor([&] { return selectedNames(page) == QStringList{QStringLiteral("new.txt")}; }, 10000));
-    EXPECT_FALSE(page->hasRenameFileCallback()) << "the phone's report fired the follow-up";
 }
 
 struct ListRenameCase
