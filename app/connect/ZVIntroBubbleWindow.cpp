@@ -150,13 +150,19 @@ void ZVIntroBubbleWindow::redisplay()
 
 void ZVIntroBubbleWindow::updateBackground()
 {
+    // The shape also masks the window, so that it stays a bubble where the
+    // window system draws no transparency (no compositor).
+    QTransform flip;
+    flip.translate(0, height());
+    flip.scale(1, -1);
+    setMask(QRegion(flip.map(backgroundPath()).toFillPolygon().toPolygon()));
     update();
 }
 
 void ZVIntroBubbleWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    update();
+    updateBackground();
 }
 
 bool ZVIntroBubbleWindow::eventFilter(QObject *watched, QEvent *event)

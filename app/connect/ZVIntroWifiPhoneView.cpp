@@ -135,7 +135,8 @@ void ZVIntroWifiPhoneView::popoverPopNow(QWidget *content, bool now)
     bubble->setDrawsRoundCornerBesideArrow(1);
     bubble->setArrowBaseWidth(15);
     bubble->setArrowHeight(8);
-    if (!now)
+    // A page off screen (out of the window) prepares the bubble only.
+    if (!now || !isVisible())
         return;
     bubble->show();
     bubble->raise();
@@ -178,6 +179,13 @@ bool ZVIntroWifiPhoneView::eventFilter(QObject *watched, QEvent *event)
             popoverClose();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ZVIntroWifiPhoneView::hideEvent(QHideEvent *event)
+{
+    // Hidden, or its page taken out of the window: the bubble closes with it.
+    popoverClose();
+    QWidget::hideEvent(event);
 }
 
 void ZVIntroWifiPhoneView::mousePressEvent(QMouseEvent *event)

@@ -65,6 +65,11 @@ ZVIntroWifiView::ZVIntroWifiView(QWidget *parent) : QWidget(parent)
 ZVIntroWifiView::~ZVIntroWifiView()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    for (ZVPopover *popover : {m_connectQRPopover, m_downloadQRPopover})
+        if (popover) {
+            disconnect(popover, nullptr, this, nullptr);
+            popover->close();
+        }
     m_listener->close();
 }
 
@@ -194,7 +199,6 @@ void ZVIntroWifiView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    m_promptField->setVisible(m_hasNetwork);
     const QPointF centre(width() / 2.0, height() / 2.0 - 34);
     painter.setPen(QPen(NSColorVTExtension::colorWithHexWithAlphaComponent(QStringLiteral("000000"), 12 / 255.0), 1));
     for (int i = 0; i < 10; ++i) {
@@ -219,7 +223,6 @@ void ZVIntroWifiView::paintEvent(QPaintEvent *)
         painter.save();
         painter.translate(layer.center());
         painter.rotate(-radarRotation() * 180.0 / std::numbers::pi);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRectF(-layer.width() / 2, -layer.height() / 2, layer.width(), layer.height()),
                           NSImageFinderImage::imageNamed(QStringLiteral("RadarScanLine")));
         painter.restore();

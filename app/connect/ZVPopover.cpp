@@ -6,8 +6,11 @@ ZVPopover::ZVPopover(qint64 tag, QObject *parent) : QObject(parent), m_popoverTa
 
 ZVPopover::~ZVPopover()
 {
-    if (m_shown)
+    // Closed without telling anyone: the owner is going away.
+    if (m_shown) {
+        disconnect(m_shown, nullptr, this, nullptr);
         m_shown->closePopover();
+    }
 }
 
 void ZVPopover::showAtPointInWindow(QWidget *window, const QPointF &bottomLeftPoint)

@@ -112,6 +112,7 @@ TEST(IntroRadarTest, APhoneViewTakesItsSlotWhenAddedAndAgainWhenThePageIsResized
     const InOrder inOrder;
     ZVIntroView view;
     view.resize(1035, 665);
+    view.show();
     ZVIntroWifiPhoneView *phone = addPhone(view, 2);
     // Slot 2 at (158, 381) from the bottom: its top is 665 - 381 - 130 from the top.
     EXPECT_EQ(phone->geometry(), QRect(158, 154, 144, 130));

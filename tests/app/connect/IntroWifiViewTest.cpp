@@ -165,6 +165,7 @@ TEST(IntroUSBViewTest, TheLineStaysCentredWithTheIconJustBeforeItAsTheStripWiden
 {
     ZVIntroUSBView strip;
     strip.resize(1035, ZVIntroUSBView::StripHeight);
+    strip.show();
     const QRect field = strip.promptField()->geometry();
     const QRect icon = strip.usbImageView()->geometry();
     EXPECT_LE(std::abs(field.center().x() - 517), 1);
