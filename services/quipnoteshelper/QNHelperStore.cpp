@@ -50,6 +50,10 @@ bool QNHelperStore::open()
     m_db = std::make_unique<ZVDBModelConvertor>(m_databasePath);
     if (!m_db->isOpen())
         return false;
+    // Each note change is its own commit; with a write-ahead log a commit
+    // needs no flush of the database file, and a crash loses no committed
+    // change (only a power cut may lose the last ones).
+    m_db->executeSQLs(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
     for (const QMetaObject *cls :
          {&QuipnoteModel::staticMetaObject, &QNAttachModel::staticMetaObject, &QNGroupModel::staticMetaObject,
           &QNTagModel::staticMetaObject, &QNSyncTombstoneModel::staticMetaObject})
