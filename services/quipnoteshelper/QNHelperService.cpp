@@ -101,16 +101,26 @@ bool QNHelperService::start(QString *why)
     if (::ftruncate(m_lockFd, 0) != 0 || ::pwrite(m_lockFd, pid.constData(), size_t(pid.size()), 0) < 0)
         ZVLogger::warning(QStringLiteral("The helper's process id could not be written"));
 
-    QDir().mkpath(QFileInfo(m_options.databasePath).path());
-    m_store = std::make_unique<QNHelperStore>(m_options.databasePath, m_options.sharedFolder);
-    if (!m_store->isOpen())
-        return fail(QStringLiteral("the note database cannot be opened"));
+    m_store = std::make_unique<QNHelperStore>(m_options.databasePath, m_options.sharedFolder, false);
     m_cloud = std::make_unique<QNHelperCloud>(*m_store, m_options.cloudRoot);
 
     m_databaseThread.setObjectName(QStringLiteral("QuipnotesHelper database"));
     m_databaseContext = new QObject();
     m_databaseContext->moveToThread(&m_databaseThread);
     m_databaseThread.start();
+    // The database opens on its thread as the first of its work, so clients
+    // can connect (and queue requests behind it) while it opens.
+    QNHelperStore *store = m_store.get();
+    QMetaObject::invokeMethod(
+        m_databaseContext,
+        [store] {
+            if (!store->open()) {
+                ZVLogger::critical(QStringLiteral("The note database cannot be opened; QuipnotesHelper ends"));
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+            }
+        },
+        Qt::QueuedConnection);
 
     // The lock is ours, so a socket file left there belongs to a helper that died.
     QLocalServer::removeServer(m_options.socketPath);

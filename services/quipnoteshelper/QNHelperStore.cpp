@@ -35,11 +35,25 @@ QString likePattern(const QString &text)
 
 } // namespace
 
-QNHelperStore::QNHelperStore(const QString &databasePath, const QString &sharedFolder)
-    : m_db(std::make_unique<ZVDBModelConvertor>(databasePath)), m_sharedFolder(QDir::cleanPath(sharedFolder))
+QNHelperStore::QNHelperStore(const QString &databasePath, const QString &sharedFolder, bool openNow)
+    : m_databasePath(databasePath), m_sharedFolder(QDir::cleanPath(sharedFolder))
 {
+    if (openNow)
+        open();
+}
+
+bool QNHelperStore::open()
+{
+    if (m_db)
+        return m_db->isOpen();
+    QDir().mkpath(QFileInfo(m_databasePath).path());
+    m_db = std::make_unique<ZVDBModelConvertor>(m_databasePath);
     if (!m_db->isOpen())
-        return;
+        return false;
+    // Each note change is its own commit; with a write-ahead log a commit
+    // needs no flush of the database file, and a crash loses no committed
+    // change (only a power cut may lose the last ones).
+    m_db->executeSQLs(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL"));
     for (const QMetaObject *cls :
          {&QuipnoteModel::staticMetaObject, &QNAttachModel::staticMetaObject, &QNGroupModel::staticMetaObject,
           &QNTagModel::staticMetaObject, &QNSyncTombstoneModel::staticMetaObject})
@@ -52,11 +66,12 @@ QNHelperStore::QNHelperStore(const QString &databasePath, const QString &sharedF
                        "CREATE INDEX IF NOT EXISTS QuipnoteModel_sync ON QuipnoteModel(sync_id);"
                        "CREATE UNIQUE INDEX IF NOT EXISTS QNAttachModel_uuid ON QNAttachModel(local_uuid);"
                        "CREATE INDEX IF NOT EXISTS QNAttachModel_note ON QNAttachModel(quipnote_aid)"));
+    return true;
 }
 
 bool QNHelperStore::isOpen() const
 {
-    return m_db->isOpen();
+    return m_db && m_db->isOpen();
 }
 
 QuipnoteModelPtr QNHelperStore::storedNote(const QuipnoteModel &note)

@@ -26,8 +26,11 @@
 class QNHelperStore
 {
 public:
-    QNHelperStore(const QString &databasePath, const QString &sharedFolder);
+    // Opens the database at once unless told to wait for open().
+    QNHelperStore(const QString &databasePath, const QString &sharedFolder, bool openNow = true);
 
+    // Opens (and creates) the database with its tables; true when it is open.
+    bool open();
     bool isOpen() const;
     ZVDBModelConvertor &db() { return *m_db; }
     const QString &sharedFolder() const { return m_sharedFolder; }
@@ -65,5 +68,6 @@ public:
 
 private:
     std::unique_ptr<ZVDBModelConvertor> m_db;
+    QString m_databasePath;
     QString m_sharedFolder;
 };

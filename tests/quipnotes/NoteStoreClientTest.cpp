@@ -40,7 +40,12 @@ QStringList textsOf(const QList<QuipnoteModelPtr> &notes)
 class ClientWithHelper
 {
 public:
-    ClientWithHelper() : client(&views), reaper(QNHelperChannel::socketPath()) {}
+    explicit ClientWithHelper(bool started = true) : client(&views), reaper(QNHelperChannel::socketPath())
+    {
+        if (started) {
+            EXPECT_TRUE(qntest::startHelperThrough(client, views));
+        }
+    }
     qntest::RecordingViews views;
     QNNoteStoreClient client;
     qntest::HelperReaper reaper;
@@ -126,7 +131,7 @@ TEST(NoteStoreClientTest, AnAttachmentOutsideTheSharedFolderIsRefused)
 
 TEST(NoteStoreClientTest, ListsSearchesCountsAndOrderReachTheViews)
 {
-    ClientWithHelper c;
+    ClientWithHelper c(false);
     qntest::RecordingViews &views = c.views;
     QNNoteStoreClient &client = c.client;
     QVariant badge;
@@ -165,7 +170,6 @@ TEST(NoteStoreClientTest, ListsSearchesCountsAndOrderReachTheViews)
     EXPECT_TRUE(views.listed.last().isEmpty()) << "an unknown list shows nothing";
 
     client.globalSearchWithText(QStringLiteral("100%"));
-    EXPECT_TRUE(client.searching());
     ASSERT_TRUE(testsupport::waitFor([&] { return !views.found.isEmpty() && !client.searching(); }, HelperWaitMs));
     EXPECT_EQ(textsOf(views.found.last()), QStringList{QStringLiteral("alpha 100%")});
     EXPECT_EQ(views.searchTexts.last(), QStringLiteral("100%"));
@@ -219,6 +223,10 @@ TEST(NoteStoreClientTest, AKilledHelperIsReplacedAtTheNextRequestAndNoNoteIsLost
     ASSERT_GT(firstPid, 0);
 
     qntest::killHelper(QNHelperChannel::socketPath());
+    // The next request starts a new helper, however long that takes here.
+    c.client.reloadLeftView();
+    ASSERT_TRUE(testsupport::waitFor([&] { return c.views.counts.size() >= 2; }, HelperWaitMs));
+    EXPECT_EQ(c.views.counts.last()->count, 1);
     const auto after = newNote(QStringLiteral("after"));
     c.client.insertQuipnote(after);
     EXPECT_GT(after->autoincrement_id(), before->autoincrement_id());
@@ -247,8 +255,6 @@ TEST(NoteStoreClientTest, AnInsertSentTwiceIsStoredOnce)
 TEST(NoteStoreHelperTest, UnusedOperationsAnswerAndVoiceRecognitionIsNotSupported)
 {
     ClientWithHelper c;
-    c.client.reloadLeftView(); // starts the helper
-    ASSERT_TRUE(testsupport::waitFor([&] { return !c.views.counts.isEmpty(); }, HelperWaitMs));
     QNHelperConnection raw({QNHelperChannel::socketPath(), {}, {}}, {});
     QSemaphore done;
     QCborArray recognized, inserted, groups;

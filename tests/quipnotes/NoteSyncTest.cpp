@@ -6,6 +6,7 @@
 #include "Categories/NSString+MD5.h"
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
 #include "core/QNRecordCoder.h"
+#include "platform/UserDefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,8 +68,14 @@ TEST_F(TwoComputers, ANoteReachesTheOtherComputerAndAConflictKeepsTheLocalEditWi
     note->setColor_tag(2);
     firstClient.insertQuipnote(note);
     sync(firstClient, firstViews);
+    secondClient->leftViewDoSelectItem(1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !secondViews.listed.isEmpty(); }, HelperWaitMs));
+    ASSERT_TRUE(secondViews.listed.last().isEmpty());
     sync(*secondClient, secondViews);
 
+    // The shown list is asked again once the cloud's notes are in.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return secondViews.listed.last().size() == 1 && secondViews.listedItems.last() == 1; }, HelperWaitMs));
     const QuipnoteModelPtr arrived = only(*secondClient);
     ASSERT_TRUE(arrived);
     EXPECT_EQ(arrived->text(), QStringLiteral("shared note"));
@@ -212,6 +219,7 @@ TEST(NoteSyncWithoutTokenTest, WithoutAnAccessTokenTheSyncEndsWithCodeFortyFour)
     qntest::RecordingViews views;
     QNNoteStoreClient client(&views);
     qntest::HelperReaper reaper(QNHelperChannel::socketPath());
+    ASSERT_TRUE(qntest::startHelperThrough(client, views));
     auto note = std::make_shared<QuipnoteModel>();
     note->setText(QStringLiteral("stays here"));
     client.insertQuipnote(note);
@@ -237,6 +245,13 @@ TEST(NoteSyncWithoutTokenTest, WithSyncSwitchedOffNoSyncRuns)
     QNNoteStoreClient client(&views);
     qntest::HelperReaper reaper(QNHelperChannel::socketPath());
     client.userLogin();
+    ASSERT_TRUE(testsupport::waitFor(
+        [] {
+            return platform::UserDefaults::suite(QNHelperChannel::helperIdentifier())
+                .boolForKey(QStringLiteral("QuipnotesSyncSwitch"));
+        },
+        HelperWaitMs))
+        << "the helper's switch is on";
     client.startSync();
     // A request behind the two: when its answer is here, they were handled.
     client.reloadLeftView();

@@ -122,6 +122,13 @@ void logInto(const QString &settingsFile, const QString &userId, const QString &
     }
 }
 
+bool startHelperThrough(QNNoteStoreClient &client, const RecordingViews &views)
+{
+    const qsizetype before = views.counts.size();
+    client.reloadLeftView();
+    return testsupport::waitFor([&] { return views.counts.size() > before; }, HelperWaitMs);
+}
+
 LogCapture::LogCapture()
 {
     ZVLogger::setFilenameAtFolderPath(QStringLiteral("quipnotes.log"), m_dir.path());

@@ -128,4 +128,9 @@ public:
 // The helper takes longer than a reply under a loaded machine's test run.
 constexpr int HelperWaitMs = 20000;
 
+// Has the client start its helper through a request that waits for no
+// deadline (the counts), so that the waiting operations a test checks do not
+// race the helper's start on a loaded machine.
+bool startHelperThrough(QNNoteStoreClient &client, const RecordingViews &views);
+
 } // namespace qntest

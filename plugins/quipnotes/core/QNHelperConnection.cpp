@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QLocalSocket>
+#include <algorithm>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -20,14 +21,21 @@ public:
     {
         if (m_closed)
             return;
+        if (m_connecting) {
+            // Waiting for a connection may run this thread's queue; requests
+            // that come meanwhile go after it, in order.
+            m_deferred.append({op, args, reply});
+            return;
+        }
         if (!ensureConnected()) {
             ZVLogger::warning(QStringLiteral("The note helper cannot be reached; %1 is not sent").arg(op));
             return;
         }
         const qint64 id = reply ? ++m_lastId : 0;
+        const QByteArray frame = QNHelperChannel::frame(QNHelperChannel::request(op, id, args));
         if (reply)
-            m_pending.insert(id, reply);
-        m_socket->write(QNHelperChannel::frame(QNHelperChannel::request(op, id, args)));
+            m_pending.insert(id, Pending{frame, reply, false});
+        m_socket->write(frame);
     }
 
     void close()
@@ -41,17 +49,32 @@ public:
             m_socket = nullptr;
         }
         m_pending.clear();
+        m_deferred.clear();
     }
 
 private:
+    // A socket of its own for every attempt: signals an earlier connection
+    // still has queued can never reach this one.
+    void dropSocket()
+    {
+        if (!m_socket)
+            return;
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+        m_socket = nullptr;
+    }
+
     bool tryConnect()
     {
-        if (!m_socket) {
-            m_socket = new QLocalSocket(this);
-            connect(m_socket, &QLocalSocket::readyRead, this, &Link::readReplies);
-            connect(m_socket, &QLocalSocket::disconnected, this, &Link::lost);
-        }
-        m_socket->abort();
+        dropSocket();
+        m_socket = new QLocalSocket(this);
+        QLocalSocket *socket = m_socket;
+        connect(socket, &QLocalSocket::readyRead, this, &Link::readReplies);
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            if (socket == m_socket)
+                lost();
+        });
         m_socket->connectToServer(m_owner->m_endpoint.socketPath);
         if (!m_socket->waitForConnected(1000))
             return false;
@@ -78,17 +101,60 @@ private:
         return (p.revents & POLLIN) && ::recv(p.fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
     }
 
+    static constexpr int MaximumResends = 3;
+
     bool ensureConnected()
     {
         if (m_socket && m_socket->state() == QLocalSocket::ConnectedState) {
             if (!peerHungUp())
                 return true;
             readReplies(); // what the helper said before it ended still counts
-            m_socket->abort();
-            lost();
+            dropSocket();
         }
-        if (tryConnect())
-            return true;
+        m_connecting = true;
+        const bool connected = tryConnect() || startAndConnect();
+        m_connecting = false;
+        if (!connected) {
+            m_pending.clear(); // a waiting caller ends by its time-out
+            flushDeferredLater();
+            return false;
+        }
+        // Requests the lost helper took but never answered (it ended, or
+        // they went into its closing socket) go once more to the helper that
+        // replaced it; the note store answers a repeated request as the
+        // first (an insert by the record's identity). A request is given up
+        // after MaximumResends helpers left it unanswered.
+        QList<qint64> ids = m_pending.keys();
+        std::sort(ids.begin(), ids.end());
+        for (const qint64 id : ids) {
+            Pending &pending = m_pending[id];
+            if (pending.resent >= MaximumResends) {
+                m_pending.remove(id);
+                continue;
+            }
+            ++pending.resent;
+            m_socket->write(pending.frame);
+        }
+        flushDeferredLater();
+        return true;
+    }
+
+    void flushDeferredLater()
+    {
+        if (m_deferred.isEmpty())
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QList<Deferred> deferred = std::exchange(m_deferred, {});
+                for (const Deferred &d : deferred)
+                    sendNow(d.op, d.args, d.reply);
+            },
+            Qt::QueuedConnection);
+    }
+
+    bool startAndConnect()
+    {
         const Endpoint &endpoint = m_owner->m_endpoint;
         if (endpoint.program.isEmpty())
             return false;
@@ -114,9 +180,9 @@ private:
         while (QNHelperChannel::takeMessage(&m_buffer, &message, &broken)) {
             const QCborArray args = message.value(QStringLiteral("args")).toArray();
             if (message.contains(QStringLiteral("reply"))) {
-                const ReplyHandler handler = m_pending.take(message.value(QStringLiteral("reply")).toInteger());
-                if (handler)
-                    handler(args);
+                const Pending pending = m_pending.take(message.value(QStringLiteral("reply")).toInteger());
+                if (pending.handler)
+                    pending.handler(args);
             } else if (message.contains(QStringLiteral("callback")) && m_callbacks) {
                 m_callbacks(message.value(QStringLiteral("callback")).toString(), args);
             }
@@ -130,18 +196,41 @@ private:
     void lost()
     {
         m_owner->m_connected = false;
-        // Their replies can no longer come; a waiting caller ends by its time-out.
-        m_pending.clear();
         m_buffer.clear();
+        if (!m_pending.isEmpty())
+            QMetaObject::invokeMethod(
+                this, [this] { reconnectForPending(); }, Qt::QueuedConnection);
+    }
+
+    void reconnectForPending()
+    {
+        if (m_closed || m_connecting || m_pending.isEmpty() ||
+            (m_socket && m_socket->state() == QLocalSocket::ConnectedState))
+            return;
+        ensureConnected();
     }
 
     QNHelperConnection *m_owner;
     CallbackHandler m_callbacks;
     QLocalSocket *m_socket = nullptr;
     QByteArray m_buffer;
-    QHash<qint64, ReplyHandler> m_pending;
+    struct Pending
+    {
+        QByteArray frame;
+        ReplyHandler handler;
+        int resent = 0;
+    };
+    QHash<qint64, Pending> m_pending;
     qint64 m_lastId = 0;
     bool m_closed = false;
+    bool m_connecting = false;
+    struct Deferred
+    {
+        QString op;
+        QCborArray args;
+        ReplyHandler reply;
+    };
+    QList<Deferred> m_deferred;
 };
 
 QNHelperConnection::QNHelperConnection(Endpoint endpoint, CallbackHandler callbacks, QObject *parent)

@@ -7,10 +7,12 @@
 // The connection is made when the first request needs it and made again
 // after it was lost: when the helper's socket does not answer, the helper
 // program is started detached (argument list, no shell) and the socket is
-// tried again for up to StartWaitMilliseconds; a running helper is kept. The
-// helper at the other end must run as the same user. A reply handler runs at
-// most once, on the connection thread; when the connection is lost first it
-// never runs.
+// tried again for up to StartWaitMilliseconds (a waiting caller gives up
+// sooner; its request still goes once the helper answers); a running helper
+// is kept. The helper at the other end must run as the same user. Requests
+// a lost helper left unanswered are sent once more to the helper that
+// replaces it. A reply handler runs at most once, on the connection thread;
+// when no helper answers it never runs.
 
 #include <QCborArray>
 #include <QObject>
@@ -33,7 +35,7 @@ public:
     using ReplyHandler = std::function<void(const QCborArray &args)>;
     using CallbackHandler = std::function<void(const QString &name, const QCborArray &args)>;
 
-    static constexpr int StartWaitMilliseconds = 2500;
+    static constexpr int StartWaitMilliseconds = 10000;
 
     QNHelperConnection(Endpoint endpoint, CallbackHandler callbacks, QObject *parent = nullptr);
     ~QNHelperConnection() override;

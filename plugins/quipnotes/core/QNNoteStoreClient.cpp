@@ -10,6 +10,7 @@
 
 #include <QDeadlineTimer>
 #include <QSemaphore>
+#include <QUuid>
 #include <QVariant>
 #include <cstdio>
 
@@ -25,6 +26,14 @@ std::atomic<bool> &firstCountsReported()
 {
     static std::atomic<bool> reported{false};
     return reported;
+}
+
+// A record inserted without an identity gets one here, so that the request
+// can be sent again after a lost connection without storing it twice.
+void giveIdentity(ZVBaseModel &record)
+{
+    if (record.local_uuid().isEmpty())
+        record.setLocal_uuid(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
 
 std::shared_ptr<QObject> decodeCloudRecord(const QCborValue &value)
@@ -181,6 +190,7 @@ void QNNoteStoreClient::insertQuipnote(const QuipnoteModelPtr &note)
     if (!note)
         return;
     note->setState(1);
+    giveIdentity(*note);
     sendAndWait(QStringLiteral("insertQuipnote"), QStringLiteral("insertQuipnote:withReply:"),
                 {QNRecordCoder::encode(note)},
                 [&](const QCborArray &answer) { note->setAutoincrement_id(answer.at(1).toInteger()); });
@@ -206,6 +216,7 @@ void QNNoteStoreClient::insertAttach(const QNAttachModelPtr &attach)
 {
     if (!attach)
         return;
+    giveIdentity(*attach);
     sendAndWait(QStringLiteral("insertAttach"), QStringLiteral("insertQNAttach:withReply:"),
                 {QNRecordCoder::encode(attach)},
                 [&](const QCborArray &answer) { attach->setAutoincrement_id(answer.at(1).toInteger()); });

@@ -66,11 +66,13 @@ public:
 
     // ---- waiting operations (any thread) ----
     std::optional<QList<QuipnoteModelPtr>> quipnotesByCondition(const QNConditionModelPtr &condition);
-    // Sets the note's state to 1; the reply's row id goes into the note.
+    // Sets the note's state to 1 (and a new `local_uuid` when it has none);
+    // the reply's row id goes into the note.
     void insertQuipnote(const QuipnoteModelPtr &note);
     void updateQuipnote(const QuipnoteModelPtr &note);
     void removeQuipnote(const QuipnoteModelPtr &note);
-    // The reply's row id goes into the attachment.
+    // The reply's row id (and a new `local_uuid` when it had none) goes into
+    // the attachment.
     void insertAttach(const QNAttachModelPtr &attach);
     void removeAttach(const QNAttachModelPtr &attach);
     std::optional<QList<QNAttachModelPtr>> attachsForQuipnote(const QuipnoteModelPtr &note);
