@@ -143,6 +143,7 @@ TEST(AuthInfoPanelLayoutTest, ALinkWithoutAnAddressIsRemovedAndALaterCompleteOne
 TEST(AuthInfoPanelLayoutTest, AHiddenButtonKeepsItsFrameAndTheGearIsPlacedByTheButtonsRule)
 {
     TDMasterAuthInfoView panel;
+    panel.show();
     panel.authYesButton()->setTitle(QStringLiteral("OK"));
     panel.relayout();
     const QRect shown = panel.authYesButton()->geometry();
@@ -161,7 +162,7 @@ TEST(AuthInfoPanelLayoutTest, ATitleTooLongForTheColumnIsSetSmallerInsteadOfCutO
     panel.setTitleValue(QStringLiteral("Short title"));
     const int full = panel.titleField()->font().pixelSize();
     EXPECT_EQ(full, NSFontTypography::zorviaAuthTitleFont().pixelSize());
-    const QString longTitle = QStringLiteral("The transfer service app on your phone has a different signature");
+    const QString longTitle = QStringLiteral("The phone's transfer app is out of date");
     panel.setTitleValue(longTitle);
     const QFont shrunk = panel.titleField()->font();
     EXPECT_LT(shrunk.pixelSize(), full);
@@ -201,6 +202,7 @@ TEST(GrayCoverTest, SpinnerSitsJustAboveTheMiddleAndTheTitleJustBelowAlsoAfterAR
     QWidget parent;
     parent.resize(800, 600);
     auto *cover = new ZVGrayCoverView(&parent);
+    parent.show();
     cover->resize(800, 600);
     EXPECT_EQ(ZVGrayCoverView::spinnerRectForBounds(QRectF(0, 0, 800, 600)), QRectF(374, 326, 52, 52));
     // 326 up from the bottom: 222 down from the top.
