@@ -10,6 +10,7 @@
 #include "Views/ZVHyperlinkTextField.h"
 #include "platform/Geometry.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -194,7 +195,14 @@ void TDMasterAuthInfoView::setTitleValue(const QString &title)
     QPalette palette = m_titleField->palette();
     palette.setColor(QPalette::WindowText, NSColorVTExtension::colorWithHex(QStringLiteral("45474b")));
     m_titleField->setPalette(palette);
-    m_titleField->setFont(NSFontTypography::zorviaAuthTitleFont());
+    // One line, as wide as the column: a title too long for it is set
+    // smaller rather than cut off (down to the explanation's size).
+    QFont font = NSFontTypography::zorviaAuthTitleFont();
+    const qreal width = titleFieldRect().width();
+    const int smallest = NSFontTypography::zorviaAuthInfoFont().pixelSize();
+    while (font.pixelSize() > smallest && QFontMetricsF(font).horizontalAdvance(title) > width)
+        font.setPixelSize(font.pixelSize() - 1);
+    m_titleField->setFont(font);
     m_titleField->setText(title);
     relayout();
 }

@@ -48,6 +48,16 @@ QString trimmedOfSpacesAndTabs(const QString &text)
     return text.mid(start, end - start);
 }
 
+// The panel is kept for the next page: it leaves with its cover but is not
+// destroyed with it.
+void takePanelOffCover(TDMasterAuthInfoView *panel, ZVGrayCoverView *cover)
+{
+    if (panel && cover && panel->parentWidget() == cover) {
+        panel->hide();
+        panel->setParent(nullptr);
+    }
+}
+
 class ProcessListAdbStopper : public TDMasterWindowController::AdbStopper
 {
 public:
@@ -429,6 +439,7 @@ void TDMasterWindowController::grayoutWindow(bool flag)
         if (m_grayView->parentWidget())
             return;
         // A cover taken out of the window is of no use: a new one is laid.
+        takePanelOffCover(m_authInfoView, m_grayView);
         delete m_grayView.data();
     }
     auto *cover = new ZVGrayCoverView(m_rightBaseView);
@@ -448,16 +459,13 @@ void TDMasterWindowController::cleangrayoutWindow()
     if (!m_grayView)
         return;
     m_grayView->stopLoading();
-    // The panel is kept for the next page: it leaves with the cover but is
-    // not destroyed with it.
-    if (m_authInfoView && m_authInfoView->parentWidget() == m_grayView) {
-        m_authInfoView->hide();
-        m_authInfoView->setParent(nullptr);
-    }
+    takePanelOffCover(m_authInfoView, m_grayView);
     delete m_grayView.data();
     m_grayView = nullptr;
 }
 
+// A page switch takes every view out of the pane, the cover with it (the
+// user left the error page); any other relayout keeps a laid cover on top.
 void TDMasterWindowController::keepGrayCoverOnTop()
 {
     if (m_grayView && m_grayView->parentWidget())
@@ -466,6 +474,12 @@ void TDMasterWindowController::keepGrayCoverOnTop()
 
 void TDMasterWindowController::dropAuthInfoView()
 {
+    // A cover that a page switch took out of the pane and a panel kept
+    // aside have no parent to take them along.
+    if (m_grayView && !m_grayView->parentWidget()) {
+        takePanelOffCover(m_authInfoView, m_grayView);
+        delete m_grayView.data();
+    }
     if (m_authInfoView && !m_authInfoView->parentWidget())
         delete m_authInfoView.data();
 }
@@ -495,7 +509,8 @@ void TDMasterWindowController::setGrayView(ZVGrayCoverView *view)
 
 bool TDMasterWindowController::isShowingDeviceError() const
 {
-    return m_grayView && m_authInfoView && m_authInfoView->parentWidget() == m_grayView && !m_authInfoView->isHidden();
+    return m_grayView && m_grayView->parentWidget() && !m_grayView->isHidden() && m_authInfoView &&
+           m_authInfoView->parentWidget() == m_grayView && !m_authInfoView->isHidden();
 }
 
 // ---------------------------------------------------------------------------

@@ -468,16 +468,25 @@ TEST(DeviceErrorButtonTest, BackToHomeRemovesCoverAndPanelAndLeavesThePageBeneat
     EXPECT_TRUE(w.f.selections.urls.isEmpty());
 }
 
-TEST(DeviceErrorButtonTest, APageShownWhileTheCoverIsLaidGoesUnderIt)
+TEST(DeviceErrorButtonTest, ChoosingAnotherPageLeavesTheErrorPageAndALaterErrorLaysAFreshCover)
 {
     DeviceErrorWindow w;
     w.f.window->displayDeviceError(ZVDeviceError::errorWithCode(5));
+    ASSERT_TRUE(w.f.window->isShowingDeviceError());
     select(row(QStringLiteral("SidebarDevice"), QStringLiteral("RecordingPage")));
     QWidget *pane = w.f.window->rightBaseView();
-    const QList<QWidget *> children = pane->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
-    ASSERT_FALSE(children.isEmpty());
-    // The last child is drawn on top.
-    EXPECT_EQ(children.last(), w.cover());
+    EXPECT_FALSE(w.f.window->isShowingDeviceError());
+    EXPECT_TRUE(pane->findChildren<ZVGrayCoverView *>().isEmpty());
+    auto *page = qobject_cast<RecordingPage *>(w.f.window->currentViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->view()->isVisible());
+
+    w.f.window->displayDeviceError(ZVDeviceError::errorWithCode(6));
+    ASSERT_TRUE(w.f.window->isShowingDeviceError());
+    EXPECT_EQ(w.cover()->parentWidget(), pane);
+    EXPECT_EQ(pane->findChildren<ZVGrayCoverView *>().size(), 1);
+    EXPECT_EQ(pane->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).last(), w.cover());
+    EXPECT_EQ(w.panel()->titleValue(), L("App Installation Failed"));
 }
 
 namespace {

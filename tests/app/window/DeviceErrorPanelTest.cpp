@@ -4,6 +4,7 @@
 // removed; the grey cover hides and shields what lies beneath, centres its
 // spinner and title, pictures what it covers and blurs images.
 
+#include "Categories/NSFont+Typography.h"
 #include "Views/Buttons/ZVButton.h"
 #include "Views/ZVHyperlinkTextField.h"
 #include "platform/Localization.h"
@@ -13,6 +14,7 @@
 #include "window/ZVGrayCoverView.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -141,6 +143,7 @@ TEST(AuthInfoPanelLayoutTest, ALinkWithoutAnAddressIsRemovedAndALaterCompleteOne
 TEST(AuthInfoPanelLayoutTest, AHiddenButtonKeepsItsFrameAndTheGearIsPlacedByTheButtonsRule)
 {
     TDMasterAuthInfoView panel;
+    panel.show();
     panel.authYesButton()->setTitle(QStringLiteral("OK"));
     panel.relayout();
     const QRect shown = panel.authYesButton()->geometry();
@@ -151,6 +154,20 @@ TEST(AuthInfoPanelLayoutTest, AHiddenButtonKeepsItsFrameAndTheGearIsPlacedByTheB
     const QRectF rule = panel.authYesButtonRect();
     EXPECT_GT(rule.width(), shown.width());
     EXPECT_EQ(panel.frameOf(panel.authGear()), QRectF(rule.right() + 10, rule.y() + 13, 14, 14));
+}
+
+TEST(AuthInfoPanelLayoutTest, ATitleTooLongForTheColumnIsSetSmallerInsteadOfCutOff)
+{
+    TDMasterAuthInfoView panel;
+    panel.setTitleValue(QStringLiteral("Short title"));
+    const int full = panel.titleField()->font().pixelSize();
+    EXPECT_EQ(full, NSFontTypography::zorviaAuthTitleFont().pixelSize());
+    const QString longTitle = QStringLiteral("The phone's transfer app is out of date");
+    panel.setTitleValue(longTitle);
+    const QFont shrunk = panel.titleField()->font();
+    EXPECT_LT(shrunk.pixelSize(), full);
+    EXPECT_LE(QFontMetricsF(shrunk).horizontalAdvance(longTitle), panel.titleFieldRect().width());
+    EXPECT_EQ(panel.titleFieldRect().height(), 35);
 }
 
 TEST(AuthInfoPanelGearTest, DrawsNothingWhileStoppedUnlessToldToAndSpinsWhenStarted)
@@ -185,6 +202,7 @@ TEST(GrayCoverTest, SpinnerSitsJustAboveTheMiddleAndTheTitleJustBelowAlsoAfterAR
     QWidget parent;
     parent.resize(800, 600);
     auto *cover = new ZVGrayCoverView(&parent);
+    parent.show();
     cover->resize(800, 600);
     EXPECT_EQ(ZVGrayCoverView::spinnerRectForBounds(QRectF(0, 0, 800, 600)), QRectF(374, 326, 52, 52));
     // 326 up from the bottom: 222 down from the top.
