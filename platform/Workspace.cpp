@@ -26,7 +26,15 @@ bool launchApplication(const QString &programPath, const QStringList &arguments,
         return false;
     }
     qint64 started = 0;
-    if (!QProcess::startDetached(info.absoluteFilePath(), arguments, QString(), &started)) {
+    // A launched program lives on its own: it must not hold this process's
+    // terminal or output pipes open (whoever reads them would wait for it).
+    QProcess process;
+    process.setProgram(info.absoluteFilePath());
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (!process.startDetached(&started)) {
         if (error)
             *error = launchError(programPath, QStringLiteral("the program did not start"));
         return false;
