@@ -1,7 +1,6 @@
 // The classes the plug-in offers its host, listed by the one exported entry
-// point the host calls after reading Info.json and loading the library. The
-// pages here are the plug-in's bare frames; its note views fill them.
-#include "core/QNNoteStoreClient.h"
+// point the host calls after reading Info.json and loading the library.
+#include "QNMainViewController.h"
 #include "pluginapi/TDMasterAppPreferenceProtocol.h"
 #include "pluginapi/TDMasterAppSidebarProtocol.h"
 #include "pluginapi/TDPluginClass.h"
@@ -14,57 +13,6 @@
 namespace {
 
 const QString PluginTitle = QStringLiteral("Quipnotes");
-
-// The page keeps the note-store client for its run; until the note views
-// come, the frame shows the number of notes the helper reports.
-class QNMainViewController : public TDMasterAppSidebarProtocol, private QNNoteStoreViews
-{
-public:
-    explicit QNMainViewController(QObject *delegate)
-        : m_delegate(delegate), m_client(std::make_unique<QNNoteStoreClient>(static_cast<QNNoteStoreViews *>(this)))
-    {
-        m_client->lazyInitXPCConnection();
-    }
-    ~QNMainViewController() override
-    {
-        m_client.reset();
-        delete m_view;
-        delete m_toolbarView;
-    }
-
-    QWidget *view() override
-    {
-        if (!m_view) {
-            m_view = new QWidget();
-            auto *layout = new QVBoxLayout(m_view);
-            layout->addWidget(new QLabel(PluginTitle, m_view));
-            m_countLabel = new QLabel(m_view);
-            m_countLabel->setObjectName(QStringLiteral("QuipnotesCountLabel"));
-            layout->addWidget(m_countLabel);
-        }
-        return m_view;
-    }
-
-    QWidget *toolbarView() override
-    {
-        if (!m_toolbarView)
-            m_toolbarView = new QLabel(PluginTitle);
-        return m_toolbarView;
-    }
-
-private:
-    void leftViewReloadWithModel(const QNCountModelPtr &counts) override
-    {
-        if (m_countLabel)
-            m_countLabel->setText(QString::number(counts->count));
-    }
-
-    QPointer<QObject> m_delegate;
-    QPointer<QWidget> m_view;
-    QPointer<QLabel> m_countLabel;
-    QPointer<QWidget> m_toolbarView;
-    std::unique_ptr<QNNoteStoreClient> m_client;
-};
 
 class QNPreferenceViewController : public TDMasterAppPreferenceProtocol
 {
