@@ -4,11 +4,11 @@
 // object really goes away.
 
 #include "platform/Dispatch.h"
+#include "support/ChildTest.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <QSemaphore>
 #include <QThreadPool>
 #include <gtest/gtest.h>
@@ -38,18 +38,11 @@ TEST(DispatchQuitTest, AWaitForTheMainThreadGivesUpWhenTheApplicationQuits)
 {
     testsupport::TempDir dir;
     const QString marker = dir.filePath(QStringLiteral("marker"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TANDEMO_DISPATCH_QUIT_MARKER"), marker);
-    child.setProcessEnvironment(env);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=DispatchQuitChildProcess.LeavesAWorkerWaitingForTheMainThreadAndQuits")});
-    const bool ended = child.waitForFinished(60000);
-    if (!ended)
-        child.kill();
-    ASSERT_TRUE(ended) << "the child hung at its end";
-    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    const auto child = testsupport::runChildTest(
+        QStringLiteral("DispatchQuitChildProcess.LeavesAWorkerWaitingForTheMainThreadAndQuits"),
+        "TANDEMO_DISPATCH_QUIT_MARKER", marker);
+    ASSERT_TRUE(child.ended) << "the child hung at its end";
+    EXPECT_EQ(child.exitCode, 0) << child.output.toStdString();
     QFile file(marker);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // Whether the quitting main thread still took the call depends on when

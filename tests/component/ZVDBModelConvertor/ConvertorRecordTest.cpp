@@ -3,11 +3,11 @@
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
 #include "component/ZVDBModelConvertor/StorageTestRecords.h"
 #include "support/CaseName.h"
+#include "support/ChildTest.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
 #include <clocale>
 #include <cmath>
@@ -530,14 +530,10 @@ TEST(ConvertorReopenTest, ReopenAfterTheWriterEnded)
 {
     testsupport::TempDir dir;
     const QString file = dir.filePath(QStringLiteral("child.db"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TANDEMO_STORAGE_CHILD_DB"), file);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ConvertorChildProcess.WritesRecordsAndEnds")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+    const auto child = testsupport::runChildTest(QStringLiteral("ConvertorChildProcess.WritesRecordsAndEnds"),
+                                                 "TANDEMO_STORAGE_CHILD_DB", file);
+    ASSERT_TRUE(child.ended);
+    ASSERT_EQ(child.exitCode, 0) << child.output.toStdString();
 
     auto convertor = ZVDBModelConvertor::initWithDB(file);
     ASSERT_NE(convertor, nullptr);
