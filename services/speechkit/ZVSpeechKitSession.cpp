@@ -1,13 +1,13 @@
 #include "speechkit/ZVSpeechKitSession.h"
 
 #include "speechkit/ZVSpeechKit.h"
+#include "speechkit/ZVSpeechKitText.h"
 #include "speechkit/msp_errors.h"
 #include "speechkit/msp_types.h"
 
 #include <QHash>
 #include <QStringList>
 #include <QtEndian>
-#include <iconv.h>
 #include <pocketsphinx.h>
 #include <vector>
 
@@ -15,26 +15,6 @@ namespace {
 
 // Samples handed to the recognizer at a time: 0.1 s, so an end is noticed soon.
 constexpr int BlockSamples = 1600;
-
-// The text in GB 2312; empty when iconv cannot make it.
-QByteArray toGb2312(const QByteArray &utf8)
-{
-    iconv_t cd = iconv_open("GB2312", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return {};
-    QByteArray in = utf8;
-    QByteArray out(in.size() * 2 + 4, '\0');
-    char *inPtr = in.data();
-    size_t inLeft = size_t(in.size());
-    char *outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (done == size_t(-1))
-        return {};
-    out.truncate(out.size() - qsizetype(outLeft));
-    return out;
-}
 
 } // namespace
 
@@ -176,7 +156,8 @@ void ZVSpeechKitSession::sendPiece(const QByteArray &hypothesis, int status)
     }
     // Pieces are joined as they are, so each but the first brings its blank.
     const QByteArray text = (m_pieces > 0 ? QByteArray(" ") : QByteArray()) + hypothesis;
-    const QByteArray encoded = m_parameters.gb2312 ? toGb2312(text) : text;
+    const QByteArray encoded =
+        m_parameters.gb2312 ? ZVSpeechKitText::convert(text, "GB2312", "UTF-8").value_or(QByteArray()) : text;
     ++m_pieces;
     m_kit.log(QStringLiteral("session %1: piece %2 of %3 bytes, status %4")
                   .arg(QString::fromLatin1(m_id))

@@ -4,10 +4,11 @@
 #include "Utils/ZVLogger.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "speechkit/ZVSpeechKitText.h"
 
 #include <QDir>
+#include <QHash>
 #include <QMutexLocker>
-#include <iconv.h>
 
 namespace {
 
@@ -30,26 +31,6 @@ constexpr int ResultStatusComplete = 5;
 constexpr qsizetype WholeWriteLimit = 12800;
 constexpr qsizetype ChunkBytes = 6400;
 
-// Strict GB 2312: bytes that are not valid text give nothing.
-std::optional<QString> decodeGb2312(const char *bytes, int length)
-{
-    iconv_t cd = iconv_open("UTF-8", "GB2312");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return std::nullopt;
-    QByteArray in(bytes, length);
-    QByteArray out(length * 3 + 4, '\0');
-    char *inPtr = in.data();
-    size_t inLeft = size_t(in.size());
-    char *outPtr = out.data();
-    size_t outLeft = size_t(out.size());
-    const size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (done == size_t(-1) || inLeft != 0)
-        return std::nullopt;
-    out.truncate(out.size() - qsizetype(outLeft));
-    return QString::fromUtf8(out);
-}
-
 QNSpeechRecognizer *recognizerOf(void *userData)
 {
     return static_cast<QNSpeechRecognizer *>(userData);
@@ -58,33 +39,26 @@ QNSpeechRecognizer *recognizerOf(void *userData)
 void speech_recog_result_callback(const char *, const char *result, int resultLen, int resultStatus, void *userData)
 {
     QNSpeechRecognizer *recognizer = recognizerOf(userData);
-    if (result)
-        recognizer->recogCallbackErrorCode(decodeGb2312(result, qMax(resultLen, 0)).value_or(QString()), 0);
+    if (result) {
+        // Exactly the stated bytes, as GB 2312; bytes that are not give the empty text.
+        const std::optional<QByteArray> utf8 =
+            ZVSpeechKitText::convert(QByteArray(result, qMax(resultLen, 0)), "UTF-8", "GB2312");
+        recognizer->recogCallbackErrorCode(utf8 ? QString::fromUtf8(*utf8) : QString(), 0);
+    }
     if (resultStatus == ResultStatusComplete)
         recognizer->recogCompleted();
 }
 
 void speech_recog_status_callback(const char *, int, int status, int, const void *, void *)
 {
-    switch (status) {
-    case 1:
-        ZVLogger::debug(QStringLiteral("MSP_REC_STATUS_NO_MATCH(%1)").arg(status));
-        break;
-    case 2:
-        ZVLogger::debug(QStringLiteral("MSP_REC_STATUS_INCOMPLETE(%1)").arg(status));
-        break;
-    case 3:
-        ZVLogger::debug(QStringLiteral("MSP_REC_STATUS_NON_SPEECH_DETECTED(%1)").arg(status));
-        break;
-    case 4:
-        ZVLogger::debug(QStringLiteral("MSP_REC_STATUS_SPEECH_DETECTED(%1)").arg(status));
-        break;
-    case 8:
-        ZVLogger::debug(QStringLiteral("MSP_REC_STATUS_STOPPED(%1)").arg(status));
-        break;
-    default:
-        ZVLogger::debug(QStringLiteral("speech_recog_status_callback: %1").arg(status));
-    }
+    static const QHash<int, QString> names = {{1, QStringLiteral("MSP_REC_STATUS_NO_MATCH")},
+                                              {2, QStringLiteral("MSP_REC_STATUS_INCOMPLETE")},
+                                              {3, QStringLiteral("MSP_REC_STATUS_NON_SPEECH_DETECTED")},
+                                              {4, QStringLiteral("MSP_REC_STATUS_SPEECH_DETECTED")},
+                                              {8, QStringLiteral("MSP_REC_STATUS_STOPPED")}};
+    const QString name = names.value(status);
+    ZVLogger::debug(name.isEmpty() ? QStringLiteral("speech_recog_status_callback: %1").arg(status)
+                                   : QStringLiteral("%1(%2)").arg(name).arg(status));
 }
 
 void speech_recog_error_callback(const char *, int errorCode, const char *detail, void *userData)

@@ -84,6 +84,17 @@ protected:
             [&] { return static_cast<QNWavFileMicrophone *>(recorder.microphone())->finished(); }, 30000);
     }
 
+    // Records until the source has given all it has, then stops with the report.
+    bool recordTheWholeSource()
+    {
+        QNAudioRecorder recorder;
+        start(recorder, 60);
+        if (!sourceFinished(recorder))
+            return false;
+        recorder.stopRecordCallCloseCallback(true);
+        return testsupport::waitFor([&] { return closes.size() == 1; });
+    }
+
     testsupport::TempDir dir;
     QString wavPath = dir.filePath(QStringLiteral("qn_1.wav"));
     QByteArray sourcePcm;
@@ -94,11 +105,7 @@ protected:
 
 TEST_F(AudioRecorderTest, WavFileHoldsTheSamplesAfterA4096ByteHeaderThatEndsWithTheDataChunk)
 {
-    QNAudioRecorder recorder;
-    start(recorder, 60);
-    ASSERT_TRUE(sourceFinished(recorder));
-    recorder.stopRecordCallCloseCallback(true);
-    ASSERT_TRUE(testsupport::waitFor([&] { return closes.size() == 1; }));
+    ASSERT_TRUE(recordTheWholeSource());
 
     const QByteArray wav = testsupport::readFile(wavPath);
     ASSERT_EQ(wav.size(), 4096 + sourcePcm.size());
@@ -117,11 +124,7 @@ TEST_F(AudioRecorderTest, WavFileHoldsTheSamplesAfterA4096ByteHeaderThatEndsWith
 
 TEST_F(AudioRecorderTest, PiecesHandedOnAddUpToTheFileStartingWithItsHeader)
 {
-    QNAudioRecorder recorder;
-    start(recorder, 60);
-    ASSERT_TRUE(sourceFinished(recorder));
-    recorder.stopRecordCallCloseCallback(true);
-    ASSERT_TRUE(testsupport::waitFor([&] { return closes.size() == 1; }));
+    ASSERT_TRUE(recordTheWholeSource());
 
     const QByteArray wav = testsupport::readFile(wavPath);
     const QByteArray fed = piecesSoFar();
