@@ -70,8 +70,15 @@ int ZVSpeechKit::login(const char *params)
             return MSP_SUCCESS;
         m_modelState = ModelState::Loading;
     }
-    std::thread(&ZVSpeechKit::loadModel, this, defaults.stringForKey(kAcousticModelKey),
-                defaults.stringForKey(kLanguageModelKey), defaults.stringForKey(kDictionaryKey))
+    // A path that is not there loads nothing (and the model fails).
+    auto existing = [&defaults](const QString &key, bool folder) {
+        const QFileInfo info(defaults.stringForKey(key));
+        return (folder ? info.isDir() : info.isFile()) ? QFile::encodeName(info.filePath()).toStdString()
+                                                       : std::string();
+    };
+    log(QStringLiteral("loading the model %1").arg(defaults.stringForKey(kAcousticModelKey)));
+    std::thread(&ZVSpeechKit::loadModel, this, existing(kAcousticModelKey, true), existing(kLanguageModelKey, false),
+                existing(kDictionaryKey, false))
         .detach();
     return MSP_SUCCESS;
 }
@@ -92,25 +99,22 @@ int ZVSpeechKit::logout()
     return MSP_SUCCESS;
 }
 
-void ZVSpeechKit::loadModel(const QString &acoustic, const QString &language, const QString &dictionary)
+void ZVSpeechKit::loadModel(std::string acoustic, std::string language, std::string dictionary)
 {
+    // Plain C and the standard library only: the process may be ending while
+    // this runs, and nothing here must touch what its exit tears down.
     ps_decoder_t *decoder = nullptr;
-    const bool present = QFileInfo(acoustic).isDir() && QFileInfo(language).isFile() && QFileInfo(dictionary).isFile();
-    if (present) {
-        const QByteArray hmm = QFile::encodeName(acoustic);
-        const QByteArray lm = QFile::encodeName(language);
-        const QByteArray dict = QFile::encodeName(dictionary);
+    if (!acoustic.empty() && !language.empty() && !dictionary.empty()) {
         // Narrower search beams than the recognizer's defaults: the same words
         // on short notes, in a fraction of the time.
-        cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", hmm.constData(), "-lm", lm.constData(),
-                                       "-dict", dict.constData(), "-logfn", "/dev/null", "-pl_window", "10",
+        cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.c_str(), "-lm", language.c_str(),
+                                       "-dict", dictionary.c_str(), "-logfn", "/dev/null", "-pl_window", "10",
                                        "-maxhmmpf", "3000", "-maxwpf", "10", static_cast<const char *>(nullptr));
         if (config) {
             decoder = ps_init(config);
             cmd_ln_free_r(config);
         }
     }
-    log(decoder ? QStringLiteral("model loaded") : QStringLiteral("model failed to load: %1").arg(acoustic));
     {
         std::lock_guard lock(m_modelMutex);
         m_decoder = decoder;

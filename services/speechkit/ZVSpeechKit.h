@@ -54,7 +54,7 @@ public:
 
 private:
     ZVSpeechKit() = default;
-    void loadModel(const QString &acoustic, const QString &language, const QString &dictionary);
+    void loadModel(std::string acoustic, std::string language, std::string dictionary);
     std::shared_ptr<ZVSpeechKitSession> sessionForId(const char *sessionID);
 
     std::mutex m_mutex;
