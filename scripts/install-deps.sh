@@ -13,6 +13,7 @@ packages=(
   gnome-keyring dbus dbus-x11 libsecret-tools
   fonts-urw-base35 fonts-dejavu-core
   libopencv-dev opencv-data opencv-doc
+  libpocketsphinx-dev pocketsphinx-en-us pocketsphinx-testdata
   libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libavformat-dev libavcodec-dev libavutil-dev
   xvfb xauth zbar-tools openssl

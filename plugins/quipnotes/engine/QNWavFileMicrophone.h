@@ -1,0 +1,57 @@
+#pragma once
+// A microphone source that plays a WAV file of 16,000 Hz, mono, 16-bit PCM
+// into the recorder, for machines without a sound device and for tests. It
+// delivers the file's samples in buffers of a fixed number of frames, as fast
+// as the recorder takes them or, paced, at the speed of real time; at the end
+// of the file it falls silent (a microphone does not end) and reports
+// finished(). A file of another format delivers nothing and is logged.
+//
+// Device id 1, or the one given (0 stands for "no input device").
+
+#include "engine/QNMicrophoneSource.h"
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class QNWavFileMicrophone : public QNMicrophoneSource
+{
+public:
+    struct Options
+    {
+        quint32 framesPerBuffer = 1024;
+        bool paced = false;
+        quint32 deviceId = 1;
+    };
+
+    QNWavFileMicrophone(QString path, QNMicrophoneSourceDelegate *delegate, Options options);
+    QNWavFileMicrophone(QString path, QNMicrophoneSourceDelegate *delegate)
+        : QNWavFileMicrophone(std::move(path), delegate, Options())
+    {}
+    ~QNWavFileMicrophone() override;
+
+    quint32 currentInputDeviceId() const override { return m_options.deviceId; }
+    QString currentInputDeviceName() const override { return m_path; }
+    void startFetchingAudio() override;
+    void stopFetchingAudio() override;
+    QString description() const override;
+
+    // Every sample of the file has been delivered.
+    bool finished() const { return m_finished; }
+    // The samples of a WAV file of the source's format (empty for another format).
+    static QByteArray pcmOfFile(const QString &path);
+
+private:
+    void run(QByteArray pcm);
+
+    QString m_path;
+    QNMicrophoneSourceDelegate *m_delegate;
+    Options m_options;
+    std::mutex m_mutex;
+    std::condition_variable m_stopChanged;
+    bool m_stop = false;
+    std::atomic<bool> m_finished{false};
+    std::thread m_thread;
+};
