@@ -9,6 +9,8 @@
 #include "voice/QNAudioPlayer.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace {
@@ -217,6 +219,46 @@ TEST(VoicePlayerLoopTest, APlayerWithoutAFileDoesNothing)
     EXPECT_FALSE(player.isPlaying());
     EXPECT_TRUE(delegate.positions.isEmpty());
     EXPECT_EQ(player.totalFrames(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Without a sound device (this machine, CI) the player goes silent by
+// itself; with one it plays aloud. Either way it reports the same.
+TEST(VoicePlayerOutputTest, TheAutomaticPlayerPlaysToTheEndWithOrWithoutASoundDevice)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("voice.wav"));
+    voicetest::writeWav(path, 4000);
+    QNAudioPlayer player;
+    RecordingDelegate delegate;
+    delegate.expectedPlayer = &player;
+    player.setDelegate(&delegate);
+    player.setAudioFile(QNAudioFile::openWithPath(path));
+    player.play();
+    ASSERT_TRUE(testsupport::waitFor([&] { return delegate.ends == 1; }, 20000));
+    EXPECT_EQ(delegate.positions.last(), 4000);
+    EXPECT_FALSE(player.isPlaying());
+}
+
+// Loading the plug-in at start-up loads no sound system: Qt Multimedia
+// lives in the output module, loaded on the first play.
+TEST(VoicePlayerOutputTest, ThePlugInLinksNoSoundSystemAndTheOutputModuleIsBuilt)
+{
+    const QString plugin =
+        testsupport::buildDir() + QStringLiteral("/lib/tandemo/plugins/Quipnotes.plugin/Contents/libQuipnotes.so");
+    const QString module = testsupport::buildDir() + QStringLiteral("/lib/tandemo/modules/QuipnotesSoundOutput.so");
+    ASSERT_TRUE(QFileInfo::exists(plugin));
+    EXPECT_TRUE(QFileInfo::exists(module));
+    QProcess ldd;
+    ldd.start(QStringLiteral("ldd"), {plugin});
+    ASSERT_TRUE(ldd.waitForFinished(60000));
+    const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+    ASSERT_TRUE(libraries.contains(QLatin1String("libQt6Widgets"))) << libraries.toStdString();
+    for (const char *later : {"libQt6Multimedia", "libpulse"})
+        EXPECT_FALSE(libraries.contains(QLatin1String(later))) << later;
 }
 
 } // namespace
