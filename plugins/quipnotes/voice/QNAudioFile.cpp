@@ -14,6 +14,8 @@
 namespace {
 
 constexpr qint64 ReadChunkFrames = 4096;
+constexpr int MaximumChannels = 8;
+constexpr int MaximumSampleRate = 384000;
 
 void initMpg123Once()
 {
@@ -198,7 +200,10 @@ QNAudioFilePtr QNAudioFile::openWithPath(const QString &path, QString *error)
                 const bool known = (tag == 1 && (audio->m_bitsPerSample == 8 || audio->m_bitsPerSample == 16 ||
                                                  audio->m_bitsPerSample == 24 || audio->m_bitsPerSample == 32)) ||
                                    (tag == 3 && audio->m_bitsPerSample == 32);
-                if (!known || audio->m_channels < 1 || audio->m_sampleRate < 1)
+                // A header that claims thousands of channels or an absurd rate
+                // would make every read buffer huge; no recording has them.
+                if (!known || audio->m_channels < 1 || audio->m_channels > MaximumChannels || audio->m_sampleRate < 1 ||
+                    audio->m_sampleRate > MaximumSampleRate)
                     return fail(text("The WAV file's sample format is not supported: %1").arg(path));
                 haveFormat = true;
                 if (size % 2)

@@ -116,7 +116,11 @@ TEST(VoiceAudioFileTest, MissingEmptyAndForeignFilesAreRefusedWithAReason)
     const QString text =
         dir.writeFile(QStringLiteral("notes.mp3"), QByteArray("just some words, no audio\n").repeated(40));
     const QString broken = dir.writeFile(QStringLiteral("broken.wav"), QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16));
-    for (const QString &path : {missing, empty, text, broken}) {
+    // A header that claims 60000 channels of 16 bits.
+    QByteArray manyChannels("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x60\xea\x80\x3e\0\0\0\0\0\0\0\0\x10\0", 36);
+    manyChannels += QByteArray("data\x10\0\0\0", 8) + QByteArray(16, '\0');
+    const QString crafted = dir.writeFile(QStringLiteral("crafted.wav"), manyChannels);
+    for (const QString &path : {missing, empty, text, broken, crafted}) {
         QString why;
         EXPECT_FALSE(QNAudioFile::openWithPath(path, &why)) << path.toStdString();
         EXPECT_TRUE(why.contains(path)) << why.toStdString();
