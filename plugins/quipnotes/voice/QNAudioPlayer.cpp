@@ -17,7 +17,8 @@ class ReaderStream : public QIODevice
 public:
     ReaderStream(QNAudioFileReader *reader, int channels) : m_reader(reader), m_frameBytes(channels * 2)
     {
-        open(QIODevice::ReadOnly);
+        // Unbuffered: every byte a reader takes is a byte it plays.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return true; }
     bool ended() const { return m_ended; }
