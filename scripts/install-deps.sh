@@ -20,6 +20,7 @@ packages=(
   desktop-file-utils appstream
   libicu-dev
   libzbar-dev
+  libmpg123-dev
 )
 
 missing=()
