@@ -3,6 +3,7 @@
 // as a real widget.
 #include "AttachTestSupport.h"
 
+#include "Views/ZVCalendar/ZVCalendar.h"
 #include "attach/QNReminderPicker.h"
 #include "attach/QNReminderTimeView.h"
 #include "support/CaseName.h"
@@ -179,6 +180,41 @@ TEST_F(ReminderWriteTest, InTheTrashWithoutSearchTheRestoredRowsLeaveTheList)
     ASSERT_EQ(delegate.removed.size(), 1);
     EXPECT_EQ(delegate.removed.first(), delegate.notes);
     EXPECT_EQ(delegate.notes.first()->state(), 1);
+}
+
+TEST_F(ReminderWriteTest, ThePickerOpensOnTheNotesOptionAndWritesWhatTheCalendarConfirms)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *anchor = new QWidget(&window);
+    anchor->setGeometry(100, 200, 60, 24);
+    window.show();
+    // Three days ahead on a whole minute, with its reminder two hours before.
+    const qint64 due = (QDateTime::currentSecsSinceEpoch() / 60 + 3 * 24 * 60) * 60;
+    const QuipnoteModelPtr note = delegate.notes.first();
+    note->setDue_time(double(due));
+    note->setReminder_time(double(due - 7200));
+    delegate.notes = {note};
+
+    ZVCalendar &calendar = ZVCalendar::sharedInstance();
+    picker.showDatePicker(anchor, nullptr, false, note);
+    ASSERT_TRUE(calendar.isShown());
+    EXPECT_EQ(calendar.remindOptionIndex(), 5);
+    calendar.confirmButtonAction();
+    ASSERT_EQ(delegate.stored, QList<QuipnoteModelPtr>{note});
+    EXPECT_EQ(delegate.menuAsked, QList<bool>{false});
+    EXPECT_EQ(note->due_time(), double(due));
+    EXPECT_EQ(note->reminder_time(), double(due - 7200));
+    EXPECT_EQ(delegate.leftReloads, 1);
+
+    picker.showDatePicker(anchor, nullptr, true, note);
+    ASSERT_TRUE(calendar.isShown());
+    EXPECT_EQ(calendar.remindOptionIndex(), 0) << "from the menu: today, all day, option 0";
+    calendar.clearButtonAction();
+    EXPECT_EQ(delegate.menuAsked.last(), true);
+    EXPECT_EQ(note->due_time(), 0);
+    EXPECT_EQ(note->reminder_time(), 0);
+    EXPECT_FALSE(calendar.isShown());
 }
 
 class ReminderChipTest : public ::testing::Test
