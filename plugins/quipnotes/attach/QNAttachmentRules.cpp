@@ -180,8 +180,6 @@ bool copyAttachmentToQuipnoteSandbox(const QNAttachModelPtr &attach, const Quipn
                             .arg(source, QUrl::fromLocalFile(destination).toString()));
         return false;
     }
-    // The copy is the note's own file from now on: private to the user.
-    QFile::setPermissions(destination, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     attach->setLocal_path(destination);
     attach->setQuipnote_aid(note ? quint64(std::max<qint64>(note->autoincrement_id(), 0)) : 0);
     return true;

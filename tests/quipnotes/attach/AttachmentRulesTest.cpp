@@ -145,7 +145,6 @@ TEST_F(AddingAttachmentsTest, AFolderInTheMiddleIsSkippedWithOneToastAndTheOther
             attach->local_path(),
             QStringLiteral("%1/%2.%3").arg(shared.path(), attach->local_uuid(), QFileInfo(attach->name()).suffix()));
         EXPECT_EQ(testsupport::readFile(attach->local_path()), QByteArray("content"));
-        EXPECT_TRUE(isPrivate(attach->local_path()));
     }
     EXPECT_TRUE(QFileInfo::exists(paths.first())) << "the user's own file stays";
     EXPECT_TRUE(prompts.prompter.askedAlerts().isEmpty());
