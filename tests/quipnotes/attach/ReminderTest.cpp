@@ -3,9 +3,11 @@
 // as a real widget.
 #include "AttachTestSupport.h"
 
+#include "QNBundle.h"
 #include "Views/ZVCalendar/ZVCalendar.h"
 #include "attach/QNReminderPicker.h"
 #include "attach/QNReminderTimeView.h"
+#include "platform/Localization.h"
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
 
@@ -196,10 +198,17 @@ TEST_F(ReminderWriteTest, ThePickerOpensOnTheNotesOptionAndWritesWhatTheCalendar
     note->setReminder_time(double(due - 7200));
     delegate.notes = {note};
 
+    // The plug-in's own texts, so the picture shows what a user sees.
+    QNBundle::setResourcesPath(testsupport::sourceDir() + QStringLiteral("/plugins/quipnotes/Resources"));
+    platform::Localization::setLanguage(QStringLiteral("en"));
     ZVCalendar &calendar = ZVCalendar::sharedInstance();
     picker.showDatePicker(anchor, nullptr, false, note);
+    QNBundle::setResourcesPath(QString());
+    platform::Localization::setLanguage(QString());
     ASSERT_TRUE(calendar.isShown());
     EXPECT_EQ(calendar.remindOptionIndex(), 5);
+    ASSERT_TRUE(
+        calendar.host()->window()->grab().save(screenshotFolder() + QStringLiteral("/quipnotes-reminder-picker.png")));
     calendar.confirmButtonAction();
     ASSERT_EQ(delegate.stored, QList<QuipnoteModelPtr>{note});
     EXPECT_EQ(delegate.menuAsked, QList<bool>{false});
