@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -329,6 +330,87 @@ TEST_F(StripTest, PreviewOfARecordNotHereWaitsForItsDownload)
     finish(list.first()->local_uuid(), QStringLiteral("FAIL"));
     EXPECT_FALSE(panel.visible) << "the panel closes when its download fails";
     QNAttachmentPreviewPanel::setShared(nullptr);
+}
+
+TEST_F(StripTest, ClicksOpenAFileHereAndDownloadAMissingOneWithItsSpinner)
+{
+    auto list = records(2);
+    list.first()->setLocal_path(dir.writeFile(QStringLiteral("here.txt"), QByteArray("x")));
+    list.at(1)->setLocal_path(dir.filePath(QStringLiteral("gone.txt")));
+    show(list);
+    ASSERT_TRUE(testsupport::waitFor([&] { return strip.collectionView()->visibleItemViews().size() == 2; }));
+    const auto first = IBSectionIndexSet::sectionIndexSetWithSectionIndexItemIndex(0, 0);
+    const auto second = IBSectionIndexSet::sectionIndexSetWithSectionIndexItemIndex(0, 1);
+    strip.collectionViewDidClickItemView(strip.collectionView(), first);
+    EXPECT_TRUE(downloads.isEmpty()) << "a file that is here needs no download";
+    strip.collectionViewDidClickItemView(strip.collectionView(), second);
+    EXPECT_EQ(downloads, QList<QNAttachModelPtr>{list.at(1)});
+    auto *tile = qobject_cast<QNAttachmentImageCell *>(strip.collectionView()->itemViewWithIndexSet(second));
+    ASSERT_TRUE(tile);
+    EXPECT_TRUE(tile->progressBar()->isLoading());
+    strip.collectionViewDidDoubleClickItemView(strip.collectionView(), first);
+    EXPECT_EQ(opened, QStringList{list.first()->local_path()});
+    // A path set whose file has gone is still handed over: nothing opens.
+    strip.collectionViewDidDoubleClickItemView(strip.collectionView(), second);
+    EXPECT_EQ(opened.size(), 2);
+}
+
+TEST_F(StripTest, DeleteAndSpaceActOnTheSelectedTiles)
+{
+    struct Panel : QNAttachmentPreviewPanel
+    {
+        bool visible = false;
+        bool isVisible() const override { return visible; }
+        void makeKeyAndOrderFront(QNAttachmentQuickLookPreviewItem *) override { visible = true; }
+        void reloadData() override {}
+        void orderOut() override { visible = false; }
+    } panel;
+    QNAttachmentPreviewPanel::setShared(&panel);
+    struct Delegate : QNAttachmentViewDelegate
+    {
+        int deletes = 0;
+        void attachmentViewDidDeleteAttachments(QNAttachmentView *, const QList<QNAttachModelPtr> &) override
+        {
+            ++deletes;
+        }
+    } delegate;
+    strip.setDelegate(&delegate);
+    show(records(2));
+    select(0);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    strip.collectionViewDidKeyDownEvent(strip.collectionView(), &space);
+    EXPECT_TRUE(panel.visible);
+    strip.collectionViewDidKeyDownEvent(strip.collectionView(), &space);
+    EXPECT_FALSE(panel.visible) << "Space closes it again";
+    QKeyEvent backspace(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    strip.collectionViewDidKeyDownEvent(strip.collectionView(), &backspace);
+    EXPECT_EQ(delegate.deletes, 1);
+    strip.setEnable(false);
+    strip.collectionViewDidKeyDownEvent(strip.collectionView(), &backspace);
+    EXPECT_EQ(delegate.deletes, 1) << "a disabled strip deletes nothing";
+    QNAttachmentPreviewPanel::setShared(nullptr);
+}
+
+TEST_F(StripTest, DraggingOutWritesTheSelectedFilesIntoTheDropFolder)
+{
+    auto list = records(3);
+    list.at(0)->setName(QStringLiteral("../../escape.txt"));
+    list.at(0)->setLocal_path(dir.writeFile(QStringLiteral("a.txt"), QByteArray("one")));
+    list.at(1)->setName(QStringLiteral("b.txt"));
+    list.at(1)->setLocal_path(dir.writeFile(QStringLiteral("b.txt"), QByteArray("two")));
+    show(list);
+    strip.collectionView()->selectItemWithIndexSets(
+        {IBSectionIndexSet::sectionIndexSetWithSectionIndexItemIndex(0, 0),
+         IBSectionIndexSet::sectionIndexSetWithSectionIndexItemIndex(0, 1),
+         IBSectionIndexSet::sectionIndexSetWithSectionIndexItemIndex(0, 2)});
+    testsupport::TempDir drop;
+    EXPECT_TRUE(strip.collectionViewDragPromisedFilesOfTypes(strip.collectionView()).has_value());
+    const auto names = strip.collectionViewNamesOfPromisedFilesDroppedAtDestination(strip.collectionView(),
+                                                                                    QUrl::fromLocalFile(drop.path()));
+    ASSERT_TRUE(names.has_value());
+    EXPECT_EQ(*names, (QStringList{QStringLiteral("escape.txt"), QStringLiteral("b.txt")}));
+    EXPECT_EQ(testsupport::readFile(drop.filePath(QStringLiteral("escape.txt"))), QByteArray("one"));
+    EXPECT_EQ(downloads, QList<QNAttachModelPtr>{list.at(2)}) << "the record not here is downloaded";
 }
 
 TEST_F(StripTest, TheStripDrawsItsButtonSeparatorAndTiles)
