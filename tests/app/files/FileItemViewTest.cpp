@@ -221,6 +221,16 @@ TEST_F(FileItemRenameTest, EditorOpensWithTheNameWithoutItsExtensionSelected)
     EXPECT_TRUE(plain->selectedText().isEmpty()) << "a name without extension starts with no selection set";
 }
 
+namespace {
+
+// Where a line edit shows its cursor, as an input method asks for it.
+QRect cursorRectOf(const QLineEdit *editor)
+{
+    return editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+}
+
+} // namespace
+
 TEST_F(FileItemRenameTest, ALongNameKeepsItsBeginningInViewWhileEditedAndNeverScrollsSideways)
 {
     const QString name = QStringLiteral("holiday-pictures-from-the-summer-by-the-sea-in-2026.txt");
@@ -234,24 +244,24 @@ TEST_F(FileItemRenameTest, ALongNameKeepsItsBeginningInViewWhileEditedAndNeverSc
     // The cursor ends the selected stem, past the field's right edge: the
     // line did not scroll to it. (A line edit places its text when painted.)
     editor->grab();
-    EXPECT_GT(editor->cursorRect().left(), editor->width());
+    EXPECT_GT(cursorRectOf(editor).left(), editor->width());
     // Typing at the end does not scroll either.
     editor->end(false);
     QTest::keyClicks(editor, QStringLiteral("-copy"));
     editor->grab();
     EXPECT_EQ(editor->text(), name + QStringLiteral("-copy"));
-    EXPECT_GT(editor->cursorRect().left(), editor->width());
+    EXPECT_GT(cursorRectOf(editor).left(), editor->width());
     // The name's beginning is at the field's left edge.
     editor->home(false);
     editor->grab();
-    EXPECT_LT(editor->cursorRect().left(), 10);
+    EXPECT_LT(cursorRectOf(editor).left(), 10);
 
     // A name that fits stays centred in its field as before.
     QTest::keyClick(editor, Qt::Key_Escape);
     ZVFileNameEditor *shortName = startRename(1, finishes);
     shortName->end(false);
     shortName->grab();
-    EXPECT_LT(shortName->cursorRect().right(), shortName->width());
+    EXPECT_LT(cursorRectOf(shortName).right(), shortName->width());
 }
 
 TEST_F(FileItemRenameTest, BeginningASecondRenameEndsTheFirstWithoutCallingIt)

@@ -326,7 +326,7 @@ TEST_F(FilePageActionsTest, KeptBothTheFolderSelectsTheNewNamesThePhoneGave)
     EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("Documents/Trip/old.jpg"))));
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            return selectedNames(page) == QStringList{QStringLiteral("report (1).txt"), QStringLiteral("Trip (1)")};
+            return selectedNames(page) == QStringList{QStringLiteral("Trip (1)"), QStringLiteral("report (1).txt")};
         },
         10000))
         << selectedNames(page).join(QLatin1Char(',')).toStdString();
