@@ -99,16 +99,22 @@ void ZVPopover::showRelativeToRectOfViewPreferredEdge(const QRectF &rect, QWidge
             m_shown = nullptr;
         Q_EMIT didClose(this);
     });
-    NSRectEdge edge = preferredEdge;
-    arrow->setPosition(positionOutside(edge));
-    if (!fitsOnScreen(arrow, window, middleOfEdge(inWindow, edge))) {
-        arrow->setPosition(positionOutside(oppositeEdge(edge)));
-        if (fitsOnScreen(arrow, window, middleOfEdge(inWindow, oppositeEdge(edge))))
-            edge = oppositeEdge(edge);
-        else
-            arrow->setPosition(positionOutside(edge));
+    // The preferred edge, the opposite one, then the two others: the first
+    // with room on the screen.
+    const NSRectEdge opposite = oppositeEdge(preferredEdge);
+    const bool vertical = preferredEdge == NSRectEdgeMinY || preferredEdge == NSRectEdgeMaxY;
+    const NSRectEdge candidates[] = {preferredEdge, opposite, vertical ? NSRectEdgeMinX : NSRectEdgeMinY,
+                                     vertical ? NSRectEdgeMaxX : NSRectEdgeMaxY};
+    for (const NSRectEdge edge : candidates) {
+        arrow->setPosition(positionOutside(edge));
+        if (fitsOnScreen(arrow, window, middleOfEdge(inWindow, edge))) {
+            arrow->displayPopoverInWindowAtPoint(window, middleOfEdge(inWindow, edge));
+            return;
+        }
     }
-    arrow->displayPopoverInWindowAtPoint(window, middleOfEdge(inWindow, edge));
+    // No side has room: the arrow popover's own choice, which moves the arrow
+    // along the edge to keep as much of the popover on the screen as it can.
+    arrow->displayPopoverInWindowInRect(window, inWindow);
 }
 
 bool ZVPopover::isShown() const

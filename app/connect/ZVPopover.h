@@ -33,8 +33,9 @@ public:
 
     // Shows the content against the preferred edge of a rectangle of the view
     // (bottom-left coordinates of the view), the arrow at that edge's middle
-    // pointing at it; when the screen has no room on that side and has on the
-    // opposite one, against the opposite edge. Nothing while shown.
+    // pointing at it. When the screen has no room on that side: the opposite
+    // edge, then the two others, the first with room; with room nowhere, the
+    // arrow popover's own best place. Nothing while shown.
     void showRelativeToRectOfViewPreferredEdge(const QRectF &rect, QWidget *view, NSRectEdge preferredEdge);
     bool isShown() const;
     // Closes it without asking anyone.

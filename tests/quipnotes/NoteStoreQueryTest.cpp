@@ -53,6 +53,15 @@ public:
         return result;
     }
 
+    // The notes a global search for the text finds.
+    QStringList search(const QString &text)
+    {
+        auto condition = std::make_shared<QNConditionModel>();
+        condition->contain_str = text;
+        condition->isGlobalSearch = true;
+        return texts(condition);
+    }
+
     testsupport::TempDir dir;
     QNHelperStore store;
 };
@@ -144,10 +153,7 @@ TEST_P(NoteSearchTest, SearchFindsThePlainTextInAnyStateOrColour)
     f.add({QStringLiteral("file_name.txt"), 2, 2});
     f.add({QStringLiteral("filexname"), 3});
     f.add({QStringLiteral("it's O'Brien"), 5});
-    auto condition = std::make_shared<QNConditionModel>();
-    condition->contain_str = GetParam().text;
-    condition->isGlobalSearch = true;
-    EXPECT_EQ(f.texts(condition), GetParam().found);
+    EXPECT_EQ(f.search(GetParam().text), GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -178,10 +184,7 @@ TEST_P(NoteSearchFoldingTest, SearchIgnoresLetterCaseInEveryScript)
     f.add({QStringLiteral("Crème Brûlée bestellen")});
     f.add({QStringLiteral("明天下午三点开会")});
     f.add({QStringLiteral("ＡＰＰ更新")});
-    auto condition = std::make_shared<QNConditionModel>();
-    condition->contain_str = GetParam().text;
-    condition->isGlobalSearch = true;
-    EXPECT_EQ(f.texts(condition), GetParam().found);
+    EXPECT_EQ(f.search(GetParam().text), GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -443,9 +444,9 @@ struct PlacementCase
     QStringList languages;
     QString link;
     // From the click to the middle of the rectangle's lower edge, top-left,
-    // and the rectangle's height.
+    // and the rectangle's size.
     QPointF offset;
-    qreal height;
+    QSizeF size;
 };
 
 class IntroPopoverPlacementTest : public IntroPairingTest, public ::testing::WithParamInterface<PlacementCase>
@@ -454,7 +455,10 @@ protected:
     ~IntroPopoverPlacementTest() override { ZVPreferredLanguage::setPreferredLanguages({}); }
 };
 
-TEST_P(IntroPopoverPlacementTest, ThePopoverHangsFromTheLowerEdgeOfItsRectangleOrStandsOnTheUpperOne)
+// The popover hangs from the lower edge of its rectangle when the screen has
+// room below; otherwise it takes another edge of the same rectangle. It
+// stays on the screen.
+TEST_P(IntroPopoverPlacementTest, ThePopoverPointsAtAnEdgeOfItsRectangleAroundTheClick)
 {
     ZVPreferredLanguage::setPreferredLanguages(GetParam().languages);
     const bool connectCode = GetParam().link == QStringLiteral("IPPortQRCode");
@@ -468,11 +472,21 @@ TEST_P(IntroPopoverPlacementTest, ThePopoverHangsFromTheLowerEdgeOfItsRectangleO
     ASSERT_TRUE(shown.has_value());
     EXPECT_EQ(popover->contentViewController()->size(), connectCode ? QSize(275, 383) : QSize(160, 160));
     const QPointF lower = view->promptField()->mapToGlobal(QPointF(*at) + GetParam().offset);
-    // Below the rectangle when the screen has room there, else above it.
-    const bool below = shown->frame.top() >= shown->tip.y() - 0.5;
-    const QPointF expected = below ? lower : lower - QPointF(0, GetParam().height);
-    EXPECT_NEAR(shown->tip.x(), expected.x(), 0.5);
-    EXPECT_NEAR(shown->tip.y(), expected.y(), 0.5) << (below ? "below" : "above");
+    const QSizeF size = GetParam().size;
+    const QRectF rect(lower.x() - size.width() / 2, lower.y() - size.height(), size.width(), size.height());
+    const auto atTip = [&](const QPointF &point) {
+        return std::abs(shown->tip.x() - point.x()) <= 0.5 && std::abs(shown->tip.y() - point.y()) <= 0.5;
+    };
+    const QRectF screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (lower.y() + shown->frame.height() <= screen.bottom() + 1) {
+        EXPECT_TRUE(atTip(lower)) << "the lower edge's middle";
+        EXPECT_GE(shown->frame.top(), lower.y() - 0.5);
+    } else {
+        EXPECT_TRUE(atTip({rect.center().x(), rect.top()}) || atTip({rect.left(), rect.center().y()}) ||
+                    atTip({rect.right(), rect.center().y()}))
+            << "another edge's middle";
+    }
+    EXPECT_TRUE(screen.adjusted(-1, -1, 1, 1).contains(shown->frame));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, IntroPopoverPlacementTest,
@@ -480,22 +494,22 @@ INSTANTIATE_TEST_SUITE_P(Languages, IntroPopoverPlacementTest,
                                                          {QStringLiteral("en-US")},
                                                          QStringLiteral("IPPortQRCode"),
                                                          {2.5, 10},
-                                                         383},
+                                                         {275, 383}},
                                            PlacementCase{"connect code in Simplified Chinese",
                                                          {QStringLiteral("zh-Hans-CN"), QStringLiteral("en-US")},
                                                          QStringLiteral("IPPortQRCode"),
                                                          {2.5, 20},
-                                                         383},
+                                                         {275, 383}},
                                            PlacementCase{"connect code in Traditional Chinese",
                                                          {QStringLiteral("zh-Hant-TW")},
                                                          QStringLiteral("IPPortQRCode"),
                                                          {2.5, 10},
-                                                         383},
+                                                         {275, 383}},
                                            PlacementCase{"download code in Simplified Chinese",
                                                          {QStringLiteral("zh-Hans-CN")},
                                                          QStringLiteral("APKQRCode"),
                                                          {2, 20},
-                                                         160}),
+                                                         {160, 160}}),
                          testsupport::CaseName());
 
 } // namespace
