@@ -33,6 +33,9 @@ using namespace NSStringZVPath;
 
 namespace {
 
+// The phone path of the upload whose post-upload callback runs on this thread.
+thread_local QString t_uploadedDevicePath;
+
 // The error of an item left out of a transfer; text holds %1 for its name.
 Error refusalError(qint64 code, const QString &text, const QString &path)
 {
@@ -775,6 +778,11 @@ void deliverFinish(const ZVOperationPtr &operation, const char *what, const Erro
 
 } // namespace
 
+QString ZVTransfer::uploadedDevicePath()
+{
+    return t_uploadedDevicePath;
+}
+
 void ZVTransfer::callOnMainAndWait(const std::function<void()> &function)
 {
     platform::Dispatch::mainSync(function);
@@ -968,8 +976,12 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
             return request.progress(QUrl::fromLocalFile(entry.path), fileDone, fileSize, bytesDone);
         };
     if (request.post)
-        engine.post = [&](const CopyEngine::Entry &entry, const QString &, bool success) {
+        engine.post = [&](const CopyEngine::Entry &entry, const QString &target, bool success) {
+            // The callback's signature names the computer's file only; the
+            // phone path is handed over beside it for as long as it runs.
+            t_uploadedDevicePath = target;
             request.post(entry.path, success);
+            t_uploadedDevicePath.clear();
         };
     engine.run(roots);
     finish();

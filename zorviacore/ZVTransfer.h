@@ -70,6 +70,11 @@ public:
     static void runDelete(const std::shared_ptr<ZVDeviceTransport> &transport, const ZVOperationPtr &operation,
                           const DeleteRequest &request);
 
+    // The phone path an upload wrote the file to (or would have), under the
+    // name a "Keep Both" gave it: answered while that file's post-upload
+    // callback runs, on the transfer's thread; empty anywhere else.
+    static QString uploadedDevicePath();
+
     // Runs on the main thread and waits (directly when already there).
     static void callOnMainAndWait(const std::function<void()> &function);
     // Queues to the main thread (runs directly when there is no application).

@@ -353,6 +353,20 @@ void ZVDBModelConvertor::closeDB()
     d->db.reset();
 }
 
+bool ZVDBModelConvertor::createScalarFunction(const char *name, int argumentCount, ScalarFunction function)
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return false;
+    const int rc = sqlite3_create_function_v2(d->db->getHandle(), name, argumentCount,
+                                              SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, function,
+                                              nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        ZVLogger::error(
+            QStringLiteral("%1 %2: %3").arg(operationName()).arg(rc).arg(QString::fromUtf8(sqlite3_errstr(rc))));
+    return rc == SQLITE_OK;
+}
+
 QString ZVDBModelConvertor::dbDirectoryPath() const
 {
     const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

@@ -33,6 +33,9 @@
 #include <memory>
 #include <optional>
 
+struct sqlite3_context;
+struct sqlite3_value;
+
 class ZVDBModelConvertor
 {
 public:
@@ -69,6 +72,12 @@ public:
     QString dbDirectoryPath() const;
     // The signed-in cloud user's folder name; none here.
     virtual QString cloudUser() const;
+
+    // Adds a deterministic scalar SQL function of the given argument count
+    // to this connection, for statements of the calling code (SQLite's
+    // function interface); false when closed or refused.
+    using ScalarFunction = void (*)(sqlite3_context *, int, sqlite3_value **);
+    bool createScalarFunction(const char *name, int argumentCount, ScalarFunction function);
 
     // True when "PRAGMA integrity_check" answers exactly "ok".
     bool checkDBIntegrity();

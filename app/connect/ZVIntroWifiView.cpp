@@ -7,6 +7,7 @@
 #include "Categories/NSImage+QRCode.h"
 #include "Utils/ZVLogger.h"
 #include "Utils/ZVNetServiceUtil.h"
+#include "Utils/ZVPreferredLanguage.h"
 #include "connect/ZVIntroText.h"
 #include "connect/ZVPopover.h"
 #include "connect/ZVQRAddressListener.h"
@@ -309,13 +310,21 @@ bool ZVIntroWifiView::hyperlinkTextFieldDidClickLinkWithEvent(ZVHyperlinkTextFie
     return false;
 }
 
-QPointF ZVIntroWifiView::windowPointOf(QMouseEvent *event) const
+QPointF ZVIntroWifiView::fieldPointOf(QMouseEvent *event) const
 {
-    QWidget *top = window();
     const QPointF inField = event ? event->position() : QPointF(m_promptField->width() / 2.0, 0);
-    const QPointF inWindow = m_promptField->mapTo(top, inField);
-    // The popovers take bottom-left points of the window's content.
-    return platform::Geometry::flipped(QPointF(std::trunc(inWindow.x()), std::trunc(inWindow.y()) - 10), top->height());
+    return {std::trunc(inField.x()), std::trunc(m_promptField->height() - inField.y())};
+}
+
+QRectF ZVIntroWifiView::connectPopoverRectAtPoint(const QPointF &fieldPoint)
+{
+    const qreal below = ZVPreferredLanguage::firstIsSimplifiedChinese() ? 20 : 10;
+    return {fieldPoint.x() - 135, fieldPoint.y() - below, 275, 383};
+}
+
+QRectF ZVIntroWifiView::downloadPopoverRectAtPoint(const QPointF &fieldPoint)
+{
+    return {fieldPoint.x() - 78, fieldPoint.y() - 20, 160, 160};
 }
 
 ZVQRPopViewController *ZVIntroWifiView::connectContent() const
@@ -364,7 +373,8 @@ bool ZVIntroWifiView::showConnectPopover(QMouseEvent *event)
     });
     monitorWIFIChange();
     m_connectQRPopover->setContentViewController(content);
-    m_connectQRPopover->showAtPointInWindow(window(), windowPointOf(event));
+    m_connectQRPopover->showRelativeToRectOfViewPreferredEdge(connectPopoverRectAtPoint(fieldPointOf(event)),
+                                                              m_promptField, NSRectEdgeMinY);
     return true;
 }
 
@@ -391,7 +401,8 @@ void ZVIntroWifiView::showDownloadPopover(QMouseEvent *event)
     palette.setColor(QPalette::WindowText, NSColorTandemoTheme::TDAlbumNumNormalColor());
     label->setPalette(palette);
     m_downloadQRPopover->setContentViewController(content);
-    m_downloadQRPopover->showAtPointInWindow(window(), windowPointOf(event));
+    m_downloadQRPopover->showRelativeToRectOfViewPreferredEdge(downloadPopoverRectAtPoint(fieldPointOf(event)),
+                                                               m_promptField, NSRectEdgeMinY);
 }
 
 void ZVIntroWifiView::wifiInfoChanged()

@@ -79,6 +79,13 @@ public:
     void wifiInfoChanged();
     void networkReachChanged();
     Q_INVOKABLE void popoverDidClose(ZVPopover *popover);
+    // The prompt field's rectangles the popovers are shown against, below
+    // them (min-Y), for a click at the field's point (bottom-left, whole
+    // points): the connect code's sits 20 points below the click when the
+    // first preferred language is Simplified Chinese, whose taller line
+    // needs it, 10 otherwise.
+    static QRectF connectPopoverRectAtPoint(const QPointF &fieldPoint);
+    static QRectF downloadPopoverRectAtPoint(const QPointF &fieldPoint);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -91,7 +98,8 @@ protected:
 private:
     bool showConnectPopover(QMouseEvent *event);
     void showDownloadPopover(QMouseEvent *event);
-    QPointF windowPointOf(QMouseEvent *event) const;
+    // The click's point in the prompt field, bottom-left, truncated to whole points.
+    QPointF fieldPointOf(QMouseEvent *event) const;
     void layoutPrompt();
     QRectF textRectUnder(const ZVAttributedString &text, qreal top) const;
 

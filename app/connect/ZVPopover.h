@@ -7,11 +7,15 @@
 // close didClose() is emitted once. Main thread.
 
 #include <QObject>
-#include <QPointF>
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 class ZVArrowPopover;
+
+// The edges of a rectangle a popover is shown against (bottom-left space:
+// min-Y is the bottom edge, so a popover at min-Y hangs below the rectangle).
+enum NSRectEdge { NSRectEdgeMinX = 0, NSRectEdgeMinY = 1, NSRectEdgeMaxX = 2, NSRectEdgeMaxY = 3 };
 
 class ZVPopover : public QObject
 {
@@ -27,9 +31,12 @@ public:
     void setContentViewController(QWidget *content) { m_content = content; }
     QWidget *contentViewController() const { return m_content; }
 
-    // Shows the content with the arrow at the point of the window's content
-    // (bottom-left coordinates); nothing while shown.
-    void showAtPointInWindow(QWidget *window, const QPointF &bottomLeftPoint);
+    // Shows the content against the preferred edge of a rectangle of the view
+    // (bottom-left coordinates of the view), the arrow at that edge's middle
+    // pointing at it. When the screen has no room on that side: the opposite
+    // edge, then the two others, the first with room; with room nowhere, the
+    // arrow popover's own best place. Nothing while shown.
+    void showRelativeToRectOfViewPreferredEdge(const QRectF &rect, QWidget *view, NSRectEdge preferredEdge);
     bool isShown() const;
     // Closes it without asking anyone.
     void close();

@@ -5,6 +5,7 @@
 #include "sync/ZVSyncDevice.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVTransfer.h"
 
 #include <QFileInfo>
 
@@ -65,7 +66,9 @@ void ZVPageImportTransfer::run(ZVDeviceClient *phone)
             },
             [self](const QString &name) { self->preupload(name); },
             [self](const QUrl &file, quint64, quint64, quint64 bytesDone) { return self->progress(file, bytesDone); },
-            [self](const QString &hostPath, bool success) { self->postupload(hostPath, success); },
+            [self](const QString &hostPath, bool success) {
+                self->postupload(hostPath, ZVTransfer::uploadedDevicePath(), success);
+            },
             [self](const platform::Error &error, quint64 fileCount, bool stopped) {
                 self->finish(error, fileCount, stopped);
             });
@@ -127,7 +130,7 @@ bool ZVPageImportTransfer::progress(const QUrl &file, quint64 bytesDone)
     return reportProgress(owner, *m_context, QString(), QFileInfo(file.path()).fileName(), bytesDone);
 }
 
-void ZVPageImportTransfer::postupload(const QString &hostPath, bool success)
+void ZVPageImportTransfer::postupload(const QString &hostPath, const QString &devicePath, bool success)
 {
     if (!success)
         return;
@@ -136,6 +139,7 @@ void ZVPageImportTransfer::postupload(const QString &hostPath, bool success)
         return;
     m_context->seenHostPaths.insert(hostPath);
     m_context->hostPaths << hostPath;
+    m_context->devicePaths << devicePath;
 }
 
 void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCount, bool stopped)
@@ -152,9 +156,10 @@ void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCoun
             }
         }
         const QStringList uploaded = lockedHostPaths();
+        const QStringList written = lockedDevicePaths();
         owner->doImportDoneWithFiles(error, uploaded);
         if (m_completion)
-            m_completion(error, uploaded);
+            m_completion(error, uploaded, written);
         if (!alive)
             return;
         if (error) {
@@ -174,5 +179,5 @@ void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCoun
         }
         reloadBadges();
     });
-    report({error, stopped, fileCount, lockedHostPaths(), {}});
+    report({error, stopped, fileCount, lockedHostPaths(), lockedDevicePaths()});
 }

@@ -4,7 +4,8 @@
 // when the selection holds two or more items, remembered across the calls
 // that share the caller's answer); the sheet shows after the delay unless
 // the user answered Stop. The caller's completion gets the computer paths
-// uploaded, each once, in the order they finished.
+// uploaded, each once, in the order they finished, and beside each the phone
+// path it was written to (under the new name when the user kept both).
 
 #include "content/ZVPageTransfer.h"
 
@@ -15,7 +16,8 @@
 class ZVPageImportTransfer : public ZVPageTransfer
 {
 public:
-    using Completion = std::function<void(const platform::Error &error, const QStringList &hostPaths)>;
+    using Completion =
+        std::function<void(const platform::Error &error, const QStringList &hostPaths, const QStringList &devicePaths)>;
 
     // totalUrlsCount is the size of the whole selection, or NSNotFound for
     // "these items"; sharedAnswer carries an "Apply to All" answer between calls.
@@ -40,7 +42,7 @@ private:
     void conflict(const QString &devicePath, const QString &hostPath, qint32 *answer);
     void preupload(const QString &name);
     bool progress(const QUrl &file, quint64 bytesDone);
-    void postupload(const QString &hostPath, bool success);
+    void postupload(const QString &hostPath, const QString &devicePath, bool success);
     void finish(const platform::Error &error, quint64 fileCount, bool stopped);
 
     QList<QUrl> m_uploads;

@@ -82,6 +82,12 @@ QStringList ZVPageTransfer::lockedHostPaths() const
     return m_context->hostPaths;
 }
 
+QStringList ZVPageTransfer::lockedDevicePaths() const
+{
+    QMutexLocker locker(&m_context->lock);
+    return m_context->devicePaths;
+}
+
 void ZVPageTransfer::scheduleProgressPanel(const QString &title, const QString &fileName, PanelRule rule)
 {
     const double delay = std::max(1.25, platform::UserDefaults::standard().doubleForKey(kShowProgressPanelDelay));

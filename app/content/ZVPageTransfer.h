@@ -44,7 +44,8 @@ public:
         // Files uploaded (as the client counts them), files written, items
         // deleted, or files fetched to open.
         quint64 count = 0;
-        // Computer paths uploaded or written; the phone paths exported from, or deleted.
+        // Computer paths uploaded or written; the phone paths written to (beside
+        // each upload), exported from, or deleted.
         QStringList hostPaths;
         QStringList devicePaths;
     };
@@ -120,6 +121,7 @@ protected:
     static bool isStorageUnavailable(const platform::Error &error);
     static QString storageUnavailableText(const char *failure);
     QStringList lockedHostPaths() const;
+    QStringList lockedDevicePaths() const;
 
     QPointer<ZVRightViewController> m_page;
     std::shared_ptr<ZVTransferContext> m_context;

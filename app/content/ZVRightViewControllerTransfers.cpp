@@ -301,15 +301,19 @@ void ZVRightViewController::doImportToDirProgressPanelVisableCallback(const QLis
         items, dir, NSNotFound, std::make_shared<qint64>(NoConflictAnswer), progressPanelVisible, callback);
 }
 
-void ZVRightViewController::doImportToDirTotalUrlsCountTotalAppliedActionProgressPanelVisableCallback(
-    const QList<QUrl> &items, const ZVViewModelPtr &dir, qint64 totalUrlsCount,
-    const std::shared_ptr<qint64> &totalAppliedAction, bool progressPanelVisible, const ImportCompletion &callback)
+namespace {
+
+// The import's checks and start, shared by the forms that answer computer
+// paths and the one that answers phone paths.
+void startImport(ZVRightViewController *owner, const QList<QUrl> &items, const ZVViewModelPtr &dir,
+                 qint64 totalUrlsCount, const std::shared_ptr<qint64> &totalAppliedAction, bool progressPanelVisible,
+                 const ZVPageImportTransfer::Completion &callback)
 {
     if (items.isEmpty())
         return;
-    if (m_isImportingOrExporting) {
+    if (owner->isImportingOrExporting()) {
         if (callback)
-            callback(transferBusyError(), {});
+            callback(ZVRightViewController::transferBusyError(), {}, {});
         return;
     }
     QList<QUrl> uploads;
@@ -323,7 +327,7 @@ void ZVRightViewController::doImportToDirTotalUrlsCountTotalAppliedActionProgres
             hasAppBundle = true;
     }
     if (hasAppBundle) {
-        QPointer<ZVRightViewController> page(this);
+        QPointer<ZVRightViewController> page(owner);
         ZVAlert alert;
         alert.setMessageText(L("App transfer is not encouraged"));
         alert.addButtonWithTitle(L("Stop"));
@@ -332,32 +336,76 @@ void ZVRightViewController::doImportToDirTotalUrlsCountTotalAppliedActionProgres
         if (alert.runModal() == ZVAlert::NSAlertFirstButtonReturn || !page) {
             // Stopped before it began: the caller still hears its one answer.
             if (callback)
-                callback(platform::Error::withDescription(TransferErrorDomain, TransferErrorStopped,
+                callback(platform::Error::withDescription(ZVRightViewController::TransferErrorDomain,
+                                                          ZVRightViewController::TransferErrorStopped,
                                                           L("App transfer is not encouraged")),
-                         {});
+                         {}, {});
             return;
         }
         // Another transfer may have started while the question was open.
-        if (m_isImportingOrExporting) {
+        if (owner->isImportingOrExporting()) {
             if (callback)
-                callback(transferBusyError(), {});
+                callback(ZVRightViewController::transferBusyError(), {}, {});
             return;
         }
     }
 
-    ZVPageImportTransfer::create(this, uploads, dir, totalUrlsCount, totalAppliedAction, progressPanelVisible, callback)
+    ZVPageImportTransfer::create(owner, uploads, dir, totalUrlsCount, totalAppliedAction, progressPanelVisible,
+                                 callback)
         ->start();
+}
+
+// The phone paths an import wrote, as the page selects them: each uploaded
+// top item once (a folder under the name it got on the phone), then what was
+// written inside it. A write the phone did not name falls back to the
+// computer path's place in the target folder.
+QStringList phonePathsOfWrites(const QList<QUrl> &uploads, const QString &targetFolder, const QStringList &hostPaths,
+                               const QStringList &devicePaths)
+{
+    QStringList phonePaths;
+    const QString folder = QDir::cleanPath(targetFolder);
+    for (qsizetype i = 0; i < hostPaths.size(); ++i) {
+        const QString written = i < devicePaths.size() ? QDir::cleanPath(devicePaths.at(i)) : QString();
+        if (written.isEmpty() || !written.startsWith(folder + QLatin1Char('/'))) {
+            for (const QString &path :
+                 ZVRightViewController::phonePathsOfUploads(uploads, targetFolder, {hostPaths.at(i)}))
+                if (!phonePaths.contains(path))
+                    phonePaths.append(path);
+            continue;
+        }
+        const QString top = NSStringZVPath::stringByAppendingPathComponent(
+            targetFolder, written.mid(folder.size() + 1).section(QLatin1Char('/'), 0, 0));
+        if (!phonePaths.contains(top))
+            phonePaths.append(top);
+        if (!phonePaths.contains(written))
+            phonePaths.append(written);
+    }
+    return phonePaths;
+}
+
+} // namespace
+
+void ZVRightViewController::doImportToDirTotalUrlsCountTotalAppliedActionProgressPanelVisableCallback(
+    const QList<QUrl> &items, const ZVViewModelPtr &dir, qint64 totalUrlsCount,
+    const std::shared_ptr<qint64> &totalAppliedAction, bool progressPanelVisible, const ImportCompletion &callback)
+{
+    startImport(this, items, dir, totalUrlsCount, totalAppliedAction, progressPanelVisible,
+                [callback](const platform::Error &error, const QStringList &hostPaths, const QStringList &) {
+                    if (callback)
+                        callback(error, hostPaths);
+                });
 }
 
 void ZVRightViewController::doImportToDirPhonePathsCallback(const QList<QUrl> &items, const ZVViewModelPtr &dir,
                                                             const ImportCompletion &callback)
 {
     const QString target = ZVPageImportTransfer::targetPathFor(dir, client());
-    doImportToDirCallback(items, dir,
-                          [items, target, callback](const platform::Error &error, const QStringList &hostPaths) {
-                              if (callback)
-                                  callback(error, phonePathsOfUploads(items, target, hostPaths));
-                          });
+    startImport(this, items, dir, NSNotFound, std::make_shared<qint64>(NoConflictAnswer), true,
+                [items, target, callback](const platform::Error &error, const QStringList &hostPaths,
+                                          const QStringList &devicePaths) {
+                    if (callback)
+                        callback(error, phonePathsOfWrites(items, target, hostPaths, devicePaths));
+                });
 }
 
 QStringList ZVRightViewController::phonePathsOfUploads(const QList<QUrl> &uploads, const QString &targetFolder,

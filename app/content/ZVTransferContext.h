@@ -49,7 +49,7 @@ public:
     QString currentFile;
 
     // Results: computer paths uploaded or written (and those already seen),
-    // and for export the phone paths they came from.
+    // and the phone paths they were written to (import) or came from (export).
     QStringList hostPaths;
     QSet<QString> seenHostPaths;
     QStringList devicePaths;

@@ -9,6 +9,7 @@
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/ZVAlert.h"
 #include "Views/ZVOutlineView.h"
+#include "content/ZVQuickLookKeys.h"
 #include "content/ZVQuickLookPanel.h"
 #include "files/ZVFileItemView.h"
 #include "platform/Geometry.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeDatabase>
 #include <QTimer>
@@ -424,15 +424,9 @@ QRectF ZVFileViewController::screenRectForItem(const ZVViewModelPtr &item) const
 
 bool ZVFileViewController::previewPanelHandleEvent(ZVQuickLookPanel *, QEvent *event)
 {
-    if (!event || event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
     QWidget *target = isListStyle() ? static_cast<QWidget *>(m_listView) : m_gridView;
-    if (target) {
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
-                       ushort(key->count()));
-        QCoreApplication::sendEvent(target, &copy);
-    }
+    if (!ZVQuickLookKeys::forwardPanelKeyToView(event, target))
+        return false;
     reloadQuicklook();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "Views/IBCollectionView/IBPromisedFilesMimeData.h"
 #include "Views/ZVTableColumn.h"
 #include "Views/ZVTableView.h"
+#include "content/ZVQuickLookKeys.h"
 #include "media/AudioPlayerHost.h"
 #include "media/ZVAudioTextFieldCell.h"
 #include "platform/Localization.h"
@@ -503,14 +504,10 @@ QStringList ZVAudioViewController::namesOfFilesFetchedToDestination(const ZVFile
 bool ZVAudioViewController::previewPanelHandleEvent(ZVQuickLookPanel *panel, QEvent *event)
 {
     (void)panel;
-    if (!event || event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
     QWidget *list = m_segButton->selectedSegment() == TabSong ? static_cast<QWidget *>(m_allSongsView.data())
                                                               : static_cast<QWidget *>(m_allFoldersView.data());
-    if (list)
-        QCoreApplication::sendEvent(list, &copy);
+    if (!ZVQuickLookKeys::forwardPanelKeyToView(event, list))
+        return false;
     reloadQuicklook();
     return true;
 }

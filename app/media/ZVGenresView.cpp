@@ -1,10 +1,12 @@
 #include "media/ZVGenresView.h"
 
+#include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSFont+Typography.h"
 #include "Utils/ZVLogger.h"
 #include "Views/ZVTableView.h"
 #include "Views/ZVTextFieldCell.h"
+#include "content/ZVDesktopEntry.h"
 #include "media/ZVAudioViewController.h"
 #include "media/ZVPlayButton.h"
 #include "platform/Localization.h"
@@ -13,6 +15,7 @@
 #include "zorviacore/ZVFile.h"
 
 #include <QCollator>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -392,16 +395,79 @@ void ZVGenresView::buildMenus()
     m_playSongItem = m_menuSongs->addAction(L(QStringLiteral("AudioPlay")), this, [this] { onMenuPlaySong(); });
     m_menuSongs->addSeparator();
     m_menuSongs->addAction(L(QStringLiteral("Open")), this, [this] { onMenuOpenSong(); });
-    auto *openWith = new QMenu(L(QStringLiteral("Open With")), m_menuSongs);
-    m_menuSongs->addMenu(openWith);
-    connect(openWith, &QMenu::aboutToShow, this, [this, openWith] {
-        if (m_page)
-            m_page->menuWillOpen(openWith);
-    });
+    // Qt names a submenu by its item's text, so the view's own Open With
+    // submenu is told apart by its object name.
+    m_songOpenWithMenu = new QMenu(L(QStringLiteral("Open With")), m_menuSongs);
+    m_songOpenWithMenu->setObjectName(QStringLiteral("SongOpenWidth"));
+    m_menuSongs->addMenu(m_songOpenWithMenu);
+    connect(m_songOpenWithMenu, &QMenu::aboutToShow, this, &ZVGenresView::songOpenWithMenuWillOpen);
     m_menuSongs->addSeparator();
     m_exportSongItem = m_menuSongs->addAction(QString(), this, [this] { onMenuExportSong(); });
     m_menuSongs->addSeparator();
     m_menuSongs->addAction(L(QStringLiteral("MenuDelete")), this, [this] { onMenuDeleteSong(); });
+}
+
+void ZVGenresView::songOpenWithMenuWillOpen()
+{
+    if (!m_lastOpenWithSongName)
+        return;
+    m_songOpenWithMenu->clear();
+    QString defaultPath;
+    const QStringList others =
+        NSApplicationZorvia::applicationsByFileNameDefaultAppPath(*m_lastOpenWithSongName, &defaultPath);
+    struct Application
+    {
+        QString path;
+        QString name;
+        QIcon icon;
+    };
+    // A desktop entry's name stands for the application's file name and its
+    // identity (the entry's file name) for its version, which entries lack.
+    const auto applicationAt = [](const QString &path) -> std::optional<Application> {
+        const ZVDesktopEntry entry(path);
+        if (!entry.isValid() || entry.name().isEmpty())
+            return std::nullopt;
+        return Application{path, entry.name(), entry.icon()};
+    };
+    const auto identity = [](const QString &path) { return QFileInfo(path).completeBaseName(); };
+    QList<Application> applications;
+    QStringList names;
+    for (const QString &path : others)
+        if (const std::optional<Application> application = applicationAt(path)) {
+            applications.append(*application);
+            names.append(application->name);
+        }
+    const auto addItem = [this](const Application &application, const QString &title) {
+        QAction *item =
+            m_songOpenWithMenu->addAction(title, this, [this, path = application.path] { onMenuOpenWithItem(path); });
+        item->setData(application.path);
+        if (!application.icon.isNull())
+            item->setIcon(QIcon(application.icon.pixmap(16, 16)));
+    };
+    if (const std::optional<Application> defaultApplication =
+            defaultPath.isEmpty() ? std::nullopt : applicationAt(defaultPath)) {
+        const QString &name = defaultApplication->name;
+        addItem(*defaultApplication, names.contains(name)
+                                         ? QStringLiteral("%1 (default) (%2)").arg(name, identity(defaultPath))
+                                         : QStringLiteral("%1 (default)").arg(name));
+        names.append(name);
+        if (!applications.isEmpty())
+            m_songOpenWithMenu->addSeparator();
+    }
+    QCollator collator;
+    std::sort(applications.begin(), applications.end(),
+              [&](const Application &a, const Application &b) { return collator.compare(a.name, b.name) < 0; });
+    for (const Application &application : applications)
+        addItem(application, names.count(application.name) > 1
+                                 ? QStringLiteral("%1 (%2)").arg(application.name, identity(application.path))
+                                 : application.name);
+}
+
+void ZVGenresView::onMenuOpenWithItem(const QString &appPath)
+{
+    const QList<ZVAudioViewModelPtr> songs = selectedSongs();
+    if (!songs.isEmpty())
+        postSongRequest(ZVOpenSongNotification, modelsOf(songs), {{QStringLiteral("appPath"), appPath}});
 }
 
 QMenu *ZVGenresView::genreMenuForEvent()
@@ -424,9 +490,13 @@ QMenu *ZVGenresView::songMenuForRow(int clickedRow)
         const ZVGroupedSongList::Row &row = rows.value(selected.first());
         if (row.kind != ZVGroupedSongList::Row::Song || !row.song)
             return nullptr;
+        m_lastOpenWithSongName = row.song->zvfile()->name();
         m_exportSongItem->setText(
             L(QStringLiteral("MenuExport")).replace(QStringLiteral("%@"), row.song->zvfile()->name()));
     } else {
+        const ZVGroupedSongList::Row &first = rows.value(selected.first());
+        if (first.song && first.song->zvfile())
+            m_lastOpenWithSongName = first.song->zvfile()->name();
         m_exportSongItem->setText(
             L(QStringLiteral("MenuExport_Items"))
                 .replace(QStringLiteral("%@"),

@@ -11,7 +11,14 @@
 //
 // The selected genre is remembered by row: after a reload the same row
 // stays selected when it is still in the list, else the first. Songs of an
-// album are numbered after sorting them by file name. Main thread.
+// album are numbered after sorting them by file name.
+//
+// The song menu's Open With submenu is the view's own: it lists the
+// applications that open the file named when the menu was last asked for
+// (the default one first, marked "(default)", then the others by name; a
+// name two applications share carries the desktop entry's identity), and
+// the one chosen opens the selected songs ("ZVOpenSong" with "appPath").
+// Main thread.
 
 #include "Views/ZVSongTableViewDelegate.h"
 #include "Views/ZVTableViewDataSource.h"
@@ -75,6 +82,11 @@ public:
     QMenu *songMenuForRow(int clickedRow);
     QMenu *genreMenu() const { return m_menuGenres; }
     QMenu *songMenu() const { return m_menuSongs; }
+    QMenu *songOpenWithMenu() const { return m_songOpenWithMenu; }
+    // The file name of the first selected song when the song menu was last asked for.
+    std::optional<QString> lastOpenWithSongName() const { return m_lastOpenWithSongName; }
+    // Fills the Open With submenu; nothing before the song menu was asked for.
+    void songOpenWithMenuWillOpen();
 
     // Actions.
     void onMenuPlayGenre();
@@ -82,6 +94,7 @@ public:
     void onMenuPlaySong();
     void onMenuOpenSong();
     void onMenuExportSong();
+    void onMenuOpenWithItem(const QString &appPath);
     void onMenuDeleteSong();
     void deleteGenre();
     void shuffleButtonClick();
@@ -112,6 +125,8 @@ private:
     qint64 m_lastGenreSelectRow = NoRow;
     QMenu *m_menuGenres = nullptr;
     QMenu *m_menuSongs = nullptr;
+    QMenu *m_songOpenWithMenu = nullptr;
+    std::optional<QString> m_lastOpenWithSongName;
     QAction *m_exportGenreItem = nullptr;
     QAction *m_exportSongItem = nullptr;
     QAction *m_playSongItem = nullptr;

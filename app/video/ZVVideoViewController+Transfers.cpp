@@ -6,6 +6,7 @@
 
 #include "video/ZVVideoViewController.h"
 
+#include "content/ZVQuickLookKeys.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "video/ZVVideoItemView.h"
 
@@ -500,6 +501,17 @@ QRectF ZVVideoViewController::screenRectForItem(const ZVViewModelPtr &item) cons
 bool ZVVideoViewController::acceptsPreviewPanelControl(ZVQuickLookPanel *panel)
 {
     (void)panel;
+    return true;
+}
+
+// The keys act in the grid while it shows videos; over the album list,
+// where nothing can be previewed, the panel keeps them.
+bool ZVVideoViewController::previewPanelHandleEvent(ZVQuickLookPanel *panel, QEvent *event)
+{
+    (void)panel;
+    if (isShowingAlbumList() || !ZVQuickLookKeys::forwardPanelKeyToView(event, m_gridView))
+        return false;
+    reloadQuicklook();
     return true;
 }
 

@@ -215,6 +215,7 @@ public:
     QuickLookDownloadItemView *quickLookDownloadItemViewForItem(const ZVViewModelPtr &item) override;
     QRectF screenRectForItem(const ZVViewModelPtr &item) const override;
     bool acceptsPreviewPanelControl(ZVQuickLookPanel *panel) override;
+    bool previewPanelHandleEvent(ZVQuickLookPanel *panel, QEvent *event) override;
     void reloadQuicklook();
     void doReloadQuicklook();
     QMenu *collectionViewMenuIndextSet(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;

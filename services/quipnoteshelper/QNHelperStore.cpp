@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
+#include <sqlite3.h>
+#include <unicode/unorm2.h>
 
 namespace {
 
@@ -20,17 +23,48 @@ std::shared_ptr<ZVBaseModel> copyRecord(const ZVBaseModel &record)
         QNRecordCoder::decodeRecordOfClass(QNRecordCoder::encodeRecord(&record), record.metaObject()));
 }
 
-// '%', '_' and the escape character itself match only themselves.
-QString likePattern(const QString &text)
+// The SQL name of the search folding, registered on the store's connection.
+constexpr char FoldFunction[] = "qn_search_fold";
+
+// Unicode's NFKC case folding: full case folding (ß → ss, final sigma → σ)
+// after compatibility decomposition, so two texts a reader takes for the same
+// word in another case compare equal. QString's own folding is the fallback
+// should ICU refuse.
+QString foldedForSearch(const char16_t *text, qsizetype length)
 {
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            escaped += QLatin1Char('\\');
-        escaped += c;
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *folding = unorm2_getNFKCCasefoldInstance(&status);
+    if (U_SUCCESS(status) && length <= std::numeric_limits<int32_t>::max() / 4) {
+        QString out(length + 8, Qt::Uninitialized);
+        int32_t written = unorm2_normalize(folding, text, int32_t(length), reinterpret_cast<char16_t *>(out.data()),
+                                           int32_t(out.size()), &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            status = U_ZERO_ERROR;
+            out.resize(written);
+            written = unorm2_normalize(folding, text, int32_t(length), reinterpret_cast<char16_t *>(out.data()),
+                                       int32_t(out.size()), &status);
+        }
+        if (U_SUCCESS(status)) {
+            out.truncate(written);
+            return out;
+        }
     }
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
+    return QString(reinterpret_cast<const QChar *>(text), length).toCaseFolded();
+}
+
+void foldFunction(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = static_cast<const char16_t *>(sqlite3_value_text16(arguments[0]));
+    if (!text) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const QString folded = foldedForSearch(text, sqlite3_value_bytes16(arguments[0]) / 2);
+    sqlite3_result_text16(context, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
 }
 
 } // namespace
@@ -49,6 +83,8 @@ bool QNHelperStore::open()
     QDir().mkpath(QFileInfo(m_databasePath).path());
     m_db = std::make_unique<ZVDBModelConvertor>(m_databasePath);
     if (!m_db->isOpen())
+        return false;
+    if (!m_db->createScalarFunction(FoldFunction, 1, foldFunction))
         return false;
     // Each note change is its own commit; with a write-ahead log a commit
     // needs no flush of the database file, and a crash loses no committed
@@ -167,8 +203,10 @@ QList<QuipnoteModelPtr> QNHelperStore::selectQuipnotesWithCondition(const QNCond
         arguments << int(condition->isCompleted);
     }
     if (!condition->contain_str.isEmpty()) {
-        clauses << QStringLiteral("text LIKE ? ESCAPE '\\'");
-        arguments << likePattern(condition->contain_str);
+        // Plain text on both sides: nothing in the search is a pattern.
+        clauses << QStringLiteral("instr(%1(text), ?) > 0").arg(QLatin1String(FoldFunction));
+        const QString &wanted = condition->contain_str;
+        arguments << foldedForSearch(reinterpret_cast<const char16_t *>(wanted.utf16()), wanted.size());
     }
     const ZVDBCondition where =
         clauses.isEmpty() ? ZVDBCondition() : ZVDBCondition(clauses.join(QStringLiteral(" AND ")), arguments);

@@ -8,6 +8,11 @@
 //   already answers the stored row id and stores nothing new.
 // - An update is taken into the stored note through
 //   `setModifiedMaskAndTimeCompareModel`, so every change lands in the mask.
+// - A search (`contain_str`) finds the text in a note's text with letter case
+//   and compatibility forms set aside in every script: both sides are compared
+//   in Unicode's NFKC case-folded form (ICU), so "STRASSE" finds "Straße",
+//   "ΟΔΌΣ" finds "οδός" and full-width letters their plain forms; accents
+//   still count ("e" does not find "é").
 // - Attachment files must lie inside the shared folder: a record whose
 //   `local_path` leads elsewhere is refused, and only files inside it are ever
 //   deleted (removing a note or attachment deletes its files).

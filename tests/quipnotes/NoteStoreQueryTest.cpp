@@ -53,6 +53,15 @@ public:
         return result;
     }
 
+    // The notes a global search for the text finds.
+    QStringList search(const QString &text)
+    {
+        auto condition = std::make_shared<QNConditionModel>();
+        condition->contain_str = text;
+        condition->isGlobalSearch = true;
+        return texts(condition);
+    }
+
     testsupport::TempDir dir;
     QNHelperStore store;
 };
@@ -144,10 +153,7 @@ TEST_P(NoteSearchTest, SearchFindsThePlainTextInAnyStateOrColour)
     f.add({QStringLiteral("file_name.txt"), 2, 2});
     f.add({QStringLiteral("filexname"), 3});
     f.add({QStringLiteral("it's O'Brien"), 5});
-    auto condition = std::make_shared<QNConditionModel>();
-    condition->contain_str = GetParam().text;
-    condition->isGlobalSearch = true;
-    EXPECT_EQ(f.texts(condition), GetParam().found);
+    EXPECT_EQ(f.search(GetParam().text), GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -160,6 +166,46 @@ INSTANTIATE_TEST_SUITE_P(
                                  {QStringLiteral("Sale 500 off"), QStringLiteral("Sale: 50% off")}},
                       SearchCase{"quotes stay text", QStringLiteral("O'Brien"), {QStringLiteral("it's O'Brien")}},
                       SearchCase{"nothing matches", QStringLiteral("zzz"), {}}),
+    testsupport::CaseName());
+
+// Letter case is set aside in every script, not only for ASCII; accents
+// still count, and a letter typed as base and combining mark matches its
+// precomposed form.
+class NoteSearchFoldingTest : public ::testing::TestWithParam<SearchCase>
+{
+};
+
+TEST_P(NoteSearchFoldingTest, SearchIgnoresLetterCaseInEveryScript)
+{
+    NoteStoreFixture f;
+    f.add({QStringLiteral("Treffen in der Straße")});
+    f.add({QStringLiteral("ΝΈΟΣ ΔΡΌΜΟΣ")});
+    f.add({QStringLiteral("Привет, Мир")});
+    f.add({QStringLiteral("Crème Brûlée bestellen")});
+    f.add({QStringLiteral("明天下午三点开会")});
+    f.add({QStringLiteral("ＡＰＰ更新")});
+    EXPECT_EQ(f.search(GetParam().text), GetParam().found);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, NoteSearchFoldingTest,
+    ::testing::Values(
+        SearchCase{
+            "German capitals find sharp s", QStringLiteral("STRASSE"), {QStringLiteral("Treffen in der Straße")}},
+        SearchCase{
+            "German lower case finds the note", QStringLiteral("treffen"), {QStringLiteral("Treffen in der Straße")}},
+        SearchCase{"Greek with final sigma finds capitals", QStringLiteral("δρόμος"), {QStringLiteral("ΝΈΟΣ ΔΡΌΜΟΣ")}},
+        SearchCase{"Cyrillic capitals find mixed case", QStringLiteral("МИР"), {QStringLiteral("Привет, Мир")}},
+        SearchCase{"Cyrillic lower case finds capitals", QStringLiteral("привет"), {QStringLiteral("Привет, Мир")}},
+        SearchCase{"accented capitals find accented letters",
+                   QStringLiteral("BRÛLÉE"),
+                   {QStringLiteral("Crème Brûlée bestellen")}},
+        SearchCase{"a combining accent finds the precomposed letter",
+                   QStringLiteral("CRE\u0300ME"),
+                   {QStringLiteral("Crème Brûlée bestellen")}},
+        SearchCase{"accents still count", QStringLiteral("creme"), {}},
+        SearchCase{"Chinese finds its words", QStringLiteral("三点"), {QStringLiteral("明天下午三点开会")}},
+        SearchCase{"full width letters find plain ones", QStringLiteral("app"), {QStringLiteral("ＡＰＰ更新")}}),
     testsupport::CaseName());
 
 TEST(NoteCountTest, CountsFollowTheListsWithTrashAttachmentsAndRemindersApart)

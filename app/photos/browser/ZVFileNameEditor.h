@@ -3,7 +3,9 @@
 // tells its delegate after every change of the text, sends its action to its
 // target on Return, and asks the delegate to cancel on Escape. sizeToFit makes
 // it as wide as its text plus its frame, so the owner can grow it around the
-// text as the user types.
+// text as the user types. A name longer than the field does not scroll
+// sideways while it is edited: its beginning stays in view and the rest is
+// cut at the field's edge.
 
 #include "Views/ZVTargetAction.h"
 

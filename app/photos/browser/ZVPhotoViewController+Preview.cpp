@@ -16,6 +16,7 @@
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/ZVNavbarView.h"
 #include "content/QuickLookDownloadItemView.h"
+#include "content/ZVQuickLookKeys.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "platform/Prompter.h"
@@ -23,7 +24,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QTimer>
 
 // ---- Quick Look ----
@@ -96,14 +96,8 @@ void ZVPhotoViewController::beginLoadingPreviewItemToPath(const ZVViewModelPtr &
 bool ZVPhotoViewController::previewPanelHandleEvent(ZVQuickLookPanel *panel, QEvent *event)
 {
     (void)panel;
-    if (!event || event->type() != QEvent::KeyPress || !m_gridView)
+    if (!ZVQuickLookKeys::forwardPanelKeyToView(event, m_gridView))
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    // Space and Escape stay the panel's: they close it.
-    if (key->key() == Qt::Key_Space || key->key() == Qt::Key_Escape)
-        return false;
-    QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
-    QCoreApplication::sendEvent(m_gridView, &copy);
     reloadQuicklook();
     return true;
 }

@@ -13,8 +13,11 @@
 #include "connect/ZVQRAddressListener.h"
 #include "connect/ZVQRPopViewController.h"
 
+#include "Utils/ZVPreferredLanguage.h"
 #include "Views/Buttons/ZVButton.h"
+#include "Views/ZVArrowPopover/ZVArrowPopoverWindow.h"
 #include "platform/WifiFacts.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVDeviceTrustStore.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -327,16 +331,19 @@ TEST_F(IntroPageWindowTest, NoPhoneJoinsWhileTheGreyCoverWithItsPanelLiesBesideT
 class IntroPairingTest : public IntroPageWindowTest
 {
 protected:
-    bool clickPairingLink()
+    // Clicks the link in the prompt; answers where, in the field.
+    std::optional<QPoint> clickLink(const QString &value)
     {
         ZVHyperlinkTextField *field = intro->wifiView()->promptField();
         for (const ZVHyperlinkTextField::LinkInfo &link : field->hyperlinkInfos())
-            if (link.url.toString() == QStringLiteral("IPPortQRCode")) {
-                QTest::mouseClick(field, Qt::LeftButton, {}, link.rect.center().toPoint());
-                return true;
+            if (link.url.toString() == value) {
+                const QPoint at = link.rect.center().toPoint();
+                QTest::mouseClick(field, Qt::LeftButton, {}, at);
+                return at;
             }
-        return false;
+        return std::nullopt;
     }
+    bool clickPairingLink() { return clickLink(QStringLiteral("IPPortQRCode")).has_value(); }
     ZVQRPopViewController *openCode()
     {
         if (!clickPairingLink())
@@ -412,5 +419,97 @@ TEST_F(IntroPairingTest, AClickWhileTheCodeIsShownChangesNothing)
     EXPECT_EQ(intro->wifiView()->connectContent(), code);
     EXPECT_EQ(code->content(), shown);
 }
+
+// Where a popover's arrow points and where the popover lies, on the screen
+// in top-left coordinates.
+struct ShownPopover
+{
+    QPointF tip;
+    QRectF frame;
+};
+
+std::optional<ShownPopover> shownPopover(QWidget *content)
+{
+    auto *window = content ? qobject_cast<ZVArrowPopoverWindow *>(content->window()) : nullptr;
+    if (!window || !window->isVisible() || !window->popoverWindowFrame())
+        return std::nullopt;
+    const qreal screenHeight = ZVArrowPopoverWindow::screenSpaceHeight();
+    const QPointF tip = window->frame().topLeft() + window->popoverWindowFrame()->attachmentPoint();
+    return ShownPopover{QPointF(tip.x(), screenHeight - tip.y()), QRectF(window->geometry())};
+}
+
+struct PlacementCase
+{
+    const char *name;
+    QStringList languages;
+    QString link;
+    // From the click to the middle of the rectangle's lower edge, top-left,
+    // and the rectangle's size.
+    QPointF offset;
+    QSizeF size;
+};
+
+class IntroPopoverPlacementTest : public IntroPairingTest, public ::testing::WithParamInterface<PlacementCase>
+{
+protected:
+    ~IntroPopoverPlacementTest() override { ZVPreferredLanguage::setPreferredLanguages({}); }
+};
+
+// The popover hangs from the lower edge of its rectangle when the screen has
+// room below; otherwise it takes another edge of the same rectangle. It
+// stays on the screen.
+TEST_P(IntroPopoverPlacementTest, ThePopoverPointsAtAnEdgeOfItsRectangleAroundTheClick)
+{
+    ZVPreferredLanguage::setPreferredLanguages(GetParam().languages);
+    const bool connectCode = GetParam().link == QStringLiteral("IPPortQRCode");
+    const auto at = clickLink(GetParam().link);
+    ASSERT_TRUE(at.has_value());
+    ZVIntroWifiView *view = intro->wifiView();
+    ZVPopover *popover = connectCode ? view->connectQRPopover() : view->downloadQRPopover();
+    ASSERT_NE(popover, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return popover->isShown(); }, Long));
+    const auto shown = shownPopover(popover->contentViewController());
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_EQ(popover->contentViewController()->size(), connectCode ? QSize(275, 383) : QSize(160, 160));
+    const QPointF lower = view->promptField()->mapToGlobal(QPointF(*at) + GetParam().offset);
+    const QSizeF size = GetParam().size;
+    const QRectF rect(lower.x() - size.width() / 2, lower.y() - size.height(), size.width(), size.height());
+    const auto atTip = [&](const QPointF &point) {
+        return std::abs(shown->tip.x() - point.x()) <= 0.5 && std::abs(shown->tip.y() - point.y()) <= 0.5;
+    };
+    const QRectF screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (lower.y() + shown->frame.height() <= screen.bottom() + 1) {
+        EXPECT_TRUE(atTip(lower)) << "the lower edge's middle";
+        EXPECT_GE(shown->frame.top(), lower.y() - 0.5);
+    } else {
+        EXPECT_TRUE(atTip({rect.center().x(), rect.top()}) || atTip({rect.left(), rect.center().y()}) ||
+                    atTip({rect.right(), rect.center().y()}))
+            << "another edge's middle";
+    }
+    EXPECT_TRUE(screen.adjusted(-1, -1, 1, 1).contains(shown->frame));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, IntroPopoverPlacementTest,
+                         ::testing::Values(PlacementCase{"connect code in English",
+                                                         {QStringLiteral("en-US")},
+                                                         QStringLiteral("IPPortQRCode"),
+                                                         {2.5, 10},
+                                                         {275, 383}},
+                                           PlacementCase{"connect code in Simplified Chinese",
+                                                         {QStringLiteral("zh-Hans-CN"), QStringLiteral("en-US")},
+                                                         QStringLiteral("IPPortQRCode"),
+                                                         {2.5, 20},
+                                                         {275, 383}},
+                                           PlacementCase{"connect code in Traditional Chinese",
+                                                         {QStringLiteral("zh-Hant-TW")},
+                                                         QStringLiteral("IPPortQRCode"),
+                                                         {2.5, 10},
+                                                         {275, 383}},
+                                           PlacementCase{"download code in Simplified Chinese",
+                                                         {QStringLiteral("zh-Hans-CN")},
+                                                         QStringLiteral("APKQRCode"),
+                                                         {2, 20},
+                                                         {160, 160}}),
+                         testsupport::CaseName());
 
 } // namespace

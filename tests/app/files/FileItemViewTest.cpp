@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 #include "zorviacore/ZVDirectoryFile.h"
 
+#include <QFontMetrics>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -218,6 +219,49 @@ TEST_F(FileItemRenameTest, EditorOpensWithTheNameWithoutItsExtensionSelected)
 
     ZVFileNameEditor *plain = startRename(1, finishes);
     EXPECT_TRUE(plain->selectedText().isEmpty()) << "a name without extension starts with no selection set";
+}
+
+namespace {
+
+// Where a line edit shows its cursor, as an input method asks for it.
+QRect cursorRectOf(const QLineEdit *editor)
+{
+    return editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+}
+
+} // namespace
+
+TEST_F(FileItemRenameTest, ALongNameKeepsItsBeginningInViewWhileEditedAndNeverScrollsSideways)
+{
+    const QString name = QStringLiteral("holiday-pictures-from-the-summer-by-the-sea-in-2026.txt");
+    titles << name;
+    grid->count = 4;
+    grid->grid.reloadData();
+    Finishes finishes;
+    ZVFileNameEditor *editor = startRename(3, finishes);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_LT(editor->width(), QFontMetrics(editor->font()).horizontalAdvance(name)) << "longer than the field";
+    // The cursor ends the selected stem, past the field's right edge: the
+    // line did not scroll to it. (A line edit places its text when painted.)
+    editor->grab();
+    EXPECT_GT(cursorRectOf(editor).left(), editor->width());
+    // Typing at the end does not scroll either.
+    editor->end(false);
+    QTest::keyClicks(editor, QStringLiteral("-copy"));
+    editor->grab();
+    EXPECT_EQ(editor->text(), name + QStringLiteral("-copy"));
+    EXPECT_GT(cursorRectOf(editor).left(), editor->width());
+    // The name's beginning is at the field's left edge.
+    editor->home(false);
+    editor->grab();
+    EXPECT_LT(cursorRectOf(editor).left(), 10);
+
+    // A name that fits stays centred in its field as before.
+    QTest::keyClick(editor, Qt::Key_Escape);
+    ZVFileNameEditor *shortName = startRename(1, finishes);
+    shortName->end(false);
+    shortName->grab();
+    EXPECT_LT(cursorRectOf(shortName).right(), shortName->width());
 }
 
 TEST_F(FileItemRenameTest, BeginningASecondRenameEndsTheFirstWithoutCallingIt)

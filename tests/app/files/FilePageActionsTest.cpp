@@ -302,6 +302,36 @@ TEST_F(FilePageActionsTest, PasteImportsByteEqualFilesThatTheFolderSelects)
     EXPECT_EQ(postedCount(QStringLiteral("ZVFileTransferEnd")), 1);
 }
 
+TEST_F(FilePageActionsTest, KeptBothTheFolderSelectsTheNewNamesThePhoneGave)
+{
+    write(QStringLiteral("Documents/report.txt"), QByteArrayLiteral("phone's own"));
+    write(QStringLiteral("Documents/Trip/old.jpg"), QByteArrayLiteral("phone's photo"));
+    testsupport::TempDir mac;
+    const QByteArray bytes = randomBytes(4000);
+    const QString report = mac.writeFile(QStringLiteral("report.txt"), bytes);
+    mac.writeFile(QStringLiteral("Trip/new.jpg"), QByteArrayLiteral("computer's photo"));
+    ZVFileViewController *page = open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(openFolder(page, QStringLiteral("Documents"), path(QStringLiteral("Documents"))));
+    QGuiApplication::clipboard()->setMimeData(fileList({report, mac.filePath(QStringLiteral("Trip"))}).release());
+    f.prompter.queueAlertAnswer(1, true); // Keep Both, Apply to All
+
+    const auto imported = waitForImport(page, [&] { page->paste(nullptr); });
+    ASSERT_TRUE(imported.has_value());
+    EXPECT_EQ(*imported,
+              (QStringList{path(QStringLiteral("Documents/report (1).txt")), path(QStringLiteral("Documents/Trip (1)")),
+                           path(QStringLiteral("Documents/Trip (1)/new.jpg"))}));
+    EXPECT_EQ(contents(local(QStringLiteral("Documents/report.txt"))), QByteArrayLiteral("phone's own"));
+    EXPECT_EQ(contents(local(QStringLiteral("Documents/report (1).txt"))), bytes);
+    EXPECT_TRUE(QFileInfo::exists(local(QStringLiteral("Documents/Trip/old.jpg"))));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return selectedNames(page) == QStringList{QStringLiteral("Trip (1)"), QStringLiteral("report (1).txt")};
+        },
+        10000))
+        << selectedNames(page).join(QLatin1Char(',')).toStdString();
+}
+
 TEST_F(FilePageActionsTest, ADropOnAFolderTileImportsIntoThatFolderAndLeavesTheFolderShown)
 {
     mkdir(QStringLiteral("Inbox"));

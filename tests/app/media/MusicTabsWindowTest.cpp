@@ -6,6 +6,7 @@
 // reach the player, and the bar driven by the host's state dictionaries
 // with its requests reaching the host. Screenshots go to build/screenshots.
 
+#include "app/content/PageTestSupport.h"
 #include "app/media/MusicPageWindowFixture.h"
 
 #include "Views/IBCollectionView/IBCollectionExtensionView.h"
@@ -23,6 +24,7 @@
 #include <QBuffer>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeDatabase>
 
 namespace {
 
@@ -186,6 +188,112 @@ TEST_F(MusicTabsWindowTest, TheGenresTabListsGenresAndTheirSongsGroupedByAlbum)
     ASSERT_TRUE(testsupport::waitFor([&] { return !m_plays->isEmpty(); }, 10000));
     EXPECT_TRUE(m_host->playingList()->shuffle());
     EXPECT_EQ(m_host->playingList()->numberOfItems(), 2u);
+}
+
+// The applications that open the test songs: "Player" the default, a second
+// entry also named "Player", "Editor" and "Wave Tool".
+class MusicOpenWithTest : public MusicTabsWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MusicTabsWindowTest::SetUp();
+        const QByteArray type =
+            QMimeDatabase().mimeTypeForFile(QStringLiteral("e.wav"), QMimeDatabase::MatchExtension).name().toUtf8() +
+            ";";
+        player = apps.add(QStringLiteral("Player"), type);
+        editor = apps.add(QStringLiteral("Editor"), type);
+        apps.add(QStringLiteral("Wave Tool"), type);
+        QFile::copy(player, apps.folder() + QStringLiteral("/applications/player-beta.desktop"));
+        apps.setDefault(type.chopped(1), QStringLiteral("Player"));
+    }
+    static QStringList titlesOf(const QMenu *menu)
+    {
+        QStringList titles;
+        for (const QAction *item : menu->actions())
+            titles << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        return titles;
+    }
+    static QAction *itemTitled(const QMenu *menu, const QString &title)
+    {
+        for (QAction *item : menu->actions())
+            if (item->text() == title)
+                return item;
+        return nullptr;
+    }
+
+    pagetest::ApplicationDatabase apps;
+    QString player;
+    QString editor;
+};
+
+TEST_F(MusicOpenWithTest, TheGenresSongMenuListsItsOwnApplicationsAndTheChosenOneOpensTheSongs)
+{
+    open();
+    showTab(ZVAudioViewController::TabGenre);
+    ZVGenresView *genres = page->allGenresView();
+    ASSERT_NE(genres, nullptr);
+    QMenu *openWith = genres->songOpenWithMenu();
+    ASSERT_NE(openWith, nullptr);
+    // Before the song menu was asked for there is no song to list applications for.
+    Q_EMIT openWith->aboutToShow();
+    EXPECT_TRUE(openWith->actions().isEmpty());
+
+    // Jazz: the header, Delta (d.wav), Echo (e.wav).
+    genres->songList()->selectRows({2});
+    QMenu *menu = genres->songMenuForRow(2);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(genres->lastOpenWithSongName(), std::optional<QString>(QStringLiteral("e.wav")));
+    QAction *openWithItem = itemTitled(menu, platform::L(QStringLiteral("Open With")));
+    ASSERT_NE(openWithItem, nullptr);
+    EXPECT_EQ(openWithItem->menu(), openWith);
+
+    Q_EMIT openWith->aboutToShow();
+    EXPECT_EQ(titlesOf(openWith),
+              (QStringList{QStringLiteral("Player (default) (Player)"), QStringLiteral("-"), QStringLiteral("Editor"),
+                           QStringLiteral("Player (player-beta)"), QStringLiteral("Wave Tool")}));
+    // Asked again, the submenu is filled anew, not doubled.
+    Q_EMIT openWith->aboutToShow();
+    EXPECT_EQ(titlesOf(openWith).size(), 5);
+
+    QVariantMap request;
+    QObject guard;
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &guard, ZVOpenSongNotification, nullptr, [&](const platform::Notification &notification) {
+            request = notification.userInfo.value(QStringLiteral("object")).toMap();
+        });
+    QAction *chosen = itemTitled(openWith, QStringLiteral("Editor"));
+    ASSERT_NE(chosen, nullptr);
+    chosen->trigger();
+    EXPECT_EQ(request.value(QStringLiteral("appPath")).toString(), editor);
+    const auto songs = request.value(QStringLiteral("object")).value<ZVViewModelList>();
+    ASSERT_EQ(songs.size(), 1);
+    EXPECT_EQ(songs.first()->rawfilename(), QStringLiteral("e.wav"));
+}
+
+TEST_F(MusicOpenWithTest, TheArtistsSongMenuHasThePageFillItsOpenWithForTheSelectedSong)
+{
+    open();
+    showTab(ZVAudioViewController::TabArtist);
+    ZVArtistListView *artists = page->allArtistsView();
+    ASSERT_NE(artists, nullptr);
+    const QList<ZVGroupedSongList::Row> rows = artists->songList()->rows();
+    int echo = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).kind == ZVGroupedSongList::Row::Song && rows.at(i).song->title() == QStringLiteral("Echo"))
+            echo = i;
+    ASSERT_GE(echo, 0);
+    artists->songList()->selectRows({echo});
+    QMenu *menu = artists->songsMenuForRow(echo);
+    ASSERT_NE(menu, nullptr);
+    QAction *openWithItem = itemTitled(menu, platform::L(QStringLiteral("Open With")));
+    ASSERT_NE(openWithItem, nullptr);
+    ASSERT_NE(openWithItem->menu(), nullptr);
+    Q_EMIT openWithItem->menu()->aboutToShow();
+    const QStringList titles = titlesOf(openWithItem->menu());
+    EXPECT_EQ(titles.value(0), QStringLiteral("Player"));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Editor")));
+    EXPECT_TRUE(titles.contains(QStringLiteral("Wave Tool")));
 }
 
 TEST_F(MusicTabsWindowTest, AGenreRowStaysSelectedOverAReloadWhileItIsInTheList)
