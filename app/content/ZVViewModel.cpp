@@ -1,4 +1,5 @@
 #include "content/ZVViewModel.h"
+#include "content/ZVViewModelFolderBatch.h"
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSString+MD5.h"
@@ -35,6 +36,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
+#include <optional>
 
 using platform::L;
 
@@ -49,6 +51,36 @@ std::shared_ptr<T> as(const ZVFilePtr &file)
 QString dirPath(const ZVDirectoryFilePtr &dir)
 {
     return dir ? dir->path() : QString();
+}
+
+// The folders of one client read once for a run of models (see
+// ZVViewModelFolderBatch); null when no batch is open on the thread.
+struct FolderBatch
+{
+    ZVDeviceClient *client = nullptr;
+    std::optional<QString> root;
+    std::optional<QString> camera;
+};
+thread_local FolderBatch *t_folderBatch = nullptr;
+
+QString rootPathOf(ZVDeviceClient *client)
+{
+    FolderBatch *batch = t_folderBatch;
+    if (!batch || batch->client != client)
+        return dirPath(client->rootDir());
+    if (!batch->root)
+        batch->root = dirPath(client->rootDir());
+    return *batch->root;
+}
+
+QString cameraPathOf(ZVDeviceClient *client)
+{
+    FolderBatch *batch = t_folderBatch;
+    if (!batch || batch->client != client)
+        return dirPath(client->cameraDir());
+    if (!batch->camera)
+        batch->camera = dirPath(client->cameraDir());
+    return *batch->camera;
 }
 
 QString parentOf(const QString &uniPath)
@@ -70,6 +102,17 @@ QStringView lastComponentView(const QString &path)
 }
 
 } // namespace
+
+ZVViewModelFolderBatch::ZVViewModelFolderBatch(ZVDeviceClient *client) : m_previous(t_folderBatch)
+{
+    t_folderBatch = new FolderBatch{client, std::nullopt, std::nullopt};
+}
+
+ZVViewModelFolderBatch::~ZVViewModelFolderBatch()
+{
+    delete t_folderBatch;
+    t_folderBatch = static_cast<FolderBatch *>(m_previous);
+}
 
 ZVViewModelPtr ZVViewModel::initWithZVFileWithClient(const ZVFilePtr &file, ZVDeviceClient *client)
 {
@@ -134,7 +177,7 @@ void ZVViewModel::setZvfile(const ZVFilePtr &file)
         m_isImage = true;
         const QString nameSource = !m_path.isEmpty() ? m_path : image->uniPath();
         const QStringView name = lastComponentView(nameSource);
-        const QString cameraPath = m_client ? dirPath(m_client->cameraDir()) : QString();
+        const QString cameraPath = m_client ? cameraPathOf(m_client.data()) : QString();
         const bool inCameraByClient = !cameraPath.isEmpty() && m_path.startsWith(cameraPath);
 
         if (name.startsWith(QLatin1StringView("PANO"))) {
@@ -170,7 +213,7 @@ void ZVViewModel::recomputeRootRelativePath(bool dropTrailingSlash)
     // and nothing to lower-case.
     if (!m_client && m_rootRelativePath.isEmpty())
         return;
-    const QString root = m_client ? dirPath(m_client->rootDir()) : QString();
+    const QString root = m_client ? rootPathOf(m_client.data()) : QString();
     if (!root.isEmpty()) {
         QString relative = m_path;
         m_rootRelativePath = relative.replace(root, QString());
@@ -386,6 +429,7 @@ void ZVViewModel::setDateTrashedIfIsZVVisualFile(quint64 dateTrashed)
 ZVViewModelList ZVViewModel::children()
 {
     if (!m_childrenBuilt && m_zvfile && !m_zvfile->children().isEmpty()) {
+        const ZVViewModelFolderBatch batch(m_client.data());
         ZVViewModelList models;
         for (const ZVFilePtr &child : m_zvfile->children())
             models << initWithZVFileWithClient(child, m_client.data());
@@ -398,6 +442,7 @@ ZVViewModelList ZVViewModel::children()
 void ZVViewModel::setZVFileChildren(const ZVFileList &files)
 {
     const bool showHidden = platform::UserDefaults::standard().boolForKey(ShowHiddenFilesKey);
+    const ZVViewModelFolderBatch batch(m_client.data());
     ZVFileList kept;
     ZVViewModelList models;
     for (const ZVFilePtr &file : files) {
