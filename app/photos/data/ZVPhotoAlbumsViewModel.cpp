@@ -1,9 +1,9 @@
 #include "photos/data/ZVPhotoAlbumsViewModel.h"
-
 #include "Categories/NSString+Path.h"
 #include "Categories/NSString+ReplaceComponent.h"
 #include "UsageStatistics/FRLog.h"
 #include "Utils/ZVLogger.h"
+#include "content/ZVViewModelFolderBatch.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/data/ZVPhotoDataProvider.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
@@ -167,6 +167,9 @@ void ZVPhotoAlbumsViewModel::parserPhotoLibraryData(const ZVFileListMap &library
 {
     ZVPhotoDataProvider *provider = m_dataProvider.data();
     const QString sd = provider ? provider->SDCardDir() : QString();
+    // A model per photo: the phone's folders are read once for all of them.
+    const auto *phone = qobject_cast<ZVPhotoPhoneDataProvider *>(provider);
+    const ZVViewModelFolderBatch folders(phone ? phone->client() : m_client.data());
 
     ZVViewModelList photos;
     const ZVFileList files = library.value(ZVPhotoLibraryPhotosKey);
