@@ -63,24 +63,26 @@ struct FolderBatch
 };
 thread_local FolderBatch *t_folderBatch = nullptr;
 
-QString rootPathOf(ZVDeviceClient *client)
+// One of the client's folders, from the open batch when it is for this client.
+QString folderPathOf(ZVDeviceClient *client, std::optional<QString> FolderBatch::*kept,
+                     ZVDirectoryFilePtr (ZVDeviceClient::*read)() const)
 {
     FolderBatch *batch = t_folderBatch;
     if (!batch || batch->client != client)
-        return dirPath(client->rootDir());
-    if (!batch->root)
-        batch->root = dirPath(client->rootDir());
-    return *batch->root;
+        return dirPath((client->*read)());
+    if (!(batch->*kept))
+        batch->*kept = dirPath((client->*read)());
+    return *(batch->*kept);
+}
+
+QString rootPathOf(ZVDeviceClient *client)
+{
+    return folderPathOf(client, &FolderBatch::root, &ZVDeviceClient::rootDir);
 }
 
 QString cameraPathOf(ZVDeviceClient *client)
 {
-    FolderBatch *batch = t_folderBatch;
-    if (!batch || batch->client != client)
-        return dirPath(client->cameraDir());
-    if (!batch->camera)
-        batch->camera = dirPath(client->cameraDir());
-    return *batch->camera;
+    return folderPathOf(client, &FolderBatch::camera, &ZVDeviceClient::cameraDir);
 }
 
 QString parentOf(const QString &uniPath)
