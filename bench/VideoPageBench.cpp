@@ -7,6 +7,7 @@
 #include "video/ZVVideoViewController.h"
 
 #include "Views/IBCollectionView/IBCollectionView.h"
+#include "platform/LocalZone.h"
 #include "zorviacore/ZVVideoAlbum.h"
 #include "zorviacore/ZVVideoFile.h"
 
@@ -33,7 +34,7 @@ ZVFileListMap library()
     QRandomGenerator random(47);
     const int videos = videoCount();
     const int albums = std::max(1, videos / 20);
-    const QDateTime base(QDate(2016, 1, 1), QTime(9, 0));
+    const qint64 base = QDateTime(QDate(2016, 1, 1), QTime(9, 0)).toMSecsSinceEpoch();
     ZVFileList all;
     ZVFileList folders;
     for (int a = 0; a < albums; ++a) {
@@ -45,7 +46,11 @@ ZVFileListMap library()
     for (int i = 0; i < videos; ++i) {
         const ZVFilePtr &folder = folders.at(i % albums);
         auto video = std::make_shared<ZVVideoFile>(folder->path() + QStringLiteral("/clip%1.mp4").arg(i));
-        const QDateTime added = base.addSecs(qint64(random.bounded(3 * 365 * 24 * 3600)));
+        // Dated as the phone's files are: through the local zone, with their
+        // offset (a Qt::LocalTime date would look up the zone file at every
+        // read, which no real listing pays).
+        const QDateTime added =
+            platform::LocalZone::fromMSecsSinceEpoch(base + qint64(random.bounded(3 * 365 * 24 * 3600)) * 1000);
         video->setCreatedDate(added);
         video->setModifiedDate(added);
         video->setDuration(double(random.bounded(3600 * 1000)) / 1000.0);

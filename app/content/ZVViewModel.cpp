@@ -1,4 +1,5 @@
 #include "content/ZVViewModel.h"
+#include "content/ZVViewModelFolderBatch.h"
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSString+MD5.h"
@@ -35,6 +36,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
+#include <optional>
 
 using platform::L;
 
@@ -49,6 +51,38 @@ std::shared_ptr<T> as(const ZVFilePtr &file)
 QString dirPath(const ZVDirectoryFilePtr &dir)
 {
     return dir ? dir->path() : QString();
+}
+
+// The folders of one client read once for a run of models (see
+// ZVViewModelFolderBatch); null when no batch is open on the thread.
+struct FolderBatch
+{
+    ZVDeviceClient *client = nullptr;
+    std::optional<QString> root;
+    std::optional<QString> camera;
+};
+thread_local FolderBatch *t_folderBatch = nullptr;
+
+// One of the client's folders, from the open batch when it is for this client.
+QString folderPathOf(ZVDeviceClient *client, std::optional<QString> FolderBatch::*kept,
+                     ZVDirectoryFilePtr (ZVDeviceClient::*read)() const)
+{
+    FolderBatch *batch = t_folderBatch;
+    if (!batch || batch->client != client)
+        return dirPath((client->*read)());
+    if (!(batch->*kept))
+        batch->*kept = dirPath((client->*read)());
+    return *(batch->*kept);
+}
+
+QString rootPathOf(ZVDeviceClient *client)
+{
+    return folderPathOf(client, &FolderBatch::root, &ZVDeviceClient::rootDir);
+}
+
+QString cameraPathOf(ZVDeviceClient *client)
+{
+    return folderPathOf(client, &FolderBatch::camera, &ZVDeviceClient::cameraDir);
 }
 
 QString parentOf(const QString &uniPath)
@@ -70,6 +104,17 @@ QStringView lastComponentView(const QString &path)
 }
 
 } // namespace
+
+ZVViewModelFolderBatch::ZVViewModelFolderBatch(ZVDeviceClient *client) : m_previous(t_folderBatch)
+{
+    t_folderBatch = new FolderBatch{client, std::nullopt, std::nullopt};
+}
+
+ZVViewModelFolderBatch::~ZVViewModelFolderBatch()
+{
+    delete t_folderBatch;
+    t_folderBatch = static_cast<FolderBatch *>(m_previous);
+}
 
 ZVViewModelPtr ZVViewModel::initWithZVFileWithClient(const ZVFilePtr &file, ZVDeviceClient *client)
 {
@@ -134,7 +179,7 @@ void ZVViewModel::setZvfile(const ZVFilePtr &file)
         m_isImage = true;
         const QString nameSource = !m_path.isEmpty() ? m_path : image->uniPath();
         const QStringView name = lastComponentView(nameSource);
-        const QString cameraPath = m_client ? dirPath(m_client->cameraDir()) : QString();
+        const QString cameraPath = m_client ? cameraPathOf(m_client.data()) : QString();
         const bool inCameraByClient = !cameraPath.isEmpty() && m_path.startsWith(cameraPath);
 
         if (name.startsWith(QLatin1StringView("PANO"))) {
@@ -170,7 +215,7 @@ void ZVViewModel::recomputeRootRelativePath(bool dropTrailingSlash)
     // and nothing to lower-case.
     if (!m_client && m_rootRelativePath.isEmpty())
         return;
-    const QString root = m_client ? dirPath(m_client->rootDir()) : QString();
+    const QString root = m_client ? rootPathOf(m_client.data()) : QString();
     if (!root.isEmpty()) {
         QString relative = m_path;
         m_rootRelativePath = relative.replace(root, QString());
@@ -386,6 +431,7 @@ void ZVViewModel::setDateTrashedIfIsZVVisualFile(quint64 dateTrashed)
 ZVViewModelList ZVViewModel::children()
 {
     if (!m_childrenBuilt && m_zvfile && !m_zvfile->children().isEmpty()) {
+        const ZVViewModelFolderBatch batch(m_client.data());
         ZVViewModelList models;
         for (const ZVFilePtr &child : m_zvfile->children())
             models << initWithZVFileWithClient(child, m_client.data());
@@ -398,6 +444,7 @@ ZVViewModelList ZVViewModel::children()
 void ZVViewModel::setZVFileChildren(const ZVFileList &files)
 {
     const bool showHidden = platform::UserDefaults::standard().boolForKey(ShowHiddenFilesKey);
+    const ZVViewModelFolderBatch batch(m_client.data());
     ZVFileList kept;
     ZVViewModelList models;
     for (const ZVFilePtr &file : files) {

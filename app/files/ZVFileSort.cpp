@@ -12,7 +12,16 @@ namespace {
 // The keys of one entry, read once.
 struct Keys
 {
-    QString name;
+    // The name with every UTF-16 unit case-folded, as the natural order
+    // compares it: folded once per entry, not at every comparison. Folding
+    // keeps every unit in its place, so the extension is a tail of it.
+    QString foldedName;
+    qsizetype extensionAt = -1;
+    QStringView foldedExtension() const
+    {
+        return extensionAt < 0 ? QStringView() : QStringView(foldedName).mid(extensionAt);
+    }
+    // The extension as written (the list's kind column compares it plainly).
     QString extension;
     QString displayname;
     bool isDir = false;
@@ -21,12 +30,96 @@ struct Keys
     qint64 modified = 0;
 };
 
-QString lastComponent(const QString &path)
+// What follows the last "/" once one trailing "/" is dropped (a lone "/"
+// keeps it, and so gives nothing).
+QStringView lastComponent(QStringView path)
 {
-    QString trimmed = path;
-    if (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
-        trimmed.chop(1);
-    return trimmed.section(QLatin1Char('/'), -1);
+    qsizetype end = path.size();
+    if (end > 1 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    const qsizetype slash = end > 0 ? path.lastIndexOf(QLatin1Char('/'), end - 1) : -1;
+    return path.mid(slash + 1, end - slash - 1);
+}
+
+// Where the extension of a name that holds no "/" starts; -1 without one.
+qsizetype extensionStart(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0 || dot == name.size() - 1)
+        return -1;
+    return dot + 1;
+}
+
+QString extensionOf(QStringView name)
+{
+    const qsizetype start = extensionStart(name);
+    return start < 0 ? QString() : name.mid(start).toString();
+}
+
+QString foldedUnits(QStringView text)
+{
+    QString folded(text.size(), Qt::Uninitialized);
+    QChar *out = folded.data();
+    for (const QChar unit : text)
+        *out++ = unit.toCaseFolded();
+    return folded;
+}
+
+// The natural order (see ZVFileSort::naturalCompare) with each UTF-16 unit
+// passed through fold before letters are compared.
+template <class Fold>
+int naturalCompareWith(QStringView a, QStringView b, Fold fold)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QChar ca = a.at(i);
+        const QChar cb = b.at(j);
+        if (ca.isDigit() && cb.isDigit()) {
+            // Compare the two runs of digits as numbers of any length.
+            qsizetype ei = i;
+            while (ei < a.size() && a.at(ei).isDigit())
+                ++ei;
+            qsizetype ej = j;
+            while (ej < b.size() && b.at(ej).isDigit())
+                ++ej;
+            qsizetype si = i;
+            while (si < ei - 1 && a.at(si) == QLatin1Char('0'))
+                ++si;
+            qsizetype sj = j;
+            while (sj < ej - 1 && b.at(sj) == QLatin1Char('0'))
+                ++sj;
+            if (ei - si != ej - sj)
+                return ei - si < ej - sj ? -1 : 1;
+            for (qsizetype k = 0; k < ei - si; ++k) {
+                const int da = a.at(si + k).digitValue();
+                const int db = b.at(sj + k).digitValue();
+                if (da != db)
+                    return da < db ? -1 : 1;
+            }
+            i = ei;
+            j = ej;
+            continue;
+        }
+        const char32_t fa = fold(ca);
+        const char32_t fb = fold(cb);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+// Folding maps no unit to or from a digit, so comparing folded texts without
+// folding again gives the natural order of the texts themselves.
+int naturalCompareFolded(QStringView a, QStringView b)
+{
+    return naturalCompareWith(a, b, [](QChar unit) { return char32_t(unit.unicode()); });
 }
 
 qint64 msecs(const QDateTime &date)
@@ -44,6 +137,7 @@ enum KeyNeed : unsigned {
     NeedModified = 16,
     // The shown name of every entry (the list's name column).
     NeedDisplayNameOfAll = 32,
+    NeedExtension = 64,
 };
 
 Keys keysOf(const ZVViewModelPtr &item, unsigned need)
@@ -53,9 +147,15 @@ Keys keysOf(const ZVViewModelPtr &item, unsigned need)
         return keys;
     const ZVFile *file = item->zvfile().get();
     keys.isDir = item->isDir();
-    if (need & NeedName) {
-        keys.name = lastComponent(file ? file->path() : item->path());
-        keys.extension = ZVFileSort::pathExtension(keys.name);
+    if (need & (NeedName | NeedExtension)) {
+        const QString path = file ? file->path() : item->path();
+        const QStringView name = lastComponent(path);
+        if (need & NeedName) {
+            keys.foldedName = foldedUnits(name);
+            keys.extensionAt = extensionStart(name);
+        }
+        if (need & NeedExtension)
+            keys.extension = extensionOf(name);
     }
     if (need & NeedSize)
         keys.size = item->filesize();
@@ -105,76 +205,31 @@ ZVViewModelList sortedBy(const ZVViewModelList &items, unsigned need, Less less)
 
 int ZVFileSort::naturalCompare(const QString &a, const QString &b)
 {
-    qsizetype i = 0;
-    qsizetype j = 0;
-    while (i < a.size() && j < b.size()) {
-        const QChar ca = a.at(i);
-        const QChar cb = b.at(j);
-        if (ca.isDigit() && cb.isDigit()) {
-            // Compare the two runs of digits as numbers of any length.
-            qsizetype ei = i;
-            while (ei < a.size() && a.at(ei).isDigit())
-                ++ei;
-            qsizetype ej = j;
-            while (ej < b.size() && b.at(ej).isDigit())
-                ++ej;
-            qsizetype si = i;
-            while (si < ei - 1 && a.at(si) == QLatin1Char('0'))
-                ++si;
-            qsizetype sj = j;
-            while (sj < ej - 1 && b.at(sj) == QLatin1Char('0'))
-                ++sj;
-            if (ei - si != ej - sj)
-                return ei - si < ej - sj ? -1 : 1;
-            for (qsizetype k = 0; k < ei - si; ++k) {
-                const int da = a.at(si + k).digitValue();
-                const int db = b.at(sj + k).digitValue();
-                if (da != db)
-                    return da < db ? -1 : 1;
-            }
-            i = ei;
-            j = ej;
-            continue;
-        }
-        const char32_t fa = ca.toCaseFolded().unicode();
-        const char32_t fb = cb.toCaseFolded().unicode();
-        if (fa != fb)
-            return fa < fb ? -1 : 1;
-        ++i;
-        ++j;
-    }
-    if (i < a.size())
-        return 1;
-    if (j < b.size())
-        return -1;
-    return 0;
+    return naturalCompareWith(a, b, [](QChar unit) { return char32_t(unit.toCaseFolded().unicode()); });
 }
 
 QString ZVFileSort::pathExtension(const QString &path)
 {
-    const QString name = lastComponent(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot <= 0 || dot == name.size() - 1)
-        return QString();
-    return name.mid(dot + 1);
+    return extensionOf(lastComponent(path));
 }
 
 std::optional<ZVViewModelList> ZVFileSort::sortArrayByFlag(const ZVViewModelList &items, qint64 flag)
 {
     switch (flag) {
     case ByName:
-        return sortedBy(items, NeedName,
-                        [](const Keys &a, const Keys &b) { return naturalCompare(a.name, b.name) < 0; });
+        return sortedBy(items, NeedName, [](const Keys &a, const Keys &b) {
+            return naturalCompareFolded(a.foldedName, b.foldedName) < 0;
+        });
     case ByKind:
         return sortedBy(items, NeedName, [](const Keys &a, const Keys &b) {
             if (a.isDir != b.isDir)
                 return a.isDir;
             if (!a.isDir) {
-                const int byExtension = naturalCompare(a.extension, b.extension);
+                const int byExtension = naturalCompareFolded(a.foldedExtension(), b.foldedExtension());
                 if (byExtension != 0)
                     return byExtension < 0;
             }
-            return naturalCompare(a.name, b.name) < 0;
+            return naturalCompareFolded(a.foldedName, b.foldedName) < 0;
         });
     case BySize:
         return sortedBy(items, NeedSize | NeedDisplayName, sizeLess);
@@ -230,7 +285,7 @@ bool ZVFileSort::sortByColumnIdentifier(ZVViewModelList &items, const QString &i
         return true;
     case ByKind:
         // Plain comparison, the later extension first: "zip" before "avi", no extension last.
-        items = sortedBy(items, NeedName, [](const Keys &a, const Keys &b) { return a.extension > b.extension; });
+        items = sortedBy(items, NeedExtension, [](const Keys &a, const Keys &b) { return a.extension > b.extension; });
         return true;
     case BySize:
         items = sortedBy(items, NeedSize | NeedDisplayName, sizeLess);

@@ -669,11 +669,16 @@ bool ZVFileViewController::sortItems()
     if (!sorted)
         return false;
     m_typeSelectNamesKey = {nullptr, -1};
-    items() = *sorted;
     if (m_currentDirectory) {
-        if (const auto children = ZVFileSort::sortArrayByFlag(m_currentDirectory->childrenViewModels(), m_sortFlag))
-            m_currentDirectory->setChildrenViewModels(*children);
+        // The folder's children are most often the very entries shown: their
+        // order is the one just worked out.
+        const ZVViewModelList children = m_currentDirectory->childrenViewModels();
+        if (children == items())
+            m_currentDirectory->setChildrenViewModels(*sorted);
+        else if (const auto sortedChildren = ZVFileSort::sortArrayByFlag(children, m_sortFlag))
+            m_currentDirectory->setChildrenViewModels(*sortedChildren);
     }
+    items() = *sorted;
     return true;
 }
 

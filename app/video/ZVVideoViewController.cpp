@@ -3,6 +3,7 @@
 
 #include "video/ZVVideoViewController.h"
 
+#include "content/ZVViewModelFolderBatch.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "video/ZVVideoItemView.h"
 
@@ -314,6 +315,8 @@ void ZVVideoViewController::applyLibraryResult(const ZVFileListMap &result)
     if (!m_pmodelAll)
         resetModels();
     ZVDeviceClient *phone = client();
+    // A model per video: the phone's folders are read once for all of them.
+    const ZVViewModelFolderBatch folders(phone);
     // All.
     ZVViewModelList all;
     const ZVFileList allFiles = result.value(QStringLiteral("allVideos"));

@@ -1,9 +1,9 @@
 #include "photos/data/ZVPhotoAlbumsViewModel.h"
-
 #include "Categories/NSString+Path.h"
 #include "Categories/NSString+ReplaceComponent.h"
 #include "UsageStatistics/FRLog.h"
 #include "Utils/ZVLogger.h"
+#include "content/ZVViewModelFolderBatch.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/data/ZVPhotoDataProvider.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
@@ -29,7 +29,11 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace VA = ZVImageAlbumVirtualAlbum;
 
@@ -167,22 +171,41 @@ void ZVPhotoAlbumsViewModel::parserPhotoLibraryData(const ZVFileListMap &library
 {
     ZVPhotoDataProvider *provider = m_dataProvider.data();
     const QString sd = provider ? provider->SDCardDir() : QString();
+    // A model per photo: the phone's folders are read once for all of them.
+    const auto *phone = qobject_cast<ZVPhotoPhoneDataProvider *>(provider);
+    const ZVViewModelFolderBatch folders(phone ? phone->client() : m_client.data());
 
     ZVViewModelList photos;
     const ZVFileList files = library.value(ZVPhotoLibraryPhotosKey);
     photos.reserve(files.size());
     // Albums hand over the same file objects as the photo list: each photo
-    // gets one model, shared by the all-photos album and its own album.
-    QHash<const ZVFile *, ZVViewModelPtr> modelOfFile;
-    modelOfFile.reserve(files.size());
+    // gets one model, shared by the all-photos album and its own album. The
+    // models are found by file object in a sorted table of positions: for
+    // a library of a hundred thousand photos a hash of shared models took a
+    // seventh of the parse (its nodes, and a count taken on every model).
+    std::vector<std::pair<const ZVFile *, qsizetype>> modelOfFile;
+    modelOfFile.reserve(size_t(files.size()));
     for (const ZVFilePtr &file : files) {
         ZVViewModelPtr model = newItemModel(file);
         if (!model)
             continue;
         applySDCardTakenDate(model, file, sd);
-        modelOfFile.insert(file.get(), model);
-        photos.append(model);
+        modelOfFile.emplace_back(file.get(), photos.size());
+        photos.append(std::move(model));
     }
+    // Sorted by file object, a file listed twice keeps its order, and the
+    // later of its models answers for it.
+    std::stable_sort(modelOfFile.begin(), modelOfFile.end(),
+                     [](const auto &a, const auto &b) { return std::less<const ZVFile *>()(a.first, b.first); });
+    const auto modelFor = [&](const ZVFile *file) -> ZVViewModelPtr {
+        const auto after =
+            std::upper_bound(modelOfFile.begin(), modelOfFile.end(), file, [](const ZVFile *key, const auto &entry) {
+                return std::less<const ZVFile *>()(key, entry.first);
+            });
+        if (after == modelOfFile.begin() || std::prev(after)->first != file)
+            return {};
+        return photos.at(std::prev(after)->second);
+    };
     if (m_entireAlbum)
         m_entireAlbum->setItems(photos);
 
@@ -204,7 +227,7 @@ void ZVPhotoAlbumsViewModel::parserPhotoLibraryData(const ZVFileListMap &library
         for (const ZVFilePtr &child : children) {
             if (!child)
                 continue;
-            ZVViewModelPtr item = modelOfFile.value(child.get());
+            ZVViewModelPtr item = modelFor(child.get());
             if (!item && m_entireAlbum)
                 item = m_entireAlbum->itemForPath(child->path());
             if (!item)

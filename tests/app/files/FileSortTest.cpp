@@ -6,6 +6,7 @@
 #include "zorviacore/ZVDirectoryFile.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -90,6 +91,68 @@ INSTANTIATE_TEST_SUITE_P(
             "CreatedIsNewestFirst", 4, {{"old", 0, 0, 1}, {"new", 0, 0, 9}, {"mid", 0, 0, 5}}, {"new", "mid", "old"}},
         FlagCase{"ModifiedIsNewestFirst", 5, {{"old", 0, 1}, {"new", 0, 9}, {"mid", 0, 5}}, {"new", "mid", "old"}}),
     testsupport::CaseName());
+
+// The name and kind orders fold each name once; whatever the letters (case
+// pairs beyond ASCII, letters whose capitals differ, characters outside the
+// basic plane, digit runs), they must agree with comparing name by name.
+TEST(FileSortTest, NameAndKindOrdersAgreeWithTheNaturalComparisonForAnyLetters)
+{
+    const QStringList pieces{QStringLiteral("a"),      QStringLiteral("B"),      QStringLiteral("\u00c4"),
+                             QStringLiteral("\u00e4"), QStringLiteral("\u00df"), QStringLiteral("SS"),
+                             QStringLiteral("\u03a3"), QStringLiteral("\u03c3"), QStringLiteral("\u03c2"),
+                             QStringLiteral("\u0130"), QStringLiteral("\u0131"), QStringLiteral("7"),
+                             QStringLiteral("007"),    QStringLiteral("12"),     QStringLiteral("\U0001F600")};
+    const QStringList extensions{QString(),
+                                 QStringLiteral(".JPG"),
+                                 QStringLiteral(".jpg"),
+                                 QStringLiteral(".\u00c4"),
+                                 QStringLiteral(".mp4"),
+                                 QStringLiteral(".mp10")};
+    QList<Entry> entries;
+    QList<QByteArray> storage;
+    quint32 seed = 42;
+    const auto next = [&seed](int bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(bound));
+    };
+    for (int i = 0; i < 300; ++i) {
+        QString name;
+        for (int n = 1 + next(4); n > 0; --n)
+            name += pieces.at(next(pieces.size()));
+        name += extensions.at(next(extensions.size()));
+        storage << name.toUtf8();
+    }
+    for (const QByteArray &name : storage)
+        entries.append(Entry{name.constData()});
+    const ZVViewModelList models = listing(entries);
+
+    ZVViewModelList byName = models;
+    std::stable_sort(byName.begin(), byName.end(), [](const ZVViewModelPtr &a, const ZVViewModelPtr &b) {
+        return ZVFileSort::naturalCompare(a->rawfilename(), b->rawfilename()) < 0;
+    });
+    EXPECT_EQ(names(*ZVFileSort::sortArrayByFlag(models, 1)), names(byName));
+
+    ZVViewModelList byKind = models;
+    std::stable_sort(byKind.begin(), byKind.end(), [](const ZVViewModelPtr &a, const ZVViewModelPtr &b) {
+        const int byExtension = ZVFileSort::naturalCompare(ZVFileSort::pathExtension(a->rawfilename()),
+                                                           ZVFileSort::pathExtension(b->rawfilename()));
+        if (byExtension != 0)
+            return byExtension < 0;
+        return ZVFileSort::naturalCompare(a->rawfilename(), b->rawfilename()) < 0;
+    });
+    EXPECT_EQ(names(*ZVFileSort::sortArrayByFlag(models, 2)), names(byKind));
+}
+
+TEST(FileSortTest, ExtensionsComeFromTheLastNameOfAPath)
+{
+    EXPECT_EQ(ZVFileSort::pathExtension(QStringLiteral("/a.b/c.txt")), QStringLiteral("txt"));
+    EXPECT_EQ(ZVFileSort::pathExtension(QStringLiteral("/a.b/c")), QString());
+    EXPECT_EQ(ZVFileSort::pathExtension(QStringLiteral("/a/Photos.v2/")), QStringLiteral("v2"));
+    EXPECT_EQ(ZVFileSort::pathExtension(QStringLiteral("/a/.hidden")), QString());
+    EXPECT_EQ(ZVFileSort::pathExtension(QStringLiteral("name.")), QString());
+    EXPECT_EQ(ZVFileSort::pathExtension(QStringLiteral("/")), QString());
+    EXPECT_EQ(ZVFileSort::pathExtension(QString()), QString());
+}
 
 TEST(FileSortTest, AFlagOutsideOneToFiveSortsNothing)
 {
