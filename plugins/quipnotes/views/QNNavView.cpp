@@ -15,7 +15,8 @@ namespace {
 
 QImage bundleImage(const char *name)
 {
-    return QNBundle::image(QString::fromUtf8(name), 2.0).toImage();
+    // The button draws an image at its pixel size, so it gets one at the bar's own scale.
+    return QNBundle::image(QString::fromUtf8(name), 1.0).toImage();
 }
 
 ZVButton *makeImageButton(QWidget *parent, const char *normal, const char *pressed, const char *disabled,
