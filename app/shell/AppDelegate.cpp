@@ -1,4 +1,5 @@
 #include "shell/AppDelegate.h"
+#include "pluginapi/TDHostServices.h"
 
 #include <QDialog>
 
@@ -109,10 +110,13 @@ void AppDelegate::initialize()
 AppDelegate::AppDelegate(QObject *parent) : QObject(parent)
 {
     initialize();
+    TDHostServices::setApplicationDelegate(this);
 }
 
 AppDelegate::~AppDelegate()
 {
+    if (TDHostServices::applicationDelegate() == this)
+        TDHostServices::setApplicationDelegate(nullptr);
     ZVViewModelServices::reset();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     delete m_masterWindowController;

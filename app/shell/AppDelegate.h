@@ -94,7 +94,9 @@ public:
 
     // Accessors used by other parts of the application.
     TDMasterWindowController *masterWindowController() const { return m_masterWindowController; }
-    bool connectionOK() const { return m_connectionOK; }
+    // Whether the internet is reachable; plug-ins ask it through the
+    // application object's delegate (TDHostServices).
+    Q_INVOKABLE bool connectionOK() const { return m_connectionOK; }
     QVariantMap appIcons();
     ZVGenericDevicePtr device() const;
     QString launchSerialNum() const { return m_launchSerialNum; }

@@ -4,6 +4,7 @@
 #include "content/ZVRightViewController.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
+#include "pluginapi/TDHostServices.h"
 #include "shell/AppDelegate.h"
 #include "window/TDMasterWindow.h"
 #include "window/TDMasterWindowController.h"
@@ -71,6 +72,34 @@ TDMainMenu::TDMainMenu(AppDelegate *delegate, TDMasterWindowController *controll
     });
     m_applicationMenu->addSeparator();
     m_applicationMenu->addAction(quitItem(window));
+
+    // File: target-less items that travel the focus chain.
+    m_fileMenu = m_menuBar->addMenu(platform::L(QStringLiteral("MenuTitleFile")));
+    const auto addFileItem = [this](const QString &name, const QString &titleKey, const QByteArray &action,
+                                    const QKeySequence &keys) {
+        QAction *item = addItem(m_fileMenu, name, titleKey, keys);
+        TDHostServices::setMenuItemAction(item, action);
+    };
+    addFileItem(QStringLiteral("menuNewFolder"), QStringLiteral("NewFolder"), "newfolderMenuAction",
+                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    m_fileMenu->addSeparator();
+    addFileItem(QStringLiteral("menuFileDelete"), QStringLiteral("MenuItemFileDelete"), "deleteCommand",
+                QKeySequence(Qt::CTRL | Qt::Key_Backspace));
+    connect(m_fileMenu, &QMenu::triggered, this, [this](QAction *item) {
+        if (!TDHostServices::menuItemAction(item).isEmpty())
+            performTargetlessItem(item);
+    });
+    connect(m_fileMenu, &QMenu::aboutToShow, this, [this] {
+        for (QAction *item : m_fileMenu->actions())
+            if (!item->isSeparator() && !TDHostServices::menuItemAction(item).isEmpty())
+                item->setEnabled(validateTargetlessItem(item));
+    });
+    // Closed, the items stay enabled so that their keys reach
+    // performTargetlessItem(), which validates at that moment.
+    connect(m_fileMenu, &QMenu::aboutToHide, this, [this] {
+        for (QAction *item : m_fileMenu->actions())
+            item->setEnabled(true);
+    });
 
     // Edit: the page in front's commands.
     m_editMenu = m_menuBar->addMenu(platform::L(QStringLiteral("MenuTitleEdit")));
@@ -294,4 +323,65 @@ bool TDMainMenu::performEditCommand(QAction *command)
     }
     ZVRightViewController *page = pageInFront();
     return page && page->performEditCommand(command);
+}
+
+QList<QObject *> TDMainMenu::focusChain() const
+{
+    QList<QObject *> chain;
+    QWidget *window = m_controller ? m_controller->window() : nullptr;
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && window && focus->window() == window) {
+        for (QWidget *widget = focus; widget; widget = widget->parentWidget()) {
+            chain.append(widget);
+            if (QObject *controller = widget->property(TDHostServices::ViewControllerProperty).value<QObject *>())
+                chain.append(controller);
+        }
+    }
+    if (m_controller) {
+        if (QObject *page = m_controller->currentViewController(); page && !chain.contains(page))
+            chain.append(page);
+        if (window && !chain.contains(window))
+            chain.append(window);
+        chain.append(m_controller);
+    }
+    if (m_delegate)
+        chain.append(m_delegate);
+    return chain;
+}
+
+QObject *TDMainMenu::targetForItem(const QAction *item) const
+{
+    const QByteArray action = TDHostServices::menuItemAction(item);
+    if (action.isEmpty())
+        return nullptr;
+    const QByteArray signature = QMetaObject::normalizedSignature(QByteArray(action + "(QObject*)").constData());
+    for (QObject *candidate : focusChain())
+        if (candidate->metaObject()->indexOfMethod(signature.constData()) >= 0)
+            return candidate;
+    return nullptr;
+}
+
+bool TDMainMenu::validateTargetlessItem(QAction *item) const
+{
+    QObject *target = targetForItem(item);
+    if (!target)
+        return false;
+    if (auto *page = qobject_cast<ZVRightViewController *>(target))
+        return page->validateMenuItem(item);
+    if (target->metaObject()->indexOfMethod("validateMenuItem(QAction*)") < 0)
+        return true;
+    bool enabled = false;
+    QMetaObject::invokeMethod(target, "validateMenuItem", Qt::DirectConnection, Q_RETURN_ARG(bool, enabled),
+                              Q_ARG(QAction *, item));
+    return enabled;
+}
+
+bool TDMainMenu::performTargetlessItem(QAction *item)
+{
+    QObject *target = targetForItem(item);
+    if (!target || !validateTargetlessItem(item))
+        return false;
+    const QByteArray action = TDHostServices::menuItemAction(item);
+    return QMetaObject::invokeMethod(target, action.constData(), Qt::DirectConnection,
+                                     Q_ARG(QObject *, static_cast<QObject *>(item)));
 }

@@ -3,6 +3,9 @@
 //   Tandemo  Preferences… (Ctrl+,), Launch at Login (the "launchAtLogin"
 //            setting, checked while on), Quit (the desktop's quit key; the
 //            quit steps run as for any quit)
+//   File     New Folder (Ctrl+Shift+N, "newfolderMenuAction"), Delete
+//            (Ctrl+Backspace, "deleteCommand"); a page may add and remove
+//            items here while it is shown (the notes page does)
 //   Edit     Copy, Paste, Delete, Select All (the desktop's standard keys)
 //   Window   Bring Tandemo to Front
 //   Help     Tandemo Help (the help key), Quick Guide, Show Log, Send
@@ -16,6 +19,16 @@
 // nothing; no list's or grid's own key handling runs behind the menu's back.
 // While a text field has the focus, the keys stay the field's, and the menu's
 // commands act on the field.
+//
+// The File menu's items have no target: each names a member in its
+// "zvAction" property (TDHostServices) and goes along the focus chain (the
+// focused widget and its ancestors, each followed by the controller its
+// "viewController" property names, then the page in front, the window, its
+// controller and the application delegate) to the first object with an
+// invokable member of that name taking the item; that object's validation
+// (the page base's, or an invokable `bool validateMenuItem(QAction *)`)
+// enables it, and a key acts only while it does. Items a page adds to the
+// menu travel the same way.
 //
 // Every title goes through the string tables. Main thread.
 
@@ -41,6 +54,7 @@ public:
 
     QMenuBar *menuBar() const { return m_menuBar; }
     QMenu *applicationMenu() const { return m_applicationMenu; }
+    QMenu *fileMenu() const { return m_fileMenu; }
     QMenu *editMenu() const { return m_editMenu; }
     QMenu *windowMenu() const { return m_windowMenu; }
     QMenu *helpMenu() const { return m_helpMenu; }
@@ -53,6 +67,16 @@ public:
     // Runs an Edit command where it belongs: in the focused text field, else
     // on the page in front; answers whether anything ran.
     bool performEditCommand(QAction *command);
+
+    // The objects a target-less item visits, in order.
+    QList<QObject *> focusChain() const;
+    // The first object of the focus chain with a member for the item's action.
+    QObject *targetForItem(const QAction *item) const;
+    // Whether the item's target would take it now.
+    bool validateTargetlessItem(QAction *item) const;
+    // Sends a target-less item to its target when validation enables it;
+    // answers whether it was sent.
+    bool performTargetlessItem(QAction *item);
 
 private:
     QAction *addItem(QMenu *menu, const QString &name, const QString &titleKey, const QKeySequence &keys);
@@ -69,6 +93,7 @@ private:
     QPointer<TDMasterWindowController> m_controller;
     QPointer<QMenuBar> m_menuBar;
     QPointer<QMenu> m_applicationMenu;
+    QPointer<QMenu> m_fileMenu;
     QPointer<QMenu> m_editMenu;
     QPointer<QMenu> m_windowMenu;
     QPointer<QMenu> m_helpMenu;

@@ -407,6 +407,9 @@ void TDMasterWindowController::sidebarSelectionChanged(const ZVMasterSidebarView
 
     if (TDMasterWindowControllerDelegate *leaving = delegateOfPage(m_currentViewController))
         leaving->masterWindowControllerScheduleChildViewWillDisappear(this);
+    else // a plug-in page offers the hooks as invokable members
+        invokeIfAnswers(m_currentViewController.object,
+                        "masterWindowControllerScheduleChildViewWillDisappear(QObject*)", Q_ARG(QObject *, this));
 
     if (m_window)
         removeAllSubviews(m_window->titleBarView());
@@ -432,6 +435,9 @@ void TDMasterWindowController::sidebarSelectionChanged(const ZVMasterSidebarView
         placeToolbarView(toolbar);
     if (TDMasterWindowControllerDelegate *arriving = delegateOfPage(page))
         arriving->masterWindowControllerScheduleChildViewDidAppear(this);
+    else
+        invokeIfAnswers(page.object, "masterWindowControllerScheduleChildViewDidAppear(QObject*)",
+                        Q_ARG(QObject *, this));
     updateViewLayout();
 }
 

@@ -7,6 +7,7 @@
 #include "core/QNCountModel.h"
 
 #include <QList>
+#include <QMetaType>
 #include <QPixmap>
 #include <QString>
 #include <QVariant>
@@ -62,3 +63,5 @@ private:
     QVariant m_model;
     QList<QNLeftOutlineViewCellItemPtr> m_children;
 };
+
+Q_DECLARE_METATYPE(QNLeftOutlineViewCellItemPtr)

@@ -145,14 +145,24 @@ TEST_F(DeviceOverviewPageTest, ShowingThePageReadsTheFiguresAgain)
 class WarningLog
 {
 public:
-    WarningLog() { ZVLogger::setFilenameAtFolderPath(QStringLiteral("home.log"), m_dir.path()); }
-    ~WarningLog() { ZVLogger::setFilenameAtFolderPath(QString(), QString()); }
+    // The notes page, when the window makes it, lowers the logger to ERROR.
+    WarningLog() : m_level(ZVLogger::minimumLogLevel().trimmed())
+    {
+        ZVLogger::setMinimumLogLevel(QStringLiteral("WARNING"));
+        ZVLogger::setFilenameAtFolderPath(QStringLiteral("home.log"), m_dir.path());
+    }
+    ~WarningLog()
+    {
+        ZVLogger::setFilenameAtFolderPath(QString(), QString());
+        ZVLogger::setMinimumLogLevel(m_level);
+    }
     bool contains(const QString &text) const
     {
         return QString::fromUtf8(testsupport::readFile(m_dir.filePath(QStringLiteral("home.log")))).contains(text);
     }
 
 private:
+    QString m_level;
     testsupport::TempDir m_dir;
 };
 

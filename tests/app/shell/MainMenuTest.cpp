@@ -7,6 +7,7 @@
 #include "common/TDSettingsKeys.h"
 #include "platform/AppInfo.h"
 #include "platform/UserDefaults.h"
+#include "pluginapi/TDHostServices.h"
 #include "preferences/ZVPreferenceController.h"
 #include "shell/TDMainMenu.h"
 #include "window/TDViewControllerRegistry.h"
@@ -107,14 +108,17 @@ protected:
 
 } // namespace
 
-TEST_F(MainMenuTest, TheMenuBarSitsOnTheMainWindowWithTheFourMenus)
+TEST_F(MainMenuTest, TheMenuBarSitsOnTheMainWindowWithTheFiveMenus)
 {
     EXPECT_EQ(f.window->window()->menuBar(), menu->menuBar());
     QStringList titles;
     for (QAction *entry : menu->menuBar()->actions())
         titles << entry->text();
-    EXPECT_EQ(titles, (QStringList{QStringLiteral("&Tandemo"), QStringLiteral("&Edit"), QStringLiteral("&Window"),
-                                   QStringLiteral("&Help")}));
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("&Tandemo"), QStringLiteral("&File"), QStringLiteral("&Edit"),
+                                   QStringLiteral("&Window"), QStringLiteral("&Help")}));
+    EXPECT_EQ(menu->action(QStringLiteral("menuNewFolder"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    EXPECT_EQ(menu->action(QStringLiteral("menuFileDelete"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Backspace));
     EXPECT_EQ(menu->action(QStringLiteral("menuPreferences"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
     EXPECT_EQ(menu->action(QStringLiteral("menuCopy"))->shortcut(), QKeySequence(QKeySequence::Copy));
     EXPECT_EQ(menu->action(QStringLiteral("menuPaste"))->shortcut(), QKeySequence(QKeySequence::Paste));
@@ -326,6 +330,85 @@ TEST_F(MainMenuTest, LaunchAtLoginCanBeTurnedOffAndOnAgain)
     // A change made elsewhere (the first-launch question) shows in the item.
     defaults.setBoolForKey(true, TDSettingsKeys::launchAtLogin);
     EXPECT_TRUE(item->isChecked());
+}
+
+namespace {
+
+// A view that takes a command of its own, as a plug-in's note list does: it
+// answers the item while its flag allows.
+class CommandView : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    Q_INVOKABLE void menuMakeFinish(QObject *) { ++finished; }
+    Q_INVOKABLE bool validateMenuItem(QAction *) { return allowed; }
+    int finished = 0;
+    bool allowed = true;
+};
+
+} // namespace
+
+TEST_F(MainMenuTest, FileItemsGoAlongTheFocusChainToTheFirstObjectThatTakesThem)
+{
+    EditPage *page = showEditPage();
+    ASSERT_NE(page, nullptr);
+    page->table->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->table->hasFocus(); }));
+    QAction *del = menu->action(QStringLiteral("menuFileDelete"));
+    QAction *newFolder = menu->action(QStringLiteral("menuNewFolder"));
+
+    // The page base deletes what is selected; with nothing selected it refuses.
+    Q_EMIT menu->fileMenu()->aboutToShow();
+    EXPECT_FALSE(del->isEnabled());
+    // This page makes no folders: nothing in the chain takes New Folder.
+    EXPECT_FALSE(newFolder->isEnabled());
+    Q_EMIT menu->fileMenu()->aboutToHide();
+    press(page->table, del->shortcut());
+    EXPECT_TRUE(page->received.isEmpty());
+    page->selection = {ZVViewModel::create()};
+    press(page->table, del->shortcut());
+    EXPECT_EQ(page->received, QStringList{QStringLiteral("delete")});
+
+    // An item a page adds without a target reaches a view in the focus chain
+    // that has its member, and acts only while that view's validation allows.
+    auto *commands = new CommandView(page->view());
+    commands->setFocusPolicy(Qt::StrongFocus);
+    auto *inner = new QLineEdit(commands);
+    commands->show();
+    inner->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return inner->hasFocus(); }));
+    auto *finish = new QAction(QStringLiteral("Mark as Completed"), menu->fileMenu());
+    finish->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Period));
+    TDHostServices::setMenuItemAction(finish, "menuMakeFinish");
+    menu->fileMenu()->addAction(finish);
+    EXPECT_EQ(menu->targetForItem(finish), commands);
+    press(inner, finish->shortcut());
+    EXPECT_EQ(commands->finished, 1);
+    commands->allowed = false;
+    press(inner, finish->shortcut());
+    EXPECT_EQ(commands->finished, 1);
+    Q_EMIT menu->fileMenu()->aboutToShow();
+    EXPECT_FALSE(finish->isEnabled());
+    Q_EMIT menu->fileMenu()->aboutToHide();
+    // A text field with the focus keeps a bare Backspace even when a page has
+    // made it the Delete key.
+    del->setShortcut(QKeySequence(Qt::Key_Backspace));
+    inner->setText(QStringLiteral("ab"));
+    inner->end(false);
+    press(inner, QKeySequence(Qt::Key_Backspace));
+    EXPECT_EQ(inner->text(), QStringLiteral("a"));
+    EXPECT_EQ(page->received, QStringList{QStringLiteral("delete")});
+}
+
+TEST_F(MainMenuTest, TheApplicationDelegateTellsPlugInsWhetherTheInternetIsReachable)
+{
+    QObject *delegate = TDHostServices::applicationDelegate();
+    ASSERT_EQ(delegate, f.delegate.get());
+    bool reachable = false;
+    ASSERT_TRUE(
+        QMetaObject::invokeMethod(delegate, "connectionOK", Qt::DirectConnection, Q_RETURN_ARG(bool, reachable)));
+    EXPECT_EQ(reachable, f.delegate->connectionOK());
 }
 
 TEST(MainWindowSizeTest, TheWindowOpensAtTheAvailableSizeWhereTheScreenIsSmaller)

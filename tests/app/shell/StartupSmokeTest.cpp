@@ -47,7 +47,9 @@ TEST(ProgramStartTest, TheWindowOpensAtTheAvailableSizeOfASmallScreen)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(env);
-    process.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {});
+    // The notes page, the start page, sets the whole process to ERROR unless
+    // a level is asked for; the start-up lines are INFORMATION.
+    process.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {QStringLiteral("-ll=information")});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
     const QString output = QString::fromUtf8(process.readAll());
@@ -64,7 +66,7 @@ TEST(ProgramStartTest, StartUpListsTheRunningProcessesOnce)
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setProcessEnvironment(startOnlyEnvironment(dir));
-    process.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {});
+    process.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {QStringLiteral("-ll=information")});
     ASSERT_TRUE(process.waitForFinished(30000));
     EXPECT_EQ(process.exitCode(), 0);
     const QString output = QString::fromUtf8(process.readAll());
