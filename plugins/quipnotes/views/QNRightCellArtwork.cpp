@@ -2,6 +2,7 @@
 
 #include "Categories/NSColor+TandemoTheme.h"
 #include "QNBundle.h"
+#include "views/QNRightTableViewCellItem.h"
 
 #include <QHash>
 #include <QPainter>
@@ -37,18 +38,8 @@ QImage named(const QString &name, const QSize &size, const Drawer &draw)
 
 QColor colorOf(int colorType)
 {
-    switch (colorType) {
-    case 1:
-        return NSColorTandemoTheme::TDBaseRedColor();
-    case 2:
-        return NSColorTandemoTheme::TDBaseYellowColor();
-    case 3:
-        return NSColorTandemoTheme::TDBaseGreenColor();
-    case 5:
-        return NSColorTandemoTheme::TDBasePurpleColor();
-    default:
-        return NSColorTandemoTheme::TDBaseBlueColor();
-    }
+    const QColor color = QNRightTableViewCellItem::colorForTag(colorType);
+    return color.isValid() ? color : NSColorTandemoTheme::TDBaseBlueColor();
 }
 
 QString colorName(int colorType)

@@ -184,7 +184,12 @@ bool QNRightTableViewCellItem::isOverdue() const
 
 QColor QNRightTableViewCellItem::typeColor() const
 {
-    switch (m_quipnote->color_tag()) {
+    return colorForTag(m_quipnote->color_tag());
+}
+
+QColor QNRightTableViewCellItem::colorForTag(qint64 tag)
+{
+    switch (tag) {
     case 4:
         return NSColorTandemoTheme::TDBaseBlueColor();
     case 1:

@@ -54,6 +54,8 @@ public:
     QString strDueTime() const;
     bool isOverdue() const;
     QColor typeColor() const;
+    // The base colour of a colour code (4 blue, 1 red, 2 yellow, 3 green, 5 purple); invalid for others.
+    static QColor colorForTag(qint64 tag);
     QString scheduleTimeHeaderName() const;
     QString trashTimeHeaderName() const;
     QString completedTimeHeaderName() const;

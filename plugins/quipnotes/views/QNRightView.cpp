@@ -69,6 +69,21 @@ qint64 colorTagForNewNoteInList(qint64 identifier)
     }
 }
 
+// One new row model per note, in order.
+QList<QNRightTableViewCellItemPtr> rowItemsForNotes(const QList<QuipnoteModelPtr> &notes)
+{
+    QList<QNRightTableViewCellItemPtr> rowItems;
+    rowItems.reserve(notes.size());
+    for (const auto &note : notes) {
+        if (!note)
+            continue;
+        auto rowItem = std::make_shared<QNRightTableViewCellItem>();
+        rowItem->setQuipnote(note);
+        rowItems.append(rowItem);
+    }
+    return rowItems;
+}
+
 } // namespace
 
 // The background attachment load: the client is reached under the mutex,
@@ -230,14 +245,9 @@ void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelP
     const qint64 identifier = leftIdentifier();
     if (identifier >= 1 && identifier <= 6) {
         QList<QNRightRowElement> rows;
-        rows.reserve(notes.size());
-        for (const auto &note : notes) {
-            if (!note)
-                continue;
-            auto rowItem = std::make_shared<QNRightTableViewCellItem>();
-            rowItem->setQuipnote(note);
-            m_allQuips.append(rowItem);
-            if (note->is_completed()) {
+        m_allQuips = rowItemsForNotes(notes);
+        for (const auto &rowItem : std::as_const(m_allQuips)) {
+            if (rowItem->quipnote()->is_completed()) {
                 noFinished = false;
                 if (!m_isShowedAllFinished)
                     continue;
@@ -278,14 +288,8 @@ void QNRightView::reloadWithModelsAndGlobalSearchStr(const QList<QuipnoteModelPt
     m_navTitle = QNLocalized(QStringLiteral("SearchResult"));
     Q_EMIT navTitleChanged(m_navTitle);
     QList<QNRightRowElement> rows;
-    rows.reserve(notes.size());
-    for (const auto &note : notes) {
-        if (!note)
-            continue;
-        auto rowItem = std::make_shared<QNRightTableViewCellItem>();
-        rowItem->setQuipnote(note);
+    for (const auto &rowItem : rowItemsForNotes(notes))
         rows.append(rowItem);
-    }
     m_items = rows;
     reloadTableView();
     m_tableView->scrollToBeginning();
@@ -324,16 +328,7 @@ QDateTime QNRightView::groupDateForItem(const QNRightTableViewCellItemPtr &item)
 
 QList<QNRightRowElement> QNRightView::resortItemsAndGroupByDate(const QList<QuipnoteModelPtr> &notes)
 {
-    QList<QNRightTableViewCellItemPtr> rowItems;
-    rowItems.reserve(notes.size());
-    for (const auto &note : notes) {
-        if (!note)
-            continue;
-        auto rowItem = std::make_shared<QNRightTableViewCellItem>();
-        rowItem->setQuipnote(note);
-        rowItems.append(rowItem);
-    }
-    return resortRowItemsAndGroupByDate(rowItems);
+    return resortRowItemsAndGroupByDate(rowItemsForNotes(notes));
 }
 
 QList<QNRightRowElement> QNRightView::resortItemsAndGroupByDate(const QList<QNRightRowElement> &rows)
