@@ -11,9 +11,11 @@ QNInputView::QNInputView(QWidget *parent) : QWidget(parent)
     m_recordButton = new ZVButton(this);
     m_recordButton->setObjectName(QStringLiteral("QNRecordButton"));
     m_recordButton->setFullImageButton(true);
+    m_recordButton->setImagePosition(1);
     m_addButton = new ZVButton(this);
     m_addButton->setObjectName(QStringLiteral("QNAddButton"));
     m_addButton->setFullImageButton(true);
+    m_addButton->setImagePosition(1);
     m_addButton->setImage(QNRightCellArtwork::addButtonImage(0));
     m_addButton->setAlternateImage(QNRightCellArtwork::addButtonImage(1));
     m_addButton->setDisableImage(QNRightCellArtwork::addButtonImage(2));

@@ -21,12 +21,12 @@ QImage named(const QString &name, const QSize &size, const Drawer &draw)
     if (it != cache.constEnd())
         return *it;
     QImage image;
-    const QPixmap pixmap = QNBundle::image(name, 2.0);
+    // Buttons draw their images at the images' own size: one pixel a point.
+    const QPixmap pixmap = QNBundle::image(name, 1.0);
     if (!pixmap.isNull()) {
         image = pixmap.toImage();
     } else {
-        image = QImage(size * 2, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(2.0);
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);

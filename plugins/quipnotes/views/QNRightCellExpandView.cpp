@@ -48,6 +48,7 @@ QNRightCellExpandView::QNRightCellExpandView(QWidget *parent) : QNRightCellConta
     m_collapseButton = new ZVButton(this);
     m_collapseButton->setObjectName(QStringLiteral("QNCollapseButton"));
     m_collapseButton->setFullImageButton(true);
+    m_collapseButton->setImagePosition(1);
     m_collapseButton->setImage(QNRightCellArtwork::collapseButtonImage(0));
     m_collapseButton->setAlternateImage(QNRightCellArtwork::collapseButtonImage(1));
     connect(m_collapseButton, &QPushButton::clicked, this, [this] {

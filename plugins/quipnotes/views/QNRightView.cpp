@@ -132,6 +132,7 @@ QNRightView::QNRightView(QWidget *parent) : QWidget(parent)
 
     m_isShowedAllFinished = platform::UserDefaults::standard().integerForKey(kShowFinishedKey) != 2;
     disableRecordButton();
+    refreshButtonsEnable();
 
     auto &center = platform::NotificationCenter::defaultCenter();
     for (const QString &name : {QNNoteStoreClient::ZVLoginSuccess, QNNoteStoreClient::ZVLogoutSuccess,

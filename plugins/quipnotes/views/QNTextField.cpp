@@ -41,8 +41,7 @@ void QNTextField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // Baseline 2 points lower than the field's centre line, as the bubble's text sits.
-    const QRect textRect = rect().translated(0, 2);
+    const QRect textRect = rect();
     if (m_text.isEmpty()) {
         if (!m_placeholder.isEmpty()) {
             painter.setPen(QColor::fromRgbF(1, 1, 1, 0.4f));
