@@ -276,3 +276,28 @@ TEST_F(NotePaneWindowTest, AChangeTheHelperReportsIsAppliedInPlace)
 }
 
 } // namespace
+
+namespace {
+TEST_F(NotePaneWindowTest, TwoNewNotesAreStoredOnceEach)
+{
+    openPage();
+    selectList(1);
+    ZVButton *add = pane->inputView()->addButton();
+    add->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return editingAt(0); }));
+    QTest::keyClicks(editorAt(0)->contentTextView(), QStringLiteral("First line"));
+    QTest::keyClick(editorAt(0)->contentTextView(), Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(editorAt(0)->contentTextView(), QStringLiteral("second line"));
+    QTest::keyClick(editorAt(0)->contentTextView(), Qt::Key_Return);
+    add->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return editingAt(0); }));
+    QTest::keyClicks(editorAt(0)->contentTextView(), QStringLiteral("Another"));
+    QTest::keyClick(editorAt(0)->contentTextView(), Qt::Key_Return);
+    clickRow(1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return editingAt(1); }));
+    QStringList all;
+    for (const auto &n : stored(1))
+        all << n->text();
+    EXPECT_EQ(all.size(), 2) << all.join(QLatin1Char('|')).toStdString();
+}
+} // namespace
