@@ -4,9 +4,11 @@
 // page and the helper start anew, colours by button and shortcut, and a
 // change the helper reports applied in place.
 #include "../QuipnotesTestSupport.h"
+#include "Categories/NSApplication+Zorvia.h"
 #include "QNMainViewController.h"
 #include "Views/Buttons/ZVButton.h"
 #include "Views/Buttons/ZVImageButton.h"
+#include "platform/UserDefaults.h"
 #include "views/QNColorButtonsView.h"
 #include "views/QNInputView.h"
 #include "views/QNRightCellExpandView.h"
@@ -16,6 +18,8 @@
 #include "views/QNTextView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -300,4 +304,92 @@ TEST_F(NotePaneWindowTest, TwoNewNotesAreStoredOnceEach)
         all << n->text();
     EXPECT_EQ(all.size(), 2) << all.join(QLatin1Char('|')).toStdString();
 }
+} // namespace
+
+namespace {
+
+void writeFile(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("bytes");
+}
+
+TEST_F(NotePaneWindowTest, RemovalsWriteWhatTheirTypeSaysAndDeleteOnlySharedFiles)
+{
+    openPage();
+    selectList(1);
+    store(QStringLiteral("to trash"), 4);
+    store(QStringLiteral("for ever"), 4);
+    store(QStringLiteral("stays"), 4);
+    selectList(1);
+    ASSERT_EQ(texts(), (QStringList{QStringLiteral("stays"), QStringLiteral("for ever"), QStringLiteral("to trash")}));
+
+    auto trashed = QNRightView::itemOf(pane->items().at(2));
+    trashed->quipnote()->setState(2);
+    trashed->quipnote()->setDeleted_time(double(QDateTime::currentSecsSinceEpoch()));
+    pane->removeQuipItemsActionTypeNeedReload({trashed}, 1, true);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("stays"), QStringLiteral("for ever")}));
+    EXPECT_FALSE(pane->allQuips().contains(trashed));
+    ASSERT_EQ(stored(9).size(), 1) << "type 1 stored the note, now in the trash";
+
+    const QString inside = NSApplicationZorvia::applicationSharedFolder() + QStringLiteral("/Quipnotes/pane-test.bin");
+    testsupport::TempDir outsideDir;
+    const QString outside = outsideDir.filePath(QStringLiteral("mine.bin"));
+    writeFile(inside);
+    writeFile(outside);
+    auto gone = QNRightView::itemOf(pane->items().at(1));
+    auto insideAttach = std::make_shared<QNAttachModel>();
+    insideAttach->setType(3);
+    insideAttach->setLocal_path(inside);
+    auto outsideAttach = std::make_shared<QNAttachModel>();
+    outsideAttach->setType(3);
+    outsideAttach->setLocal_path(outside);
+    gone->setAttachs({insideAttach, outsideAttach});
+    pane->removeQuipItemsActionTypeNeedReload({gone}, 2, true);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("stays")});
+    EXPECT_FALSE(storedWithText(QStringLiteral("for ever"))) << "type 2 deleted the note";
+    EXPECT_FALSE(QFile::exists(inside));
+    EXPECT_TRUE(QFile::exists(outside)) << "a file outside the shared folder is never deleted";
+
+    selectList(9);
+    auto restored = QNRightView::itemOf(pane->items().at(1));
+    restored->quipnote()->setState(1);
+    pane->removeQuipItemsActionTypeNeedReload({restored}, 3, true);
+    EXPECT_TRUE(pane->items().isEmpty()) << "the header went with its only row";
+    EXPECT_EQ(stored(1).size(), 2) << "type 3 restored it";
+}
+
+TEST_F(NotePaneWindowTest, ReturnBreaksTheLineWhenThePreferenceSaysSoAndTheTrashOpensWithoutEditing)
+{
+    platform::UserDefaults::standard().setIntegerForKey(2, QStringLiteral("QNEnterKeyFun"));
+    openPage();
+    selectList(1);
+    store(QStringLiteral("line"), 4);
+    selectList(1);
+    clickRow(0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return editingAt(0); }));
+    QTest::keyClick(editorAt(0)->contentTextView(), Qt::Key_Return);
+    EXPECT_TRUE(QNRightView::itemOf(pane->items().at(0))->isExpanded());
+    EXPECT_EQ(QNRightView::itemOf(pane->items().at(0))->quipnote()->text(), QStringLiteral("line\n"));
+    platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("QNEnterKeyFun"));
+    pane->toggleRowEditing(0, false);
+    EXPECT_FALSE(pane->isExpandedAll());
+
+    auto note = storedWithText(QStringLiteral("line\n"));
+    ASSERT_TRUE(note);
+    note->setState(2);
+    note->setDeleted_time(double(QDateTime::currentSecsSinceEpoch()));
+    page->client()->updateQuipnote(note);
+    selectList(9);
+    ASSERT_EQ(pane->items().size(), 2);
+    clickRow(1);
+    EXPECT_TRUE(QNRightView::itemOf(pane->items().at(1))->isExpanded());
+    EXPECT_TRUE(editorAt(1)->contentTextView()->isReadOnly());
+    EXPECT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_TRUE(testsupport::waitBehindTimers(50));
+    EXPECT_FALSE(editingAt(1)) << "a note in the trash opens without its editor";
+}
+
 } // namespace
