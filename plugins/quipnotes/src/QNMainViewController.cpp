@@ -16,6 +16,8 @@ QNMainViewController::QNMainViewController(QObject *delegate)
 
 QNMainViewController::~QNMainViewController()
 {
+    if (m_rightView)
+        m_rightView->endEditingAndLoads();
     // The client calls back into this page until it is gone.
     m_client.reset();
     delete m_view;

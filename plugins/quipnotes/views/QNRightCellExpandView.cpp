@@ -323,6 +323,8 @@ QWidget *QNRightCellExpandView::hitTest(const QPoint &point)
 
 void QNRightCellExpandView::beginEditTextView()
 {
+    // The press that kept the editor is over; the next resignation ends editing.
+    m_shouldEndEditing = true;
     if (!m_contentTextView->hasFocus())
         m_contentTextView->setFocus(Qt::OtherFocusReason);
 }
@@ -384,6 +386,7 @@ void QNRightCellExpandView::textViewDidBecomeFirstRespond(QNTextView *textView)
         strip->hide();
         strip->setParent(nullptr);
     }
+    m_shouldEndEditing = true;
     m_lastTextContentHeight = float(textView->usedHeight());
     m_lastEditedTextView = textView;
     // A click on the text placed the caret itself; otherwise editing starts at the end.

@@ -21,6 +21,7 @@
 #include "views/QNRightTimeHeaderCell.h"
 #include "views/QNTableView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -146,7 +147,9 @@ QNRightView::QNRightView(QWidget *parent) : QWidget(parent)
 
 QNRightView::~QNRightView()
 {
-    cancelAttachmentLoads();
+    // Nothing reports to the pane once it is going.
+    endEditingAndLoads();
+    m_destroying = true;
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_tableView->setDelegate(nullptr);
 }
@@ -233,9 +236,29 @@ QNRightCellView *QNRightView::cellAtRow(int row) const
 
 // ---- loading ----
 
-void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelPtr> &notes,
+QList<QuipnoteModelPtr> QNRightView::endEditingKeepingEdits(const QList<QuipnoteModelPtr> &notes)
+{
+    // The query of a new list may have left before an open editor stored its
+    // text: the edited note itself stands in for its older copy.
+    m_lastStoredNote.reset();
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    const QuipnoteModelPtr edited = m_lastStoredNote;
+    m_lastStoredNote.reset();
+    if (!edited || edited->autoincrement_id() <= 0)
+        return notes;
+    QList<QuipnoteModelPtr> latest = notes;
+    for (auto &note : latest) {
+        if (note && note->autoincrement_id() == edited->autoincrement_id())
+            note = edited;
+    }
+    return latest;
+}
+
+void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelPtr> &givenNotes,
                                                       const QNLeftOutlineViewCellItemPtr &item)
 {
+    const QList<QuipnoteModelPtr> notes = endEditingKeepingEdits(givenNotes);
     m_currentQuipnotes = notes;
     m_leftItem = item;
     m_navTitle = item ? item->title() : QString();
@@ -275,8 +298,9 @@ void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelP
     reloadAttachs();
 }
 
-void QNRightView::reloadWithModelsAndGlobalSearchStr(const QList<QuipnoteModelPtr> &notes, const QString &text)
+void QNRightView::reloadWithModelsAndGlobalSearchStr(const QList<QuipnoteModelPtr> &givenNotes, const QString &text)
 {
+    const QList<QuipnoteModelPtr> notes = endEditingKeepingEdits(givenNotes);
     if (text.isEmpty()) {
         m_globalSearchText.clear();
         reloadWithModelsAndLeftSelectedItem(m_currentQuipnotes, m_leftItem);
@@ -441,6 +465,14 @@ void QNRightView::reloadTableViewVisibleRect()
         window.append(row);
     m_tableView->reloadDataForRowIndexes(window);
     m_tableView->noteHeightOfRowsWithIndexesChanged(window);
+}
+
+void QNRightView::endEditingAndLoads()
+{
+    // An editor still open ends, and stores its text, while the pane and the client are whole.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    cancelAttachmentLoads();
 }
 
 void QNRightView::cancelAttachmentLoads()
@@ -1352,6 +1384,8 @@ void QNRightView::rightExpandCellTextDidEnterEditingState(QNRightCellView *cell)
 
 void QNRightView::rightExpandCellTextDidEndEditing(QNRightCellView *cell)
 {
+    if (m_destroying)
+        return;
     m_inputView->addButton()->setEnabled(true);
     if (!cell || !cell->currentItem())
         return;
@@ -1368,6 +1402,7 @@ void QNRightView::rightExpandCellTextDidEndEditing(QNRightCellView *cell)
     } else {
         client->updateQuipnote(note);
     }
+    m_lastStoredNote = note;
 }
 
 void QNRightView::rightExpandCellColorTypeDidChanged(QNRightCellView *cell, qint64 colorType)

@@ -109,9 +109,11 @@ public:
     void reloadTableViewVisibleRect();
     void reloadAttachs();
     bool isLoadingAttachs() const { return m_isLoadingAttachs; }
-    // Stops the background attachment load; the page calls it before its
-    // note-store client goes. Waits for a call under way.
+    // Stops the background attachment load. Waits for a call under way.
     void cancelAttachmentLoads();
+    // The page calls it before its note-store client goes: an open editor
+    // ends and stores its text, and the attachment load stops.
+    void endEditingAndLoads();
     void reloadCellWithItemRelativeAnimation(const QNRightTableViewCellItemPtr &item, bool relative, bool animation);
     void insertQuipAtRow(int row);
     void removeQuipsAtRowIndexes(const QList<int> &rows);
@@ -200,6 +202,7 @@ protected:
 private:
     struct AttachmentLoad;
 
+    QList<QuipnoteModelPtr> endEditingKeepingEdits(const QList<QuipnoteModelPtr> &notes);
     void scrollViewContentBoundsDidChange();
     void scrollViewContentFrameDidChange();
     void cloudAcountInfoChanged();
@@ -217,9 +220,11 @@ private:
     QList<QNRightTableViewCellItemPtr> m_expandQuipsArray;
     QString m_globalSearchText;
     QString m_quipStartEditingText;
+    QuipnoteModelPtr m_lastStoredNote;
     bool m_isShowedAllFinished = true;
     bool m_isExpandedAll = false;
     bool m_isLoadingAttachs = false;
+    bool m_destroying = false;
     bool m_showFinishedButtonHidden = true;
     bool m_expandButtonEnabled = false;
     QString m_navTitle;

@@ -490,8 +490,15 @@ void QNTableView::mousePressEvent(QMouseEvent *event)
         QAbstractScrollArea::mousePressEvent(event);
         return;
     }
-    setFocus(Qt::MouseFocusReason);
-    mouseDownAt(event->position().toPoint(), event->modifiers());
+    // A press on the note being edited keeps its editor; any other press gives the table the keyboard.
+    const QPoint point = event->position().toPoint();
+    QWidget *focused = QApplication::focusWidget();
+    QWidget *cell = viewAtRow(rowAtPoint(QPointF(point.x(), point.y() + scrollY())));
+    const bool onEditingCell = focused && cell && cell->isAncestorOf(focused) &&
+                               !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+    if (!onEditingCell)
+        setFocus(Qt::MouseFocusReason);
+    mouseDownAt(point, event->modifiers());
     event->accept();
 }
 

@@ -393,3 +393,30 @@ TEST_F(NotePaneWindowTest, ReturnBreaksTheLineWhenThePreferenceSaysSoAndTheTrash
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NotePaneWindowTest, TextTypedIntoAnOpenNoteIsKeptWhenTheListChangesOrThePageCloses)
+{
+    openPage();
+    selectList(1);
+    store(QStringLiteral("draft"), 4);
+    selectList(1);
+    clickRow(0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return editingAt(0); }));
+    QTest::keyClicks(editorAt(0)->contentTextView(), QStringLiteral(" one"));
+    selectList(2);
+    EXPECT_TRUE(storedWithText(QStringLiteral("draft one"))) << "leaving the list stored the edit";
+
+    ASSERT_EQ(texts(), QStringList{QStringLiteral("draft one")}) << "the new list shows the edit, not an older copy";
+    clickRow(0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return editingAt(0); }));
+    editorAt(0)->contentTextView()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editorAt(0)->contentTextView(), QStringLiteral(" two"));
+    closePage();
+    openPage();
+    selectList(1);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("draft one two")}) << "closing the page stored the edit";
+}
+
+} // namespace
