@@ -81,6 +81,8 @@ QNMainViewController::QNMainViewController(QObject *delegate, std::optional<QNHe
 
 QNMainViewController::~QNMainViewController()
 {
+    if (m_rightView)
+        m_rightView->endEditingAndLoads();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     // The client calls back into this page until it is gone.
     m_client.reset();

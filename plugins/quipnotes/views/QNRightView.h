@@ -1,20 +1,59 @@
 #pragma once
 // The notes page's right pane: the notes of the list chosen on the left or
-// of a search. The page controller creates it once, gives it itself as
-// `mainController` and calls the members below on the main thread.
+// of a search, shown as coloured bubbles that open in place into an editor.
+// The page controller creates it once, gives it itself as `mainController`
+// and calls the members below on the main thread.
+//
+// The pane owns the row list (`items`): date-group header texts and row
+// models in table order. Plain lists (all and the five colours) keep the
+// store's order; the scheduled, completed and trash lists are sorted and cut
+// into date groups. Every change of the rows goes through the operations
+// here: loading a list or a search, regrouping, the note store's changes,
+// removals (with what each writes to the store, types 0 to 7 below) and the
+// four refreshes. Attachments are loaded in the background after each load
+// and handed to the main thread; no row model is changed from two threads.
+//
+// Removal types: 0 nothing written (a change applied elsewhere); 1 stored
+// and dropped from the list's notes (to the trash, unfinished in Completed);
+// 2 deleted for ever with its attachment files (only files inside the shared
+// folder are deleted); 3 restored from the trash; 4, 5 stored and kept; 6
+// stored and dropped (the note left the list after an edit); 7 and above
+// nothing written (a finished note hidden).
+//
+// What the navigation bar shows (title, expand button, show-finished button)
+// and the empty-state view are the page's; the pane tells them through the
+// signals below and keeps the last state for whoever asks.
 
+#include "core/QNAttachModel.h"
 #include "core/QuipnoteModel.h"
 #include "views/QNLeftOutlineViewCellItem.h"
+#include "views/QNRightCellExpandViewDelegate.h"
+#include "views/QNRightCellViewDelegete.h"
+#include "views/QNRightTableViewCellItem.h"
+#include "views/QNTableViewDelegate.h"
 
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <variant>
 
+class QLabel;
+class QMenu;
+class QNInputView;
 class QNMainViewController;
 class QNNavView;
+class QNRightCellView;
+class QNTableView;
 
-class QNRightView : public QWidget
+// One row of the pane: a header text or a note's row model.
+using QNRightRowElement = std::variant<QString, QNRightTableViewCellItemPtr>;
+
+class QNRightView : public QWidget,
+                    public QNTableViewDelegate,
+                    public QNRightCellViewDelegete,
+                    public QNRightCellExpandViewDelegate
 {
     Q_OBJECT
 public:
@@ -39,8 +78,165 @@ public:
     void navExpandButtonDidClick(QNNavView *navView);
     void navShowFinishedButtonDidClick(QNNavView *navView);
 
+    // ---- the row list ----
+    QList<QNRightRowElement> items() const { return m_items; }
+    QList<QNRightTableViewCellItemPtr> allQuips() const { return m_allQuips; }
+    QList<QNRightTableViewCellItemPtr> expandQuipsArray() const { return m_expandQuipsArray; }
+    static bool isHeader(const QNRightRowElement &element) { return element.index() == 0; }
+    static QNRightTableViewCellItemPtr itemOf(const QNRightRowElement &element);
+    QNRightTableViewCellItemPtr itemAtRow(int row) const;
+    int rowOfItem(const QNRightTableViewCellItemPtr &item) const;
+    QNRightTableViewCellItemPtr aboveOfItem(const QNRightTableViewCellItemPtr &item) const;
+    QNRightTableViewCellItemPtr belowOfItem(const QNRightTableViewCellItemPtr &item) const;
+    // The element before / after a row model (header or note); nullopt at the ends.
+    std::optional<QNRightRowElement> elementAbove(const QNRightTableViewCellItemPtr &item) const;
+    std::optional<QNRightRowElement> elementBelow(const QNRightTableViewCellItemPtr &item) const;
+
+    // Sorted and grouped rows of a grouped list (elements: notes or row models).
+    QList<QNRightRowElement> resortItemsAndGroupByDate(const QList<QuipnoteModelPtr> &notes);
+    QList<QNRightRowElement> resortRowItemsAndGroupByDate(const QList<QNRightTableViewCellItemPtr> &rowItems);
+    QList<QNRightRowElement> resortItemsAndGroupByDate(const QList<QNRightRowElement> &rows);
+    void removeQuipItemsActionTypeNeedReload(const QList<QNRightTableViewCellItemPtr> &rows, int actionType,
+                                             bool needReload);
+    void removeEmptyQuipnotes();
+    QNRightTableViewCellItemPtr createRightItemWithIdealQuip(const QuipnoteModelPtr &note);
+    int isNeedReloadDataWithQuipnote(const QuipnoteModelPtr &note) const;
+    bool colorTagDidChangedWithItem(const QNRightTableViewCellItemPtr &item) const;
+    void clearSearchFieldReloadBlock(bool reload, std::function<void(bool)> block);
+
+    // ---- refreshing ----
+    void reloadTableView();
+    void reloadTableViewVisibleRect();
+    void reloadAttachs();
+    bool isLoadingAttachs() const { return m_isLoadingAttachs; }
+    // Stops the background attachment load. Waits for a call under way.
+    void cancelAttachmentLoads();
+    // The page calls it before its note-store client goes: an open editor
+    // ends and stores its text, and the attachment load stops.
+    void endEditingAndLoads();
+    void reloadCellWithItemRelativeAnimation(const QNRightTableViewCellItemPtr &item, bool relative, bool animation);
+    void insertQuipAtRow(int row);
+    void removeQuipsAtRowIndexes(const QList<int> &rows);
+    void scrollToEntireVisible(QWidget *cellView);
+
+    // ---- new notes, rows, keys ----
+    void addQuipnoteWithMp3WihDuration(const QString &text, const QString &mp3Path, double duration);
+    void addQuipnoteWithMp3WihDurationWithLeftIdentifier(const QString &text, const QString &mp3Path, double duration,
+                                                         qint64 leftIdentifier);
+    void addButtonAction();
+    void toggleRowEditing(int row, bool editing);
+    void resetExpandButtonStateWithItem(const QNRightTableViewCellItemPtr &item);
+    void expandOrCollapseAllQuips(bool expand);
+    // Return in the list; true when handled.
+    bool enterKeyDown(QKeyEvent *event);
+    void makeFinishWithItemCellFinish(const QNRightTableViewCellItemPtr &item, QNRightCellView *cell, bool finish);
+
+    // ---- layout and state ----
+    void resizeAllSubviews();
+    void refreshButtonsEnable();
+    void hiddenNoQuipsView(bool hide);
+    void hiddenShowFinishedButton(bool hide);
+    bool showFinishedButtonHidden() const { return m_showFinishedButtonHidden; }
+    bool expandButtonEnabled() const { return m_expandButtonEnabled; }
+    QString navTitle() const { return m_navTitle; }
+    bool isShowedAllFinished() const { return m_isShowedAllFinished; }
+    bool isExpandedAll() const { return m_isExpandedAll; }
+    // The search text: the navigation bar's, else that of the results shown.
+    QString searchText() const;
+    bool searching() const { return !searchText().isEmpty(); }
+
+    QNTableView *tableView() const { return m_tableView; }
+    QNInputView *inputView() const { return m_inputView; }
+    QWidget *trashBottomView() const { return m_trashBottomView; }
+    QLabel *noQuipsView() const { return m_noQuipsView; }
+
+    // ---- QNTableViewDelegate ----
+    int numberOfRowsInTableView(QNTableView *tableView) override;
+    double tableViewHeightOfRow(QNTableView *tableView, int row) override;
+    QNTableRowView *tableViewRowViewForRow(QNTableView *tableView, int row) override;
+    QWidget *tableViewViewForTableColumnRow(QNTableView *tableView, int row) override;
+    bool tableViewShouldSelectRow(QNTableView *tableView, int row) override;
+    bool tableViewIsGroupRow(QNTableView *tableView, int row) override;
+    void tableViewSelectionDidChange(QNTableView *tableView) override;
+    std::optional<QMenu *> tableViewMenuForEvent(QNTableView *tableView, QContextMenuEvent *event) override;
+    std::optional<bool> tableViewKeyDownEvent(QNTableView *tableView, QKeyEvent *event) override;
+    void tableViewDidClickCellView(QNTableView *tableView, const QList<int> &rows) override;
+    void tableViewDidClickCellViewEdge(QNTableView *tableView, const QList<int> &rows) override;
+    void collapseAllList() override;
+
+    // ---- note cells ----
+    void rightCellViewWillFinishWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item) override;
+    void rightCellViewWillUnFinishWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item) override;
+    void rightCellViewDidDropAttachments(QNRightCellView *cell, const QList<QUrl> &files) override;
+    void rightExpandCellHeightDidChangedWithItem(QNRightCellView *cell,
+                                                 const QNRightTableViewCellItemPtr &item) override;
+    void rightExpandCellTextDidEnterEditingState(QNRightCellView *cell) override;
+    void rightExpandCellTextDidEndEditing(QNRightCellView *cell) override;
+    void rightExpandCellColorTypeDidChanged(QNRightCellView *cell, qint64 colorType) override;
+    void rightExpandCellDidDeleteRemindDate(QNRightCellView *cell) override;
+    void rightExpandCellCollapseAction(QNRightCellView *cell) override;
+
+    // The cell showing a row now (none is made).
+    QNRightCellView *cellAtRow(int row) const;
+
+Q_SIGNALS:
+    void navTitleChanged(const QString &title);
+    void expandButtonEnabledChanged(bool enabled);
+    void showFinishedButtonHiddenChanged(bool hidden);
+    // The navigation bar's search field should be emptied (no new search).
+    void searchFieldClearRequested();
+    // The empty-state view's content: hidden, title, logged in, note sync on,
+    // the all list, a search shown.
+    void noQuipsStateChanged(bool hidden, const QString &title, bool hasLogin, bool hasOpenSync, bool inAllQuips,
+                             bool searching);
+    // The background attachment load ended and its results are in the rows.
+    void attachmentsLoaded();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
+    struct AttachmentLoad;
+
+    QList<QuipnoteModelPtr> endEditingKeepingEdits(const QList<QuipnoteModelPtr> &notes);
+    void scrollViewContentBoundsDidChange();
+    void scrollViewContentFrameDidChange();
+    void cloudAcountInfoChanged();
+    qint64 leftIdentifier() const { return m_leftItem ? m_leftItem->identifier() : 0; }
+    QString headerNameForItem(const QNRightTableViewCellItemPtr &item) const;
+    QDateTime groupDateForItem(const QNRightTableViewCellItemPtr &item) const;
+    bool deleteAttachmentFileInSharedFolder(const QNAttachModelPtr &attach) const;
+    void regroupKeepingSelection();
+
     QPointer<QNMainViewController> m_mainController;
     QNLeftOutlineViewCellItemPtr m_leftItem;
     QList<QuipnoteModelPtr> m_currentQuipnotes;
+    QList<QNRightRowElement> m_items;
+    QList<QNRightTableViewCellItemPtr> m_allQuips;
+    QList<QNRightTableViewCellItemPtr> m_expandQuipsArray;
+    QString m_globalSearchText;
+    QString m_quipStartEditingText;
+    QuipnoteModelPtr m_lastStoredNote;
+    bool m_isShowedAllFinished = true;
+    bool m_isExpandedAll = false;
+    bool m_isLoadingAttachs = false;
+    bool m_destroying = false;
+    bool m_showFinishedButtonHidden = true;
+    bool m_expandButtonEnabled = false;
+    QString m_navTitle;
+    qint64 m_selectedRow = -1;
+    qint64 m_startRecordingLeftIdentifier = 0;
+    std::shared_ptr<AttachmentLoad> m_attachmentLoad;
+    std::optional<QRectF> m_previousVisibleRect;
+    std::pair<int, int> m_previousVisibleRows{0, 0};
+
+    QNTableView *m_tableView = nullptr;
+    QNInputView *m_inputView = nullptr;
+    QWidget *m_trashBottomView = nullptr;
+    QLabel *m_noQuipsView = nullptr;
+    QMenu *m_tableRightMenu = nullptr;
 };

@@ -1,0 +1,122 @@
+#pragma once
+// The expanded note: a larger bubble with the finished box, the modification
+// time (and a conflict mark for a note the sync found in conflict), the
+// collapse button, the text editor and a separator; the attachment strip,
+// voice player and reminder chip come with their features and are laid out
+// as absent. While the text is edited in an editable list, the one colour
+// strip of the process sits centred above the bubble.
+//
+// Editing: typing reaches the note record at once (nothing is stored here);
+// the list saves at the end of editing. Return collapses the note unless the
+// "QNEnterKeyFun" preference is 2 (a line break) or an input method is
+// composing. Control+1..5 pick blue, red, yellow, green, purple. A change that
+// would pass 5000 UTF-16 units is shortened or refused, and one alert
+// ("MaxTextLenghtAlert") follows 0.5 s after the last such change.
+
+#include "views/QNColorButtonsView.h"
+#include "views/QNRightCellContainerView.h"
+#include "views/QNTextViewDelegate.h"
+
+#include <QPointer>
+
+class QLabel;
+class QNTextView;
+class QTimer;
+class ZVButton;
+
+class QNRightCellExpandView : public QNRightCellContainerView,
+                              public QNTextViewDelegate,
+                              public QNColorButtonsViewDelegate
+{
+    Q_OBJECT
+public:
+    explicit QNRightCellExpandView(QWidget *parent = nullptr);
+    ~QNRightCellExpandView() override;
+
+    QNTextView *contentTextView() const { return m_contentTextView; }
+    QLabel *modifiedTimeLabel() const { return m_modifiedTimeLabel; }
+    ZVButton *collapseButton() const { return m_collapseButton; }
+    QLabel *conflictIcon() const { return m_conflictIcon; }
+    QWidget *lineView() const { return m_lineView; }
+    bool editable() const { return m_editable; }
+    bool isAboveRowViewExpanded() const { return m_isAboveRowViewExpanded; }
+    void setIsAboveRowViewExpanded(bool on) { m_isAboveRowViewExpanded = on; }
+    bool isBelowRowViewExpanded() const { return m_isBelowRowViewExpanded; }
+    void setIsBelowRowViewExpanded(bool on) { m_isBelowRowViewExpanded = on; }
+    bool clickOnContentView() const { return m_clickOnContentView; }
+
+    // The one colour strip of the process (made on first use).
+    static QNColorButtonsView *sharedColorButtonsView();
+    // The input method's uncommitted text of the editor being composed in.
+    static QString pendingCompositionText();
+    static void setPendingCompositionText(const QString &text);
+    // Commits an editor's pending composition into its note.
+    static void clearTypingStringForTextView(QNTextView *textView);
+
+    void setContentWithItemEditable(const QNRightTableViewCellItemPtr &item, bool editable) override;
+    void reloadAudioView() {}
+    void reloadAttachmentView() override;
+    void reloadReminderTimeView() override;
+    void markButtonAction(QObject *sender) override;
+    void updateViewsWithFinishState(bool finished);
+    void configFinishStateOnDraggingImage() override;
+    QWidget *hitTest(const QPoint &point) override;
+
+    void beginEditTextView();
+    void stayEditTextView() { m_shouldEndEditing = false; }
+    bool isEditing() const;
+    bool shouldEndEditing() const { return m_shouldEndEditing; }
+    void showMaxTextAlert();
+    bool maxTextAlertPending() const;
+
+    // Heights and margins (points).
+    static double heightForText(const QString &text, double width);
+    static int topMarginAtRowAboveIsExpanded(qint64 row, bool aboveIsExpanded);
+    static int bottomMarginAtRowBelowIsExpanded(qint64 row, bool belowIsExpanded);
+    int topMargin() const;
+    int bottomMargin() const;
+    // The row height of an expanded note in a table of that width.
+    static double heightWithItemRowTableWidthAboveItemBelowItem(const QNRightTableViewCellItemPtr &item, qint64 row,
+                                                                double tableWidth,
+                                                                const QNRightTableViewCellItemPtr &above,
+                                                                const QNRightTableViewCellItemPtr &below);
+
+    QRect colorButtonsViewRect() const;
+    QRect markButtonRect() const;
+    QRect collapseButtonRect() const;
+    QRect conflictIconRect() const;
+    QRect modifiedTimeLabelRect() const;
+    QRect contentTextViewRect() const;
+    void layoutSubviews();
+
+    // QNTextViewDelegate
+    bool textViewShouldResignFirstRespond(QNTextView *textView) override;
+    void textViewDidBecomeFirstRespond(QNTextView *textView) override;
+    bool textViewDidKeyDownToFinish(QNTextView *textView) override;
+    bool textViewDidKeyboardEvent(QNTextView *textView, QKeyEvent *event) override;
+    void textDidChange(QNTextView *textView) override;
+    void textDidEndEditing(QNTextView *textView) override;
+    void textViewMarkedTextDidChange(QNTextView *textView, const QString &markedText) override;
+    void textViewDidReachMaxLength(QNTextView *textView) override;
+    // QNColorButtonsViewDelegate
+    void colorButtonsViewDidClickedWithType(QNColorButtonsView *view, int colorType) override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void reportHeightIfChanged(double height);
+
+    QNTextView *m_contentTextView = nullptr;
+    QLabel *m_modifiedTimeLabel = nullptr;
+    ZVButton *m_collapseButton = nullptr;
+    QLabel *m_conflictIcon = nullptr;
+    QWidget *m_lineView = nullptr;
+    QTimer *m_maxTextAlertTimer = nullptr;
+    bool m_isAboveRowViewExpanded = false;
+    bool m_isBelowRowViewExpanded = false;
+    bool m_shouldEndEditing = true;
+    bool m_clickOnContentView = false;
+    QPointer<QNTextView> m_lastEditedTextView;
+    float m_lastTextContentHeight = 0;
+};
