@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <atomic>
@@ -59,6 +60,7 @@ QNMainViewController::QNMainViewController(QObject *delegate, std::optional<QNHe
     m_rightView->setGeometry(LeftWidth, 0, m_splitView->width() - LeftWidth, m_splitView->height());
     m_rightView->setMainController(this);
     m_rightView->installEventFilter(this);
+    connectRightView();
     m_splitView->addPane(m_leftView);
     m_splitView->addPane(m_rightView);
     m_leftView->reloadWithModel(nullptr);
@@ -352,6 +354,37 @@ void QNMainViewController::syncButtonStartAnimation()
 void QNMainViewController::syncButtonStopAnimation()
 {
     m_navView->syncButtonStopAnimation();
+}
+
+void QNMainViewController::connectRightView()
+{
+    // The pane decides what the bar and the empty panel show; the bar and the
+    // panel are the page's.
+    connect(m_rightView, &QNRightView::navTitleChanged, this, [this](const QString &title) {
+        if (m_navView)
+            m_navView->setTitle(title);
+    });
+    connect(m_rightView, &QNRightView::expandButtonEnabledChanged, this, [this](bool enabled) {
+        if (m_navView && m_navView->expandButton())
+            m_navView->expandButton()->setEnabled(enabled);
+    });
+    connect(m_rightView, &QNRightView::showFinishedButtonHiddenChanged, this, [this](bool hidden) {
+        if (m_navView && m_navView->showFinishedButton())
+            m_navView->showFinishedButton()->setHidden(hidden);
+    });
+    connect(m_rightView, &QNRightView::searchFieldClearRequested, this, [this] {
+        // Setting the text is not a user's edit, so it starts no search.
+        if (m_navView && m_navView->searchField())
+            m_navView->searchField()->setText(QString());
+    });
+    connect(m_rightView, &QNRightView::noQuipsStateChanged, this,
+            [this](bool hidden, const QString &, bool, bool, bool, bool searching) {
+                // The pane's own label only keeps its layout; the page's panel shows the state.
+                if (QLabel *standIn = m_rightView->noQuipsView())
+                    standIn->setText(QString());
+                const auto item = m_rightView->leftItem();
+                showEmptyState(item ? item->identifier() : 1, !hidden, searching ? searchText() : QString(), hidden);
+            });
 }
 
 void QNMainViewController::showEmptyState(qint64 leftItemIdentifier, bool empty, const QString &text, bool found)

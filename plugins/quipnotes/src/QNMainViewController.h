@@ -136,6 +136,7 @@ private:
     void runDelayedSearch();
     // What the note pane will do itself: the empty panel and the bar's title.
     void showEmptyState(qint64 leftItemIdentifier, bool empty, const QString &searchText, bool found);
+    void connectRightView();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<QObject> m_delegate;

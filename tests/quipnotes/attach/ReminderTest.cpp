@@ -10,20 +10,13 @@
 #include "platform/Localization.h"
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
+#include "views/QNRightCellCollapseView.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QTest>
 #include <cmath>
 #include <gtest/gtest.h>
-
-// Stands in for the collapsed note cell, which the chip tells by its class.
-class QNRightCellCollapseView : public QWidget
-{
-    Q_OBJECT
-public:
-    using QWidget::QWidget;
-};
 
 namespace {
 
@@ -313,5 +306,3 @@ TEST_F(ReminderChipTest, BothFormsDrawTheirIconAndText)
 }
 
 } // namespace
-
-#include "ReminderTest.moc"

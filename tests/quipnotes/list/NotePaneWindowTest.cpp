@@ -44,6 +44,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(view));
         pane = page->rightView();
         ASSERT_TRUE(pane);
+        // The page shows the All list once the first counts arrive; a list
+        // the test selects comes after it.
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return pane->leftItem() && pane->leftItem()->identifier() == 1 && !pane->isLoadingAttachs(); },
+            HelperWaitMs));
     }
     void closePage()
     {
@@ -140,7 +145,9 @@ TEST_F(NotePaneWindowTest, EveryListAndASearchShowTheirNotes)
     selectList(7);
     EXPECT_TRUE(texts().isEmpty());
     EXPECT_FALSE(pane->noQuipsView()->isHidden());
-    EXPECT_EQ(pane->noQuipsView()->text(), QStringLiteral("QNNoneQuipsSubTitle_Schedule"));
+    ASSERT_TRUE(page->noneQuipsView());
+    EXPECT_TRUE(page->noneQuipsView()->isVisible()) << "the page's empty panel shows the empty list";
+    EXPECT_FALSE(page->noneQuipsView()->noResultHidden());
     selectList(9);
     EXPECT_TRUE(texts().isEmpty());
 
