@@ -537,7 +537,8 @@ void QNRightView::reloadAttachs()
     });
 }
 
-void QNRightView::reloadCellWithItemRelativeAnimation(const QNRightTableViewCellItemPtr &item, bool relative, bool)
+void QNRightView::reloadCellWithItemRelativeAnimation(const QNRightTableViewCellItemPtr &item, bool relative,
+                                                      bool animation)
 {
     const int row = rowOfItem(item);
     if (row < 0)
@@ -550,7 +551,7 @@ void QNRightView::reloadCellWithItemRelativeAnimation(const QNRightTableViewCell
         if (relative && row + 1 < m_items.size())
             rows.append(row + 1);
         // Heights first, so the views asked for next get the new row frames.
-        m_tableView->noteHeightOfRowsWithIndexesChanged(rows);
+        m_tableView->noteHeightOfRowsWithIndexesChanged(rows, animation ? QNTableView::AnimatedHeightMs : 0);
         m_tableView->reloadDataForRowIndexes(rows);
         m_tableView->viewport()->update();
     } catch (const std::exception &error) {

@@ -91,6 +91,7 @@ void QNTableView::updateScrollBar()
 
 void QNTableView::reloadData()
 {
+    finishHeightAnimation(false);
     recycleAll();
     const int rows = m_delegate ? std::max(0, m_delegate->numberOfRowsInTableView(this)) : 0;
     m_heights.assign(size_t(rows), 0);
@@ -120,31 +121,81 @@ void QNTableView::reloadDataForRowIndexes(const QList<int> &rows)
         tile();
 }
 
-void QNTableView::noteHeightOfRowsWithIndexesChanged(const QList<int> &rows)
+void QNTableView::noteHeightOfRowsWithIndexesChanged(const QList<int> &rows, int durationMs)
 {
+    finishHeightAnimation(true);
     if (!m_delegate || rows.isEmpty())
         return;
     int first = numberOfRows();
+    std::vector<AnimatedRow> changed;
     for (int row : rows) {
         if (row < 0 || row >= numberOfRows())
             continue;
         const double height = m_delegate->tableViewHeightOfRow(this, row);
         if (height != m_heights[size_t(row)]) {
-            m_heights[size_t(row)] = height;
+            changed.push_back({row, m_heights[size_t(row)], height});
+            if (durationMs <= 0)
+                m_heights[size_t(row)] = height;
             first = std::min(first, row);
         }
     }
     if (first >= numberOfRows())
         return;
+    if (durationMs > 0) {
+        m_animatedRows = std::move(changed);
+        auto *animation = new QVariantAnimation(this);
+        animation->setStartValue(0.0);
+        animation->setEndValue(1.0);
+        animation->setDuration(durationMs);
+        animation->setEasingCurve(QEasingCurve::InOutQuad);
+        connect(animation, &QVariantAnimation::valueChanged, this,
+                [this](const QVariant &value) { applyAnimatedHeights(value.toDouble()); });
+        connect(animation, &QVariantAnimation::finished, this, [this] { finishHeightAnimation(true); });
+        m_heightAnimation = animation;
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+        return;
+    }
     recomputeOffsets(first);
     updateScrollBar();
     tile();
+}
+
+void QNTableView::applyAnimatedHeights(double progress)
+{
+    int first = numberOfRows();
+    for (const AnimatedRow &animated : m_animatedRows) {
+        if (animated.row >= numberOfRows())
+            continue;
+        m_heights[size_t(animated.row)] = animated.from + (animated.to - animated.from) * progress;
+        first = std::min(first, animated.row);
+    }
+    if (first >= numberOfRows())
+        return;
+    recomputeOffsets(first);
+    updateScrollBar();
+    if (m_updateDepth == 0)
+        tile();
+}
+
+void QNTableView::finishHeightAnimation(bool apply)
+{
+    if (m_animatedRows.empty())
+        return;
+    if (m_heightAnimation) {
+        // Stopping deletes it; its finished signal must not come back here.
+        m_heightAnimation->disconnect(this);
+        m_heightAnimation->stop();
+    }
+    if (apply)
+        applyAnimatedHeights(1.0);
+    m_animatedRows.clear();
 }
 
 void QNTableView::insertRowsAtIndexes(const QList<int> &rows)
 {
     if (!m_delegate || rows.isEmpty())
         return;
+    finishHeightAnimation(true);
     QList<int> sorted = rows;
     std::sort(sorted.begin(), sorted.end());
     recycleAll();
@@ -170,6 +221,7 @@ void QNTableView::removeRowsAtIndexes(const QList<int> &rows)
 {
     if (rows.isEmpty())
         return;
+    finishHeightAnimation(true);
     QList<int> sorted = rows;
     std::sort(sorted.begin(), sorted.end(), std::greater<int>());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());

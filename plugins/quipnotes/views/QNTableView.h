@@ -20,6 +20,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QVariantAnimation>
 #include <vector>
 
 class QNTableRowView;
@@ -44,7 +45,12 @@ public:
     void reloadData();
     // Asks the delegate again for the views of those rows that are in view.
     void reloadDataForRowIndexes(const QList<int> &rows);
-    void noteHeightOfRowsWithIndexesChanged(const QList<int> &rows);
+    // With a duration the rows grow or shrink to their new heights over that
+    // time (the rows below follow); without, at once. A reload, insertion,
+    // removal or another height change ends a running change at its end heights.
+    static constexpr int AnimatedHeightMs = 250;
+    void noteHeightOfRowsWithIndexesChanged(const QList<int> &rows, int durationMs = 0);
+    bool isAnimatingHeights() const { return !m_animatedRows.empty(); }
     void insertRowsAtIndexes(const QList<int> &rows);
     void removeRowsAtIndexes(const QList<int> &rows);
     // Nested: views are placed once, at the outermost end.
@@ -121,6 +127,17 @@ private:
 
     QNTableViewDelegate *m_delegate = nullptr;
     std::vector<double> m_heights;
+    struct AnimatedRow
+    {
+        int row;
+        double from;
+        double to;
+    };
+    // Puts the rows of a running height change at their end heights.
+    void finishHeightAnimation(bool apply);
+    void applyAnimatedHeights(double progress);
+    std::vector<AnimatedRow> m_animatedRows;
+    QPointer<QVariantAnimation> m_heightAnimation;
     std::vector<double> m_offsets; // m_offsets[i] = top of row i; size rows + 1
     QHash<int, RowViews> m_views;
     QHash<QString, QList<QPointer<QWidget>>> m_pool;

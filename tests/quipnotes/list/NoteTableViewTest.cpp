@@ -1,6 +1,7 @@
 // The note table as a row host: views only for the rows in view, reused by
 // identifier as rows scroll by, heights asked once and again only where
 // told, and presses told apart (content clicks, edge presses, modifiers).
+#include "support/TestSupport.h"
 #include "views/QNRightCellView.h"
 #include "views/QNRightRowView.h"
 #include "views/QNTableView.h"
@@ -117,6 +118,28 @@ TEST_F(NoteTableViewTest, HeightsAreAskedOnceAndAgainOnlyForTheRowsNamed)
     const auto [location, length] = table.rowsInRect(QRectF(0, 0, 600, 300));
     EXPECT_EQ(location, 0);
     EXPECT_EQ(length, 4);
+}
+
+TEST_F(NoteTableViewTest, AnAnimatedHeightChangeGrowsTheRowToItsNewHeight)
+{
+    delegate.heights.insert(2, 300);
+    table.noteHeightOfRowsWithIndexesChanged({2}, QNTableView::AnimatedHeightMs);
+    EXPECT_TRUE(table.isAnimatingHeights());
+    EXPECT_LT(table.rectOfRow(2).height(), 300) << "the row has not jumped to its end height";
+    ASSERT_TRUE(testsupport::waitFor([&] { return !table.isAnimatingHeights(); }));
+    EXPECT_EQ(table.rectOfRow(2).height(), 300);
+    EXPECT_EQ(table.rectOfRow(3).top(), 2 * 58 + 300) << "rows below follow";
+}
+
+TEST_F(NoteTableViewTest, ARowRemovedDuringAHeightChangeLeavesEveryRowAtItsEndHeight)
+{
+    delegate.heights.insert(2, 300);
+    table.noteHeightOfRowsWithIndexesChanged({2}, QNTableView::AnimatedHeightMs);
+    table.removeRowsAtIndexes({0});
+    EXPECT_FALSE(table.isAnimatingHeights());
+    EXPECT_EQ(table.rectOfRow(1).height(), 300) << "the grown row, now one up";
+    EXPECT_EQ(table.rectOfRow(2).top(), 58 + 300);
+    EXPECT_EQ(table.documentHeight(), 9998 * 58 + 300);
 }
 
 TEST_F(NoteTableViewTest, InsertingAndRemovingRowsKeepsSelectionOnTheSameRows)
