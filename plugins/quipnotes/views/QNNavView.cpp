@@ -25,6 +25,8 @@ ZVButton *makeImageButton(QWidget *parent, const char *normal, const char *press
     auto *button = new ZVButton(parent);
     button->setGeometry(0, 0, 40, 27);
     button->setFullImageButton(true);
+    // The picture is the whole button, so it fills the frame rather than sitting at the title's left.
+    button->setImagePosition(1);
     button->setImage(bundleImage(normal));
     button->setAlternateImage(bundleImage(pressed));
     button->setDisableImage(bundleImage(disabled));

@@ -42,6 +42,9 @@ TEST_F(NavViewTest, ANineHundredPointBarPlacesItsControlsAsDrawn)
     EXPECT_EQ(bar.expandButton()->geometry(), QRect(850, 8, 40, 27));
     EXPECT_EQ(bar.showFinishedButton()->geometry(), QRect(800, 8, 40, 27));
     EXPECT_EQ(bar.syncButton()->geometry(), QRect(219, 9, 40, 25));
+    for (ZVButton *button : {bar.expandButton(), bar.showFinishedButton()})
+        EXPECT_EQ(button->imageRectForBounds(QRectF(button->rect())), QRectF(0, 0, 40, 27))
+            << "the picture fills its button, none of it cut off";
     EXPECT_EQ(bar.searchField()->placeholderText(), QStringLiteral("Search All Quips"));
     EXPECT_EQ(bar.expandButton()->toolTip(), QStringLiteral("Expand or collapse all quips"));
     // A narrower bar keeps the right-hand buttons at the edge and centres the title.
