@@ -17,48 +17,16 @@ namespace {
 
 using qntest::HelperWaitMs;
 
-// This process's home (the first computer) and a second home, both logged
-// into one account whose cloud is one folder.
-class TwoComputers : public ::testing::Test
+// Two computers on one account (the shared fixture), with a look at the
+// one note a computer holds.
+class TwoComputers : public qntest::TwoComputers
 {
 protected:
-    void SetUp() override
-    {
-        env.set("TANDEMO_QUIPNOTES_CLOUD_DIR", cloud.path());
-        qntest::logInto(QString(), QStringLiteral("user-7"), QStringLiteral("token-a"));
-        qntest::logInto(second.appGroupSettingsFile(), QStringLiteral("user-7"), QStringLiteral("token-b"));
-        ASSERT_TRUE(second.startHelper(cloud.path()));
-        secondClient = std::make_unique<QNNoteStoreClient>(&secondViews,
-                                                           QNHelperConnection::Endpoint{second.socketPath(), {}, {}});
-    }
-    void TearDown() override
-    {
-        secondClient.reset();
-        qntest::killHelper(second.socketPath());
-    }
-
-    // Syncs and waits for its end (state 2).
-    static void sync(QNNoteStoreClient &client, qntest::RecordingViews &views)
-    {
-        const qsizetype ends = views.syncStates.count(2);
-        client.userLogin(); // switches sync on, which starts one
-        ASSERT_TRUE(testsupport::waitFor([&] { return views.syncStates.count(2) > ends; }, HelperWaitMs));
-    }
-
     static QuipnoteModelPtr only(QNNoteStoreClient &client)
     {
         const auto notes = client.quipnotesByCondition(QNNoteStoreClient::conditionModelForIdentifier(1));
         return notes && notes->size() == 1 ? notes->first() : QuipnoteModelPtr();
     }
-
-    testsupport::EnvironmentOverride env;
-    testsupport::TempDir cloud;
-    qntest::Home second;
-    qntest::RecordingViews firstViews;
-    QNNoteStoreClient firstClient{&firstViews};
-    qntest::HelperReaper firstReaper{QNHelperChannel::socketPath()};
-    qntest::RecordingViews secondViews;
-    std::unique_ptr<QNNoteStoreClient> secondClient;
 };
 
 TEST_F(TwoComputers, ANoteReachesTheOtherComputerAndAConflictKeepsTheLocalEditWithItsMark)

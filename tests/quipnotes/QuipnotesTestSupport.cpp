@@ -172,4 +172,27 @@ void FakeHelper::answer(QLocalSocket *socket, qint64 id, const QCborArray &args)
     socket->flush();
 }
 
+void TwoComputers::SetUp()
+{
+    env.set("TANDEMO_QUIPNOTES_CLOUD_DIR", cloud.path());
+    logInto(QString(), m_userId, QStringLiteral("token-a"));
+    logInto(second.appGroupSettingsFile(), m_userId, QStringLiteral("token-b"));
+    ASSERT_TRUE(second.startHelper(cloud.path()));
+    secondClient =
+        std::make_unique<QNNoteStoreClient>(&secondViews, QNHelperConnection::Endpoint{second.socketPath(), {}, {}});
+}
+
+void TwoComputers::TearDown()
+{
+    secondClient.reset();
+    killHelper(second.socketPath());
+}
+
+void TwoComputers::sync(QNNoteStoreClient &client, RecordingViews &views)
+{
+    const qsizetype ends = views.syncStates.count(2);
+    client.userLogin(); // switches sync on, which starts one
+    ASSERT_TRUE(testsupport::waitFor([&] { return views.syncStates.count(2) > ends; }, HelperWaitMs));
+}
+
 } // namespace qntest

@@ -15,6 +15,8 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 #include <functional>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace qntest {
 
@@ -132,5 +134,30 @@ constexpr int HelperWaitMs = 20000;
 // deadline (the counts), so that the waiting operations a test checks do not
 // race the helper's start on a loaded machine.
 bool startHelperThrough(QNNoteStoreClient &client, const RecordingViews &views);
+
+// This process's home (the first computer) and a second home, both logged
+// into one account (userId) whose cloud is one folder.
+class TwoComputers : public ::testing::Test
+{
+protected:
+    explicit TwoComputers(const QString &userId = QStringLiteral("user-7")) : m_userId(userId) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    // Syncs and waits for its end (state 2).
+    static void sync(QNNoteStoreClient &client, RecordingViews &views);
+
+    testsupport::EnvironmentOverride env;
+    testsupport::TempDir cloud;
+    Home second;
+    RecordingViews firstViews;
+    QNNoteStoreClient firstClient{&firstViews};
+    HelperReaper firstReaper{QNHelperChannel::socketPath()};
+    RecordingViews secondViews;
+    std::unique_ptr<QNNoteStoreClient> secondClient;
+
+private:
+    QString m_userId;
+};
 
 } // namespace qntest

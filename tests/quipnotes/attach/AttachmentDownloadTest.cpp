@@ -30,43 +30,20 @@ private:
     QNNoteStoreClient &m_client;
 };
 
-class AttachmentDownloadTest : public ::testing::Test
+class AttachmentDownloadTest : public qntest::TwoComputers
 {
 protected:
+    AttachmentDownloadTest() : qntest::TwoComputers(QStringLiteral("user-5")) {}
     void SetUp() override
     {
-        env.set("TANDEMO_QUIPNOTES_CLOUD_DIR", cloud.path());
-        qntest::logInto(QString(), QStringLiteral("user-5"), QStringLiteral("token-a"));
-        qntest::logInto(second.appGroupSettingsFile(), QStringLiteral("user-5"), QStringLiteral("token-b"));
-        ASSERT_TRUE(second.startHelper(cloud.path()));
-        secondClient = std::make_unique<QNNoteStoreClient>(&secondViews,
-                                                           QNHelperConnection::Endpoint{second.socketPath(), {}, {}});
+        qntest::TwoComputers::SetUp();
         platform::NotificationCenter::defaultCenter().addObserver(
             &observer, QNAttachmentRules::DownloadFinishNotification, nullptr, [this](const platform::Notification &n) {
                 finished << n.userInfo.value(QStringLiteral("object")).toMap();
             });
     }
-    void TearDown() override
-    {
-        secondClient.reset();
-        qntest::killHelper(second.socketPath());
-    }
-    static void sync(QNNoteStoreClient &client, qntest::RecordingViews &views)
-    {
-        const qsizetype ends = views.syncStates.count(2);
-        client.userLogin();
-        ASSERT_TRUE(testsupport::waitFor([&] { return views.syncStates.count(2) > ends; }, HelperWaitMs));
-    }
 
-    testsupport::EnvironmentOverride env;
-    testsupport::TempDir cloud;
     testsupport::TempDir files;
-    qntest::Home second;
-    qntest::RecordingViews firstViews;
-    QNNoteStoreClient firstClient{&firstViews};
-    qntest::HelperReaper firstReaper{QNHelperChannel::socketPath()};
-    qntest::RecordingViews secondViews;
-    std::unique_ptr<QNNoteStoreClient> secondClient;
     QObject observer;
     QList<QVariantMap> finished;
     PrompterScope prompts;
