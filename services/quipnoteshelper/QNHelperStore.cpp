@@ -326,15 +326,7 @@ std::pair<bool, qint64> QNHelperStore::insertQNAttach(const QNAttachModel &attac
         ZVLogger::warning(QStringLiteral("An attachment outside the shared folder is refused"));
         return {false, 0};
     }
-    if (const QNAttachModelPtr stored = storedAttach(attach); stored && !attach.local_uuid().isEmpty())
-        return {true, stored->autoincrement_id()};
-    const QNAttachModelPtr row = QNRecordCoder::copy(attach);
-    if (!row)
-        return {false, 0};
-    row->setAutoincrement_id(0);
-    if (!m_db->zvdb_insertModel(row.get()))
-        return {false, 0};
-    return {true, row->autoincrement_id()};
+    return insertRecord(attach);
 }
 
 bool QNHelperStore::removeQNAttach(const QNAttachModel &attach)
