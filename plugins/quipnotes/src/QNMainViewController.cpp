@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <atomic>
@@ -59,7 +58,6 @@ QNMainViewController::QNMainViewController(QObject *delegate, std::optional<QNHe
     m_rightView = new QNRightView();
     m_rightView->setGeometry(LeftWidth, 0, m_splitView->width() - LeftWidth, m_splitView->height());
     m_rightView->setMainController(this);
-    m_rightView->installEventFilter(this);
     connectRightView();
     m_splitView->addPane(m_leftView);
     m_splitView->addPane(m_rightView);
@@ -107,6 +105,11 @@ QWidget *QNMainViewController::toolbarView()
 QNRightView *QNMainViewController::rightView() const
 {
     return m_rightView;
+}
+
+QNRightNoneQuipsView *QNMainViewController::noneQuipsView() const
+{
+    return m_rightView ? m_rightView->noQuipsView() : nullptr;
 }
 
 QString QNMainViewController::searchText() const
@@ -316,8 +319,6 @@ void QNMainViewController::rightViewReloadWithModelsAndLeftSelectedItem(const QL
         return;
     m_rightView->reloadWithModelsAndLeftSelectedItem(notes,
                                                      QNLeftOutlineViewCellItem::itemWithIdentifier(leftItemIdentifier));
-    if (searchText().isEmpty())
-        showEmptyState(leftItemIdentifier, notes.isEmpty(), {}, true);
 }
 
 void QNMainViewController::rightViewReloadWithModelsAndGlobalSearchStr(const QList<QuipnoteModelPtr> &notes,
@@ -326,8 +327,6 @@ void QNMainViewController::rightViewReloadWithModelsAndGlobalSearchStr(const QLi
     if (!m_rightView)
         return;
     m_rightView->reloadWithModelsAndGlobalSearchStr(notes, text);
-    if (!searchText().isEmpty())
-        showEmptyState(0, false, text, !notes.isEmpty());
 }
 
 void QNMainViewController::rightViewUpdateModelFromCloudActionType(const std::shared_ptr<QObject> &record, int action)
@@ -377,35 +376,4 @@ void QNMainViewController::connectRightView()
         if (m_navView && m_navView->searchField())
             m_navView->searchField()->setText(QString());
     });
-    connect(m_rightView, &QNRightView::noQuipsStateChanged, this,
-            [this](bool hidden, const QString &, bool, bool, bool, bool searching) {
-                // The pane's own label only keeps its layout; the page's panel shows the state.
-                if (QLabel *standIn = m_rightView->noQuipsView())
-                    standIn->setText(QString());
-                const auto item = m_rightView->leftItem();
-                showEmptyState(item ? item->identifier() : 1, !hidden, searching ? searchText() : QString(), hidden);
-            });
-}
-
-void QNMainViewController::showEmptyState(qint64 leftItemIdentifier, bool empty, const QString &text, bool found)
-{
-    if (!m_noneQuipsView) {
-        m_noneQuipsView = new QNRightNoneQuipsView(m_rightView);
-        m_noneQuipsView->setGeometry(QNRightNoneQuipsView::frameInPane(m_rightView->size()));
-    }
-    if (!text.isEmpty()) {
-        m_noneQuipsView->updateForSearch(found);
-    } else {
-        m_noneQuipsView->updateForList(leftItemIdentifier, empty);
-        if (const auto item = QNLeftOutlineViewCellItem::itemWithIdentifier(leftItemIdentifier))
-            m_navView->setTitle(item->title());
-    }
-    m_noneQuipsView->raise();
-}
-
-bool QNMainViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_rightView && event->type() == QEvent::Resize && m_noneQuipsView)
-        m_noneQuipsView->setGeometry(QNRightNoneQuipsView::frameInPane(m_rightView->size()));
-    return QObject::eventFilter(watched, event);
 }

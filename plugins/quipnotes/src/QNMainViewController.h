@@ -9,10 +9,8 @@
 // state, runs the search 0.2 s after the last edit, starts a sync or asks the
 // host for the cloud login, and sends the page's usage events. Main thread.
 //
-// Until the note pane shows its empty panel itself, the controller shows a
-// `QNRightNoneQuipsView` over the pane for an empty list or search
-// (`noneQuipsView()`); the note pane takes that over through the panel's
-// updateForList / updateForSearch.
+// The note pane keeps its empty panel (`QNRightNoneQuipsView`) and tells the
+// page what the bar shows; the page connects the two.
 
 #include "QNMainBaseView.h"
 #include "core/QNHelperConnection.h"
@@ -67,7 +65,8 @@ public:
     QNLeftView *leftView() const { return m_leftView; }
     QNRightView *rightView() const;
     QNNavView *navView() const { return m_navView; }
-    QNRightNoneQuipsView *noneQuipsView() const { return m_noneQuipsView; }
+    // The note pane's empty panel.
+    QNRightNoneQuipsView *noneQuipsView() const;
     // The text of the navigation bar's search field: a search is active
     // while it is not empty.
     QString searchText() const;
@@ -134,10 +133,7 @@ private:
     void syncButtonStopAnimation() override;
 
     void runDelayedSearch();
-    // What the note pane will do itself: the empty panel and the bar's title.
-    void showEmptyState(qint64 leftItemIdentifier, bool empty, const QString &searchText, bool found);
     void connectRightView();
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QPointer<QObject> m_delegate;
     QPointer<QNMainBaseView> m_view;
@@ -145,7 +141,6 @@ private:
     QPointer<QNMainSplitView> m_splitView;
     QPointer<QNLeftView> m_leftView;
     QPointer<QNRightView> m_rightView;
-    QPointer<QNRightNoneQuipsView> m_noneQuipsView;
     QNLeftOutlineViewCellItemPtr m_selectedLeftItem;
     std::unique_ptr<QNNoteStoreClient> m_client;
     QTimer m_searchTimer;

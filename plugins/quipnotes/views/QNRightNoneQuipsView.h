@@ -13,10 +13,10 @@
 // setters below are what those two call. The panel never takes the focus.
 // Main thread.
 
+#include "Views/Buttons/ZVButton.h"
+
 #include <QPointer>
 #include <QWidget>
-
-class ZVButton;
 
 class QNRightNoneQuipsView : public QWidget
 {

@@ -17,6 +17,7 @@
 #include "views/QNRightCellExpandView.h"
 #include "views/QNRightCellHeaderRowView.h"
 #include "views/QNRightCellView.h"
+#include "views/QNRightNoneQuipsView.h"
 #include "views/QNRightRowView.h"
 #include "views/QNRightTimeHeaderCell.h"
 #include "views/QNTableView.h"
@@ -124,11 +125,7 @@ QNRightView::QNRightView(QWidget *parent) : QWidget(parent)
     m_trashBottomView->setPalette(footerPalette);
     m_trashBottomView->hide();
 
-    m_noQuipsView = new QLabel(this);
-    m_noQuipsView->setObjectName(QStringLiteral("QNRightNoneQuipsView"));
-    m_noQuipsView->setAlignment(Qt::AlignCenter);
-    m_noQuipsView->setWordWrap(true);
-    m_noQuipsView->setStyleSheet(QStringLiteral("color: rgba(0, 0, 0, 76); font-size: 18px;"));
+    m_noQuipsView = new QNRightNoneQuipsView(this);
     m_noQuipsView->hide();
 
     m_isShowedAllFinished = platform::UserDefaults::standard().integerForKey(kShowFinishedKey) != 2;
@@ -1501,7 +1498,7 @@ void QNRightView::resizeAllSubviews()
         else
             m_tableView->setGeometry(0, 0, w, h - 61);
     } else {
-        m_noQuipsView->setGeometry((w - 560) / 2, (h - 400) / 2, 560, 400);
+        m_noQuipsView->setGeometry(QNRightNoneQuipsView::frameInPane(size()));
     }
     m_inputView->setVisible(identifier != 8 && identifier != 9);
     m_inputView->setGeometry(0, h - 61, w, 61);
@@ -1535,15 +1532,18 @@ void QNRightView::hiddenNoQuipsView(bool hide)
     const bool syncOn = group.boolForKey(QStringLiteral("ZVCloudSyncQuipnotesState")) ||
                         group.integerForKey(QStringLiteral("ZVCloudSyncQuipnotesState")) > 0;
     const bool search = searching();
-    m_noQuipsView->setText(search ? QNLocalized(QStringLiteral("QNNoSearchResult")) : title);
     const bool wasHidden = m_noQuipsView->isHidden();
+    if (search)
+        m_noQuipsView->setNoSearchResultHidden(hide);
+    else
+        m_noQuipsView->setNoResultHiddenTitleHasLoginHasOpenSyncIsInAllQuips(hide, title, hasLogin, syncOn,
+                                                                             identifier == 1);
     m_noQuipsView->setHidden(hide);
     m_tableView->setHidden(!hide);
     if (wasHidden != hide)
         resizeAllSubviews();
     else
-        m_noQuipsView->setGeometry((width() - 560) / 2, (height() - 400) / 2, 560, 400);
-    Q_EMIT noQuipsStateChanged(hide, title, hasLogin, syncOn, identifier == 1, search);
+        m_noQuipsView->setGeometry(QNRightNoneQuipsView::frameInPane(size()));
 }
 
 void QNRightView::hiddenShowFinishedButton(bool hide)

@@ -44,6 +44,7 @@ class QMenu;
 class QNInputView;
 class QNMainViewController;
 class QNNavView;
+class QNRightNoneQuipsView;
 class QNRightCellView;
 class QNTableView;
 
@@ -148,7 +149,7 @@ public:
     QNTableView *tableView() const { return m_tableView; }
     QNInputView *inputView() const { return m_inputView; }
     QWidget *trashBottomView() const { return m_trashBottomView; }
-    QLabel *noQuipsView() const { return m_noQuipsView; }
+    QNRightNoneQuipsView *noQuipsView() const { return m_noQuipsView; }
 
     // ---- QNTableViewDelegate ----
     int numberOfRowsInTableView(QNTableView *tableView) override;
@@ -185,10 +186,6 @@ Q_SIGNALS:
     void showFinishedButtonHiddenChanged(bool hidden);
     // The navigation bar's search field should be emptied (no new search).
     void searchFieldClearRequested();
-    // The empty-state view's content: hidden, title, logged in, note sync on,
-    // the all list, a search shown.
-    void noQuipsStateChanged(bool hidden, const QString &title, bool hasLogin, bool hasOpenSync, bool inAllQuips,
-                             bool searching);
     // The background attachment load ended and its results are in the rows.
     void attachmentsLoaded();
 
@@ -237,6 +234,6 @@ private:
     QNTableView *m_tableView = nullptr;
     QNInputView *m_inputView = nullptr;
     QWidget *m_trashBottomView = nullptr;
-    QLabel *m_noQuipsView = nullptr;
+    QNRightNoneQuipsView *m_noQuipsView = nullptr;
     QMenu *m_tableRightMenu = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "views/QNRightCellCollapseView.h"
 #include "views/QNRightCellExpandView.h"
 #include "views/QNRightCellView.h"
+#include "views/QNRightNoneQuipsView.h"
 #include "views/QNRightView.h"
 #include "views/QNTableView.h"
 #include "views/QNTextField.h"
