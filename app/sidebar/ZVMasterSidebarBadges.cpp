@@ -89,9 +89,17 @@ bool ZVMasterSidebarBadges::countsFromPhone() const
 ZVMasterSidebarBadges::CountAnswer ZVMasterSidebarBadges::onMainThread(CountAnswer answer)
 {
     // Bound to this object, which goes with its controller: the answer comes on
-    // the main thread, never after the controller has gone.
-    return ZVDeviceClient::CountCallback(this, std::move(answer));
+    // the main thread, never after the controller has gone. A count read before
+    // the storage went (or came back) says nothing of the storage now: applied,
+    // it would show a count under a fault, or clear a fault that holds.
+    const quint64 epoch = m_storageEpoch;
+    return ZVDeviceClient::CountCallback(this, [this, epoch, answer = std::move(answer)](
+                                                   qint64 count, const platform::Error &error) {
+        if (epoch == m_storageEpoch)
+            answer(count, error);
+    });
 }
+
 
 void ZVMasterSidebarBadges::countForUrl(ZVDeviceClient *client, const QString &url, CountAnswer answer)
 {
@@ -317,10 +325,14 @@ bool ZVMasterSidebarBadges::reportCountError(const platform::Error &error, Stora
     const bool alreadyKnown = storageUnavailable();
     if (storage == Storage::Internal && !m_internalStorageFault) {
         // No count read from the storage holds any more, not only the one that failed.
+        // Counts asked before the fault are not waited for: their answers are dropped.
+        ++m_storageEpoch;
         for (const CountedRow &counted : countedRows()) {
             const Pointer row = m_owner->entityForUrl(counted.url);
-            if (row && counted.url != Sidebar::SidebarClipboard)
-                row->setBadge(-1);
+            if (!row || counted.url == Sidebar::SidebarClipboard)
+                continue;
+            row->setBadge(-1);
+            row->setLoading(counted.url == Sidebar::SidebarPhonePicture ? m_owner->isPhotoSyncIng() : false);
         }
         m_owner->reloadData();
     }
@@ -342,6 +354,9 @@ void ZVMasterSidebarBadges::storageAnswered(Storage storage)
     if (!fault)
         return;
     fault = false;
+    // Counts asked while it was unreadable are dropped: the round below asks every row again.
+    if (storage == Storage::Internal)
+        ++m_storageEpoch;
     ZVLogger::information(QStringLiteral("The phone's storage can be read again"));
     // The other rows lost their counts with the fault; they are counted again
     // once this answer has been applied.
@@ -356,6 +371,7 @@ void ZVMasterSidebarBadges::deviceInfoChanged()
 
 void ZVMasterSidebarBadges::forgetStorageFault()
 {
+    ++m_storageEpoch;
     m_internalStorageFault = false;
     m_sdcardStorageFault = false;
 }

@@ -61,7 +61,8 @@ private:
     using CountAnswer = std::function<void(qint64 count, const platform::Error &error)>;
 
     bool countsFromPhone() const;
-    // The answer, run on the main thread while this object exists.
+    // The answer, run on the main thread while this object exists and while
+    // the internal storage is in the state it was in when the count was asked.
     CountAnswer onMainThread(CountAnswer answer);
     void recordFileCount(qint64 count);
     // Asks the client for the count of the row's content; the answer comes
@@ -82,4 +83,6 @@ private:
     ZVMasterSidebarViewController *m_owner;
     bool m_internalStorageFault = false;
     bool m_sdcardStorageFault = false;
+    // Changes whenever the internal storage goes or comes back.
+    quint64 m_storageEpoch = 0;
 };
