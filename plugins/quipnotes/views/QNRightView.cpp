@@ -128,6 +128,12 @@ QNRightView::QNRightView(QWidget *parent) : QWidget(parent)
     m_noQuipsView = new QNRightNoneQuipsView(this);
     m_noQuipsView->hide();
 
+    setUpCommands();
+    setUpAttachments();
+    setUpRecording();
+    setUpPlayback();
+    setUpNoteDrags();
+
     m_isShowedAllFinished = platform::UserDefaults::standard().integerForKey(kShowFinishedKey) != 2;
     disableRecordButton();
     refreshButtonsEnable();

@@ -180,6 +180,35 @@ public:
     // The cell showing a row now (none is made).
     QNRightCellView *cellAtRow(int row) const;
 
+    // ---- commands and menus (QNRightViewCommands.cpp) ----
+    // A message alert; with a suppress key it can be turned off for good.
+    void showMessageWithTitle(const QString &message, const QString &title);
+    // The texts of the note rows at the given row indexes, joined by an empty line.
+    QString combinedTextForQuipnotes(const QList<int> &rows) const;
+    // ---- end of commands and menus ----
+
+    // ---- attachments and reminders (QNRightViewAttachments.cpp) ----
+    // Opens the file panel to attach files to the note of the cell `sender` lies in.
+    void attachmentViewOpenAction(QWidget *sender);
+    // Opens the reminder picker at `view`, or over `attachView` when given.
+    void showDatePickerWithViewAttachViewIsMenuClick(QWidget *view, QWidget *attachView, bool isMenuClick);
+    // ---- end of attachments and reminders ----
+
+    // ---- recording (QNRightViewRecording.cpp) ----
+    // The record button shows a recording under way.
+    bool recordButtonIsRecording() const;
+    // ---- end of recording ----
+
+    // ---- playback (QNRightViewPlayback.cpp) ----
+    bool isPlayingVoice() const;
+    // Pauses the voice player when it plays; rows and their players stay as they are.
+    void pauseVoicePlayer();
+    void stopPlayingAndCollapseAudioWaveView();
+    // ---- end of playback ----
+
+    // ---- note drags (QNRightViewDrag.cpp) ----
+    // ---- end of note drags ----
+
 Q_SIGNALS:
     void navTitleChanged(const QString &title);
     void expandButtonEnabledChanged(bool enabled);
@@ -209,6 +238,13 @@ private:
     bool deleteAttachmentFileInSharedFolder(const QNAttachModelPtr &attach) const;
     void regroupKeepingSelection();
 
+    // Each feature sets up its own parts of the pane once, from the constructor.
+    void setUpCommands();
+    void setUpAttachments();
+    void setUpRecording();
+    void setUpPlayback();
+    void setUpNoteDrags();
+
     QPointer<QNMainViewController> m_mainController;
     QNLeftOutlineViewCellItemPtr m_leftItem;
     QList<QuipnoteModelPtr> m_currentQuipnotes;
@@ -236,4 +272,19 @@ private:
     QWidget *m_trashBottomView = nullptr;
     QNRightNoneQuipsView *m_noQuipsView = nullptr;
     QMenu *m_tableRightMenu = nullptr;
+
+    // ---- commands and menus: members ----
+    // ---- end of commands and menus: members ----
+
+    // ---- attachments and reminders: members ----
+    // ---- end of attachments and reminders: members ----
+
+    // ---- recording: members ----
+    // ---- end of recording: members ----
+
+    // ---- playback: members ----
+    // ---- end of playback: members ----
+
+    // ---- note drags: members ----
+    // ---- end of note drags: members ----
 };
