@@ -1,5 +1,7 @@
 #include "views/QNRightCellExpandView.h"
 
+#include "voice/QNAudioPlayView.h"
+
 #include "Categories/NSFont+Typography.h"
 #include "QNBundle.h"
 #include "Utils/ZVLogger.h"
@@ -56,6 +58,8 @@ QNRightCellExpandView::QNRightCellExpandView(QWidget *parent) : QNRightCellConta
             cell->reportCollapseAction();
     });
     m_lineView = new QWidget(this);
+    m_audioView = new QNAudioPlayView(this);
+    m_audioView->hide();
     m_lineView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lineView->setAutoFillBackground(true);
     QPalette linePalette = m_lineView->palette();
@@ -192,6 +196,13 @@ QRect QNRightCellExpandView::contentTextViewRect() const
     return QRect(kEditorX, topMargin() + 39, w, h);
 }
 
+QRect QNRightCellExpandView::audioViewRect() const
+{
+    // Under the separator, until the strip and the chip share the line.
+    return QRect(kEditorX, m_lineView->geometry().bottom() + 1 + 10, m_audioView->width(),
+                 QNAudioPlayView::ControlHeight);
+}
+
 void QNRightCellExpandView::layoutSubviews()
 {
     const int t = topMargin();
@@ -207,6 +218,8 @@ void QNRightCellExpandView::layoutSubviews()
     const QRect editor = contentTextViewRect();
     m_contentTextView->setGeometry(editor);
     m_lineView->setGeometry(kEditorX, editor.bottom() + 1 + 5, editor.width(), 1);
+    if (!m_audioView->isHidden())
+        m_audioView->setGeometry(audioViewRect());
     m_bgView->setMarginTop(t);
     m_bgView->setMarginBottom(b);
     m_bgView->setBorderRadius(12);

@@ -20,6 +20,7 @@
 #include <QPointer>
 
 class QLabel;
+class QNAudioPlayView;
 class QNTextView;
 class QTimer;
 class ZVButton;
@@ -38,6 +39,8 @@ public:
     ZVButton *collapseButton() const { return m_collapseButton; }
     QLabel *conflictIcon() const { return m_conflictIcon; }
     QWidget *lineView() const { return m_lineView; }
+    // The voice player; hidden while the note has no voice recording.
+    QNAudioPlayView *audioView() const { return m_audioView; }
     bool editable() const { return m_editable; }
     bool isAboveRowViewExpanded() const { return m_isAboveRowViewExpanded; }
     void setIsAboveRowViewExpanded(bool on) { m_isAboveRowViewExpanded = on; }
@@ -54,7 +57,8 @@ public:
     static void clearTypingStringForTextView(QNTextView *textView);
 
     void setContentWithItemEditable(const QNRightTableViewCellItemPtr &item, bool editable) override;
-    void reloadAudioView() {}
+    // Fills the voice player from the row model (in its own source file, with the playback).
+    void reloadAudioView();
     void reloadAttachmentView() override;
     void reloadReminderTimeView() override;
     void markButtonAction(QObject *sender) override;
@@ -87,6 +91,7 @@ public:
     QRect conflictIconRect() const;
     QRect modifiedTimeLabelRect() const;
     QRect contentTextViewRect() const;
+    QRect audioViewRect() const;
     void layoutSubviews();
 
     // QNTextViewDelegate
@@ -112,6 +117,7 @@ private:
     ZVButton *m_collapseButton = nullptr;
     QLabel *m_conflictIcon = nullptr;
     QWidget *m_lineView = nullptr;
+    QNAudioPlayView *m_audioView = nullptr;
     QTimer *m_maxTextAlertTimer = nullptr;
     bool m_isAboveRowViewExpanded = false;
     bool m_isBelowRowViewExpanded = false;
