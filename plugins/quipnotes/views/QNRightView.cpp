@@ -21,6 +21,7 @@
 #include "views/QNRightRowView.h"
 #include "views/QNRightTimeHeaderCell.h"
 #include "views/QNTableView.h"
+#include "views/QNTrashBottomView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,12 +118,7 @@ QNRightView::QNRightView(QWidget *parent) : QWidget(parent)
     connect(m_inputView->addButton(), &QPushButton::clicked, this, [this] { addButtonAction(); });
     m_inputView->addButton()->setToolTip(QNLocalized(QStringLiteral("QNNewQuip")));
 
-    m_trashBottomView = new QWidget(this);
-    m_trashBottomView->setObjectName(QStringLiteral("QNTrashBottomView"));
-    m_trashBottomView->setAutoFillBackground(true);
-    QPalette footerPalette = m_trashBottomView->palette();
-    footerPalette.setColor(QPalette::Window, Qt::white);
-    m_trashBottomView->setPalette(footerPalette);
+    m_trashBottomView = new QNTrashBottomView(this);
     m_trashBottomView->hide();
 
     m_noQuipsView = new QNRightNoneQuipsView(this);
@@ -1067,67 +1063,87 @@ void QNRightView::resetExpandButtonStateWithItem(const QNRightTableViewCellItemP
 
 void QNRightView::expandOrCollapseAllQuips(bool expand)
 {
+    setFocus(Qt::OtherFocusReason);
+    m_isExpandedAll = expand;
+    configExpandButtonImage();
     m_expandQuipsArray.clear();
+    if (!expand && isPlayingVoice())
+        pauseVoicePlayer();
+    QList<QNRightTableViewCellItemPtr> empty;
+    QList<QNRightTableViewCellItemPtr> recoloured;
     for (const auto &element : std::as_const(m_items)) {
         if (auto rowItem = itemOf(element)) {
             rowItem->setIsExpanded(expand);
             rowItem->setEditOnload(false);
             if (expand)
                 m_expandQuipsArray.append(rowItem);
+            if (rowItem->isEmpty())
+                empty.append(rowItem);
+            else if (colorTagDidChangedWithItem(rowItem))
+                recoloured.append(rowItem);
         }
     }
-    m_isExpandedAll = expand;
+    // Notes never stored and still empty go; notes recoloured away from a colour list leave it.
+    removeQuipItemsActionTypeNeedReload(empty, 2, false);
+    removeQuipItemsActionTypeNeedReload(recoloured, 0, true);
+    if (!expand && !searching() && isGroupedList(leftIdentifier()))
+        m_items = resortItemsAndGroupByDate(m_items);
     reloadTableView();
 }
 
 void QNRightView::navExpandButtonDidClick(QNNavView *)
 {
     expandOrCollapseAllQuips(!m_isExpandedAll);
+    if (FRLog *log = FRLog::sharedReporter())
+        log->logEventEventData(QStringLiteral("A420005"), {{QStringLiteral("type"), m_isExpandedAll ? 1 : 0}});
 }
 
 void QNRightView::navShowFinishedButtonDidClick(QNNavView *)
 {
     m_isShowedAllFinished = !m_isShowedAllFinished;
-    platform::UserDefaults::standard().setIntegerForKey(m_isShowedAllFinished ? 1 : 2, kShowFinishedKey);
-    if (isGroupedList(leftIdentifier())) {
-        m_items = resortRowItemsAndGroupByDate(m_allQuips);
-    } else {
-        QList<QNRightRowElement> rows;
-        for (const auto &rowItem : std::as_const(m_allQuips)) {
-            if (m_isShowedAllFinished || !rowItem->quipnote()->is_completed())
-                rows.append(rowItem);
-        }
-        m_items = rows;
-    }
-    reloadTableView();
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setIntegerForKey(m_isShowedAllFinished ? 1 : 2, kShowFinishedKey);
+    defaults.synchronize();
+    setFocus(Qt::OtherFocusReason);
+    configShowFinishedButtonImage();
+    showOrHiddenFinishedQuips();
 }
 
 void QNRightView::makeFinishWithItemCellFinish(const QNRightTableViewCellItemPtr &item, QNRightCellView *, bool finish)
 {
-    if (!item)
+    if (!item || item->quipnote()->is_completed() == finish)
         return;
     const auto note = item->quipnote();
     note->setIs_completed(finish);
     note->setCompleted_time(finish ? nowSeconds() : 0);
     QNNoteStoreClient *client = m_mainController ? m_mainController->client() : nullptr;
     const qint64 identifier = leftIdentifier();
-    if (!finish && identifier == 8 && !searching()) {
-        removeQuipItemsActionTypeNeedReload({item}, 5, true);
-        return;
-    }
-    if (finish && !m_isShowedAllFinished && identifier != 8 && identifier != 9 && !searching()) {
+    if (identifier == 8 && !searching()) {
+        note->setState(1);
+        if (!finish) {
+            removeQuipItemsActionTypeNeedReload({item}, 1, true);
+        } else {
+            if (client && note->autoincrement_id() > 0)
+                client->updateQuipnote(note);
+            reloadCellWithItemRelativeAnimation(item, false, false);
+        }
+    } else {
         if (client && note->autoincrement_id() > 0)
             client->updateQuipnote(note);
-        removeQuipItemsActionTypeNeedReload({item}, 7, true);
-        return;
+        if (finish) {
+            hiddenShowFinishedButton(identifier == 8 || identifier == 9);
+            if (!m_isShowedAllFinished && !searching())
+                removeQuipItemsActionTypeNeedReload({item}, 7, true);
+            else
+                reloadCellWithItemRelativeAnimation(item, false, false);
+        } else {
+            hiddenShowFinishedButton(!containsFinishedQuipnote());
+            reloadCellWithItemRelativeAnimation(item, false, false);
+        }
     }
-    if (client && note->autoincrement_id() > 0) {
-        client->updateQuipnote(note);
+    if (client)
         client->reloadLeftView();
-    }
-    reloadCellWithItemRelativeAnimation(item, false, false);
-    if (finish)
-        hiddenShowFinishedButton(identifier == 8 || identifier == 9 || searching());
+    refreshButtonsEnable();
 }
 
 bool QNRightView::enterKeyDown(QKeyEvent *event)
@@ -1298,6 +1314,7 @@ std::optional<QMenu *> QNRightView::tableViewMenuForEvent(QNTableView *tableView
 {
     if (tableView->selectedRowIndexes().isEmpty())
         return nullptr;
+    menuWillOpen(m_tableRightMenu);
     return m_tableRightMenu;
 }
 
@@ -1443,8 +1460,15 @@ void QNRightView::rightExpandCellCollapseAction(QNRightCellView *cell)
     const int row = cell ? rowOfItem(cell->currentItem()) : -1;
     if (row < 0)
         return;
-    setFocus(Qt::OtherFocusReason);
+    m_tableView->setFocus(Qt::OtherFocusReason);
+    // An empty or recoloured note leaves on collapse (toggleRowEditing removes it).
+    const auto rowItem = cell->currentItem();
     toggleRowEditing(row, false);
+    const int now = rowOfItem(rowItem);
+    if (now >= 0) {
+        if (auto *shown = cellAtRow(now))
+            scrollToEntireVisible(shown);
+    }
 }
 
 // ---- scrolling ----
@@ -1554,8 +1578,12 @@ void QNRightView::hiddenNoQuipsView(bool hide)
 
 void QNRightView::hiddenShowFinishedButton(bool hide)
 {
-    m_showFinishedButtonHidden = hide;
-    Q_EMIT showFinishedButtonHiddenChanged(hide);
+    if (!hide)
+        configShowFinishedButtonImage();
+    // Search results never hide or show finished notes.
+    const bool hidden = hide || searching();
+    m_showFinishedButtonHidden = hidden;
+    Q_EMIT showFinishedButtonHiddenChanged(hidden);
 }
 
 void QNRightView::cloudAcountInfoChanged()

@@ -47,6 +47,7 @@ class QNNavView;
 class QNRightNoneQuipsView;
 class QNRightCellView;
 class QNTableView;
+class QNTrashBottomView;
 
 // One row of the pane: a header text or a note's row model.
 using QNRightRowElement = std::variant<QString, QNRightTableViewCellItemPtr>;
@@ -183,8 +184,63 @@ public:
     // ---- commands and menus (QNRightViewCommands.cpp) ----
     // A message alert; with a suppress key it can be turned off for good.
     void showMessageWithTitle(const QString &message, const QString &title);
+    // Not shown at all once the user ticked "do not show again" for the key
+    // ("SuppressAlert_<key>" in the standard defaults); an empty key offers no box.
+    void showMessageWithTitleWithSuppressKey(const QString &message, const QString &title, const QString &key);
     // The texts of the note rows at the given row indexes, joined by an empty line.
     QString combinedTextForQuipnotes(const QList<int> &rows) const;
+
+    // Commands of the host's menus and of the context menu, reached along the
+    // focus chain with the menu item as sender; validateMenuItem enables them.
+    Q_INVOKABLE void menuNewTextQuipAction(QObject *sender);
+    Q_INVOKABLE void menuNewAudioQuipAction(QObject *sender);
+    Q_INVOKABLE void newfolderMenuAction(QObject *sender);
+    Q_INVOKABLE void menuMakeFinish(QObject *sender);
+    Q_INVOKABLE void menuMakeUnfinish(QObject *sender);
+    Q_INVOKABLE void menuMakeUnfinish1(QObject *sender);
+    Q_INVOKABLE void menuAddRemindTime(QObject *sender);
+    Q_INVOKABLE void menuAddAttachments(QObject *sender);
+    Q_INVOKABLE void copy(QObject *sender);
+    Q_INVOKABLE void deleteCommand(QObject *sender);
+    Q_INVOKABLE void deleteForEver(QObject *sender);
+    Q_INVOKABLE void menuRetore(QObject *sender);
+    Q_INVOKABLE void selectAll(QObject *sender);
+    void deselectAll();
+    Q_INVOKABLE void menuShareTo(QObject *sender);
+    Q_INVOKABLE void sharingServicePickerAction(QObject *sender);
+    Q_INVOKABLE bool validateMenuItem(QAction *item);
+    // Empties and refills the context menu for the selection now.
+    void menuWillOpen(QMenu *menu);
+    QMenu *tableRightMenu() const { return m_tableRightMenu; }
+    QStringList serviceSharingItems() const { return m_serviceSharingItems; }
+    // The sharing submenu: one item per service able to share the texts.
+    static QMenu *menuForSharingItemsWithTargetSelectorServiceDelegate(const QStringList &items, QObject *target,
+                                                                       const QByteArray &selector,
+                                                                       QWidget *parent = nullptr);
+    // Opens a link with the desktop; tests put a recorder in its place.
+    static void setUrlOpener(std::function<bool(const QUrl &)> opener);
+    static bool openUrl(const QUrl &url);
+
+    bool currentQuipnoteIsFinished() const;
+    bool containsFinishedQuipnote() const;
+    void showOrHiddenFinishedQuips();
+    void configExpandButtonImage();
+    void configShowFinishedButtonImage();
+    QNTrashBottomView *trashFooter() const;
+    Q_INVOKABLE void trashBottomViewClearButtonAction(QObject *sender);
+
+    // The plug-in's private temporary folder for recordings (made 0700 on
+    // first use, named after the plug-in's bundle identifier).
+    static QString recordingsTemporaryFolder();
+    // A recording being written: the clean-up leaves it (and its MP3) alone.
+    static void setRecordingUnderWay(const QString &wavPath, bool underWay);
+    // Removes leftover recordings ("wav", "mp3") from that folder, on a
+    // background thread, once per pane; see tempfolderAudioCleanupInFolder.
+    void tempfolderAudioCleanup();
+    // The walk itself: sub-folders included, hidden entries, links and
+    // recordings under way skipped, nothing changed outside the folder.
+    // Answers the files removed.
+    static QStringList tempfolderAudioCleanupInFolder(const QString &folder);
     // ---- end of commands and menus ----
 
     // ---- attachments and reminders (QNRightViewAttachments.cpp) ----
@@ -274,6 +330,11 @@ private:
     QMenu *m_tableRightMenu = nullptr;
 
     // ---- commands and menus: members ----
+    QList<QNRightTableViewCellItemPtr> selectedNoteItems() const;
+    void performMarkButtonOrFinish(const QNRightTableViewCellItemPtr &item, bool finish);
+    void addContextMenuItem(QMenu *menu, const QString &titleKey, const QByteArray &action, const QKeySequence &keys);
+    QStringList m_serviceSharingItems;
+    bool m_cleanupStarted = false;
     // ---- end of commands and menus: members ----
 
     // ---- attachments and reminders: members ----
