@@ -1366,12 +1366,18 @@ void QNRightView::rightCellViewWillUnFinishWithItem(QNRightCellView *cell, const
     makeFinishWithItemCellFinish(item, cell, false);
 }
 
-void QNRightView::rightCellViewDidDropAttachments(QNRightCellView *, const QList<QUrl> &files)
+void QNRightView::rightCellViewDidDropAttachments(QNRightCellView *cell, const QList<QUrl> &files)
 {
-    if (leftIdentifier() == 9)
+    if (leftIdentifier() == 9 || !cell)
         return;
-    // Files become attachments with the attachments' rules; until then a drop adds nothing.
-    ZVLogger::information(QStringLiteral("%1 files dropped on a note").arg(files.size()));
+    // Only files on this computer can be attached.
+    QStringList paths;
+    for (const QUrl &url : files) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    if (!paths.isEmpty())
+        addAttachmentsAttachmentView(paths, cell->collapseContainer());
 }
 
 void QNRightView::rightExpandCellHeightDidChangedWithItem(QNRightCellView *cell,

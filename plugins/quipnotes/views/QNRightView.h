@@ -248,6 +248,22 @@ public:
     void attachmentViewOpenAction(QWidget *sender);
     // Opens the reminder picker at `view`, or over `attachView` when given.
     void showDatePickerWithViewAttachViewIsMenuClick(QWidget *view, QWidget *attachView, bool isMenuClick);
+    // Points a cell face's attachment strip and reminder chip at the pane (once per face).
+    void setUpAttachmentsOnCellFace(class QNRightCellContainerView *face);
+    // Adds files to the note of the cell `view` lies in (the strip, or a direct
+    // child of the cell), with the attachment rules' checks and alerts.
+    void addAttachmentsAttachmentView(const QStringList &paths, QWidget *view);
+    // The open panel's files are added this long after it closed.
+    static constexpr int kAddAttachmentsDelayMs = 400;
+    // Asks the note store for the record's file; "ZVDOWNLOAD_FINISH" tells the outcome.
+    void downloadAttachment(const QNAttachModelPtr &attach);
+    // The visible cell of the item's row (or the given cell) reloads its strip or chip.
+    void refreshAttachmentViewOnCellWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item);
+    void refreshReminderViewOnCellWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item);
+    // The chips' clicks: the expanded chip opens the picker; the collapsed one
+    // opens its note first.
+    void reminderViewAction(QWidget *chip);
+    void collapseReminderViewAction(QWidget *chip);
     // ---- end of attachments and reminders ----
 
     // ---- recording (QNRightViewRecording.cpp) ----
@@ -338,6 +354,8 @@ private:
     // ---- end of commands and menus: members ----
 
     // ---- attachments and reminders: members ----
+    class AttachmentHandler;
+    AttachmentHandler *m_attachmentHandler = nullptr;
     // ---- end of attachments and reminders: members ----
 
     // ---- recording: members ----
