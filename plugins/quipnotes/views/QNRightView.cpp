@@ -7,12 +7,14 @@
 #include "UsageStatistics/FRLog.h"
 #include "Utils/ZVLogger.h"
 #include "Views/Buttons/ZVButton.h"
+#include "attach/QNAttachmentRules.h"
 #include "core/QNNoteStoreClient.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "views/QNInputView.h"
+#include "views/QNRecordButton.h"
 #include "views/QNRightCellCollapseView.h"
 #include "views/QNRightCellExpandView.h"
 #include "views/QNRightCellHeaderRowView.h"
@@ -257,6 +259,9 @@ QList<QuipnoteModelPtr> QNRightView::endEditingKeepingEdits(const QList<Quipnote
 void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelPtr> &givenNotes,
                                                       const QNLeftOutlineViewCellItemPtr &item)
 {
+    // No recording outlives the list it started in.
+    if (recordButtonIsRecording())
+        stopRecordAction();
     const QList<QuipnoteModelPtr> notes = endEditingKeepingEdits(givenNotes);
     m_currentQuipnotes = notes;
     m_leftItem = item;
@@ -955,9 +960,16 @@ void QNRightView::addQuipnoteWithMp3WihDurationWithLeftIdentifier(const QString 
         client->insertQuipnote(note);
         // The stored note is counted at once (the recount above came first).
         client->reloadLeftView();
-        // The voice attachment is copied into the shared folder with the attachments' rules.
-        ZVLogger::warning(QStringLiteral("voice file %1 kept beside the note until attachments can be added")
-                              .arg(QFileInfo(mp3Path).fileName()));
+        // The recording becomes the note's voice attachment: copied into the
+        // shared folder, then the given file goes. When the copy fails the
+        // note stays without voice and the file stays where it was.
+        QNAttachModelPtr voice = QNAttachmentRules::recordForFile(mp3Path, note);
+        voice->setType(QNAttachmentRules::VoiceType);
+        if (QNAttachmentRules::copyAttachmentToQuipnoteSandbox(voice, note)) {
+            rowItem->addAttach(voice);
+            client->insertAttach(voice);
+            QFile::remove(mp3Path);
+        }
     }
     m_allQuips.insert(0, rowItem);
     const bool otherList = !mp3Path.isEmpty() && m_startRecordingLeftIdentifier != leftIdentifier();
@@ -1148,6 +1160,11 @@ void QNRightView::makeFinishWithItemCellFinish(const QNRightTableViewCellItemPtr
 
 bool QNRightView::enterKeyDown(QKeyEvent *event)
 {
+    // Return ends a recording under way.
+    if (recordButtonIsRecording()) {
+        recordButtonAction(nullptr);
+        return true;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
         return false;

@@ -269,6 +269,34 @@ public:
     // ---- recording (QNRightViewRecording.cpp) ----
     // The record button shows a recording under way.
     bool recordButtonIsRecording() const;
+    // The record button's action (also Enter and the menu's voice note):
+    // starts a recording, or ends the one under way.
+    Q_INVOKABLE void recordButtonAction(QObject *sender);
+    // Ends the recording now.
+    void stopRecordAction();
+    // Ends the audio and lets the recognizer finish: its last result, or the
+    // recording's maximum, then ends the recording.
+    void stopRecordActionAndWaitForSpeechRecognizerSessionComplete();
+    // What the recognizer reports, on the main thread.
+    void speechRecognizerOnResultsIsLast(const QStringList &results, bool isLast);
+    // The bubble of the recording under way or still hiding; null when none.
+    class QNRecordBubbleView *recordBubbleView() const;
+    // Made at the first accepted record click, then kept.
+    class QNAudioRecorder *recorder() const;
+    // The pieces the recognizer gave the current recording; none before any.
+    std::optional<QStringList> audioResults() const;
+    // The outside-click monitor is installed (it outlives a recording that
+    // ended another way, until the next click).
+    bool isRecordBubbleTransiencyMonitorInstalled() const;
+    // The recognizer recordings go to: the shared one, unless one was given
+    // (tests give one over a scripted kit; null goes back to the shared one).
+    class QNSpeechRecognizer *speechRecognizer() const;
+    void setSpeechRecognizer(class QNSpeechRecognizer *recognizer);
+    // The folder recordings are written to: the plug-in's private temporary
+    // folder, named after its bundle identifier.
+    static QString recordingsFolder();
+    // "<folder>/qn_<seconds since 1 January 2001, six decimals>.wav".
+    static QString recordingWavPath(const QString &folder, double secondsSinceReferenceDate);
     // ---- end of recording ----
 
     // ---- playback (QNRightViewPlayback.cpp) ----
@@ -359,6 +387,8 @@ private:
     // ---- end of attachments and reminders: members ----
 
     // ---- recording: members ----
+    struct RecordingState;
+    std::shared_ptr<RecordingState> m_recordingState;
     // ---- end of recording: members ----
 
     // ---- playback: members ----

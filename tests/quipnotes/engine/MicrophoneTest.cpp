@@ -1,8 +1,8 @@
 // The microphone sources: Qt Multimedia's input brought to the recorder's
 // format, and the choice of source a recorder makes.
 #include "EngineTestSupport.h"
-#include "engine/QNAudioInputMicrophone.h"
 #include "engine/QNAudioRecorder.h"
+#include "engine/microphone/QNAudioInputMicrophone.h"
 #include "support/TestSupport.h"
 
 #include <QAudioFormat>
