@@ -307,6 +307,31 @@ public:
     // ---- end of playback ----
 
     // ---- note drags (QNRightViewDrag.cpp) ----
+    // The data of a drag of rows: under "kDropToSortTypeKey" the indexes of
+    // the note rows among them (headers and indexes outside the rows left
+    // out), as plain text the notes' texts; null when no note row is among them.
+    QMimeData *tableViewWriteRowsWithIndexesToPasteboard(QNTableView *tableView, const QList<int> &rows) override;
+    // One expanded note as its whole cell with a shadow; otherwise the first
+    // note's bubble on a stack in its colour for the number of notes.
+    QImage tableViewDragImageForRowsWithIndexes(QNTableView *tableView, const QList<int> &rows,
+                                                const QPoint &viewportPoint, QPoint *hotSpot) override;
+    void tableViewDraggingSessionWillBeginAtPointForRowIndexes(QNTableView *tableView, const QPoint &point,
+                                                               const QList<int> &rows) override;
+    void tableViewDraggingSessionEndedAtPointOperation(QNTableView *tableView, const QPoint &point,
+                                                       int operation) override;
+    // Reordering: only notes dragged from this table, in a list kept in the
+    // store's order (all and the colour lists), with no search, and not all
+    // rows at once.
+    int tableViewValidateDropProposedRow(QNTableView *tableView, const QMimeData *data, QObject *source,
+                                         int row) override;
+    bool tableViewAcceptDropRow(QNTableView *tableView, const QMimeData *data, QObject *source, int row) override;
+    // Note rows dropped on a left-list row: recoloured, finished, given a
+    // reminder, trashed or restored by the target list. Acts only while a
+    // drag of this table's rows is under way.
+    void rightDidDropToLeft(const QList<int> &rows, const QNLeftOutlineViewCellItemPtr &target);
+    bool isDraggingNotes() const { return m_draggingNotes; }
+    // The note rows among the indexes, each once and in order.
+    QList<int> noteRowsAmongIndexes(const QList<int> &rows) const;
     // ---- end of note drags ----
 
 Q_SIGNALS:
@@ -395,5 +420,9 @@ private:
     // ---- end of playback: members ----
 
     // ---- note drags: members ----
+    bool m_draggingNotes = false;
+    // Runs a command of the pane's menus by its name; false when the pane has none.
+    bool performMenuCommand(const char *name);
+    void applyDropOnLeftRow(const QList<int> &rows, qint64 target, qint64 targetColor);
     // ---- end of note drags: members ----
 };
