@@ -93,13 +93,12 @@ ZVMasterSidebarBadges::CountAnswer ZVMasterSidebarBadges::onMainThread(CountAnsw
     // the storage went (or came back) says nothing of the storage now: applied,
     // it would show a count under a fault, or clear a fault that holds.
     const quint64 epoch = m_storageEpoch;
-    return ZVDeviceClient::CountCallback(this, [this, epoch, answer = std::move(answer)](
-                                                   qint64 count, const platform::Error &error) {
-        if (epoch == m_storageEpoch)
-            answer(count, error);
-    });
+    return ZVDeviceClient::CountCallback(
+        this, [this, epoch, answer = std::move(answer)](qint64 count, const platform::Error &error) {
+            if (epoch == m_storageEpoch)
+                answer(count, error);
+        });
 }
-
 
 void ZVMasterSidebarBadges::countForUrl(ZVDeviceClient *client, const QString &url, CountAnswer answer)
 {
