@@ -84,7 +84,7 @@ public:
     // The context menu's actions, "-" for a separator; empty without a menu.
     QStringList contextMenu()
     {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
         const auto menu = pane->tableViewMenuForEvent(pane->tableView(), &event);
         QStringList actions;
         if (!menu || !*menu)

@@ -317,7 +317,7 @@ TEST_F(NoteCommandsWindowTest, TheContextMenuActsOnTheSelection)
     store(QStringLiteral("two"));
     selectList(1);
     select({QStringLiteral("one")});
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));
     const auto menu = pane->tableViewMenuForEvent(pane->tableView(), &event);
     ASSERT_TRUE(menu && *menu);
     QAction *finish = (*menu)->actions().first();
