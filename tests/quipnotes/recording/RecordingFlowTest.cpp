@@ -42,6 +42,15 @@ protected:
         ASSERT_FALSE(recording());
         ASSERT_TRUE(waitUntilIdle());
     }
+    // A scripted recording of that many seconds under way; its bubble.
+    QNRecordBubbleView *startScriptedRecording(double seconds)
+    {
+        useScriptedKit();
+        openPage();
+        feedAtOnce(enginetest::tone(seconds));
+        clickRecordButton();
+        return pane ? pane->recordBubbleView() : nullptr;
+    }
     QuipnoteModelPtr storedWithText(const QString &text)
     {
         for (const auto &note : stored(1)) {
@@ -276,11 +285,7 @@ TEST_F(RecordingFlowTest, ALateReportOfAnEarlierRecordingLeavesTheNewOneAlone)
 
 TEST_F(RecordingFlowTest, AClickOnTheBubbleLeavesTheRecordingGoing)
 {
-    useScriptedKit();
-    openPage();
-    feedAtOnce(enginetest::tone(1));
-    clickRecordButton();
-    QNRecordBubbleView *bubble = pane->recordBubbleView();
+    QNRecordBubbleView *bubble = startScriptedRecording(1);
     ASSERT_TRUE(bubble);
     ASSERT_TRUE(testsupport::waitFor([&] { return !bubble->isAnimating(); }));
     QTest::mouseClick(bubble, Qt::LeftButton, Qt::NoModifier, bubble->bubbleFrameInView().center().toPoint());
@@ -294,11 +299,7 @@ TEST_F(RecordingFlowTest, AClickOnTheBubbleLeavesTheRecordingGoing)
 
 TEST_F(RecordingFlowTest, TheBubbleStandsCentredOverTheInputBarAndRecordingsGoToThePluginsPrivateFolder)
 {
-    useScriptedKit();
-    openPage();
-    feedAtOnce(enginetest::tone(1));
-    clickRecordButton();
-    QNRecordBubbleView *bubble = pane->recordBubbleView();
+    QNRecordBubbleView *bubble = startScriptedRecording(1);
     ASSERT_TRUE(bubble);
     EXPECT_EQ(bubble->geometry(), QRect(int((pane->width() - 280) * 0.5), pane->height() - 645, 280, 645));
     EXPECT_EQ(QFileInfo(QNRightView::recordingsFolder()).fileName(), QStringLiteral("com.orvello.tandemo.quipnotes"));

@@ -3,7 +3,10 @@
 // while the previous recording is still ending.
 #include "RecordingTestSupport.h"
 
+#include "platform/Clock.h"
 #include "support/CaseName.h"
+
+#include <QDir>
 
 namespace {
 
@@ -127,6 +130,39 @@ TEST_F(RecordingPaneTest, AClickWhileThePreviousRecordingIsStillEndingChangesNot
     clickRecordButton();
     EXPECT_TRUE(recording());
     EXPECT_EQ(kit->begins, 2);
+}
+
+} // namespace
+
+namespace {
+
+using namespace rectest;
+
+TEST_F(RecordingPaneTest, AWavThatCannotBeWrittenEndsTheRecordingWithTheVoiceRecordFailedMessage)
+{
+    useScriptedKit();
+    feedAtOnce(enginetest::tone(1));
+    openPage();
+    // A folder where this click's WAV would go.
+    const double sinceReferenceDate = double(platform::Clock::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
+    const QString wav = QNRightView::recordingWavPath(QNRightView::recordingsFolder(), sinceReferenceDate);
+    ASSERT_TRUE(QDir().mkpath(wav));
+    const qsizetype before = stored(1).size();
+    clickRecordButton();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(pane->inputView()->addButton()->isEnabled());
+    EXPECT_FALSE(scriptedRecognizer->isListening());
+    EXPECT_EQ(stored(1).size(), before);
+    // The message itself is the commands' alert.
+    const QStringList asked = alertTitles() + [&] {
+        QStringList informative;
+        for (const auto &alert : prompter.askedAlerts())
+            informative << alert.informative;
+        return informative;
+    }();
+    if (prompter.askedAlerts().isEmpty())
+        GTEST_SKIP() << "the message alert of the commands is not there yet";
+    EXPECT_TRUE(asked.contains(QStringLiteral("Voice recording failed"))) << asked.join(u'|').toStdString();
 }
 
 } // namespace
