@@ -292,9 +292,6 @@ public:
     // (tests give one over a scripted kit; null goes back to the shared one).
     class QNSpeechRecognizer *speechRecognizer() const;
     void setSpeechRecognizer(class QNSpeechRecognizer *recognizer);
-    // The folder recordings are written to: the plug-in's private temporary
-    // folder, named after its bundle identifier.
-    static QString recordingsFolder();
     // "<folder>/qn_<seconds since 1 January 2001, six decimals>.wav".
     static QString recordingWavPath(const QString &folder, double secondsSinceReferenceDate);
     // ---- end of recording ----

@@ -87,23 +87,6 @@ bool isOwnFolder(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
 }
 
-QString makeRecordingsFolder()
-{
-    const QString path = QDir::tempPath() + QLatin1Char('/') + kPluginBundleIdentifier;
-    if (!QFileInfo::exists(path) && ::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
-        ZVLogger::error(QStringLiteral("recordings folder %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
-    if (isOwnFolder(path))
-        return path;
-    // A link or another user's folder under the predictable name is never used.
-    QByteArray pattern = QFile::encodeName(path + QStringLiteral("-XXXXXX"));
-    if (::mkdtemp(pattern.data())) {
-        const QString own = QFile::decodeName(pattern);
-        ZVLogger::error(QStringLiteral("%1 is not the user's own folder; using %2").arg(path, own));
-        return own;
-    }
-    return path;
-}
-
 } // namespace
 
 void QNRightView::setUpCommands()
@@ -692,8 +675,34 @@ void QNRightView::trashBottomViewClearButtonAction(QObject *)
 
 QString QNRightView::recordingsTemporaryFolder()
 {
-    static const QString folder = makeRecordingsFolder();
-    return folder;
+    // Made again when it went (the system may empty its temporary folder);
+    // a folder of that name that is a link or another user's is never
+    // written to: a private folder beside it is made instead, once per process.
+    static QMutex mutex;
+    static QString substitute;
+    QMutexLocker lock(&mutex);
+    if (!substitute.isEmpty() && isOwnFolder(substitute))
+        return substitute;
+    const QString path = QDir::tempPath() + QLatin1Char('/') + kPluginBundleIdentifier;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
+        QDir().mkpath(QDir::tempPath());
+        if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
+            ZVLogger::error(
+                QStringLiteral("recordings folder %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+            return path;
+        }
+    }
+    if (isOwnFolder(path))
+        return path;
+    QByteArray pattern = encoded + "-XXXXXX";
+    if (::mkdtemp(pattern.data())) {
+        substitute = QFile::decodeName(pattern);
+        ZVLogger::error(QStringLiteral("%1 is not the user's own folder; using %2").arg(path, substitute));
+        return substitute;
+    }
+    ZVLogger::error(QStringLiteral("recordings folder %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
+    return path;
 }
 
 void QNRightView::setRecordingUnderWay(const QString &wavPath, bool underWay)

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <atomic>
 #include <cerrno>
 #include <sys/stat.h>
@@ -37,7 +38,6 @@ namespace {
 
 // The plug-in's bundle identifier (its Info.json), which names its folder of
 // recordings in the temporary folder.
-const QString kPluginBundleIdentifier = QStringLiteral("com.orvello.tandemo.quipnotes");
 constexpr double kMinimumClickInterval = 0.5;
 constexpr double kMaximumRecordingSeconds = 60;
 constexpr double kShortestNoteSeconds = 0.3;
@@ -62,45 +62,6 @@ void runRecordingAlert(const QString &key)
     alert.setInformativeText(QString());
     alert.addButtonWithTitle(QNLocalized(QStringLiteral("OK")));
     alert.runModal();
-}
-
-bool isOwnPrivateFolder(const QString &path)
-{
-    struct stat st
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-}
-
-// Makes the folder (and the folders above it) when missing, private to the
-// user. A folder of that name that is a link or another user's is never
-// written to: a private folder beside it is made instead, once per process.
-QString preparedRecordingsFolder()
-{
-    static QString substitute;
-    if (!substitute.isEmpty() && isOwnPrivateFolder(substitute))
-        return substitute;
-    const QString path = QNRightView::recordingsFolder();
-    const QByteArray encoded = QFile::encodeName(path);
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
-            ZVLogger::error(
-                QStringLiteral("%1 %2").arg(QLatin1String(Q_FUNC_INFO), QString::fromLocal8Bit(std::strerror(errno))));
-            return path;
-        }
-    }
-    if (isOwnPrivateFolder(path))
-        return path;
-    QByteArray pattern = encoded + "-XXXXXX";
-    if (::mkdtemp(pattern.data())) {
-        substitute = QFile::decodeName(pattern);
-        ZVLogger::error(QStringLiteral("%1 is not the user's own folder; recording into %2").arg(path, substitute));
-        return substitute;
-    }
-    ZVLogger::error(
-        QStringLiteral("%1 %2").arg(QLatin1String(Q_FUNC_INFO), QString::fromLocal8Bit(std::strerror(errno))));
-    return path;
 }
 
 } // namespace
@@ -265,11 +226,6 @@ void QNRightView::setSpeechRecognizer(QNSpeechRecognizer *recognizer)
     m_recordingState->givenRecognizer = recognizer;
 }
 
-QString QNRightView::recordingsFolder()
-{
-    return QDir::tempPath() + QLatin1Char('/') + kPluginBundleIdentifier;
-}
-
 QString QNRightView::recordingWavPath(const QString &folder, double secondsSinceReferenceDate)
 {
     return QStringLiteral("%1/qn_%2.wav").arg(folder, QString::number(secondsSinceReferenceDate, 'f', 6));
@@ -334,8 +290,10 @@ void QNRightView::recordButtonAction(QObject *)
     bubble->showBubble();
     take->bubble = bubble;
 
-    const QString folder = preparedRecordingsFolder();
+    const QString folder = recordingsTemporaryFolder();
     take->wavPath = recordingWavPath(folder, now - kReferenceDateOffset);
+    // The clean-up of old recordings leaves this one (and its MP3) alone.
+    setRecordingUnderWay(take->wavPath, true);
     QPointer<QNRightView> self(this);
     state.recorder->startRecordToFileMaximumTimePlotViewPcmUpdateCallbackCloseCallback(
         take->wavPath, kMaximumRecordingSeconds, bubble,
@@ -436,6 +394,12 @@ void QNRightView::RecordingState::takeDidHide(const std::shared_ptr<Take> &hidde
         return;
     hidden->finished = true;
     hidden->feeding = false;
+    // Kept under way until its note holds it; every other end lets it go now.
+    bool madeNote = false;
+    const auto letGo = qScopeGuard([&] {
+        if (!madeNote)
+            setRecordingUnderWay(hidden->wavPath, false);
+    });
     if (hidden->bubble)
         hidden->bubble->deleteLater();
     QPointer<QNRightView> self(pane);
@@ -463,7 +427,10 @@ void QNRightView::RecordingState::takeDidHide(const std::shared_ptr<Take> &hidde
         }
         const QString file = converted ? mp3 : wav;
         const qint64 list = pane->m_startRecordingLeftIdentifier;
-        pane->clearSearchFieldReloadBlock(true, [self, text, file, duration, list](bool) {
+        madeNote = true;
+        const QString recording = hidden->wavPath;
+        pane->clearSearchFieldReloadBlock(true, [self, text, file, duration, list, recording](bool) {
+            setRecordingUnderWay(recording, false);
             if (!self)
                 return;
             self->addQuipnoteWithMp3WihDurationWithLeftIdentifier(text, file, duration, list);

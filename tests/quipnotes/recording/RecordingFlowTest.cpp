@@ -223,7 +223,7 @@ TEST_F(RecordingFlowTest, AFailedConversionMakesTheWavTheVoiceAttachment)
     openPage();
     // The conversion cannot write its MP3 where a folder of that name stands.
     const double sinceReferenceDate = double(platform::Clock::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
-    const QString wav = QNRightView::recordingWavPath(QNRightView::recordingsFolder(), sinceReferenceDate);
+    const QString wav = QNRightView::recordingWavPath(QNRightView::recordingsTemporaryFolder(), sinceReferenceDate);
     ASSERT_TRUE(QDir().mkpath(QFileInfo(wav).path() + QLatin1Char('/') + QFileInfo(wav).completeBaseName() +
                               QStringLiteral(".mp3")));
     recordAtOnce(2, {"Water the plants"});
@@ -302,8 +302,8 @@ TEST_F(RecordingFlowTest, TheBubbleStandsCentredOverTheInputBarAndRecordingsGoTo
     QNRecordBubbleView *bubble = startScriptedRecording(1);
     ASSERT_TRUE(bubble);
     EXPECT_EQ(bubble->geometry(), QRect(int((pane->width() - 280) * 0.5), pane->height() - 645, 280, 645));
-    EXPECT_EQ(QFileInfo(QNRightView::recordingsFolder()).fileName(), QStringLiteral("com.orvello.tandemo.quipnotes"));
-    EXPECT_EQ(QFileInfo(QNRightView::recordingsFolder()).permissions() & 0x0077, 0);
+    EXPECT_EQ(QFileInfo(QNRightView::recordingsTemporaryFolder()).fileName(), QStringLiteral("com.orvello.tandemo.quipnotes"));
+    EXPECT_EQ(QFileInfo(QNRightView::recordingsTemporaryFolder()).permissions() & 0x0077, 0);
     EXPECT_EQ(QNRightView::recordingWavPath(QStringLiteral("/t"), 123.5), QStringLiteral("/t/qn_123.500000.wav"));
     ASSERT_TRUE(testsupport::waitFor([&] { return !recordings().isEmpty(); }));
     EXPECT_TRUE(recordings().first().startsWith(QStringLiteral("qn_")));

@@ -145,7 +145,7 @@ TEST_F(RecordingPaneTest, AWavThatCannotBeWrittenEndsTheRecordingWithTheVoiceRec
     openPage();
     // A folder where this click's WAV would go.
     const double sinceReferenceDate = double(platform::Clock::currentMSecsSinceEpoch()) / 1000.0 - 978307200.0;
-    const QString wav = QNRightView::recordingWavPath(QNRightView::recordingsFolder(), sinceReferenceDate);
+    const QString wav = QNRightView::recordingWavPath(QNRightView::recordingsTemporaryFolder(), sinceReferenceDate);
     ASSERT_TRUE(QDir().mkpath(wav));
     const qsizetype before = stored(1).size();
     clickRecordButton();

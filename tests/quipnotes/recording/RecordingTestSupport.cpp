@@ -128,7 +128,7 @@ QStringList RecordingPaneTest::rowTexts() const
 
 QStringList RecordingPaneTest::recordings() const
 {
-    return QDir(QNRightView::recordingsFolder()).entryList(QDir::Files, QDir::Name);
+    return QDir(QNRightView::recordingsTemporaryFolder()).entryList(QDir::Files, QDir::Name);
 }
 
 QStringList RecordingPaneTest::alertTitles() const
