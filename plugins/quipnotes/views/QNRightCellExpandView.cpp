@@ -277,6 +277,7 @@ void QNRightCellExpandView::setContentWithItemEditable(const QNRightTableViewCel
     updateViewsWithFinishState(note->is_completed());
     reloadAttachmentView();
     reloadReminderTimeView();
+    reloadAudioView();
     layoutSubviews();
 }
 
