@@ -52,25 +52,13 @@ VoicePage::~VoicePage()
 void VoicePage::open(int height)
 {
     page = std::make_unique<QNMainViewController>();
-    QWidget *view = page->view();
-    view->resize(1000, height);
-    view->show();
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
-    pane = page->rightView();
+    pane = qntest::openNotesPage(*page, 1000, height);
     ASSERT_TRUE(pane);
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] { return pane->leftItem() && pane->leftItem()->identifier() == 1 && !pane->isLoadingAttachs(); },
-        HelperWaitMs));
 }
 
 void VoicePage::selectList(qint64 identifier)
 {
-    bool shown = false;
-    page->client()->leftViewDoSelectItemWithReply(identifier, [&](bool) { shown = true; });
-    ASSERT_TRUE(testsupport::waitFor([&] { return shown; }, HelperWaitMs));
-    ASSERT_TRUE(pane->leftItem() && pane->leftItem()->identifier() == identifier);
-    ASSERT_TRUE(testsupport::waitFor([&] { return !pane->isLoadingAttachs(); }, HelperWaitMs));
+    qntest::selectNotesList(*page, identifier);
 }
 
 QuipnoteModelPtr VoicePage::storeVoiceNote(const QString &text, double seconds, Format format)
