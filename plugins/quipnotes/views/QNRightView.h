@@ -310,8 +310,9 @@ private:
     class QNAudioPlayer *m_player = nullptr;
     PlaybackDelegate *m_playbackDelegate = nullptr;
     qint32 m_audioPlayingInType = 0;
-    // The voice recordings being fetched (one fetch per recording at a time).
-    QList<QNAttachModelPtr> m_voiceDownloads;
+    // The `local_uuid`s of the voice recordings being fetched (one fetch per
+    // recording at a time, also across list loads).
+    QStringList m_voiceDownloads;
     // ---- end of playback: members ----
 
     // ---- note drags: members ----

@@ -165,7 +165,7 @@ void QNRightView::audioViewPlayAction(QObject *sender)
     if (!item || row < 0 || !item->isExpanded())
         return;
     const auto voice = item->voiceModel();
-    if (!voice || m_voiceDownloads.contains(voice))
+    if (!voice || isDownloadingVoiceOfItem(item))
         return;
     const QString localPath = voice->local_path();
     if (!localPath.isEmpty() && item->isAudioViewExpanded()) {
@@ -192,16 +192,19 @@ void QNRightView::audioViewPlayAction(QObject *sender)
         playView->refreshDownloadState(QNAudioPlayView::DownloadStateDownloading);
     const bool hadNoPath = localPath.isEmpty();
     QPointer<QNRightView> self(this);
-    std::weak_ptr<QNRightTableViewCellItem> weakItem = item;
-    p_downloadVoiceWithItemFinishBlock(item, [self, weakItem, voice, hadNoPath](bool written) {
-        const auto shown = weakItem.lock();
+    p_downloadVoiceWithItemFinishBlock(item, [self, voice, hadNoPath](bool written) {
         if (!self)
             return;
         // The store learns only a path that names a written file.
         if (written && hadNoPath && self->m_mainController && self->m_mainController->client())
             self->m_mainController->client()->updateQNAttachLocalPathWithReply(voice, {});
-        if (shown)
-            self->refreshAudioViewOnCellWithItem(nullptr, shown);
+        // The rows showing this recording now (a list load may have made new ones meanwhile).
+        for (const auto &element : self->items()) {
+            const auto shown = itemOf(element);
+            const auto shownVoice = shown ? shown->voiceModel() : nullptr;
+            if (shownVoice && shownVoice->local_uuid() == voice->local_uuid())
+                self->refreshAudioViewOnCellWithItem(nullptr, shown);
+        }
     });
 }
 
@@ -234,14 +237,22 @@ void QNRightView::p_downloadVoiceWithItemFinishBlock(const QNRightTableViewCellI
             finishBlock(false);
         return;
     }
-    m_voiceDownloads.append(voice);
+    m_voiceDownloads.append(voice->local_uuid());
     QPointer<QNRightView> self(this);
     const QString sharedFolder = NSApplicationZorvia::applicationSharedFolder();
     const auto finish = [self, voice, finishBlock](bool written, const QString &path) {
         if (written)
             voice->setLocal_path(path);
-        if (self)
-            self->m_voiceDownloads.removeAll(voice);
+        if (self) {
+            self->m_voiceDownloads.removeOne(voice->local_uuid());
+            // A list load during the fetch made new records of the same recording.
+            for (const auto &element : std::as_const(self->m_items)) {
+                const auto row = itemOf(element);
+                const auto rowVoice = row ? row->voiceModel() : nullptr;
+                if (written && rowVoice && rowVoice != voice && rowVoice->local_uuid() == voice->local_uuid())
+                    rowVoice->setLocal_path(path);
+            }
+        }
         if (finishBlock)
             finishBlock(written);
     };
@@ -264,7 +275,7 @@ void QNRightView::p_downloadVoiceWithItemFinishBlock(const QNRightTableViewCellI
 bool QNRightView::isDownloadingVoiceOfItem(const QNRightTableViewCellItemPtr &item) const
 {
     const auto voice = item ? item->voiceModel() : nullptr;
-    return voice && m_voiceDownloads.contains(voice);
+    return voice && m_voiceDownloads.contains(voice->local_uuid());
 }
 
 void QNRightView::refreshAudioViewOnCellWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item)

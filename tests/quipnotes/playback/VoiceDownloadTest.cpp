@@ -108,6 +108,27 @@ TEST_F(VoiceDownloadTest, ARecordingWithoutAPathIsFetchedWithItsSpinnerStoredAnd
     EXPECT_TRUE(prompter.askedAlerts().isEmpty());
 }
 
+TEST_F(VoiceDownloadTest, AListLoadDuringTheFetchLeavesTheReloadedRowWithTheFetchedRecording)
+{
+    const int row = noteFromTheOtherComputer(QStringLiteral("reloaded meanwhile"));
+    ASSERT_GE(row, 0);
+    voice.expandRow(row);
+    voice.clickPlayButton(row);
+    voice.selectList(1);
+
+    const int again = voice.rowOfText(QStringLiteral("reloaded meanwhile"));
+    ASSERT_GE(again, 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !downloading(again); }, HelperWaitMs));
+    const auto item = voice.itemAt(again);
+    const QString expected = QStringLiteral("%1/%2.wav")
+                                 .arg(NSApplicationZorvia::applicationSharedFolder(), item->voiceModel()->local_uuid());
+    EXPECT_EQ(item->voiceModel()->local_path(), expected);
+    voice.expandRow(again);
+    EXPECT_EQ(voice.playerAt(again)->downloadState(), QNAudioPlayView::DownloadStateOnDisk);
+    voice.clickPlayButton(again);
+    EXPECT_TRUE(voice.pane->isPlayingVoice());
+}
+
 TEST_F(VoiceDownloadTest, AFailedFetchLeavesTheRecordingNotDownloadedAndTellsTheStoreNothing)
 {
     const int row = noteFromTheOtherComputer(QStringLiteral("lost on the way"));
