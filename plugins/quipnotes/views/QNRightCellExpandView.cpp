@@ -320,6 +320,7 @@ void QNRightCellExpandView::setContentWithItemEditable(const QNRightTableViewCel
     updateViewsWithFinishState(note->is_completed());
     reloadAttachmentView();
     reloadReminderTimeView();
+    reloadAudioView();
     layoutSubviews();
 }
 

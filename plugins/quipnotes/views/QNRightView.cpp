@@ -264,6 +264,7 @@ void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelP
         stopRecordAction();
     const QList<QuipnoteModelPtr> notes = endEditingKeepingEdits(givenNotes);
     m_currentQuipnotes = notes;
+    pauseVoicePlayer();
     m_leftItem = item;
     m_navTitle = item ? item->title() : QString();
     Q_EMIT navTitleChanged(m_navTitle);
@@ -305,6 +306,7 @@ void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelP
 void QNRightView::reloadWithModelsAndGlobalSearchStr(const QList<QuipnoteModelPtr> &givenNotes, const QString &text)
 {
     const QList<QuipnoteModelPtr> notes = endEditingKeepingEdits(givenNotes);
+    pauseVoicePlayer();
     if (text.isEmpty()) {
         m_globalSearchText.clear();
         reloadWithModelsAndLeftSelectedItem(m_currentQuipnotes, m_leftItem);
@@ -1014,6 +1016,8 @@ void QNRightView::toggleRowEditing(int row, bool editing)
     auto rowItem = itemAtRow(row);
     if (!rowItem)
         return;
+    if (isPlayingVoice())
+        stopPlayingAndCollapseAudioWaveView();
     try {
         rowItem->setIsExpanded(!rowItem->isExpanded());
         rowItem->setEditOnload(editing);
@@ -1301,6 +1305,7 @@ QWidget *QNRightView::tableViewViewForTableColumnRow(QNTableView *tableView, int
         expand->setIsBelowRowViewExpanded(below && itemOf(*below) && itemOf(*below)->isExpanded());
     }
     cell->setContentWithItemEditable(rowItem, editable);
+    connectVoiceControlsOfCell(cell);
     cell->update();
     return cell;
 }

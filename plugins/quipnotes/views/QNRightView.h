@@ -301,6 +301,29 @@ public:
     // Pauses the voice player when it plays; rows and their players stay as they are.
     void pauseVoicePlayer();
     void stopPlayingAndCollapseAudioWaveView();
+    // The voice icon of a collapsed note: expands the note, selects it alone
+    // and plays its recording.
+    Q_INVOKABLE void collapseAudioViewAction(QObject *sender);
+    // A click on an expanded note's voice player: plays from the start,
+    // pauses (back to the compact player), or fetches a recording that is
+    // not on this computer (the next click plays it).
+    Q_INVOKABLE void audioViewPlayAction(QObject *sender);
+    // Opens the file anew and plays it from its start; type 1 is a note's
+    // recording in an expanded row. Answers whether it plays.
+    bool startPlayingWithURLWithPlayingInType(const QUrl &url, qint32 type);
+    // Fetches the row's voice recording from the note store into the shared
+    // folder; finishBlock gets, on the main thread, whether a file was written.
+    void p_downloadVoiceWithItemFinishBlock(const QNRightTableViewCellItemPtr &item,
+                                            std::function<void(bool)> finishBlock);
+    // Notes the row's height again and has the cell (the row's visible cell
+    // when none is given) fill its voice player from the row model.
+    void refreshAudioViewOnCellWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item);
+    // Points a shown cell's voice icon and voice player at the pane.
+    void connectVoiceControlsOfCell(QNRightCellView *cell);
+    class QNAudioPlayer *player() const { return m_player; }
+    // 1 while a note's recording plays in an expanded row, else 0.
+    qint32 audioPlayingInType() const { return m_audioPlayingInType; }
+    bool isDownloadingVoiceOfItem(const QNRightTableViewCellItemPtr &item) const;
     // ---- end of playback ----
 
     // ---- note drags (QNRightViewDrag.cpp) ----
@@ -414,6 +437,13 @@ private:
     // ---- end of recording: members ----
 
     // ---- playback: members ----
+    class PlaybackDelegate;
+    class QNAudioPlayer *m_player = nullptr;
+    PlaybackDelegate *m_playbackDelegate = nullptr;
+    qint32 m_audioPlayingInType = 0;
+    // The `local_uuid`s of the voice recordings being fetched (one fetch per
+    // recording at a time, also across list loads).
+    QStringList m_voiceDownloads;
     // ---- end of playback: members ----
 
     // ---- note drags: members ----
