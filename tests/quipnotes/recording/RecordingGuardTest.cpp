@@ -69,6 +69,8 @@ TEST_F(RecordingPaneTest, ASecondClickSoonAfterEndsTheRecordingWithoutStartingAn
     QNRecordBubbleView *bubble = pane->recordBubbleView();
     hear("Pay the rent");
     ASSERT_TRUE(testsupport::waitFor([&] { return pane->audioResults().has_value(); }));
+    // The whole tone is in the recording before it ends: it is long enough for a note.
+    ASSERT_TRUE(testsupport::waitFor([&] { return microphoneFinished(); }, HelperWaitMs));
     clock.advance(300);
     clickRecordButton();
     // The recognizer finishes its session; the bubble waits for it.
@@ -107,6 +109,8 @@ TEST_F(RecordingPaneTest, AClickWhileThePreviousRecordingIsStillEndingChangesNot
     clickRecordButton();
     hear("Feed the cat");
     ASSERT_TRUE(testsupport::waitFor([&] { return pane->audioResults().has_value(); }));
+    // The whole tone is in the recording before it ends: it is long enough for a note.
+    ASSERT_TRUE(testsupport::waitFor([&] { return microphoneFinished(); }, HelperWaitMs));
     clock.advance(1000);
     clickRecordButton(); // ends it; the recognizer still finishes
     QNRecordBubbleView *bubble = pane->recordBubbleView();
@@ -160,8 +164,6 @@ TEST_F(RecordingPaneTest, AWavThatCannotBeWrittenEndsTheRecordingWithTheVoiceRec
             informative << alert.informative;
         return informative;
     }();
-    if (prompter.askedAlerts().isEmpty())
-        GTEST_SKIP() << "the message alert of the commands is not there yet";
     EXPECT_TRUE(asked.contains(QStringLiteral("Voice recording failed"))) << asked.join(u'|').toStdString();
 }
 
