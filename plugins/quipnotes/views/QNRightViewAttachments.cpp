@@ -56,6 +56,22 @@ QNRightCellView *noteCellOf(QWidget *view)
     return qobject_cast<QNRightCellView *>(parent);
 }
 
+// The face showing the item (in the given cell, else in its row's visible
+// cell; none is made), once the row's height has been noted again.
+QNRightCellContainerView *shownFace(QNRightView *pane, QNRightCellView *cell, const QNRightTableViewCellItemPtr &item)
+{
+    const int row = pane->rowOfItem(item);
+    if (!cell)
+        cell = row >= 0 ? pane->cellAtRow(row) : nullptr;
+    if (row >= 0)
+        pane->tableView()->noteHeightOfRowsWithIndexesChanged({row}, 0);
+    if (!cell || cell->currentItem() != item)
+        return nullptr;
+    if (item->isExpanded())
+        return cell->expandContainer();
+    return cell->collapseContainer();
+}
+
 } // namespace
 
 class QNRightView::AttachmentHandler : public QObject, public QNAttachmentViewDelegate, public QNReminderPickerDelegate
@@ -246,37 +262,16 @@ void QNRightView::downloadAttachment(const QNAttachModelPtr &attach)
 
 void QNRightView::refreshAttachmentViewOnCellWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item)
 {
-    const int row = rowOfItem(item);
-    if (!cell)
-        cell = row >= 0 ? cellAtRow(row) : nullptr;
-    if (row >= 0)
-        m_tableView->noteHeightOfRowsWithIndexesChanged({row}, 0);
-    if (!cell || cell->currentItem() != item)
-        return;
-    if (item->isExpanded()) {
-        if (auto *expand = cell->expandContainer())
-            expand->reloadAttachmentView();
-    } else {
-        cell->collapseContainer()->reloadAttachmentView();
-    }
+    if (QNRightCellContainerView *face = shownFace(this, cell, item))
+        face->reloadAttachmentView();
 }
 
 void QNRightView::refreshReminderViewOnCellWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item)
 {
-    const int row = rowOfItem(item);
-    if (!cell)
-        cell = row >= 0 ? cellAtRow(row) : nullptr;
-    if (row >= 0)
-        m_tableView->noteHeightOfRowsWithIndexesChanged({row}, 0);
-    if (!cell || cell->currentItem() != item)
-        return;
-    QNRightCellContainerView *face = item->isExpanded()
-                                         ? static_cast<QNRightCellContainerView *>(cell->expandContainer())
-                                         : cell->collapseContainer();
-    if (!face)
-        return;
-    setUpAttachmentsOnCellFace(face);
-    face->reloadReminderTimeView();
+    if (QNRightCellContainerView *face = shownFace(this, cell, item)) {
+        setUpAttachmentsOnCellFace(face);
+        face->reloadReminderTimeView();
+    }
 }
 
 void QNRightView::showDatePickerWithViewAttachViewIsMenuClick(QWidget *view, QWidget *attachView, bool isMenuClick)

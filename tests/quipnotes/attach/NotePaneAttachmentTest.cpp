@@ -109,10 +109,7 @@ TEST_F(NotePaneAttachmentTest, FilesOverTheLimitsAreRefusedWithTheirAlertAndNoth
 TEST_F(NotePaneAttachmentTest, NothingIsDroppedIntoANoteInTheTrash)
 {
     openPage();
-    const auto note = storeNote(QStringLiteral("Old"));
-    note->setState(2);
-    page->client()->updateQuipnote(note);
-    showList(9);
+    const auto note = showTrashWithNote(QStringLiteral("Old"));
     ASSERT_EQ(pane->items().size(), 2) << "a date header and the note";
     dropFiles(1, {files.writeFile(QStringLiteral("a.txt"), "a")});
     EXPECT_TRUE(storedAttachs(note).isEmpty());
@@ -122,8 +119,7 @@ TEST_F(NotePaneAttachmentTest, ThePaperClipsPanelAddsTheChosenFilesAMomentLater)
 {
     openPage();
     const auto note = storeNote(QStringLiteral("Receipts"));
-    showList(1);
-    QNRightCellExpandView *editor = open(0);
+    QNRightCellExpandView *editor = showAllAndOpen(0);
     ASSERT_TRUE(editor);
     prompts.prompter.queueFilePanelAnswer(
         {files.writeFile(QStringLiteral("r1.txt"), "1"), files.writeFile(QStringLiteral("r2.txt"), "2")});
@@ -187,21 +183,8 @@ class CloudAttachmentTest : public qntest::TwoComputers, public PaneFixture
 {
 protected:
     CloudAttachmentTest() : qntest::TwoComputers(QStringLiteral("user-8")) {}
-    void SetUp() override
-    {
-        qntest::TwoComputers::SetUp();
-        platform::NotificationCenter::defaultCenter().addObserver(
-            &observer, QNAttachmentRules::DownloadFinishNotification, nullptr, [this](const platform::Notification &n) {
-                finished << n.userInfo.value(QStringLiteral("object")).toMap();
-            });
-    }
-    void TearDown() override
-    {
-        platform::NotificationCenter::defaultCenter().removeObserver(&observer);
-        qntest::TwoComputers::TearDown();
-    }
-    QObject observer;
-    QList<QVariantMap> finished;
+    DownloadFinishRecorder downloads;
+    QList<QVariantMap> &finished = downloads.finished;
 };
 
 TEST_F(CloudAttachmentTest, AFileOnlyInTheCloudIsDownloadedWithItsSpinnerOrFails)
@@ -237,8 +220,7 @@ TEST_F(CloudAttachmentTest, AFileOnlyInTheCloudIsDownloadedWithItsSpinnerOrFails
     lost->setLocal_uuid(QStringLiteral("8A1F5C3E-0B4D-4E57-9F43-1C2D3E4F5A6B"));
     lost->setUri(QStringLiteral("no/such/file"));
     page->client()->insertAttach(lost);
-    showList(1);
-    QNRightCellExpandView *editor = open(0);
+    QNRightCellExpandView *editor = showAllAndOpen(0);
     ASSERT_TRUE(editor);
     QNAttachmentView *strip = editor->attachmentView();
     ASSERT_EQ(strip->attachments().size(), 2);

@@ -81,6 +81,15 @@ public:
         page->client()->insertQuipnote(note);
         return note;
     }
+    // A note put in the trash, with the Trash list shown.
+    QuipnoteModelPtr showTrashWithNote(const QString &text)
+    {
+        const auto note = storeNote(text);
+        note->setState(2);
+        page->client()->updateQuipnote(note);
+        showList(9);
+        return note;
+    }
     // The helper's records of a note's attachments.
     QList<QNAttachModelPtr> storedAttachs(const QuipnoteModelPtr &note)
     {
@@ -104,6 +113,12 @@ public:
         if (!item(row)->isExpanded())
             pane->tableViewDidClickCellView(pane->tableView(), {row});
         return cell(row) ? cell(row)->expandContainer() : nullptr;
+    }
+    // The All list shown anew, with a row opened.
+    QNRightCellExpandView *showAllAndOpen(int row)
+    {
+        showList(1);
+        return open(row);
     }
     // Drops files on a row's bubble, as the desktop's drag would.
     void dropFiles(int row, const QStringList &paths)

@@ -42,8 +42,7 @@ TEST_F(NotePaneReminderTest, TheOpenNotesChipSetsADateThatIsStoredAndShownOnTheB
 {
     openPage();
     const auto note = storeNote(QStringLiteral("Call the plumber"));
-    showList(1);
-    QNRightCellExpandView *editor = open(0);
+    QNRightCellExpandView *editor = showAllAndOpen(0);
     ASSERT_TRUE(editor);
     QNReminderTimeView *chip = editor->reminderTimeView();
     ASSERT_TRUE(chip->isVisible());
@@ -73,8 +72,7 @@ TEST_F(NotePaneReminderTest, APickedTimeKeepsTheNotesOptionAndAPassedReminderIsR
     openPage();
     const auto dated = storeDatedNote(QStringLiteral("Dentist"));
     const double due = dated->due_time();
-    showList(1);
-    QNRightCellExpandView *editor = open(0);
+    QNRightCellExpandView *editor = showAllAndOpen(0);
     ASSERT_TRUE(editor);
     clickChip(editor->reminderTimeView());
     ASSERT_TRUE(calendar.isShown());
@@ -170,10 +168,7 @@ TEST_F(NotePaneReminderTest, TheBubblesChipOpensItsNoteAndThePickerAtTheOpenChip
 TEST_F(NotePaneReminderTest, ADateGivenToANoteInTheTrashRestoresIt)
 {
     openPage();
-    const auto note = storeNote(QStringLiteral("Thrown away"));
-    note->setState(2);
-    page->client()->updateQuipnote(note);
-    showList(9);
+    const auto note = showTrashWithNote(QStringLiteral("Thrown away"));
     ASSERT_EQ(pane->items().size(), 2);
     pane->tableView()->selectRowIndexes({1}, false);
     pane->showDatePickerWithViewAttachViewIsMenuClick(cell(1)->collapseContainer(), pane->tableView(), true);
