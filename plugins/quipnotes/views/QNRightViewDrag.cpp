@@ -112,8 +112,11 @@ QImage QNRightView::tableViewDragImageForRowsWithIndexes(QNTableView *tableView,
 
     const int row = noteRows.first();
     const QNRightTableViewCellItemPtr item = itemAtRow(row);
+    // Laid out as if shown, never on screen.
     QNRightCellView cell;
     cell.setAttribute(Qt::WA_DontShowOnScreen);
+    cell.resize(int(width), 20);
+    cell.show();
     QImage image;
     QPoint spot;
     if (item->isExpanded() && noteRows.size() == 1) {

@@ -420,8 +420,11 @@ TEST_F(NoteDragTest, ThePaneDrawsCollapsedNotesOnAStackAndOneExpandedNoteWhole)
     EXPECT_EQ(two.width(), one.width());
     EXPECT_EQ(two.height() - one.height(), 4) << "a second card shows 4 points lower";
     EXPECT_TRUE(QRect(QPoint(), two.size()).contains(hotSpot));
-    // The grabbed point of the bubble lies under the pointer.
+    // The bubble as the row shows it, with the stack around it.
     QNRightCellBgView *bubble = pane->cellAtRow(0)->collapseContainer()->bgView();
+    EXPECT_NEAR(one.width(), bubble->bgRect().width() + 20, 1);
+    EXPECT_NEAR(one.height(), bubble->bgRect().height() + 4 + 16, 1);
+    // The grabbed point of the bubble lies under the pointer.
     const QPoint bubbleLeft = bubble->mapTo(table->viewport(), bubble->bgRect().topLeft().toPoint());
     EXPECT_NEAR(hotSpot.x(), QNCellDragging::kStackBubbleX + grab.x() - bubbleLeft.x(), 1);
 
