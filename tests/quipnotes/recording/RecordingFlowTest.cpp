@@ -302,7 +302,8 @@ TEST_F(RecordingFlowTest, TheBubbleStandsCentredOverTheInputBarAndRecordingsGoTo
     QNRecordBubbleView *bubble = startScriptedRecording(1);
     ASSERT_TRUE(bubble);
     EXPECT_EQ(bubble->geometry(), QRect(int((pane->width() - 280) * 0.5), pane->height() - 645, 280, 645));
-    EXPECT_EQ(QFileInfo(QNRightView::recordingsTemporaryFolder()).fileName(), QStringLiteral("com.orvello.tandemo.quipnotes"));
+    EXPECT_EQ(QFileInfo(QNRightView::recordingsTemporaryFolder()).fileName(),
+              QStringLiteral("com.orvello.tandemo.quipnotes"));
     EXPECT_EQ(QFileInfo(QNRightView::recordingsTemporaryFolder()).permissions() & 0x0077, 0);
     EXPECT_EQ(QNRightView::recordingWavPath(QStringLiteral("/t"), 123.5), QStringLiteral("/t/qn_123.500000.wav"));
     ASSERT_TRUE(testsupport::waitFor([&] { return !recordings().isEmpty(); }));
