@@ -60,6 +60,8 @@ public:
     void openPage()
     {
         page = std::make_unique<QNMainViewController>();
+        // The page previews in the process's window; the tests watch a stand-in.
+        QNAttachmentPreviewPanel::setShared(&panel);
         page->view()->resize(1000, 700);
         page->view()->show();
         pane = page->rightView();
