@@ -7,7 +7,9 @@
 // sort is the Sort By menu's path for one key (1 name, 2 kind, 3 size,
 // 4 created, 5 modified): the entries sorted and the grid reloaded. Runs in
 // a private home; ZORVIA_BENCH_FILES changes the number of entries. Prints
-// the figures at the end (goals: warm first screen < 0.5 s, each sort < 50 ms).
+// the figures at the end (goals: warm first screen < 0.5 s, each sort < 50 ms),
+// each sort also in the main thread's processor time, which a machine shared
+// with other work changes less than the wall time.
 #include "BenchProcess.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "files/ZVFileSort.h"
@@ -25,6 +27,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -50,9 +53,18 @@ struct Bench
     double coldSeconds = -1;
     double warmSeconds = -1;
     std::map<int, double> sortMs;
+    std::map<int, double> sortCpuMs;
     std::map<int, double> orderOnlyMs;
 };
 Bench *g_bench = nullptr;
+
+// The processor time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // Files of several kinds and sizes, a few folders among them, dates apart.
 void writeEntries(const QString &folder, int count)
@@ -163,18 +175,23 @@ void BM_FilePageSort(benchmark::State &state)
         openFolder(state);
     const int tag = int(state.range(0));
     std::vector<double> times;
+    std::vector<double> cpuTimes;
     QElapsedTimer timer;
     for (auto _ : state) {
         page->sortByTag(tag == 1 ? 5 : 1); // start from another order
         QCoreApplication::processEvents();
+        const double cpuStart = threadCpuMs();
         timer.start();
         page->sortByTag(tag);
         QCoreApplication::processEvents();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        cpuTimes.push_back(threadCpuMs() - cpuStart);
         state.SetIterationTime(times.back() / 1e3);
     }
     std::sort(times.begin(), times.end());
+    std::sort(cpuTimes.begin(), cpuTimes.end());
     g_bench->sortMs[tag] = times.empty() ? -1 : times[times.size() / 2];
+    g_bench->sortCpuMs[tag] = cpuTimes.empty() ? -1 : cpuTimes[cpuTimes.size() / 2];
     state.counters["medianMs"] = g_bench->sortMs[tag];
     // The order alone, without the grid: what the entries' count costs.
     timer.start();
@@ -203,11 +220,14 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     std::printf("file page, folder of %d entries: first screen cold %.3f s, warm %.3f s (goal warm < 0.5 s); "
                 "sort (median) name %.1f ms, kind %.1f ms, size %.1f ms, created %.1f ms, modified %.1f ms "
-                "(goal < 50 ms); the order alone name %.1f ms, kind %.1f ms, size %.1f ms, created %.1f ms, "
-                "modified %.1f ms\n",
+                "(goal < 50 ms), main thread's processor time name %.1f ms, kind %.1f ms, size %.1f ms, created "
+                "%.1f ms, modified %.1f ms; the order alone name %.1f ms, kind %.1f ms, size %.1f ms, created "
+                "%.1f ms, modified %.1f ms\n",
                 fileCount(), g_bench->coldSeconds, g_bench->warmSeconds, g_bench->sortMs[1], g_bench->sortMs[2],
-                g_bench->sortMs[3], g_bench->sortMs[4], g_bench->sortMs[5], g_bench->orderOnlyMs[1],
-                g_bench->orderOnlyMs[2], g_bench->orderOnlyMs[3], g_bench->orderOnlyMs[4], g_bench->orderOnlyMs[5]);
+                g_bench->sortMs[3], g_bench->sortMs[4], g_bench->sortMs[5], g_bench->sortCpuMs[1],
+                g_bench->sortCpuMs[2], g_bench->sortCpuMs[3], g_bench->sortCpuMs[4], g_bench->sortCpuMs[5],
+                g_bench->orderOnlyMs[1], g_bench->orderOnlyMs[2], g_bench->orderOnlyMs[3], g_bench->orderOnlyMs[4],
+                g_bench->orderOnlyMs[5]);
     g_bench->page.reset();
     g_bench->client->cleanUpForQuit();
     ZVDeviceClient::waitForIdle(10000);

@@ -5,7 +5,9 @@
 // made in memory, as the computer-side provider hands it over, so no disk or
 // phone is timed. Prints the seconds of each step, their sum (goal < 0.5 s)
 // and the peak resident memory of the process (VmHWM) with what the library
-// result itself held before the models were built.
+// result itself held before the models were built. On a shared machine the
+// wall time follows the load: the processor time and the page faults of the
+// three steps are printed beside it.
 // ZORVIA_BENCH_PHOTOS changes the number of photos.
 #include "BenchProcess.h"
 #include "photos/data/ZVPhotoAlbumViewModel.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -71,7 +74,23 @@ ZVFileListMap makeLibrary(int photos)
     return {{ZVPhotoLibraryPhotosKey, all}, {ZVPhotoLibraryAlbumsKey, albums}};
 }
 
+// The processor time (user and system) and the minor page faults of the
+// process so far.
+struct Usage
+{
+    double cpuSeconds = 0;
+    long minorFaults = 0;
+    static Usage now()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return {seconds(usage.ru_utime) + seconds(usage.ru_stime), usage.ru_minflt};
+    }
+};
+
 double g_listSeconds = -1;
+Usage g_stepsUsage;
 double g_weekSeconds = -1;
 double g_monthSeconds = -1;
 qint64 g_libraryKiB = -1;
@@ -85,6 +104,7 @@ void BM_PhotoAlbumModels(benchmark::State &state)
         g_libraryKiB = benchsupport::statusFigure("VmHWM:");
         const ZVPhotoAlbumsViewModelPtr model = ZVPhotoAlbumsViewModel::initWithProvider(&provider);
 
+        const Usage before = Usage::now();
         QElapsedTimer timer;
         timer.start();
         model->parserPhotoLibraryData(library);
@@ -98,6 +118,8 @@ void BM_PhotoAlbumModels(benchmark::State &state)
         model->entireAlbum()->setGroupType(2);
         g_monthSeconds = double(timer.nsecsElapsed()) / 1e9;
 
+        const Usage after = Usage::now();
+        g_stepsUsage = {after.cpuSeconds - before.cpuSeconds, after.minorFaults - before.minorFaults};
         state.SetIterationTime(g_listSeconds + g_weekSeconds + g_monthSeconds);
         benchmark::DoNotOptimize(model->entireAlbum()->grouplist());
         g_peakKiB = benchsupport::statusFigure("VmHWM:");
@@ -113,9 +135,10 @@ int main(int argc, char **argv)
 {
     benchsupport::runBenchmarksInPrivateHome(argc, argv);
     std::printf("%d photos in %d albums: album list %.3f s, week groups %.3f s, month groups %.3f s, "
-                "total %.3f s (goal < 0.5 s); peak resident %.1f MiB (library result alone %.1f MiB)\n",
+                "total %.3f s (goal < 0.5 s), processor time %.3f s, %ld page faults; peak resident %.1f MiB "
+                "(library result alone %.1f MiB)\n",
                 photoCount(), AlbumCount, g_listSeconds, g_weekSeconds, g_monthSeconds,
-                g_listSeconds + g_weekSeconds + g_monthSeconds, double(g_peakKiB) / 1024.0,
-                double(g_libraryKiB) / 1024.0);
+                g_listSeconds + g_weekSeconds + g_monthSeconds, g_stepsUsage.cpuSeconds, g_stepsUsage.minorFaults,
+                double(g_peakKiB) / 1024.0, double(g_libraryKiB) / 1024.0);
     return 0;
 }

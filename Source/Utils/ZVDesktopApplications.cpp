@@ -225,3 +225,22 @@ QString ZVDesktopApplications::defaultHandlerPathForType(const QMimeType &type)
         return {};
     return defaultPath(readDatabase(), type);
 }
+
+bool ZVDesktopApplications::isRunnableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && info.isExecutable())
+        return true;
+    static const QMimeDatabase database;
+    const QMimeType byName = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const QMimeType byContent = database.mimeTypeForFile(path, QMimeDatabase::MatchContent);
+    for (const char *runnable :
+         {"application/x-desktop", "application/x-executable", "application/x-sharedlib",
+          "application/x-pie-executable", "application/x-shellscript", "application/x-ms-dos-executable",
+          "application/x-msdownload", "text/x-python", "text/x-python3", "application/x-perl", "application/x-ruby",
+          "application/x-php", "application/x-java-archive", "application/vnd.appimage"}) {
+        if (byName.inherits(QString::fromLatin1(runnable)) || byContent.inherits(QString::fromLatin1(runnable)))
+            return true;
+    }
+    return false;
+}

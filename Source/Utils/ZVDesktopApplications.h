@@ -23,4 +23,10 @@ public:
     // Path of the default application's desktop entry for the type (or its
     // nearest parent with one); empty when there is none.
     static QString defaultHandlerPathForType(const QMimeType &type);
+
+    // Whether the file would run as a program rather than open as a document:
+    // an executable file, or a desktop entry, program or script by its name
+    // or by its content (a script named as text is still a script). Such a
+    // file is never handed to a handler.
+    static bool isRunnableFile(const QString &path);
 };

@@ -1,4 +1,4 @@
-#include "content/ZVMediaPlayback.h"
+#include "Views/ZVQuickLookPanel/ZVMediaPlayback.h"
 
 #include "Utils/ZVLogger.h"
 #include "common/ZVLazyModule.h"

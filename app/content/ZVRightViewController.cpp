@@ -1,6 +1,6 @@
 #include "content/ZVRightViewController.h"
 
-#include "content/QuickLookDownloadItemView.h"
+#include "Views/ZVQuickLookPanel/QuickLookDownloadItemView.h"
 #include "content/ZVQuickLookPanel.h"
 #include "content/ZVRightView.h"
 #include "content/ZVWindowBottomStatusView.h"

@@ -4,7 +4,7 @@
 
 #include "content/ZVRightViewController.h"
 
-#include "content/QuickLookDownloadItemView.h"
+#include "Views/ZVQuickLookPanel/QuickLookDownloadItemView.h"
 #include "content/ZVDesktopEntry.h"
 #include "content/ZVQuickLookPanel.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"

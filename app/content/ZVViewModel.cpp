@@ -1,4 +1,5 @@
 #include "content/ZVViewModel.h"
+#include "content/ZVViewModelExtras.h"
 #include "content/ZVViewModelFolderBatch.h"
 
 #include "Categories/NSApplication+Zorvia.h"
@@ -103,6 +104,30 @@ QStringView lastComponentView(const QString &path)
     return QStringView(path).mid(start, end - start + 1);
 }
 
+// A guarded field of the model's rarely used ones: its value, or the empty
+// value while they have not been made.
+template <class T>
+T guardedRead(QMutex &lock, const ZVViewModelExtras *extras, T ZVViewModelExtras::*field)
+{
+    if (!extras)
+        return T();
+    QMutexLocker locker(&lock);
+    return extras->*field;
+}
+
+template <class T>
+void guardedWrite(QMutex &lock, ZVViewModelExtras &extras, T ZVViewModelExtras::*field, const T &value)
+{
+    QMutexLocker locker(&lock);
+    extras.*field = value;
+}
+
+const ZVViewModelList &childrenOf(const ZVViewModelExtras *extras)
+{
+    static const ZVViewModelList none;
+    return extras ? extras->childrenViewModels : none;
+}
+
 } // namespace
 
 ZVViewModelFolderBatch::ZVViewModelFolderBatch(ZVDeviceClient *client) : m_previous(t_folderBatch)
@@ -138,7 +163,22 @@ ZVViewModel::ZVViewModel(QObject *parent) : QObject(parent)
         moveToThread(app->thread());
 }
 
-ZVViewModel::~ZVViewModel() = default;
+ZVViewModel::~ZVViewModel()
+{
+    delete m_extras.load(std::memory_order_acquire);
+}
+
+ZVViewModelExtras &ZVViewModel::ensureExtras() const
+{
+    ZVViewModelExtras *current = m_extras.load(std::memory_order_acquire);
+    if (current)
+        return *current;
+    // Two threads may race to make them: the first one's block stays.
+    auto made = std::make_unique<ZVViewModelExtras>();
+    if (m_extras.compare_exchange_strong(current, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made.release();
+    return *current;
+}
 
 void ZVViewModel::dispose(ZVViewModel *model)
 {
@@ -225,6 +265,29 @@ void ZVViewModel::recomputeRootRelativePath(bool dropTrailingSlash)
         m_rootRelativePath.chop(1);
 }
 
+ZVViewModelList ZVViewModel::childrenViewModels() const
+{
+    return childrenOf(extras());
+}
+
+void ZVViewModel::setChildrenViewModels(const ZVViewModelList &children)
+{
+    if (children.isEmpty() && !extras())
+        return;
+    ensureExtras().childrenViewModels = children;
+}
+
+QString ZVViewModel::thumbnailPath() const
+{
+    const ZVViewModelExtras *more = extras();
+    return more ? more->tempThumbnailPath : QString();
+}
+
+void ZVViewModel::setThumbnailPath(const QString &path)
+{
+    ensureExtras().tempThumbnailPath = path;
+}
+
 bool ZVViewModel::isStarImage() const
 {
     if (const auto image = as<ZVImageFile>(m_zvfile))
@@ -241,44 +304,41 @@ bool ZVViewModel::isHiddenFile() const
 
 QString ZVViewModel::thumbnailError() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_thumbnailError;
+    return guardedRead(m_lock, extras(), &ZVViewModelExtras::thumbnailError);
 }
 
 void ZVViewModel::setThumbnailError(const QString &error)
 {
-    QMutexLocker lock(&m_lock);
-    m_thumbnailError = error;
+    guardedWrite(m_lock, ensureExtras(), &ZVViewModelExtras::thumbnailError, error);
 }
 
 QUrl ZVViewModel::cachedURL() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_cachedURL;
+    return guardedRead(m_lock, extras(), &ZVViewModelExtras::cachedURL);
 }
 
 void ZVViewModel::setCachedURL(const QUrl &url)
 {
-    QMutexLocker lock(&m_lock);
-    m_cachedURL = url;
+    guardedWrite(m_lock, ensureExtras(), &ZVViewModelExtras::cachedURL, url);
 }
 
 QUrl ZVViewModel::previewItemURL() const
 {
     const QUrl cached = cachedURL();
-    return cached.isValid() ? cached : m_previewItemURL;
+    if (cached.isValid())
+        return cached;
+    const ZVViewModelExtras *more = extras();
+    return more ? more->previewItemURL : QUrl();
 }
 
 QVariant ZVViewModel::expandState() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_expandState;
+    return guardedRead(m_lock, extras(), &ZVViewModelExtras::expandState);
 }
 
 void ZVViewModel::setExpandState(const QVariant &state)
 {
-    QMutexLocker lock(&m_lock);
-    m_expandState = state;
+    guardedWrite(m_lock, ensureExtras(), &ZVViewModelExtras::expandState, state);
 }
 
 bool ZVViewModel::gotAppIcon() const
@@ -298,26 +358,22 @@ void ZVViewModel::setGotAppIcon(bool got)
 
 QString ZVViewModel::iconDownloadUUID() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_iconDownloadUUID;
+    return guardedRead(m_lock, extras(), &ZVViewModelExtras::iconDownloadUUID);
 }
 
 void ZVViewModel::setIconDownloadUUID(const QString &uuid)
 {
-    QMutexLocker lock(&m_lock);
-    m_iconDownloadUUID = uuid;
+    guardedWrite(m_lock, ensureExtras(), &ZVViewModelExtras::iconDownloadUUID, uuid);
 }
 
 ZVOperationPtr ZVViewModel::loadThumbnailOperation() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_loadThumbnailOperation;
+    return guardedRead(m_lock, extras(), &ZVViewModelExtras::loadThumbnailOperation);
 }
 
 void ZVViewModel::setLoadThumbnailOperation(const ZVOperationPtr &operation)
 {
-    QMutexLocker lock(&m_lock);
-    m_loadThumbnailOperation = operation;
+    guardedWrite(m_lock, ensureExtras(), &ZVViewModelExtras::loadThumbnailOperation, operation);
 }
 
 // ---------------------------------------------------------------- names, sizes, dates
@@ -435,10 +491,10 @@ ZVViewModelList ZVViewModel::children()
         ZVViewModelList models;
         for (const ZVFilePtr &child : m_zvfile->children())
             models << initWithZVFileWithClient(child, m_client.data());
-        m_childrenViewModels = models;
+        ensureExtras().childrenViewModels = models;
         m_childrenBuilt = true;
     }
-    return m_childrenViewModels;
+    return childrenOf(extras());
 }
 
 void ZVViewModel::setZVFileChildren(const ZVFileList &files)
@@ -455,7 +511,7 @@ void ZVViewModel::setZVFileChildren(const ZVFileList &files)
         kept << file;
         models << initWithZVFileWithClient(file, m_client.data());
     }
-    m_childrenViewModels = models;
+    setChildrenViewModels(models);
     m_childrenBuilt = true;
     if (m_zvfile)
         m_zvfile->setChildren(kept);
@@ -472,7 +528,7 @@ ZVViewModelPtr ZVViewModel::addZVFileChildAndCreateViewModel(const ZVFilePtr &fi
     // A model whose list was never built keeps it unbuilt: the file object
     // now holds the new child, so children() builds the whole list.
     if (m_childrenBuilt)
-        m_childrenViewModels << model;
+        ensureExtras().childrenViewModels << model;
     return model;
 }
 
@@ -534,7 +590,7 @@ void ZVViewModel::renameToCallback(ZVDeviceClient *client, const QString &newNam
 QString ZVViewModel::newFolderName() const
 {
     QSet<QString> taken;
-    for (const ZVViewModelPtr &child : m_childrenViewModels) {
+    for (const ZVViewModelPtr &child : childrenOf(extras())) {
         if (child && child->isDir())
             taken.insert(child->rawfilename().toLower());
     }
@@ -613,7 +669,8 @@ void ZVViewModel::createQLPreviewItem()
     QImage thumbnail = cache.memCachedThumbnailWithPathWithFiledate(serial, m_path, modifiedDate());
     if (thumbnail.isNull())
         thumbnail = cache.diskCachedThumbnailWithPathWithFiledate(serial, m_path, modifiedDate());
-    m_previewIcon = QImage();
+    ZVViewModelExtras &more = ensureExtras();
+    more.previewIcon = QImage();
     if (!thumbnail.isNull()) {
         QImage icon = ZVViewModelPictures::newTransparentImage(QSize(270, 270));
         QPainter painter(&icon);
@@ -626,7 +683,7 @@ void ZVViewModel::createQLPreviewItem()
         painter.restore();
         painter.drawImage(QRectF(0, 0, 270, 270).adjusted(16, 16, -16, -16), thumbnail);
         painter.end();
-        m_previewIcon = icon;
+        more.previewIcon = icon;
         // The desktop shows a file's picture from its thumbnail cache entry.
         const QString iconPath = desktopThumbnailPathForFile(temppath);
         QDir().mkpath(QFileInfo(iconPath).absolutePath());
@@ -646,12 +703,13 @@ void ZVViewModel::createQLPreviewItem()
             dated.setFileTime(createdDate(), QFileDevice::FileBirthTime);
         dated.close();
     }
-    m_previewItemURL = QUrl::fromLocalFile(temppath);
+    more.previewItemURL = QUrl::fromLocalFile(temppath);
 }
 
 QImage ZVViewModel::previewPlaceholderIcon() const
 {
-    return m_previewIcon;
+    const ZVViewModelExtras *more = extras();
+    return more ? more->previewIcon : QImage();
 }
 
 void ZVViewModel::cleanQLPreviewItem()
@@ -661,11 +719,12 @@ void ZVViewModel::cleanQLPreviewItem()
         QFile::remove(cached.toLocalFile());
         setCachedURL(QUrl());
     }
-    if (m_previewItemURL.isValid()) {
-        const QString file = m_previewItemURL.toLocalFile();
+    ZVViewModelExtras *more = extras();
+    if (more && more->previewItemURL.isValid()) {
+        const QString file = more->previewItemURL.toLocalFile();
         QFile::remove(file);
         QFile::remove(desktopThumbnailPathForFile(file));
-        m_previewItemURL = QUrl();
+        more->previewItemURL = QUrl();
     }
 }
 
@@ -675,7 +734,8 @@ ZVViewModelPtr ZVViewModel::copy() const
 {
     ZVViewModelPtr model = create();
     model->setZvfile(m_zvfile);
-    model->m_childrenViewModels = m_childrenViewModels;
+    if (const ZVViewModelExtras *more = extras())
+        model->ensureExtras().childrenViewModels = more->childrenViewModels;
     model->m_childrenBuilt = m_childrenBuilt;
     model->setCachedURL(cachedURL());
     return model;
@@ -738,17 +798,19 @@ QString ZVViewModel::serialNumberOf(ZVDeviceClient *client) const
 
 ZVViewModelIcons &ZVViewModel::icons() const
 {
-    std::call_once(m_iconsOnce,
-                   [this] { m_icons = std::make_unique<ZVViewModelIcons>(const_cast<ZVViewModel &>(*this)); });
-    return *m_icons;
+    ZVViewModelExtras &more = ensureExtras();
+    std::call_once(more.iconsOnce,
+                   [&] { more.icons = std::make_unique<ZVViewModelIcons>(const_cast<ZVViewModel &>(*this)); });
+    return *more.icons;
 }
 
 ZVViewModelThumbnails &ZVViewModel::thumbnails() const
 {
-    std::call_once(m_thumbnailsOnce, [this] {
-        m_thumbnails = std::make_unique<ZVViewModelThumbnails>(const_cast<ZVViewModel &>(*this));
+    ZVViewModelExtras &more = ensureExtras();
+    std::call_once(more.thumbnailsOnce, [&] {
+        more.thumbnails = std::make_unique<ZVViewModelThumbnails>(const_cast<ZVViewModel &>(*this));
     });
-    return *m_thumbnails;
+    return *more.thumbnails;
 }
 
 QImage ZVViewModel::icon()
@@ -768,14 +830,20 @@ bool ZVViewModel::hasAppIcon() const
 
 QImage ZVViewModel::appIcon() const
 {
+    return guardedRead(m_lock, extras(), &ZVViewModelExtras::appIcon);
+}
+
+void ZVViewModel::setAppIconAndName(const QImage &icon, const QString &name)
+{
+    ZVViewModelExtras &more = ensureExtras();
     QMutexLocker lock(&m_lock);
-    return m_appIcon;
+    more.appIcon = icon;
+    more.appIconName = name;
 }
 
 QString ZVViewModel::appIconName() const
 {
-    QMutexLocker lock(&m_lock);
-    return m_appIconName;
+    return guardedRead(m_lock, extras(), &ZVViewModelExtras::appIconName);
 }
 
 void ZVViewModel::loadIcon(ZVDeviceClient *client)

@@ -35,11 +35,13 @@
 #include <QThread>
 #include <QUrl>
 #include <QVariant>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 
 class ZVViewModel;
+struct ZVViewModelExtras;
 class ZVViewModelIcons;
 class ZVViewModelThumbnails;
 using ZVViewModelPtr = std::shared_ptr<ZVViewModel>;
@@ -77,13 +79,13 @@ public:
     ~ZVViewModel() override;
 
     // The wrapped item; setting another object derives the kinds again.
-    ZVFilePtr zvfile() const { return m_zvfile; }
+    const ZVFilePtr &zvfile() const { return m_zvfile; }
     virtual void setZvfile(const ZVFilePtr &file);
     ZVDeviceClient *client() const { return m_client.data(); }
     void setClient(ZVDeviceClient *client) { m_client = client; }
 
-    virtual ZVViewModelList childrenViewModels() const { return m_childrenViewModels; }
-    void setChildrenViewModels(const ZVViewModelList &children) { m_childrenViewModels = children; }
+    virtual ZVViewModelList childrenViewModels() const;
+    void setChildrenViewModels(const ZVViewModelList &children);
 
     // Kinds, derived when the file object is set.
     virtual bool isDir() const { return m_isDir; }
@@ -102,8 +104,8 @@ public:
     // Lower-cased path below the phone's root folder: the app-folder key.
     QString rootRelativePath() const { return m_rootRelativePath; }
     // For an album: the path of the child whose thumbnail stood for it.
-    QString thumbnailPath() const { return m_tempThumbnailPath; }
-    void setThumbnailPath(const QString &path) { m_tempThumbnailPath = path; }
+    QString thumbnailPath() const;
+    void setThumbnailPath(const QString &path);
     QString thumbnailError() const;
     void setThumbnailError(const QString &error);
 
@@ -201,12 +203,23 @@ private:
 
     static void dispose(ZVViewModel *model);
     void setGotAppIcon(bool got);
+    void setAppIconAndName(const QImage &icon, const QString &name);
     QString serialNumberOf(ZVDeviceClient *client) const;
     void recomputeRootRelativePath(bool dropTrailingSlash);
 
+    // The fields most models never use, made on their first write (see
+    // ZVViewModelExtras.h): a photo page holds a model per photo, and few of
+    // them are ever asked for children, a preview, an icon or a thumbnail.
+    // Reads of a model without them give the empty values.
+    ZVViewModelExtras *extras() const { return m_extras.load(std::memory_order_acquire); }
+    ZVViewModelExtras &ensureExtras() const;
+
     ZVFilePtr m_zvfile;
     QPointer<ZVDeviceClient> m_client;
-    ZVViewModelList m_childrenViewModels;
+    QString m_path;
+    QString m_rootRelativePath;
+    mutable QMutex m_lock;
+    mutable std::atomic<ZVViewModelExtras *> m_extras{nullptr};
     bool m_childrenBuilt = false;
     bool m_isDir = false;
     bool m_isAlbum = false;
@@ -216,28 +229,11 @@ private:
     bool m_isPanoramaImage = false;
     bool m_isStarImage = false;
     bool m_isSelfieImage = false;
-    QString m_path;
-    QString m_rootRelativePath;
-    QString m_tempThumbnailPath;
-    QUrl m_previewItemURL;
-    QImage m_previewIcon;
-
-    mutable QMutex m_lock;
-    QString m_thumbnailError;
-    QUrl m_cachedURL;
-    QVariant m_expandState;
+    // Guarded by m_lock.
     bool m_gotAppIcon = false;
-    QString m_iconDownloadUUID;
-    ZVOperationPtr m_loadThumbnailOperation;
-    QImage m_appIcon;
-    QString m_appIconName;
 
     // Made on first use: a photo page holds a model per photo, and most are
     // never asked for an icon or a thumbnail.
     ZVViewModelIcons &icons() const;
     ZVViewModelThumbnails &thumbnails() const;
-    mutable std::once_flag m_iconsOnce;
-    mutable std::once_flag m_thumbnailsOnce;
-    mutable std::unique_ptr<ZVViewModelIcons> m_icons;
-    mutable std::unique_ptr<ZVViewModelThumbnails> m_thumbnails;
 };

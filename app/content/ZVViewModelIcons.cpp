@@ -9,7 +9,6 @@
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVImageAlbum.h"
 
-#include <QMutexLocker>
 #include <QPainter>
 #include <cmath>
 
@@ -51,11 +50,7 @@ void ZVViewModelIcons::loadIcon(ZVDeviceClient *client)
     const QString imagename = entry.value(QStringLiteral("imagename")).toString();
     if (entry.contains(QStringLiteral("imagename"))) {
         const QImage special = specialFolderIconWithName(imagename);
-        {
-            QMutexLocker lock(&m_model.m_lock);
-            m_model.m_appIcon = special;
-            m_model.m_appIconName = imagename;
-        }
+        m_model.setAppIconAndName(special, imagename);
         m_model.setGotAppIcon(!special.isNull());
         return;
     }
@@ -110,9 +105,7 @@ void ZVViewModelIcons::cancelLoadIcon()
 
 void ZVViewModelIcons::cleanupAppIcon()
 {
-    QMutexLocker lock(&m_model.m_lock);
-    m_model.m_appIcon = QImage();
-    m_model.m_appIconName.clear();
+    m_model.setAppIconAndName(QImage(), QString());
 }
 
 QImage ZVViewModelIcons::specialFolderIconWithName(const QString &name) const
@@ -152,7 +145,5 @@ void ZVViewModelIcons::renderAppIconWithName(const QImage &image, const QString 
     const QRectF target(x, folder.height() - bottom - 48, 48, 48);
     ZVViewModelPictures::drawWithShadow(painter, image, target, 1.8, QColor::fromRgbF(0, 0, 0, 0.28), 1);
     painter.end();
-    QMutexLocker lock(&m_model.m_lock);
-    m_model.m_appIcon = composed;
-    m_model.m_appIconName = name;
+    m_model.setAppIconAndName(composed, name);
 }

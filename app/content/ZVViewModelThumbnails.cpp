@@ -4,6 +4,7 @@
 #include "Categories/NSImage+Resize.h"
 #include "content/ZVFaceDetector.h"
 #include "content/ZVViewModel.h"
+#include "content/ZVViewModelExtras.h"
 #include "content/ZVViewModelPictures.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/Dispatch.h"
@@ -145,9 +146,10 @@ void ZVViewModelThumbnails::loadAlbum(Request request, const QString &firstChild
     ZVViewModel &model = m_model;
     ZVThumbnailCacheCenter &cache = ZVThumbnailCacheCenter::sharedInstance();
     QImage hit;
-    if (!model.m_tempThumbnailPath.isNull())
+    QString &thumbnailPath = model.ensureExtras().tempThumbnailPath;
+    if (!thumbnailPath.isNull())
         hit = cache.memCachedThumbnailWithPathWithFiledate(request.serialNumber, request.keyPath, request.date);
-    model.m_tempThumbnailPath = firstChildPath;
+    thumbnailPath = firstChildPath;
     const auto coverCount = [](const Request &r, const ZVFilePtr &album) {
         return r.form == Form::VideoAlbum && album ? qint64(album->children().size()) : r.count;
     };

@@ -1,7 +1,12 @@
 #include "files/ZVFileSort.h"
 
+#include "common/TDSettingsKeys.h"
+#include "platform/Dispatch.h"
+#include "platform/UserDefaults.h"
+
 #include <QDateTime>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -14,8 +19,11 @@ struct Keys
 {
     // The name with every UTF-16 unit case-folded, as the natural order
     // compares it: folded once per entry, not at every comparison. Folding
-    // keeps every unit in its place, so the extension is a tail of it.
-    QString foldedName;
+    // keeps every unit in its place, so the extension is a tail of it. The
+    // folded names of one sort lie side by side in one buffer (see
+    // sortedBy), which the comparisons read far faster than a string apiece.
+    QStringView foldedName;
+    qsizetype foldedAt = 0;
     qsizetype extensionAt = -1;
     QStringView foldedExtension() const
     {
@@ -56,13 +64,22 @@ QString extensionOf(QStringView name)
     return start < 0 ? QString() : name.mid(start).toString();
 }
 
-QString foldedUnits(QStringView text)
+// Appends the text with each UTF-16 unit case-folded; answers where it starts.
+qsizetype appendFolded(QString &buffer, QStringView text)
 {
-    QString folded(text.size(), Qt::Uninitialized);
-    QChar *out = folded.data();
+    const qsizetype at = buffer.size();
+    buffer.resize(at + text.size());
+    QChar *out = buffer.data() + at;
     for (const QChar unit : text)
         *out++ = unit.toCaseFolded();
-    return folded;
+    return at;
+}
+
+// The value of a unit that is a digit; ASCII digits without a table lookup.
+inline int digitOf(QChar unit)
+{
+    const char16_t code = unit.unicode();
+    return code < 128 ? int(code - u'0') : unit.digitValue();
 }
 
 // The natural order (see ZVFileSort::naturalCompare) with each UTF-16 unit
@@ -92,8 +109,8 @@ int naturalCompareWith(QStringView a, QStringView b, Fold fold)
             if (ei - si != ej - sj)
                 return ei - si < ej - sj ? -1 : 1;
             for (qsizetype k = 0; k < ei - si; ++k) {
-                const int da = a.at(si + k).digitValue();
-                const int db = b.at(sj + k).digitValue();
+                const int da = digitOf(a.at(si + k));
+                const int db = digitOf(b.at(sj + k));
                 if (da != db)
                     return da < db ? -1 : 1;
             }
@@ -140,7 +157,9 @@ enum KeyNeed : unsigned {
     NeedExtension = 64,
 };
 
-Keys keysOf(const ZVViewModelPtr &item, unsigned need)
+// folded: the buffer the folded names go to (see Keys::foldedName); the
+// caller points each entry's view into it once every name is in.
+Keys keysOf(const ZVViewModelPtr &item, unsigned need, QString &folded)
 {
     Keys keys;
     if (!item)
@@ -151,7 +170,7 @@ Keys keysOf(const ZVViewModelPtr &item, unsigned need)
         const QString path = file ? file->path() : item->path();
         const QStringView name = lastComponent(path);
         if (need & NeedName) {
-            keys.foldedName = foldedUnits(name);
+            keys.foldedAt = appendFolded(folded, name);
             keys.extensionAt = extensionStart(name);
         }
         if (need & NeedExtension)
@@ -188,8 +207,21 @@ ZVViewModelList sortedBy(const ZVViewModelList &items, unsigned need, Less less)
 {
     std::vector<Keys> keys;
     keys.reserve(size_t(items.size()));
-    for (const ZVViewModelPtr &item : items)
-        keys.push_back(keysOf(item, need));
+    QString folded;
+    std::vector<qsizetype> foldedSizes;
+    if (need & NeedName) {
+        folded.reserve(items.size() * 16);
+        foldedSizes.reserve(size_t(items.size()));
+    }
+    for (const ZVViewModelPtr &item : items) {
+        const qsizetype before = folded.size();
+        keys.push_back(keysOf(item, need, folded));
+        if (need & NeedName)
+            foldedSizes.push_back(folded.size() - before);
+    }
+    // The buffer stays as it is from here on: the views into it hold.
+    for (size_t i = 0; i < foldedSizes.size(); ++i)
+        keys[i].foldedName = QStringView(folded).mid(keys[i].foldedAt, foldedSizes[i]);
     std::vector<qsizetype> order(keys.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
@@ -201,7 +233,41 @@ ZVViewModelList sortedBy(const ZVViewModelList &items, unsigned need, Less less)
     return sorted;
 }
 
+// The queue that writes the grid's flag; made on the first write, and at
+// exit it waits for the last one.
+platform::Dispatch::SerialQueue &sortFlagQueue()
+{
+    static platform::Dispatch::SerialQueue queue(QStringLiteral("file sort setting"));
+    return queue;
+}
+
 } // namespace
+
+qint64 ZVFileSort::storedSortFlag()
+{
+    waitForStoredSortFlag();
+    return platform::UserDefaults::standard().integerForKey(TDSettingsKeys::DefaultFileSortBy);
+}
+
+void ZVFileSort::storeSortFlag(qint64 flag)
+{
+    // Quick changes need one write: a write waiting in the queue stores the
+    // latest flag, and those after it find nothing new.
+    static std::atomic<qint64> latest{0};
+    static std::atomic<bool> waiting{false};
+    latest.store(flag);
+    if (waiting.exchange(true))
+        return;
+    sortFlagQueue().async([] {
+        waiting.store(false);
+        platform::UserDefaults::standard().setIntegerForKey(latest.load(), TDSettingsKeys::DefaultFileSortBy);
+    });
+}
+
+void ZVFileSort::waitForStoredSortFlag()
+{
+    sortFlagQueue().waitUntilIdle();
+}
 
 int ZVFileSort::naturalCompare(const QString &a, const QString &b)
 {

@@ -7,7 +7,7 @@
 // many thousand entries sorts in a few milliseconds.
 //
 // Names compare case-insensitively and numerically: "img2.jpg" sorts before
-// "IMG10.jpg". Pure functions; any thread.
+// "IMG10.jpg". Pure functions; any thread; except the stored flag below.
 
 #include "content/ZVViewModel.h"
 
@@ -39,4 +39,15 @@ public:
     static int naturalCompare(const QString &a, const QString &b);
     // The extension after the last dot of a name's last component ("" without one).
     static QString pathExtension(const QString &path);
+
+    // The grid's flag as the settings hold it ("DefaultFileSortBy"), read
+    // once every flag given to storeSortFlag is written.
+    static qint64 storedSortFlag();
+    // Stores the grid's flag in the settings on a background queue: the
+    // settings file is replaced and flushed to the disk, which on a busy disk
+    // takes longer than the sort the user waits for. Flags are written in the
+    // order given, so the last one given is the one kept.
+    static void storeSortFlag(qint64 flag);
+    // Waits until every flag given is written.
+    static void waitForStoredSortFlag();
 };

@@ -5,6 +5,7 @@
 #include "files/ZVFileViewController.h"
 
 #include "UsageStatistics/FRLog.h"
+#include "Utils/ZVDesktopApplications.h"
 #include "Utils/ZVLogger.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/ZVAlert.h"
@@ -200,22 +201,7 @@ void ZVFileViewController::openwithMenuAction(QObject *sender)
 
 bool ZVFileViewController::isRunnableFile(const QString &localPath)
 {
-    const QFileInfo info(localPath);
-    if (info.isFile() && info.isExecutable())
-        return true;
-    // By its name and by its content: a script named as text is still a script.
-    static const QMimeDatabase database;
-    const QMimeType byName = database.mimeTypeForFile(localPath, QMimeDatabase::MatchExtension);
-    const QMimeType byContent = database.mimeTypeForFile(localPath, QMimeDatabase::MatchContent);
-    for (const char *runnable :
-         {"application/x-desktop", "application/x-executable", "application/x-sharedlib",
-          "application/x-pie-executable", "application/x-shellscript", "application/x-ms-dos-executable",
-          "application/x-msdownload", "text/x-python", "text/x-python3", "application/x-perl", "application/x-ruby",
-          "application/x-php", "application/x-java-archive", "application/vnd.appimage"}) {
-        if (byName.inherits(QString::fromLatin1(runnable)) || byContent.inherits(QString::fromLatin1(runnable)))
-            return true;
-    }
-    return false;
+    return ZVDesktopApplications::isRunnableFile(localPath);
 }
 
 void ZVFileViewController::openDownloadedUrlsWithApplicationBundleIdentifier(const QList<QUrl> &urls,

@@ -28,8 +28,7 @@ const QString kEditFileTitle = QStringLiteral("ZVEditFileTitleNotification");
 
 ZVFileViewController::ZVFileViewController(QObject *parent) : ZVRightViewController(parent)
 {
-    const qint64 stored = platform::UserDefaults::standard().integerForKey(TDSettingsKeys::DefaultFileSortBy);
-    m_sortFlag = stored;
+    m_sortFlag = ZVFileSort::storedSortFlag();
     buildViews();
     view()->installEventFilter(this);
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
@@ -43,6 +42,8 @@ ZVFileViewController::ZVFileViewController(QObject *parent) : ZVRightViewControl
 ZVFileViewController::~ZVFileViewController()
 {
     cancelNameEditing();
+    // The settings outlive the page; its last sort is in them when it is gone.
+    ZVFileSort::waitForStoredSortFlag();
     if (m_gridView) {
         m_gridView->setDelegate(nullptr);
         m_gridView->setDataSource(nullptr);
@@ -710,7 +711,7 @@ void ZVFileViewController::sortByTag(qint64 tag)
             m_listView->setSortDescending(true);
         }
     }
-    platform::UserDefaults::standard().setIntegerForKey(m_sortFlag, TDSettingsKeys::DefaultFileSortBy);
+    ZVFileSort::storeSortFlag(m_sortFlag);
     // The same entries in another order: the list's index by path stays as it is.
     if (sortItems()) {
         reloadGrid();

@@ -307,8 +307,10 @@ void TDMainMenu::validateEditCommands()
         const QByteArray name = ZVRightViewController::menuItemAction(command);
         if (field)
             command->setEnabled(textFieldAnswers(field, name));
-        else
-            command->setEnabled(page && page->answersMenuItemAction(name) && page->validateMenuItem(command));
+        else if (page)
+            command->setEnabled(page->answersMenuItemAction(name) && page->validateMenuItem(command));
+        else // a plug-in's page: its views answer along the focus chain
+            command->setEnabled(validateTargetlessItem(command));
     }
 }
 
@@ -322,7 +324,9 @@ bool TDMainMenu::performEditCommand(QAction *command)
         return true;
     }
     ZVRightViewController *page = pageInFront();
-    return page && page->performEditCommand(command);
+    if (!page)
+        return performTargetlessItem(command);
+    return page->performEditCommand(command);
 }
 
 QList<QObject *> TDMainMenu::focusChain() const

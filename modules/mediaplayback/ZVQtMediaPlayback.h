@@ -2,7 +2,7 @@
 // The media player of the media-playback module: Qt Multimedia's player with
 // an audio output and a video sink whose frames are handed on as pictures.
 
-#include "content/ZVMediaPlayback.h"
+#include "Views/ZVQuickLookPanel/ZVMediaPlayback.h"
 
 #include <memory>
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QtEndian>
 #include <pocketsphinx.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -69,8 +70,18 @@ void ZVSpeechKitSession::start()
 int ZVSpeechKitSession::registerNotify(recog_result_ntf_handler rsltCb, recog_status_ntf_handler statusCb,
                                        recog_error_ntf_handler errCb, void *userData)
 {
-    std::lock_guard lock(m_mutex);
-    m_callbacks = {rsltCb, statusCb, errCb, userData};
+    int pendingCode = 0;
+    const char *pendingDetail = nullptr;
+    {
+        std::lock_guard lock(m_mutex);
+        m_callbacks = {rsltCb, statusCb, errCb, userData};
+        if (errCb && !m_stop && m_pendingErrorCode != 0) {
+            pendingCode = std::exchange(m_pendingErrorCode, 0);
+            pendingDetail = m_pendingErrorDetail;
+        }
+    }
+    if (pendingCode != 0)
+        errCb(m_id, pendingCode, pendingDetail, userData);
     return MSP_SUCCESS;
 }
 
@@ -178,8 +189,18 @@ void ZVSpeechKitSession::sendError(int code, const char *detail)
 {
     m_kit.log(QStringLiteral("session %1: error %2").arg(QString::fromLatin1(m_id)).arg(code));
     Callbacks cb;
-    if (callbacks(&cb) && cb.error)
-        cb.error(m_id, code, detail, cb.userData);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stop)
+            return;
+        if (!m_callbacks.error) {
+            m_pendingErrorCode = code;
+            m_pendingErrorDetail = detail;
+            return;
+        }
+        cb = m_callbacks;
+    }
+    cb.error(m_id, code, detail, cb.userData);
 }
 
 QByteArray ZVSpeechKitSession::skipHeader(const QByteArray &bytes)

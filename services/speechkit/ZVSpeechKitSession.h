@@ -72,6 +72,10 @@ private:
     bool m_lastWritten = false;
     bool m_stop = false;
     Callbacks m_callbacks;
+    // An error the session met before its callbacks were registered (the
+    // model can fail before the caller has had the chance): told at registration.
+    int m_pendingErrorCode = 0;
+    const char *m_pendingErrorDetail = nullptr;
     std::thread m_thread;
 
     std::atomic<int> m_epStatus{0};

@@ -2,14 +2,17 @@
 
 #include "Categories/NSString+base64.h"
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
+#include "QNMainViewController.h"
 #include "Utils/ZVLogger.h"
 #include "network/ZVNetworkUtil.h"
 #include "platform/AppInfo.h"
 #include "platform/UserDefaults.h"
+#include "views/QNRightView.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -193,6 +196,33 @@ void TwoComputers::sync(QNNoteStoreClient &client, RecordingViews &views)
     const qsizetype ends = views.syncStates.count(2);
     client.userLogin(); // switches sync on, which starts one
     ASSERT_TRUE(testsupport::waitFor([&] { return views.syncStates.count(2) > ends; }, HelperWaitMs));
+}
+
+QNRightView *openNotesPage(QNMainViewController &page, int width, int height)
+{
+    QWidget *view = page.view();
+    view->resize(width, height);
+    view->show();
+    view->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(view));
+    QNRightView *pane = page.rightView();
+    const bool shown =
+        pane &&
+        testsupport::waitFor(
+            [&] { return pane->leftItem() && pane->leftItem()->identifier() == 1 && !pane->isLoadingAttachs(); },
+            HelperWaitMs);
+    EXPECT_TRUE(shown) << "the page shows the All list";
+    return shown ? pane : nullptr;
+}
+
+void selectNotesList(QNMainViewController &page, qint64 identifier)
+{
+    QNRightView *pane = page.rightView();
+    bool shown = false;
+    page.client()->leftViewDoSelectItemWithReply(identifier, [&](bool) { shown = true; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return shown; }, HelperWaitMs));
+    ASSERT_TRUE(pane->leftItem() && pane->leftItem()->identifier() == identifier);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !pane->isLoadingAttachs(); }, HelperWaitMs));
 }
 
 } // namespace qntest

@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class QNMainViewController;
+class QNRightView;
+
 namespace qntest {
 
 // The helper bundle and program the build laid out as a login item.
@@ -159,5 +162,12 @@ protected:
 private:
     QString m_userId;
 };
+
+// Shows the notes page in a real window, waits until its pane shows the All
+// list with its attachments (the page shows it once the first counts
+// arrive), and answers the pane; none when that did not happen.
+QNRightView *openNotesPage(QNMainViewController &page, int width = 1000, int height = 700);
+// Asks the page for a list and waits until the pane shows it with its attachments.
+void selectNotesList(QNMainViewController &page, qint64 identifier);
 
 } // namespace qntest

@@ -20,7 +20,7 @@
 
 #include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "Views/ZVPieProgressBar.h"
-#include "content/QuickLookDownloadItemView.h"
+#include "Views/ZVQuickLookPanel/QuickLookDownloadItemView.h"
 #include "content/ZVViewModel.h"
 #include "photos/browser/ZVTilePixmapCache.h"
 

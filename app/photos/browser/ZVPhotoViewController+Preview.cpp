@@ -15,7 +15,7 @@
 #include "Views/Buttons/ZVButton.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/ZVNavbarView.h"
-#include "content/QuickLookDownloadItemView.h"
+#include "Views/ZVQuickLookPanel/QuickLookDownloadItemView.h"
 #include "content/ZVQuickLookKeys.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"

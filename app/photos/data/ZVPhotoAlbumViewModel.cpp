@@ -253,7 +253,8 @@ bool sortByKey(QList<T> &entries, FileOf fileOf, KeyOfFile keyOf, std::vector<Ke
     std::vector<std::pair<Key, qsizetype>> keys;
     keys.reserve(size_t(entries.size()));
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        const ZVFilePtr file = fileOf(entries.at(i));
+        // fileOf answers a reference where it can: no count taken per entry.
+        const ZVFilePtr &file = fileOf(entries.at(i));
         keys.emplace_back(file ? Key(keyOf(file)) : std::numeric_limits<Key>::lowest(), i);
     }
     const auto later = [](const auto &a, const auto &b) { return a.first > b.first; };
@@ -502,7 +503,7 @@ void ZVPhotoAlbumViewModel::decideInSDCard()
 
 QString ZVPhotoAlbumViewModel::itemKey(const ZVViewModelPtr &item)
 {
-    const ZVFilePtr file = item ? item->zvfile() : ZVFilePtr();
+    const ZVFile *file = item ? item->zvfile().get() : nullptr;
     if (!file)
         return QString();
     return item->isImage() ? file->uniPath() : file->path();
@@ -583,7 +584,7 @@ void ZVPhotoAlbumViewModel::setItems(const ZVViewModelList &items)
         for (const ZVViewModelPtr &item : items) {
             if (!item)
                 continue;
-            if (const ZVFilePtr file = item->zvfile())
+            if (const ZVFilePtr &file = item->zvfile())
                 children.append(file);
             m_itemlist.append(item);
             total += qint64(item->filesize());
@@ -1084,7 +1085,10 @@ void ZVPhotoAlbumViewModel::sortWithType(qint64 sortType)
     std::vector<std::optional<qint64>> instants;
     bool haveInstants = false;
     if (!m_itemlist.isEmpty() && m_itemlist.first()) {
-        const auto fileOfItem = [](const ZVViewModelPtr &item) { return item ? item->zvfile() : ZVFilePtr(); };
+        static const ZVFilePtr noFile;
+        const auto fileOfItem = [](const ZVViewModelPtr &item) -> const ZVFilePtr & {
+            return item ? item->zvfile() : noFile;
+        };
         const ZVFilePtr album = zvfile();
         ZVFileList children = album ? album->children() : ZVFileList();
         // Children and items usually stand in step, one file per item: the
@@ -1100,7 +1104,7 @@ void ZVPhotoAlbumViewModel::sortWithType(qint64 sortType)
                                        grouped && sortType == SortAddedDate ? &createdKeys : nullptr);
         if (album) {
             if (!inStep) {
-                sortEntries(children, sortType, [](const ZVFilePtr &file) { return file; });
+                sortEntries(children, sortType, [](const ZVFilePtr &file) -> const ZVFilePtr & { return file; });
                 album->setChildren(children);
             } else if (moved) {
                 for (qsizetype i = 0; i < children.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "QNBundle.h"
+#include "Utils/ZVDesktopApplications.h"
 #include "Utils/ZVLogger.h"
 #include "Views/ZVAlert.h"
 #include "core/QNNoteStoreClient.h"
@@ -317,22 +318,7 @@ QString safeSaveName(const QString &name)
 
 bool mayOpenWithDefaultApplication(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.isExecutable())
-        return false;
-    static const QMimeDatabase database;
-    const QMimeType byName = database.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-    const QMimeType byContent = database.mimeTypeForFile(path, QMimeDatabase::MatchContent);
-    for (const char *runnable :
-         {"application/x-desktop", "application/x-executable", "application/x-sharedlib",
-          "application/x-pie-executable", "application/x-shellscript", "application/x-ms-dos-executable",
-          "application/x-msdownload", "text/x-python", "text/x-python3", "application/x-perl", "application/x-ruby",
-          "application/x-php", "application/x-java-archive", "application/vnd.appimage"}) {
-        const QString type = QString::fromLatin1(runnable);
-        if (byName.inherits(type) || byContent.inherits(type))
-            return false;
-    }
-    return true;
+    return QFileInfo(path).isFile() && !ZVDesktopApplications::isRunnableFile(path);
 }
 
 } // namespace QNAttachmentRules

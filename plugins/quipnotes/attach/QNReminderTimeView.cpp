@@ -35,6 +35,12 @@ void QNReminderTimeView::setEnable(bool enable)
     QPalette palette = m_textField->palette();
     palette.setColor(QPalette::WindowText, color);
     m_textField->setPalette(palette);
+    // The window's style sheet colours labels; the chip's own colour must win over it.
+    m_textField->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4); background: transparent;")
+                                   .arg(color.red())
+                                   .arg(color.green())
+                                   .arg(color.blue())
+                                   .arg(color.alpha()));
     update();
 }
 

@@ -1,7 +1,7 @@
 #include "engine/QNAudioRecorder.h"
 
 #include "Utils/ZVLogger.h"
-#include "engine/QNAudioInputMicrophone.h"
+#include "engine/QNMicrophoneModule.h"
 #include "engine/QNWavFileMicrophone.h"
 #include "platform/Dispatch.h"
 
@@ -36,7 +36,7 @@ std::unique_ptr<QNMicrophoneSource> makeMicrophone(QNMicrophoneSourceDelegate *d
         options.paced = true;
         return std::make_unique<QNWavFileMicrophone>(wav, delegate, options);
     }
-    return std::make_unique<QNAudioInputMicrophone>(delegate);
+    return QNMicrophoneModule::makeMicrophone(delegate);
 }
 
 } // namespace

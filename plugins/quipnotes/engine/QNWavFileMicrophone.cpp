@@ -112,4 +112,26 @@ void QNWavFileMicrophone::run(QByteArray pcm)
         m_delegate->microphoneHasBufferListWithBufferSizeWithNumberOfChannels(this, buffer, frames, 1);
     }
     m_finished = true;
+    if (!m_options.paced)
+        return;
+    // A microphone does not end: played at the speed of real time, the file is
+    // followed by the silence of a quiet room until the recorder stops it, so a
+    // recording that waits for its next buffer (to close the recognizer's
+    // audio, or to reach its maximum time) gets it.
+    const QByteArray silence(bufferBytes, '\0');
+    const std::vector<float> silentFloats(size_t(m_options.framesPerBuffer), 0.0f);
+    const float *silentChannels[] = {silentFloats.data()};
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            next += bufferDuration;
+            m_stopChanged.wait_until(lock, next, [this] { return m_stop; });
+            if (m_stop)
+                return;
+        }
+        m_delegate->microphoneHasAudioReceivedWithBufferSizeWithNumberOfChannels(this, silentChannels,
+                                                                                 m_options.framesPerBuffer, 1);
+        m_delegate->microphoneHasBufferListWithBufferSizeWithNumberOfChannels(this, silence, m_options.framesPerBuffer,
+                                                                              1);
+    }
 }

@@ -3,8 +3,8 @@
 // into the recorder, for machines without a sound device and for tests. It
 // delivers the file's samples in buffers of a fixed number of frames, as fast
 // as the recorder takes them or, paced, at the speed of real time; at the end
-// of the file it falls silent (a microphone does not end) and reports
-// finished(). A file of another format delivers nothing and is logged.
+// of the file it reports finished() and, paced, goes on with silent buffers
+// until stopped (a microphone does not end). A file of another format delivers nothing and is logged.
 //
 // Device id 1, or the one given (0 stands for "no input device").
 

@@ -7,6 +7,7 @@
 #include "QNMainBaseView.h"
 #include "UsageStatistics/FRLog.h"
 #include "Utils/ZVLogger.h"
+#include "attach/QNQuickLookPanelPreview.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "pluginapi/TDHostServices.h"
@@ -63,6 +64,9 @@ QNMainViewController::QNMainViewController(QObject *delegate, std::optional<QNHe
     m_splitView->addPane(m_rightView);
     m_leftView->reloadWithModel(nullptr);
 
+    m_previewPanel = new QNQuickLookPanelPreview(this);
+    QNAttachmentPreviewPanel::setShared(m_previewPanel);
+
     m_searchTimer.setSingleShot(true);
     m_searchTimer.setInterval(SearchDelayMSecs);
     connect(&m_searchTimer, &QTimer::timeout, this, &QNMainViewController::runDelayedSearch);
@@ -84,6 +88,9 @@ QNMainViewController::~QNMainViewController()
     if (m_rightView)
         m_rightView->endEditingAndLoads();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    if (QNAttachmentPreviewPanel::shared() == m_previewPanel)
+        QNAttachmentPreviewPanel::setShared(nullptr);
+    delete m_previewPanel;
     // The client calls back into this page until it is gone.
     m_client.reset();
     if (m_view)

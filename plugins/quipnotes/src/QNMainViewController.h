@@ -143,6 +143,8 @@ private:
     QPointer<QNRightView> m_rightView;
     QNLeftOutlineViewCellItemPtr m_selectedLeftItem;
     std::unique_ptr<QNNoteStoreClient> m_client;
+    // The attachments' previews go to the process's one preview window while the page lives.
+    class QNQuickLookPanelPreview *m_previewPanel = nullptr;
     QTimer m_searchTimer;
     QString m_savedNewFolderMenuitemTitle;
     quint64 m_savedDeleteMenuitemMask = NoSavedMask;

@@ -1,6 +1,7 @@
 #include "views/QNInputView.h"
 
 #include "Views/Buttons/ZVButton.h"
+#include "views/QNRecordButton.h"
 #include "views/QNRightCellArtwork.h"
 
 #include <QPainter>
@@ -8,10 +9,11 @@
 QNInputView::QNInputView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("QNInputView"));
-    m_recordButton = new ZVButton(this);
+    m_recordButton = new QNRecordButton(this);
     m_recordButton->setObjectName(QStringLiteral("QNRecordButton"));
     m_recordButton->setFullImageButton(true);
     m_recordButton->setImagePosition(1);
+    m_recordButton->setUsePressSpeakFeature(false);
     m_addButton = new ZVButton(this);
     m_addButton->setObjectName(QStringLiteral("QNAddButton"));
     m_addButton->setFullImageButton(true);
@@ -24,6 +26,7 @@ QNInputView::QNInputView(QWidget *parent) : QWidget(parent)
 
 void QNInputView::resetRecordButton()
 {
+    m_recordButton->setRecording(false);
     m_recordButton->setImage(QNRightCellArtwork::recordButtonImage(0));
     m_recordButton->setAlternateImage(QNRightCellArtwork::recordButtonImage(1));
     m_recordButton->setDisableImage(QNRightCellArtwork::recordButtonImage(2));

@@ -1,9 +1,11 @@
 #pragma once
 // The input bar under the note list: white with a grey line along its top,
-// the record button in the middle and the add button beside it.
+// the record button (press-to-speak off) in the middle and the add button
+// beside it.
 
 #include <QWidget>
 
+class QNRecordButton;
 class ZVButton;
 
 class QNInputView : public QWidget
@@ -12,8 +14,9 @@ class QNInputView : public QWidget
 public:
     explicit QNInputView(QWidget *parent = nullptr);
 
-    ZVButton *recordButton() const { return m_recordButton; }
+    QNRecordButton *recordButton() const { return m_recordButton; }
     ZVButton *addButton() const { return m_addButton; }
+    // The idle record button: not recording, its three images.
     void resetRecordButton();
     void layoutSubviews();
 
@@ -22,6 +25,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    ZVButton *m_recordButton = nullptr;
+    QNRecordButton *m_recordButton = nullptr;
     ZVButton *m_addButton = nullptr;
 };

@@ -149,18 +149,19 @@ void QNLTableMainCell::dragLeaveEvent(QDragLeaveEvent *event)
 
 void QNLTableMainCell::dropEvent(QDropEvent *event)
 {
-    // A drag that started in this application has a source; one from
-    // another program has none and never moves notes.
-    dropMimeData(event->mimeData(), event->source() != nullptr);
+    // Only rows dragged out of the note table move notes: a drag from
+    // another program has no source, one from another view of this
+    // application another source.
+    dropMimeData(event->mimeData(), event->source() && event->source()->inherits("QNTableView"));
     event->setDropAction(Qt::CopyAction);
     event->accept();
 }
 
-bool QNLTableMainCell::dropMimeData(const QMimeData *data, bool fromThisApplication)
+bool QNLTableMainCell::dropMimeData(const QMimeData *data, bool fromNoteTable)
 {
     const bool wasHighlighted = m_dropHighlighted;
     setDropHighlighted(false);
-    if (!wasHighlighted || !fromThisApplication || !m_item)
+    if (!wasHighlighted || !fromNoteTable || !m_item)
         return false;
     const std::optional<QList<int>> rows = rowIndexesFromMimeData(data);
     if (!rows || rows->isEmpty())

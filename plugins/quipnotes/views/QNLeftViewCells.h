@@ -69,8 +69,9 @@ public:
     QNLabelTextField *countField() const { return m_count; }
 
     // Handles the end of a drag over the row (what a drop does); answers
-    // whether the notification was posted.
-    bool dropMimeData(const QMimeData *data, bool fromThisApplication);
+    // whether the notification was posted. Only a drag out of the note
+    // table (fromNoteTable) posts.
+    bool dropMimeData(const QMimeData *data, bool fromNoteTable);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,6 +1,7 @@
 #include "views/QNRightCellCollapseView.h"
 
 #include "Views/Buttons/ZVCheckboxButton.h"
+#include "attach/QNReminderTimeView.h"
 #include "views/QNRightCellArtwork.h"
 #include "views/QNRightCellBgView.h"
 #include "views/QNRightCellView.h"
@@ -70,7 +71,14 @@ void QNRightCellCollapseView::setContentWithItemEditable(const QNRightTableViewC
 
 void QNRightCellCollapseView::reloadReminderTimeView()
 {
-    // The reminder chip comes with reminders; the bubble lays it out as absent.
+    if (m_item && m_item->hasRemindOrDueTime()) {
+        m_reminderTimeView->setEnable(m_editable);
+        m_reminderTimeView->setStrTimeIsOverdue(m_item->strDueTime(), m_item->isOverdue());
+        m_reminderTimeView->show();
+        m_reminderTimeView->update();
+    } else {
+        m_reminderTimeView->hide();
+    }
     layoutSubviews();
 }
 
@@ -114,6 +122,8 @@ double QNRightCellCollapseView::rightViewLeftX() const
         return m_attachImageView->x();
     if (!m_voiceImageView->isHidden())
         return m_voiceImageView->x();
+    if (!m_reminderTimeView->isHidden())
+        return m_reminderTimeView->x();
     return width() - 30;
 }
 
@@ -131,6 +141,12 @@ void QNRightCellCollapseView::layoutSubviews()
     m_bgView->setGeometry(rect());
     m_markButton->setGeometry(24, int((inner - 16) / 2 + t), 16, 16);
     int cursor = int(w - 27);
+    if (!m_reminderTimeView->isHidden()) {
+        const int chipWidth = int(m_reminderTimeView->viewWidth());
+        const int x = cursor - chipWidth;
+        m_reminderTimeView->setGeometry(x, int((inner - 22) / 2 + t), chipWidth, 22);
+        cursor = x - 10;
+    }
     if (!m_voiceImageView->isHidden()) {
         const int x = cursor - 18;
         m_voiceImageView->setGeometry(x, int((inner - 18) / 2 + t), 18, 18);
@@ -148,6 +164,8 @@ QWidget *QNRightCellCollapseView::hitTest(const QPoint &point)
         return nullptr;
     if (m_markButton->geometry().contains(point))
         return m_markButton;
+    if (!m_reminderTimeView->isHidden() && m_reminderTimeView->geometry().contains(point))
+        return m_reminderTimeView;
     if (!m_voiceImageView->isHidden() && m_voiceImageView->geometry().contains(point))
         return m_voiceImageView;
     if (m_bgView->hitTest(m_bgView->mapFrom(this, point)))

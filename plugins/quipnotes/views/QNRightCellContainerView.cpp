@@ -2,6 +2,7 @@
 
 #include "QNBundle.h"
 #include "Views/Buttons/ZVCheckboxButton.h"
+#include "attach/QNReminderTimeView.h"
 #include "views/QNRightCellBgView.h"
 #include "views/QNRightCellView.h"
 
@@ -12,6 +13,8 @@ QNRightCellContainerView::QNRightCellContainerView(QWidget *parent) : ZVCustomDr
     m_markButton->setGeometry(0, 0, 0, 0);
     m_markButton->setTarget(this);
     m_markButton->setAction("markButtonAction");
+    m_reminderTimeView = new QNReminderTimeView(this);
+    m_reminderTimeView->hide();
 }
 
 QNRightCellView *QNRightCellContainerView::cellView() const

@@ -1,13 +1,14 @@
 #pragma once
 // What the two faces of a note cell share (the one-line bubble and the
-// expanded editor): the coloured bubble, the finished check box and the
-// selected look, which follows the row's selection. Both fill their cell;
-// widget coordinates (y down).
+// expanded editor): the coloured bubble, the finished check box, the reminder
+// chip and the selected look, which follows the row's selection. Both fill
+// their cell; widget coordinates (y down).
 
 #include "Views/ZVCustomDrawBGView.h"
 #include "core/QNAttachModel.h"
 #include "views/QNRightTableViewCellItem.h"
 
+class QNReminderTimeView;
 class QNRightCellBgView;
 class QNRightCellView;
 class ZVCheckboxButton;
@@ -20,8 +21,8 @@ public:
 
     QNRightCellBgView *bgView() const { return m_bgView; }
     ZVCheckboxButton *markButton() const { return m_markButton; }
-    // The reminder chip comes with reminders; until then there is none.
-    QWidget *reminderTimeView() const { return nullptr; }
+    // The reminder chip: made with the face, shown while the note has a date.
+    QNReminderTimeView *reminderTimeView() const { return m_reminderTimeView; }
 
     QNRightCellView *cellView() const;
     bool isSelected() const;
@@ -45,6 +46,7 @@ protected:
 
     QNRightCellBgView *m_bgView = nullptr;
     ZVCheckboxButton *m_markButton = nullptr;
+    QNReminderTimeView *m_reminderTimeView = nullptr;
     QNRightTableViewCellItemPtr m_item;
     bool m_editable = true;
 };

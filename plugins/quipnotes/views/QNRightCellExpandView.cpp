@@ -1,5 +1,7 @@
 #include "views/QNRightCellExpandView.h"
 
+#include "attach/QNAttachmentView.h"
+#include "attach/QNReminderTimeView.h"
 #include "voice/QNAudioPlayView.h"
 
 #include "Categories/NSFont+Typography.h"
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -60,6 +63,15 @@ QNRightCellExpandView::QNRightCellExpandView(QWidget *parent) : QNRightCellConta
     m_lineView = new QWidget(this);
     m_audioView = new QNAudioPlayView(this);
     m_audioView->hide();
+    m_attachmentView = new QNAttachmentView(this);
+    m_reminderTimeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_reminderMenu = new QMenu(this);
+    m_deleteDateAction = m_reminderMenu->addAction(QNLocalized(QStringLiteral("DueTimeClear")));
+    connect(m_deleteDateAction, &QAction::triggered, this, &QNRightCellExpandView::menuDeleteDate);
+    connect(m_reminderMenu, &QMenu::aboutToShow, this,
+            [this] { m_deleteDateAction->setEnabled(validateDeleteDate()); });
+    connect(m_reminderTimeView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &point) { m_reminderMenu->popup(m_reminderTimeView->mapToGlobal(point)); });
     m_lineView->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_lineView->setAutoFillBackground(true);
     QPalette linePalette = m_lineView->palette();
@@ -152,10 +164,22 @@ double QNRightCellExpandView::heightWithItemRowTableWidthAboveItemBelowItem(cons
     QString text = item ? item->quipnote()->text() : QString();
     text += pendingComposition();
     const double h = std::floor(heightForText(text, tableWidth - 83));
-    // The voice player's second line comes with voice playback.
-    const double extra = 0;
+    const double extra = audioLineExtraHeight(item, tableWidth);
     return h + extra + topMarginAtRowAboveIsExpanded(row, above && above->isExpanded()) +
            bottomMarginAtRowBelowIsExpanded(row, below && below->isExpanded()) + 91;
+}
+
+double QNRightCellExpandView::audioLineExtraHeight(const QNRightTableViewCellItemPtr &item, double tableWidth)
+{
+    if (!item || !item->hasVoice())
+        return 0;
+    const auto voice = item->voiceModel();
+    const QString voicePath = voice ? voice->local_path() : QString();
+    const QUrl url = voicePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(voicePath);
+    const float audioWidth = float(QNAudioPlayView::viewWidthWithAudioUrlIsExpanded(url, item->isAudioViewExpanded()));
+    const double stripWidth = QNAttachmentView::viewWidthWithAttachments(item->commonAttachs());
+    const double chipWidth = QNReminderTimeView::viewWidthExpanded(item->strDueTime(), true);
+    return audioWidth > tableWidth - (stripWidth + kEditorX) - 20 - chipWidth - 40 ? 36 : 0;
 }
 
 QRect QNRightCellExpandView::colorButtonsViewRect() const
@@ -196,11 +220,28 @@ QRect QNRightCellExpandView::contentTextViewRect() const
     return QRect(kEditorX, topMargin() + 39, w, h);
 }
 
+QRect QNRightCellExpandView::attachmentViewRect() const
+{
+    const QRect line = m_lineView->geometry();
+    return QRect(kEditorX, int(line.y() + line.height() + 10), int(m_attachmentView->viewWidth()),
+                 int(QNAttachmentView::kHeight));
+}
+
+QRect QNRightCellExpandView::reminderTimeViewRect() const
+{
+    const int chipWidth = int(float(m_reminderTimeView->viewWidth()));
+    return QRect(width() - chipWidth - 30, attachmentViewRect().y(), chipWidth, 26);
+}
+
 QRect QNRightCellExpandView::audioViewRect() const
 {
-    // Under the separator, until the strip and the chip share the line.
-    return QRect(kEditorX, m_lineView->geometry().bottom() + 1 + 10, m_audioView->width(),
-                 QNAudioPlayView::ControlHeight);
+    const QRect strip = attachmentViewRect();
+    const int stripRight = strip.x() + strip.width();
+    const int audioWidth = int(m_audioView->viewWidth());
+    const double chipWidth = m_reminderTimeView->viewWidth();
+    if (audioWidth > width() - stripRight - 20 - chipWidth - 40)
+        return QRect(kEditorX, strip.y() + strip.height() + 10, audioWidth, QNAudioPlayView::ControlHeight);
+    return QRect(stripRight + 10, strip.y(), audioWidth, QNAudioPlayView::ControlHeight);
 }
 
 void QNRightCellExpandView::layoutSubviews()
@@ -218,6 +259,8 @@ void QNRightCellExpandView::layoutSubviews()
     const QRect editor = contentTextViewRect();
     m_contentTextView->setGeometry(editor);
     m_lineView->setGeometry(kEditorX, editor.bottom() + 1 + 5, editor.width(), 1);
+    m_attachmentView->setGeometry(attachmentViewRect());
+    m_reminderTimeView->setGeometry(reminderTimeViewRect());
     if (!m_audioView->isHidden())
         m_audioView->setGeometry(audioViewRect());
     m_bgView->setMarginTop(t);
@@ -277,6 +320,7 @@ void QNRightCellExpandView::setContentWithItemEditable(const QNRightTableViewCel
     updateViewsWithFinishState(note->is_completed());
     reloadAttachmentView();
     reloadReminderTimeView();
+    reloadAudioView();
     layoutSubviews();
 }
 
@@ -286,11 +330,33 @@ void QNRightCellExpandView::reloadAttachmentView()
         return;
     const auto common = m_item->commonAttachs();
     m_contentTextView->setPlaceholderString(common.isEmpty() ? QString() : placeholderStringWithAttachments(common));
+    m_attachmentView->setEnable(m_editable);
+    m_attachmentView->setAttachments(common);
+    m_attachmentView->reloadData();
+    m_attachmentView->setGeometry(attachmentViewRect());
+    if (!m_audioView->isHidden())
+        m_audioView->setGeometry(audioViewRect());
 }
 
 void QNRightCellExpandView::reloadReminderTimeView()
 {
+    // The chip stays on its line even without a date: a click on it gives the note one.
+    m_reminderTimeView->setEnable(m_editable);
+    m_reminderTimeView->setStrTimeIsOverdue(m_item ? m_item->strDueTime() : QString(), m_item && m_item->isOverdue());
+    m_reminderTimeView->show();
     layoutSubviews();
+    m_reminderTimeView->update();
+}
+
+bool QNRightCellExpandView::validateDeleteDate() const
+{
+    return m_item && m_item->hasRemindOrDueTime() && m_reminderTimeView->enable();
+}
+
+void QNRightCellExpandView::menuDeleteDate()
+{
+    if (auto *cell = cellView())
+        cell->reportDeleteRemindDate();
 }
 
 void QNRightCellExpandView::markButtonAction(QObject *)
@@ -327,6 +393,12 @@ QWidget *QNRightCellExpandView::hitTest(const QPoint &point)
         return m_markButton;
     if (m_collapseButton->geometry().contains(point))
         return m_collapseButton;
+    if (!m_reminderTimeView->isHidden() && m_reminderTimeView->geometry().contains(point))
+        return m_reminderTimeView;
+    if (m_attachmentView->geometry().contains(point))
+        return m_attachmentView;
+    if (!m_audioView->isHidden() && m_audioView->geometry().contains(point))
+        return m_audioView;
     if (colorStrip() && colorStrip()->parentWidget() == this && colorStrip()->geometry().contains(point))
         return colorStrip();
     if (m_bgView->hitTest(m_bgView->mapFrom(this, point)))

@@ -1,9 +1,10 @@
 #pragma once
 // The expanded note: a larger bubble with the finished box, the modification
 // time (and a conflict mark for a note the sync found in conflict), the
-// collapse button, the text editor and a separator; the attachment strip,
-// voice player and reminder chip come with their features and are laid out
-// as absent. While the text is edited in an editable list, the one colour
+// collapse button, the text editor and a separator, then one line with the
+// attachment strip, the voice player and the reminder chip at the right; a
+// player too wide to fit between strip and chip takes a second line under
+// the strip, and the row grows by that line. While the text is edited in an editable list, the one colour
 // strip of the process sits centred above the bubble.
 //
 // Editing: typing reaches the note record at once (nothing is stored here);
@@ -20,6 +21,8 @@
 #include <QPointer>
 
 class QLabel;
+class QMenu;
+class QNAttachmentView;
 class QNAudioPlayView;
 class QNTextView;
 class QTimer;
@@ -41,6 +44,13 @@ public:
     QWidget *lineView() const { return m_lineView; }
     // The voice player; hidden while the note has no voice recording.
     QNAudioPlayView *audioView() const { return m_audioView; }
+    QNAttachmentView *attachmentView() const { return m_attachmentView; }
+    // The chip's context menu with its one item, "DueTimeClear".
+    QMenu *reminderMenu() const { return m_reminderMenu; }
+    QAction *deleteDateAction() const { return m_deleteDateAction; }
+    // The "DueTimeClear" item: enabled while the note has a date and the chip is enabled.
+    bool validateDeleteDate() const;
+    void menuDeleteDate();
     bool editable() const { return m_editable; }
     bool isAboveRowViewExpanded() const { return m_isAboveRowViewExpanded; }
     void setIsAboveRowViewExpanded(bool on) { m_isAboveRowViewExpanded = on; }
@@ -79,6 +89,9 @@ public:
     static int bottomMarginAtRowBelowIsExpanded(qint64 row, bool belowIsExpanded);
     int topMargin() const;
     int bottomMargin() const;
+    // The voice player's second line (36 points) when the player, the strip
+    // and the chip do not fit on one line of a table that wide.
+    static double audioLineExtraHeight(const QNRightTableViewCellItemPtr &item, double tableWidth);
     // The row height of an expanded note in a table of that width.
     static double heightWithItemRowTableWidthAboveItemBelowItem(const QNRightTableViewCellItemPtr &item, qint64 row,
                                                                 double tableWidth,
@@ -91,6 +104,8 @@ public:
     QRect conflictIconRect() const;
     QRect modifiedTimeLabelRect() const;
     QRect contentTextViewRect() const;
+    QRect attachmentViewRect() const;
+    QRect reminderTimeViewRect() const;
     QRect audioViewRect() const;
     void layoutSubviews();
 
@@ -118,6 +133,9 @@ private:
     QLabel *m_conflictIcon = nullptr;
     QWidget *m_lineView = nullptr;
     QNAudioPlayView *m_audioView = nullptr;
+    QNAttachmentView *m_attachmentView = nullptr;
+    QMenu *m_reminderMenu = nullptr;
+    QAction *m_deleteDateAction = nullptr;
     QTimer *m_maxTextAlertTimer = nullptr;
     bool m_isAboveRowViewExpanded = false;
     bool m_isBelowRowViewExpanded = false;

@@ -23,8 +23,20 @@ QNRightCellExpandView *QNRightCellView::ensureExpandContainer()
     if (!m_expandContainer) {
         m_expandContainer = new QNRightCellExpandView(this);
         m_expandContainer->setGeometry(rect());
+        if (m_faceSetUp)
+            m_faceSetUp(m_expandContainer);
     }
     return m_expandContainer;
+}
+
+void QNRightCellView::setFaceSetUp(std::function<void(QNRightCellContainerView *)> setUp)
+{
+    m_faceSetUp = std::move(setUp);
+    if (!m_faceSetUp)
+        return;
+    m_faceSetUp(m_collapseContainer);
+    if (m_expandContainer)
+        m_faceSetUp(m_expandContainer);
 }
 
 void QNRightCellView::setContentWithItemEditable(const QNRightTableViewCellItemPtr &item, bool editable)
@@ -147,6 +159,12 @@ void QNRightCellView::reportCollapseAction()
 {
     if (m_expandDelegate)
         m_expandDelegate->rightExpandCellCollapseAction(this);
+}
+
+void QNRightCellView::reportDeleteRemindDate()
+{
+    if (m_expandDelegate)
+        m_expandDelegate->rightExpandCellDidDeleteRemindDate(this);
 }
 
 void QNRightCellView::resizeEvent(QResizeEvent *event)

@@ -10,11 +10,15 @@
 #include "views/QNRightTableViewCellItem.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
+#include <type_traits>
 
 class QNRightCellBgView;
 class QNRightCellCollapseView;
+class QNRightCellContainerView;
 class QNRightCellExpandView;
 
 class QNRightCellView : public QWidget
@@ -24,12 +28,25 @@ public:
     explicit QNRightCellView(QWidget *parent = nullptr);
 
     // The note list; it implements both interfaces and outlives its cells.
+    // A list that wires the faces' parts (the attachment strip, the reminder
+    // chip) has each face handed to its setUpAttachmentsOnCellFace once, the
+    // expanded face when it is made.
     template <typename Delegate>
     void setDelegate(Delegate *delegate)
     {
         m_cellDelegate = delegate;
         m_expandDelegate = delegate;
+        if constexpr (std::is_base_of_v<QObject, Delegate> && requires(Delegate * d, QNRightCellContainerView * face) {
+                          d->setUpAttachmentsOnCellFace(face);
+                      }) {
+            QPointer<Delegate> owner(delegate);
+            setFaceSetUp([owner](QNRightCellContainerView *face) {
+                if (owner)
+                    owner->setUpAttachmentsOnCellFace(face);
+            });
+        }
     }
+    void setFaceSetUp(std::function<void(QNRightCellContainerView *)> setUp);
     QNRightCellViewDelegete *cellDelegate() const { return m_cellDelegate; }
     QNRightCellExpandViewDelegate *expandDelegate() const { return m_expandDelegate; }
 
@@ -65,6 +82,7 @@ public:
     void reportEditingEnded();
     void reportColorChanged(qint64 colorType);
     void reportCollapseAction();
+    void reportDeleteRemindDate();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -74,6 +92,7 @@ private:
     QNRightCellExpandViewDelegate *m_expandDelegate = nullptr;
     QNRightCellCollapseView *m_collapseContainer = nullptr;
     QNRightCellExpandView *m_expandContainer = nullptr;
+    std::function<void(QNRightCellContainerView *)> m_faceSetUp;
     QNRightTableViewCellItemPtr m_currentItem;
     qint64 m_row = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "core/QNAttachModel.h"
 #include "core/QuipnoteModel.h"
+#include "voice/QNAudioWaveImageItem.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -35,6 +36,9 @@ public:
     void setIsAudioViewExpanded(bool on) { m_isAudioViewExpanded = on; }
     float playProgress() const { return m_playProgress; }
     void setPlayProgress(float progress) { m_playProgress = progress; }
+    // The waveform images of the row's voice recording, made once and kept
+    // with the row (the item locks its own fields).
+    QNAudioWaveImageItemPtr audioImageItem() const { return m_audioImageItem; }
     float expandCellHeight() const { return m_expandCellHeight; }
     void setExpandCellHeight(float height) { m_expandCellHeight = height; }
     QuipnoteModelPtr quipnote() const { return m_quipnote; }
@@ -74,6 +78,7 @@ private:
     float m_playProgress = 0;
     float m_expandCellHeight = 0;
     QuipnoteModelPtr m_quipnote;
+    const QNAudioWaveImageItemPtr m_audioImageItem = std::make_shared<QNAudioWaveImageItem>();
 };
 
 using QNRightTableViewCellItemPtr = std::shared_ptr<QNRightTableViewCellItem>;

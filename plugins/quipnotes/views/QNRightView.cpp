@@ -7,12 +7,14 @@
 #include "UsageStatistics/FRLog.h"
 #include "Utils/ZVLogger.h"
 #include "Views/Buttons/ZVButton.h"
+#include "attach/QNAttachmentRules.h"
 #include "core/QNNoteStoreClient.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "views/QNInputView.h"
+#include "views/QNRecordButton.h"
 #include "views/QNRightCellCollapseView.h"
 #include "views/QNRightCellExpandView.h"
 #include "views/QNRightCellHeaderRowView.h"
@@ -21,6 +23,7 @@
 #include "views/QNRightRowView.h"
 #include "views/QNRightTimeHeaderCell.h"
 #include "views/QNTableView.h"
+#include "views/QNTrashBottomView.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,12 +120,7 @@ QNRightView::QNRightView(QWidget *parent) : QWidget(parent)
     connect(m_inputView->addButton(), &QPushButton::clicked, this, [this] { addButtonAction(); });
     m_inputView->addButton()->setToolTip(QNLocalized(QStringLiteral("QNNewQuip")));
 
-    m_trashBottomView = new QWidget(this);
-    m_trashBottomView->setObjectName(QStringLiteral("QNTrashBottomView"));
-    m_trashBottomView->setAutoFillBackground(true);
-    QPalette footerPalette = m_trashBottomView->palette();
-    footerPalette.setColor(QPalette::Window, Qt::white);
-    m_trashBottomView->setPalette(footerPalette);
+    m_trashBottomView = new QNTrashBottomView(this);
     m_trashBottomView->hide();
 
     m_noQuipsView = new QNRightNoneQuipsView(this);
@@ -261,8 +259,12 @@ QList<QuipnoteModelPtr> QNRightView::endEditingKeepingEdits(const QList<Quipnote
 void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelPtr> &givenNotes,
                                                       const QNLeftOutlineViewCellItemPtr &item)
 {
+    // No recording outlives the list it started in.
+    if (recordButtonIsRecording())
+        stopRecordAction();
     const QList<QuipnoteModelPtr> notes = endEditingKeepingEdits(givenNotes);
     m_currentQuipnotes = notes;
+    pauseVoicePlayer();
     m_leftItem = item;
     m_navTitle = item ? item->title() : QString();
     Q_EMIT navTitleChanged(m_navTitle);
@@ -304,6 +306,7 @@ void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelP
 void QNRightView::reloadWithModelsAndGlobalSearchStr(const QList<QuipnoteModelPtr> &givenNotes, const QString &text)
 {
     const QList<QuipnoteModelPtr> notes = endEditingKeepingEdits(givenNotes);
+    pauseVoicePlayer();
     if (text.isEmpty()) {
         m_globalSearchText.clear();
         reloadWithModelsAndLeftSelectedItem(m_currentQuipnotes, m_leftItem);
@@ -959,9 +962,16 @@ void QNRightView::addQuipnoteWithMp3WihDurationWithLeftIdentifier(const QString 
         client->insertQuipnote(note);
         // The stored note is counted at once (the recount above came first).
         client->reloadLeftView();
-        // The voice attachment is copied into the shared folder with the attachments' rules.
-        ZVLogger::warning(QStringLiteral("voice file %1 kept beside the note until attachments can be added")
-                              .arg(QFileInfo(mp3Path).fileName()));
+        // The recording becomes the note's voice attachment: copied into the
+        // shared folder, then the given file goes. When the copy fails the
+        // note stays without voice and the file stays where it was.
+        QNAttachModelPtr voice = QNAttachmentRules::recordForFile(mp3Path, note);
+        voice->setType(QNAttachmentRules::VoiceType);
+        if (QNAttachmentRules::copyAttachmentToQuipnoteSandbox(voice, note)) {
+            rowItem->addAttach(voice);
+            client->insertAttach(voice);
+            QFile::remove(mp3Path);
+        }
     }
     m_allQuips.insert(0, rowItem);
     const bool otherList = !mp3Path.isEmpty() && m_startRecordingLeftIdentifier != leftIdentifier();
@@ -1006,6 +1016,8 @@ void QNRightView::toggleRowEditing(int row, bool editing)
     auto rowItem = itemAtRow(row);
     if (!rowItem)
         return;
+    if (isPlayingVoice())
+        stopPlayingAndCollapseAudioWaveView();
     try {
         rowItem->setIsExpanded(!rowItem->isExpanded());
         rowItem->setEditOnload(editing);
@@ -1067,71 +1079,96 @@ void QNRightView::resetExpandButtonStateWithItem(const QNRightTableViewCellItemP
 
 void QNRightView::expandOrCollapseAllQuips(bool expand)
 {
+    setFocus(Qt::OtherFocusReason);
+    m_isExpandedAll = expand;
+    configExpandButtonImage();
     m_expandQuipsArray.clear();
+    if (!expand && isPlayingVoice())
+        pauseVoicePlayer();
+    QList<QNRightTableViewCellItemPtr> empty;
+    QList<QNRightTableViewCellItemPtr> recoloured;
     for (const auto &element : std::as_const(m_items)) {
         if (auto rowItem = itemOf(element)) {
             rowItem->setIsExpanded(expand);
             rowItem->setEditOnload(false);
             if (expand)
                 m_expandQuipsArray.append(rowItem);
+            if (rowItem->isEmpty())
+                empty.append(rowItem);
+            else if (colorTagDidChangedWithItem(rowItem))
+                recoloured.append(rowItem);
         }
     }
-    m_isExpandedAll = expand;
+    // Notes never stored and still empty go; notes recoloured away from a colour list leave it.
+    removeQuipItemsActionTypeNeedReload(empty, 2, false);
+    removeQuipItemsActionTypeNeedReload(recoloured, 0, true);
+    if (!expand && !searching() && isGroupedList(leftIdentifier()))
+        m_items = resortItemsAndGroupByDate(m_items);
     reloadTableView();
 }
 
 void QNRightView::navExpandButtonDidClick(QNNavView *)
 {
     expandOrCollapseAllQuips(!m_isExpandedAll);
+    if (FRLog *log = FRLog::sharedReporter())
+        log->logEventEventData(QStringLiteral("A420005"), {{QStringLiteral("type"), m_isExpandedAll ? 1 : 0}});
 }
 
 void QNRightView::navShowFinishedButtonDidClick(QNNavView *)
 {
     m_isShowedAllFinished = !m_isShowedAllFinished;
-    platform::UserDefaults::standard().setIntegerForKey(m_isShowedAllFinished ? 1 : 2, kShowFinishedKey);
-    if (isGroupedList(leftIdentifier())) {
-        m_items = resortRowItemsAndGroupByDate(m_allQuips);
-    } else {
-        QList<QNRightRowElement> rows;
-        for (const auto &rowItem : std::as_const(m_allQuips)) {
-            if (m_isShowedAllFinished || !rowItem->quipnote()->is_completed())
-                rows.append(rowItem);
-        }
-        m_items = rows;
-    }
-    reloadTableView();
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setIntegerForKey(m_isShowedAllFinished ? 1 : 2, kShowFinishedKey);
+    defaults.synchronize();
+    setFocus(Qt::OtherFocusReason);
+    configShowFinishedButtonImage();
+    showOrHiddenFinishedQuips();
 }
 
 void QNRightView::makeFinishWithItemCellFinish(const QNRightTableViewCellItemPtr &item, QNRightCellView *, bool finish)
 {
-    if (!item)
+    if (!item || item->quipnote()->is_completed() == finish)
         return;
     const auto note = item->quipnote();
     note->setIs_completed(finish);
     note->setCompleted_time(finish ? nowSeconds() : 0);
     QNNoteStoreClient *client = m_mainController ? m_mainController->client() : nullptr;
     const qint64 identifier = leftIdentifier();
-    if (!finish && identifier == 8 && !searching()) {
-        removeQuipItemsActionTypeNeedReload({item}, 5, true);
-        return;
-    }
-    if (finish && !m_isShowedAllFinished && identifier != 8 && identifier != 9 && !searching()) {
+    if (identifier == 8 && !searching()) {
+        note->setState(1);
+        if (!finish) {
+            removeQuipItemsActionTypeNeedReload({item}, 1, true);
+        } else {
+            if (client && note->autoincrement_id() > 0)
+                client->updateQuipnote(note);
+            reloadCellWithItemRelativeAnimation(item, false, false);
+        }
+    } else {
         if (client && note->autoincrement_id() > 0)
             client->updateQuipnote(note);
-        removeQuipItemsActionTypeNeedReload({item}, 7, true);
-        return;
+        if (finish) {
+            hiddenShowFinishedButton(identifier == 8 || identifier == 9);
+            if (!m_isShowedAllFinished && !searching())
+                removeQuipItemsActionTypeNeedReload({item}, 7, true);
+            else
+                reloadCellWithItemRelativeAnimation(item, false, false);
+        } else {
+            hiddenShowFinishedButton(!containsFinishedQuipnote());
+            reloadCellWithItemRelativeAnimation(item, false, false);
+        }
     }
-    if (client && note->autoincrement_id() > 0) {
-        client->updateQuipnote(note);
+    if (client)
         client->reloadLeftView();
-    }
-    reloadCellWithItemRelativeAnimation(item, false, false);
-    if (finish)
-        hiddenShowFinishedButton(identifier == 8 || identifier == 9 || searching());
+    refreshButtonsEnable();
 }
 
 bool QNRightView::enterKeyDown(QKeyEvent *event)
 {
+    // Return ends a recording under way.
+    if (recordButtonIsRecording()) {
+        recordButtonAction(nullptr);
+        return true;
+    }
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (mods & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
         return false;
@@ -1268,6 +1305,7 @@ QWidget *QNRightView::tableViewViewForTableColumnRow(QNTableView *tableView, int
         expand->setIsBelowRowViewExpanded(below && itemOf(*below) && itemOf(*below)->isExpanded());
     }
     cell->setContentWithItemEditable(rowItem, editable);
+    connectVoiceControlsOfCell(cell);
     cell->update();
     return cell;
 }
@@ -1298,6 +1336,7 @@ std::optional<QMenu *> QNRightView::tableViewMenuForEvent(QNTableView *tableView
 {
     if (tableView->selectedRowIndexes().isEmpty())
         return nullptr;
+    menuWillOpen(m_tableRightMenu);
     return m_tableRightMenu;
 }
 
@@ -1349,12 +1388,18 @@ void QNRightView::rightCellViewWillUnFinishWithItem(QNRightCellView *cell, const
     makeFinishWithItemCellFinish(item, cell, false);
 }
 
-void QNRightView::rightCellViewDidDropAttachments(QNRightCellView *, const QList<QUrl> &files)
+void QNRightView::rightCellViewDidDropAttachments(QNRightCellView *cell, const QList<QUrl> &files)
 {
-    if (leftIdentifier() == 9)
+    if (leftIdentifier() == 9 || !cell)
         return;
-    // Files become attachments with the attachments' rules; until then a drop adds nothing.
-    ZVLogger::information(QStringLiteral("%1 files dropped on a note").arg(files.size()));
+    // Only files on this computer can be attached.
+    QStringList paths;
+    for (const QUrl &url : files) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    if (!paths.isEmpty())
+        addAttachmentsAttachmentView(paths, cell->collapseContainer());
 }
 
 void QNRightView::rightExpandCellHeightDidChangedWithItem(QNRightCellView *cell,
@@ -1443,8 +1488,15 @@ void QNRightView::rightExpandCellCollapseAction(QNRightCellView *cell)
     const int row = cell ? rowOfItem(cell->currentItem()) : -1;
     if (row < 0)
         return;
-    setFocus(Qt::OtherFocusReason);
+    m_tableView->setFocus(Qt::OtherFocusReason);
+    // An empty or recoloured note leaves on collapse (toggleRowEditing removes it).
+    const auto rowItem = cell->currentItem();
     toggleRowEditing(row, false);
+    const int now = rowOfItem(rowItem);
+    if (now >= 0) {
+        if (auto *shown = cellAtRow(now))
+            scrollToEntireVisible(shown);
+    }
 }
 
 // ---- scrolling ----
@@ -1554,8 +1606,12 @@ void QNRightView::hiddenNoQuipsView(bool hide)
 
 void QNRightView::hiddenShowFinishedButton(bool hide)
 {
-    m_showFinishedButtonHidden = hide;
-    Q_EMIT showFinishedButtonHiddenChanged(hide);
+    if (!hide)
+        configShowFinishedButtonImage();
+    // Search results never hide or show finished notes.
+    const bool hidden = hide || searching();
+    m_showFinishedButtonHidden = hidden;
+    Q_EMIT showFinishedButtonHiddenChanged(hidden);
 }
 
 void QNRightView::cloudAcountInfoChanged()

@@ -47,6 +47,7 @@ class QNNavView;
 class QNRightNoneQuipsView;
 class QNRightCellView;
 class QNTableView;
+class QNTrashBottomView;
 
 // One row of the pane: a header text or a note's row model.
 using QNRightRowElement = std::variant<QString, QNRightTableViewCellItemPtr>;
@@ -183,8 +184,63 @@ public:
     // ---- commands and menus (QNRightViewCommands.cpp) ----
     // A message alert; with a suppress key it can be turned off for good.
     void showMessageWithTitle(const QString &message, const QString &title);
+    // Not shown at all once the user ticked "do not show again" for the key
+    // ("SuppressAlert_<key>" in the standard defaults); an empty key offers no box.
+    void showMessageWithTitleWithSuppressKey(const QString &message, const QString &title, const QString &key);
     // The texts of the note rows at the given row indexes, joined by an empty line.
     QString combinedTextForQuipnotes(const QList<int> &rows) const;
+
+    // Commands of the host's menus and of the context menu, reached along the
+    // focus chain with the menu item as sender; validateMenuItem enables them.
+    Q_INVOKABLE void menuNewTextQuipAction(QObject *sender);
+    Q_INVOKABLE void menuNewAudioQuipAction(QObject *sender);
+    Q_INVOKABLE void newfolderMenuAction(QObject *sender);
+    Q_INVOKABLE void menuMakeFinish(QObject *sender);
+    Q_INVOKABLE void menuMakeUnfinish(QObject *sender);
+    Q_INVOKABLE void menuMakeUnfinish1(QObject *sender);
+    Q_INVOKABLE void menuAddRemindTime(QObject *sender);
+    Q_INVOKABLE void menuAddAttachments(QObject *sender);
+    Q_INVOKABLE void copy(QObject *sender);
+    Q_INVOKABLE void deleteCommand(QObject *sender);
+    Q_INVOKABLE void deleteForEver(QObject *sender);
+    Q_INVOKABLE void menuRetore(QObject *sender);
+    Q_INVOKABLE void selectAll(QObject *sender);
+    void deselectAll();
+    Q_INVOKABLE void menuShareTo(QObject *sender);
+    Q_INVOKABLE void sharingServicePickerAction(QObject *sender);
+    Q_INVOKABLE bool validateMenuItem(QAction *item);
+    // Empties and refills the context menu for the selection now.
+    void menuWillOpen(QMenu *menu);
+    QMenu *tableRightMenu() const { return m_tableRightMenu; }
+    QStringList serviceSharingItems() const { return m_serviceSharingItems; }
+    // The sharing submenu: one item per service able to share the texts.
+    static QMenu *menuForSharingItemsWithTargetSelectorServiceDelegate(const QStringList &items, QObject *target,
+                                                                       const QByteArray &selector,
+                                                                       QWidget *parent = nullptr);
+    // Opens a link with the desktop; tests put a recorder in its place.
+    static void setUrlOpener(std::function<bool(const QUrl &)> opener);
+    static bool openUrl(const QUrl &url);
+
+    bool currentQuipnoteIsFinished() const;
+    bool containsFinishedQuipnote() const;
+    void showOrHiddenFinishedQuips();
+    void configExpandButtonImage();
+    void configShowFinishedButtonImage();
+    QNTrashBottomView *trashFooter() const;
+    Q_INVOKABLE void trashBottomViewClearButtonAction(QObject *sender);
+
+    // The plug-in's private temporary folder for recordings (made 0700 on
+    // first use, named after the plug-in's bundle identifier).
+    static QString recordingsTemporaryFolder();
+    // A recording being written: the clean-up leaves it (and its MP3) alone.
+    static void setRecordingUnderWay(const QString &wavPath, bool underWay);
+    // Removes leftover recordings ("wav", "mp3") from that folder, on a
+    // background thread, once per pane; see tempfolderAudioCleanupInFolder.
+    void tempfolderAudioCleanup();
+    // The walk itself: sub-folders included, hidden entries, links and
+    // recordings under way skipped, nothing changed outside the folder.
+    // Answers the files removed.
+    static QStringList tempfolderAudioCleanupInFolder(const QString &folder);
     // ---- end of commands and menus ----
 
     // ---- attachments and reminders (QNRightViewAttachments.cpp) ----
@@ -192,11 +248,52 @@ public:
     void attachmentViewOpenAction(QWidget *sender);
     // Opens the reminder picker at `view`, or over `attachView` when given.
     void showDatePickerWithViewAttachViewIsMenuClick(QWidget *view, QWidget *attachView, bool isMenuClick);
+    // Points a cell face's attachment strip and reminder chip at the pane (once per face).
+    void setUpAttachmentsOnCellFace(class QNRightCellContainerView *face);
+    // Adds files to the note of the cell `view` lies in (the strip, or a direct
+    // child of the cell), with the attachment rules' checks and alerts.
+    void addAttachmentsAttachmentView(const QStringList &paths, QWidget *view);
+    // The open panel's files are added this long after it closed.
+    static constexpr int kAddAttachmentsDelayMs = 400;
+    // Asks the note store for the record's file; "ZVDOWNLOAD_FINISH" tells the outcome.
+    void downloadAttachment(const QNAttachModelPtr &attach);
+    // The visible cell of the item's row (or the given cell) reloads its strip or chip.
+    void refreshAttachmentViewOnCellWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item);
+    void refreshReminderViewOnCellWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item);
+    // The chips' clicks: the expanded chip opens the picker; the collapsed one
+    // opens its note first.
+    void reminderViewAction(QWidget *chip);
+    void collapseReminderViewAction(QWidget *chip);
     // ---- end of attachments and reminders ----
 
     // ---- recording (QNRightViewRecording.cpp) ----
     // The record button shows a recording under way.
     bool recordButtonIsRecording() const;
+    // The record button's action (also Enter and the menu's voice note):
+    // starts a recording, or ends the one under way.
+    Q_INVOKABLE void recordButtonAction(QObject *sender);
+    // Ends the recording now.
+    void stopRecordAction();
+    // Ends the audio and lets the recognizer finish: its last result, or the
+    // recording's maximum, then ends the recording.
+    void stopRecordActionAndWaitForSpeechRecognizerSessionComplete();
+    // What the recognizer reports, on the main thread.
+    void speechRecognizerOnResultsIsLast(const QStringList &results, bool isLast);
+    // The bubble of the recording under way or still hiding; null when none.
+    class QNRecordBubbleView *recordBubbleView() const;
+    // Made at the first accepted record click, then kept.
+    class QNAudioRecorder *recorder() const;
+    // The pieces the recognizer gave the current recording; none before any.
+    std::optional<QStringList> audioResults() const;
+    // The outside-click monitor is installed (it outlives a recording that
+    // ended another way, until the next click).
+    bool isRecordBubbleTransiencyMonitorInstalled() const;
+    // The recognizer recordings go to: the shared one, unless one was given
+    // (tests give one over a scripted kit; null goes back to the shared one).
+    class QNSpeechRecognizer *speechRecognizer() const;
+    void setSpeechRecognizer(class QNSpeechRecognizer *recognizer);
+    // "<folder>/qn_<seconds since 1 January 2001, six decimals>.wav".
+    static QString recordingWavPath(const QString &folder, double secondsSinceReferenceDate);
     // ---- end of recording ----
 
     // ---- playback (QNRightViewPlayback.cpp) ----
@@ -204,9 +301,57 @@ public:
     // Pauses the voice player when it plays; rows and their players stay as they are.
     void pauseVoicePlayer();
     void stopPlayingAndCollapseAudioWaveView();
+    // The voice icon of a collapsed note: expands the note, selects it alone
+    // and plays its recording.
+    Q_INVOKABLE void collapseAudioViewAction(QObject *sender);
+    // A click on an expanded note's voice player: plays from the start,
+    // pauses (back to the compact player), or fetches a recording that is
+    // not on this computer (the next click plays it).
+    Q_INVOKABLE void audioViewPlayAction(QObject *sender);
+    // Opens the file anew and plays it from its start; type 1 is a note's
+    // recording in an expanded row. Answers whether it plays.
+    bool startPlayingWithURLWithPlayingInType(const QUrl &url, qint32 type);
+    // Fetches the row's voice recording from the note store into the shared
+    // folder; finishBlock gets, on the main thread, whether a file was written.
+    void p_downloadVoiceWithItemFinishBlock(const QNRightTableViewCellItemPtr &item,
+                                            std::function<void(bool)> finishBlock);
+    // Notes the row's height again and has the cell (the row's visible cell
+    // when none is given) fill its voice player from the row model.
+    void refreshAudioViewOnCellWithItem(QNRightCellView *cell, const QNRightTableViewCellItemPtr &item);
+    // Points a shown cell's voice icon and voice player at the pane.
+    void connectVoiceControlsOfCell(QNRightCellView *cell);
+    class QNAudioPlayer *player() const { return m_player; }
+    // 1 while a note's recording plays in an expanded row, else 0.
+    qint32 audioPlayingInType() const { return m_audioPlayingInType; }
+    bool isDownloadingVoiceOfItem(const QNRightTableViewCellItemPtr &item) const;
     // ---- end of playback ----
 
     // ---- note drags (QNRightViewDrag.cpp) ----
+    // The data of a drag of rows: under "kDropToSortTypeKey" the indexes of
+    // the note rows among them (headers and indexes outside the rows left
+    // out), as plain text the notes' texts; null when no note row is among them.
+    QMimeData *tableViewWriteRowsWithIndexesToPasteboard(QNTableView *tableView, const QList<int> &rows) override;
+    // One expanded note as its whole cell with a shadow; otherwise the first
+    // note's bubble on a stack in its colour for the number of notes.
+    QImage tableViewDragImageForRowsWithIndexes(QNTableView *tableView, const QList<int> &rows,
+                                                const QPoint &viewportPoint, QPoint *hotSpot) override;
+    void tableViewDraggingSessionWillBeginAtPointForRowIndexes(QNTableView *tableView, const QPoint &point,
+                                                               const QList<int> &rows) override;
+    void tableViewDraggingSessionEndedAtPointOperation(QNTableView *tableView, const QPoint &point,
+                                                       int operation) override;
+    // Reordering: only notes dragged from this table, in a list kept in the
+    // store's order (all and the colour lists), with no search, and not all
+    // rows at once.
+    int tableViewValidateDropProposedRow(QNTableView *tableView, const QMimeData *data, QObject *source,
+                                         int row) override;
+    bool tableViewAcceptDropRow(QNTableView *tableView, const QMimeData *data, QObject *source, int row) override;
+    // Note rows dropped on a left-list row: recoloured, finished, given a
+    // reminder, trashed or restored by the target list. Acts only while a
+    // drag of this table's rows is under way.
+    void rightDidDropToLeft(const QList<int> &rows, const QNLeftOutlineViewCellItemPtr &target);
+    bool isDraggingNotes() const { return m_draggingNotes; }
+    // The note rows among the indexes, each once and in order.
+    QList<int> noteRowsAmongIndexes(const QList<int> &rows) const;
     // ---- end of note drags ----
 
 Q_SIGNALS:
@@ -274,17 +419,37 @@ private:
     QMenu *m_tableRightMenu = nullptr;
 
     // ---- commands and menus: members ----
+    QList<QNRightTableViewCellItemPtr> selectedNoteItems() const;
+    void performMarkButtonOrFinish(const QNRightTableViewCellItemPtr &item, bool finish);
+    void addContextMenuItem(QMenu *menu, const QString &titleKey, const QByteArray &action, const QKeySequence &keys);
+    QStringList m_serviceSharingItems;
+    bool m_cleanupStarted = false;
     // ---- end of commands and menus: members ----
 
     // ---- attachments and reminders: members ----
+    class AttachmentHandler;
+    AttachmentHandler *m_attachmentHandler = nullptr;
     // ---- end of attachments and reminders: members ----
 
     // ---- recording: members ----
+    struct RecordingState;
+    std::shared_ptr<RecordingState> m_recordingState;
     // ---- end of recording: members ----
 
     // ---- playback: members ----
+    class PlaybackDelegate;
+    class QNAudioPlayer *m_player = nullptr;
+    PlaybackDelegate *m_playbackDelegate = nullptr;
+    qint32 m_audioPlayingInType = 0;
+    // The `local_uuid`s of the voice recordings being fetched (one fetch per
+    // recording at a time, also across list loads).
+    QStringList m_voiceDownloads;
     // ---- end of playback: members ----
 
     // ---- note drags: members ----
+    bool m_draggingNotes = false;
+    // Runs a command of the pane's menus by its name; false when the pane has none.
+    bool performMenuCommand(const char *name);
+    void applyDropOnLeftRow(const QList<int> &rows, qint64 target, qint64 targetColor);
     // ---- end of note drags: members ----
 };

@@ -6,8 +6,10 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <algorithm>
@@ -16,8 +18,15 @@ namespace {
 const char *const kReuseIdentifierProperty = "qnReuseIdentifier";
 }
 
+QImage QNTableViewDelegate::tableViewDragImageForRowsWithIndexes(QNTableView *, const QList<int> &, const QPoint &,
+                                                                 QPoint *)
+{
+    return QImage();
+}
+
 QNTableView::QNTableView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    setAcceptDrops(true);
     setObjectName(QStringLiteral("QNTableView"));
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -378,7 +387,8 @@ void QNTableView::recycleAll()
 void QNTableView::placeRow(int row, const RowViews &views)
 {
     const QRectF rect = rectOfRow(row);
-    views.rowView->setGeometry(0, int(std::lround(rect.top() - scrollY())), viewport()->width(),
+    const double gap = m_dropGapRow >= 0 && row >= m_dropGapRow ? DropGapHeight : 0;
+    views.rowView->setGeometry(0, int(std::lround(rect.top() + gap - scrollY())), viewport()->width(),
                                int(std::lround(rect.height())));
     views.rowView->setSelected(m_selected.contains(row));
 }
@@ -497,13 +507,13 @@ void QNTableView::defaultPress(int row, Qt::KeyboardModifiers modifiers)
     }
 }
 
-void QNTableView::mouseDownAt(const QPoint &viewportPoint, Qt::KeyboardModifiers modifiers)
+int QNTableView::beginPress(const QPoint &viewportPoint, Qt::KeyboardModifiers modifiers, bool keepSelectionForDrag)
 {
     const QPointF documentPoint(viewportPoint.x(), viewportPoint.y() + scrollY());
     const int row = rowAtPoint(documentPoint);
     if (row < 0) {
         m_edgePress = true;
-        return;
+        return -1;
     }
     QWidget *cell = viewAtRow(row);
     QWidget *hit = nullptr;
@@ -513,17 +523,37 @@ void QNTableView::mouseDownAt(const QPoint &viewportPoint, Qt::KeyboardModifiers
         hit = cell->childAt(cell->mapFrom(viewport(), viewportPoint));
     if (!hit || hit == cell) {
         m_edgePress = true;
-        return;
+        return -1;
     }
     m_didBeginDrag = false;
     if (auto *expand = qobject_cast<QNRightCellExpandView *>(hit); expand && !(modifiers & Qt::ControlModifier))
         expand->stayEditTextView();
     m_cachedVisibleLength = rowsInRect(visibleRect()).second;
     m_inDefaultPress = true;
-    defaultPress(row, modifiers);
+    // A plain press on one of several selected rows may start a drag of them
+    // all: the selection becomes that row only at a release without a drag.
+    m_selectAtRelease = keepSelectionForDrag && !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) &&
+                        m_selected.contains(row) && m_selected.size() > 1;
+    if (!m_selectAtRelease)
+        defaultPress(row, modifiers);
+    return row;
+}
+
+void QNTableView::endContentPress(int row, Qt::KeyboardModifiers modifiers)
+{
     m_inDefaultPress = false;
+    if (m_selectAtRelease && !m_didBeginDrag && row < numberOfRows())
+        defaultPress(row, modifiers);
+    m_selectAtRelease = false;
     if (!m_didBeginDrag && !(modifiers & (Qt::ControlModifier | Qt::ShiftModifier)) && m_delegate)
         m_delegate->tableViewDidClickCellView(this, {row});
+}
+
+void QNTableView::mouseDownAt(const QPoint &viewportPoint, Qt::KeyboardModifiers modifiers)
+{
+    const int row = beginPress(viewportPoint, modifiers, false);
+    if (row >= 0)
+        endContentPress(row, modifiers);
 }
 
 void QNTableView::mouseUpAt(const QPoint &viewportPoint)
@@ -550,14 +580,144 @@ void QNTableView::mousePressEvent(QMouseEvent *event)
                                !(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
     if (!onEditingCell)
         setFocus(Qt::MouseFocusReason);
-    mouseDownAt(point, event->modifiers());
+    // The press is told as a click at its release, unless a drag begins first.
+    m_pressPending = false;
+    const int row = beginPress(point, event->modifiers(), true);
+    if (row >= 0) {
+        m_pressPending = true;
+        m_pressRow = row;
+        m_pressPoint = point;
+        m_pressModifiers = event->modifiers();
+    }
     event->accept();
+}
+
+void QNTableView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_pressPending && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+        dragPressedRows();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void QNTableView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        if (m_pressPending) {
+            m_pressPending = false;
+            endContentPress(m_pressRow, m_pressModifiers);
+        }
         mouseUpAt(event->position().toPoint());
+    }
+    event->accept();
+}
+
+QImage QNTableView::dragImageForRowsWithIndexes(const QList<int> &rows, const QPoint &viewportPoint, QPoint *hotSpot)
+{
+    return m_delegate ? m_delegate->tableViewDragImageForRowsWithIndexes(this, rows, viewportPoint, hotSpot) : QImage();
+}
+
+void QNTableView::dragPressedRows()
+{
+    QList<int> rows = selectedRowIndexes();
+    if (!rows.contains(m_pressRow))
+        rows = {m_pressRow};
+    QMimeData *data = m_delegate ? m_delegate->tableViewWriteRowsWithIndexesToPasteboard(this, rows) : nullptr;
+    if (!data)
+        return;
+    QPoint hotSpot;
+    const QImage image = dragImageForRowsWithIndexes(rows, m_pressPoint, &hotSpot);
+    m_delegate->tableViewDraggingSessionWillBeginAtPointForRowIndexes(this, m_pressPoint, rows);
+    // The press ends here: the drag runs until the button is released.
+    m_pressPending = false;
+    m_inDefaultPress = false;
+    m_selectAtRelease = false;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (!image.isNull()) {
+        drag->setPixmap(QPixmap::fromImage(image));
+        drag->setHotSpot(hotSpot);
+    }
+    // Other programs get a copy of the text; inside the application the rows move.
+    QPointer<QNTableView> self(this);
+    const Qt::DropAction action = drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    if (!self)
+        return;
+    setDropGapRow(-1);
+    if (m_delegate)
+        m_delegate->tableViewDraggingSessionEndedAtPointOperation(this, viewport()->mapFromGlobal(QCursor::pos()),
+                                                                  int(action));
+}
+
+int QNTableView::proposedDropRowAt(const QPoint &viewportPoint) const
+{
+    const double y = viewportPoint.y() + scrollY();
+    const int rows = numberOfRows();
+    if (rows == 0 || y < 0)
+        return 0;
+    if (y >= documentHeight())
+        return rows;
+    const int row = rowAtPoint(QPointF(0, y));
+    if (row < 0)
+        return rows;
+    return y < rectOfRow(row).center().y() ? row : row + 1;
+}
+
+void QNTableView::setDropGapRow(int row)
+{
+    if (m_dropGapRow == row)
+        return;
+    m_dropGapRow = row;
+    for (auto it = m_views.constBegin(); it != m_views.constEnd(); ++it) {
+        if (it->rowView)
+            placeRow(it.key(), *it);
+    }
+}
+
+void QNTableView::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Whether a drop is possible depends on where: the moves decide.
+    event->acceptProposedAction();
+    dragMoveEvent(event);
+}
+
+void QNTableView::dragMoveEvent(QDragMoveEvent *event)
+{
+    const int row = proposedDropRowAt(event->position().toPoint());
+    const int action =
+        m_delegate ? m_delegate->tableViewValidateDropProposedRow(this, event->mimeData(), event->source(), row) : 0;
+    if (action == 0) {
+        setDropGapRow(-1);
+        event->ignore();
+        return;
+    }
+    setDropGapRow(row);
+    event->setDropAction(Qt::DropAction(action));
+    event->accept();
+}
+
+void QNTableView::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    setDropGapRow(-1);
+    event->accept();
+}
+
+void QNTableView::dropEvent(QDropEvent *event)
+{
+    const int row = proposedDropRowAt(event->position().toPoint());
+    setDropGapRow(-1);
+    const bool accepted =
+        m_delegate &&
+        m_delegate->tableViewValidateDropProposedRow(this, event->mimeData(), event->source(), row) != 0 &&
+        m_delegate->tableViewAcceptDropRow(this, event->mimeData(), event->source(), row);
+    if (!accepted) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
     event->accept();
 }
 

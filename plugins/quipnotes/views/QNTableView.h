@@ -12,6 +12,13 @@
 // on a cell's content runs the selection handling and is reported as a click
 // unless Control or Shift was held or a drag began. Return and the other keys
 // go to the delegate first. Main thread only.
+//
+// Rows are dragged as the delegate writes them: a press on content that
+// moves farther than the platform's drag distance starts a drag of the
+// selected rows (a press on a row of a larger selection keeps that selection
+// until the release, so several rows can be dragged). A drag over the table
+// asks the delegate whether it may drop between two rows; while it may, the
+// rows below that gap move apart to show where the rows would land.
 
 #include "views/QNTableViewDelegate.h"
 
@@ -94,6 +101,16 @@ public:
     void mouseDownAt(const QPoint &viewportPoint, Qt::KeyboardModifiers modifiers);
     void mouseUpAt(const QPoint &viewportPoint);
 
+    // The picture of a drag of the rows and, in hotSpot, its point under the
+    // pointer at viewportPoint (the delegate draws it).
+    QImage dragImageForRowsWithIndexes(const QList<int> &rows, const QPoint &viewportPoint, QPoint *hotSpot);
+    // The gap rows move apart for while a drag is over the table: the drop
+    // would land above that row. -1 when none.
+    int dropGapRow() const { return m_dropGapRow; }
+    static constexpr int DropGapHeight = 16;
+    // The gap between rows a drag at that point (viewport coordinates) would drop into.
+    int proposedDropRowAt(const QPoint &viewportPoint) const;
+
 Q_SIGNALS:
     // The visible rectangle moved (every scroll step) or the view was resized.
     void boundsChanged();
@@ -104,6 +121,11 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -123,6 +145,12 @@ private:
     void placeRow(int row, const RowViews &views);
     void applySelection(const QSet<int> &selection, bool notify);
     void defaultPress(int row, Qt::KeyboardModifiers modifiers);
+    // The first half of a press: the row of a content press after its
+    // selection, -1 for an edge press. The second half reports the click.
+    int beginPress(const QPoint &viewportPoint, Qt::KeyboardModifiers modifiers, bool keepSelectionForDrag);
+    void endContentPress(int row, Qt::KeyboardModifiers modifiers);
+    void dragPressedRows();
+    void setDropGapRow(int row);
     double scrollY() const;
 
     QNTableViewDelegate *m_delegate = nullptr;
@@ -149,4 +177,11 @@ private:
     bool m_inDefaultPress = false;
     int m_cachedVisibleLength = 0;
     bool m_didBeginDrag = false;
+    // A content press under way from a real mouse press until its release.
+    bool m_pressPending = false;
+    bool m_selectAtRelease = false;
+    int m_pressRow = -1;
+    QPoint m_pressPoint;
+    Qt::KeyboardModifiers m_pressModifiers;
+    int m_dropGapRow = -1;
 };

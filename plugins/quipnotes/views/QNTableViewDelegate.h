@@ -8,8 +8,12 @@
 #include <optional>
 
 class QContextMenuEvent;
+class QImage;
 class QKeyEvent;
 class QMenu;
+class QMimeData;
+class QObject;
+class QPoint;
 class QNTableRowView;
 class QNTableView;
 class QWidget;
@@ -38,4 +42,21 @@ public:
     // Release after a press outside every row or on no part of a cell.
     virtual void tableViewDidClickCellViewEdge(QNTableView *, const QList<int> &) {}
     virtual void collapseAllList() {}
+
+    // ---- dragging rows ----
+    // The data of a drag of those rows; null: the rows are not dragged.
+    virtual QMimeData *tableViewWriteRowsWithIndexesToPasteboard(QNTableView *, const QList<int> &) { return nullptr; }
+    // The picture of the drag and, in hotSpot, the point of it under the
+    // pointer (viewportPoint: the press, in the table's viewport).
+    virtual QImage tableViewDragImageForRowsWithIndexes(QNTableView *tableView, const QList<int> &rows,
+                                                        const QPoint &viewportPoint, QPoint *hotSpot);
+    virtual void tableViewDraggingSessionWillBeginAtPointForRowIndexes(QNTableView *, const QPoint &,
+                                                                       const QList<int> &)
+    {}
+    virtual void tableViewDraggingSessionEndedAtPointOperation(QNTableView *, const QPoint &, int) {}
+    // A drag over the table would drop between rows, above `row` (0 to the
+    // number of rows). source: the object the drag started from, null when it
+    // came from another program. Answers the drop action, 0 for none.
+    virtual int tableViewValidateDropProposedRow(QNTableView *, const QMimeData *, QObject *, int) { return 0; }
+    virtual bool tableViewAcceptDropRow(QNTableView *, const QMimeData *, QObject *, int) { return false; }
 };

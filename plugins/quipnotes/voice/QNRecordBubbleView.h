@@ -11,6 +11,7 @@
 // Geometry is worked out in layer space (origin bottom-left, y upwards) and
 // converted once when drawn. Main thread.
 
+#include "engine/QNAudioRecorderPlotProtocol.h"
 #include "voice/QNBubbleLayer.h"
 #include "voice/QNLevelHistory.h"
 
@@ -22,7 +23,7 @@
 class QMouseEvent;
 class QVariantAnimation;
 
-class QNRecordBubbleView : public QWidget
+class QNRecordBubbleView : public QWidget, public QNAudioRecorderPlotProtocol
 {
     Q_OBJECT
 public:
@@ -55,7 +56,7 @@ public:
     void hideBubble(std::function<void()> callback);
     void setText(const QString &text);
     // The recorder's plot feed: float samples, their count, seconds recorded.
-    void updateBufferWithBufferSizeCurrentTime(const float *samples, quint32 count, double seconds);
+    void updateBufferWithBufferSizeCurrentTime(const float *samples, quint32 count, double seconds) override;
     // Whether a mouse event lies on the bubble (clicks there do not end the
     // recording).
     bool didHitBubble(const QMouseEvent *event) const;

@@ -1,7 +1,9 @@
 // The orders of the file page: the grid's sort by the "DefaultFileSortBy"
 // flag and the list's sort by a clicked column, each a table of listings and
 // the order a user sees; ties keep the listing's order.
+#include "common/TDSettingsKeys.h"
 #include "files/ZVFileSort.h"
+#include "platform/UserDefaults.h"
 #include "support/CaseName.h"
 #include "zorviacore/ZVDirectoryFile.h"
 
@@ -212,6 +214,21 @@ TEST(FileSortTest, FlagsAndListColumnsNameEachOther)
         EXPECT_EQ(ZVFileSort::flagForColumnIdentifier(ZVFileSort::columnIdentifierForFlag(flag)), flag);
     EXPECT_EQ(ZVFileSort::columnIdentifierForFlag(4), QStringLiteral("createddate"));
     EXPECT_EQ(ZVFileSort::flagForColumnIdentifier(QStringLiteral("createddate")), 0);
+}
+
+// The grid's flag is written off the main thread; a user's quick changes
+// keep their order, so the last one chosen is in the settings file and is
+// what a new page starts with.
+TEST(FileSortTest, TheLastOfQuickFlagChangesIsStoredAndReadBack)
+{
+    for (const qint64 flag : {3LL, 5LL, 1LL, 4LL})
+        ZVFileSort::storeSortFlag(flag);
+    EXPECT_EQ(ZVFileSort::storedSortFlag(), 4);
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    // Read again from the file, as another process would.
+    defaults.synchronize();
+    EXPECT_EQ(defaults.integerForKey(TDSettingsKeys::DefaultFileSortBy), 4);
+    defaults.removeObjectForKey(TDSettingsKeys::DefaultFileSortBy);
 }
 
 } // namespace

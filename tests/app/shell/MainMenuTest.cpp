@@ -347,7 +347,45 @@ public:
     bool allowed = true;
 };
 
+// A view of a page that is no content page (a plug-in's note list, say) with
+// the Edit commands of its own.
+class EditCommandView : public QWidget
+{
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    Q_INVOKABLE void copy(QObject *) { received << QStringLiteral("copy"); }
+    Q_INVOKABLE void selectAll(QObject *) { received << QStringLiteral("selectAll"); }
+    Q_INVOKABLE bool validateMenuItem(QAction *item)
+    {
+        return TDHostServices::menuItemAction(item) != "copy" || copyAllowed;
+    }
+    QStringList received;
+    bool copyAllowed = false;
+};
+
 } // namespace
+
+TEST_F(MainMenuTest, EditItemsOfAPageThatIsNoContentPageGoAlongTheFocusChain)
+{
+    select(row(QStringLiteral("SidebarTandemo"), QStringLiteral("ZVIntroViewController")));
+    auto *commands = new EditCommandView(f.window->window());
+    commands->setFocusPolicy(Qt::StrongFocus);
+    commands->show();
+    commands->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return commands->hasFocus(); }));
+    openEditMenu();
+    EXPECT_TRUE(enabled(QStringLiteral("menuSelectAll")));
+    EXPECT_FALSE(enabled(QStringLiteral("menuCopy"))) << "its validation refuses";
+    EXPECT_FALSE(enabled(QStringLiteral("menuPaste"))) << "nothing in the chain pastes";
+    closeEditMenu();
+    EXPECT_TRUE(menu->performEditCommand(menu->action(QStringLiteral("menuSelectAll"))));
+    EXPECT_FALSE(menu->performEditCommand(menu->action(QStringLiteral("menuCopy"))));
+    commands->copyAllowed = true;
+    EXPECT_TRUE(menu->performEditCommand(menu->action(QStringLiteral("menuCopy"))));
+    EXPECT_EQ(commands->received, (QStringList{QStringLiteral("selectAll"), QStringLiteral("copy")}));
+    delete commands;
+}
 
 TEST_F(MainMenuTest, FileItemsGoAlongTheFocusChainToTheFirstObjectThatTakesThem)
 {

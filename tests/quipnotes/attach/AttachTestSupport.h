@@ -4,6 +4,7 @@
 // for the test's scope.
 
 #include "attach/QNAttachmentRules.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 
 #include <QStringList>
@@ -69,6 +70,21 @@ public:
         return titles;
     }
     platform::ScriptedPrompter prompter;
+};
+
+// Collects what each "ZVDOWNLOAD_FINISH" carries while it lives.
+class DownloadFinishRecorder : public QObject
+{
+public:
+    DownloadFinishRecorder()
+    {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, QNAttachmentRules::DownloadFinishNotification, nullptr, [this](const platform::Notification &n) {
+                finished << n.userInfo.value(QStringLiteral("object")).toMap();
+            });
+    }
+    ~DownloadFinishRecorder() override { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+    QList<QVariantMap> finished;
 };
 
 // Folder for the screenshots the widget tests write, made when missing.

@@ -34,18 +34,9 @@ class AttachmentDownloadTest : public qntest::TwoComputers
 {
 protected:
     AttachmentDownloadTest() : qntest::TwoComputers(QStringLiteral("user-5")) {}
-    void SetUp() override
-    {
-        qntest::TwoComputers::SetUp();
-        platform::NotificationCenter::defaultCenter().addObserver(
-            &observer, QNAttachmentRules::DownloadFinishNotification, nullptr, [this](const platform::Notification &n) {
-                finished << n.userInfo.value(QStringLiteral("object")).toMap();
-            });
-    }
-
     testsupport::TempDir files;
-    QObject observer;
-    QList<QVariantMap> finished;
+    DownloadFinishRecorder downloads;
+    QList<QVariantMap> &finished = downloads.finished;
     PrompterScope prompts;
 };
 

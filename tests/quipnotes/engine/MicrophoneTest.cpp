@@ -1,8 +1,8 @@
 // The microphone sources: Qt Multimedia's input brought to the recorder's
 // format, and the choice of source a recorder makes.
 #include "EngineTestSupport.h"
-#include "engine/QNAudioInputMicrophone.h"
 #include "engine/QNAudioRecorder.h"
+#include "engine/microphone/QNAudioInputMicrophone.h"
 #include "support/TestSupport.h"
 
 #include <QAudioFormat>
@@ -90,6 +90,25 @@ TEST(MicrophoneChoiceTest, WavFileNamedInTheEnvironmentStandsInForTheMicrophone)
     ASSERT_TRUE(testsupport::waitFor([&] { return closed; }, 30000));
     EXPECT_GT(duration, 0.3);
     EXPECT_LT(duration, 0.5);
+}
+
+TEST(MicrophoneChoiceTest, AWavFileShorterThanTheRecordingIsFollowedBySilenceAsAMicrophoneWouldBe)
+{
+    testsupport::TempDir dir;
+    const QString wav = dir.writeFile(QStringLiteral("voice.wav"), enginetest::wavFile(enginetest::tone(0.2)));
+    testsupport::EnvironmentOverride environment;
+    environment.set("TANDEMO_QUIPNOTES_MICROPHONE_WAV", wav);
+    QNAudioRecorder recorder;
+    bool closed = false;
+    double duration = 0;
+    recorder.startRecordToFileMaximumTimePlotViewPcmUpdateCallbackCloseCallback(
+        dir.filePath(QStringLiteral("qn_1.wav")), 0.5, nullptr, {}, [&](const platform::Error &, double seconds) {
+            closed = true;
+            duration = seconds;
+        });
+    // The recording goes on past the file's end and still reaches its maximum.
+    ASSERT_TRUE(testsupport::waitFor([&] { return closed; }, 30000));
+    EXPECT_GT(duration, 0.5);
 }
 
 } // namespace

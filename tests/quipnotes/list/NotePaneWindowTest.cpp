@@ -37,18 +37,8 @@ protected:
     void openPage()
     {
         page = std::make_unique<QNMainViewController>();
-        QWidget *view = page->view();
-        view->resize(1000, 700);
-        view->show();
-        view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
-        pane = page->rightView();
+        pane = qntest::openNotesPage(*page);
         ASSERT_TRUE(pane);
-        // The page shows the All list once the first counts arrive; a list
-        // the test selects comes after it.
-        ASSERT_TRUE(testsupport::waitFor(
-            [&] { return pane->leftItem() && pane->leftItem()->identifier() == 1 && !pane->isLoadingAttachs(); },
-            HelperWaitMs));
     }
     void closePage()
     {
@@ -58,14 +48,7 @@ protected:
         page.reset();
     }
     // Selects a list and waits until the pane shows it and its attachments are in.
-    void selectList(qint64 identifier)
-    {
-        bool shown = false;
-        page->client()->leftViewDoSelectItemWithReply(identifier, [&](bool) { shown = true; });
-        ASSERT_TRUE(testsupport::waitFor([&] { return shown; }, HelperWaitMs));
-        ASSERT_TRUE(pane->leftItem() && pane->leftItem()->identifier() == identifier);
-        ASSERT_TRUE(testsupport::waitFor([&] { return !pane->isLoadingAttachs(); }, HelperWaitMs));
-    }
+    void selectList(qint64 identifier) { qntest::selectNotesList(*page, identifier); }
     QStringList texts() const
     {
         QStringList result;

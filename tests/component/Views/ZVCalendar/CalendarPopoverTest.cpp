@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
@@ -63,6 +64,16 @@ protected:
     std::unique_ptr<ZVCalendarPopoverHost> host;
     int closes = 0;
 };
+
+TEST_F(PopoverHostTest, AnAnchorNearTheTopOfTheScreenKeepsThePanelOnScreen)
+{
+    // The anchor 40 points below the top of the window: above it there is no room for the panel.
+    host->showContentInWindowAtPoint(content, &parent, QPoint(300, 40));
+    ASSERT_TRUE(host->isShown());
+    const QRect free = parent.screen()->availableGeometry();
+    EXPECT_TRUE(free.contains(host->frame())) << host->frame().y() << " " << free.y();
+    EXPECT_EQ(host->frame().height(), content->height());
+}
 
 TEST_F(PopoverHostTest, PanelStandsAboveTheAnchorInAnArrowlessWhitePopover)
 {

@@ -6,6 +6,10 @@
 // source's own, which delivers the reports.
 //
 // A machine without an input device answers device id 0.
+//
+// Built into the module QuipnotesMicrophone (lib/tandemo/modules), which the
+// recorder loads the first time it needs a microphone, so that loading the
+// plug-in loads neither Qt Multimedia nor the sound system.
 
 #include "engine/QNMicrophoneSource.h"
 

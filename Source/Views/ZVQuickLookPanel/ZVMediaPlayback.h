@@ -26,6 +26,7 @@ public:
     std::function<void(const QImage &frame)> frameChanged;
 
     // A new player from the module; null when the module cannot be loaded or
-    // this machine cannot play (the reason is logged).
+    // this machine cannot play (the reason is logged). The application
+    // defines it (it loads the module) and hands it to the preview window.
     static std::unique_ptr<ZVMediaPlayback> create();
 };

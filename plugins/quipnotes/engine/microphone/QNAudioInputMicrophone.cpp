@@ -1,4 +1,4 @@
-#include "engine/QNAudioInputMicrophone.h"
+#include "engine/microphone/QNAudioInputMicrophone.h"
 
 #include "Utils/ZVLogger.h"
 
