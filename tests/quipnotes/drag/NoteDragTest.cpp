@@ -50,26 +50,11 @@ protected:
     void SetUp() override
     {
         page = std::make_unique<QNMainViewController>();
-        QWidget *view = page->view();
-        view->resize(1000, 700);
-        view->show();
-        view->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(view));
-        pane = page->rightView();
+        pane = qntest::openNotesPage(*page);
         ASSERT_TRUE(pane);
-        ASSERT_TRUE(testsupport::waitFor(
-            [&] { return pane->leftItem() && pane->leftItem()->identifier() == 1 && !pane->isLoadingAttachs(); },
-            HelperWaitMs));
     }
 
-    void selectList(qint64 identifier)
-    {
-        bool shown = false;
-        page->client()->leftViewDoSelectItemWithReply(identifier, [&](bool) { shown = true; });
-        ASSERT_TRUE(testsupport::waitFor([&] { return shown; }, HelperWaitMs));
-        ASSERT_TRUE(pane->leftItem() && pane->leftItem()->identifier() == identifier);
-        ASSERT_TRUE(testsupport::waitFor([&] { return !pane->isLoadingAttachs(); }, HelperWaitMs));
-    }
+    void selectList(qint64 identifier) { qntest::selectNotesList(*page, identifier); }
     QuipnoteModelPtr store(const QString &text, qint64 color, qint64 state = 1)
     {
         auto note = std::make_shared<QuipnoteModel>();

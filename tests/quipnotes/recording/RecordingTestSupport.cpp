@@ -23,16 +23,8 @@ RecordingPaneTest::~RecordingPaneTest()
 void RecordingPaneTest::openPage()
 {
     page = std::make_unique<QNMainViewController>();
-    QWidget *view = page->view();
-    view->resize(1000, 760);
-    view->show();
-    view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
-    pane = page->rightView();
+    pane = qntest::openNotesPage(*page, 1000, 760);
     ASSERT_TRUE(pane);
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] { return pane->leftItem() && pane->leftItem()->identifier() == 1 && !pane->isLoadingAttachs(); },
-        HelperWaitMs));
     // The host's network state enables it in the program.
     pane->enableRecordButton();
     if (scriptedRecognizer)
