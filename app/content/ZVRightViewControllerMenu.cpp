@@ -25,18 +25,6 @@ const char *const kActionProperty = "zvAction";
 const char *const kTagProperty = "zvTag";
 const QString kStarredAlbumPath = QStringLiteral("/storage/emulated/0/Pictures/__starred_album__");
 
-// Whether the object's class, or one it derives from, has this name
-// (namespaces left out).
-bool isKindOfClassNamed(const QObject *object, const QString &name)
-{
-    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
-        const QString className = QString::fromLatin1(meta->className());
-        if (className == name || className.endsWith(QStringLiteral("::") + name))
-            return true;
-    }
-    return false;
-}
-
 bool clipboardHasFilePaths()
 {
     const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -275,12 +263,8 @@ QString ZVRightViewController::exportMenuTitle(const ZVViewModelList &items) con
     QString name = QFileInfo(item->path()).fileName();
     if (item->path().endsWith(QLatin1Char('/')))
         name = QFileInfo(item->path().chopped(1)).fileName();
-    if (isKindOfClassNamed(item.get(), QStringLiteral("ZVAudioViewModel"))) {
-        name = item->property("title").toString();
-    } else if (isKindOfClassNamed(item.get(), QStringLiteral("ZVAudioAlbumViewModel"))) {
-        const QVariant albumName = item->property("name");
-        name = albumName.isValid() ? albumName.toString() : item->name();
-    }
+    if (const QString own = item->menuItemName(); !own.isEmpty())
+        name = own;
     if (item->path() == kStarredAlbumPath)
         name = platform::L(QStringLiteral("PhotoAlbumStarred"));
     return platform::L(QStringLiteral("MenuExport")).replace(QStringLiteral("%@"), name);

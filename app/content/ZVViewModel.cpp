@@ -37,7 +37,10 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <cerrno>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <optional>
+#include <typeinfo>
 
 using platform::L;
 
@@ -154,18 +157,44 @@ ZVViewModelPtr ZVViewModel::initWithFolderPathWithClient(const QString &path, ZV
     return initWithZVFileWithClient(ZVDirectoryFile::directoryWithPath(path), client);
 }
 
-ZVViewModel::ZVViewModel(QObject *parent) : QObject(parent)
-{
-    // Data providers make models on background queues; a model belongs to
-    // the main thread so that it can always be deleted there.
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!parent && app && thread() != app->thread())
-        moveToThread(app->thread());
-}
+// Data providers make models on background queues; a model belongs to the
+// main thread so that it can always be deleted there.
+ZVViewModel::ZVViewModel() = default;
 
 ZVViewModel::~ZVViewModel()
 {
     delete m_extras.load(std::memory_order_acquire);
+    if (ZVViewModelNotifier *notifier = notifierIfMade()) {
+        // Its connections belong to the main thread: it goes there.
+        if (notifier->thread() == QThread::currentThread())
+            delete notifier;
+        else
+            notifier->deleteLater();
+    }
+}
+
+QString ZVViewModel::className() const
+{
+    const char *mangled = typeid(*this).name();
+    int status = -1;
+    const std::unique_ptr<char, void (*)(void *)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                       std::free);
+    return QString::fromLatin1(status == 0 && name ? name.get() : mangled);
+}
+
+ZVViewModelNotifier *ZVViewModel::notifier() const
+{
+    ZVViewModelNotifier *current = notifierIfMade();
+    if (current)
+        return current;
+    auto made = std::make_unique<ZVViewModelNotifier>();
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && made->thread() != app->thread())
+        made->moveToThread(app->thread());
+    // Two threads may race to make it: the first one's object stays.
+    if (m_notifier.compare_exchange_strong(current, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return made.release();
+    return current;
 }
 
 ZVViewModelExtras &ZVViewModel::ensureExtras() const
@@ -184,12 +213,14 @@ void ZVViewModel::dispose(ZVViewModel *model)
 {
     if (!model)
         return;
-    // The last owner may be a framework thread; the object goes on its own.
+    // The last owner may be a framework thread; the object goes on the main
+    // thread, where the pages use it.
     QCoreApplication *app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == model->thread() || model->thread() != app->thread())
+    if (!app || QThread::currentThread() == app->thread())
         delete model;
     else
-        model->deleteLater();
+        QMetaObject::invokeMethod(
+            app, [model] { delete model; }, Qt::QueuedConnection);
 }
 
 // ---------------------------------------------------------------- kinds
@@ -353,7 +384,8 @@ void ZVViewModel::setGotAppIcon(bool got)
         QMutexLocker lock(&m_lock);
         m_gotAppIcon = got;
     }
-    Q_EMIT gotAppIconChanged(got);
+    if (ZVViewModelNotifier *notifier = notifierIfMade())
+        Q_EMIT notifier->gotAppIconChanged(got);
 }
 
 QString ZVViewModel::iconDownloadUUID() const

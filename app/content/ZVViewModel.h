@@ -47,10 +47,24 @@ class ZVViewModelThumbnails;
 using ZVViewModelPtr = std::shared_ptr<ZVViewModel>;
 using ZVViewModelList = QList<ZVViewModelPtr>;
 
-class ZVViewModel : public QObject, public std::enable_shared_from_this<ZVViewModel>
+// The signal of a model, on an object of its own made when somebody first
+// listens: most models are never watched, and a page of photos holds a model
+// per photo, each of which would otherwise carry Qt's private block of an
+// object. It belongs to the main thread and goes with its model.
+class ZVViewModelNotifier : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(bool gotAppIcon READ gotAppIcon NOTIFY gotAppIconChanged)
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // Emitted on the thread that learnt the result (an icon download answers
+    // on the downloader's thread).
+    void gotAppIconChanged(bool gotAppIcon);
+};
+
+class ZVViewModel : public std::enable_shared_from_this<ZVViewModel>
+{
 public:
     // (image or null, error text or null); exactly once per request.
     using ThumbnailCallback = std::function<void(const QImage &image, const QString &error)>;
@@ -66,7 +80,7 @@ public:
         QStringLiteral("APK getThumbnailBitmap failed without null error!");
 
     // A model of class T owned by a shared pointer. The last owner may let go
-    // on any thread; the object is then deleted on its own thread.
+    // on any thread; the object is then deleted on the main thread.
     template <class T = ZVViewModel, class... Args>
     static std::shared_ptr<T> create(Args &&...args)
     {
@@ -75,8 +89,10 @@ public:
     static ZVViewModelPtr initWithZVFileWithClient(const ZVFilePtr &file, ZVDeviceClient *client);
     static ZVViewModelPtr initWithFolderPathWithClient(const QString &path, ZVDeviceClient *client);
 
-    explicit ZVViewModel(QObject *parent = nullptr);
-    ~ZVViewModel() override;
+    ZVViewModel();
+    ZVViewModel(const ZVViewModel &) = delete;
+    ZVViewModel &operator=(const ZVViewModel &) = delete;
+    virtual ~ZVViewModel();
 
     // The wrapped item; setting another object derives the kinds again.
     const ZVFilePtr &zvfile() const { return m_zvfile; }
@@ -168,6 +184,11 @@ public:
     // list, with the same downloaded copy and no client.
     ZVViewModelPtr copy() const;
     virtual QString description() const;
+    // The name of the model's own class, for logs and debug texts.
+    QString className() const;
+    // The name the menus give this item when it alone is chosen (a song its
+    // title, a music album its album name); empty: the file's own name.
+    virtual QString menuItemName() const { return {}; }
 
     // Icons.
     QImage icon();
@@ -190,10 +211,10 @@ public:
     // "UseFaceDetection", on unless set off.
     static bool useFaceDetection();
 
-Q_SIGNALS:
-    // Emitted on the thread that learnt the result (an icon download answers
-    // on the downloader's thread).
-    void gotAppIconChanged(bool gotAppIcon);
+    // The object that signals gotAppIconChanged, made on the first call
+    // (call it on the main thread); notifierIfMade answers null until then.
+    ZVViewModelNotifier *notifier() const;
+    ZVViewModelNotifier *notifierIfMade() const { return m_notifier.load(std::memory_order_acquire); }
 
 private:
     // The jobs that have their own state live beside the model and reach its
@@ -220,6 +241,7 @@ private:
     QString m_rootRelativePath;
     mutable QMutex m_lock;
     mutable std::atomic<ZVViewModelExtras *> m_extras{nullptr};
+    mutable std::atomic<ZVViewModelNotifier *> m_notifier{nullptr};
     bool m_childrenBuilt = false;
     bool m_isDir = false;
     bool m_isAlbum = false;

@@ -502,8 +502,7 @@ QString ZVFileItemView::debugQuickLookObject() const
     const ZVViewModel *model = m_representedObject.get();
     QString text = QStringLiteral("representedObject: %1(%2)\npath: %3")
                        .arg(QString::asprintf("%p", static_cast<const void *>(model)),
-                            model ? QString::fromLatin1(model->metaObject()->className()) : QString(),
-                            model ? model->path() : QString());
+                            model ? model->className() : QString(), model ? model->path() : QString());
     if (model && (model->isImage() || model->isVideo())) {
         text += model->isImage() ? QStringLiteral("Type: image\n") : QStringLiteral("Type: video\n");
         // Whether the thumbnail memory cache holds the model's thumbnail

@@ -257,7 +257,8 @@ void ZVFileViewController::collectionViewDidRemoveItemViewIndexSet(IBCollectionV
         entry->observerIconLoading = false;
         m_observedVisibleIcons.removeAll(entry);
         m_observedVisibleView.remove(indexSet);
-        disconnect(entry.get(), &ZVViewModel::gotAppIconChanged, this, nullptr);
+        if (ZVViewModelNotifier *notifier = entry->notifierIfMade())
+            disconnect(notifier, &ZVViewModelNotifier::gotAppIconChanged, this, nullptr);
         entry->cancelLoadIcon();
     }
 }

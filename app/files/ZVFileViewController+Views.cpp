@@ -312,7 +312,7 @@ void ZVFileViewController::observeAppIcon(const ZVViewModelPtr &item, ZVFileItem
     m_observedVisibleView.insert(indexSet, tile);
     std::weak_ptr<ZVViewModel> weak = item;
     connect(
-        item.get(), &ZVViewModel::gotAppIconChanged, this,
+        item->notifier(), &ZVViewModelNotifier::gotAppIconChanged, this,
         [this, weak] {
             if (const ZVViewModelPtr model = weak.lock())
                 appIconArrived(model.get());
@@ -343,7 +343,8 @@ void ZVFileViewController::appIconArrived(ZVViewModel *model)
         }
     }
     // Ending an observation twice is harmless.
-    disconnect(model, &ZVViewModel::gotAppIconChanged, this, nullptr);
+    if (ZVViewModelNotifier *notifier = model->notifierIfMade())
+        disconnect(notifier, &ZVViewModelNotifier::gotAppIconChanged, this, nullptr);
 }
 
 void ZVFileViewController::cleanThumbnailObservers()
@@ -352,7 +353,8 @@ void ZVFileViewController::cleanThumbnailObservers()
     for (const ZVViewModelPtr &model : observed) {
         if (!model)
             continue;
-        disconnect(model.get(), &ZVViewModel::gotAppIconChanged, this, nullptr);
+        if (ZVViewModelNotifier *notifier = model->notifierIfMade())
+            disconnect(notifier, &ZVViewModelNotifier::gotAppIconChanged, this, nullptr);
         model->cancelLoadIcon();
         model->observerIconLoading = false;
     }

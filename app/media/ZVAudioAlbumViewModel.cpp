@@ -5,6 +5,7 @@
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "zorviacore/ZVGenericDevice.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -59,7 +60,7 @@ std::shared_ptr<ZVAudioAlbumViewModel> ZVAudioAlbumViewModel::initWithAlbumFileW
     return model;
 }
 
-ZVAudioAlbumViewModel::ZVAudioAlbumViewModel(QObject *parent) : ZVViewModel(parent) {}
+ZVAudioAlbumViewModel::ZVAudioAlbumViewModel() = default;
 
 ZVAudioAlbumViewModel::~ZVAudioAlbumViewModel()
 {
@@ -277,10 +278,10 @@ void ZVAudioAlbumViewModel::askPhone(const QString &serialNumber, const QString 
     }
     cancelLoadThumbnail();
     std::weak_ptr<ZVAudioAlbumViewModel> weak = std::static_pointer_cast<ZVAudioAlbumViewModel>(shared_from_this());
-    // Bound to the model: the answer comes on the main thread, never after it has gone.
+    // The answer comes on the main thread and does nothing once the model has gone.
     const ZVOperationPtr operation = phone->thumbnailsAudioAlbumsWithCallback(
-        {album}, ZVDeviceClient::ErrorCallback(this, [weak, album, serialNumber, key, date,
-                                                      callback](const platform::Error &error) {
+        {album}, ZVDeviceClient::ErrorCallback(QCoreApplication::instance(), [weak, album, serialNumber, key, date,
+                                                                              callback](const platform::Error &error) {
             const ZVAudioAlbumViewModelPtr self = weak.lock();
             if (!self)
                 return;

@@ -26,7 +26,6 @@
 
 class ZVAudioAlbumViewModel : public ZVViewModel
 {
-    Q_OBJECT
 public:
     // A phone song file or a song model.
     using Song = std::variant<ZVFilePtr, ZVAudioViewModelPtr>;
@@ -38,7 +37,7 @@ public:
 
     static std::shared_ptr<ZVAudioAlbumViewModel> initWithAlbumFileWithClient(const ZVFilePtr &album,
                                                                               ZVDeviceClient *client);
-    explicit ZVAudioAlbumViewModel(QObject *parent = nullptr);
+    ZVAudioAlbumViewModel();
     ~ZVAudioAlbumViewModel() override;
 
     static QString pathOf(const Song &song);
@@ -46,6 +45,7 @@ public:
 
     ZVAudioAlbumPtr zvAlbum() const;
     QString name() const;
+    QString menuItemName() const override { return name(); }
     QString artist() const;
     qint64 year() const;
     qint64 albumId() const override;

@@ -11,7 +11,7 @@ std::shared_ptr<ZVAudioArtistViewModel> ZVAudioArtistViewModel::initWithZVFileWi
     return model;
 }
 
-ZVAudioArtistViewModel::ZVAudioArtistViewModel(QObject *parent) : ZVViewModel(parent) {}
+ZVAudioArtistViewModel::ZVAudioArtistViewModel() = default;
 
 void ZVAudioArtistViewModel::setAlbums(const QList<ZVAudioAlbumViewModelPtr> &albums)
 {

@@ -8,11 +8,10 @@
 
 class ZVAudioArtistViewModel : public ZVViewModel
 {
-    Q_OBJECT
 public:
     static std::shared_ptr<ZVAudioArtistViewModel> initWithZVFileWithClient(const ZVFilePtr &artist,
                                                                             ZVDeviceClient *client);
-    explicit ZVAudioArtistViewModel(QObject *parent = nullptr);
+    ZVAudioArtistViewModel();
 
     QString artistName() const { return m_artistName; }
     void setArtistName(const QString &name) { m_artistName = name; }

@@ -88,13 +88,12 @@ void ZVAudioViewController::buildFoldersOutline()
 
 ZVViewModelPtr ZVAudioViewController::modelOfItem(const QVariant &item)
 {
-    auto *model = qobject_cast<ZVViewModel *>(item.value<QObject *>());
-    return model ? model->shared_from_this() : nullptr;
+    return item.value<ZVViewModelPtr>();
 }
 
 QVariant ZVAudioViewController::itemOfModel(const ZVViewModelPtr &model)
 {
-    return model ? QVariant::fromValue<QObject *>(model.get()) : QVariant();
+    return model ? QVariant::fromValue(model) : QVariant();
 }
 
 void ZVAudioViewController::resetAudioFolder()

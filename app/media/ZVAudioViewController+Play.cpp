@@ -120,8 +120,7 @@ void ZVAudioViewController::playItemWithListShuffleRepeatMode(const ZVAudioViewM
             }
             const auto other = std::dynamic_pointer_cast<ZVAudioViewModel>(item);
             if (!other) {
-                ZVLogger::debug(QStringLiteral("not a song: %1")
-                                    .arg(item ? QString::fromLatin1(item->metaObject()->className()) : QString()));
+                ZVLogger::debug(QStringLiteral("not a song: %1").arg(item ? item->className() : QString()));
                 continue;
             }
             // A second entry of the clicked song's phone file is not played twice.

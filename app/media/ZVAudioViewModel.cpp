@@ -14,7 +14,7 @@ std::shared_ptr<ZVAudioViewModel> ZVAudioViewModel::initWithAudioFileWithClient(
     return model;
 }
 
-ZVAudioViewModel::ZVAudioViewModel(QObject *parent) : ZVViewModel(parent) {}
+ZVAudioViewModel::ZVAudioViewModel() = default;
 
 ZVAudioFilePtr ZVAudioViewModel::audioFile() const
 {

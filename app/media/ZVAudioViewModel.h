@@ -18,10 +18,9 @@ class ZVAudioAlbumViewModel;
 
 class ZVAudioViewModel : public ZVViewModel
 {
-    Q_OBJECT
 public:
     static std::shared_ptr<ZVAudioViewModel> initWithAudioFileWithClient(const ZVFilePtr &file, ZVDeviceClient *client);
-    explicit ZVAudioViewModel(QObject *parent = nullptr);
+    ZVAudioViewModel();
 
     // Years outside this range and tracks above the last show as empty text.
     static constexpr qint64 FirstShownYear = 1860;
@@ -30,6 +29,7 @@ public:
 
     ZVAudioFilePtr audioFile() const;
     QString title() const;
+    QString menuItemName() const override { return title(); }
     QString artist() const;
     std::shared_ptr<ZVAlbum> album() const;
     double duration() const;

@@ -452,7 +452,7 @@ ZVPhotoAlbumViewModelPtr ZVPhotoAlbumViewModel::initWithZVFileWithClientAndGroup
     return model;
 }
 
-ZVPhotoAlbumViewModel::ZVPhotoAlbumViewModel(QObject *parent) : ZVViewModel(parent) {}
+ZVPhotoAlbumViewModel::ZVPhotoAlbumViewModel() = default;
 
 ZVPhotoAlbumViewModel::~ZVPhotoAlbumViewModel() = default;
 

@@ -42,7 +42,6 @@ using ZVPhotoAlbumViewModelPtr = std::shared_ptr<ZVPhotoAlbumViewModel>;
 
 class ZVPhotoAlbumViewModel : public ZVViewModel
 {
-    Q_OBJECT
 public:
     enum GroupType : qint64 { GroupNone = 0, GroupWeek = 1, GroupMonth = 2 };
     enum SortType : qint64 { SortAddedDate = 0, SortDuration = 1, SortTakenDate = 2, SortTrashedDate = 3 };
@@ -56,7 +55,7 @@ public:
     static ZVPhotoAlbumViewModelPtr initWithZVFileWithClientAndGroupType(const ZVFilePtr &file, ZVDeviceClient *client,
                                                                          qint64 groupType);
 
-    explicit ZVPhotoAlbumViewModel(QObject *parent = nullptr);
+    ZVPhotoAlbumViewModel();
     ~ZVPhotoAlbumViewModel() override;
 
     // Replacing the album file starts it with an empty children list.

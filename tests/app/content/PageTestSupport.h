@@ -17,11 +17,10 @@ namespace pagetest {
 // A song of the music pages: the menu names it by its title.
 class ZVAudioViewModel : public ZVViewModel
 {
-    Q_OBJECT
-    Q_PROPERTY(QString title READ title CONSTANT)
 public:
     explicit ZVAudioViewModel(const QString &title) : m_title(title) {}
     QString title() const { return m_title; }
+    QString menuItemName() const override { return m_title; }
 
 private:
     QString m_title;

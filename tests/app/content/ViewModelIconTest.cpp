@@ -81,7 +81,7 @@ TEST_F(IconTest, FoldersWithAPictureShowItOnTheFolder)
 {
     const ZVViewModelPtr model = folder(QStringLiteral("Pictured/"));
     EXPECT_TRUE(model->hasAppIcon());
-    QSignalSpy spy(model.get(), &ZVViewModel::gotAppIconChanged);
+    QSignalSpy spy(model->notifier(), &ZVViewModelNotifier::gotAppIconChanged);
     model->loadIcon(m_phone.client());
     EXPECT_TRUE(model->gotAppIcon());
     ASSERT_EQ(spy.count(), 1);
@@ -145,7 +145,7 @@ TEST_F(IconTest, MissingAppIconsAreDownloadedFromTheIconServerAndCached)
         {});
 
     const ZVViewModelPtr model = folder(QStringLiteral("Download/"));
-    QSignalSpy spy(model.get(), &ZVViewModel::gotAppIconChanged);
+    QSignalSpy spy(model->notifier(), &ZVViewModelNotifier::gotAppIconChanged);
     model->loadIcon(m_phone.client());
     EXPECT_FALSE(model->iconDownloadUUID().isEmpty()) << "a download runs";
     ASSERT_TRUE(testsupport::waitFor([&] { return spy.count() == 1; }));
@@ -184,7 +184,7 @@ TEST_F(IconTest, NoAppIconOfflineOrFromBadData)
             },
             {});
         const ZVViewModelPtr model = folder(c.folder);
-        QSignalSpy spy(model.get(), &ZVViewModel::gotAppIconChanged);
+        QSignalSpy spy(model->notifier(), &ZVViewModelNotifier::gotAppIconChanged);
         model->loadIcon(m_phone.client());
         EXPECT_FALSE(model->gotAppIcon());
         EXPECT_EQ(spy.count(), 1);
