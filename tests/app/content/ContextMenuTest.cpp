@@ -5,7 +5,11 @@
 #include "app/content/ContentTestSupport.h"
 #include "app/content/PageTestSupport.h"
 
+#include "media/ZVAudioAlbumViewModel.h"
+#include "media/ZVAudioViewModel.h"
 #include "platform/Localization.h"
+#include "zorviacore/ZVAudioAlbum.h"
+#include "zorviacore/ZVAudioFile.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -187,6 +191,26 @@ TEST_F(ContextMenu, ExportTitleNamesTheOneSelectedItem)
     page.selection = {};
     page.validateMenuItem(exportItem);
     EXPECT_EQ(exportItem->text(), QString());
+}
+
+// The music page's own models: a song is named by its title, an album by
+// its album name, not by the phone file behind them.
+TEST_F(ContextMenu, ExportTitleNamesAMusicPageSongByItsTitleAndAnAlbumByItsName)
+{
+    QAction *exportItem = itemWithTag(2);
+    auto file = std::make_shared<ZVAudioFile>(QStringLiteral("/storage/emulated/0/Music/track07.mp3"));
+    file->setTitle(QStringLiteral("So What"));
+    auto song = ZVViewModel::create<::ZVAudioViewModel>();
+    song->setZvfile(file);
+    page.selection = {song};
+    page.validateMenuItem(exportItem);
+    EXPECT_EQ(exportItem->text(), L("MenuExport").replace(QStringLiteral("%@"), QStringLiteral("So What")));
+
+    auto albumFile = std::make_shared<ZVAudioAlbum>(QStringLiteral("/storage/emulated/0/Music/kob"));
+    albumFile->setName(QStringLiteral("Kind of Blue"));
+    page.selection = {ZVAudioAlbumViewModel::initWithAlbumFileWithClient(albumFile, nullptr)};
+    page.validateMenuItem(exportItem);
+    EXPECT_EQ(exportItem->text(), L("MenuExport").replace(QStringLiteral("%@"), QStringLiteral("Kind of Blue")));
 }
 
 TEST_F(ContextMenu, NothingSelectedDisablesEveryCommandButNewFolder)
