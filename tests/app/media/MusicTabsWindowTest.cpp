@@ -1,6 +1,7 @@
 // The music page's albums, genres and artists tabs and the player bar in
 // the real main window, offscreen, over a simulated phone with tagged songs:
-// album tiles with their embedded artwork or the placeholder, the album
+// album tiles with their embedded artwork or the placeholder (also when a
+// reload remakes them while the artwork is on its way), the album
 // detail opened and closed by click and Command+arrows, the genres and
 // artists lists with their rows, heights, counts and menus, shuffles that
 // reach the player, and the bar driven by the host's state dictionaries
@@ -125,6 +126,25 @@ TEST_F(MusicTabsWindowTest, AlbumTilesShowTheirArtworkAndOpenTheirSongsUnderThei
     keyOnGrid(Qt::Key_Down, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitFor([&] { return page->expandedAlbumViewModel() != nullptr; }));
     EXPECT_EQ(page->expandedAlbumViewModel(), page->allAlbumArray().at(0));
+}
+
+TEST_F(MusicTabsWindowTest, TilesRemadeByAReloadWhileArtworkIsOnItsWayStillGetIt)
+{
+    open(redPicture());
+    page->segButton()->setSelectedSegment(ZVAudioViewController::TabAlbum);
+    page->swichShowMode(nullptr);
+    // No answer has been taken yet: every tile still waits for its picture.
+    ASSERT_GT(page->observedTileCount(), 0);
+    page->reloadAllAlbumsView();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            ZVAudioAlbumItemView *north = tileOf(QStringLiteral("North"));
+            return north && !north->image().isNull() && page->observedTileCount() == 0;
+        },
+        10000));
+    const QImage north = tileOf(QStringLiteral("North"))->image();
+    EXPECT_GT(north.pixelColor(north.width() / 2, north.height() / 2).red(), 150);
+    EXPECT_LT(north.pixelColor(north.width() / 2, north.height() / 2).green(), 80);
 }
 
 TEST_F(MusicTabsWindowTest, ADoubleClickedAlbumPlaysShuffledThroughThePlayer)
