@@ -95,6 +95,24 @@ protected:
         return answer;
     }
 
+    // A model of a new album with a red picture, whose first ask has gone to the phone.
+    struct Asking
+    {
+        ZVAudioAlbumViewModelPtr model;
+        std::shared_ptr<Answer> answer;
+        ZVOperationPtr operation;
+    };
+    Asking askPhone(const QString &name)
+    {
+        Asking asking;
+        asking.model = album(jpeg(Qt::red), name);
+        if (!asking.model)
+            return asking;
+        asking.answer = ask(asking.model);
+        asking.operation = asking.model->loadThumbnailOperation();
+        return asking;
+    }
+
     Answer load(const ZVAudioAlbumViewModelPtr &model)
     {
         const std::shared_ptr<Answer> answer = ask(model);
@@ -202,33 +220,28 @@ TEST_F(MusicArtworkTest, ModelsSharingOnePhoneAlbumEachGetItsPictureWhenTheyAskA
 TEST_F(MusicArtworkTest, AnAskWhileThePhoneIsAskedGetsTheSameAnswer)
 {
     // The tile and the player ask one album model one after the other.
-    const ZVAudioAlbumViewModelPtr model = album(jpeg(Qt::red), QStringLiteral("Again"));
-    ASSERT_TRUE(model);
-    const std::shared_ptr<Answer> tile = ask(model);
-    const ZVOperationPtr first = model->loadThumbnailOperation();
-    ASSERT_TRUE(first);
-    const std::shared_ptr<Answer> player = ask(model);
-    EXPECT_FALSE(first->isCancelled()) << "the first request is not given up";
-    ASSERT_TRUE(waitFor([&] { return tile->arrived && player->arrived; }));
-    EXPECT_TRUE(isRed(tile->image));
+    const Asking asking = askPhone(QStringLiteral("Again"));
+    ASSERT_TRUE(asking.operation);
+    const std::shared_ptr<Answer> player = ask(asking.model);
+    EXPECT_FALSE(asking.operation->isCancelled()) << "the first request is not given up";
+    ASSERT_TRUE(waitFor([&] { return asking.answer->arrived && player->arrived; }));
+    EXPECT_TRUE(isRed(asking.answer->image));
     EXPECT_TRUE(isRed(player->image));
-    EXPECT_FALSE(ZVAudioAlbumViewModel::noArtworkMemoContains(model->artworkKey()));
-    EXPECT_FALSE(model->loadThumbnailOperation());
+    EXPECT_FALSE(ZVAudioAlbumViewModel::noArtworkMemoContains(asking.model->artworkKey()));
+    EXPECT_FALSE(asking.model->loadThumbnailOperation());
 }
 
 TEST_F(MusicArtworkTest, ACancelledAskReachesNoOneAndLeavesTheAlbumFreeToAskAgain)
 {
-    const ZVAudioAlbumViewModelPtr model = album(jpeg(Qt::red), QStringLiteral("Scrolled"));
-    ASSERT_TRUE(model);
-    const std::shared_ptr<Answer> gone = ask(model);
-    const ZVOperationPtr operation = model->loadThumbnailOperation();
-    ASSERT_TRUE(operation);
+    const Asking asking = askPhone(QStringLiteral("Scrolled"));
+    ASSERT_TRUE(asking.operation);
+    const ZVAudioAlbumViewModelPtr &model = asking.model;
     // The tile scrolled out of sight.
     model->cancelLoadThumbnail();
-    EXPECT_TRUE(operation->isCancelled());
+    EXPECT_TRUE(asking.operation->isCancelled());
     ASSERT_TRUE(ZVDeviceClient::waitForIdle(5000));
     EXPECT_TRUE(testsupport::runQueuedEvents());
-    EXPECT_FALSE(gone->arrived);
+    EXPECT_FALSE(asking.answer->arrived);
     EXPECT_FALSE(ZVAudioAlbumViewModel::noArtworkMemoContains(model->artworkKey()))
         << "a cancelled request says nothing about the album's artwork";
     EXPECT_TRUE(model->thumbnailError().isEmpty());

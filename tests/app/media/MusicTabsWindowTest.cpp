@@ -60,6 +60,21 @@ protected:
         return nullptr;
     }
 
+    // Once no tile waits any more, the "North" tile shows the red picture of its songs.
+    void expectNorthShowsItsArtwork()
+    {
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                ZVAudioAlbumItemView *north = tileOf(QStringLiteral("North"));
+                return north && !north->image().isNull() && page->observedTileCount() == 0;
+            },
+            10000));
+        const QImage north = tileOf(QStringLiteral("North"))->image();
+        const QColor middle = north.pixelColor(north.width() / 2, north.height() / 2);
+        EXPECT_GT(middle.red(), 150);
+        EXPECT_LT(middle.green(), 80);
+    }
+
     void clickTile(const QString &name)
     {
         ZVAudioAlbumItemView *tile = tileOf(name);
@@ -84,16 +99,7 @@ TEST_F(MusicTabsWindowTest, AlbumTilesShowTheirArtworkAndOpenTheirSongsUnderThei
     IBCollectionView *grid = page->allAlbumsView();
     ASSERT_TRUE(grid->isVisible());
     EXPECT_EQ(page->bottomStatusText(), QStringLiteral("3 %1").arg(platform::L(QStringLiteral("items"))));
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            ZVAudioAlbumItemView *north = tileOf(QStringLiteral("North"));
-            return north && !north->image().isNull() && page->observedTileCount() == 0;
-        },
-        10000));
-    const QImage north = tileOf(QStringLiteral("North"))->image();
-    const QColor middle = north.pixelColor(north.width() / 2, north.height() / 2);
-    EXPECT_GT(middle.red(), 150);
-    EXPECT_LT(middle.green(), 80);
+    expectNorthShowsItsArtwork();
     // An album without a picture shows the placeholder.
     ZVAudioAlbumItemView *south = tileOf(QStringLiteral("South"));
     ASSERT_NE(south, nullptr);
@@ -136,15 +142,7 @@ TEST_F(MusicTabsWindowTest, TilesRemadeByAReloadWhileArtworkIsOnItsWayStillGetIt
     // No answer has been taken yet: every tile still waits for its picture.
     ASSERT_GT(page->observedTileCount(), 0);
     page->reloadAllAlbumsView();
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            ZVAudioAlbumItemView *north = tileOf(QStringLiteral("North"));
-            return north && !north->image().isNull() && page->observedTileCount() == 0;
-        },
-        10000));
-    const QImage north = tileOf(QStringLiteral("North"))->image();
-    EXPECT_GT(north.pixelColor(north.width() / 2, north.height() / 2).red(), 150);
-    EXPECT_LT(north.pixelColor(north.width() / 2, north.height() / 2).green(), 80);
+    expectNorthShowsItsArtwork();
 }
 
 TEST_F(MusicTabsWindowTest, ADoubleClickedAlbumPlaysShuffledThroughThePlayer)
