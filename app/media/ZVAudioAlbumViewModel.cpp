@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <utility>
 
 namespace {
 
@@ -276,30 +277,44 @@ void ZVAudioAlbumViewModel::askPhone(const QString &serialNumber, const QString 
         callback(placeholder(), false);
         return;
     }
-    cancelLoadThumbnail();
+    // An ask while the phone is already asked waits for that answer: starting
+    // over would leave the first asker without one.
+    m_phoneWaiters.append(std::move(callback));
+    if (const ZVOperationPtr inFlight = loadThumbnailOperation(); inFlight && !inFlight->isFinished())
+        return;
+    const quint64 request = ++m_phoneRequest;
+    // The phone writes its answer into the album it is handed. The grid's,
+    // an artist's and a genre's models share one phone album, so each request
+    // hands over a copy of its own: another model's answer can then neither
+    // take nor clear this one's picture.
+    const auto asked = std::static_pointer_cast<ZVAudioAlbum>(album->copy());
+    asked->setThumbnailImage(QImage());
+    asked->setThumbnailData(QByteArray());
     std::weak_ptr<ZVAudioAlbumViewModel> weak = std::static_pointer_cast<ZVAudioAlbumViewModel>(shared_from_this());
     // The answer comes on the main thread and does nothing once the model has gone.
     const ZVOperationPtr operation = phone->thumbnailsAudioAlbumsWithCallback(
-        {album}, ZVDeviceClient::ErrorCallback(QCoreApplication::instance(), [weak, album, serialNumber, key, date,
-                                                                              callback](const platform::Error &error) {
+        {asked}, ZVDeviceClient::ErrorCallback(QCoreApplication::instance(), [weak, request, album, asked, serialNumber,
+                                                                              key, date](const platform::Error &error) {
             const ZVAudioAlbumViewModelPtr self = weak.lock();
-            if (!self)
+            // The answer of a cancelled or superseded request is no answer:
+            // it neither notes the album as having no artwork nor reaches anyone.
+            if (!self || self->m_phoneRequest != request)
                 return;
-            const QImage image = album->thumbnailImage();
+            const QList<ArtworkCallback> waiters = std::exchange(self->m_phoneWaiters, {});
+            self->setLoadThumbnailOperation(nullptr);
+            const QImage image = asked->thumbnailImage();
+            QImage shown = image;
             if (!error && !image.isNull()) {
                 ZVThumbnailCacheCenter::sharedInstance().cacheThumbnailWithSerialNumberWithPathWithFiledate(
-                    album->thumbnailData(), serialNumber, key, date);
-                callback(image, false);
-                album->setThumbnailImage(QImage());
-                album->setThumbnailData(QByteArray());
+                    asked->thumbnailData(), serialNumber, key, date);
             } else {
                 self->setThumbnailError(error ? error.localizedDescription() : QString());
                 memoInsert(key);
-                const QImage shown = placeholder();
-                callback(shown, false);
+                shown = placeholder();
                 album->setThumbnailImage(shown);
             }
-            self->setLoadThumbnailOperation(nullptr);
+            for (const ArtworkCallback &waiter : waiters)
+                waiter(shown, false);
         }));
     setLoadThumbnailOperation(operation);
 }
@@ -310,4 +325,7 @@ void ZVAudioAlbumViewModel::cancelLoadThumbnail()
         operation->cancel();
         setLoadThumbnailOperation(nullptr);
     }
+    // Whoever waited has given up; an answer already on its way is ignored.
+    ++m_phoneRequest;
+    m_phoneWaiters.clear();
 }

@@ -9,8 +9,11 @@
 // whose phone answer had no picture is noted in a process-wide memo (at most
 // 5000 albums, evicting) and gets the placeholder "audioAlbum" at once from
 // then on. An album without songs gives no image at all. A model keeps at
-// most one phone request in flight and cancels it when it goes; answers that
-// come after it has gone do nothing.
+// most one phone request in flight: an ask made meanwhile waits for the same
+// answer. The request carries a copy of the phone album, since the models of
+// the grid, the artists and the genres share one phone album and the phone
+// answers into the album it is handed. A cancelled request's answer, and
+// any answer after the model has gone, does nothing.
 //
 // Threads: used on the main thread. A disk-cache image is handed over on the
 // thread of the disk answer; phone pictures and the placeholder after a phone
@@ -86,5 +89,9 @@ private:
     SongList m_songs;
     QList<ZVAudioViewModelPtr> m_selectedSongs;
     ZVAudioAlbumPtr m_zvAlbum;
+    // Main thread: the callbacks waiting for the phone's answer, and the
+    // number of the request whose answer they wait for.
+    QList<ArtworkCallback> m_phoneWaiters;
+    quint64 m_phoneRequest = 0;
 };
 using ZVAudioAlbumViewModelPtr = std::shared_ptr<ZVAudioAlbumViewModel>;

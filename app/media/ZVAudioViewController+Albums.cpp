@@ -190,9 +190,11 @@ IBCollectionItemView *ZVAudioViewController::collectionViewItemViewWithIndexSet(
     tile->setNumber(quint64(album->numberOfSongs()));
     tile->setTitle(album->name());
     tile->setImage(QImage());
+    // The tile waits for the album's picture. A picture already on its way
+    // (asked for by the tile this one replaces in a reload) comes to it too.
+    m_observedVisibleView.insert(indexSet, tile);
     if (!album->observerThumbnailLoading) {
         album->observerThumbnailLoading = true;
-        m_observedVisibleView.insert(indexSet, tile);
         std::weak_ptr<ZVAudioAlbumViewModel> weak = album;
         QPointer<ZVAudioViewController> page(this);
         album->loadThumbnailWithCallBack([weak, page](const QImage &image, bool error) {

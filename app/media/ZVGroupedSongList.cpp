@@ -144,10 +144,12 @@ QWidget *ZVGroupedSongList::makeRowView(int index)
 
 void ZVGroupedSongList::loadArtwork(int index, ZVSongSectionHeaderView *header, const ZVAudioAlbumViewModelPtr &album)
 {
+    // A picture already on its way (asked for by the header this one
+    // replaces in a reload) comes to this header.
+    m_observed.insert(index, header);
     if (album->observerThumbnailLoading)
         return;
     album->observerThumbnailLoading = true;
-    m_observed.insert(index, header);
     std::weak_ptr<ZVAudioAlbumViewModel> weak = album;
     QPointer<ZVGroupedSongList> self(this);
     album->loadThumbnailWithCallBack([weak, self](const QImage &image, bool) {

@@ -1,7 +1,8 @@
 // An album's artwork on a simulated phone: the phone's picture first, then
 // the same picture from memory, from disk once memory is off, the
 // placeholder for an album without one, and the memo that keeps such an
-// album from asking the phone again.
+// album from asking the phone again; models of one phone album asking at
+// once, a second ask while the phone is asked, and a cancelled ask.
 
 #include "Categories/NSImage+FinderImage.h"
 #include "media/ZVAudioAlbumViewModel.h"
@@ -46,6 +47,13 @@ protected:
     // The phone's one album, with one song; the song carries the picture when asked.
     ZVAudioAlbumViewModelPtr album(const QByteArray &artwork, const QString &name = QStringLiteral("North"))
     {
+        const ZVFilePtr entry = phoneAlbum(artwork, name);
+        return entry ? ZVAudioAlbumViewModel::initWithAlbumFileWithClient(entry, m_phone.client()) : nullptr;
+    }
+
+    // The phone's album object itself, as the library hands it to every view.
+    ZVFilePtr phoneAlbum(const QByteArray &artwork, const QString &name)
+    {
         ZVDemoSongs::Tags tags;
         tags.title = QStringLiteral("Song of ") + name;
         tags.artist = QStringLiteral("Ann");
@@ -62,7 +70,7 @@ protected:
         EXPECT_TRUE(waitFor([&] { return arrived; }));
         for (const ZVFilePtr &entry : albums)
             if (entry->name() == name)
-                return ZVAudioAlbumViewModel::initWithAlbumFileWithClient(entry, m_phone.client());
+                return entry;
         return nullptr;
     }
 
@@ -73,16 +81,41 @@ protected:
         bool beforeReturn = false;
     };
 
-    Answer load(const ZVAudioAlbumViewModelPtr &model)
+    // Asks without waiting; the answer fills in when it comes.
+    std::shared_ptr<Answer> ask(const ZVAudioAlbumViewModelPtr &model)
     {
         auto answer = std::make_shared<Answer>();
-        bool returned = false;
-        model->loadThumbnailWithCallBack([answer, &returned](const QImage &image, bool) {
+        auto returned = std::make_shared<bool>(false);
+        model->loadThumbnailWithCallBack([answer, returned](const QImage &image, bool) {
             answer->image = image;
             answer->arrived = true;
-            answer->beforeReturn = !returned;
+            answer->beforeReturn = !*returned;
         });
-        returned = true;
+        *returned = true;
+        return answer;
+    }
+
+    // A model of a new album with a red picture, whose first ask has gone to the phone.
+    struct Asking
+    {
+        ZVAudioAlbumViewModelPtr model;
+        std::shared_ptr<Answer> answer;
+        ZVOperationPtr operation;
+    };
+    Asking askPhone(const QString &name)
+    {
+        Asking asking;
+        asking.model = album(jpeg(Qt::red), name);
+        if (!asking.model)
+            return asking;
+        asking.answer = ask(asking.model);
+        asking.operation = asking.model->loadThumbnailOperation();
+        return asking;
+    }
+
+    Answer load(const ZVAudioAlbumViewModelPtr &model)
+    {
+        const std::shared_ptr<Answer> answer = ask(model);
         EXPECT_TRUE(waitFor([&] { return answer->arrived; }));
         return *answer;
     }
@@ -163,4 +196,54 @@ TEST_F(MusicArtworkTest, AnAlbumThatGoesWhileThePhoneIsAskedHearsNothing)
     ASSERT_TRUE(ZVDeviceClient::waitForIdle(5000));
     EXPECT_TRUE(testsupport::runQueuedEvents());
     EXPECT_FALSE(called);
+}
+
+TEST_F(MusicArtworkTest, ModelsSharingOnePhoneAlbumEachGetItsPictureWhenTheyAskAtOnce)
+{
+    // The albums grid and the artists list each hold a model of the same phone album.
+    const ZVFilePtr entry = phoneAlbum(jpeg(Qt::red), QStringLiteral("Twin"));
+    ASSERT_TRUE(entry);
+    const auto grid = ZVAudioAlbumViewModel::initWithAlbumFileWithClient(entry, m_phone.client());
+    const auto artist = ZVAudioAlbumViewModel::initWithAlbumFileWithClient(entry, m_phone.client());
+    const std::shared_ptr<Answer> gridAnswer = ask(grid);
+    const std::shared_ptr<Answer> artistAnswer = ask(artist);
+    ASSERT_TRUE(grid->loadThumbnailOperation() && artist->loadThumbnailOperation()) << "both asked the phone";
+    // Both requests are answered before either answer is taken.
+    ASSERT_TRUE(ZVDeviceClient::waitForIdle(5000));
+    ASSERT_TRUE(waitFor([&] { return gridAnswer->arrived && artistAnswer->arrived; }));
+    EXPECT_TRUE(isRed(gridAnswer->image));
+    EXPECT_TRUE(isRed(artistAnswer->image));
+    EXPECT_FALSE(ZVAudioAlbumViewModel::noArtworkMemoContains(grid->artworkKey()));
+    EXPECT_TRUE(grid->zvAlbum()->thumbnailImage().isNull()) << "the phone object does not keep the picture";
+}
+
+TEST_F(MusicArtworkTest, AnAskWhileThePhoneIsAskedGetsTheSameAnswer)
+{
+    // The tile and the player ask one album model one after the other.
+    const Asking asking = askPhone(QStringLiteral("Again"));
+    ASSERT_TRUE(asking.operation);
+    const std::shared_ptr<Answer> player = ask(asking.model);
+    EXPECT_FALSE(asking.operation->isCancelled()) << "the first request is not given up";
+    ASSERT_TRUE(waitFor([&] { return asking.answer->arrived && player->arrived; }));
+    EXPECT_TRUE(isRed(asking.answer->image));
+    EXPECT_TRUE(isRed(player->image));
+    EXPECT_FALSE(ZVAudioAlbumViewModel::noArtworkMemoContains(asking.model->artworkKey()));
+    EXPECT_FALSE(asking.model->loadThumbnailOperation());
+}
+
+TEST_F(MusicArtworkTest, ACancelledAskReachesNoOneAndLeavesTheAlbumFreeToAskAgain)
+{
+    const Asking asking = askPhone(QStringLiteral("Scrolled"));
+    ASSERT_TRUE(asking.operation);
+    const ZVAudioAlbumViewModelPtr &model = asking.model;
+    // The tile scrolled out of sight.
+    model->cancelLoadThumbnail();
+    EXPECT_TRUE(asking.operation->isCancelled());
+    ASSERT_TRUE(ZVDeviceClient::waitForIdle(5000));
+    EXPECT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_FALSE(asking.answer->arrived);
+    EXPECT_FALSE(ZVAudioAlbumViewModel::noArtworkMemoContains(model->artworkKey()))
+        << "a cancelled request says nothing about the album's artwork";
+    EXPECT_TRUE(model->thumbnailError().isEmpty());
+    EXPECT_TRUE(isRed(load(model).image));
 }

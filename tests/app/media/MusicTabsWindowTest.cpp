@@ -1,6 +1,7 @@
 // The music page's albums, genres and artists tabs and the player bar in
 // the real main window, offscreen, over a simulated phone with tagged songs:
-// album tiles with their embedded artwork or the placeholder, the album
+// album tiles with their embedded artwork or the placeholder (also when a
+// reload remakes them while the artwork is on its way), the album
 // detail opened and closed by click and Command+arrows, the genres and
 // artists lists with their rows, heights, counts and menus, shuffles that
 // reach the player, and the bar driven by the host's state dictionaries
@@ -59,6 +60,21 @@ protected:
         return nullptr;
     }
 
+    // Once no tile waits any more, the "North" tile shows the red picture of its songs.
+    void expectNorthShowsItsArtwork()
+    {
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                ZVAudioAlbumItemView *north = tileOf(QStringLiteral("North"));
+                return north && !north->image().isNull() && page->observedTileCount() == 0;
+            },
+            10000));
+        const QImage north = tileOf(QStringLiteral("North"))->image();
+        const QColor middle = north.pixelColor(north.width() / 2, north.height() / 2);
+        EXPECT_GT(middle.red(), 150);
+        EXPECT_LT(middle.green(), 80);
+    }
+
     void clickTile(const QString &name)
     {
         ZVAudioAlbumItemView *tile = tileOf(name);
@@ -83,16 +99,7 @@ TEST_F(MusicTabsWindowTest, AlbumTilesShowTheirArtworkAndOpenTheirSongsUnderThei
     IBCollectionView *grid = page->allAlbumsView();
     ASSERT_TRUE(grid->isVisible());
     EXPECT_EQ(page->bottomStatusText(), QStringLiteral("3 %1").arg(platform::L(QStringLiteral("items"))));
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            ZVAudioAlbumItemView *north = tileOf(QStringLiteral("North"));
-            return north && !north->image().isNull() && page->observedTileCount() == 0;
-        },
-        10000));
-    const QImage north = tileOf(QStringLiteral("North"))->image();
-    const QColor middle = north.pixelColor(north.width() / 2, north.height() / 2);
-    EXPECT_GT(middle.red(), 150);
-    EXPECT_LT(middle.green(), 80);
+    expectNorthShowsItsArtwork();
     // An album without a picture shows the placeholder.
     ZVAudioAlbumItemView *south = tileOf(QStringLiteral("South"));
     ASSERT_NE(south, nullptr);
@@ -125,6 +132,17 @@ TEST_F(MusicTabsWindowTest, AlbumTilesShowTheirArtworkAndOpenTheirSongsUnderThei
     keyOnGrid(Qt::Key_Down, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitFor([&] { return page->expandedAlbumViewModel() != nullptr; }));
     EXPECT_EQ(page->expandedAlbumViewModel(), page->allAlbumArray().at(0));
+}
+
+TEST_F(MusicTabsWindowTest, TilesRemadeByAReloadWhileArtworkIsOnItsWayStillGetIt)
+{
+    open(redPicture());
+    page->segButton()->setSelectedSegment(ZVAudioViewController::TabAlbum);
+    page->swichShowMode(nullptr);
+    // No answer has been taken yet: every tile still waits for its picture.
+    ASSERT_GT(page->observedTileCount(), 0);
+    page->reloadAllAlbumsView();
+    expectNorthShowsItsArtwork();
 }
 
 TEST_F(MusicTabsWindowTest, ADoubleClickedAlbumPlaysShuffledThroughThePlayer)
