@@ -1,13 +1,15 @@
 #pragma once
-// What the photo and video grids do alike with their tiles: taking a pooled
-// tile of the wanted class, keeping an album's cover in place while a transfer
-// runs, and no longer waiting for the thumbnail of a tile the grid put away.
+// What the photo and video grids do alike with their tiles: the album list's
+// layout, taking a pooled tile of the wanted class, keeping an album's cover
+// in place while a transfer runs, and no longer waiting for the thumbnail of
+// a tile the grid put away.
 
 #include "content/ZVViewModel.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/IBCollectionView/IBSectionIndexSet.h"
+#include "Views/IBCollectionView/IBSectionViewLayoutManager.h"
 
 #include <QHash>
 #include <QPointer>
@@ -16,6 +18,20 @@ namespace zvgridtiles {
 
 // The tiles the page waits thumbnails for, by their place in the grid.
 using ObservedTiles = QHash<IBSectionIndexSet, QPointer<QWidget>>;
+
+// The album list's tiles: 180 × 207 points, 16 apart in a row and 5
+// between rows, 13 points in from the left, 10 from the right, 10 below the
+// top.
+inline void layOutAlbumTiles(IBSectionViewLayoutManager &layout)
+{
+    layout.setItemSize(QSizeF(180, 207));
+    layout.setItemViewWSpacing(16);
+    layout.setItemViewHSpacing(5);
+    layout.setItemViewMarginMinX(13);
+    layout.setItemViewMarginMaxX(10);
+    layout.setItemViewMarginMinY(10);
+    layout.setItemViewMarginMaxY(0);
+}
 
 // Takes a pooled view of the grid as the wanted class; a pooled view of
 // another class (album tiles share one identifier with the others) is dropped.
