@@ -10,8 +10,7 @@
 // the figures at the end (goals: warm first screen < 0.5 s, each sort < 50 ms),
 // each sort also in the main thread's processor time, which a machine shared
 // with other work changes less than the wall time.
-#include "BenchPhone.h"
-#include "BenchProcess.h"
+#include "FilePageBenchSupport.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "files/ZVFileSort.h"
 #include "files/ZVFileViewController.h"
@@ -32,14 +31,10 @@ namespace {
 
 const QString FolderName = QStringLiteral("Big");
 
-int fileCount()
-{
-    return benchsupport::countFromEnvironment("ZORVIA_BENCH_FILES", 20000);
-}
+using benchsupport::fileCount;
 
-struct Bench : benchsupport::BenchPhone
+struct Bench : benchsupport::FilePageOnPhone
 {
-    std::unique_ptr<ZVFileViewController> page;
     double coldSeconds = -1;
     double warmSeconds = -1;
     std::map<int, double> sortMs;
@@ -68,16 +63,9 @@ void writeEntries(const QString &folder, int count)
 
 void setUp(const QString &home)
 {
-    const QString folder = home + QStringLiteral("/phone");
-    writeEntries(benchsupport::createPhoneFolder(folder, QStringLiteral("FILEBENCH")) + QLatin1Char('/') + FolderName,
-                 fileCount());
     g_bench = new Bench;
-    g_bench->connect(folder, QStringLiteral("FILEBENCH"));
-    g_bench->page = std::make_unique<ZVFileViewController>();
-    ZVFileViewController *page = g_bench->page.get();
-    benchsupport::showPageOnPhone(*page, *g_bench);
-    while (page->dataViewsHidden())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_bench->open(home, QStringLiteral("FILEBENCH"), FolderName,
+                  [](const QString &path) { writeEntries(path, fileCount()); });
 }
 
 bool showingBigFolder(ZVFileViewController *page)
@@ -89,10 +77,7 @@ bool showingBigFolder(ZVFileViewController *page)
 double openFolder(benchmark::State &state)
 {
     ZVFileViewController *page = g_bench->page.get();
-    ZVViewModelPtr folder;
-    for (const ZVViewModelPtr &item : page->items())
-        if (item->rawfilename() == FolderName)
-            folder = item;
+    const ZVViewModelPtr folder = g_bench->folderEntry();
     QElapsedTimer timer;
     timer.start();
     page->doubleClickItemSaveToHistoryStack(folder, true);
@@ -109,11 +94,7 @@ double openFolder(benchmark::State &state)
 
 void backToRoot()
 {
-    ZVFileViewController *page = g_bench->page.get();
-    page->backButtonAction(page->backButton());
-    while (page->dataViewsHidden() ||
-           (page->currentDirectory() && page->currentDirectory()->rawfilename() == FolderName))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_bench->backToRoot();
 }
 
 void BM_FilePageFirstScreenCold(benchmark::State &state)
@@ -173,9 +154,7 @@ void finish()
                 g_bench->sortCpuMs[2], g_bench->sortCpuMs[3], g_bench->sortCpuMs[4], g_bench->sortCpuMs[5],
                 g_bench->orderOnlyMs[1], g_bench->orderOnlyMs[2], g_bench->orderOnlyMs[3], g_bench->orderOnlyMs[4],
                 g_bench->orderOnlyMs[5]);
-    // The page's widgets must go before the application does.
-    g_bench->page.reset();
-    g_bench->disconnect();
+    g_bench->close();
 }
 
 } // namespace

@@ -8,8 +8,7 @@
 // The first key of the process (every character spelt by ICU) is printed as
 // well. ZORVIA_BENCH_FILES changes the number of entries. Prints the figures
 // at the end (goal: a key after listing < 20 ms).
-#include "BenchPhone.h"
-#include "BenchProcess.h"
+#include "FilePageBenchSupport.h"
 #include "files/ZVFileViewController.h"
 
 #include <QApplication>
@@ -28,14 +27,10 @@ namespace {
 
 const QString FolderName = QStringLiteral("Chinese");
 
-int fileCount()
-{
-    return benchsupport::countFromEnvironment("ZORVIA_BENCH_FILES", 20000);
-}
+using benchsupport::fileCount;
 
-struct Bench : benchsupport::BenchPhone
+struct Bench : benchsupport::FilePageOnPhone
 {
-    std::unique_ptr<ZVFileViewController> page;
     double firstKeyMs = -1;
     double afterListingMs = -1;
     double againMs = -1;
@@ -60,22 +55,9 @@ void writeEntries(const QString &folder, int count)
 void openFolder()
 {
     ZVFileViewController *page = g_bench->page.get();
-    ZVViewModelPtr folder;
-    for (const ZVViewModelPtr &item : page->items())
-        if (item->rawfilename() == FolderName)
-            folder = item;
-    page->doubleClickItemSaveToHistoryStack(folder, true);
+    page->doubleClickItemSaveToHistoryStack(g_bench->folderEntry(), true);
     while (page->dataViewsHidden() || !page->currentDirectory() ||
            page->currentDirectory()->rawfilename() != FolderName)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void backToRoot()
-{
-    ZVFileViewController *page = g_bench->page.get();
-    page->backButtonAction(page->backButton());
-    while (page->dataViewsHidden() ||
-           (page->currentDirectory() && page->currentDirectory()->rawfilename() == FolderName))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -100,16 +82,9 @@ double typeWord()
 
 void setUp(const QString &home)
 {
-    const QString folder = home + QStringLiteral("/phone");
-    writeEntries(benchsupport::createPhoneFolder(folder, QStringLiteral("TYPEBENCH")) + QLatin1Char('/') + FolderName,
-                 fileCount());
     g_bench = new Bench;
-    g_bench->connect(folder, QStringLiteral("TYPEBENCH"));
-    g_bench->page = std::make_unique<ZVFileViewController>();
-    ZVFileViewController *page = g_bench->page.get();
-    benchsupport::showPageOnPhone(*page, *g_bench);
-    while (page->dataViewsHidden())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_bench->open(home, QStringLiteral("TYPEBENCH"), FolderName,
+                  [](const QString &path) { writeEntries(path, fileCount()); });
     openFolder();
     g_bench->firstKeyMs = typeWord();
 }
@@ -119,7 +94,7 @@ void BM_TypeSelectKeyAfterListing(benchmark::State &state)
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
-        backToRoot();
+        g_bench->backToRoot();
         openFolder();
         state.ResumeTiming();
         times.push_back(typeWord());
@@ -145,9 +120,7 @@ void finish()
     std::printf("type-to-select, folder of %d Chinese names: one key after listing %.2f ms (median; goal < 20 ms), "
                 "again in the same listing %.2f ms, the first key of the process %.2f ms\n",
                 fileCount(), g_bench->afterListingMs, g_bench->againMs, g_bench->firstKeyMs);
-    // The page's widgets must go before the application does.
-    g_bench->page.reset();
-    g_bench->disconnect();
+    g_bench->close();
 }
 
 } // namespace
