@@ -7,13 +7,10 @@
 // the same process. Runs in a temporary home so the user's cache is never
 // touched; the phone is laid out at run time (ZORVIA_BENCH_PHOTOS changes the
 // number of photos). Prints the seconds of both at the end (goal warm < 0.3 s).
+#include "BenchPhone.h"
 #include "BenchProcess.h"
 #include "content/ZVViewModel.h"
 #include "zorviacore/ZVAlbum.h"
-#include "zorviacore/ZVDeviceClient.h"
-#include "zorviacore/ZVPhoneFolder.h"
-#include "zorviacore/ZVSimulatedPhone.h"
-#include "zorviacore/ZVUSBDevice.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,18 +29,10 @@ constexpr int FirstScreen = 40;
 
 int photoCount()
 {
-    bool ok = false;
-    const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_PHOTOS", &ok);
-    return ok && count > 0 ? count : 10000;
+    return benchsupport::countFromEnvironment("ZORVIA_BENCH_PHOTOS", 10000);
 }
 
-struct Phone
-{
-    std::shared_ptr<ZVSimulatedPhone> transport;
-    ZVUSBDevicePtr device;
-    std::unique_ptr<ZVDeviceClient> client;
-};
-Phone *g_phone = nullptr;
+benchsupport::BenchPhone *g_phone = nullptr;
 double g_coldSeconds = -1;
 double g_warmSeconds = -1;
 
@@ -78,9 +67,8 @@ QByteArray withComment(const QByteArray &jpeg, int index)
 
 void buildPhone(const QString &folder)
 {
-    platform::Error error;
-    ZVPhoneFolder::create(folder, {{QStringLiteral("serialNumber"), QStringLiteral("ALBUMBENCH")}}, {}, &error);
-    const QString camera = ZVPhoneFolder(folder).storagePath() + QStringLiteral("/DCIM/Camera");
+    const QString storage = benchsupport::createPhoneFolder(folder, QStringLiteral("ALBUMBENCH"));
+    const QString camera = storage + QStringLiteral("/DCIM/Camera");
     QDir().mkpath(camera);
     const QByteArray jpeg = encodedPhoto();
     for (int i = 0; i < photoCount(); ++i) {
@@ -90,7 +78,7 @@ void buildPhone(const QString &folder)
     }
     // A few more albums beside the large one, as on a phone.
     for (const char *other : {"/Pictures/Screenshots", "/DCIM/Other", "/Download"}) {
-        const QString path = ZVPhoneFolder(folder).storagePath() + QLatin1String(other);
+        const QString path = storage + QLatin1String(other);
         QDir().mkpath(path);
         for (int i = 0; i < 20; ++i) {
             QFile out(path + QStringLiteral("/shot_%1.jpg").arg(i));
@@ -98,21 +86,8 @@ void buildPhone(const QString &folder)
             out.write(withComment(jpeg, 100000 + i));
         }
     }
-    g_phone = new Phone;
-    g_phone->transport = std::make_shared<ZVSimulatedPhone>(folder);
-    g_phone->device = ZVUSBDevicePtr::create(1);
-    g_phone->device->setSerialNumber(QStringLiteral("ALBUMBENCH"));
-    g_phone->device->setTransport(g_phone->transport);
-    g_phone->client = std::make_unique<ZVDeviceClient>(g_phone->device);
-}
-
-// Runs the main thread's events until done; between events the thread sleeps
-// in the event loop, as the program's does, instead of polling.
-template <typename Done>
-void runEventsUntil(const Done &done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_phone = new benchsupport::BenchPhone;
+    g_phone->connect(folder, QStringLiteral("ALBUMBENCH"));
 }
 
 // What the page holds once the first screen is shown.
@@ -134,7 +109,7 @@ Screen openLargestAlbum()
                                                library = result;
                                                fetched = true;
                                            }});
-    runEventsUntil([&] { return fetched; });
+    benchsupport::processEventsUntil([&] { return fetched; });
 
     Screen screen;
     ZVFilePtr largest;
@@ -158,7 +133,7 @@ Screen openLargestAlbum()
             screen.thumbnails += image.isNull() ? 0 : 1;
         });
     }
-    runEventsUntil([&] { return answered >= wanted; });
+    benchsupport::processEventsUntil([&] { return answered >= wanted; });
     return screen;
 }
 
@@ -177,21 +152,12 @@ double timedOpen(benchmark::State &state)
 
 void BM_AlbumFirstScreenCold(benchmark::State &state)
 {
-    for (auto _ : state) {
-        g_coldSeconds = timedOpen(state);
-        state.SetIterationTime(g_coldSeconds);
-    }
+    g_coldSeconds = benchsupport::medianOfTimedSteps(state, [&] { return timedOpen(state); });
 }
 
 void BM_AlbumFirstScreenWarm(benchmark::State &state)
 {
-    std::vector<double> times;
-    for (auto _ : state) {
-        times.push_back(timedOpen(state));
-        state.SetIterationTime(times.back());
-    }
-    std::sort(times.begin(), times.end());
-    g_warmSeconds = times.empty() ? -1 : times[times.size() / 2];
+    g_warmSeconds = benchsupport::medianOfTimedSteps(state, [&] { return timedOpen(state); });
 }
 
 } // namespace
@@ -206,7 +172,6 @@ int main(int argc, char **argv)
                                              [](const QString &home) { buildPhone(home + QStringLiteral("/phone")); });
     std::printf("album of %d photos, first screen (%d thumbnails): cold %.3f s, warm %.3f s (goal warm < 0.3 s)\n",
                 photoCount(), FirstScreen, g_coldSeconds, g_warmSeconds);
-    g_phone->client->cleanUpForQuit();
-    ZVDeviceClient::waitForIdle(10000);
+    g_phone->disconnect();
     return 0;
 }

@@ -1,18 +1,85 @@
 #pragma once
 // What every benchmark program sets up before Qt starts and reads about
 // itself afterwards: a private home (so no run touches the user's settings,
-// caches or library, and every run starts the same) and the memory figures of
-// /proc/self/status.
+// caches or library, and every run starts the same), the memory figures of
+// /proc/self/status, the main thread's processor time and the medians the
+// programs print.
 
 #include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <functional>
+#include <vector>
 
 namespace benchsupport {
+
+// The number of items a program lays out: the environment variable `name`
+// when it holds a positive whole number, else `fallback`.
+inline int countFromEnvironment(const char *name, int fallback)
+{
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue(name, &ok);
+    return ok && count > 0 ? count : fallback;
+}
+
+// The processor time of the calling thread, in milliseconds: what a step
+// costs the main thread whatever else the machine runs.
+inline double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The middle value (the upper one of an even count); `whenEmpty` for none.
+inline double median(std::vector<double> values, double whenEmpty = 0)
+{
+    if (values.empty())
+        return whenEmpty;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs the main thread's events until `done`; between events the thread
+// sleeps in the event loop, as the program's does, instead of polling.
+template <typename Done>
+void processEventsUntil(const Done &done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Times `step` once an iteration, as the benchmark's manual time (the
+// seconds `step` answers); `untimed` (when given) runs after each step with
+// the timing paused. Answers the median of the seconds, -1 when none ran.
+inline double medianOfTimedSteps(benchmark::State &state, const std::function<double()> &step,
+                                 const std::function<void()> &untimed = {})
+{
+    std::vector<double> times;
+    for (auto _ : state) {
+        times.push_back(step());
+        state.SetIterationTime(times.back());
+        if (untimed) {
+            state.PauseTiming();
+            untimed();
+            state.ResumeTiming();
+        }
+    }
+    return median(times, -1);
+}
+
+// Uses the offscreen Qt platform unless one is chosen. Call before the
+// QApplication is made.
+inline void useOffscreenUnlessChosen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
 
 // Points HOME, the XDG folders and TMPDIR into `home`, and the Qt platform to
 // offscreen unless one is chosen. Call before the QApplication is made.
@@ -24,8 +91,7 @@ inline void usePrivateHome(const QTemporaryDir &home)
     qputenv("XDG_CONFIG_HOME", path + "/config");
     qputenv("XDG_CACHE_HOME", path + "/cache");
     qputenv("TMPDIR", path);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    useOffscreenUnlessChosen();
 }
 
 // A figure of this process in KiB, named as in /proc/self/status ("VmRSS:",
@@ -41,20 +107,40 @@ inline qint64 statusFigure(const char *name)
     return -1;
 }
 
+// Runs the registered benchmarks in the QApplication made here.
+inline void runRegisteredBenchmarks(int &argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
+
+// Runs the registered benchmarks inside a QApplication on the offscreen
+// platform (unless one is chosen), with the user's own home.
+inline void runBenchmarksOffscreen(int argc, char **argv)
+{
+    useOffscreenUnlessChosen();
+    QApplication app(argc, argv);
+    runRegisteredBenchmarks(argc, argv);
+}
+
 // Runs the registered benchmarks inside a QApplication whose home is a fresh
 // private folder; `setUp` (when given) prepares that folder first, after Qt
-// has started. The folder is removed when the benchmarks are done.
+// has started, and `finish` (when given) runs after the benchmarks while the
+// application still lives (widgets must go before it does). The folder is
+// removed when the benchmarks are done.
 inline void runBenchmarksInPrivateHome(int argc, char **argv,
-                                       const std::function<void(const QString &home)> &setUp = {})
+                                       const std::function<void(const QString &home)> &setUp = {},
+                                       const std::function<void()> &finish = {})
 {
     QTemporaryDir home;
     usePrivateHome(home);
     QApplication app(argc, argv);
     if (setUp)
         setUp(home.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    runRegisteredBenchmarks(argc, argv);
+    if (finish)
+        finish();
 }
 
 } // namespace benchsupport

@@ -6,6 +6,7 @@
 // painted. Goal: under 0.3 s.
 #include "media/clipboard/ZVClipboardController.h"
 
+#include "BenchProcess.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 
 #include <QApplication>
@@ -69,12 +70,7 @@ BENCHMARK(BM_ReloadThousandEntries)->Unit(benchmark::kMillisecond)->Iterations(7
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchsupport::runBenchmarksOffscreen(argc, argv);
     if (!g_seconds.empty()) {
         std::sort(g_seconds.begin(), g_seconds.end());
         std::printf("reload of %d entries to the laid-out list: median %.3f s (min %.3f, max %.3f; goal < 0.3 s)\n",

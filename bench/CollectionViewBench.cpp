@@ -4,6 +4,7 @@
 // time of one scroll step (display pass, pooling and painting the viewport)
 // and the peak number of item views alive at once, which must stay near one
 // screenful whatever the item count.
+#include "BenchProcess.h"
 #include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "Views/IBCollectionView/IBCollectionSectionView.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
@@ -158,11 +159,6 @@ BENCHMARK(BM_ScrollThroughEverything)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchsupport::runBenchmarksOffscreen(argc, argv);
     return 0;
 }

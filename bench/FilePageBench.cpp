@@ -10,14 +10,10 @@
 // the figures at the end (goals: warm first screen < 0.5 s, each sort < 50 ms),
 // each sort also in the main thread's processor time, which a machine shared
 // with other work changes less than the wall time.
-#include "BenchProcess.h"
+#include "FilePageBenchSupport.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "files/ZVFileSort.h"
 #include "files/ZVFileViewController.h"
-#include "zorviacore/ZVDeviceClient.h"
-#include "zorviacore/ZVPhoneFolder.h"
-#include "zorviacore/ZVSimulatedPhone.h"
-#include "zorviacore/ZVUSBDevice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,29 +23,18 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace {
 
-const QSize PageSize(836, 640);
 const QString FolderName = QStringLiteral("Big");
 
-int fileCount()
-{
-    bool ok = false;
-    const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_FILES", &ok);
-    return ok && count > 0 ? count : 20000;
-}
+using benchsupport::fileCount;
 
-struct Bench
+struct Bench : benchsupport::FilePageOnPhone
 {
-    std::shared_ptr<ZVSimulatedPhone> transport;
-    ZVUSBDevicePtr device;
-    std::unique_ptr<ZVDeviceClient> client;
-    std::unique_ptr<ZVFileViewController> page;
     double coldSeconds = -1;
     double warmSeconds = -1;
     std::map<int, double> sortMs;
@@ -57,14 +42,6 @@ struct Bench
     std::map<int, double> orderOnlyMs;
 };
 Bench *g_bench = nullptr;
-
-// The processor time of the calling thread, in milliseconds.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
 
 // Files of several kinds and sizes, a few folders among them, dates apart.
 void writeEntries(const QString &folder, int count)
@@ -86,24 +63,9 @@ void writeEntries(const QString &folder, int count)
 
 void setUp(const QString &home)
 {
-    const QString folder = home + QStringLiteral("/phone");
-    platform::Error error;
-    ZVPhoneFolder::create(folder, {{QStringLiteral("serialNumber"), QStringLiteral("FILEBENCH")}}, {}, &error);
-    writeEntries(ZVPhoneFolder(folder).storagePath() + QLatin1Char('/') + FolderName, fileCount());
     g_bench = new Bench;
-    g_bench->transport = std::make_shared<ZVSimulatedPhone>(folder);
-    g_bench->device = ZVUSBDevicePtr::create(1);
-    g_bench->device->setSerialNumber(QStringLiteral("FILEBENCH"));
-    g_bench->device->setTransport(g_bench->transport);
-    g_bench->client = std::make_unique<ZVDeviceClient>(g_bench->device);
-    g_bench->page = std::make_unique<ZVFileViewController>();
-    ZVFileViewController *page = g_bench->page.get();
-    page->view()->resize(PageSize);
-    page->view()->show();
-    page->setClient(g_bench->client.get());
-    page->setDeviceDone();
-    while (page->dataViewsHidden())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_bench->open(home, QStringLiteral("FILEBENCH"), FolderName,
+                  [](const QString &path) { writeEntries(path, fileCount()); });
 }
 
 bool showingBigFolder(ZVFileViewController *page)
@@ -115,10 +77,7 @@ bool showingBigFolder(ZVFileViewController *page)
 double openFolder(benchmark::State &state)
 {
     ZVFileViewController *page = g_bench->page.get();
-    ZVViewModelPtr folder;
-    for (const ZVViewModelPtr &item : page->items())
-        if (item->rawfilename() == FolderName)
-            folder = item;
+    const ZVViewModelPtr folder = g_bench->folderEntry();
     QElapsedTimer timer;
     timer.start();
     page->doubleClickItemSaveToHistoryStack(folder, true);
@@ -135,36 +94,19 @@ double openFolder(benchmark::State &state)
 
 void backToRoot()
 {
-    ZVFileViewController *page = g_bench->page.get();
-    page->backButtonAction(page->backButton());
-    while (page->dataViewsHidden() ||
-           (page->currentDirectory() && page->currentDirectory()->rawfilename() == FolderName))
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_bench->backToRoot();
 }
 
 void BM_FilePageFirstScreenCold(benchmark::State &state)
 {
-    for (auto _ : state) {
-        g_bench->coldSeconds = openFolder(state);
-        state.SetIterationTime(g_bench->coldSeconds);
-        state.PauseTiming();
-        backToRoot();
-        state.ResumeTiming();
-    }
+    g_bench->coldSeconds = benchsupport::medianOfTimedSteps(
+        state, [&] { return openFolder(state); }, backToRoot);
 }
 
 void BM_FilePageFirstScreenWarm(benchmark::State &state)
 {
-    std::vector<double> times;
-    for (auto _ : state) {
-        times.push_back(openFolder(state));
-        state.SetIterationTime(times.back());
-        state.PauseTiming();
-        backToRoot();
-        state.ResumeTiming();
-    }
-    std::sort(times.begin(), times.end());
-    g_bench->warmSeconds = times.empty() ? -1 : times[times.size() / 2];
+    g_bench->warmSeconds = benchsupport::medianOfTimedSteps(
+        state, [&] { return openFolder(state); }, backToRoot);
 }
 
 // One key of the Sort By menu: the entries sorted and the grid reloaded.
@@ -180,18 +122,16 @@ void BM_FilePageSort(benchmark::State &state)
     for (auto _ : state) {
         page->sortByTag(tag == 1 ? 5 : 1); // start from another order
         QCoreApplication::processEvents();
-        const double cpuStart = threadCpuMs();
+        const double cpuStart = benchsupport::threadCpuMs();
         timer.start();
         page->sortByTag(tag);
         QCoreApplication::processEvents();
         times.push_back(double(timer.nsecsElapsed()) / 1e6);
-        cpuTimes.push_back(threadCpuMs() - cpuStart);
+        cpuTimes.push_back(benchsupport::threadCpuMs() - cpuStart);
         state.SetIterationTime(times.back() / 1e3);
     }
-    std::sort(times.begin(), times.end());
-    std::sort(cpuTimes.begin(), cpuTimes.end());
-    g_bench->sortMs[tag] = times.empty() ? -1 : times[times.size() / 2];
-    g_bench->sortCpuMs[tag] = cpuTimes.empty() ? -1 : cpuTimes[cpuTimes.size() / 2];
+    g_bench->sortMs[tag] = benchsupport::median(times, -1);
+    g_bench->sortCpuMs[tag] = benchsupport::median(cpuTimes, -1);
     state.counters["medianMs"] = g_bench->sortMs[tag];
     // The order alone, without the grid: what the entries' count costs.
     timer.start();
@@ -199,6 +139,22 @@ void BM_FilePageSort(benchmark::State &state)
     g_bench->orderOnlyMs[tag] = double(timer.nsecsElapsed()) / 1e6;
     state.counters["orderOnlyMs"] = g_bench->orderOnlyMs[tag];
     benchmark::DoNotOptimize(sorted);
+}
+
+// Prints the figures and ends the page and the phone's client.
+void finish()
+{
+    std::printf("file page, folder of %d entries: first screen cold %.3f s, warm %.3f s (goal warm < 0.5 s); "
+                "sort (median) name %.1f ms, kind %.1f ms, size %.1f ms, created %.1f ms, modified %.1f ms "
+                "(goal < 50 ms), main thread's processor time name %.1f ms, kind %.1f ms, size %.1f ms, created "
+                "%.1f ms, modified %.1f ms; the order alone name %.1f ms, kind %.1f ms, size %.1f ms, created "
+                "%.1f ms, modified %.1f ms\n",
+                fileCount(), g_bench->coldSeconds, g_bench->warmSeconds, g_bench->sortMs[1], g_bench->sortMs[2],
+                g_bench->sortMs[3], g_bench->sortMs[4], g_bench->sortMs[5], g_bench->sortCpuMs[1],
+                g_bench->sortCpuMs[2], g_bench->sortCpuMs[3], g_bench->sortCpuMs[4], g_bench->sortCpuMs[5],
+                g_bench->orderOnlyMs[1], g_bench->orderOnlyMs[2], g_bench->orderOnlyMs[3], g_bench->orderOnlyMs[4],
+                g_bench->orderOnlyMs[5]);
+    g_bench->close();
 }
 
 } // namespace
@@ -210,26 +166,6 @@ BENCHMARK(BM_FilePageSort)->DenseRange(1, 5)->Iterations(7)->UseManualTime()->Un
 
 int main(int argc, char **argv)
 {
-    // The page's widgets must go before the application does.
-    QTemporaryDir home;
-    benchsupport::usePrivateHome(home);
-    QApplication app(argc, argv);
-    setUp(home.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("file page, folder of %d entries: first screen cold %.3f s, warm %.3f s (goal warm < 0.5 s); "
-                "sort (median) name %.1f ms, kind %.1f ms, size %.1f ms, created %.1f ms, modified %.1f ms "
-                "(goal < 50 ms), main thread's processor time name %.1f ms, kind %.1f ms, size %.1f ms, created "
-                "%.1f ms, modified %.1f ms; the order alone name %.1f ms, kind %.1f ms, size %.1f ms, created "
-                "%.1f ms, modified %.1f ms\n",
-                fileCount(), g_bench->coldSeconds, g_bench->warmSeconds, g_bench->sortMs[1], g_bench->sortMs[2],
-                g_bench->sortMs[3], g_bench->sortMs[4], g_bench->sortMs[5], g_bench->sortCpuMs[1],
-                g_bench->sortCpuMs[2], g_bench->sortCpuMs[3], g_bench->sortCpuMs[4], g_bench->sortCpuMs[5],
-                g_bench->orderOnlyMs[1], g_bench->orderOnlyMs[2], g_bench->orderOnlyMs[3], g_bench->orderOnlyMs[4],
-                g_bench->orderOnlyMs[5]);
-    g_bench->page.reset();
-    g_bench->client->cleanUpForQuit();
-    ZVDeviceClient::waitForIdle(10000);
+    benchsupport::runBenchmarksInPrivateHome(argc, argv, setUp, finish);
     return 0;
 }

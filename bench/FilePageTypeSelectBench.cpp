@@ -8,12 +8,8 @@
 // The first key of the process (every character spelt by ICU) is printed as
 // well. ZORVIA_BENCH_FILES changes the number of entries. Prints the figures
 // at the end (goal: a key after listing < 20 ms).
-#include "BenchProcess.h"
+#include "FilePageBenchSupport.h"
 #include "files/ZVFileViewController.h"
-#include "zorviacore/ZVDeviceClient.h"
-#include "zorviacore/ZVPhoneFolder.h"
-#include "zorviacore/ZVSimulatedPhone.h"
-#include "zorviacore/ZVUSBDevice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,22 +25,12 @@
 
 namespace {
 
-const QSize PageSize(836, 640);
 const QString FolderName = QStringLiteral("Chinese");
 
-int fileCount()
-{
-    bool ok = false;
-    const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_FILES", &ok);
-    return ok && count > 0 ? count : 20000;
-}
+using benchsupport::fileCount;
 
-struct Bench
+struct Bench : benchsupport::FilePageOnPhone
 {
-    std::shared_ptr<ZVSimulatedPhone> transport;
-    ZVUSBDevicePtr device;
-    std::unique_ptr<ZVDeviceClient> client;
-    std::unique_ptr<ZVFileViewController> page;
     double firstKeyMs = -1;
     double afterListingMs = -1;
     double againMs = -1;
@@ -69,22 +55,9 @@ void writeEntries(const QString &folder, int count)
 void openFolder()
 {
     ZVFileViewController *page = g_bench->page.get();
-    ZVViewModelPtr folder;
-    for (const ZVViewModelPtr &item : page->items())
-        if (item->rawfilename() == FolderName)
-            folder = item;
-    page->doubleClickItemSaveToHistoryStack(folder, true);
+    page->doubleClickItemSaveToHistoryStack(g_bench->folderEntry(), true);
     while (page->dataViewsHidden() || !page->currentDirectory() ||
            page->currentDirectory()->rawfilename() != FolderName)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-void backToRoot()
-{
-    ZVFileViewController *page = g_bench->page.get();
-    page->backButtonAction(page->backButton());
-    while (page->dataViewsHidden() ||
-           (page->currentDirectory() && page->currentDirectory()->rawfilename() == FolderName))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -109,24 +82,9 @@ double typeWord()
 
 void setUp(const QString &home)
 {
-    const QString folder = home + QStringLiteral("/phone");
-    platform::Error error;
-    ZVPhoneFolder::create(folder, {{QStringLiteral("serialNumber"), QStringLiteral("TYPEBENCH")}}, {}, &error);
-    writeEntries(ZVPhoneFolder(folder).storagePath() + QLatin1Char('/') + FolderName, fileCount());
     g_bench = new Bench;
-    g_bench->transport = std::make_shared<ZVSimulatedPhone>(folder);
-    g_bench->device = ZVUSBDevicePtr::create(1);
-    g_bench->device->setSerialNumber(QStringLiteral("TYPEBENCH"));
-    g_bench->device->setTransport(g_bench->transport);
-    g_bench->client = std::make_unique<ZVDeviceClient>(g_bench->device);
-    g_bench->page = std::make_unique<ZVFileViewController>();
-    ZVFileViewController *page = g_bench->page.get();
-    page->view()->resize(PageSize);
-    page->view()->show();
-    page->setClient(g_bench->client.get());
-    page->setDeviceDone();
-    while (page->dataViewsHidden())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    g_bench->open(home, QStringLiteral("TYPEBENCH"), FolderName,
+                  [](const QString &path) { writeEntries(path, fileCount()); });
     openFolder();
     g_bench->firstKeyMs = typeWord();
 }
@@ -136,14 +94,13 @@ void BM_TypeSelectKeyAfterListing(benchmark::State &state)
     std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
-        backToRoot();
+        g_bench->backToRoot();
         openFolder();
         state.ResumeTiming();
         times.push_back(typeWord());
         state.SetIterationTime(times.back() / 1e3);
     }
-    std::sort(times.begin(), times.end());
-    g_bench->afterListingMs = times.empty() ? -1 : times[times.size() / 2];
+    g_bench->afterListingMs = benchsupport::median(times, -1);
     state.counters["entries"] = double(g_bench->page->items().size());
 }
 
@@ -154,8 +111,16 @@ void BM_TypeSelectKeyAgain(benchmark::State &state)
         times.push_back(typeWord());
         state.SetIterationTime(times.back() / 1e3);
     }
-    std::sort(times.begin(), times.end());
-    g_bench->againMs = times.empty() ? -1 : times[times.size() / 2];
+    g_bench->againMs = benchsupport::median(times, -1);
+}
+
+// Prints the figures and ends the page and the phone's client.
+void finish()
+{
+    std::printf("type-to-select, folder of %d Chinese names: one key after listing %.2f ms (median; goal < 20 ms), "
+                "again in the same listing %.2f ms, the first key of the process %.2f ms\n",
+                fileCount(), g_bench->afterListingMs, g_bench->againMs, g_bench->firstKeyMs);
+    g_bench->close();
 }
 
 } // namespace
@@ -165,18 +130,6 @@ BENCHMARK(BM_TypeSelectKeyAgain)->Iterations(15)->UseManualTime()->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    QTemporaryDir home;
-    benchsupport::usePrivateHome(home);
-    QApplication app(argc, argv);
-    setUp(home.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("type-to-select, folder of %d Chinese names: one key after listing %.2f ms (median; goal < 20 ms), "
-                "again in the same listing %.2f ms, the first key of the process %.2f ms\n",
-                fileCount(), g_bench->afterListingMs, g_bench->againMs, g_bench->firstKeyMs);
-    g_bench->page.reset();
-    g_bench->client->cleanUpForQuit();
-    ZVDeviceClient::waitForIdle(10000);
+    benchsupport::runBenchmarksInPrivateHome(argc, argv, setUp, finish);
     return 0;
 }

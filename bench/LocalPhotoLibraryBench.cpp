@@ -30,9 +30,7 @@ constexpr int AlbumCount = 50;
 
 int photoCount()
 {
-    bool ok = false;
-    const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_PHOTOS", &ok);
-    return ok && count > 0 ? count : 10000;
+    return benchsupport::countFromEnvironment("ZORVIA_BENCH_PHOTOS", 10000);
 }
 
 QByteArray smallJpeg()

@@ -4,6 +4,7 @@
 // first screen is laid out and painted; then scroll steps of 40 points with
 // painting through both lists. Goals: the first screen under 0.5 s, a scroll
 // step under 16 ms.
+#include "BenchProcess.h"
 #include "views/QNLeftOutlineViewCellItem.h"
 #include "views/QNRightView.h"
 #include "views/QNTableView.h"
@@ -93,28 +94,15 @@ void BM_ScrollStep(benchmark::State &state)
 }
 BENCHMARK(BM_ScrollStep)->Arg(1)->Arg(7)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchsupport::runBenchmarksOffscreen(argc, argv);
     std::printf("first screen of %d notes: all list median %.3f s, scheduled list median %.3f s (goal < 0.5 s)\n",
-                kNotes, median(g_firstScreenAll), median(g_firstScreenScheduled));
+                kNotes, benchsupport::median(g_firstScreenAll), benchsupport::median(g_firstScreenScheduled));
     std::printf("scroll step of 40 points with painting: median %.2f ms, slowest %.2f ms (goal < 16 ms)\n",
-                median(g_scrollStep),
+                benchsupport::median(g_scrollStep),
                 g_scrollStep.empty() ? 0.0 : *std::max_element(g_scrollStep.begin(), g_scrollStep.end()));
     return 0;
 }

@@ -12,6 +12,8 @@
 // ZORVIA_BENCH_FILES and ZORVIA_BENCH_ROUNDS shrink the run for a quick look
 // (rounds are at least five; nine when not set).
 
+#include "BenchPhone.h"
+#include "BenchProcess.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -40,8 +42,7 @@ namespace {
 
 int fileCount()
 {
-    const int fromEnv = qEnvironmentVariableIntValue("ZORVIA_BENCH_FILES");
-    return fromEnv > 0 ? fromEnv : 2000;
+    return benchsupport::countFromEnvironment("ZORVIA_BENCH_FILES", 2000);
 }
 
 // Nine rounds by default: the disk's write-back swings single rounds widely,
@@ -67,9 +68,7 @@ struct Setup
     Setup()
     {
         phonePath = root.filePath(QStringLiteral("phone"));
-        platform::Error error;
-        ZVPhoneFolder::create(phonePath, {{QStringLiteral("serialNumber"), QStringLiteral("BENCH")}}, {}, &error);
-        const QString storage = ZVPhoneFolder(phonePath).storagePath();
+        const QString storage = benchsupport::createPhoneFolder(phonePath, QStringLiteral("BENCH"));
         cameraLocal = storage + QStringLiteral("/DCIM/Camera");
         uploadsLocal = storage + QStringLiteral("/Uploads");
         hostCamera = root.filePath(QStringLiteral("host/Camera"));

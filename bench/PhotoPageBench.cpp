@@ -11,14 +11,11 @@
 // thread's processor time are both reported. Runs in a
 // private home; ZORVIA_BENCH_PHOTOS changes the number of photos. Prints the
 // figures at the end (goals: warm first screen < 0.3 s, scroll step < 2 ms).
+#include "BenchPhone.h"
 #include "BenchProcess.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "photos/browser/ZVPhotoItemView.h"
 #include "photos/browser/ZVPhotoPhoneViewController.h"
-#include "zorviacore/ZVDeviceClient.h"
-#include "zorviacore/ZVPhoneFolder.h"
-#include "zorviacore/ZVSimulatedPhone.h"
-#include "zorviacore/ZVUSBDevice.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -32,26 +29,18 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
-const QSize PageSize(836, 640);
-
 int photoCount()
 {
-    bool ok = false;
-    const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_PHOTOS", &ok);
-    return ok && count > 0 ? count : 10000;
+    return benchsupport::countFromEnvironment("ZORVIA_BENCH_PHOTOS", 10000);
 }
 
-struct Bench
+struct Bench : benchsupport::BenchPhone
 {
-    std::shared_ptr<ZVSimulatedPhone> transport;
-    ZVUSBDevicePtr device;
-    std::unique_ptr<ZVDeviceClient> client;
     std::unique_ptr<ZVPhotoPhoneViewController> page;
     double coldSeconds = -1;
     double warmSeconds = -1;
@@ -91,28 +80,20 @@ void writePhotos(const QString &folder, const QString &prefix, int count, int fi
 void setUp(const QString &home)
 {
     const QString folder = home + QStringLiteral("/phone");
-    platform::Error error;
-    ZVPhoneFolder::create(folder, {{QStringLiteral("serialNumber"), QStringLiteral("PAGEBENCH")}}, {}, &error);
-    const QString storage = ZVPhoneFolder(folder).storagePath();
+    const QString storage = benchsupport::createPhoneFolder(folder, QStringLiteral("PAGEBENCH"));
     writePhotos(storage + QStringLiteral("/DCIM/Camera"), QStringLiteral("IMG"), photoCount(), 0);
     for (const char *other : {"/Pictures/Screenshots", "/DCIM/Other", "/Download"})
         writePhotos(storage + QLatin1String(other), QStringLiteral("shot"), 20, 1000000);
 
     g_bench = new Bench;
-    g_bench->transport = std::make_shared<ZVSimulatedPhone>(folder);
-    g_bench->device = ZVUSBDevicePtr::create(1);
-    g_bench->device->setSerialNumber(QStringLiteral("PAGEBENCH"));
-    g_bench->device->setTransport(g_bench->transport);
-    g_bench->client = std::make_unique<ZVDeviceClient>(g_bench->device);
+    g_bench->connect(folder, QStringLiteral("PAGEBENCH"));
 
     g_bench->page = std::make_unique<ZVPhotoPhoneViewController>();
     ZVPhotoPhoneViewController *page = g_bench->page.get();
-    page->view()->resize(PageSize);
-    page->view()->show();
     bool loaded = false;
-    QObject::connect(page, &ZVPhotoViewController::libraryLoaded, page, [&loaded] { loaded = true; });
-    page->setClient(g_bench->client.get());
-    page->setDeviceDone();
+    benchsupport::showPageOnPhone(*page, *g_bench, [&] {
+        QObject::connect(page, &ZVPhotoViewController::libraryLoaded, page, [&loaded] { loaded = true; });
+    });
     while (!loaded)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
@@ -167,36 +148,14 @@ void backToAlbumList()
 
 void BM_PhotoPageFirstScreenCold(benchmark::State &state)
 {
-    for (auto _ : state) {
-        g_bench->coldSeconds = openAlbum(state);
-        state.SetIterationTime(g_bench->coldSeconds);
-        state.PauseTiming();
-        backToAlbumList();
-        state.ResumeTiming();
-    }
+    g_bench->coldSeconds = benchsupport::medianOfTimedSteps(
+        state, [&] { return openAlbum(state); }, backToAlbumList);
 }
 
 void BM_PhotoPageFirstScreenWarm(benchmark::State &state)
 {
-    std::vector<double> times;
-    for (auto _ : state) {
-        times.push_back(openAlbum(state));
-        state.SetIterationTime(times.back());
-        state.PauseTiming();
-        backToAlbumList();
-        state.ResumeTiming();
-    }
-    std::sort(times.begin(), times.end());
-    g_bench->warmSeconds = times.empty() ? -1 : times[times.size() / 2];
-}
-
-// The processor time of the calling thread, in milliseconds: what a step
-// costs the main thread whatever else the machine runs.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    g_bench->warmSeconds = benchsupport::medianOfTimedSteps(
+        state, [&] { return openAlbum(state); }, backToAlbumList);
 }
 
 // Steps of the given size down the first rows of the open album, wrapping at
@@ -225,24 +184,35 @@ void BM_PhotoPageScrollStep(benchmark::State &state)
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
-        const double cpuStart = threadCpuMs();
+        const double cpuStart = benchsupport::threadCpuMs();
         const int next = bar->value() + step;
         bar->setValue(next > end ? 0 : next);
         QApplication::processEvents();
-        cpu.push_back(threadCpuMs() - cpuStart);
+        cpu.push_back(benchsupport::threadCpuMs() - cpuStart);
         wall.push_back(double(timer.nsecsElapsed()) / 1e6);
         state.SetIterationTime(wall.back() / 1e3);
     }
-    std::sort(wall.begin(), wall.end());
-    std::sort(cpu.begin(), cpu.end());
-    const double wallMedian = wall.empty() ? -1 : wall[wall.size() / 2];
-    const double cpuMedian = cpu.empty() ? -1 : cpu[cpu.size() / 2];
+    const double wallMedian = benchsupport::median(wall, -1);
+    const double cpuMedian = benchsupport::median(cpu, -1);
     (step == 40 ? g_bench->wheelStepMs : g_bench->rowStepMs) = wallMedian;
     (step == 40 ? g_bench->wheelStepCpuMs : g_bench->rowStepCpuMs) = cpuMedian;
     state.counters["visibleTiles"] = double(grid->visibleItemViews().size());
     state.counters["medianMs"] = wallMedian;
     state.counters["medianCpuMs"] = cpuMedian;
     backToAlbumList();
+}
+
+// Prints the figures and ends the page and the phone's client.
+void finish()
+{
+    std::printf("photo page, album of %d photos: first screen cold %.3f s, warm %.3f s (goal warm < 0.3 s); "
+                "scroll step (median) 40 px %.3f ms (main thread %.3f ms), one row %.3f ms (main thread %.3f ms) "
+                "(goal < 2 ms)\n",
+                photoCount(), g_bench->coldSeconds, g_bench->warmSeconds, g_bench->wheelStepMs, g_bench->wheelStepCpuMs,
+                g_bench->rowStepMs, g_bench->rowStepCpuMs);
+    // The page's widgets must go before the application does.
+    g_bench->page.reset();
+    g_bench->disconnect();
 }
 
 } // namespace
@@ -255,22 +225,6 @@ BENCHMARK(BM_PhotoPageScrollStep)->Arg(40)->Arg(158)->Iterations(400)->UseManual
 
 int main(int argc, char **argv)
 {
-    // The page's widgets must go before the application does, so the run is
-    // spelled out here rather than left to the shared runner.
-    QTemporaryDir home;
-    benchsupport::usePrivateHome(home);
-    QApplication app(argc, argv);
-    setUp(home.path());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("photo page, album of %d photos: first screen cold %.3f s, warm %.3f s (goal warm < 0.3 s); "
-                "scroll step (median) 40 px %.3f ms (main thread %.3f ms), one row %.3f ms (main thread %.3f ms) "
-                "(goal < 2 ms)\n",
-                photoCount(), g_bench->coldSeconds, g_bench->warmSeconds, g_bench->wheelStepMs, g_bench->wheelStepCpuMs,
-                g_bench->rowStepMs, g_bench->rowStepCpuMs);
-    g_bench->page.reset();
-    g_bench->client->cleanUpForQuit();
-    ZVDeviceClient::waitForIdle(10000);
+    benchsupport::runBenchmarksInPrivateHome(argc, argv, setUp, finish);
     return 0;
 }

@@ -71,21 +71,12 @@ double openPreview(benchmark::State &state)
 
 void BM_PhotoPreviewFirstPictureCold(benchmark::State &state)
 {
-    for (auto _ : state) {
-        g_coldSeconds = openPreview(state);
-        state.SetIterationTime(g_coldSeconds);
-    }
+    g_coldSeconds = benchsupport::medianOfTimedSteps(state, [&] { return openPreview(state); });
 }
 
 void BM_PhotoPreviewFirstPictureWarm(benchmark::State &state)
 {
-    std::vector<double> times;
-    for (auto _ : state) {
-        times.push_back(openPreview(state));
-        state.SetIterationTime(times.back());
-    }
-    std::sort(times.begin(), times.end());
-    g_warmSeconds = times.empty() ? -1 : times[times.size() / 2];
+    g_warmSeconds = benchsupport::medianOfTimedSteps(state, [&] { return openPreview(state); });
 }
 
 } // namespace

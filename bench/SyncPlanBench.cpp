@@ -28,9 +28,7 @@ namespace {
 
 int photoCount()
 {
-    bool ok = false;
-    const int count = qEnvironmentVariableIntValue("ZORVIA_BENCH_PHOTOS", &ok);
-    return ok && count > 0 ? count : 100000;
+    return benchsupport::countFromEnvironment("ZORVIA_BENCH_PHOTOS", 100000);
 }
 
 QString hashText(const QString &seed)

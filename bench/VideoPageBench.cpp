@@ -6,6 +6,7 @@
 // changes the number of videos (20 per album).
 #include "video/ZVVideoViewController.h"
 
+#include "BenchProcess.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "platform/LocalZone.h"
 #include "zorviacore/ZVVideoAlbum.h"
@@ -25,8 +26,7 @@ std::vector<double> g_sortSeconds;
 
 int videoCount()
 {
-    const int asked = qEnvironmentVariableIntValue("ZORVIA_BENCH_VIDEOS");
-    return asked > 0 ? asked : 10000;
+    return benchsupport::countFromEnvironment("ZORVIA_BENCH_VIDEOS", 10000);
 }
 
 ZVFileListMap library()
@@ -116,28 +116,18 @@ void BM_LibraryToSortedGrid(benchmark::State &state)
 }
 BENCHMARK(BM_LibraryToSortedGrid)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values.at(values.size() / 2);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    benchsupport::runBenchmarksOffscreen(argc, argv);
     if (!g_applySeconds.empty()) {
         std::printf(
             "library result of %d videos to the sorted grid: median %.3f s (min %.3f, max %.3f; goal < 0.3 s)\n",
-            videoCount(), median(g_applySeconds), *std::min_element(g_applySeconds.begin(), g_applySeconds.end()),
+            videoCount(), benchsupport::median(g_applySeconds),
+            *std::min_element(g_applySeconds.begin(), g_applySeconds.end()),
             *std::max_element(g_applySeconds.begin(), g_applySeconds.end()));
-        std::printf("switch to sorting by duration: median %.3f s\n", median(g_sortSeconds));
+        std::printf("switch to sorting by duration: median %.3f s\n", benchsupport::median(g_sortSeconds));
     }
     return 0;
 }

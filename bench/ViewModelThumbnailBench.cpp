@@ -3,14 +3,11 @@
 // face detection, JPEG and the cache write follow), warm from the disk cache
 // (memory layer off) and warm from the memory cache. Runs in a temporary home
 // so the user's cache is never touched.
+#include "BenchPhone.h"
 #include "BenchProcess.h"
 #include "content/ZVViewModel.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/UserDefaults.h"
-#include "zorviacore/ZVDeviceClient.h"
-#include "zorviacore/ZVPhoneFolder.h"
-#include "zorviacore/ZVSimulatedPhone.h"
-#include "zorviacore/ZVUSBDevice.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,11 +22,8 @@ namespace {
 
 constexpr int kPhotos = 1000;
 
-struct Fixture
+struct Fixture : benchsupport::BenchPhone
 {
-    std::shared_ptr<ZVSimulatedPhone> transport;
-    ZVUSBDevicePtr device;
-    std::unique_ptr<ZVDeviceClient> client;
     ZVViewModelList models;
 };
 Fixture *g_fixture = nullptr;
@@ -56,9 +50,8 @@ QImage makePhoto(int seed)
 
 void buildPhone(const QString &folder)
 {
-    platform::Error error;
-    ZVPhoneFolder::create(folder, {{QStringLiteral("serialNumber"), QStringLiteral("BENCHPHONE")}}, {}, &error);
-    const QString camera = ZVPhoneFolder(folder).storagePath() + QStringLiteral("/DCIM/Camera");
+    const QString camera =
+        benchsupport::createPhoneFolder(folder, QStringLiteral("BENCHPHONE")) + QStringLiteral("/DCIM/Camera");
     QDir().mkpath(camera);
     // Ten distinct pictures, each saved a hundred times under its own name.
     QList<QByteArray> encoded;
@@ -70,11 +63,8 @@ void buildPhone(const QString &folder)
         encoded << bytes;
     }
     g_fixture = new Fixture;
-    g_fixture->transport = std::make_shared<ZVSimulatedPhone>(folder);
-    g_fixture->device = ZVUSBDevicePtr::create(1);
-    g_fixture->device->setSerialNumber(QStringLiteral("BENCHPHONE"));
-    g_fixture->device->setTransport(g_fixture->transport);
-    g_fixture->client = std::make_unique<ZVDeviceClient>(g_fixture->device);
+    g_fixture->connect(folder, QStringLiteral("BENCHPHONE"));
+    platform::Error error;
     for (int i = 0; i < kPhotos; ++i) {
         const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
         QFile out(camera + QLatin1Char('/') + name);

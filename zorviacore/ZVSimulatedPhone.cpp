@@ -378,6 +378,21 @@ bool ZVSimulatedPhone::place(const QString &path, Place *place, Error *error)
     return false;
 }
 
+ZVConfinedTree::Fd ZVSimulatedPhone::openFileAt(const QString &path, Place *where, struct stat *st, Error *error,
+                                                OpenFailure report)
+{
+    if (!place(path, where, error))
+        return {};
+    ZVConfinedTree::Fd fd = openRegular(*where->tree, where->relative, st);
+    if (fd.isValid())
+        return fd;
+    if (report == OpenFailure::NotFound)
+        setError(error, ZVDeviceError::NotFound, path);
+    else
+        setError(error, errno == EISDIR || errno == EINVAL ? ZVDeviceError::InvalidName : errnoCode(), path);
+    return {};
+}
+
 QString ZVSimulatedPhone::pathForLocalPath(const QString &localPath) const
 {
     if (isPathUnderRoot(localPath, m_folder.storagePath()))
@@ -656,14 +671,10 @@ QList<ZVTransportEntry> ZVSimulatedPhone::entriesInDirectory(const QString &path
 std::unique_ptr<ZVByteSource> ZVSimulatedPhone::openForReading(const QString &path, Error *error)
 {
     Place where;
-    if (!place(path, &where, error))
-        return nullptr;
     struct stat st = {};
-    ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
-    if (!fd.isValid()) {
-        setError(error, errno == EISDIR || errno == EINVAL ? ZVDeviceError::InvalidName : errnoCode(), path);
+    ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::AsMet);
+    if (!fd.isValid())
         return nullptr;
-    }
     return std::make_unique<LocalSource>(fd.release(), st, faults().slowBytesPerSecond);
 }
 
@@ -781,28 +792,20 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
 QVariantMap ZVSimulatedPhone::exifOfFile(const QString &path, Error *error)
 {
     Place where;
-    if (!place(path, &where, error))
-        return {};
     struct stat st = {};
-    const ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
-    if (!fd.isValid()) {
-        setError(error, ZVDeviceError::NotFound, path);
+    const ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::NotFound);
+    if (!fd.isValid())
         return {};
-    }
     return ZVMediaProbe::exif(descriptorPath(fd));
 }
 
 QImage ZVSimulatedPhone::thumbnailOfFile(const QString &path, const QSize &maxSize, Error *error)
 {
     Place where;
-    if (!place(path, &where, error))
-        return {};
     struct stat st = {};
-    ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
-    if (!fd.isValid()) {
-        setError(error, ZVDeviceError::NotFound, path);
+    ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::NotFound);
+    if (!fd.isValid())
         return {};
-    }
     // Videos have their poster frame in the folder's .thumbnails, as the
     // phone's media scanner leaves it.
     const QString name = lastPathComponent(where.path);
@@ -825,14 +828,10 @@ QImage ZVSimulatedPhone::thumbnailOfFile(const QString &path, const QSize &maxSi
 QByteArray ZVSimulatedPhone::artworkOfSong(const QString &path, Error *error)
 {
     Place where;
-    if (!place(path, &where, error))
-        return {};
     struct stat st = {};
-    const ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
-    if (!fd.isValid()) {
-        setError(error, ZVDeviceError::NotFound, path);
+    const ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::NotFound);
+    if (!fd.isValid())
         return {};
-    }
     const QByteArray embedded = ZVAudioArtwork::embeddedPicture(descriptorPath(fd));
     if (!embedded.isEmpty())
         return embedded;
@@ -917,14 +916,10 @@ bool ZVSimulatedPhone::updatePhotoSyncState(const QString &computer, const QVari
 QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
 {
     Place where;
-    if (!place(path, &where, error))
-        return {};
     struct stat st = {};
-    const ZVConfinedTree::Fd fd = openRegular(*where.tree, where.relative, &st);
-    if (!fd.isValid()) {
-        setError(error, errno == EISDIR || errno == EINVAL ? ZVDeviceError::InvalidName : errnoCode(), path);
+    const ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::AsMet);
+    if (!fd.isValid())
         return {};
-    }
     // The same text the computer hashes for its own copy of the file.
     constexpr qint64 PrefixLength = 100;
     QByteArray head(PrefixLength, Qt::Uninitialized);

@@ -120,6 +120,13 @@ private:
         QString path; // the standardized phone path
     };
     bool place(const QString &path, Place *place, platform::Error *error);
+    // How a file that cannot be opened is reported: as not found, or as what
+    // the opening met (a folder or no regular file: an invalid name).
+    enum class OpenFailure { NotFound, AsMet };
+    // Opens the regular file at a phone path for reading, with its place and
+    // status; an invalid descriptor, with the error set, when it cannot.
+    ZVConfinedTree::Fd openFileAt(const QString &path, Place *where, struct stat *st, platform::Error *error,
+                                  OpenFailure report);
 
     Faults faults();
     // The read-only fault ("readOnly": "all" or "sdcard"): true, with

@@ -26,7 +26,7 @@ ZVAccountField::ZVAccountField(QWidget *parent) : ZVOneLineInputField(parent)
     loadBorders(*this);
 
     m_field1 = new ZVATextField(this);
-    styleInnerField(*m_field1);
+    setInnerField(m_field1);
     QPointer<ZVAccountField> self(this);
     m_field1->setBecomeFirstResponderBlk([self] {
         if (self)
@@ -34,7 +34,6 @@ ZVAccountField::ZVAccountField(QWidget *parent) : ZVOneLineInputField(parent)
     });
     connect(m_field1, &QLineEdit::returnPressed, this, [this] { enterAction(m_field1); });
     connect(m_field1, &QLineEdit::textEdited, this, [this] { textDidChange(); });
-    m_field1->installEventFilter(this);
 
     m_leftAccessoryTF = new QLabel(this);
     m_leftAccessoryTF->setFont(NSFontTypography::zorviaLargePlusFont());
@@ -66,26 +65,6 @@ void ZVAccountField::displayAccessoryTF()
         m_leftAccessoryTF->show();
 }
 
-QString ZVAccountField::placeholderString() const
-{
-    return m_field1->placeholderText();
-}
-
-void ZVAccountField::setPlaceholderString(const QString &text)
-{
-    m_field1->setPlaceholderText(text);
-}
-
-QRectF ZVAccountField::leftButtonRect() const
-{
-    return ZVLoginInputSupport::leftButtonRect(m_leftIcon, QRectF(rect()));
-}
-
-QRectF ZVAccountField::leftButtonIconRect() const
-{
-    return ZVLoginInputSupport::leftButtonIconRect(m_leftIcon, QRectF(rect()));
-}
-
 QRectF ZVAccountField::rightButtonRect() const
 {
     if (!m_rightSelBtn)
@@ -104,18 +83,13 @@ QRectF ZVAccountField::errorRect() const
     return badge;
 }
 
-QRectF ZVAccountField::field1Frame() const
-{
-    return toWidget(QRectF(m_field1->geometry()), height());
-}
-
 void ZVAccountField::resizeSubviewsWithOldSize(const QSize &)
 {
     if (!m_field1)
         return;
     QRectF r(9, 1, width() - 18, 28);
     const QRectF lb = leftButtonRect();
-    if (!m_leftIcon.isNull()) {
+    if (!leftIcon().isNull()) {
         r.moveLeft(r.x() + lb.width());
         r.setWidth(r.width() - lb.width());
     }
@@ -133,11 +107,6 @@ void ZVAccountField::resizeSubviewsWithOldSize(const QSize &)
     m_field1->setGeometry(toWidget(r, height()).toRect());
 }
 
-qreal ZVAccountField::drawnOpacity() const
-{
-    return opacityFor(*m_field1, m_mouseIn);
-}
-
 void ZVAccountField::placeRightButton()
 {
     if (!m_rightSelBtn)
@@ -152,7 +121,7 @@ void ZVAccountField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setOpacity(drawnOpacity());
-    drawLeftArea(painter, m_leftIcon, leftButtonRect(), leftButtonIconRect(), height());
+    drawLeftArea(painter, leftIcon(), leftButtonRect(), leftButtonIconRect(), height());
     placeRightButton();
     const VisualState state = visualState();
     if (m_rightSelBtn)
@@ -172,12 +141,7 @@ void ZVAccountField::textDidChange()
 {
     if (ZVAccountFieldDelegate *d = delegate())
         d->accountFieldTextDidChange(m_field1);
-    if (redBorder() && attrError()) {
-        setRedBorder(false);
-        setAttrError(std::nullopt);
-        update();
-        resizeSubviewsWithOldSize(size());
-    }
+    clearErrorAfterChange();
 }
 
 void ZVAccountField::endEditing()
@@ -192,26 +156,4 @@ bool ZVAccountField::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_field1 && event->type() == QEvent::FocusOut)
         endEditing();
     return ZVOneLineInputField::eventFilter(watched, event);
-}
-
-void ZVAccountField::enterEvent(QEnterEvent *)
-{
-    m_mouseIn = true;
-    update();
-}
-
-void ZVAccountField::leaveEvent(QEvent *)
-{
-    m_mouseIn = false;
-    update();
-}
-
-void ZVAccountField::showEvent(QShowEvent *event)
-{
-    ZVOneLineInputField::showEvent(event);
-    if (!m_placedInWindow) {
-        m_placedInWindow = true;
-        if (willBecomeFirstResponder())
-            m_field1->setFocus(Qt::OtherFocusReason);
-    }
 }

@@ -53,8 +53,6 @@ public:
     explicit ZVAccountField(QWidget *parent = nullptr);
 
     ZVATextField *field1() const { return m_field1; }
-    QImage leftIcon() const { return m_leftIcon; }
-    void setLeftIcon(const QImage &icon) { m_leftIcon = icon; }
     QAbstractButton *rightSelBtn() const { return m_rightSelBtn; }
     // Sizes the button to its content, at most 82 wide, and adds it.
     void setRightSelBtn(QAbstractButton *button);
@@ -63,29 +61,16 @@ public:
     void displayAccessoryTF();
     ZVAccountFieldDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(ZVAccountFieldDelegate *delegate) { m_delegate.set(delegate); }
-    bool mouseIn() const { return m_mouseIn; }
-
-    QString placeholderString() const;
-    void setPlaceholderString(const QString &text);
 
     // Bottom-left rectangles in the input.
-    QRectF leftButtonRect() const;
-    QRectF leftButtonIconRect() const;
     QRectF rightButtonRect() const;
     QRectF errorRect() const;
-    // The inner field's frame, bottom-left.
-    QRectF field1Frame() const;
-    // The opacity the input is drawn with now.
-    qreal drawnOpacity() const;
 
     void resizeSubviewsWithOldSize(const QSize &oldSize) override;
     void enterAction(QObject *sender);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -94,10 +79,7 @@ private:
     void placeRightButton();
 
     QPointer<ZVATextField> m_field1;
-    QImage m_leftIcon;
     QPointer<QAbstractButton> m_rightSelBtn;
     QPointer<QLabel> m_leftAccessoryTF;
     ZVWeakDelegate<ZVAccountFieldDelegate> m_delegate;
-    bool m_mouseIn = false;
-    bool m_placedInWindow = false;
 };

@@ -1,14 +1,20 @@
 #pragma once
 // The column operations that the list table and the outline offer alike, over
 // the ZVTableColumnLayout each of them owns: adding columns, the stored layout
-// and header menu, the sort state and the scroll offsets the pages keep.
+// and header menu, the sort state and the scroll offsets the pages keep; and
+// what both do alike around them: their look, the context menu (a right click
+// or the Menu key) and restoring the last sort.
 
 #include "Views/ZVTableColumn.h"
 #include "Views/ZVTableColumnLayout.h"
 
 #include "Utils/ZVLogger.h"
+#include "Views/ZVListViewSupport.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPalette>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <functional>
@@ -75,7 +81,56 @@ public:
     }
     void scrollToTop() { scrollToOffsetPoint(QPoint(0, 0)); }
 
+    // The menu for a right click (after adjusting the selection) or, asked for
+    // by the keyboard, the menu of the selection.
+    virtual QMenu *menuForEvent(QContextMenuEvent *event) = 0;
+    // Opens the context menu of the selected rows (the Menu key, Shift+F10).
+    void showContextMenuForSelection()
+    {
+        ZVListViewSupport::showContextMenuForSelection(
+            this, [this](QContextMenuEvent *request) { return menuForEvent(request); });
+    }
+
 protected:
+    void contextMenuEvent(QContextMenuEvent *event) override
+    {
+        ZVListViewSupport::showContextMenu(this, event,
+                                           [this](QContextMenuEvent *request) { return menuForEvent(request); });
+    }
+    // Opens the selection's context menu when the key is the Menu key (or
+    // Shift+F10); true when it was.
+    bool handledContextMenuKey(QKeyEvent *event)
+    {
+        if (!ZVListViewSupport::isContextMenuKey(event))
+            return false;
+        event->accept();
+        showContextMenuForSelection();
+        return true;
+    }
+    // What both lists share of their look: no editing in place but by the
+    // pages, scrolling by pixels, no focus ring, a white base and no colour
+    // of their own for the selection (they paint it with the rows).
+    void applyListLook()
+    {
+        this->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        this->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        this->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        this->setAttribute(Qt::WA_MacShowFocusRect, false);
+        QPalette p = this->palette();
+        p.setColor(QPalette::Base, Qt::white);
+        p.setColor(QPalette::Highlight, Qt::transparent);
+        this->setPalette(p);
+    }
+    // The column a restored sort clicks again, with the direction turned so
+    // that the click turns it back; null when nothing was sorted.
+    ZVTableColumn *columnForRestoringSorting()
+    {
+        ZVTableColumn *column = lastSortingColumn();
+        if (column)
+            setSortDescending(!sortDescending());
+        return column;
+    }
+
     // A change of the visible width is shared among the columns.
     bool viewportEvent(QEvent *event) override
     {

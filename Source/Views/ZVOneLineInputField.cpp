@@ -3,7 +3,9 @@
 #include "Categories/NSFont+Typography.h"
 #include "Categories/NSImage+FinderImage.h"
 #include "Categories/NSImage+Resize.h"
+#include "Views/ZVLoginInputSupport.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -83,4 +85,73 @@ void ZVOneLineInputField::drawThreePartBorder(QPainter &painter, const QList<QIm
     painter.drawImage(QRectF(0, 0, left.width(), h), left);
     painter.drawImage(QRectF(left.width(), 0, std::max(0, width() - left.width() - right.width()), h), centre);
     painter.drawImage(QRectF(width() - right.width(), 0, right.width(), h), right);
+}
+
+void ZVOneLineInputField::setInnerField(QLineEdit *field)
+{
+    m_innerField = field;
+    ZVLoginInputSupport::styleInnerField(*field);
+    field->installEventFilter(this);
+}
+
+QString ZVOneLineInputField::placeholderString() const
+{
+    return m_innerField->placeholderText();
+}
+
+void ZVOneLineInputField::setPlaceholderString(const QString &text)
+{
+    m_innerField->setPlaceholderText(text);
+}
+
+QRectF ZVOneLineInputField::leftButtonRect() const
+{
+    return ZVLoginInputSupport::leftButtonRect(m_leftIcon, QRectF(rect()));
+}
+
+QRectF ZVOneLineInputField::leftButtonIconRect() const
+{
+    return ZVLoginInputSupport::leftButtonIconRect(m_leftIcon, QRectF(rect()));
+}
+
+QRectF ZVOneLineInputField::field1Frame() const
+{
+    return ZVLoginInputSupport::toWidget(QRectF(m_innerField->geometry()), height());
+}
+
+qreal ZVOneLineInputField::drawnOpacity() const
+{
+    return ZVLoginInputSupport::opacityFor(*m_innerField, m_mouseIn);
+}
+
+void ZVOneLineInputField::clearErrorAfterChange()
+{
+    if (redBorder() && attrError()) {
+        setRedBorder(false);
+        setAttrError(std::nullopt);
+        update();
+        resizeSubviewsWithOldSize(size());
+    }
+}
+
+void ZVOneLineInputField::enterEvent(QEnterEvent *)
+{
+    m_mouseIn = true;
+    update();
+}
+
+void ZVOneLineInputField::leaveEvent(QEvent *)
+{
+    m_mouseIn = false;
+    update();
+}
+
+void ZVOneLineInputField::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_placedInWindow) {
+        m_placedInWindow = true;
+        if (willBecomeFirstResponder() && m_innerField)
+            m_innerField->setFocus(Qt::OtherFocusReason);
+    }
 }

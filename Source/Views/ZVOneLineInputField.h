@@ -5,14 +5,20 @@
 // in a red badge at the right end, and three flags: error state, focus state
 // and "take focus when placed into a window". The drawn state is error while
 // redBorder is set and a drawn message exists, else focus while blueBorder
-// is set, else normal.
+// is set, else normal. Around the inner text field its subclass makes, it
+// keeps what both do alike: the placeholder, the left icon area, the hover
+// that draws an empty input at full opacity, the focus taken when first
+// shown, and the error cleared by the first change after it.
 
 #include "Categories/ZVAttributedString.h"
 
 #include <QImage>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 #include <optional>
+
+class QLineEdit;
 
 class ZVOneLineInputField : public QWidget
 {
@@ -58,10 +64,35 @@ public:
     // Draws a three-part border stretched over the whole input.
     void drawThreePartBorder(QPainter &painter, const QList<QImage> &parts) const;
 
+    QImage leftIcon() const { return m_leftIcon; }
+    void setLeftIcon(const QImage &icon) { m_leftIcon = icon; }
+    bool mouseIn() const { return m_mouseIn; }
+    QString placeholderString() const;
+    void setPlaceholderString(const QString &text);
+    // Bottom-left rectangles in the input.
+    QRectF leftButtonRect() const;
+    QRectF leftButtonIconRect() const;
+    // The inner field's frame, bottom-left.
+    QRectF field1Frame() const;
+    // The opacity the input is drawn with now.
+    qreal drawnOpacity() const;
+
 protected:
+    // Takes the subclass's inner text field: styled as the inputs' fields are,
+    // and watched through this input's event filter.
+    void setInnerField(QLineEdit *field);
+    // The first change after an error clears it.
+    void clearErrorAfterChange();
     void resizeEvent(QResizeEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    QPointer<QLineEdit> m_innerField;
+    QImage m_leftIcon;
+    bool m_mouseIn = false;
+    bool m_placedInWindow = false;
     bool m_redBorder = false;
     bool m_blueBorder = false;
     bool m_willBecomeFirstResponder = false;

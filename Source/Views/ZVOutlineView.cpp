@@ -53,14 +53,7 @@ void ZVOutlineView::setup()
     setRootIsDecorated(true);
     setExpandsOnDoubleClick(false);
     setItemsExpandable(true);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Highlight, Qt::transparent);
-    setPalette(p);
+    applyListLook();
     m_disclosureXOffset = 10;
 }
 
@@ -101,11 +94,8 @@ void ZVOutlineView::autoFitColumeWidth()
 
 void ZVOutlineView::restoreSorting()
 {
-    ZVTableColumn *column = lastSortingColumn();
-    if (!column)
-        return;
-    setSortDescending(!sortDescending());
-    if (ZVOutlineViewDelegate *d = delegate())
+    ZVTableColumn *column = columnForRestoringSorting();
+    if (ZVOutlineViewDelegate *d = delegate(); d && column)
         d->outlineViewDidClickTableColumn(this, column);
 }
 
@@ -350,18 +340,6 @@ QMenu *ZVOutlineView::menuForEvent(QContextMenuEvent *event)
     return m_menu;
 }
 
-void ZVOutlineView::contextMenuEvent(QContextMenuEvent *event)
-{
-    ZVListViewSupport::showContextMenu(this, event,
-                                       [this](QContextMenuEvent *request) { return menuForEvent(request); });
-}
-
-void ZVOutlineView::showContextMenuForSelection()
-{
-    ZVListViewSupport::showContextMenuForSelection(
-        this, [this](QContextMenuEvent *request) { return menuForEvent(request); });
-}
-
 bool ZVOutlineView::validateMenuItem(QAction *item)
 {
     ZVOutlineViewDelegate *d = delegate();
@@ -558,11 +536,8 @@ void ZVOutlineView::keyPressEvent(QKeyEvent *event)
 {
     if (auto *d = delegate(); d && pageHandledKey([&] { return d->outlineViewKeyDown(this, event); }))
         return;
-    if (ZVListViewSupport::isContextMenuKey(event)) {
-        event->accept();
-        showContextMenuForSelection();
+    if (handledContextMenuKey(event))
         return;
-    }
     QTreeView::keyPressEvent(event);
 }
 

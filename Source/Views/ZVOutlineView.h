@@ -76,11 +76,7 @@ public:
     // The view's own context menu, shown when the delegate offers none.
     QMenu *menu() const { return m_menu; }
     void setMenu(QMenu *menu) { m_menu = menu; }
-    // The menu for a right click (after adjusting the selection) or, asked for
-    // by the keyboard, the menu of the selection.
-    QMenu *menuForEvent(QContextMenuEvent *event);
-    // Opens the context menu of the selected rows (the Menu key, Shift+F10).
-    void showContextMenuForSelection();
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
     bool validateMenuItem(QAction *item);
     void deleteAction(QObject *sender);
     void importAction();
@@ -112,7 +108,6 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;

@@ -25,7 +25,7 @@ ZVPasswordField::ZVPasswordField(QWidget *parent) : ZVOneLineInputField(parent)
 {
     loadBorders(*this);
     m_field1 = new ZVSecureTextField(this);
-    styleInnerField(*m_field1);
+    setInnerField(m_field1);
     QPointer<ZVPasswordField> self(this);
     m_field1->setBecomeFirstRespodnerBlk([self] {
         if (self)
@@ -33,18 +33,7 @@ ZVPasswordField::ZVPasswordField(QWidget *parent) : ZVOneLineInputField(parent)
     });
     connect(m_field1, &QLineEdit::returnPressed, this, [this] { enterAction(m_field1); });
     connect(m_field1, &QLineEdit::textEdited, this, [this] { textDidChange(); });
-    m_field1->installEventFilter(this);
     updateGeometry();
-}
-
-QString ZVPasswordField::placeholderString() const
-{
-    return m_field1->placeholderText();
-}
-
-void ZVPasswordField::setPlaceholderString(const QString &text)
-{
-    m_field1->setPlaceholderText(text);
 }
 
 ZVOneLineInputField::VisualState ZVPasswordField::visualState() const
@@ -54,16 +43,6 @@ ZVOneLineInputField::VisualState ZVPasswordField::visualState() const
     if (blueBorder() || m_mouseDownOnRightButton)
         return VisualState::Focus;
     return VisualState::Normal;
-}
-
-QRectF ZVPasswordField::leftButtonRect() const
-{
-    return ZVLoginInputSupport::leftButtonRect(m_leftIcon, QRectF(rect()));
-}
-
-QRectF ZVPasswordField::leftButtonIconRect() const
-{
-    return ZVLoginInputSupport::leftButtonIconRect(m_leftIcon, QRectF(rect()));
 }
 
 QRectF ZVPasswordField::rightButtonRect() const
@@ -91,17 +70,12 @@ QRectF ZVPasswordField::errorRect() const
     return badge;
 }
 
-QRectF ZVPasswordField::field1Frame() const
-{
-    return toWidget(QRectF(m_field1->geometry()), height());
-}
-
 void ZVPasswordField::resizeSubviewsWithOldSize(const QSize &)
 {
     if (!m_field1)
         return;
     QRectF r(9, 3, width() - 18, 28);
-    if (!m_leftIcon.isNull()) {
+    if (!leftIcon().isNull()) {
         const qreal lw = leftButtonRect().width();
         r.moveLeft(r.x() + lw);
         r.setWidth(r.width() - lw);
@@ -113,16 +87,11 @@ void ZVPasswordField::resizeSubviewsWithOldSize(const QSize &)
     m_field1->setGeometry(toWidget(r, height()).toRect());
 }
 
-qreal ZVPasswordField::drawnOpacity() const
-{
-    return opacityFor(*m_field1, m_mouseIn);
-}
-
 void ZVPasswordField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setOpacity(drawnOpacity());
-    drawLeftArea(painter, m_leftIcon, leftButtonRect(), leftButtonIconRect(), height());
+    drawLeftArea(painter, leftIcon(), leftButtonRect(), leftButtonIconRect(), height());
     if (!m_rightButtonIcon.isNull()) {
         const QImage button =
             NSImageFinderImage::imageNamed(m_mouseDownOnRightButton ? QStringLiteral("VK_Login_Input_Right_Pressed")
@@ -146,12 +115,7 @@ void ZVPasswordField::textDidChange()
 {
     if (ZVPasswordFieldDelegate *d = delegate())
         d->passwordFieldTextDidChange(this);
-    if (redBorder() && attrError()) {
-        setRedBorder(false);
-        setAttrError(std::nullopt);
-        update();
-        resizeSubviewsWithOldSize(size());
-    }
+    clearErrorAfterChange();
 }
 
 QPointF ZVPasswordField::bottomLeft(const QPointF &point) const
@@ -190,26 +154,4 @@ bool ZVPasswordField::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return ZVOneLineInputField::eventFilter(watched, event);
-}
-
-void ZVPasswordField::enterEvent(QEnterEvent *)
-{
-    m_mouseIn = true;
-    update();
-}
-
-void ZVPasswordField::leaveEvent(QEvent *)
-{
-    m_mouseIn = false;
-    update();
-}
-
-void ZVPasswordField::showEvent(QShowEvent *event)
-{
-    ZVOneLineInputField::showEvent(event);
-    if (!m_placedInWindow) {
-        m_placedInWindow = true;
-        if (willBecomeFirstResponder())
-            m_field1->setFocus(Qt::OtherFocusReason);
-    }
 }

@@ -31,36 +31,23 @@ public:
     explicit ZVPasswordField(QWidget *parent = nullptr);
 
     ZVSecureTextField *field1() const { return m_field1; }
-    QImage leftIcon() const { return m_leftIcon; }
-    void setLeftIcon(const QImage &icon) { m_leftIcon = icon; }
     QImage rightButtonIcon() const { return m_rightButtonIcon; }
     void setRightButtonIcon(const QImage &icon) { m_rightButtonIcon = icon; }
     ZVPasswordFieldDelegate *delegate() const { return m_delegate.get(); }
     void setDelegate(ZVPasswordFieldDelegate *delegate) { m_delegate.set(delegate); }
-    bool mouseIn() const { return m_mouseIn; }
     bool mouseDownOnRightButton() const { return m_mouseDownOnRightButton; }
-
-    QString placeholderString() const;
-    void setPlaceholderString(const QString &text);
 
     VisualState visualState() const override;
     // Bottom-left rectangles in the input.
-    QRectF leftButtonRect() const;
-    QRectF leftButtonIconRect() const;
     QRectF rightButtonRect() const;
     QRectF rightButtonIconRect() const;
     QRectF errorRect() const;
-    QRectF field1Frame() const;
-    qreal drawnOpacity() const;
 
     void resizeSubviewsWithOldSize(const QSize &oldSize) override;
     void enterAction(QObject *sender);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,10 +57,7 @@ private:
     QPointF bottomLeft(const QPointF &point) const;
 
     QPointer<ZVSecureTextField> m_field1;
-    QImage m_leftIcon;
     QImage m_rightButtonIcon;
     ZVWeakDelegate<ZVPasswordFieldDelegate> m_delegate;
-    bool m_mouseIn = false;
     bool m_mouseDownOnRightButton = false;
-    bool m_placedInWindow = false;
 };

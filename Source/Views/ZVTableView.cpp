@@ -48,14 +48,7 @@ void ZVTableView::initSetup()
     setShowGrid(false);
     setAlternatingRowColors(false); // drawn with the selection in paintEvent
     setWordWrap(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setAttribute(Qt::WA_MacShowFocusRect, false);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, Qt::white);
-    p.setColor(QPalette::Highlight, Qt::transparent);
-    setPalette(p);
+    applyListLook();
 }
 
 void ZVTableView::setDataSource(ZVTableViewDataSource *dataSource)
@@ -89,11 +82,8 @@ void ZVTableView::autoFitColumeWidth()
 
 void ZVTableView::restoreSorting()
 {
-    ZVTableColumn *column = lastSortingColumn();
-    if (!column)
-        return;
-    setSortDescending(!sortDescending());
-    if (ZVSongTableViewDelegate *d = delegate())
+    ZVTableColumn *column = columnForRestoringSorting();
+    if (ZVSongTableViewDelegate *d = delegate(); d && column)
         d->tableViewDidClickTableColumn(this, column);
 }
 
@@ -106,18 +96,6 @@ QMenu *ZVTableView::menuForEvent(QContextMenuEvent *event)
         ZVListViewSupport::adjustSelectionForContextMenu(this, viewport()->mapFrom(this, event->pos()));
     ZVSongTableViewDelegate *d = delegate();
     return d ? d->tableViewMenuForEvent(this, event).value_or(nullptr) : nullptr;
-}
-
-void ZVTableView::contextMenuEvent(QContextMenuEvent *event)
-{
-    ZVListViewSupport::showContextMenu(this, event,
-                                       [this](QContextMenuEvent *request) { return menuForEvent(request); });
-}
-
-void ZVTableView::showContextMenuForSelection()
-{
-    ZVListViewSupport::showContextMenuForSelection(
-        this, [this](QContextMenuEvent *request) { return menuForEvent(request); });
 }
 
 bool ZVTableView::validateMenuItem(QAction *item)
@@ -216,11 +194,8 @@ void ZVTableView::keyPressEvent(QKeyEvent *event)
 {
     if (auto *d = delegate(); d && pageHandledKey([&] { return d->tableViewKeyDownEvent(this, event); }))
         return;
-    if (ZVListViewSupport::isContextMenuKey(event)) {
-        event->accept();
-        showContextMenuForSelection();
+    if (handledContextMenuKey(event))
         return;
-    }
     QTableView::keyPressEvent(event);
 }
 

@@ -42,11 +42,7 @@ public:
 
     void restoreSorting();
 
-    // The context menu for a right click over the rows, after adjusting the
-    // selection; for a request from the keyboard, the menu of the selection.
-    QMenu *menuForEvent(QContextMenuEvent *event);
-    // Opens the context menu of the selected rows (the Menu key, Shift+F10).
-    void showContextMenuForSelection();
+    QMenu *menuForEvent(QContextMenuEvent *event) override;
     bool validateMenuItem(QAction *item);
     void copy();
     void deleteAction(QObject *sender);
@@ -69,7 +65,6 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
 
 private:

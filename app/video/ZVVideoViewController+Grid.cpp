@@ -3,6 +3,7 @@
 
 #include "video/ZVVideoViewController.h"
 
+#include "photos/browser/ZVGridTiles.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "video/ZVVideoItemView.h"
 
@@ -25,20 +26,7 @@
 
 namespace {
 
-// Takes a pooled view of the grid as the wanted class; a pooled view of
-// another class (album and video tiles share one identifier) is dropped.
-template <class View>
-View *dequeuedView(IBCollectionView *grid, const QString &identifier)
-{
-    QWidget *pooled = grid ? grid->dequeueReusableViewWithIdentifier(identifier) : nullptr;
-    if (auto *view = qobject_cast<View *>(pooled))
-        return view;
-    if (pooled)
-        pooled->deleteLater();
-    auto *view = new View;
-    view->setReuseIdentifier(identifier);
-    return view;
-}
+using zvgridtiles::dequeuedView;
 
 void setBottomLeftFrame(QWidget *view, const QRectF &frame, qreal parentHeight)
 {
@@ -212,10 +200,7 @@ ZVPhotoAlbumItemView *ZVVideoViewController::albumItemViewWithIndexSet(IBCollect
     if (album->observerThumbnailLoading)
         return tile;
     if (isImportingOrExporting()) {
-        // No cover is asked for while a transfer runs; the tile keeps the
-        // picture shown for its place.
-        if (auto *shown = qobject_cast<ZVPhotoAlbumItemView *>(m_observedVisibleView.value(indexSet).data()))
-            tile->setImage(shown->image());
+        zvgridtiles::keepShownCover(tile, m_observedVisibleView, indexSet);
         return tile;
     }
     album->observerThumbnailLoading = true;
@@ -272,12 +257,7 @@ void ZVVideoViewController::collectionViewDidRemoveItemViewIndexSet(IBCollection
                                                                     const IBSectionIndexSet &indexSet)
 {
     (void)view, (void)itemView;
-    const ZVViewModelPtr item = gridItemAtIndexSet(indexSet);
-    if (!item || !item->observerThumbnailLoading)
-        return;
-    item->observerThumbnailLoading = false;
-    m_observedVisibleView.remove(indexSet);
-    item->cancelLoadThumbnail();
+    zvgridtiles::stopWaitingForThumbnail(gridItemAtIndexSet(indexSet), m_observedVisibleView, indexSet);
 }
 
 void ZVVideoViewController::collectionViewSelectionDidChange(IBCollectionView *view)

@@ -4,6 +4,7 @@
 #include "video/ZVVideoViewController.h"
 
 #include "content/ZVViewModelFolderBatch.h"
+#include "photos/browser/ZVGridTiles.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "video/ZVVideoItemView.h"
 
@@ -191,15 +192,8 @@ void ZVVideoViewController::setZoomLevel(double level)
         m_sectionLayoutManager->setSectionHeaderViewHeight(19);
         m_sectionLayoutManager->setSectionBottomViewHeight(19);
     }
-    if (m_albumsectionLayoutManager) {
-        m_albumsectionLayoutManager->setItemSize(QSizeF(180, 207));
-        m_albumsectionLayoutManager->setItemViewWSpacing(16);
-        m_albumsectionLayoutManager->setItemViewHSpacing(5);
-        m_albumsectionLayoutManager->setItemViewMarginMinX(13);
-        m_albumsectionLayoutManager->setItemViewMarginMaxX(10);
-        m_albumsectionLayoutManager->setItemViewMarginMinY(10);
-        m_albumsectionLayoutManager->setItemViewMarginMaxY(0);
-    }
+    if (m_albumsectionLayoutManager)
+        zvgridtiles::layOutAlbumTiles(*m_albumsectionLayoutManager);
 }
 
 // ---------------------------------------------------------------- opening a phone

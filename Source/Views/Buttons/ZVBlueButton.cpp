@@ -90,17 +90,8 @@ void ZVBlueButton::drawBackgroundFrame(QPainter &painter)
 
 void ZVBlueButton::drawImage(QPainter &painter)
 {
-    QRectF r = imageRectForBounds(QRectF(rect()));
-    if (r.isEmpty())
-        return;
-    if (m_imagePosition == 2)
-        r.moveLeft(r.x() - 2);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(!isEnabled() ? 0.4 : (isDown() ? 0.9 : 1.0));
-    painter.drawImage(r, m_image);
-    painter.restore();
+    ZVButtonStyle::drawButtonImage(painter, imageRectForBounds(QRectF(rect())), m_image, m_imagePosition,
+                                   ZVButtonStyle::imageOpacity(isEnabled(), isDown()));
 }
 
 void ZVBlueButton::drawTitle(QPainter &painter)

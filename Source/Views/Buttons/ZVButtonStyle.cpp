@@ -105,4 +105,25 @@ void drawTopHighlightLine(QPainter &painter, const QRectF &bounds)
     painter.fillRect(line, NSColorVTExtension::colorWithWhiteAlpha(1.0, 0.1));
 }
 
+qreal imageOpacity(bool enabled, bool pressed)
+{
+    if (!enabled)
+        return 0.4;
+    return pressed ? 0.9 : 1.0;
+}
+
+void drawButtonImage(QPainter &painter, QRectF rect, const QImage &image, int imagePosition, qreal opacity)
+{
+    if (rect.isEmpty())
+        return;
+    if (imagePosition == 2)
+        rect.moveLeft(rect.x() - 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(opacity);
+    painter.drawImage(rect, image);
+    painter.restore();
+}
+
 } // namespace ZVButtonStyle

@@ -5,6 +5,7 @@
 
 #include "Categories/ZVShadow.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 
@@ -19,5 +20,11 @@ void drawBlueBackground(QPainter &painter, const QRectF &bounds, qreal cornerRad
 void drawRedBackground(QPainter &painter, const QRectF &bounds, qreal cornerRadius, bool pressed, bool enabled);
 // The 1-point line in white at alpha 0.1 just under the top border.
 void drawTopHighlightLine(QPainter &painter, const QRectF &bounds);
+// The opacity of a button's image: 0.4 disabled, 0.9 pressed, else 1.
+qreal imageOpacity(bool enabled, bool pressed);
+// Draws a button's image into its rectangle, unsmoothed edges but a smooth
+// scale, 2 points further left when it stands left of the title (image
+// position 2); nothing for an empty rectangle.
+void drawButtonImage(QPainter &painter, QRectF rect, const QImage &image, int imagePosition, qreal opacity);
 
 } // namespace ZVButtonStyle

@@ -3,6 +3,7 @@
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSColor+VTExtension.h"
 #include "Categories/NSFont+Typography.h"
+#include "Views/Buttons/ZVButtonStyle.h"
 #include "Views/ZVViewDrawing.h"
 
 #include <QFontMetricsF>
@@ -104,9 +105,7 @@ QRectF ZVGrayButton::titleRectForBounds(const QRectF &bounds) const
 
 qreal ZVGrayButton::imageFraction() const
 {
-    if (!isEnabled())
-        return 0.4;
-    return isDown() ? 0.9 : 1.0;
+    return ZVButtonStyle::imageOpacity(isEnabled(), isDown());
 }
 
 void ZVGrayButton::drawBackgroundFrame(QPainter &painter)
@@ -131,17 +130,8 @@ void ZVGrayButton::drawBackgroundFrame(QPainter &painter)
 
 void ZVGrayButton::drawImage(QPainter &painter)
 {
-    QRectF r = imageRectForBounds(QRectF(rect()));
-    if (r.isEmpty())
-        return;
-    if (m_imagePosition == 2)
-        r.moveLeft(r.x() - 2);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(imageFraction());
-    painter.drawImage(r, m_image);
-    painter.restore();
+    ZVButtonStyle::drawButtonImage(painter, imageRectForBounds(QRectF(rect())), m_image, m_imagePosition,
+                                   imageFraction());
 }
 
 void ZVGrayButton::drawTitle(QPainter &painter)

@@ -4,6 +4,7 @@
 
 #include "photos/browser/ZVPhotoViewController.h"
 
+#include "photos/browser/ZVGridTiles.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "photos/browser/ZVPhotoItemView.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
@@ -49,20 +50,7 @@ QString uniPathOf(const ZVViewModelPtr &model)
     return file ? file->uniPath() : QString();
 }
 
-// Takes a pooled view of the grid as the wanted class; a pooled view of
-// another class (the album and photo tiles share one identifier) is dropped.
-template <class View>
-View *dequeuedView(IBCollectionView *grid, const QString &identifier)
-{
-    QWidget *pooled = grid ? grid->dequeueReusableViewWithIdentifier(identifier) : nullptr;
-    if (auto *view = qobject_cast<View *>(pooled))
-        return view;
-    if (pooled)
-        pooled->deleteLater();
-    auto *view = new View;
-    view->setReuseIdentifier(identifier);
-    return view;
-}
+using zvgridtiles::dequeuedView;
 
 // Runs the work on the main thread: now when already there, else queued.
 void onMainThread(QObject *context, std::function<void()> work)
@@ -261,10 +249,7 @@ ZVPhotoAlbumItemView *ZVPhotoViewController::albumItemViewWithIndexSet(IBCollect
     if (album->observerThumbnailLoading || !m_dataProvider)
         return tile;
     if (isImportingOrExporting()) {
-        // Covers are not asked for again while a transfer runs: the tile
-        // keeps the picture shown for its place.
-        if (auto *shown = qobject_cast<ZVPhotoAlbumItemView *>(m_observedVisibleView.value(indexSet).data()))
-            tile->setImage(shown->image());
+        zvgridtiles::keepShownCover(tile, m_observedVisibleView, indexSet);
         return tile;
     }
     album->observerThumbnailLoading = true;
@@ -367,12 +352,7 @@ void ZVPhotoViewController::collectionViewDidRemoveItemViewIndexSet(IBCollection
                                                                     const IBSectionIndexSet &indexSet)
 {
     (void)view, (void)itemView;
-    const ZVViewModelPtr item = gridItemAtIndexSet(indexSet);
-    if (!item || !item->observerThumbnailLoading)
-        return;
-    item->observerThumbnailLoading = false;
-    m_observedVisibleView.remove(indexSet);
-    item->cancelLoadThumbnail();
+    zvgridtiles::stopWaitingForThumbnail(gridItemAtIndexSet(indexSet), m_observedVisibleView, indexSet);
 }
 
 void ZVPhotoViewController::collectionViewSelectionDidChange(IBCollectionView *view)

@@ -3,6 +3,7 @@
 
 #include "photos/browser/ZVPhotoViewController.h"
 
+#include "photos/browser/ZVGridTiles.h"
 #include "photos/browser/ZVPhotoEmptyView.h"
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
@@ -421,13 +422,7 @@ void ZVPhotoViewController::setZoomLevel(double level)
     (void)level;
     ZVRightViewController::setZoomLevel(DefaultZoomLevel);
     m_sectionLayoutManager->setItemSize(QSizeF(148, 148));
-    m_albumsectionLayoutManager->setItemSize(QSizeF(180, 207));
-    m_albumsectionLayoutManager->setItemViewWSpacing(16);
-    m_albumsectionLayoutManager->setItemViewHSpacing(5);
-    m_albumsectionLayoutManager->setItemViewMarginMinX(13);
-    m_albumsectionLayoutManager->setItemViewMarginMaxX(10);
-    m_albumsectionLayoutManager->setItemViewMarginMinY(10);
-    m_albumsectionLayoutManager->setItemViewMarginMaxY(0);
+    zvgridtiles::layOutAlbumTiles(*m_albumsectionLayoutManager);
     timegroupAction(nullptr);
 }
 

@@ -281,14 +281,7 @@ void ZVPhotoViewController::photoPreviewControllerDeleteAction(ZVPhotoPreviewCon
     const ZVViewModelPtr item = preview ? preview->item() : ZVViewModelPtr();
     if (!item)
         return;
-    platform::AlertRequest alert;
-    alert.style = QStringLiteral("warning");
-    alert.buttons = {platform::L(QStringLiteral("Delete")), platform::L(QStringLiteral("Cancel"))};
-    alert.title =
-        platform::L(QStringLiteral("Delete selected %d file?")).replace(QStringLiteral("%d"), QStringLiteral("1"));
-    alert.informative = platform::L(QStringLiteral("Deleted file cannot be restored!"));
-    alert.extra.insert(QStringLiteral("escapeButton"), 1);
-    if (platform::Prompter::current().runAlert(alert).buttonIndex == 1)
+    if (!ZVPhotoPreviewController::confirmDeletingPreviewedPhoto())
         return;
 
     ZVViewModelPtr previous = previousItemBefore(item);

@@ -28,7 +28,9 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Geometry.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Prompter.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -155,6 +157,18 @@ ZVPhotoPreviewController::~ZVPhotoPreviewController()
     delete m_view;
     delete m_rightMenu;
     ZVLogger::debug(QStringLiteral("ZVPhotoPreviewController dealloc"));
+}
+
+bool ZVPhotoPreviewController::confirmDeletingPreviewedPhoto()
+{
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("warning");
+    alert.buttons = {platform::L(QStringLiteral("Delete")), platform::L(QStringLiteral("Cancel"))};
+    alert.title =
+        platform::L(QStringLiteral("Delete selected %d file?")).replace(QStringLiteral("%d"), QStringLiteral("1"));
+    alert.informative = platform::L(QStringLiteral("Deleted file cannot be restored!"));
+    alert.extra.insert(QStringLiteral("escapeButton"), 1);
+    return platform::Prompter::current().runAlert(alert).buttonIndex != 1;
 }
 
 ZVPhotoPreviewControllerDelegate *ZVPhotoPreviewController::delegate() const

@@ -80,6 +80,10 @@ public:
     explicit ZVPhotoPreviewController(std::shared_ptr<ZVPhotoPreviewConfig> previewConfig, QObject *parent = nullptr);
     ~ZVPhotoPreviewController() override;
 
+    // Asks whether the previewed photo is to be deleted, warning that it
+    // cannot be restored; true for Delete (Escape cancels).
+    static bool confirmDeletingPreviewedPhoto();
+
     ZVPhotoPreviewControllerDelegate *delegate() const;
     void setDelegate(ZVPhotoPreviewControllerDelegate *delegate);
     ZVPhotoDataProvider *dataProvider() const;

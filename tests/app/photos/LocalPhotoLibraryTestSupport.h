@@ -6,13 +6,13 @@
 
 #include "app/sync/SyncDeviceTestSupport.h"
 #include "photos/data/ZVPhotoLocalDataProvider.h"
+#include "support/ExifJpeg.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncDevice.h"
 #include "sync/ZVSyncFileMetaData.h"
 #include "zorviacore/ZVImageAlbum.h"
 #include "zorviacore/ZVImageFile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,25 +34,11 @@ inline QByteArray jpeg(int width, int height, const QColor &colour = QColor(200,
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
+    const QByteArray bytes = testsupport::jpegBytes(image, 80);
     if (exifDate.isEmpty())
         return bytes;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    Exiv2::Image::AutoPtr edited =
-        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
-#pragma GCC diagnostic pop
-    edited->readMetadata();
-    edited->exifData()["Exif.Image.DateTime"] = exifDate.toStdString();
-    edited->writeMetadata();
-    Exiv2::BasicIo &io = edited->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
-    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(io.size()));
-    return out;
+    return testsupport::withExif(bytes,
+                                 [&](Exiv2::ExifData &data) { data["Exif.Image.DateTime"] = exifDate.toStdString(); });
 }
 
 // Writes the bytes at a path relative to a photo folder ("ROOT__DIR/DCIM___

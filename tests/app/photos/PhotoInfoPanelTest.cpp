@@ -16,10 +16,10 @@
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "support/CaseName.h"
+#include "support/ExifJpeg.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVFile.h"
 
-#include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPointer>
@@ -40,23 +40,7 @@ QByteArray jpegWithExif(const std::map<std::string, std::string> &entries, int w
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    if (entries.empty())
-        return bytes;
-    Exiv2::Image::AutoPtr edited =
-        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
-    edited->readMetadata();
-    for (const auto &[key, value] : entries)
-        edited->exifData()[key].setValue(value);
-    edited->writeMetadata();
-    Exiv2::BasicIo &io = edited->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
-    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(io.size()));
-    return out;
+    return testsupport::withExifEntries(testsupport::jpegBytes(image), entries);
 }
 
 const std::map<std::string, std::string> kCameraExif = {

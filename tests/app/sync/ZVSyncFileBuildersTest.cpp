@@ -8,11 +8,11 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "support/CaseName.h"
+#include "support/ExifJpeg.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVVideoFile.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QImage>
@@ -39,31 +39,20 @@ QByteArray jpeg(int width, int height, const Exif &exif = {})
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(200, 120, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 80);
+    const QByteArray bytes = testsupport::jpegBytes(image, 80);
     if (exif.tiffDateTime.isEmpty() && exif.gpsDate.isEmpty() && exif.gpsTime.isEmpty())
         return bytes;
-    Exiv2::Image::AutoPtr edited =
-        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
-    edited->readMetadata();
-    Exiv2::ExifData &data = edited->exifData();
-    if (!exif.tiffDateTime.isEmpty())
-        data["Exif.Image.DateTime"] = exif.tiffDateTime.toStdString();
-    if (!exif.gpsDate.isEmpty())
-        data["Exif.GPSInfo.GPSDateStamp"] = exif.gpsDate.toStdString();
-    if (!exif.gpsTime.isEmpty()) {
-        Exiv2::URationalValue time;
-        time.read(exif.gpsTime.toStdString());
-        data.add(Exiv2::ExifKey("Exif.GPSInfo.GPSTimeStamp"), &time);
-    }
-    edited->writeMetadata();
-    Exiv2::BasicIo &io = edited->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
-    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(io.size()));
-    return out;
+    return testsupport::withExif(bytes, [&](Exiv2::ExifData &data) {
+        if (!exif.tiffDateTime.isEmpty())
+            data["Exif.Image.DateTime"] = exif.tiffDateTime.toStdString();
+        if (!exif.gpsDate.isEmpty())
+            data["Exif.GPSInfo.GPSDateStamp"] = exif.gpsDate.toStdString();
+        if (!exif.gpsTime.isEmpty()) {
+            Exiv2::URationalValue time;
+            time.read(exif.gpsTime.toStdString());
+            data.add(Exiv2::ExifKey("Exif.GPSInfo.GPSTimeStamp"), &time);
+        }
+    });
 }
 
 // The identity hashes worked out here from the bytes, as the phone does.

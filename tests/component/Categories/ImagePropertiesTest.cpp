@@ -1,9 +1,9 @@
 // Image properties read from a file: pixel size, orientation and the TIFF and
 // GPS dates a photo's EXIF holds, the same as from the file's bytes.
 #include "Categories/NSImage+MetaData.h"
+#include "support/ExifJpeg.h"
 #include "support/TestSupport.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -20,23 +20,7 @@ QByteArray jpegWithExif(const std::map<std::string, std::string> &entries)
 {
     QImage image(24, 16, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    if (entries.empty())
-        return bytes;
-    Exiv2::Image::AutoPtr edited =
-        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()));
-    edited->readMetadata();
-    for (const auto &[key, value] : entries)
-        edited->exifData()[key].setValue(value);
-    edited->writeMetadata();
-    Exiv2::BasicIo &io = edited->io();
-    io.seek(0, Exiv2::BasicIo::beg);
-    QByteArray out(qsizetype(io.size()), Qt::Uninitialized);
-    io.read(reinterpret_cast<Exiv2::byte *>(out.data()), long(io.size()));
-    return out;
+    return testsupport::withExifEntries(testsupport::jpegBytes(image), entries);
 }
 
 } // namespace
