@@ -157,8 +157,6 @@ ZVViewModelPtr ZVViewModel::initWithFolderPathWithClient(const QString &path, ZV
     return initWithZVFileWithClient(ZVDirectoryFile::directoryWithPath(path), client);
 }
 
-// Data providers make models on background queues; a model belongs to the
-// main thread so that it can always be deleted there.
 ZVViewModel::ZVViewModel() = default;
 
 ZVViewModel::~ZVViewModel()
@@ -188,13 +186,15 @@ ZVViewModelNotifier *ZVViewModel::notifier() const
     if (current)
         return current;
     auto made = std::make_unique<ZVViewModelNotifier>();
+    // Two threads may race to make it: the first one's object stays, and the
+    // other is deleted on the thread that made it.
+    if (!m_notifier.compare_exchange_strong(current, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return current;
+    // It belongs to the main thread, as the pages that listen do.
     QCoreApplication *app = QCoreApplication::instance();
     if (app && made->thread() != app->thread())
         made->moveToThread(app->thread());
-    // Two threads may race to make it: the first one's object stays.
-    if (m_notifier.compare_exchange_strong(current, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
-        return made.release();
-    return current;
+    return made.release();
 }
 
 ZVViewModelExtras &ZVViewModel::ensureExtras() const

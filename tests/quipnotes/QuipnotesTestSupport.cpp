@@ -225,4 +225,14 @@ void selectNotesList(QNMainViewController &page, qint64 identifier)
     ASSERT_TRUE(testsupport::waitFor([&] { return !pane->isLoadingAttachs(); }, HelperWaitMs));
 }
 
+QStringList noteTexts(const QNRightView &pane)
+{
+    QStringList result;
+    for (const auto &element : pane.items()) {
+        if (auto item = QNRightView::itemOf(element))
+            result << item->quipnote()->text();
+    }
+    return result;
+}
+
 } // namespace qntest

@@ -169,5 +169,7 @@ private:
 QNRightView *openNotesPage(QNMainViewController &page, int width = 1000, int height = 700);
 // Asks the page for a list and waits until the pane shows it with its attachments.
 void selectNotesList(QNMainViewController &page, qint64 identifier);
+// The texts of the notes the pane shows, in row order (headers left out).
+QStringList noteTexts(const QNRightView &pane);
 
 } // namespace qntest

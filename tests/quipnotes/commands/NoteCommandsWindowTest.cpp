@@ -48,15 +48,7 @@ protected:
         ASSERT_TRUE(pane);
     }
     void selectList(qint64 identifier) { qntest::selectNotesList(*page, identifier); }
-    QStringList texts() const
-    {
-        QStringList result;
-        for (const auto &element : pane->items()) {
-            if (auto item = QNRightView::itemOf(element))
-                result << item->quipnote()->text();
-        }
-        return result;
-    }
+    QStringList texts() const { return qntest::noteTexts(*pane); }
     QuipnoteModelPtr store(const QString &text, qint64 color = 4, bool finished = false, qint64 state = 1)
     {
         auto note = std::make_shared<QuipnoteModel>();

@@ -69,15 +69,7 @@ protected:
         return note;
     }
     // The notes' texts in row order (headers left out).
-    QStringList texts() const
-    {
-        QStringList result;
-        for (const auto &element : pane->items()) {
-            if (auto item = QNRightView::itemOf(element))
-                result << item->quipnote()->text();
-        }
-        return result;
-    }
+    QStringList texts() const { return qntest::noteTexts(*pane); }
     int rowOfText(const QString &text) const
     {
         const auto items = pane->items();

@@ -49,15 +49,7 @@ protected:
     }
     // Selects a list and waits until the pane shows it and its attachments are in.
     void selectList(qint64 identifier) { qntest::selectNotesList(*page, identifier); }
-    QStringList texts() const
-    {
-        QStringList result;
-        for (const auto &element : pane->items()) {
-            if (auto item = QNRightView::itemOf(element))
-                result << item->quipnote()->text();
-        }
-        return result;
-    }
+    QStringList texts() const { return qntest::noteTexts(*pane); }
     QuipnoteModelPtr store(const QString &text, qint64 color)
     {
         auto note = std::make_shared<QuipnoteModel>();

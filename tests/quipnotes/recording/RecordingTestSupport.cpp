@@ -110,12 +110,7 @@ QList<QNAttachModelPtr> RecordingPaneTest::attachsOf(const QuipnoteModelPtr &not
 
 QStringList RecordingPaneTest::rowTexts() const
 {
-    QStringList result;
-    for (const auto &element : pane->items()) {
-        if (auto item = QNRightView::itemOf(element))
-            result << item->quipnote()->text();
-    }
-    return result;
+    return qntest::noteTexts(*pane);
 }
 
 QStringList RecordingPaneTest::recordings() const
