@@ -86,20 +86,36 @@ int validSequenceLength(const QByteArray &data, qsizetype i)
     return length;
 }
 
-// Reads the entries of an open folder, not following links, in name order.
-QList<ZVConfinedTree::Entry> readFolder(int dirFd)
+// Reads the entries of an open folder, not following links, in name order;
+// *complete (when given) turns false when the folder could not be read to
+// its end.
+QList<ZVConfinedTree::Entry> readFolder(int dirFd, bool *complete = nullptr)
 {
     QList<ZVConfinedTree::Entry> entries;
+    const auto failed = [complete] {
+        if (complete)
+            *complete = false;
+    };
     const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0)
+    if (copy < 0) {
+        failed();
         return entries;
+    }
     DIR *dir = ::fdopendir(copy);
     if (!dir) {
         ::close(copy);
+        failed();
         return entries;
     }
     ::rewinddir(dir);
-    while (const dirent *d = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent *d = ::readdir(dir);
+        if (!d) {
+            if (errno != 0)
+                failed();
+            break;
+        }
         const QByteArray name(d->d_name);
         if (name == "." || name == "..")
             continue;
@@ -332,12 +348,17 @@ bool ZVConfinedTree::list(const QByteArray &relative, QList<Entry> *entries) con
 bool ZVConfinedTree::walk(
     const QByteArray &relative,
     const std::function<bool(const QByteArray &path, const QByteArray &name, const struct stat &st)> &visit,
-    const std::function<bool(const QByteArray &folder)> &enter) const
+    const std::function<bool(const QByteArray &folder)> &enter, bool *complete) const
 {
     QSet<FileId> seen;
     struct stat st = {};
-    if (!stat(relative, &st))
+    if (!stat(relative, &st)) {
+        // A start that is not there holds nothing; one that cannot be
+        // reached holds what nobody can tell.
+        if (complete && errno != ENOENT)
+            *complete = false;
         return true;
+    }
     seen.insert(fileId(st));
     QList<QByteArray> pending{relative};
     while (!pending.isEmpty()) {
@@ -345,9 +366,13 @@ bool ZVConfinedTree::walk(
         if (enter && !enter(folder))
             continue;
         const Fd dir = open(folder, O_RDONLY | O_DIRECTORY);
-        if (!dir.isValid())
+        if (!dir.isValid()) {
+            // A folder removed since it was listed is simply gone.
+            if (complete && errno != ENOENT)
+                *complete = false;
             continue;
-        for (const Entry &entry : readFolder(dir.get())) {
+        }
+        for (const Entry &entry : readFolder(dir.get(), complete)) {
             const QByteArray path = join(folder, entry.name);
             if (!visit(path, entry.name, entry.st))
                 return false;

@@ -78,10 +78,13 @@ public:
     // Visits every item below relative (links are items, never followed),
     // each folder once by device and inode, in name order, folders breadth
     // first. visit answers whether to go on; enter whether to look inside a
-    // folder. False when visit stopped the walk.
+    // folder. False when visit stopped the walk. *complete (when given)
+    // turns false when a folder to look inside could not be opened or read
+    // (a folder gone meanwhile is not counted): the walk then saw less than
+    // there is.
     bool walk(const QByteArray &relative,
               const std::function<bool(const QByteArray &path, const QByteArray &name, const struct stat &st)> &visit,
-              const std::function<bool(const QByteArray &folder)> &enter = {}) const;
+              const std::function<bool(const QByteArray &folder)> &enter = {}, bool *complete = nullptr) const;
 
     // mkdir -p beneath the root.
     bool makePath(const QByteArray &relative) const;

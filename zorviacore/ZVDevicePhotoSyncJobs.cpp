@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <cmath>
 
 using platform::Error;
@@ -26,6 +27,33 @@ bool isWholeNumber(const QJsonValue &value)
     const double number = value.toDouble();
     return std::isfinite(number) && number == std::floor(number) && std::abs(number) < 9.0e15;
 }
+
+// The photos the last sync recorded that are still on the phone although the
+// media scan did not list them (it passes over hidden folders, folders marked
+// .nomedia and the system's Android folder): a photo that is there was not
+// deleted, and listing it keeps the sync from deleting its copy.
+ZVFileList recordedFilesNotScanned(ZVDeviceTransport &transport, const ZVFileList &scanned,
+                                   const QStringList &lastPaths, const std::function<bool()> &cancelled)
+{
+    QSet<QString> listed;
+    for (const ZVFilePtr &file : scanned)
+        listed.insert(standardizedPath(file->path()));
+    ZVFileList found;
+    for (const QString &path : lastPaths) {
+        if (cancelled())
+            break;
+        if (listed.contains(path) || !ZVFile::isPhotoSyncFileName(lastPathComponent(path)))
+            continue;
+        Error ignored;
+        const ZVFilePtr file = transport.fileAtPath(path, &ignored);
+        if (file && file->type() == ZVFile::TypeImage && file->size() > 0) {
+            listed.insert(path);
+            found.append(file);
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 Error ZVDevicePhotoSyncJobs::syncError(const Error &error)
@@ -78,7 +106,12 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileLi
 {
     auto session = m_session;
     const qint64 lastCount = lastFiles.size();
-    session->runScan([session, macUUID, lastCount, callback](const std::function<bool()> &cancelled) {
+    // Read here, on the caller's thread, which owns the file objects.
+    QStringList lastPaths;
+    for (const ZVFilePtr &file : lastFiles)
+        if (file && !file->path().isEmpty())
+            lastPaths.append(standardizedPath(file->path()));
+    session->runScan([session, macUUID, lastCount, lastPaths, callback](const std::function<bool()> &cancelled) {
         Error error = syncError(session->precheck());
         if (!error && macUUID.isEmpty())
             error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName);
@@ -91,7 +124,15 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileLi
             return callback(false, {}, syncError(error));
         const bool isFirstSync = !(synced.typeId() == QMetaType::Bool && synced.toBool());
 
-        ZVFileList files = transport.scanMediaLibrary(ZVMediaKind::Visual, &error, cancelled);
+        // Photo sync owns photos only: the list holds exactly the files the
+        // computer's side lists by the same rule, so nothing recorded on one
+        // side can look deleted on the other.
+        ZVFileList files;
+        for (const ZVFilePtr &file : transport.scanMediaLibrary(ZVMediaKind::Image, &error, cancelled))
+            if (file && ZVFile::isPhotoSyncFileName(file->name()))
+                files.append(file);
+        if (!error && !cancelled())
+            files.append(recordedFilesNotScanned(transport, files, lastPaths, cancelled));
         for (const ZVFilePtr &file : std::as_const(files)) {
             if (error || cancelled())
                 break;
@@ -103,7 +144,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileLi
             if (hashError)
                 qCDebug(lcZorvia) << "no identity hash for" << file->path() << hashError.description();
         }
-        if (!error && cancelled())
+        if (cancelled())
             error = ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected);
         // The phone may have gone during the scan: the list is then not the phone's.
         if (!error)

@@ -74,7 +74,9 @@ struct ZVTransportChange
 };
 using ZVTransportChanges = QList<ZVTransportChange>;
 
-enum class ZVMediaKind { Visual, Audio };
+// Visual: photos and videos (the photo and video pages); Image: photos only
+// (photo sync, which owns no videos); Audio: songs.
+enum class ZVMediaKind { Visual, Audio, Image };
 
 // What a transfer needs to know of an item, without reading its media data.
 struct ZVTransportEntry
@@ -129,7 +131,8 @@ public:
 
     // Every media file of the kind on internal storage and SD card. cancelled
     // is asked for every item seen; once it answers true the scan stops and
-    // answers nothing.
+    // answers nothing. A scan that could not read every folder it should
+    // look in answers nothing and an error, never a shorter list.
     virtual ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
                                         const std::function<bool()> &cancelled = {}) = 0;
     virtual QVariantMap exifOfFile(const QString &path, platform::Error *error) = 0;

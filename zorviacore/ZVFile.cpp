@@ -11,7 +11,7 @@ const QSet<QString> &imageExts()
     static const QSet<QString> exts{QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
                                     QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("webp"),
                                     QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("dng"),
-                                    QStringLiteral("tif"),  QStringLiteral("tiff")};
+                                    QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("jfif")};
     return exts;
 }
 const QSet<QString> &videoExts()
@@ -59,6 +59,15 @@ bool ZVFile::isSupportedImageExt(const QString &extension)
     return imageExts().contains(extension.toLower());
 }
 
+bool ZVFile::isPhotoSyncFileName(const QString &name)
+{
+    // Hidden names are never the user's photos: the phone's and the
+    // computer's own files (thumbnails, the temporaries of a write in
+    // progress, ".<name>.atomic-XXXXXX") start with a dot.
+    return !name.isEmpty() && !name.startsWith(QLatin1Char('.')) &&
+           isSupportedImageExt(NSStringZVPath::pathExtension(name));
+}
+
 bool ZVFile::isSupportedVideoExt(const QString &extension)
 {
     return videoExts().contains(extension.toLower());
@@ -74,6 +83,7 @@ QString ZVFile::mimeTypeForPath(const QString &path)
     static const QMap<QString, QString> types{
         {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
         {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
+        {QStringLiteral("jfif"), QStringLiteral("image/jpeg")},
         {QStringLiteral("png"), QStringLiteral("image/png")},
         {QStringLiteral("gif"), QStringLiteral("image/gif")},
         {QStringLiteral("bmp"), QStringLiteral("image/bmp")},

@@ -73,6 +73,10 @@ public:
 
     static bool isSupportedImageExt(const QString &extension);
     static bool isSupportedVideoExt(const QString &extension);
+    // The one rule of what photo sync owns, on the phone and on the computer
+    // alike: a file whose name (last path component) has an image extension
+    // and is not hidden. Videos and everything else stay out of it.
+    static bool isPhotoSyncFileName(const QString &name);
     static bool isSupportedAudioExt(const QString &extension);
     // "image/jpeg" … from the file name's extension; empty when unknown.
     static QString mimeTypeForPath(const QString &path);

@@ -752,7 +752,6 @@ bool ZVSimulatedPhone::itemExists(const QString &path)
 
 ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled)
 {
-    Q_UNUSED(error);
     ZVFileList result;
     const QMap<QString, QVariantMap> meta = readMetaData();
     QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
@@ -772,9 +771,18 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             if (!S_ISREG(st.st_mode) || name.startsWith('.'))
                 return true;
             const QString ext = pathExtension(ZVConfinedTree::decodeName(name));
-            const bool wanted = kind == ZVMediaKind::Visual
-                                    ? ZVFile::isSupportedImageExt(ext) || ZVFile::isSupportedVideoExt(ext)
-                                    : ZVFile::isSupportedAudioExt(ext);
+            bool wanted = false;
+            switch (kind) {
+            case ZVMediaKind::Visual:
+                wanted = ZVFile::isSupportedImageExt(ext) || ZVFile::isSupportedVideoExt(ext);
+                break;
+            case ZVMediaKind::Image:
+                wanted = ZVFile::isSupportedImageExt(ext);
+                break;
+            case ZVMediaKind::Audio:
+                wanted = ZVFile::isSupportedAudioExt(ext);
+                break;
+            }
             if (!wanted)
                 return true;
             const QString path = stringByAppendingPathComponent(root, ZVConfinedTree::decodeName(relative));
@@ -783,8 +791,17 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             result.append(file);
             return true;
         };
-        if (!tree->walk({}, visit, enter))
+        // A scan that could not look everywhere is no list of the phone's
+        // media: a photo sync would take what it missed for deleted.
+        bool complete = true;
+        if (!tree->walk({}, visit, enter, &complete)) {
+            setError(error, ZVDeviceError::Cancelled, root);
             return {};
+        }
+        if (!complete) {
+            setError(error, ZVDeviceError::PermissionDenied, root);
+            return {};
+        }
     }
     return result;
 }

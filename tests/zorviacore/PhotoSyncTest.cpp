@@ -8,6 +8,7 @@
 #include "Categories/NSFileManager+MD5.h"
 #include "PhoneTestSupport.h"
 #include "support/CaseName.h"
+#include "support/NoAccessOverride.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -242,13 +243,19 @@ const QString MacB = QStringLiteral("MAC-B");
 
 // ------------------------------------------------------------------ listing
 
-TEST(PhotoSyncListingTest, ListsPhotosAndVideosWithTheComputersIdentityHashAndTheirRecords)
+// Photo sync owns photos only: videos beside them, hidden files and anything
+// else stay out of its listing; a .jfif photo is a photo.
+TEST(PhotoSyncListingTest, ListsPhotosOnlyWithTheComputersIdentityHashAndTheirRecords)
 {
     TestPhone phone({}, true);
     phone.writePhoto(QStringLiteral("DCIM/Camera/IMG_1.JPG"));
     phone.writePhoto(QStringLiteral("Pictures/Screenshots/shot.png"), QSize(32, 32));
     phone.write(QStringLiteral("DCIM/Camera/tiny.jpg"), "abc");
+    phone.write(QStringLiteral("DCIM/Camera/VID_1.mp4"), QByteArray(300, 'v'));
     phone.write(QStringLiteral("Movies/clip.mp4"), QByteArray(300, 'v'));
+    phone.write(QStringLiteral("DCIM/Camera/.IMG_2.jpg.atomic-Ab12Cd"), QByteArray(300, 'h'));
+    phone.write(QStringLiteral("DCIM/Camera/.hidden.jpg"), QByteArray(300, 'h'));
+    phone.write(QStringLiteral("Download/scan.jfif"), QByteArray(200, 'j'));
     phone.write(QStringLiteral("Documents/notes.txt"), "not a photo");
     phone.writeSDCardFile(QStringLiteral("DCIM/Camera/card.jpg"), QByteArray(150, 'c'));
     ASSERT_TRUE(
@@ -262,7 +269,7 @@ TEST(PhotoSyncListingTest, ListsPhotosAndVideosWithTheComputersIdentityHashAndTh
     EXPECT_EQ(listing.paths(),
               (QStringList{TestPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.JPG")),
                            TestPhone::phonePath(QStringLiteral("DCIM/Camera/tiny.jpg")),
-                           TestPhone::phonePath(QStringLiteral("Movies/clip.mp4")),
+                           TestPhone::phonePath(QStringLiteral("Download/scan.jfif")),
                            TestPhone::phonePath(QStringLiteral("Pictures/Screenshots/shot.png")), card}));
 
     // Every file carries its phone path as uniPath, its size and the hash the
@@ -272,7 +279,7 @@ TEST(PhotoSyncListingTest, ListsPhotosAndVideosWithTheComputersIdentityHashAndTh
          phone.local(QStringLiteral("DCIM/Camera/IMG_1.JPG"))},
         {TestPhone::phonePath(QStringLiteral("DCIM/Camera/tiny.jpg")),
          phone.local(QStringLiteral("DCIM/Camera/tiny.jpg"))},
-        {TestPhone::phonePath(QStringLiteral("Movies/clip.mp4")), phone.local(QStringLiteral("Movies/clip.mp4"))},
+        {TestPhone::phonePath(QStringLiteral("Download/scan.jfif")), phone.local(QStringLiteral("Download/scan.jfif"))},
         {card, phone.sdLocal(QStringLiteral("DCIM/Camera/card.jpg"))}};
     for (auto it = locals.begin(); it != locals.end(); ++it) {
         const ZVVisualFilePtr file = listing.file(it.key());
@@ -287,7 +294,67 @@ TEST(PhotoSyncListingTest, ListsPhotosAndVideosWithTheComputersIdentityHashAndTh
     EXPECT_EQ(recordOf(starred), (QVariantMap{{QStringLiteral("star"), true},
                                               {QStringLiteral("orientation"), 90},
                                               {QStringLiteral("updateTime"), 1500000000}}));
-    EXPECT_TRUE(listing.file(TestPhone::phonePath(QStringLiteral("Movies/clip.mp4")))->extData().isEmpty());
+    EXPECT_TRUE(listing.file(TestPhone::phonePath(QStringLiteral("Download/scan.jfif")))->extData().isEmpty());
+}
+
+// The media scan passes over hidden folders, folders marked .nomedia and the
+// Android folder. A photo the last sync recorded there is still the phone's:
+// listed, it is not taken for deleted; one that is really gone stays out.
+TEST(PhotoSyncListingTest, APhotoTheLastSyncRecordedIsListedWhereverItLies)
+{
+    TestPhone phone;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/IMG_1.jpg"));
+    phone.write(QStringLiteral("Pictures/.private/kept.jpg"), QByteArray(120, 'k'));
+    phone.write(QStringLiteral("Pictures/Secret/.nomedia"), QByteArray());
+    phone.write(QStringLiteral("Pictures/Secret/also.jpg"), QByteArray(130, 's'));
+    phone.write(QStringLiteral("Pictures/.private/unrecorded.jpg"), QByteArray(140, 'u'));
+    phone.write(QStringLiteral("Pictures/.private/clip.mp4"), QByteArray(150, 'v'));
+    const QStringList recorded{TestPhone::phonePath(QStringLiteral("Pictures/.private/kept.jpg")),
+                               TestPhone::phonePath(QStringLiteral("Pictures/Secret/also.jpg")),
+                               TestPhone::phonePath(QStringLiteral("Pictures/.private/clip.mp4")),
+                               TestPhone::phonePath(QStringLiteral("Pictures/gone.jpg"))};
+    ZVFileList lastFiles;
+    for (const QString &path : recorded)
+        lastFiles.append(std::make_shared<ZVImageFile>(path));
+
+    const Listing listing = list(phone.client(), MacA, lastFiles);
+    ASSERT_FALSE(listing.error) << listing.error.description().toStdString();
+    EXPECT_EQ(listing.paths(), (QStringList{TestPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.jpg")),
+                                            TestPhone::phonePath(QStringLiteral("Pictures/.private/kept.jpg")),
+                                            TestPhone::phonePath(QStringLiteral("Pictures/Secret/also.jpg"))}));
+    const ZVVisualFilePtr kept = listing.file(TestPhone::phonePath(QStringLiteral("Pictures/.private/kept.jpg")));
+    EXPECT_EQ(kept->checksum(),
+              NSFileManagerMD5::getMD5WithFilePath(phone.local(QStringLiteral("Pictures/.private/kept.jpg")))
+                  .value_or(QString()));
+}
+
+// A folder the scan cannot read makes no list: a sync would take its photos
+// for deleted. Root reads any folder, so it runs without that power here.
+TEST(PhotoSyncListingTest, AFolderThatCannotBeReadFailsTheListing)
+{
+    TestPhone phone;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/IMG_1.jpg"));
+    phone.writePhoto(QStringLiteral("Pictures/Trip/a.jpg"));
+    const QString trip = phone.local(QStringLiteral("Pictures/Trip"));
+    ASSERT_TRUE(QFile::setPermissions(trip, QFileDevice::Permissions()));
+    Listing listing;
+    Error scanError;
+    ZVFileList scanned;
+    {
+        testsupport::NoAccessOverride asAnyUser;
+        ASSERT_TRUE(asAnyUser.applied());
+        listing = list(phone.client(), MacA);
+        scanned = phone.transport()->scanMediaLibrary(ZVMediaKind::Visual, &scanError);
+    }
+    ASSERT_TRUE(QFile::setPermissions(trip, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    EXPECT_TRUE(listing.error);
+    EXPECT_TRUE(listing.files.isEmpty());
+    EXPECT_TRUE(scanError);
+    EXPECT_TRUE(scanned.isEmpty());
+
+    const Listing again = list(phone.client(), MacA);
+    ASSERT_FALSE(again.error) << again.error.description().toStdString();
+    EXPECT_EQ(again.files.size(), 2);
 }
 
 TEST(PhotoSyncListingTest, TheFirstSyncFlagIsKeptPerComputerOnThePhoneUntilASyncIsDeclaredOver)

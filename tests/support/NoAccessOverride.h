@@ -1,0 +1,123 @@
+#pragma once
+// Folders that cannot be read, also for root. Tests run as root on CI, and
+// root reads a folder of mode 000 all the same: its capabilities
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH pass over the permission bits.
+// While a NoAccessOverride lives, every thread of the process works without
+// them (each thread's capabilities are its own, so each is asked by a signal
+// to drop them; threads started meanwhile inherit the dropped set), and root
+// meets the permission bits like any owner: its own files stay readable, a
+// folder of mode 000 does not. Without root nothing needs to change.
+// Header only, so every test program can use it.
+
+#include <QDir>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace noaccessoverride {
+
+inline std::atomic<int> &pendingThreads()
+{
+    static std::atomic<int> pending{0};
+    return pending;
+}
+
+inline std::atomic<bool> &raising()
+{
+    static std::atomic<bool> raise{false};
+    return raise;
+}
+
+// Drops or raises the two capabilities in the calling thread's effective set
+// (raising takes only what the permitted set still holds).
+inline void applyToCallingThread(bool raise)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    const __u32 bits = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+    if (raise)
+        data[0].effective |= bits & data[0].permitted;
+    else
+        data[0].effective &= ~bits;
+    ::syscall(SYS_capset, &header, data);
+}
+
+inline void onSignal(int)
+{
+    applyToCallingThread(raising().load());
+    --pendingThreads();
+}
+
+inline int signalNumber()
+{
+    return SIGRTMIN + 7;
+}
+
+// Every thread of the process, the calling one too; false when some thread
+// did not answer within seconds.
+inline bool applyToAllThreads(bool raise)
+{
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signalNumber(), &action, nullptr);
+    raising() = raise;
+    applyToCallingThread(raise);
+    const pid_t self = pid_t(::syscall(SYS_gettid));
+    // Twice: a thread started by one not yet asked would keep the old set.
+    for (int round = 0; round < 2; ++round) {
+        const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &task : tasks) {
+            const pid_t tid = pid_t(task.toInt());
+            if (tid <= 0 || tid == self)
+                continue;
+            ++pendingThreads();
+            if (::syscall(SYS_tgkill, ::getpid(), tid, signalNumber()) != 0)
+                --pendingThreads();
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (pendingThreads().load() > 0 && std::chrono::steady_clock::now() < deadline)
+            sched_yield();
+        if (pendingThreads().load() > 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace noaccessoverride
+
+class NoAccessOverride
+{
+public:
+    NoAccessOverride()
+    {
+        if (::geteuid() == 0)
+            m_applied = noaccessoverride::applyToAllThreads(false);
+    }
+    ~NoAccessOverride()
+    {
+        if (::geteuid() == 0)
+            noaccessoverride::applyToAllThreads(true);
+    }
+    NoAccessOverride(const NoAccessOverride &) = delete;
+    NoAccessOverride &operator=(const NoAccessOverride &) = delete;
+
+    // Whether every thread answered (always true without root).
+    bool applied() const { return ::geteuid() != 0 || m_applied; }
+
+private:
+    bool m_applied = false;
+};
+
+} // namespace testsupport
