@@ -146,13 +146,22 @@ public:
     // panorama flags; null for any other path or a refused one.
     static ZVSyncFilePtr localFileWithLocalAbsPath(const QString &localAbsPath);
     // Every entry below the folder at any depth, keyed by normalised uniPath;
-    // ".DS_Store", entries of size 0, refused names and, with ignoreFolder,
+    // files photo sync does not own (isPhotoSyncUniPath: no photo, hidden,
+    // ".DS_Store"), entries of size 0, refused names and, with ignoreFolder,
     // folders are left out; shouldInclude (given the entry's full path) may
     // leave out more. None when the folder is missing or nothing is found.
+    // *unreadablePath (when given) is set to the folder itself when it is
+    // missing or no folder, or to the first folder below it that could not
+    // be read to its end, and stays empty when the scan saw everything.
     // Blocks while it walks the folder.
     static std::optional<ZVSyncFileMap> localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
         const QString &folderPath, bool getChecksum, bool ignoreFolder,
-        const std::function<bool(const QString &)> &shouldInclude = {});
+        const std::function<bool(const QString &)> &shouldInclude = {}, QString *unreadablePath = nullptr);
+    // Whether photo sync owns the file of this uniPath (ZVFile's one rule on
+    // its name: a photo by extension, not hidden). The phone's listing, the
+    // library's and the bin's scans and the record a run starts from all
+    // keep exactly these files.
+    static bool isPhotoSyncUniPath(const QString &uniPath);
     // The same scan on the global queue; the completion runs on the main
     // thread (or the bound context's), exactly once.
     static void getLocalFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlockCompletion(

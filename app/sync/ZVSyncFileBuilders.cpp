@@ -15,15 +15,19 @@
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDirectoryFile.h"
+#include "zorviacore/ZVFile.h"
 #include "zorviacore/ZVImageFile.h"
 
 #include <QDir>
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSizeF>
 #include <QTimeZone>
+#include <cerrno>
 #include <cmath>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -145,6 +149,56 @@ quint64 unsignedWhole(double value)
     return std::isfinite(value) && value > 0 ? quint64(value) : 0;
 }
 
+// Visits every entry below the folder at any depth (a folder before what it
+// holds; a link to a folder is visited as a folder and not entered) and
+// answers the first folder that could not be opened or read to its end, or
+// nothing when every folder was read whole. A folder removed while it is
+// walked is simply gone. Unlike QDirIterator, which passes over a folder it
+// cannot read, the caller learns that the list is not whole.
+QString walkFolder(const QString &root, const std::function<void(const QString &path, bool isFolder)> &visit)
+{
+    QString unreadable;
+    QStringList pending{root};
+    while (!pending.isEmpty()) {
+        const QString folder = pending.takeLast();
+        DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+        if (!dir) {
+            if (errno != ENOENT && unreadable.isEmpty())
+                unreadable = folder;
+            continue;
+        }
+        QStringList below;
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(dir);
+            if (!entry) {
+                if (errno != 0 && unreadable.isEmpty())
+                    unreadable = folder;
+                break;
+            }
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
+            struct stat st = {};
+            if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+                continue;
+            bool isFolder = S_ISDIR(st.st_mode);
+            if (S_ISLNK(st.st_mode)) {
+                struct stat target = {};
+                isFolder = ::stat(QFile::encodeName(path).constData(), &target) == 0 && S_ISDIR(target.st_mode);
+            }
+            visit(path, isFolder);
+            if (S_ISDIR(st.st_mode))
+                below.prepend(path);
+        }
+        ::closedir(dir);
+        // Depth first, in the order the folder gave its entries.
+        pending.append(below);
+    }
+    return unreadable;
+}
+
 } // namespace
 
 bool ZVSyncFile::isSelfTakenWithUniPath(const QString &uniPath)
@@ -188,34 +242,44 @@ ZVSyncFilePtr ZVSyncFile::localFileWithLocalAbsPath(const QString &localAbsPath)
     return file;
 }
 
+bool ZVSyncFile::isPhotoSyncUniPath(const QString &uniPath)
+{
+    return ZVFile::isPhotoSyncFileName(NSStringZVPath::lastPathComponent(uniPath));
+}
+
 std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
     const QString &folderPath, bool getChecksum, bool ignoreFolder,
-    const std::function<bool(const QString &)> &shouldInclude)
+    const std::function<bool(const QString &)> &shouldInclude, QString *unreadablePath)
 {
-    if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir())
+    if (unreadablePath)
+        unreadablePath->clear();
+    if (folderPath.isEmpty() || !QFileInfo(folderPath).isDir()) {
+        if (unreadablePath)
+            *unreadablePath = folderPath;
         return std::nullopt;
+    }
     const QDir folder(QDir::cleanPath(folderPath));
     ZVSyncFileMap files;
-    QDirIterator it(folder.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    const auto visit = [&](const QString &path, bool isFolder) {
         const QString entry = folder.relativeFilePath(path);
         if (entry.endsWith(QStringLiteral(".DS_Store")))
-            continue;
+            return;
         if (shouldInclude && !shouldInclude(path))
-            continue;
+            return;
         ZVLogger::debug(QStringLiteral("==filePath===filePath===%1===").arg(path));
-        const QFileInfo info = it.fileInfo();
-        const bool isFolder = info.isDir();
         if (isFolder && ignoreFolder)
-            continue;
+            return;
+        // Only the files photo sync owns: a temporary of a write in progress
+        // or a video beside the photos is never taken for a photo.
+        if (!isFolder && !ZVFile::isPhotoSyncFileName(NSStringZVPath::lastPathComponent(entry)))
+            return;
         const std::optional<QString> uniPath = uniPathWithLibraryRelativePath(entry);
         if (!uniPath) {
             ZVLogger::debug(
                 QStringLiteral("[file_sync] library entry with a refused name left out {path=%1}").arg(path));
-            continue;
+            return;
         }
+        const QFileInfo info(path);
         auto file = std::make_shared<ZVSyncFile>();
         file->setUniPath(*uniPath);
         file->setLocalAbsPath(path);
@@ -237,6 +301,12 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         const QString key = lowerUniPathForUniPath(*uniPath);
         if (!key.isEmpty() && file->size() > 0)
             files.insert(key, file);
+    };
+    const QString unreadable = walkFolder(folder.path(), visit);
+    if (!unreadable.isEmpty()) {
+        ZVLogger::debug(QStringLiteral("[file_sync] folder could not be read {path=%1}").arg(unreadable));
+        if (unreadablePath)
+            *unreadablePath = unreadable;
     }
     if (files.isEmpty())
         return std::nullopt;

@@ -148,9 +148,15 @@ QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, co
         const QString uniPath = uniPathForPhonePath(file->path(), roots);
         if (!uniPath.isEmpty())
             file->setUniPath(uniPath);
+        // The listing is photo sync's: only the files it owns, and each one a
+        // photo, which the library keeps in its photo folder, where its
+        // listing finds it again.
+        if (!ZVSyncFile::isPhotoSyncUniPath(file->path().isEmpty() ? file->uniPath() : file->path()))
+            continue;
         const ZVSyncFilePtr syncFile = ZVSyncFile::transformFromFile(file);
         if (!syncFile)
             continue;
+        syncFile->setType(ZVSyncFile::TypePhoto);
         if (const ZVSyncFileMetaDataPtr metaData =
                 ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
             syncFile->setMetaData(metaData);

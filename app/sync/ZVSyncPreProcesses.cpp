@@ -10,8 +10,10 @@
 #include "Categories/NSString+ReplaceComponent.h"
 #include "Utils/ZVLogger.h"
 #include "platform/Dispatch.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageAlbum.h"
 
 #include <QDir>
@@ -40,6 +42,21 @@ bool debugLinesWanted()
 platform::Error errorWithCode(const QString &code)
 {
     return ZVSynchManager::syncErrorWithCodeUserInfo(code, std::nullopt);
+}
+
+// The listing error of a library folder that is missing or cannot be read,
+// naming the folder and what to do.
+platform::Error libraryError(bool missing, const QString &folder)
+{
+    const QString text =
+        missing ? platform::L(QStringLiteral("The photo library folder “%1” cannot be found. If it lies on a disk "
+                                             "that is not connected, connect the disk and sync again. Nothing was "
+                                             "synced."))
+                : platform::L(QStringLiteral("The photo library folder “%1” could not be read completely. Make sure "
+                                             "it can be read, then sync again. Nothing was synced."));
+    return ZVSynchManager::syncErrorWithCodeUserInfo(
+        ZVSyncErrorCodeLocalFiles,
+        QVariantMap{{platform::Error::LocalizedDescriptionKey, text.arg(QDir::toNativeSeparators(folder))}});
 }
 
 } // namespace
@@ -245,14 +262,30 @@ void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
     const QString folder = mac->fileTypeLocalDirPathWithWithFileType(1);
     const std::shared_ptr<ZVSyncSession> session = currentSession();
     const bool needMetaData = session && session->needSyncMetaData();
-    platform::Dispatch::global([self, mac, folder, needMetaData, end = std::move(end)]() mutable {
+    const bool hasRecord = session && session->lastSession() &&
+                           (!session->lastSession()->filesDict1AfterSync()->isEmpty() ||
+                            !session->lastSession()->filesDict2AfterSync()->isEmpty());
+    platform::Dispatch::global([self, mac, folder, needMetaData, hasRecord, end = std::move(end)]() mutable {
         log(QStringLiteral("get mac files"));
         QElapsedTimer timer;
         timer.start();
         const QString mark = ZVImageAlbum::albumMarkFilename();
+        QString unreadable;
         auto files = std::make_shared<std::optional<ZVSyncFileMap>>(
             ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
-                folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }));
+                folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }, &unreadable));
+        // A library that is not there (a disk not connected, a folder renamed
+        // away) or could not be read whole is no list of the library: taken
+        // for one, every photo the last run recorded would look deleted and
+        // go from the phone. Before the first run there is nothing to lose.
+        if (!unreadable.isEmpty() && hasRecord) {
+            log(QStringLiteral("get mac files failed: %1 cannot be read").arg(unreadable));
+            const bool missing = !QFileInfo(folder).isDir();
+            self->m_resultLocalFilesDict.reset();
+            self->setResultError(libraryError(missing, missing ? folder : unreadable));
+            self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+            return;
+        }
         auto finish = [self, files, timer, end = std::move(end)]() mutable {
             const qsizetype count = *files ? (*files)->size() : 0;
             log(QStringLiteral("get mac files {time=%1ms, filesCount=%2} =====================end")
@@ -369,6 +402,17 @@ void ZVSyncGetRemoteFilesDictProcess::didFetchCurrentFiles(qint64 firstSync, con
     }
     log(QStringLiteral("files from phone=======================end"));
 
+    // A listing of another phone than the run's (bound since the run began,
+    // while the library was being read) is no listing of this phone: against
+    // the record of the run's phone every photo it lacks would look deleted.
+    const QString bound = ZVSyncPhoneDevice::sharedInstance()->deviceUUID();
+    if (!error && !m_expectedDeviceUUID.isEmpty() && bound != m_expectedDeviceUUID) {
+        log(QStringLiteral("files listed from phone %1, the run's phone is %2")
+                .arg(bound.isEmpty() ? QStringLiteral("(none)") : bound, m_expectedDeviceUUID));
+        didFetchCurrentFiles(firstSync, std::nullopt, ZVDeviceError::errorWithCode(ZVDeviceError::PhoneGone),
+                             std::move(end));
+        return;
+    }
     if (!error) {
         m_resultRemoteFilesDict = files.value_or(ZVSyncFileMap());
         m_resultIsFirst = firstSync == 1;

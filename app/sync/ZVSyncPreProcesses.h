@@ -130,6 +130,10 @@ public:
     QString deviceSDCardDir() const { return m_deviceSDCardDir; }
     void setDeviceSDCardDir(const QString &dir) { m_deviceSDCardDir = dir; }
     std::shared_ptr<ZVSyncSession> lastSession() const { return m_lastSession; }
+    // The phone the run started with (its identity); a listing of another
+    // phone bound meanwhile is refused. Empty: any bound phone.
+    QString expectedDeviceUUID() const { return m_expectedDeviceUUID; }
+    void setExpectedDeviceUUID(const QString &uuid) { m_expectedDeviceUUID = uuid; }
     void setLastSession(const std::shared_ptr<ZVSyncSession> &session) { m_lastSession = session; }
     std::optional<ZVSyncFileMap> resultRemoteFilesDict() const { return m_resultRemoteFilesDict; }
     bool resultIsFirst() const { return m_resultIsFirst; }
@@ -148,6 +152,7 @@ private:
     QString m_deviceRootDir;
     QString m_deviceSDCardDir;
     std::shared_ptr<ZVSyncSession> m_lastSession;
+    QString m_expectedDeviceUUID;
     std::optional<ZVSyncFileMap> m_resultRemoteFilesDict;
     bool m_resultIsFirst = false;
 };

@@ -58,6 +58,20 @@ void restoreEntry(ZVSyncFileMap &after, const ZVSyncFileMap &previous, const QSt
         after.insert(key, found.value());
 }
 
+// The entries of a record side whose files the photo item owns.
+ZVSyncFileMapRef ownedFilesOf(const ZVSyncFileMap &side)
+{
+    auto owned = std::make_shared<ZVSyncFileMap>();
+    for (auto it = side.cbegin(); it != side.cend(); ++it) {
+        const QString uniPath = it.value() && !it.value()->uniPath().isEmpty() ? it.value()->uniPath() : it.key();
+        if (ZVSyncFile::isPhotoSyncUniPath(uniPath))
+            owned->insert(it.key(), it.value());
+        else
+            log(QStringLiteral("recorded file left out of the run {path=%1}").arg(uniPath));
+    }
+    return owned;
+}
+
 } // namespace
 
 ZVSyncSession::ZVSyncSession(QObject *parent) : ZVBaseModel(parent) {}
@@ -215,6 +229,11 @@ void ZVSyncSession::settleAfterDictionariesForRecord()
         }
         return;
     }
+    // A storage the phone did not have keeps what the record said of it.
+    for (auto it = m_setAsideFilesDict1.cbegin(); it != m_setAsideFilesDict1.cend(); ++it)
+        filesDict1AfterSync()->insert(it.key(), it.value());
+    for (auto it = m_setAsideFilesDict2.cbegin(); it != m_setAsideFilesDict2.cend(); ++it)
+        filesDict2AfterSync()->insert(it.key(), it.value());
     // A path whose group did not finish keeps what the previous record says of
     // it, on both sides, so the next run plans it again as it was planned
     // now: a deletion is neither undone nor forgotten.
@@ -239,6 +258,13 @@ bool ZVSyncSession::shouldStoreRecord() const
     // would replace it with less than it knew.
     if (!m_preProcessErrors.isEmpty() && !m_previousRecordLoaded)
         return false;
+    // Another phone bound in place of the run's: the record would be filed
+    // as that phone's, and its next run would take every photo of this one
+    // that it does not hold for deleted.
+    if (!isRunsPhoneBound()) {
+        log(QStringLiteral("the run's phone is no longer bound: no record is stored"));
+        return false;
+    }
     return true;
 }
 
@@ -252,6 +278,7 @@ QList<ZVSyncProcessPtr> ZVSyncSession::preProcessesDidLoad()
     const ZVSyncItem::Kind kind = m_item->kind();
     if (kind != ZVSyncItem::Kind::Equal && kind != ZVSyncItem::Kind::Unequal)
         return processes;
+    m_phoneId = ZVSyncPhoneDevice::sharedInstance()->deviceUUID();
     processes << notifyBeginPreProcess() << checkAllowSyncMetaDataPreProcess() << getLastSessionPreProcess();
     if (kind == ZVSyncItem::Kind::Equal)
         processes << disableRealTimeSyncProcess() << getDevice1FilesPreProcess() << getDevice2FilesPreProcess();
@@ -325,8 +352,13 @@ std::shared_ptr<ZVSyncGetLastSessionProcess> ZVSyncSession::getLastSessionPrePro
 void ZVSyncSession::takeLastRecord(const ZVSyncSessionPtr &record)
 {
     if (record) {
-        m_lastSession->setFilesDict1AfterSync(record->filesDict1AfterSync());
-        m_lastSession->setFilesDict2AfterSync(record->filesDict2AfterSync());
+        // Records of earlier versions also hold videos (and whatever else
+        // the item no longer owns). Neither side lists them now, so kept in
+        // the comparison they would look deleted on both sides and be
+        // deleted or copied anew: they are left out of it, and so out of the
+        // record this run writes.
+        m_lastSession->setFilesDict1AfterSync(ownedFilesOf(*record->filesDict1AfterSync()));
+        m_lastSession->setFilesDict2AfterSync(ownedFilesOf(*record->filesDict2AfterSync()));
     }
     m_lastSession->setItem(ZVSyncItem::itemWithDevice1Device2FileType(
         ZVSyncMacDevice::sharedInstance(), ZVSyncPhoneDevice::sharedInstance(), m_item ? m_item->fileType() : 0));
@@ -386,6 +418,7 @@ std::shared_ptr<ZVSyncGetRemoteFilesDictProcess> ZVSyncSession::getDevice2FilesP
     process->setLastSession(m_lastSession);
     process->setDeviceRootDir(phone->rootDir());
     process->setDeviceSDCardDir(phone->SDCardRootDir());
+    process->setExpectedDeviceUUID(m_phoneId);
     process->setRetryCountIfHasError(3);
     process->setRetryIntervalIfHasError(remoteFilesRetryIntervalMilliseconds());
     const auto logFirst = [](ZVSyncSession &, ZVSyncProcess *done) {
@@ -401,9 +434,46 @@ std::shared_ptr<ZVSyncGetRemoteFilesDictProcess> ZVSyncSession::getDevice2FilesP
             self.m_lastSession->filesDict2AfterSync()->clear();
         }
         self.takeListing(2, listing->resultRemoteFilesDict());
+        self.setAsideStorageNotOnThePhone();
     };
     process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors, take, logFirst));
     return process;
+}
+
+void ZVSyncSession::setAsideStorageNotOnThePhone()
+{
+    // Without its SD card the phone lists none of the card's photos: they
+    // are not deleted, they are out of reach. The card's paths stay out of
+    // this run on both sides, and the record keeps what it said of them.
+    if (!ZVSyncPhoneDevice::sharedInstance()->SDCardRootDir().isEmpty())
+        return;
+    const QString card = ZVSyncDevice::mockSDCardDirPath();
+    const auto setAside = [&card](ZVSyncFileMap &from, ZVSyncFileMap &kept) {
+        for (auto it = from.begin(); it != from.end();) {
+            if (!it.key().startsWith(card)) {
+                ++it;
+                continue;
+            }
+            kept.insert(it.key(), it.value());
+            it = from.erase(it);
+        }
+    };
+    setAside(*m_lastSession->filesDict1AfterSync(), m_setAsideFilesDict1);
+    setAside(*m_lastSession->filesDict2AfterSync(), m_setAsideFilesDict2);
+    // The library's copies of the recorded card photos wait with them; a
+    // card photo the record does not know goes on as before (and fails to
+    // reach a phone without a card).
+    for (auto it = filesDict1BeforeSync()->begin(); it != filesDict1BeforeSync()->end();) {
+        if (m_setAsideFilesDict1.contains(it.key()) || m_setAsideFilesDict2.contains(it.key()))
+            it = filesDict1BeforeSync()->erase(it);
+        else
+            ++it;
+    }
+    if (!m_setAsideFilesDict1.isEmpty() || !m_setAsideFilesDict2.isEmpty())
+        log(QStringLiteral("the phone has no SD card: %1 recorded files of it are left out of the run")
+                .arg(m_setAsideFilesDict1.size() + m_setAsideFilesDict2.size()));
+    if (m_checkFreeDiskCapacityProcess)
+        m_checkFreeDiskCapacityProcess->setFilesDict1BeforeSync(*filesDict1BeforeSync());
 }
 
 std::shared_ptr<ZVSyncGetStepGroupDictProcess> ZVSyncSession::getStepGroupsPreProcess()
@@ -564,6 +634,16 @@ void ZVSyncSession::stepGroupDidComplete(ZVSyncStepGroup *group)
             log(QStringLiteral("all step groups have run"));
     }
     postOnMainThread(ZVSyncSyncInProcessNotification, {{ZVSyncSyncProcessRatioUserInfoKey, ratio}});
+}
+
+bool ZVSyncSession::isRunsPhoneBound() const
+{
+    return m_phoneId.isEmpty() || ZVSyncPhoneDevice::sharedInstance()->deviceUUID() == m_phoneId;
+}
+
+bool ZVSyncSession::stepGroupCanReachTheRunsPhone(ZVSyncStepGroup *)
+{
+    return isRunsPhoneBound();
 }
 
 void ZVSyncSession::stepGroupDidForceEndWithError(ZVSyncStepGroup *, const platform::Error &error)

@@ -152,6 +152,10 @@ public:
     // Keeps the error (the phone gone, a stop, too many failures) as the
     // run's forced-end error.
     void stepGroupDidForceEndWithError(ZVSyncStepGroup *group, const platform::Error &error) override;
+    bool stepGroupCanReachTheRunsPhone(ZVSyncStepGroup *group) override;
+    // Whether the phone bound to the phone device is the one this run
+    // started with (always, for a run that started with none).
+    bool isRunsPhoneBound() const;
 
     // The stored record: a keyed archive whose root class is "ZVSyncSession"
     // with the four keys above. Reading back gives a session holding only
@@ -224,6 +228,15 @@ private:
     bool m_previousRecordLoaded = false;
     // Keys of the groups that ended with every step done.
     QSet<QString> m_finishedGroupPaths;
+    // The record's entries of a storage the phone does not have this run
+    // (its SD card taken out): left out of the run on both sides and stored
+    // again as they were, so none of its photos is taken for deleted.
+    void setAsideStorageNotOnThePhone();
+    // The phone the run started with: its record, its listing and every
+    // phone operation of the run belong to this phone only.
+    QString m_phoneId;
+    ZVSyncFileMap m_setAsideFilesDict1;
+    ZVSyncFileMap m_setAsideFilesDict2;
 };
 
 Q_DECLARE_METATYPE(ZVSyncSessionPtr)

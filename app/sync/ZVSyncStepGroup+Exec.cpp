@@ -104,6 +104,16 @@ ZVSyncDevice *ZVSyncStepGroup::chosenDeviceForMetaDataStep(const ZVSyncStepPtr &
 
 bool ZVSyncStepGroup::endIfCancelled()
 {
+    // Another phone bound in place of the run's: every phone operation of
+    // this run would reach the wrong phone.
+    const auto delegate = this->delegate();
+    if (delegate && !delegate->stepGroupCanReachTheRunsPhone(this)) {
+        logExec(QStringLiteral("the run's phone is no longer bound before %1").arg(m_uniPath));
+        endLater([](ZVSyncStepGroup *group) {
+            group->forceEndWithError(ZVDeviceError::errorWithCode(ZVDeviceError::PhoneGone));
+        });
+        return true;
+    }
     if (!m_item || !m_item->cancel())
         return false;
     logExec(QStringLiteral("sync cancelled before %1").arg(m_uniPath));

@@ -45,6 +45,11 @@ void ZVSyncStepGroupDelegate::stepGroupDidComplete(ZVSyncStepGroup *) {}
 
 void ZVSyncStepGroupDelegate::stepGroupDidForceEndWithError(ZVSyncStepGroup *, const platform::Error &) {}
 
+bool ZVSyncStepGroupDelegate::stepGroupCanReachTheRunsPhone(ZVSyncStepGroup *)
+{
+    return true;
+}
+
 ZVSyncStepGroup::ZVSyncStepGroup(QObject *parent) : ZVBaseModel(parent) {}
 ZVSyncStepGroup::~ZVSyncStepGroup() = default;
 

@@ -50,6 +50,11 @@ public:
     // error when too many groups failed in a row. Lets the listener end the
     // run with that error instead of reporting a finished sync.
     virtual void stepGroupDidForceEndWithError(ZVSyncStepGroup *group, const platform::Error &error);
+    // Asked before each group touches a device: false once the phone bound
+    // to the phone device is no longer the one the run started with (it left
+    // and another took its place). The group then ends the run as if the
+    // phone had gone (code 44), before it touches anything.
+    virtual bool stepGroupCanReachTheRunsPhone(ZVSyncStepGroup *group);
 };
 
 class ZVSyncStepGroup : public ZVBaseModel

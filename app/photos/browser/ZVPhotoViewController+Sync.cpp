@@ -338,6 +338,15 @@ void ZVPhotoViewController::showSyncErrorWithUserInfo(const QVariantMap &userInf
             false, {});
         ZVSyncPhoneDevice::sharedInstance()->setSyncMonitorEnabled(false);
         ZVSyncPhoneDevice::sharedInstance()->updateSyncMonitorSettingWithCompletion({});
+        // A library that could not be listed (a disk not connected, a folder
+        // that cannot be read) stopped the run: its error names the folder
+        // and what to do.
+        for (const platform::Error &e : pre) {
+            if (e.code() == ZVSyncErrorCodeLocalFiles.toLongLong()) {
+                message += e.localizedDescription();
+                break;
+            }
+        }
     }
     if (message.size() <= head.size())
         return;

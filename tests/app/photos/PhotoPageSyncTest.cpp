@@ -369,7 +369,7 @@ protected:
     SyncHarness h;
 };
 
-TEST_P(PhotoPageSyncErrorTest, OnlySpaceErrorsAreShownAndOthersTurnRealTimeSyncOff)
+TEST_P(PhotoPageSyncErrorTest, SpaceAndLibraryErrorsAreShownAndOthersTurnRealTimeSyncOff)
 {
     manager()->updateCachedRealTimeSyncWithItemEnable(SyncHarness::item(), true);
     ZVPhotoLocalViewController page;
@@ -407,6 +407,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EndErrorCase{
                           "PhoneBeforeComputer", {-1200, -1100}, {}, "Phone Insufficient available space", true},
                       EndErrorCase{"PhoneListFailedFirst", {-1130, -1100}, {}, "", false},
+                      // Says which library folder could not be listed.
+                      EndErrorCase{"LibraryCouldNotBeListed", {-1120}, {}, "Get local file error", false},
                       EndErrorCase{"BothShortOfSpace", {-1210}, {}, "", false},
                       EndErrorCase{"OnlyAfterTheTransfer", {}, {-1110}, "", false}),
     testsupport::CaseName());

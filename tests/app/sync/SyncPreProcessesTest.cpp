@@ -495,7 +495,7 @@ public:
     ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
                                 const std::function<bool()> &cancelled) override
     {
-        if (kind != ZVMediaKind::Visual)
+        if (kind != ZVMediaKind::Image)
             return ZVSimulatedPhone::scanMediaLibrary(kind, error, cancelled);
         QMutexLocker lock(&m_countMutex);
         if (!m_clock.isValid())
