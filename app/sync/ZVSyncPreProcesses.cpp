@@ -2,6 +2,7 @@
 
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncDevice.h"
+#include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncSession.h"
@@ -232,6 +233,20 @@ void ZVSyncDisableRealTimeSyncProcess::execOperationWithEnd(EndBlock end)
 
 // ---- Computer library listing ----------------------------------------------
 
+namespace {
+
+// What a run that was killed left half-done goes before the next run lists
+// anything: the temporaries of library and bin writes, and the phone
+// downloads. Whatever a write under way holds stays.
+void removeLeftoversOfKilledRuns()
+{
+    ZVSyncMacDevice::sharedInstance()->removeStaleWriteTemporaries();
+    ZVSyncGarbageDevice::sharedInstance()->removeStaleWriteTemporaries();
+    ZVSyncPhoneDevice::removeStaleDownloads();
+}
+
+} // namespace
+
 void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
 {
     const auto self = std::static_pointer_cast<ZVSyncGetLocalFilesDictProcess>(shared_from_this());
@@ -247,12 +262,17 @@ void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
     const bool needMetaData = session && session->needSyncMetaData();
     platform::Dispatch::global([self, mac, folder, needMetaData, end = std::move(end)]() mutable {
         log(QStringLiteral("get mac files"));
+        removeLeftoversOfKilledRuns();
         QElapsedTimer timer;
         timer.start();
         const QString mark = ZVImageAlbum::albumMarkFilename();
         auto files = std::make_shared<std::optional<ZVSyncFileMap>>(
             ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
                 folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }));
+        // Stars and rotations of photos deleted outside the application are
+        // not handed on to a later photo of the same path.
+        if (*files)
+            mac->removeMetaDataOfGoneFiles(**files);
         auto finish = [self, files, timer, end = std::move(end)]() mutable {
             const qsizetype count = *files ? (*files)->size() : 0;
             log(QStringLiteral("get mac files {time=%1ms, filesCount=%2} =====================end")
