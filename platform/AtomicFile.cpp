@@ -2,13 +2,17 @@
 
 #include "platform/FolderMaker.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMutex>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +21,35 @@ namespace platform {
 namespace {
 
 Q_LOGGING_CATEGORY(lcAtomicFile, "tandemo.platform.atomicfile")
+
+// Making a temporary and locking it is one step for this process, and so is a
+// sweep's look at one: a sweep here never finds a write of this process
+// between the two.
+QMutex &temporariesMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// Removes the temporary at the path when no write holds it: it must be a
+// regular file, not a link, whose lock can be taken at once, and the name
+// must still lead to the very file that was locked.
+bool removeIfStale(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const QMutexLocker sweeping(&temporariesMutex());
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened = {};
+    struct stat named = {};
+    bool removed = false;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        removed = ::unlink(name.constData()) == 0;
+    ::close(fd);
+    return removed;
+}
 
 // The file a write replaces: a symbolic link is followed, so the link itself
 // stays in place.
@@ -64,6 +97,31 @@ QString AtomicFile::temporaryNamePrefix(const QString &fileName)
     return QLatin1Char('.') + fileName + QStringLiteral(".atomic-");
 }
 
+bool AtomicFile::isTemporaryName(const QString &fileName)
+{
+    // The random part is a 32-bit number in base 36: at most 7 characters.
+    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.atomic-[0-9a-z]{1,7}$"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(fileName).hasMatch();
+}
+
+int AtomicFile::removeStaleTemporaries(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (!isTemporaryName(it.fileName()) || !removeIfStale(path))
+            continue;
+        qCInfo(lcAtomicFile, "Removed %s, left by a save that did not finish", qUtf8Printable(path));
+        ++removed;
+    }
+    return removed;
+}
+
 bool AtomicFile::write(const QString &path, QByteArrayView bytes, Error *error)
 {
     const QFileInfo target(resolvedTarget(path));
@@ -77,16 +135,34 @@ bool AtomicFile::write(const QString &path, QByteArrayView bytes, Error *error)
     // the mode the umask allows, as any file the user makes would.
     QByteArray temporary;
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary =
-            QFile::encodeName(target.absolutePath() + QLatin1Char('/') + temporaryNamePrefix(target.fileName()) +
-                              QString::number(QRandomGenerator::global()->generate(), 36));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
+    int openError = 0;
+    // A second descriptor of the temporary holds its lock from its making
+    // until it is renamed or removed, past the close that reports a deferred
+    // write error.
+    int holder = -1;
+    {
+        const QMutexLocker making(&temporariesMutex());
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temporary =
+                QFile::encodeName(target.absolutePath() + QLatin1Char('/') + temporaryNamePrefix(target.fileName()) +
+                                  QString::number(QRandomGenerator::global()->generate(), 36));
+            fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            openError = errno;
+            if (fd < 0 && openError != EEXIST)
+                break;
+        }
+        // A file system without locks leaves the temporary unlocked; a sweep
+        // there cannot take the lock either and leaves it alone.
+        if (fd >= 0 && ::flock(fd, LOCK_EX) == 0)
+            holder = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     }
     if (fd < 0)
-        return fail(errno, "temporary file", path, error);
+        return fail(openError, "temporary file", path, error);
+    const auto release = [&holder] {
+        if (holder >= 0)
+            ::close(holder);
+        holder = -1;
+    };
 
     int failed = 0;
     const char *step = nullptr;
@@ -111,8 +187,10 @@ bool AtomicFile::write(const QString &path, QByteArrayView bytes, Error *error)
     }
     if (failed) {
         ::unlink(temporary.constData());
+        release();
         return fail(failed, step, path, error);
     }
+    release();
 
     // The rename itself reaches the disk with the folder; a file system that
     // cannot flush a folder (EINVAL) has nothing more to do.

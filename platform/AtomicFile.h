@@ -9,6 +9,11 @@
 // once so callers only pass it on. An existing file keeps its permissions; a
 // new one gets the user's default (the umask applies). A symbolic link is
 // followed, so the file it names is replaced and the link stays.
+//
+// A write holds a lock on its temporary until the temporary is renamed or
+// removed, so a temporary that nobody holds is the leftover of a write that
+// never finished (its process was killed); removeStaleTemporaries() clears
+// those out of a folder tree and leaves every other file alone.
 
 #include "platform/Error.h"
 
@@ -28,6 +33,16 @@ public:
     // The start of the names of a file's temporaries (".<name>.atomic-"), so
     // leftovers of a crash are told from the user's files.
     static QString temporaryNamePrefix(const QString &fileName);
+
+    // Whether a file name has the exact form of a temporary of this writer
+    // (".<name>.atomic-" and the random part, lower-case letters and digits).
+    static bool isTemporaryName(const QString &fileName);
+
+    // Removes, below the folder (sub-folders included, links not followed),
+    // every regular file named as a temporary whose write no longer runs, in
+    // this process or any other; a write under way keeps its temporary.
+    // Answers how many were removed.
+    static int removeStaleTemporaries(const QString &folder);
 };
 
 } // namespace platform

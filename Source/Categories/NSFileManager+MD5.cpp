@@ -106,6 +106,15 @@ std::optional<QString> getMD5WithFilePath(const QString &path)
         });
 }
 
+QString getMD5WithFileNameData(const QString &fileName, const QByteArray &bytes)
+{
+    const QString text =
+        NSObjectDescription::description(QFileInfo(fileName).fileName().toLower()) +
+        NSObjectDescription::description(QVariant(static_cast<qint64>(bytes.size()))) +
+        NSObjectDescription::description(QString::fromLatin1(bytes.left(IdentityPrefixLength).toBase64()));
+    return NSStringMD5::MD5String(text);
+}
+
 std::optional<QString> getSimpleMD5WithFilePath(const QString &path)
 {
     platform::Error error;

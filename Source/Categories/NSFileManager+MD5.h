@@ -39,6 +39,9 @@ std::optional<QString> getMD5WithFilePathResourceKeysErrorAppendingBlock(const Q
                                                                          const AppendingBlock &appendingBlock = {});
 std::optional<QString> getMD5WithFilePath(const QString &path);
 std::optional<QString> getSimpleMD5WithFilePath(const QString &path);
+// The full hash that a file of this name holding these bytes would have,
+// without writing it anywhere.
+QString getMD5WithFileNameData(const QString &fileName, const QByteArray &bytes);
 // Standard Base64 of up to the first 100 bytes; empty for an empty file, none
 // when the file cannot be opened for reading.
 std::optional<QString> getFirst100BytesBase64EncodedStringWithFilePath(const QString &path);

@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -354,6 +356,64 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
         return deviceError(ErrorRowWriteFailed, QStringLiteral("The metadata could not be stored."));
     }
     return firstFailure;
+}
+
+int ZVSyncLocalDevice::removeStaleWriteTemporaries() const
+{
+    const QString folder = deviceLocalDirPath();
+    if (folder.isEmpty() || !NSStringIsDirectory::isDirectoryForPath(folder))
+        return 0;
+    const int removed = platform::AtomicFile::removeStaleTemporaries(folder);
+    if (removed > 0)
+        logSync(QStringLiteral("removed %1 leftover temporaries from %2").arg(removed).arg(description()));
+    return removed;
+}
+
+namespace {
+
+// Whether no file of any type lies at the uniPath's place in the device:
+// only a place that certainly does not exist counts; one that cannot be
+// looked at (no permission, a refused path) does not.
+bool isGoneFromDevice(const ZVSyncDevice &device, const QString &uniPath)
+{
+    const std::optional<QString> relative = ZVSyncFile::libraryRelativePathWithUniPath(uniPath);
+    if (!relative || relative->isEmpty())
+        return false;
+    for (const qint64 type : {ZVSyncFile::TypePhoto, ZVSyncFile::TypeAudio, ZVSyncFile::TypeVideo}) {
+        const QByteArray place =
+            QFile::encodeName(device.fileTypeLocalDirPathWithWithFileType(type) + QLatin1Char('/') + *relative);
+        struct stat st = {};
+        if (::lstat(place.constData(), &st) == 0 || (errno != ENOENT && errno != ENOTDIR))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int ZVSyncLocalDevice::removeMetaDataOfGoneFiles(const QMap<QString, ZVSyncFilePtr> &listed)
+{
+    // A photo folder that is not there (a library on a disk not mounted now)
+    // has lost nothing.
+    if (!NSStringIsDirectory::isDirectoryForPath(fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto)))
+        return 0;
+    const std::optional<MetaDataMap> rows = metaDataWithFileTypeWhere(StoreFileType, ZVDBCondition());
+    if (!rows)
+        return 0;
+    QList<ZVSyncFileMetaDataPtr> gone;
+    for (auto it = rows->cbegin(); it != rows->cend(); ++it) {
+        if (listed.contains(it.key()) || !isGoneFromDevice(*this, it.value()->uniPath()))
+            continue;
+        logSync(QStringLiteral("the file of %1 is gone; its metadata goes").arg(it.value()->uniPath()));
+        gone.append(ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(it.value()->uniPath()));
+    }
+    if (gone.isEmpty())
+        return 0;
+    if (const platform::Error error = writeMetaDatas(gone)) {
+        logSync(QStringLiteral("the metadata of gone files stays: %1").arg(error.description()));
+        return 0;
+    }
+    return int(gone.size());
 }
 
 void ZVSyncLocalDevice::updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(

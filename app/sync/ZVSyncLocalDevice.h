@@ -65,6 +65,18 @@ public:
     // failure, or a null error.
     platform::Error writeMetaDatas(const QList<ZVSyncFileMetaDataPtr> &metaDatas);
 
+    // Removes what writes cut short by a killed process left in this device's
+    // folders (the atomic writer's temporaries nobody holds); a write under
+    // way keeps its temporary. Synchronous; answers how many went.
+    int removeStaleWriteTemporaries() const;
+    // Removes the stored rows of files that are gone from this device's
+    // folders (deleted outside the application), so a later file of the same
+    // path does not inherit their star and rotation. A row whose file is
+    // among the listed ones (normalised uniPath keys) stays, and so does
+    // every row while the device's photo folder is missing, and every row
+    // whose file cannot be looked for. Synchronous; answers how many went.
+    int removeMetaDataOfGoneFiles(const QMap<QString, ZVSyncFilePtr> &listed);
+
     void moveFilesWithFilesToDirPathCompletion(const ZVSyncFileList &files, const QString &dirPath,
                                                MoveCompletion completion) override;
     void moveFileWithFileToDeviceSuccessFailure(const ZVSyncFilePtr &file, ZVSyncDevice *device, VoidBlock success,

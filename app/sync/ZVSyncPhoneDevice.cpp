@@ -17,10 +17,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QTimeZone>
 #include <QUrl>
+#include <fcntl.h>
 #include <limits>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -167,32 +171,101 @@ QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, co
     return result;
 }
 
-// Makes a new download folder below FileSyncTmp, private to the user (0700).
-// The folder is made by its final name in one step, so an existing folder is
-// never reused; a taken name is answered with a new one. Empty when no folder
-// could be made.
-QString makeTemporaryFolder()
+QString downloadsFolder()
 {
-    const QString parent =
-        QDir::cleanPath(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/FileSyncTmp"));
-    if (!QDir().mkpath(parent))
-        return {};
-    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    for (int attempt = 0; attempt < TemporaryFolderAttempts; ++attempt) {
-        const QString name = QStringLiteral("%1_%2")
-                                 .arg(platform::Clock::currentMSecsSinceEpoch() / 1000)
-                                 .arg(QRandomGenerator::global()->bounded(1000));
-        if (QDir(parent).mkdir(name, ownerOnly))
-            return QDir(parent).filePath(name);
-    }
-    return {};
+    return QDir::cleanPath(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/FileSyncTmp"));
 }
 
-void removeTemporaryFolder(const QString &folder)
+// Making a download folder and locking it is one step for this process, and
+// so is a sweep's look at one.
+QMutex &downloadFoldersMutex()
 {
-    if (!folder.isEmpty())
-        QDir(folder).removeRecursively();
+    static QMutex mutex;
+    return mutex;
 }
+
+// One download's folder below FileSyncTmp, private to the user (0700). It is
+// made by its final name in one step, so an existing folder is never reused,
+// and it stays locked while the download runs: a folder nobody holds is the
+// leftover of a process that was killed. remove() (or the last owner going)
+// removes it and lets go of the lock.
+class DownloadFolder
+{
+public:
+    // None when no folder could be made.
+    static std::shared_ptr<DownloadFolder> make()
+    {
+        const QString parent = downloadsFolder();
+        if (!QDir().mkpath(parent))
+            return nullptr;
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        const QMutexLocker making(&downloadFoldersMutex());
+        for (int attempt = 0; attempt < TemporaryFolderAttempts; ++attempt) {
+            const QString name = QStringLiteral("%1_%2")
+                                     .arg(platform::Clock::currentMSecsSinceEpoch() / 1000)
+                                     .arg(QRandomGenerator::global()->bounded(1000));
+            if (!QDir(parent).mkdir(name, ownerOnly))
+                continue;
+            const QString path = QDir(parent).filePath(name);
+            const int lock =
+                ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (lock >= 0)
+                ::flock(lock, LOCK_EX);
+            return std::shared_ptr<DownloadFolder>(new DownloadFolder(path, lock));
+        }
+        return nullptr;
+    }
+    ~DownloadFolder() { remove(); }
+    DownloadFolder(const DownloadFolder &) = delete;
+    DownloadFolder &operator=(const DownloadFolder &) = delete;
+
+    QString path() const { return m_path; }
+    void remove()
+    {
+        const QMutexLocker removing(&m_mutex);
+        if (m_removed)
+            return;
+        m_removed = true;
+        QDir(m_path).removeRecursively();
+        if (m_lock >= 0)
+            ::close(m_lock);
+    }
+
+    // Removes whatever FileSyncTmp holds that no download holds: folders of
+    // downloads cut short by a killed process, and anything else put there.
+    static int removeStale()
+    {
+        int removed = 0;
+        const QDir parent(downloadsFolder());
+        for (const QFileInfo &entry :
+             parent.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString path = entry.absoluteFilePath();
+            const QMutexLocker sweeping(&downloadFoldersMutex());
+            if (!entry.isDir() || entry.isSymLink()) {
+                removed += QFile::remove(path) ? 1 : 0;
+                continue;
+            }
+            const int lock =
+                ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (lock < 0)
+                continue;
+            if (::flock(lock, LOCK_EX | LOCK_NB) == 0 && QDir(path).removeRecursively())
+                ++removed;
+            ::close(lock);
+        }
+        if (removed > 0)
+            log(QStringLiteral("removed %1 leftover downloads from %2").arg(removed).arg(parent.path()));
+        return removed;
+    }
+
+private:
+    DownloadFolder(QString path, int lock) : m_path(std::move(path)), m_lock(lock) {}
+
+    QString m_path;
+    int m_lock;
+    QMutex m_mutex;
+    bool m_removed = false;
+};
 
 } // namespace
 
@@ -264,6 +337,11 @@ void ZVSyncPhoneDevice::fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFil
         });
 }
 
+int ZVSyncPhoneDevice::removeStaleDownloads()
+{
+    return DownloadFolder::removeStale();
+}
+
 void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
                                                            FailureBlock failure)
 {
@@ -277,28 +355,28 @@ void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
         log(QStringLiteral("download %1").arg(file->uniPath()));
         const ZVSyncFilePtr copy = file->deepCopy();
         copy->setLocal_uuid(QString());
-        const QString folder = makeTemporaryFolder();
-        if (folder.isEmpty()) {
+        const std::shared_ptr<DownloadFolder> folder = DownloadFolder::make();
+        if (!folder) {
             fail(ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure));
             return;
         }
         const ZVFilePtr phoneFile = copy->transformToFile();
-        log(QStringLiteral("download %1 into %2").arg(phoneFile->path(), folder));
+        log(QStringLiteral("download %1 into %2").arg(phoneFile->path(), folder->path()));
         platform::Dispatch::main(
             [this, phoneFile, folder, succeed, fail] {
                 ZVDeviceClient *client = m_client.data();
                 if (!client) {
-                    removeTemporaryFolder(folder);
+                    folder->remove();
                     fail(phoneGoneError());
                     return;
                 }
                 const auto carryOn = [](auto &&...) { return true; };
                 client
                     ->downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
-                        {phoneFile}, QUrl::fromLocalFile(folder), true, carryOn, nullptr, nullptr, nullptr, carryOn,
-                        nullptr, [phoneFile, folder, succeed, fail](const platform::Error &error, bool) {
+                        {phoneFile}, QUrl::fromLocalFile(folder->path()), true, carryOn, nullptr, nullptr, nullptr,
+                        carryOn, nullptr, [phoneFile, folder, succeed, fail](const platform::Error &error, bool) {
                             if (error) {
-                                removeTemporaryFolder(folder);
+                                folder->remove();
                                 fail(error);
                                 return;
                             }
@@ -307,13 +385,13 @@ void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
                                 QByteArray data;
                                 bool read = false;
                                 if (NSStringZVPath::isSafeFileName(name)) {
-                                    QFile downloaded(QDir(folder).filePath(name));
+                                    QFile downloaded(QDir(folder->path()).filePath(name));
                                     if (downloaded.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
                                         data = downloaded.readAll();
                                         read = downloaded.error() == QFileDevice::NoError;
                                     }
                                 }
-                                removeTemporaryFolder(folder);
+                                folder->remove();
                                 log(QStringLiteral("downloaded %1: %2")
                                         .arg(phoneFile->path(),
                                              read ? QStringLiteral("ok") : QStringLiteral("missing")));

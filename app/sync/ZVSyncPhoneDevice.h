@@ -34,6 +34,11 @@ public:
     // not a JSON object. A value of the wrong type is left unset.
     static ZVSyncFileMetaDataPtr metaDataWithExtDataUniPath(const QString &extData, const QString &uniPath);
 
+    // Removes what downloads of processes that were killed left in the
+    // download folder (FileSyncTmp); a download under way keeps its folder.
+    // Answers how many entries went.
+    static int removeStaleDownloads();
+
     ZVDeviceClient *client() const;
     void setClient(ZVDeviceClient *client);
 

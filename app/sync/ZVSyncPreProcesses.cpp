@@ -2,6 +2,7 @@
 
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncDevice.h"
+#include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncSession.h"
@@ -249,6 +250,20 @@ void ZVSyncDisableRealTimeSyncProcess::execOperationWithEnd(EndBlock end)
 
 // ---- Computer library listing ----------------------------------------------
 
+namespace {
+
+// What a run that was killed left half-done goes before the next run lists
+// anything: the temporaries of library and bin writes, and the phone
+// downloads. Whatever a write under way holds stays.
+void removeLeftoversOfKilledRuns()
+{
+    ZVSyncMacDevice::sharedInstance()->removeStaleWriteTemporaries();
+    ZVSyncGarbageDevice::sharedInstance()->removeStaleWriteTemporaries();
+    ZVSyncPhoneDevice::removeStaleDownloads();
+}
+
+} // namespace
+
 void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
 {
     const auto self = std::static_pointer_cast<ZVSyncGetLocalFilesDictProcess>(shared_from_this());
@@ -267,6 +282,7 @@ void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
                             !session->lastSession()->filesDict2AfterSync()->isEmpty());
     platform::Dispatch::global([self, mac, folder, needMetaData, hasRecord, end = std::move(end)]() mutable {
         log(QStringLiteral("get mac files"));
+        removeLeftoversOfKilledRuns();
         QElapsedTimer timer;
         timer.start();
         const QString mark = ZVImageAlbum::albumMarkFilename();
@@ -286,6 +302,11 @@ void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
             self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
             return;
         }
+        // Stars and rotations of photos deleted outside the application are
+        // not handed on to a later photo of the same path; only a listing
+        // that saw the whole library can tell a photo is gone.
+        if (*files && unreadable.isEmpty())
+            mac->removeMetaDataOfGoneFiles(**files);
         auto finish = [self, files, timer, end = std::move(end)]() mutable {
             const qsizetype count = *files ? (*files)->size() : 0;
             log(QStringLiteral("get mac files {time=%1ms, filesCount=%2} =====================end")

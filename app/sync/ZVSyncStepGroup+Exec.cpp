@@ -3,6 +3,7 @@
 // metadata-only group. Every path ends the group exactly once; every device
 // answer arrives on the main queue and the next operation starts from it.
 
+#include "Categories/NSFileManager+MD5.h"
 #include "Categories/NSString+PathRename.h"
 #include "Utils/ZVLogger.h"
 #include "platform/Clock.h"
@@ -15,9 +16,11 @@
 #include "sync/ZVSyncStepGroup.h"
 #include "sync/ZVSyncUnequalItem.h"
 #include "sync/ZVSynchManager.h"
+#include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace {
 
@@ -78,7 +81,109 @@ void sendLibraryFileToPhone(const ZVSyncFilePtr &libraryFile, const ZVSyncFilePt
         failure);
 }
 
+// Where a conflict keeps the phone's version, and the file each side already
+// holds there (a run killed half-way through the same conflict made it).
+struct ConflictCopy
+{
+    QString uniPath;
+    ZVSyncFilePtr onMac;
+    ZVSyncFilePtr onPhone;
+};
+
+// Whether the file holds these bytes, by the identity the plan compares
+// (name, size and first bytes).
+bool holdsBytes(const ZVSyncFilePtr &file, const QByteArray &bytes)
+{
+    return file && !file->checksum().isEmpty() &&
+           file->checksum() ==
+               NSFileManagerMD5::getMD5WithFileNameData(NSStringZVPath::lastPathComponent(file->uniPath()), bytes);
+}
+
+// The copy of a conflict: the uniPath with "_<seconds>" before its
+// extension. A copy of the same bytes that a side already holds under such a
+// name is used again, so a conflict rerun after a killed run keeps one copy;
+// a name that a side holds with other bytes is never written over (the next
+// second is tried).
+std::optional<ConflictCopy> conflictCopyFor(const QString &uniPath, const QByteArray &bytes, const ZVSyncFileMap &mac,
+                                            const ZVSyncFileMap &phone, qint64 seconds, platform::Error *error)
+{
+    const auto usable = [&](const QString &key) -> std::optional<ConflictCopy> {
+        const ZVSyncFilePtr onMac = mac.value(key);
+        const ZVSyncFilePtr onPhone = phone.value(key);
+        if ((onMac && !holdsBytes(onMac, bytes)) || (onPhone && !holdsBytes(onPhone, bytes)))
+            return std::nullopt;
+        return ConflictCopy{onMac ? onMac->uniPath() : onPhone ? onPhone->uniPath() : QString(), onMac, onPhone};
+    };
+
+    // Copies made before: "<head>_<digits><tail>" by normalised key.
+    const QString marker = QStringLiteral("_ZVCONFLICTCOPY");
+    const std::optional<QString> pattern = NSStringPathRename::renameWithPathDiffError(uniPath, marker, error);
+    if (!pattern)
+        return std::nullopt;
+    const QString patternKey = ZVSyncFile::lowerUniPathForUniPath(*pattern);
+    const qsizetype at = patternKey.lastIndexOf(marker.toLower());
+    const QString head = patternKey.left(at) + QLatin1Char('_');
+    const QString tail = patternKey.mid(at + marker.size());
+    for (const ZVSyncFileMap *side : {&mac, &phone}) {
+        for (auto it = side->lowerBound(head); it != side->cend() && it.key().startsWith(head); ++it) {
+            const QString key = it.key();
+            if (!key.endsWith(tail) || key.size() <= head.size() + tail.size())
+                continue;
+            const QString digits = key.mid(head.size(), key.size() - head.size() - tail.size());
+            if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+                continue;
+            if (const std::optional<ConflictCopy> made = usable(key))
+                return made;
+        }
+    }
+
+    for (qint64 n = seconds; n < seconds + 1000; ++n) {
+        const std::optional<QString> renamed =
+            NSStringPathRename::renameWithPathDiffError(uniPath, QStringLiteral("_%1").arg(n), error);
+        if (!renamed)
+            return std::nullopt;
+        const QString key = ZVSyncFile::lowerUniPathForUniPath(*renamed);
+        if (!mac.contains(key) && !phone.contains(key))
+            return ConflictCopy{*renamed, nullptr, nullptr};
+    }
+    return std::nullopt;
+}
+
+// The phone's record of a file sent from the library: the library file's
+// identity under the phone's uniPath (the identity hashes the name in lower
+// case, so it is the phone's as well).
+ZVSyncFilePtr phoneRecordOf(const ZVSyncFilePtr &libraryFile, const QString &uniPath)
+{
+    const ZVSyncFilePtr record = libraryFile->deepCopy();
+    record->setUniPath(uniPath);
+    record->setLocalAbsPath(QString());
+    record->setRemoteAbsPath(QString());
+    record->setLocal_uuid(QString());
+    return record;
+}
+
+// The library's file at the record's place as the library listing sees it,
+// read off the main thread; null when it cannot be read.
+void scanLibraryFile(const ZVSyncFilePtr &record, std::function<void(const ZVSyncFilePtr &)> done)
+{
+    const QString path = ZVSyncMacDevice::sharedInstance()->localAbsFilePathWithFile(record);
+    platform::Dispatch::global([path, done = std::move(done)] {
+        const ZVSyncFilePtr scanned = path.isEmpty() ? nullptr : ZVSyncFile::localFileWithLocalAbsPath(path);
+        platform::Dispatch::main([scanned, done] { done(scanned); });
+    });
+}
+
 } // namespace
+
+ZVSyncFileMap ZVSyncStepGroup::filesBeforeSync(bool device1)
+{
+    const auto delegate = this->delegate();
+    if (!delegate)
+        return {};
+    return (device1 ? delegate->stepGroupNeedFilesDict1BeforeSync(this)
+                    : delegate->stepGroupNeedFilesDict2BeforeSync(this))
+        .value_or(ZVSyncFileMap());
+}
 
 ZVSyncFilePtr ZVSyncStepGroup::fileBeforeSyncInDevice1(bool device1, const QString &path)
 {
@@ -465,21 +570,27 @@ void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSy
     };
 
     // The phone's version is kept on both sides under a time-suffixed name;
-    // then the computer's version takes the path on the phone.
-    const auto finish = [self, phone, phoneStep, metaDataStep, phoneFile, phoneStepFailed](const QByteArray &macBytes) {
+    // then the computer's version takes the path on the phone. Every file
+    // this puts on a side is reported, so the record of the run holds what
+    // both sides hold.
+    const auto finish = [self, phone, phoneStep, metaDataStep, phoneFile, macFile,
+                         phoneStepFailed](const QByteArray &macBytes) {
         if (!self)
             return;
         phone->requireDeleteFileWithFileSuccessFailure(
             phoneFile,
-            [self, phone, phoneStep, metaDataStep, phoneFile, phoneStepFailed, macBytes] {
+            [self, phone, phoneStep, metaDataStep, phoneFile, macFile, phoneStepFailed, macBytes] {
                 if (!self)
                     return;
+                self->notifyDelFileWithStepPathFile(phoneStep, ZVSyncFile::lowerUniPathForUniPath(phoneFile->uniPath()),
+                                                    phoneFile);
                 phone->uploadFileWithFileUsingDataSuccessFailure(
                     phoneFile, macBytes,
-                    [self, phoneStep, metaDataStep](const ZVSyncFilePtr &) {
+                    [self, phoneStep, metaDataStep, phoneFile, macFile](const ZVSyncFilePtr &) {
                         if (!self)
                             return;
                         phoneStep->setStatus(ZVSyncStepStatusSuccess);
+                        self->notifyAddFileWithStepFile(phoneStep, phoneRecordOf(macFile, phoneFile->uniPath()));
                         if (metaDataStep && metaDataStep->metaData()) {
                             self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
                                                        metaDataStep->metaData(), false);
@@ -491,42 +602,72 @@ void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSy
             },
             phoneStepFailed);
     };
+    const auto afterCopies = [self, mac, macStep, macFile, phoneStepFailed, finish] {
+        if (!self)
+            return;
+        macStep->setStatus(ZVSyncStepStatusSuccess);
+        mac->downloadFileWithFileSuccessFailure(macFile, finish, phoneStepFailed);
+    };
 
     phone->downloadFileWithFileSuccessFailure(
         phoneFile,
-        [self, mac, phone, macStep, macFile, phoneFile, bothFailed, phoneStepFailed,
-         finish](const QByteArray &phoneBytes) {
+        [self, mac, phone, macStep, phoneStep, phoneFile, bothFailed, afterCopies](const QByteArray &phoneBytes) {
             if (!self)
                 return;
             const qint64 seconds = platform::Clock::currentMSecsSinceEpoch() / 1000;
-            platform::Error renameError;
-            const std::optional<QString> renamed = NSStringPathRename::renameWithPathDiffError(
-                phoneFile->uniPath(), QStringLiteral("_%1").arg(seconds), &renameError);
-            if (!renamed) {
-                bothFailed(renameError);
+            platform::Error placeError;
+            const std::optional<ConflictCopy> place =
+                conflictCopyFor(phoneFile->uniPath(), phoneBytes, self->filesBeforeSync(true),
+                                self->filesBeforeSync(false), seconds, &placeError);
+            if (!place) {
+                bothFailed(placeError ? placeError : unknownError());
                 return;
             }
             // A copy placed by its new uniPath alone.
             const ZVSyncFilePtr copy = phoneFile->deepCopy();
             copy->setChecksum(QString(QLatin1String("")));
-            copy->setUniPath(*renamed);
+            copy->setUniPath(place->uniPath);
             copy->setLocalAbsPath(QString());
             copy->setRemoteAbsPath(QString());
+            logExec(QStringLiteral("the phone's version of %1 is kept as %2%3")
+                        .arg(phoneFile->uniPath(), place->uniPath,
+                             place->onMac || place->onPhone ? QStringLiteral(", made before") : QString()));
+            const ZVSyncFilePtr onPhone = place->onPhone;
+            const auto sendCopyToPhone = [self, phone, phoneStep, copy, phoneBytes, onPhone, bothFailed,
+                                          afterCopies](const ZVSyncFilePtr &libraryCopy) {
+                if (!self)
+                    return;
+                if (onPhone) {
+                    afterCopies();
+                    return;
+                }
+                phone->uploadFileWithFileUsingDataSuccessFailure(
+                    copy, phoneBytes,
+                    [self, phoneStep, copy, libraryCopy, afterCopies](const ZVSyncFilePtr &) {
+                        if (!self)
+                            return;
+                        if (libraryCopy)
+                            self->notifyAddFileWithStepFile(phoneStep, phoneRecordOf(libraryCopy, copy->uniPath()));
+                        afterCopies();
+                    },
+                    bothFailed);
+            };
+            if (place->onMac) {
+                sendCopyToPhone(place->onMac);
+                return;
+            }
             mac->uploadFileWithFileUsingDataSuccessFailure(
                 copy, phoneBytes,
-                [self, mac, phone, macStep, macFile, copy, phoneBytes, bothFailed, phoneStepFailed,
-                 finish](const ZVSyncFilePtr &) {
+                [self, macStep, copy, sendCopyToPhone](const ZVSyncFilePtr &) {
                     if (!self)
                         return;
-                    phone->uploadFileWithFileUsingDataSuccessFailure(
-                        copy, phoneBytes,
-                        [self, mac, macStep, macFile, phoneStepFailed, finish](const ZVSyncFilePtr &) {
-                            if (!self)
-                                return;
-                            macStep->setStatus(ZVSyncStepStatusSuccess);
-                            mac->downloadFileWithFileSuccessFailure(macFile, finish, phoneStepFailed);
-                        },
-                        bothFailed);
+                    scanLibraryFile(copy, [self, macStep, sendCopyToPhone](const ZVSyncFilePtr &scanned) {
+                        if (!self)
+                            return;
+                        if (scanned)
+                            self->notifyAddFileWithStepFile(macStep, scanned);
+                        sendCopyToPhone(scanned);
+                    });
                 },
                 bothFailed);
         },

@@ -132,6 +132,9 @@ private:
     // The file of the path in the dictionary of device 1 (or 2) before the
     // sync, asked of the delegate; null when there is none.
     ZVSyncFilePtr fileBeforeSyncInDevice1(bool device1, const QString &path);
+    // The whole dictionary of device 1 (or 2) as the delegate hands it out
+    // now; empty without one.
+    ZVSyncFileMap filesBeforeSync(bool device1);
     // The device a metadata step writes to: the item's device 1 when the step
     // changes it, else device 2.
     ZVSyncDevice *chosenDeviceForMetaDataStep(const ZVSyncStepPtr &metaDataStep) const;

@@ -13,9 +13,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -167,6 +170,55 @@ TEST(AtomicFileTest, AFolderInTheWayIsReportedAndLeftAlone)
     EXPECT_EQ(error.userInfo().value(Error::FilePathKey).toString(), path);
     EXPECT_EQ(testsupport::readFile(path + QStringLiteral("/inside.txt")), QByteArray("inside"));
     EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
+}
+
+// What a killed save leaves (a temporary that nobody holds) goes; a save
+// under way, and every file that is not certainly a temporary of this
+// writer, stays.
+TEST(AtomicFileTest, StaleTemporariesGoAndEverythingElseStays)
+{
+    testsupport::TempDir folder;
+    const QString stale = folder.writeFile(QStringLiteral("album/.a.jpg.atomic-1z141z3"), "half a photo");
+    const QString deeper = folder.writeFile(QStringLiteral("album/deeper/.b.jpg.atomic-0"), "half");
+    const QString held = folder.writeFile(QStringLiteral("album/.c.jpg.atomic-abc"), "being written");
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const QStringList usersFiles{
+        folder.writeFile(QStringLiteral("album/a.jpg"), "photo"),
+        folder.writeFile(QStringLiteral("album/a.jpg.atomic-abc"), "not hidden"),
+        folder.writeFile(QStringLiteral("album/.a.jpg.atomic-ABC"), "upper case"),
+        folder.writeFile(QStringLiteral("album/.a.jpg.atomic-12345678"), "too long a number"),
+        folder.writeFile(QStringLiteral("album/.a.jpg.atomic-"), "no number"),
+        folder.writeFile(QStringLiteral("album/.atomic-abc"), "no name"),
+    };
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("album/.d.jpg.atomic-abc"))));
+    const QString link = folder.filePath(QStringLiteral("album/.e.jpg.atomic-abc"));
+    ASSERT_TRUE(QFile::link(usersFiles.first(), link));
+
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(folder.path()), 2);
+
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(deeper));
+    EXPECT_EQ(testsupport::readFile(held), QByteArray("being written"));
+    for (const QString &file : usersFiles)
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("album/.d.jpg.atomic-abc"))).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(testsupport::readFile(usersFiles.first()), QByteArray("photo"));
+
+    ::close(holder);
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(folder.path()), 1) << "let go of, it is stale too";
+    EXPECT_FALSE(QFileInfo::exists(held));
+}
+
+TEST(AtomicFileTest, TemporaryNamesAreToldFromOtherNames)
+{
+    EXPECT_TRUE(AtomicFile::isTemporaryName(AtomicFile::temporaryNamePrefix(QStringLiteral("IMG 1.JPG")) +
+                                            QStringLiteral("k3x9")));
+    for (const char *name : {"IMG_1.JPG", ".IMG_1.JPG", "IMG_1.JPG.atomic-k3x9", ".IMG_1.JPG.atomic-K3X9",
+                             ".IMG_1.JPG.atomic-k3x9.jpg", ".IMG_1.JPG.atomic-"})
+        EXPECT_FALSE(AtomicFile::isTemporaryName(QString::fromUtf8(name))) << name;
 }
 
 } // namespace

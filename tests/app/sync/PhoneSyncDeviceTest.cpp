@@ -426,6 +426,37 @@ TEST_F(PhoneSyncDeviceTest, TheDownloadFolderIsPrivateToTheUserWhileTheTransferR
     EXPECT_TRUE(temporaryFolders().isEmpty());
 }
 
+// What downloads of a killed process left goes at the start of the next run;
+// a download under way keeps its folder and still arrives.
+TEST_F(PhoneSyncDeviceTest, LeftoverDownloadsGoAndADownloadUnderWayKeepsItsFolder)
+{
+    const QString downloads = NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/FileSyncTmp");
+    testsupport::TempDir scratch;
+    QDir(downloads).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(downloads + QStringLiteral("/1700000000_7")));
+    const QString halfDownload = downloads + QStringLiteral("/1700000000_7/.zvpart-1234");
+    ASSERT_TRUE(QFile::copy(scratch.writeFile(QStringLiteral("half"), photoBytes('h', 4096)), halfDownload));
+    ASSERT_TRUE(QFile::copy(scratch.writeFile(QStringLiteral("stray"), "stray"), downloads + QStringLiteral("/stray")));
+
+    phone.writeFile(QStringLiteral("DCIM/Camera/slow.jpg"), photoBytes('s', 200 * 1024));
+    phone.setFault(QStringLiteral("slowTransferBytesPerSecond"), 100 * 1024);
+    auto file = syncFile(QStringLiteral("/ROOT__DIR/DCIM/Camera/slow.jpg"));
+    file->setRemoteAbsPath(Root + QStringLiteral("DCIM/Camera/slow.jpg"));
+    int removed = -1;
+    QStringList left;
+    const Answer answer = download(file, [&] {
+        ASSERT_TRUE(waitFor([] { return temporaryFolders().size() == 3; }, 20000));
+        removed = ZVSyncPhoneDevice::removeStaleDownloads();
+        left = temporaryFolders();
+    });
+    EXPECT_EQ(removed, 2);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_NE(left.first(), QStringLiteral("1700000000_7"));
+    EXPECT_TRUE(answer.succeeded) << "the download under way was left alone";
+    EXPECT_EQ(answer.data, photoBytes('s', 200 * 1024));
+    EXPECT_TRUE(temporaryFolders().isEmpty());
+}
+
 TEST_F(PhoneSyncDeviceTest, AnUploadSendsTheLibraryFileIntoTheFolderOfItsUniPath)
 {
     struct Case

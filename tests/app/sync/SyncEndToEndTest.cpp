@@ -15,9 +15,6 @@
 #include "sync/ZVSyncUnequalItem.h"
 #include "zorviacore/ZVDeviceError.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-
 namespace {
 
 using syncharness::SyncHarness;
@@ -426,25 +423,9 @@ TEST_F(SyncEndToEndTest, AOneWayPushOfANewPhotoSendsItAndExtendsTheRecord)
 TEST_F(SyncEndToEndTest, AProcessKilledMidRunIsFollowedByACleanRun)
 {
     const QStringList added = deleteOneAndTakeSixOnThePhone();
-    h.disconnectPhone();
+    h.runAndKillAt(QStringLiteral("2"));
+    ASSERT_FALSE(HasFatalFailure());
 
-    testsupport::TempDir signalDir;
-    const QString signalFile = signalDir.filePath(QStringLiteral("stopped-at-group"));
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    program.setProcessEnvironment(environment);
-    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(testsupport::buildDir() + QStringLiteral("/" TANDEMO_SYNC_HARNESS_PROGRAM),
-                  {h.phonePath(), QString::fromLatin1(SyncHarness::Serial), QStringLiteral("2"), signalFile});
-    ASSERT_TRUE(program.waitForStarted());
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] { return QFile::exists(signalFile) || program.state() == QProcess::NotRunning; }, 60000));
-    ASSERT_TRUE(QFile::exists(signalFile)) << program.readAllStandardOutput().toStdString();
-    program.kill();
-    ASSERT_TRUE(program.waitForFinished());
-
-    h.connectPhone();
     // Killed after two groups: some photos have come, no record of the run.
     EXPECT_EQ(SyncHarness::recordFiles().size(), 1);
     EXPECT_TRUE(h.onPhone(QStringLiteral("DCIM/Camera/deleted.jpg")).isEmpty());

@@ -31,6 +31,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -294,6 +296,34 @@ public:
         testsupport::runQueuedEvents();
         return outcome;
     }
+
+#ifdef TANDEMO_SYNC_HARNESS_PROGRAM
+    // Runs a two-way sync in a process of its own (the sync harness program)
+    // on this phone folder and HOME and kills it (SIGKILL) at the moment
+    // `stop` names (a number of groups, "mid-write:…" or "renamed:…"; see
+    // the program). The phone is this process's again afterwards.
+    void runAndKillAt(const QString &stop)
+    {
+        disconnectPhone();
+        testsupport::TempDir signalDir;
+        const QString signalFile = signalDir.filePath(QStringLiteral("stopped"));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(testsupport::buildDir() + QStringLiteral("/" TANDEMO_SYNC_HARNESS_PROGRAM),
+                      {m_phonePath, QString::fromLatin1(Serial), stop, signalFile});
+        ASSERT_TRUE(program.waitForStarted());
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return QFile::exists(signalFile) || program.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_TRUE(QFile::exists(signalFile)) << program.readAllStandardOutput().toStdString();
+        program.kill();
+        ASSERT_TRUE(program.waitForFinished());
+        EXPECT_EQ(program.exitStatus(), QProcess::CrashExit);
+        connectPhone();
+    }
+#endif
 
     static QStringList recordFiles()
     {

@@ -296,11 +296,95 @@ TEST_F(SyncStepExecutionTest, AConflictKeepsBothVersionsOnBothSides)
     EXPECT_EQ(readFile(macPath(QLatin1Char('/') + ZVSyncDevice::mockRootFoldername() + QLatin1Char('/') + kept)), red);
     EXPECT_EQ(readFile(phone.phone.local(QStringLiteral("DCIM/a.jpg"))), blue);
     EXPECT_EQ(readFile(phone.phone.local(kept)), red);
-    EXPECT_EQ(delegate->events, QStringList{QStringLiteral("complete ") + key}) << "no add and no delete is reported";
+    // Every file the conflict put on a side is reported, so the record after
+    // the run lists both copies and the phone's new version.
+    const QString copy = QLatin1Char('/') + ZVSyncDevice::mockRootFoldername() + QLatin1Char('/') + kept;
+    EXPECT_EQ(delegate->events, (QStringList{QStringLiteral("add Mac ") + copy, QStringLiteral("add phone ") + copy,
+                                             QStringLiteral("del phone ") + key, QStringLiteral("add phone ") + path,
+                                             QStringLiteral("complete ") + key}));
+    ASSERT_EQ(delegate->added.size(), 3);
+    const ZVSyncFileMap phoneNow = phone.files();
+    EXPECT_EQ(delegate->added[0]->checksum(), macFiles().value(ZVSyncFile::lowerUniPathForUniPath(copy))->checksum());
+    EXPECT_EQ(delegate->added[1]->checksum(), phoneNow.value(ZVSyncFile::lowerUniPathForUniPath(copy))->checksum());
+    EXPECT_EQ(delegate->added[2]->checksum(), phoneNow.value(key)->checksum()) << "the phone's new version";
     EXPECT_EQ(statuses(g), (QList<qint64>{2, 2, 2}));
     const ZVSyncFileMetaDataPtr written = phoneRecord(key);
     ASSERT_TRUE(written);
     EXPECT_EQ(written->starred(), 1);
+}
+
+// A run killed inside a conflict left the copy of the phone's version on one
+// side or both: the conflict run again uses that copy and makes no second
+// one; a name that holds other bytes is never written over.
+TEST_F(SyncStepExecutionTest, AConflictMakesItsCopyOnce)
+{
+    const QString path = QStringLiteral("/ROOT__DIR/DCIM/a.jpg");
+    const QString key = QStringLiteral("/ROOT__DIR/dcim/a.jpg");
+    testsupport::FrozenClock clock;
+    const qint64 seconds = platform::Clock::currentMSecsSinceEpoch() / 1000;
+    const QString earlier = QStringLiteral("DCIM/a_%1.jpg").arg(seconds - 3600);
+    const QString now = QStringLiteral("DCIM/a_%1.jpg").arg(seconds);
+    const QString next = QStringLiteral("DCIM/a_%1.jpg").arg(seconds + 1);
+    const QByteArray green = jpegBytes(Qt::green, 24, 16);
+    const auto uniPathOf = [](const QString &relative) { return QStringLiteral("/ROOT__DIR/") + relative; };
+    struct Case
+    {
+        const char *name;
+        // What stands at a copy's name before the run, on each side.
+        QMap<QString, QByteArray> inLibrary;
+        QMap<QString, QByteArray> onPhone;
+        // Where the phone's version is kept after it, and what is reported.
+        QString kept;
+        QStringList events;
+    };
+    const QStringList replaced{QStringLiteral("del phone ") + key, QStringLiteral("add phone ") + path,
+                               QStringLiteral("complete ") + key};
+    const QList<Case> cases{
+        {"the copy reached the computer only",
+         {{earlier, red}},
+         {},
+         earlier,
+         QStringList{QStringLiteral("add phone ") + uniPathOf(earlier)} + replaced},
+        {"the copy reached both sides", {{earlier, red}}, {{earlier, red}}, earlier, replaced},
+        {"the name holds other bytes",
+         {{now, green}},
+         {},
+         next,
+         QStringList{QStringLiteral("add Mac ") + uniPathOf(next), QStringLiteral("add phone ") + uniPathOf(next)} +
+             replaced},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        delegate = std::make_shared<RecordingDelegate>();
+        QDir(QFileInfo(macPath(path)).absolutePath()).removeRecursively();
+        QDir(phone.phone.local(QStringLiteral("DCIM"))).removeRecursively();
+        putPhoto(library, path, blue);
+        phone.phone.writeFile(QStringLiteral("DCIM/a.jpg"), red);
+        for (auto it = c.inLibrary.cbegin(); it != c.inLibrary.cend(); ++it)
+            putPhoto(library, uniPathOf(it.key()), it.value());
+        for (auto it = c.onPhone.cbegin(); it != c.onPhone.cend(); ++it)
+            phone.phone.writeFile(it.key(), it.value());
+        listBothSides();
+
+        const ZVSyncStepGroupPtr g = group({fromPhone(ZVSyncStepTypeReplace), toPhone(ZVSyncStepTypeReplace)}, key);
+        ASSERT_EQ(runChain({g}), 1);
+
+        EXPECT_EQ(delegate->events, c.events);
+        EXPECT_EQ(readFile(macPath(uniPathOf(c.kept))), red);
+        EXPECT_EQ(readFile(phone.phone.local(c.kept)), red);
+        QStringList copies;
+        for (const QString &name : QDir(QFileInfo(macPath(path)).absolutePath()).entryList(QDir::Files | QDir::Hidden))
+            copies.append(QStringLiteral("DCIM/") + name);
+        QStringList expected{QStringLiteral("DCIM/a.jpg"), c.kept};
+        for (auto it = c.inLibrary.cbegin(); it != c.inLibrary.cend(); ++it)
+            expected.append(it.key());
+        expected.removeDuplicates();
+        expected.sort();
+        EXPECT_EQ(copies, expected) << "one copy of the phone's version, nothing written over";
+        for (auto it = c.inLibrary.cbegin(); it != c.inLibrary.cend(); ++it)
+            EXPECT_EQ(readFile(macPath(uniPathOf(it.key()))), it.value());
+        EXPECT_EQ(readFile(phone.phone.local(QStringLiteral("DCIM/a.jpg"))), blue);
+    }
 }
 
 TEST_F(SyncStepExecutionTest, AConflictWhosePhoneVersionCannotBeReadChangesNothing)

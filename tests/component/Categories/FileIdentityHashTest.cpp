@@ -71,6 +71,8 @@ TEST_P(FileIdentityHashTest, FullAndSimpleHashesCoverNameSizeAndFirstHundredByte
     const QByteArray lowerName = QString::fromUtf8(c.name).toLower().toUtf8();
 
     EXPECT_EQ(getMD5WithFilePath(path), md5Upper(lowerName + size + base64));
+    // Bytes not yet written anywhere hash as the file holding them would.
+    EXPECT_EQ(getMD5WithFileNameData(QString::fromUtf8(c.name), content), md5Upper(lowerName + size + base64));
     EXPECT_EQ(getSimpleMD5WithFilePath(path), md5Upper(size + base64));
     EXPECT_EQ(getFirst100BytesBase64EncodedStringWithFilePath(path), QString::fromLatin1(base64));
 }
