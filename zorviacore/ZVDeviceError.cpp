@@ -34,6 +34,10 @@ QString ZVDeviceError::descriptionKey(qint64 code)
         return QStringLiteral("ZVDeviceError.PhoneGone");
     case Unsupported:
         return QStringLiteral("ZVDeviceError.Unsupported");
+    case StorageFull:
+        return QStringLiteral("ZVDeviceError.StorageFull");
+    case HostStorageFull:
+        return QStringLiteral("ZVDeviceError.HostStorageFull");
     default:
         return QStringLiteral("ZVDeviceError.Unknown");
     }

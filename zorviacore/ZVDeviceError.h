@@ -1,7 +1,7 @@
 #pragma once
 // The errors of the device framework: one domain, numeric codes that callers
 // test (27 send failure, 28 time-out, 43 storage unavailable, 44 phone gone
-// during a photo sync) and a localized
+// during a photo sync, 46 phone storage full, 47 computer disk full) and a localized
 // description, so that an error can be logged or shown as it stands.
 
 #include "platform/Error.h"
@@ -27,6 +27,11 @@ public:
         // A photo-sync operation found no connected phone, or lost it.
         PhoneGone = 44,
         Unsupported = 45,
+        // The phone's storage is full.
+        StorageFull = 46,
+        // This computer's disk is full (a file taken from the phone could
+        // not be written here).
+        HostStorageFull = 47,
     };
 
     // An error of the framework with its localized description.

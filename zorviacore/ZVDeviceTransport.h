@@ -15,6 +15,7 @@
 
 #include "platform/Error.h"
 #include "zorviacore/ZVClipboard.h"
+#include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVFile.h"
 
 #include <QDateTime>
@@ -50,6 +51,9 @@ public:
     // Records bytes written through nativeDescriptor().
     virtual void didWriteNatively(qint64 size) { Q_UNUSED(size); }
     virtual bool commit(platform::Error *error) = 0;
+    // The error code of a write through nativeDescriptor() that found the
+    // storage full: whose storage it is.
+    virtual qint64 storageFullCode() const { return ZVDeviceError::IOFailure; }
 };
 
 // One change seen on the phone.

@@ -52,7 +52,12 @@ double ZVGenericDevice::getMacFreeDiskCapacity()
     // The application support folder ("Tandemo" in the user's data folder),
     // or the nearest folder above it that exists yet: the same file system.
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    QString folder = (data.isEmpty() ? QDir::tempPath() : data) + QStringLiteral("/Tandemo");
+    return freeDiskCapacityAtPath((data.isEmpty() ? QDir::tempPath() : data) + QStringLiteral("/Tandemo"));
+}
+
+double ZVGenericDevice::freeDiskCapacityAtPath(const QString &path)
+{
+    QString folder = QFileInfo(path).absoluteFilePath();
     struct statvfs fs = {};
     for (;;) {
         if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0)

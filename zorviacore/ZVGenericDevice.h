@@ -39,6 +39,9 @@ public:
     // support folder (where the photo library and its bin live); 0 when it
     // cannot be read.
     static double getMacFreeDiskCapacity();
+    // Bytes free to the user on the file system holding the path, or the
+    // nearest folder above it that exists; 0 when none can be read.
+    static double freeDiskCapacityAtPath(const QString &path);
 
     QString serialNumber() const;
     void setSerialNumber(const QString &serialNumber);

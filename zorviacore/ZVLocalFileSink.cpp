@@ -35,6 +35,8 @@ void setErrnoError(Error *error, const QString &path)
         code = ZVDeviceError::AlreadyExists;
     else if (errno == ENAMETOOLONG)
         code = ZVDeviceError::NameTooLong;
+    else if (errno == ENOSPC || errno == EDQUOT)
+        code = ZVDeviceError::HostStorageFull;
     *error = ZVDeviceError::errorWithCode(code, path);
 }
 

@@ -10,6 +10,7 @@
 // files only) that have not been written for a day, so they do not hold the
 // space for good. A running transfer keeps writing its own and never loses it.
 
+#include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDeviceTransport.h"
 
 class ZVLocalFileSink : public ZVByteSink
@@ -26,6 +27,8 @@ public:
     ~ZVLocalFileSink() override;
 
     int nativeDescriptor() const override { return m_fd; }
+    // This computer's disk.
+    qint64 storageFullCode() const override { return ZVDeviceError::HostStorageFull; }
     bool write(const char *data, qint64 size, platform::Error *error) override;
     bool commit(platform::Error *error) override;
 

@@ -8,6 +8,7 @@
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVFolderWatcher.h"
+#include "zorviacore/ZVGenericDevice.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVLocalFileSink.h"
 #include "zorviacore/ZVVideoFile.h"
@@ -56,7 +57,8 @@ qint64 errnoCode()
     case ENAMETOOLONG:
         return ZVDeviceError::NameTooLong;
     case ENOSPC:
-        return ZVDeviceError::IOFailure;
+    case EDQUOT:
+        return ZVDeviceError::StorageFull;
     default:
         return ZVDeviceError::IOFailure;
     }
@@ -163,6 +165,7 @@ public:
             ::unlinkat(m_folder.get(), m_temp.constData(), 0);
     }
     int nativeDescriptor() const override { return m_fd; }
+    qint64 storageFullCode() const override { return ZVDeviceError::StorageFull; }
     bool write(const char *data, qint64 size, Error *error) override
     {
         while (size > 0) {
@@ -447,9 +450,18 @@ QVariantMap ZVSimulatedPhone::readDeviceInfo(Error *error)
         });
         info.insert(QStringLiteral("freeDiskSpace"), std::max<qint64>(0, total - used / 1024));
     }
+    // The identity's figures are the phone's capacity as made; what the
+    // phone can take in is never more than its folder's file system holds,
+    // as a real phone reports the free space it really has.
+    const auto boundByFileSystem = [&info](const QString &key, const QString &folder) {
+        const qint64 real = qint64(ZVGenericDevice::freeDiskCapacityAtPath(folder) / 1024);
+        info.insert(key, std::min(info.value(key).toLongLong(), real));
+    };
+    boundByFileSystem(QStringLiteral("freeDiskSpace"), m_folder.storagePath());
     if (m_folder.hasSDCard()) {
         if (!info.contains(QStringLiteral("sdcardFreeDiskSpace")))
             info.insert(QStringLiteral("sdcardFreeDiskSpace"), info.value(QStringLiteral("sdcardTotalDiskSpace")));
+        boundByFileSystem(QStringLiteral("sdcardFreeDiskSpace"), m_folder.sdcardPath());
     } else {
         info.insert(QStringLiteral("sdcardTotalDiskSpace"), 0);
         info.insert(QStringLiteral("sdcardFreeDiskSpace"), 0);

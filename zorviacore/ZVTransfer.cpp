@@ -150,7 +150,8 @@ CopyResult copyBytes(ZVByteSource &source, ZVByteSink &sink, const ZVOperation &
                 if (errno == EINTR)
                     continue;
                 if (error)
-                    *error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure);
+                    *error = ZVDeviceError::errorWithCode(
+                        errno == ENOSPC || errno == EDQUOT ? sink.storageFullCode() : ZVDeviceError::IOFailure);
                 return CopyResult::Failed;
             }
             moved = n;
@@ -485,6 +486,7 @@ private:
         bool write(const char *data, qint64 size, Error *error) override { return m_sink->write(data, size, error); }
         int nativeDescriptor() const override { return m_sink->nativeDescriptor(); }
         void didWriteNatively(qint64 size) override { m_sink->didWriteNatively(size); }
+        qint64 storageFullCode() const override { return m_sink->storageFullCode(); }
         bool commit(Error *error) override
         {
             m_transport.markSyncChange(m_path);

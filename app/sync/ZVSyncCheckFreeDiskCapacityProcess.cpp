@@ -122,7 +122,12 @@ void ZVSyncCheckFreeDiskCapacityProcess::readFreeDiskCapacity(
     const auto unread = [] { return ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeCheckDiskSpace); };
     if (isComputer(device)) {
         const std::optional<double> override = macFreeDiskCapacityOverride();
-        completion(override ? *override : ZVGenericDevice::getMacFreeDiskCapacity(), {});
+        // The file system that holds the library, which may be another than
+        // the one of the application's other files.
+        completion(override ? *override
+                            : ZVGenericDevice::freeDiskCapacityAtPath(
+                                  device->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto)),
+                   {});
         return;
     }
     ZVDeviceClient *client = isPhone(device) ? ZVSyncPhoneDevice::sharedInstance()->client() : nullptr;

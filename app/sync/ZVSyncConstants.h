@@ -29,6 +29,8 @@ inline const QString ZVSyncErrorCodeItemType = QStringLiteral("-1150");
 inline const QString ZVSyncErrorCodeEndNotification = QStringLiteral("-1170");
 inline const QString ZVSyncErrorCodeFirstSync = QStringLiteral("-1180");
 inline const QString ZVSyncErrorCodeScopes = QStringLiteral("-1190");
+// Photos of the run did not reach the other side (ZVSyncNotSyncedFiles.h).
+inline const QString ZVSyncErrorCodeFilesNotSynced = QStringLiteral("-1220");
 
 // Notifications of a run (object and user info: see the poster).
 inline const QString ZVSyncSyncStartNotification = QStringLiteral("ZVSyncSyncStartNotification");

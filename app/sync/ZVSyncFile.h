@@ -37,6 +37,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
@@ -106,6 +107,11 @@ public:
     void setIsPanorama(bool panorama) { setExtra(&Extras::isPanorama, panorama); }
     bool isSelfTaken() const { return extra().isSelfTaken; }
     void setIsSelfTaken(bool selfTaken) { setExtra(&Extras::isSelfTaken, selfTaken); }
+    // Other files of one listing whose uniPaths differ from this one's only in
+    // letter case: they share its key, so the listing keeps this one and
+    // names them here (not stored in records).
+    QStringList caseTwinUniPaths() const { return extra().caseTwinUniPaths; }
+    void setCaseTwinUniPaths(const QStringList &uniPaths) { setExtra(&Extras::caseTwinUniPaths, uniPaths); }
     ZVSyncFileMetaDataPtr metaData() const { return m_metaData; }
     void setMetaData(const ZVSyncFileMetaDataPtr &metaData) { m_metaData = metaData; }
 
@@ -256,6 +262,7 @@ private:
         qint64 wideSize = 0;
         qint64 wideType = 0;
         qint64 wideChangedType = 0;
+        QStringList caseTwinUniPaths;
     };
     const Extras &extra() const { return m_extras.get(); }
     template <typename T>

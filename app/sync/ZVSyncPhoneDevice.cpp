@@ -140,8 +140,23 @@ ZVSyncFileMetaDataPtr ZVSyncPhoneDevice::metaDataWithExtDataUniPath(const QStrin
 
 namespace {
 
+// Of two files that share a key (names differing only in letter case), the
+// one whose uniPath sorts first, whatever order the phone lists them in, so
+// every run keeps the same one; the other is named on it as a case twin.
+ZVSyncFilePtr keptOfCaseTwins(const ZVSyncFilePtr &listed, const ZVSyncFilePtr &next)
+{
+    if (listed->uniPath() == next->uniPath())
+        return next;
+    const bool nextFirst = next->uniPath() < listed->uniPath();
+    const ZVSyncFilePtr kept = nextFirst ? next : listed;
+    const ZVSyncFilePtr other = nextFirst ? listed : next;
+    kept->setCaseTwinUniPaths(kept->caseTwinUniPaths() + other->caseTwinUniPaths() + QStringList{other->uniPath()});
+    other->setCaseTwinUniPaths({});
+    return kept;
+}
+
 // The phone's files as sync files keyed by their normalised uniPath. Files of
-// size 0 are left out; a later file with the same key replaces an earlier one.
+// size 0 are left out; of files that share a key one is kept (above).
 QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, const Roots &roots)
 {
     QMap<QString, ZVSyncFilePtr> result;
@@ -165,8 +180,10 @@ QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, co
                 ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
             syncFile->setMetaData(metaData);
         const QString key = ZVSyncFile::lowerUniPathForUniPath(syncFile->uniPath());
-        if (!key.isEmpty())
-            result.insert(key, syncFile);
+        if (key.isEmpty())
+            continue;
+        ZVSyncFilePtr &slot = result[key];
+        slot = slot ? keptOfCaseTwins(slot, syncFile) : syncFile;
     }
     return result;
 }

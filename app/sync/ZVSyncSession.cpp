@@ -190,6 +190,8 @@ void ZVSyncSession::sufProcessWithCompletion(Completion completion)
     m_sufProcessErrors.clear();
     if (!m_forcedEndError.isNull())
         m_sufProcessErrors.append(m_forcedEndError);
+    if (const platform::Error notSynced = notSyncedError())
+        m_sufProcessErrors.append(notSynced);
     runChainLoggingEndCompletion(sufProcessesDidLoad(), QStringLiteral("suf process end exec===================end"),
                                  completion);
 }
@@ -385,6 +387,13 @@ std::shared_ptr<ZVSyncDisableRealTimeSyncProcess> ZVSyncSession::disableRealTime
 
 void ZVSyncSession::takeListing(int side, const std::optional<ZVSyncFileMap> &listed)
 {
+    // Photos whose names differ from a listed one only in letter case share
+    // its key and cannot take part: the user is told which.
+    if (listed)
+        for (const ZVSyncFilePtr &file : *listed)
+            if (file)
+                for (const QString &twin : file->caseTwinUniPaths())
+                    m_notSyncedFiles.append({twin, ZVSyncNotSyncedReason::CaseClash});
     // The listing becomes the side's before list, and the after list is the
     // same object, so the groups' reports change both.
     ZVSyncFileMapRef &before = side == 1 ? m_filesDict1BeforeSync : m_filesDict2BeforeSync;
@@ -623,6 +632,8 @@ void ZVSyncSession::stepGroupDidComplete(ZVSyncStepGroup *group)
         log(QStringLiteral("step group did complete {stepGroupCount=%1}").arg(m_stepGroupCount));
         if (group && !group->isFailure())
             m_finishedGroupPaths.insert(group->uniPath());
+        else if (group)
+            noteFailedGroup(group);
         if (m_stepGroupCount > 0)
             --m_stepGroupCount;
         // The groups of the chain, not the keys of the dictionary, are what
@@ -646,10 +657,55 @@ bool ZVSyncSession::stepGroupCanReachTheRunsPhone(ZVSyncStepGroup *)
     return isRunsPhoneBound();
 }
 
-void ZVSyncSession::stepGroupDidForceEndWithError(ZVSyncStepGroup *, const platform::Error &error)
+void ZVSyncSession::stepGroupDidForceEndWithError(ZVSyncStepGroup *group, const platform::Error &error)
 {
     log(QStringLiteral("step groups ended by force {error=%1}").arg(error.code()));
     m_forcedEndError = error;
+    // The last of too many failures in a row is a failed photo too; a stop
+    // or the phone gone is told by its own error.
+    if (group && !group->failureError().isNull())
+        noteFailedGroup(group);
+}
+
+void ZVSyncSession::noteFailedGroup(ZVSyncStepGroup *group)
+{
+    const QString key = group->uniPath();
+    if (m_failedGroupPaths.contains(key))
+        return;
+    m_failedGroupPaths.insert(key);
+    const QString uniPath = shownUniPathOfKey(key);
+    const ZVSyncNotSyncedReason reason = ZVSyncNotSynced::reasonOfError(group->failureError());
+    log(QStringLiteral("not synced {uniPath=%1, reason=%2, error=%3}")
+            .arg(uniPath)
+            .arg(int(reason))
+            .arg(group->failureError().description()));
+    m_notSyncedFiles.append({uniPath, reason});
+}
+
+QString ZVSyncSession::shownUniPathOfKey(const QString &key)
+{
+    // The photo's own letter case, as the user named it.
+    const QString lowered = ZVSyncFile::lowerUniPathForUniPath(key);
+    ZVSyncFilePtr file = filesDict2BeforeSync()->value(lowered);
+    if (!file)
+        file = filesDict1BeforeSync()->value(lowered);
+    return file && !file->uniPath().isEmpty() ? file->uniPath() : key;
+}
+
+platform::Error ZVSyncSession::notSyncedError()
+{
+    if (m_notSyncedFiles.isEmpty())
+        return {};
+    QList<ZVSyncNotSyncedFile> files = m_notSyncedFiles;
+    // A run that failures ended early never reached the rest of its groups.
+    if (!m_forcedEndError.isNull() && !m_failedGroupPaths.isEmpty()) {
+        for (auto it = m_stepGroupDict.cbegin(); it != m_stepGroupDict.cend(); ++it) {
+            if (m_finishedGroupPaths.contains(it.key()) || m_failedGroupPaths.contains(it.key()))
+                continue;
+            files.append({shownUniPathOfKey(it.key()), ZVSyncNotSyncedReason::NotReached});
+        }
+    }
+    return ZVSyncNotSynced::errorWithFiles(files);
 }
 
 void ZVSyncSession::postOnMainThread(const QString &name, const QVariantMap &userInfo)

@@ -18,6 +18,7 @@
 
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncItem.h"
+#include "sync/ZVSyncNotSyncedFiles.h"
 #include "sync/ZVSyncProcess.h"
 #include "sync/ZVSyncStepGroup.h"
 
@@ -133,6 +134,13 @@ public:
     platform::Error forcedEndError() const { return m_forcedEndError; }
     void setForcedEndError(const platform::Error &error) { m_forcedEndError = error; }
 
+    // The photos this run did not bring across so far, each with why: photos
+    // of a listing left out for a name that differs from another only in
+    // letter case, and the photo of every group that failed. When the list is
+    // not empty at the end of the file work, the post-process errors start
+    // with the error that names them (-1220, ZVSyncNotSyncedFiles.h).
+    const QList<ZVSyncNotSyncedFile> &notSyncedFiles() const { return m_notSyncedFiles; }
+
     // The wait between the attempts of the phone listing (2 s; tests shorten
     // it).
     static double &remoteFilesRetryIntervalMilliseconds();
@@ -237,6 +245,16 @@ private:
     QString m_phoneId;
     ZVSyncFileMap m_setAsideFilesDict1;
     ZVSyncFileMap m_setAsideFilesDict2;
+    QList<ZVSyncNotSyncedFile> m_notSyncedFiles;
+    // Keys of the groups that failed.
+    QSet<QString> m_failedGroupPaths;
+    // Notes the photo of a failed group, once.
+    void noteFailedGroup(ZVSyncStepGroup *group);
+    // The error naming every photo the run left behind (the groups a run
+    // ended by force never reached count too), or null.
+    platform::Error notSyncedError();
+    // The uniPath of a group's key in the letter case the listings found.
+    QString shownUniPathOfKey(const QString &key);
 };
 
 Q_DECLARE_METATYPE(ZVSyncSessionPtr)

@@ -96,6 +96,9 @@ public:
     bool isComplete() const;
     bool isSuccess() const;
     bool isFailure() const;
+    // The error with which the group failed (a device's answer, or -1000
+    // when it had none); null while it has not failed.
+    platform::Error failureError() const { return m_failureError; }
     QString description() const;
 
     // The process-wide count of groups that failed in a row (tests read it).

@@ -34,6 +34,7 @@ const QList<std::pair<QString, QString>> &messageKeys()
         {ZVSyncErrorCodeEndNotification, QStringLiteral("Synchronous end notification error")},
         {ZVSyncErrorCodeFirstSync, QStringLiteral("Update the first sync identity error")},
         {ZVSyncErrorCodeScopes, QStringLiteral("Update synchronization scope error")},
+        {ZVSyncErrorCodeFilesNotSynced, QStringLiteral("Some photos were not synced")},
     };
     return keys;
 }

@@ -9,6 +9,7 @@
 #include "PhoneTestSupport.h"
 #include "support/CaseName.h"
 #include "support/NoAccessOverride.h"
+#include "support/SmallFileSystem.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -677,6 +678,23 @@ TEST(PhotoSyncDiskSpaceTest, ThePhonesFreeSpaceComesInWholeMiBBesideTheKiBFigure
     ASSERT_TRUE(answer->wait());
     EXPECT_EQ(answer->value().value(QStringLiteral("freeDiskSpace")).toLongLong(), freeKiB);
     EXPECT_EQ(answer->value().value(QStringLiteral("freeDiskSpaceMiB")).toLongLong(), 5 * 1024);
+}
+
+TEST(PhotoSyncDiskSpaceTest, APhoneNeverAnswersMoreFreeSpaceThanItsStorageReallyHas)
+{
+    // The identity says 5 GiB are free; the storage's own file system holds 2 MiB.
+    TestPhone phone({{QStringLiteral("freeDiskSpace"), qint64(5) * 1024 * 1024}});
+    testsupport::SmallFileSystem storage(ZVPhoneFolder(phone.path()).storagePath(), 2 * 1024 * 1024);
+    if (!storage.isMounted())
+        GTEST_SKIP() << "no small file system can be mounted here: " << storage.error().toStdString();
+    auto answer = std::make_shared<Answer<QVariantMap>>();
+    phone.client().updateDiskspaceInfo([answer](const QVariantMap &info, const Error &) { answer->set(info); });
+    ASSERT_TRUE(answer->wait());
+    EXPECT_LE(answer->value().value(QStringLiteral("freeDiskSpace")).toLongLong(), 2048);
+    EXPECT_GT(answer->value().value(QStringLiteral("freeDiskSpace")).toLongLong(), 1024);
+    EXPECT_LE(answer->value().value(QStringLiteral("freeDiskSpaceMiB")).toLongLong(), 2);
+    // The phone's own view agrees with what it answered.
+    EXPECT_EQ(phone.device()->freeDiskSpace(), answer->value().value(QStringLiteral("freeDiskSpace")).toLongLong());
 }
 
 TEST(PhotoSyncDiskSpaceTest, TheComputersFreeSpaceIsThatOfTheApplicationSupportFolder)

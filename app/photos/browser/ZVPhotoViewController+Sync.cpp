@@ -28,6 +28,7 @@
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncItem.h"
 #include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncNotSyncedFiles.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSynchManager.h"
 #include "zorviacore/ZVDeviceClient.h"
@@ -280,8 +281,12 @@ void ZVPhotoViewController::detectingSyncEnd(const QVariantMap &userInfo)
             updateStatusLabel();
             validationButtons();
             updateSyncMenuEnableState();
-            if (isLocalDataProvider() && m_statusView)
-                m_statusView->showSyncEnded();
+            if (isLocalDataProvider() && m_statusView) {
+                const platform::Error notSynced = ZVSyncNotSynced::errorOfUserInfo(userInfo);
+                m_statusView->showSyncEndedWithProblem(
+                    ZVSyncNotSynced::shortMessageWithCount(ZVSyncNotSynced::countOfError(notSynced)),
+                    notSynced.localizedDescription());
+            }
             if (m_syncCover)
                 m_syncCover->syncDidEnd();
             m_loadGarbageData = false;
@@ -317,19 +322,30 @@ void ZVPhotoViewController::showSyncErrorWithUserInfo(const QVariantMap &userInf
     if (pre.isEmpty() && suf.isEmpty())
         return;
     const QString head = platform::L(QStringLiteral("Synchronous error:"));
-    QString message = head;
+    QStringList parts;
     qint64 decisive = 0;
     for (const platform::Error &e : pre) {
-        if (e.code() == -1130 || e.code() == -1100 || e.code() == -1200) {
+        if (e.code() == -1130 || e.code() == -1100 || e.code() == -1200 || e.code() == -1210) {
             decisive = e.code();
             break;
         }
     }
-    if (decisive == -1100) {
-        message += platform::L(QStringLiteral("Mac Insufficient available space"));
-    } else if (decisive == -1200) {
-        message += platform::L(QStringLiteral("Phone Insufficient available space"));
-    } else {
+    // Photos the run left behind are named whatever else it met; a run whose
+    // only trouble they are keeps real-time sync as it is (they are tried
+    // again at the next run).
+    const platform::Error notSynced = ZVSyncNotSynced::errorOfUserInfo(userInfo);
+    const bool onlyNotSynced =
+        std::all_of(pre.begin(), pre.end(),
+                    [](const platform::Error &e) { return ZVSyncNotSynced::countOfError(e); }) &&
+        std::all_of(suf.begin(), suf.end(), [](const platform::Error &e) { return ZVSyncNotSynced::countOfError(e); });
+    if (decisive == -1100 || decisive == -1210)
+        parts << platform::L(QStringLiteral("Mac Insufficient available space"));
+    if (decisive == -1200 || decisive == -1210)
+        parts << platform::L(QStringLiteral("Phone Insufficient available space"));
+    if (notSynced)
+        parts << notSynced.localizedDescription();
+    const bool shortOfSpace = decisive == -1100 || decisive == -1200 || decisive == -1210;
+    if (!shortOfSpace && !onlyNotSynced) {
         // Any other failure: the phone stops reporting changes until the user
         // turns automatic sync on again.
         ZVSynchManager::sharedManager()->updateRealTimeSyncWithItemEnableCompletion(
@@ -348,8 +364,9 @@ void ZVPhotoViewController::showSyncErrorWithUserInfo(const QVariantMap &userInf
             }
         }
     }
-    if (message.size() <= head.size())
+    if (parts.isEmpty())
         return;
+    const QString message = head + parts.join(QLatin1Char('\n'));
     ZVAlert alert;
     alert.setMessageText(message);
     alert.addButtonWithTitle(platform::L(QStringLiteral("OK")));

@@ -7,6 +7,7 @@
 #include "Views/ZVTextField.h"
 #include "photos/syncsettings/ZVPhotoSyncRunObserver.h"
 #include "platform/Localization.h"
+#include "sync/ZVSyncNotSyncedFiles.h"
 
 ZVPhotoStatusView::ZVPhotoStatusView(QWidget *parent) : QWidget(parent)
 {
@@ -56,14 +57,23 @@ void ZVPhotoStatusView::setFollowsSyncEngine(bool follow)
         ZVPhotoSyncRunObserver::stop(this);
         return;
     }
-    ZVPhotoSyncRunObserver::observe(this, {[this] { showSyncStarted(); },
-                                           [this](double ratio) { showSyncProgress(ratio); },
-                                           {},
-                                           [this] { showSyncEnded(); }});
+    ZVPhotoSyncRunObserver::observe(
+        this,
+        {[this] { showSyncStarted(); },
+         [this](double ratio) { showSyncProgress(ratio); },
+         {},
+         {},
+         [this](const QVariantMap &userInfo) {
+             const platform::Error notSynced = ZVSyncNotSynced::errorOfUserInfo(userInfo);
+             showSyncEndedWithProblem(ZVSyncNotSynced::shortMessageWithCount(ZVSyncNotSynced::countOfError(notSynced)),
+                                      notSynced.localizedDescription());
+         }});
 }
 
 void ZVPhotoStatusView::showSyncStarted()
 {
+    m_problemLine.clear();
+    m_syncProcessLabel->setToolTip(QString());
     m_syncProcessLabel->setStringValue(platform::L(QStringLiteral("Syncing...")));
     m_syncProgress->setValue(0);
     m_syncProcessLabel->show();
@@ -79,15 +89,29 @@ void ZVPhotoStatusView::showSyncProgress(double ratio)
 
 void ZVPhotoStatusView::showSyncEnded()
 {
+    m_problemLine.clear();
+    m_syncProcessLabel->setToolTip(QString());
     m_syncProcessLabel->setStringValue(platform::L(QStringLiteral("Sync complete")));
     m_syncProcessLabel->hide();
     m_syncProgress->hide();
     m_stopSyncButton->hide();
 }
 
+void ZVPhotoStatusView::showSyncEndedWithProblem(const QString &line, const QString &details)
+{
+    showSyncEnded();
+    if (line.isEmpty())
+        return;
+    m_problemLine = line;
+    m_syncProcessLabel->setStringValue(line);
+    m_syncProcessLabel->setToolTip(details);
+    m_syncProcessLabel->show();
+}
+
 bool ZVPhotoStatusView::isShowingSync() const
 {
-    return !m_syncProcessLabel->isHidden() || !m_syncProgress->isHidden() || !m_stopSyncButton->isHidden();
+    return (!m_syncProcessLabel->isHidden() && m_problemLine.isEmpty()) || !m_syncProgress->isHidden() ||
+           !m_stopSyncButton->isHidden();
 }
 
 void ZVPhotoStatusView::resizeEvent(QResizeEvent *event)

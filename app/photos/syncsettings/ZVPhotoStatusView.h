@@ -10,7 +10,8 @@
 // progress from a run's start, follows its progress notifications, and at the
 // run's end, whether it finished, failed or was stopped, reads "Sync complete"
 // with the sync controls hidden again: it is never left showing a sync that
-// is over. Main thread only.
+// is over. A run that left photos behind keeps its label shown with how many
+// until the next run starts. Main thread only.
 
 #include "Views/Buttons/ZVImageButton.h"
 #include "Views/ZVTextField.h"
@@ -59,8 +60,15 @@ public:
     void showSyncStarted();
     void showSyncProgress(double ratio);
     void showSyncEnded();
-    // Whether the sync controls are shown.
+    // The end of a run that left photos behind: the label stays shown with
+    // the short line ("3 photos not synced") and the details as its tip,
+    // until the next run starts. An empty line ends as above.
+    void showSyncEndedWithProblem(const QString &line, const QString &details);
+    // Whether the sync controls are shown (a run's problem left in the label
+    // is not a sync shown).
     bool isShowingSync() const;
+    // The problem line the label shows after a run, or empty.
+    QString problemLine() const { return m_problemLine; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -74,4 +82,5 @@ private:
     QPointer<ZVImageButton> m_stopSyncButton;
     std::function<void()> m_stopSyncAction;
     bool m_followsSyncEngine = false;
+    QString m_problemLine;
 };

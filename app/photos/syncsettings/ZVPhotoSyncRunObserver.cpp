@@ -31,9 +31,15 @@ void ZVPhotoSyncRunObserver::observe(QObject *owner, Handlers handlers)
                                    guard);
                            });
     }
-    if (handlers.ended)
-        center.addObserver(owner, ZVSyncSyncCompleteNotification, nullptr,
-                           [ended = handlers.ended](const platform::Notification &) { ended(); });
+    if (handlers.ended || handlers.endedWithUserInfo)
+        center.addObserver(
+            owner, ZVSyncSyncCompleteNotification, nullptr,
+            [ended = handlers.ended, endedWithUserInfo = handlers.endedWithUserInfo](const platform::Notification &n) {
+                if (ended)
+                    ended();
+                if (endedWithUserInfo)
+                    endedWithUserInfo(n.userInfo);
+            });
 }
 
 void ZVPhotoSyncRunObserver::stop(QObject *owner)

@@ -9,6 +9,7 @@
 // with stop() or with the owner.
 
 #include <QObject>
+#include <QVariantMap>
 #include <functional>
 
 class ZVPhotoSyncRunObserver
@@ -20,6 +21,9 @@ public:
         std::function<void(double ratio)> progressed;
         std::function<void(double exchangedFilesTotalSize)> freeDiskChecked;
         std::function<void()> ended;
+        // The end with the complete notification's user info (its error
+        // lists), after `ended`.
+        std::function<void(const QVariantMap &userInfo)> endedWithUserInfo;
     };
 
     static void observe(QObject *owner, Handlers handlers);

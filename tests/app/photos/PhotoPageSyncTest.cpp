@@ -23,6 +23,7 @@
 #include "platform/Localization.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "support/CaseName.h"
+#include "sync/ZVSyncNotSyncedFiles.h"
 #include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
@@ -331,14 +332,51 @@ TEST(PhotoPageSyncStripTest, AProgressOfOneHidesTheControlsAndTheEndReadsSyncCom
     EXPECT_EQ(strip->syncProcessLabel()->stringValue(), platform::L(QStringLiteral("Sync complete")));
 }
 
+TEST(PhotoPageSyncStripTest, ARunThatLeftPhotosBehindKeepsSayingHowManyUntilTheNextRun)
+{
+    ZVPhotoLocalViewController page;
+    page.view()->resize(800, 600);
+    page.view()->show();
+    ZVPhotoStatusView *strip = page.statusView();
+    page.detectingSyncStart({});
+    const platform::Error notSynced = ZVSyncNotSynced::errorWithFiles(
+        {{QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"), ZVSyncNotSyncedReason::PhoneStorageFull},
+         {QStringLiteral("/ROOT__DIR/DCIM/Camera/b.jpg"), ZVSyncNotSyncedReason::PhoneStorageFull}});
+    page.detectingSyncEnd({{ZVSyncSufPrecessErrorUserInfoKey, QVariant::fromValue(QList<platform::Error>{notSynced})}});
+    testsupport::runQueuedEvents();
+    EXPECT_FALSE(strip->syncProcessLabel()->isHidden());
+    EXPECT_EQ(strip->syncProcessLabel()->stringValue(), ZVSyncNotSynced::shortMessageWithCount(2));
+    EXPECT_EQ(strip->syncProcessLabel()->toolTip(), notSynced.localizedDescription());
+    EXPECT_TRUE(strip->syncProgress()->isHidden());
+    EXPECT_TRUE(strip->stopSyncButton()->isHidden());
+    EXPECT_FALSE(strip->isShowingSync());
+
+    page.detectingSyncStart({});
+    testsupport::runQueuedEvents();
+    EXPECT_EQ(strip->syncProcessLabel()->stringValue(), platform::L(QStringLiteral("Syncing...")));
+    EXPECT_TRUE(strip->syncProcessLabel()->toolTip().isEmpty());
+    page.detectingSyncEnd({});
+    testsupport::runQueuedEvents();
+    EXPECT_TRUE(strip->syncProcessLabel()->isHidden());
+}
+
 struct EndErrorCase
 {
     const char *name;
     QList<qint64> preCodes;
     QList<qint64> sufCodes;
-    const char *messageKey; // empty: no alert
+    // The texts the alert joins after its head, by key; "(not synced)"
+    // stands for the description of the photos left behind. None: no alert.
+    QList<const char *> messageKeys;
     bool realTimeKept;
 };
+
+// One photo that did not fit on the computer.
+platform::Error notSyncedError()
+{
+    return ZVSyncNotSynced::errorWithFiles(
+        {{QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"), ZVSyncNotSyncedReason::ComputerDiskFull}});
+}
 
 class PhotoPageSyncErrorTest : public ::testing::TestWithParam<EndErrorCase>
 {
@@ -358,7 +396,9 @@ protected:
         const auto errors = [](const QList<qint64> &codes) {
             QList<platform::Error> list;
             for (qint64 code : codes)
-                list << ZVSynchManager::syncErrorWithCode(QString::number(code));
+                list << (code == ZVSyncErrorCodeFilesNotSynced.toLongLong()
+                             ? notSyncedError()
+                             : ZVSynchManager::syncErrorWithCode(QString::number(code)));
             return list;
         };
         return {{ZVSyncPrePrecessErrorUserInfoKey, QVariant::fromValue(errors(pre))},
@@ -387,13 +427,16 @@ TEST_P(PhotoPageSyncErrorTest, SpaceAndLibraryErrorsAreShownAndOthersTurnRealTim
     ASSERT_TRUE(testsupport::waitFor([&] { return !timer->isActive(); }));
     testsupport::runQueuedEvents();
 
-    const QString key = QString::fromUtf8(GetParam().messageKey);
-    if (key.isEmpty()) {
+    QStringList parts;
+    for (const char *key : GetParam().messageKeys)
+        parts << (QByteArray(key) == "(not synced)" ? notSyncedError().localizedDescription()
+                                                    : platform::L(QString::fromUtf8(key)));
+    if (parts.isEmpty()) {
         EXPECT_TRUE(prompter.askedAlerts().isEmpty());
     } else {
         ASSERT_EQ(prompter.askedAlerts().size(), 1);
         EXPECT_EQ(prompter.askedAlerts().first().title,
-                  platform::L(QStringLiteral("Synchronous error:")) + platform::L(key));
+                  platform::L(QStringLiteral("Synchronous error:")) + parts.join(QLatin1Char('\n')));
     }
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return manager()->isRealTimeSyncWithItem(SyncHarness::item()) == GetParam().realTimeKept; }));
@@ -401,16 +444,25 @@ TEST_P(PhotoPageSyncErrorTest, SpaceAndLibraryErrorsAreShownAndOthersTurnRealTim
 
 INSTANTIATE_TEST_SUITE_P(
     Ends, PhotoPageSyncErrorTest,
-    ::testing::Values(EndErrorCase{"NoErrors", {}, {}, "", true},
-                      EndErrorCase{"ComputerShortOfSpace", {-1100}, {}, "Mac Insufficient available space", true},
+    ::testing::Values(EndErrorCase{"NoErrors", {}, {}, {}, true},
+                      EndErrorCase{"ComputerShortOfSpace", {-1100}, {}, {"Mac Insufficient available space"}, true},
                       // The first recognised code decides.
                       EndErrorCase{
-                          "PhoneBeforeComputer", {-1200, -1100}, {}, "Phone Insufficient available space", true},
-                      EndErrorCase{"PhoneListFailedFirst", {-1130, -1100}, {}, "", false},
+                          "PhoneBeforeComputer", {-1200, -1100}, {}, {"Phone Insufficient available space"}, true},
+                      EndErrorCase{"PhoneListFailedFirst", {-1130, -1100}, {}, {}, false},
                       // Says which library folder could not be listed.
-                      EndErrorCase{"LibraryCouldNotBeListed", {-1120}, {}, "Get local file error", false},
-                      EndErrorCase{"BothShortOfSpace", {-1210}, {}, "", false},
-                      EndErrorCase{"OnlyAfterTheTransfer", {}, {-1110}, "", false}),
+                      EndErrorCase{"LibraryCouldNotBeListed", {-1120}, {}, {"Get local file error"}, false},
+                      // Both sides short: both are named.
+                      EndErrorCase{"BothShortOfSpace",
+                                   {-1210},
+                                   {},
+                                   {"Mac Insufficient available space", "Phone Insufficient available space"},
+                                   true},
+                      EndErrorCase{"OnlyAfterTheTransfer", {}, {-1110}, {}, false},
+                      // Photos left behind are named and tried again at the
+                      // next run: real time stays as it was.
+                      EndErrorCase{"PhotosNotSynced", {}, {-1220}, {"(not synced)"}, true},
+                      EndErrorCase{"PhotosNotSyncedAndRecordNotWritten", {}, {-1220, -1110}, {"(not synced)"}, false}),
     testsupport::CaseName());
 
 } // namespace

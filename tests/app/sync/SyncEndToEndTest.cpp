@@ -12,6 +12,7 @@
 #include "support/CaseName.h"
 
 #include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
+#include "sync/ZVSyncNotSyncedFiles.h"
 #include "sync/ZVSyncUnequalItem.h"
 #include "zorviacore/ZVDeviceError.h"
 
@@ -279,7 +280,13 @@ TEST_F(SyncEndToEndTest, ASingleFailingPhotoFailsAloneAndArrivesOnceItCan)
 
     const syncharness::RunOutcome run = h.runTwoWay();
     ASSERT_TRUE(run.ended);
-    EXPECT_FALSE(run.error) << testing::PrintToString(run.errorCodes());
+    // The run says that one photo did not arrive, and which.
+    EXPECT_TRUE(run.error);
+    ASSERT_EQ(run.errorCodes(), QList<qint64>{ZVSyncErrorCodeFilesNotSynced.toLongLong()});
+    const platform::Error notSynced = run.session->sufProcessErrors().constFirst();
+    EXPECT_EQ(ZVSyncNotSynced::countOfError(notSynced), 1);
+    EXPECT_TRUE(notSynced.localizedDescription().contains(QStringLiteral("DCIM/Camera/blocked.jpg")))
+        << notSynced.localizedDescription().toStdString();
     EXPECT_FALSE(SyncHarness::inLibrary(QStringLiteral("DCIM/Camera/good.jpg")).isEmpty());
     EXPECT_FALSE(QFileInfo(blocker).isFile());
     const ZVSyncSessionPtr record = SyncHarness::newestRecord();
@@ -291,6 +298,7 @@ TEST_F(SyncEndToEndTest, ASingleFailingPhotoFailsAloneAndArrivesOnceItCan)
     ASSERT_TRUE(QDir(blocker).removeRecursively());
     const syncharness::RunOutcome next = h.runTwoWay();
     ASSERT_TRUE(next.ended);
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
     expectInSync({QStringLiteral("DCIM/Camera/first.jpg"), QStringLiteral("DCIM/Camera/good.jpg"),
                   QStringLiteral("DCIM/Camera/blocked.jpg")});
 }

@@ -1,0 +1,133 @@
+#include "sync/ZVSyncNotSyncedFiles.h"
+
+#include "sync/ZVSyncConstants.h"
+#include "sync/ZVSyncDevice.h"
+#include "sync/ZVSyncLocalDevice.h"
+#include "sync/ZVSynchManager.h"
+
+#include "platform/Localization.h"
+#include "zorviacore/ZVDeviceError.h"
+
+#include <QMap>
+#include <cerrno>
+
+namespace {
+
+const QString PosixDomain = QStringLiteral("NSPOSIXErrorDomain");
+// Names shown per reason; the rest are counted.
+constexpr int NamesShown = 3;
+
+QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
+{
+    QString key;
+    switch (reason) {
+    case ZVSyncNotSyncedReason::ComputerDiskFull:
+        key = QStringLiteral("%1 did not fit: this computer's disk is full.");
+        break;
+    case ZVSyncNotSyncedReason::PhoneStorageFull:
+        key = QStringLiteral("%1 did not fit: the phone's storage is full.");
+        break;
+    case ZVSyncNotSyncedReason::NameNotHeld:
+        key = QStringLiteral("%1 have names the photo library cannot hold (too long, or a folder name with \"___\").");
+        break;
+    case ZVSyncNotSyncedReason::CaseClash:
+        key = QStringLiteral("%1 differ from another photo of the same folder only in upper and lower case.");
+        break;
+    case ZVSyncNotSyncedReason::CopyFailed:
+        key = QStringLiteral("%1 could not be copied.");
+        break;
+    case ZVSyncNotSyncedReason::NotReached:
+        key = QStringLiteral("%1 were not reached before the sync ended.");
+        break;
+    }
+    return platform::L(key).arg(count);
+}
+
+// The photo's path as the user knows it on the phone.
+QString shownName(const QString &uniPath)
+{
+    for (const QString &root : {ZVSyncDevice::mockRootDirPath(), ZVSyncDevice::mockSDCardDirPath()})
+        if (uniPath.startsWith(root))
+            return uniPath.mid(root.size());
+    return uniPath;
+}
+
+} // namespace
+
+ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &error)
+{
+    if (error.domain() == PosixDomain) {
+        if (error.code() == ENOSPC || error.code() == EDQUOT)
+            return ZVSyncNotSyncedReason::ComputerDiskFull;
+        if (error.code() == ENAMETOOLONG)
+            return ZVSyncNotSyncedReason::NameNotHeld;
+    } else if (error.domain() == ZVDeviceError::Domain) {
+        switch (error.code()) {
+        case ZVDeviceError::StorageFull:
+            return ZVSyncNotSyncedReason::PhoneStorageFull;
+        case ZVDeviceError::HostStorageFull:
+            return ZVSyncNotSyncedReason::ComputerDiskFull;
+        case ZVDeviceError::NameTooLong:
+        case ZVDeviceError::InvalidName:
+            return ZVSyncNotSyncedReason::NameNotHeld;
+        default:
+            break;
+        }
+    } else if (error.domain() == ZVSyncLocalDevice::ErrorDomain &&
+               error.code() == ZVSyncLocalDevice::ErrorRefusedPath) {
+        return ZVSyncNotSyncedReason::NameNotHeld;
+    }
+    return ZVSyncNotSyncedReason::CopyFailed;
+}
+
+platform::Error ZVSyncNotSynced::errorWithFiles(const QList<ZVSyncNotSyncedFile> &files)
+{
+    if (files.isEmpty())
+        return {};
+    QMap<ZVSyncNotSyncedReason, QStringList> byReason;
+    QVariantList listed;
+    for (const ZVSyncNotSyncedFile &file : files) {
+        byReason[file.reason].append(shownName(file.uniPath));
+        listed.append(
+            QVariantMap{{QStringLiteral("uniPath"), file.uniPath}, {QStringLiteral("reason"), int(file.reason)}});
+    }
+    QStringList lines;
+    lines << (files.size() == 1 ? platform::L(QStringLiteral("1 photo was not synced."))
+                                : platform::L(QStringLiteral("%1 photos were not synced.")).arg(files.size()));
+    for (auto it = byReason.cbegin(); it != byReason.cend(); ++it) {
+        QStringList names = it.value().mid(0, NamesShown);
+        if (it.value().size() > NamesShown)
+            names << platform::L(QStringLiteral("and %1 more")).arg(it.value().size() - NamesShown);
+        lines << reasonLine(it.key(), it.value().size()) + QStringLiteral(" (") + names.join(QStringLiteral(", ")) +
+                     QLatin1Char(')');
+    }
+    return ZVSynchManager::syncErrorWithCodeUserInfo(
+        ZVSyncErrorCodeFilesNotSynced,
+        QVariantMap{{platform::Error::LocalizedDescriptionKey, lines.join(QLatin1Char('\n'))},
+                    {CountUserInfoKey, qint64(files.size())},
+                    {FilesUserInfoKey, listed}});
+}
+
+qint64 ZVSyncNotSynced::countOfError(const platform::Error &error)
+{
+    if (error.domain() != ZVSyncErrorDomain || error.code() != ZVSyncErrorCodeFilesNotSynced.toLongLong())
+        return 0;
+    return error.userInfo().value(CountUserInfoKey).toLongLong();
+}
+
+platform::Error ZVSyncNotSynced::errorOfUserInfo(const QVariantMap &userInfo)
+{
+    for (const QString &key : {ZVSyncPrePrecessErrorUserInfoKey, ZVSyncSufPrecessErrorUserInfoKey})
+        for (const platform::Error &error : userInfo.value(key).value<QList<platform::Error>>())
+            if (countOfError(error) > 0)
+                return error;
+    return {};
+}
+
+QString ZVSyncNotSynced::shortMessageWithCount(qint64 count)
+{
+    if (count <= 0)
+        return {};
+    return count == 1 ? platform::L(QStringLiteral("1 photo not synced"))
+                      : platform::L(QStringLiteral("%1 photos not synced")).arg(count);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// The photos a run left behind, each with why, and the one error that tells
+// the user how many and for which reasons: this computer's disk or the
+// phone's storage full, a name the photo library cannot hold, a name that
+// differs from another photo's of the same folder only in letter case, any
+// other failure to copy, or a run that ended before it came to them. The
+// error (code -1220) is one of the run's post-process errors, so a run that
+// left photos behind never ends as complete. Each such photo stays out of
+// the record on the side that did not get it, so the next run tries it again.
+
+#include "platform/Error.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+enum class ZVSyncNotSyncedReason {
+    ComputerDiskFull = 1,
+    PhoneStorageFull = 2,
+    NameNotHeld = 3,
+    CaseClash = 4,
+    CopyFailed = 5,
+    NotReached = 6,
+};
+
+struct ZVSyncNotSyncedFile
+{
+    // The photo's uniPath as found, in its own letter case.
+    QString uniPath;
+    ZVSyncNotSyncedReason reason = ZVSyncNotSyncedReason::CopyFailed;
+};
+
+namespace ZVSyncNotSynced {
+
+// User-info keys of the error: the number of photos, and a list of maps
+// {"uniPath": text, "reason": number of ZVSyncNotSyncedReason}.
+inline const QString CountUserInfoKey = QStringLiteral("ZVSyncNotSyncedCountUserInfoKey");
+inline const QString FilesUserInfoKey = QStringLiteral("ZVSyncNotSyncedFilesUserInfoKey");
+
+// Why a file or metadata step failed with the device's error: a full disk
+// is told by the side that answered it (the computer's own writes, or the
+// phone's storage), a refused or too long name by its code; anything else
+// is a failure to copy.
+ZVSyncNotSyncedReason reasonOfError(const platform::Error &error);
+
+// The run's error for these photos, its description naming the count and
+// each reason (with a few of the photos' names); null for an empty list.
+platform::Error errorWithFiles(const QList<ZVSyncNotSyncedFile> &files);
+
+// The photo count of such an error; 0 for any other error.
+qint64 countOfError(const platform::Error &error);
+
+// Of a complete notification's user info: the not-synced error among its
+// errors, or null.
+platform::Error errorOfUserInfo(const QVariantMap &userInfo);
+
+// A short line for the status strip ("3 photos not synced"); empty for 0.
+QString shortMessageWithCount(qint64 count);
+
+} // namespace ZVSyncNotSynced

@@ -1,0 +1,112 @@
+// The error of a run that left photos behind, as the views read it: why each
+// device failure counts (the side whose disk is full, a name that cannot be
+// held, anything else), and a message that gives the count, each reason and
+// the photos' names.
+
+#include "support/CaseName.h"
+#include "sync/ZVSyncConstants.h"
+#include "sync/ZVSyncLocalDevice.h"
+#include "sync/ZVSyncNotSyncedFiles.h"
+#include "sync/ZVSynchManager.h"
+
+#include "platform/Localization.h"
+#include "zorviacore/ZVDeviceError.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ReasonCase
+{
+    const char *name;
+    platform::Error error;
+    ZVSyncNotSyncedReason reason;
+};
+
+void PrintTo(const ReasonCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SyncNotSyncedReasonTest : public ::testing::TestWithParam<ReasonCase>
+{
+};
+
+TEST_P(SyncNotSyncedReasonTest, EachFailureIsToldByTheSideThatAnsweredIt)
+{
+    EXPECT_EQ(ZVSyncNotSynced::reasonOfError(GetParam().error), GetParam().reason);
+}
+
+platform::Error posix(int code)
+{
+    return platform::Error(QStringLiteral("NSPOSIXErrorDomain"), code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, SyncNotSyncedReasonTest,
+    ::testing::Values(ReasonCase{"LibraryWriteOutOfSpace", posix(ENOSPC), ZVSyncNotSyncedReason::ComputerDiskFull},
+                      ReasonCase{"LibraryWriteOverQuota", posix(EDQUOT), ZVSyncNotSyncedReason::ComputerDiskFull},
+                      ReasonCase{"DownloadOntoAFullComputer",
+                                 ZVDeviceError::errorWithCode(ZVDeviceError::HostStorageFull),
+                                 ZVSyncNotSyncedReason::ComputerDiskFull},
+                      ReasonCase{"UploadOntoAFullPhone", ZVDeviceError::errorWithCode(ZVDeviceError::StorageFull),
+                                 ZVSyncNotSyncedReason::PhoneStorageFull},
+                      ReasonCase{"NameTooLongForTheLibrary", posix(ENAMETOOLONG), ZVSyncNotSyncedReason::NameNotHeld},
+                      ReasonCase{"NameWithoutPlaceInTheLibrary",
+                                 platform::Error(ZVSyncLocalDevice::ErrorDomain, ZVSyncLocalDevice::ErrorRefusedPath),
+                                 ZVSyncNotSyncedReason::NameNotHeld},
+                      ReasonCase{"NameThePhoneRefuses", ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName),
+                                 ZVSyncNotSyncedReason::NameNotHeld},
+                      ReasonCase{"AVanishedPhoneFile", ZVDeviceError::errorWithCode(ZVDeviceError::NotFound),
+                                 ZVSyncNotSyncedReason::CopyFailed},
+                      ReasonCase{"AFolderInThePhotosPlace", posix(EISDIR), ZVSyncNotSyncedReason::CopyFailed},
+                      ReasonCase{"NoErrorAtAll", platform::Error(), ZVSyncNotSyncedReason::CopyFailed}),
+    testsupport::CaseName());
+
+class SyncNotSyncedMessageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { platform::Localization::setLanguage(QStringLiteral("en")); }
+    void TearDown() override { platform::Localization::setLanguage(QString()); }
+};
+
+TEST_F(SyncNotSyncedMessageTest, TheMessageGivesTheCountEachReasonAndTheFirstNames)
+{
+    QList<ZVSyncNotSyncedFile> files;
+    for (int i = 0; i < 5; ++i)
+        files.append(
+            {QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_%1.jpg").arg(i), ZVSyncNotSyncedReason::ComputerDiskFull});
+    files.append({QStringLiteral("/ROOT__DIR/DCIM/Camera/case.jpg"), ZVSyncNotSyncedReason::CaseClash});
+
+    const platform::Error error = ZVSyncNotSynced::errorWithFiles(files);
+    EXPECT_EQ(error.domain(), ZVSyncErrorDomain);
+    EXPECT_EQ(error.code(), -1220);
+    EXPECT_EQ(ZVSyncNotSynced::countOfError(error), 6);
+    EXPECT_EQ(error.localizedDescription(),
+              QStringLiteral("6 photos were not synced.\n"
+                             "5 did not fit: this computer's disk is full. (DCIM/Camera/IMG_0.jpg, "
+                             "DCIM/Camera/IMG_1.jpg, DCIM/Camera/IMG_2.jpg, and 2 more)\n"
+                             "1 differ from another photo of the same folder only in upper and lower case. "
+                             "(DCIM/Camera/case.jpg)"));
+    EXPECT_EQ(error.userInfo().value(ZVSyncNotSynced::FilesUserInfoKey).toList().size(), 6);
+
+    // Found among the errors of a complete notification, after others.
+    const QVariantMap userInfo{{ZVSyncSufPrecessErrorUserInfoKey,
+                                QVariant::fromValue(QList<platform::Error>{
+                                    ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeEndNotification), error})}};
+    EXPECT_EQ(ZVSyncNotSynced::countOfError(ZVSyncNotSynced::errorOfUserInfo(userInfo)), 6);
+    EXPECT_EQ(ZVSyncNotSynced::shortMessageWithCount(6), QStringLiteral("6 photos not synced"));
+    EXPECT_EQ(ZVSyncNotSynced::shortMessageWithCount(1), QStringLiteral("1 photo not synced"));
+}
+
+TEST_F(SyncNotSyncedMessageTest, NothingLeftBehindIsNoError)
+{
+    EXPECT_TRUE(ZVSyncNotSynced::errorWithFiles({}).isNull());
+    EXPECT_TRUE(ZVSyncNotSynced::errorOfUserInfo({}).isNull());
+    EXPECT_TRUE(ZVSyncNotSynced::shortMessageWithCount(0).isEmpty());
+    // The code alone, without photos, is no count.
+    EXPECT_EQ(ZVSyncNotSynced::countOfError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeFilesNotSynced)), 0);
+}
+
+} // namespace
