@@ -466,8 +466,15 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
                     self->didCompleteWithSuccess(true);
                     return;
                 }
-                self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
-                                           newRecordWithUniPath(targetFile->uniPath(), metaDataStep), false);
+                ZVSyncDevice *chosen = self->chosenDeviceForMetaDataStep(metaDataStep);
+                // The photo was deleted on the computer, which is why it went
+                // from the phone: a row there would belong to no photo and
+                // hand its star to the next photo of the path, so it goes.
+                const ZVSyncFileMetaDataPtr record =
+                    chosen && chosen == self->m_item->device1()
+                        ? ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(targetFile->uniPath())
+                        : newRecordWithUniPath(targetFile->uniPath(), metaDataStep);
+                self->writeMetaDataThenEnd(chosen, metaDataStep, record, false);
             },
             failed);
         return;

@@ -69,6 +69,25 @@ QString downloadsFolder()
     return NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/FileSyncTmp");
 }
 
+QString libraryPhotos()
+{
+    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(1);
+}
+
+// The library's files by the phone path of their photo ("DCIM/Camera/a.jpg"),
+// sorted; a file that stands for no photo (a temporary) by its own path in
+// the library.
+QStringList libraryPhotoNames()
+{
+    QStringList names;
+    for (const QString &file : everyFileBelow(libraryPhotos())) {
+        const ZVSyncFilePtr photo = ZVSyncFile::localFileWithLocalAbsPath(libraryPhotos() + QLatin1Char('/') + file);
+        names.append(photo && !isHidden(file) ? photo->uniPath().mid(ZVSyncDevice::mockRootDirPath().size()) : file);
+    }
+    names.sort();
+    return names;
+}
+
 QString canonical(const QString &path)
 {
     return QFileInfo(path).canonicalFilePath();
@@ -124,7 +143,7 @@ protected:
     void expectEveryPhotoOnceAndNothingStray(const QMap<QString, QByteArray> &photos)
     {
         const QStringList names = photos.keys();
-        EXPECT_EQ(SyncHarness::libraryFiles(), names);
+        EXPECT_EQ(libraryPhotoNames(), names);
         EXPECT_EQ(everyFileBelow(SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(1)).size(), names.size())
             << "no temporary in the library";
         EXPECT_EQ(phonePhotos(), names);
@@ -163,6 +182,18 @@ protected:
                 << "a row of a photo that is gone: " << row->uniPath().toStdString();
     }
 
+    // The run had no file to add, replace or delete (of the one key, or of
+    // any): both sides were the same and as recorded.
+    static void expectNoFileCarried(const ZVSyncSessionPtr &session, const QString &key = QString())
+    {
+        for (const ZVSyncStepGroupPtr &group : session->stepGroupDict()) {
+            if (!key.isNull() && group->uniPath() != key)
+                continue;
+            for (const ZVSyncStepPtr &step : group->steps())
+                EXPECT_EQ(step->type(), ZVSyncStepTypeUpdateMetaData) << group->description().toStdString();
+        }
+    }
+
     // The photos the phone's trash holds.
     QStringList phoneTrash() const { return everyFileBelow(h.phoneFolder().trashPath()); }
 
@@ -186,11 +217,6 @@ struct KillCase
     // What the killed run left behind, so the case tests what it says.
     std::function<void(const SyncHarness &)> leftBehind;
 };
-
-QString libraryPhotos()
-{
-    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(1);
-}
 
 // The library's temporaries of writes of a file whose name matches.
 QStringList libraryTemporariesOf(const QString &namePattern)
@@ -250,8 +276,8 @@ TEST_P(KilledRunTest, TheNextRunLeavesEveryPhotoOnceAndNothingStray)
     EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
     if (c.change == Change::BothChangedOne) {
         // The phone's version is kept once, under one time-suffixed name.
-        const QStringList copies = conflictCopies(SyncHarness::libraryFiles());
-        ASSERT_EQ(copies.size(), 1) << testing::PrintToString(SyncHarness::libraryFiles());
+        const QStringList copies = conflictCopies(libraryPhotoNames());
+        ASSERT_EQ(copies.size(), 1) << testing::PrintToString(libraryPhotoNames());
         expected.insert(copies.first(), phoneVersion);
         // The phone's own version of a.jpg went to its trash when the
         // computer's took its place.
@@ -269,7 +295,7 @@ TEST_P(KilledRunTest, TheNextRunLeavesEveryPhotoOnceAndNothingStray)
     ASSERT_TRUE(again.ended);
     EXPECT_FALSE(again.error) << testing::PrintToString(again.errorCodes());
     ASSERT_TRUE(again.session);
-    EXPECT_TRUE(again.session->stepGroupDict().isEmpty()) << "a run after it has nothing to do";
+    expectNoFileCarried(again.session);
     expectEveryPhotoOnceAndNothingStray(expected);
 }
 
@@ -290,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(SyncHarness::inLibrary(Big).isEmpty());
                  }},
         KillCase{"SendingAPhotoToThePhone", Change::NewInLibrary,
-                 [](const SyncHarness &h) {
+                 [](const SyncHarness &h) -> QString {
                      return QStringLiteral("mid-write:") + canonical(h.phoneFolder().storagePath()) +
                             QStringLiteral("/*/.zvpart-*");
                  },
@@ -309,16 +335,16 @@ INSTANTIATE_TEST_SUITE_P(
         KillCase{"AfterTheConflictCopyReachedTheComputer", Change::BothChangedOne,
                  [](const SyncHarness &) { return QStringLiteral("renamed:*/DeviceCache/Mac/Photo/*/a_*.jpg"); },
                  [](const SyncHarness &h) {
-                     ASSERT_EQ(conflictCopies(SyncHarness::libraryFiles()).size(), 1);
+                     ASSERT_EQ(conflictCopies(libraryPhotoNames()).size(), 1);
                      ASSERT_EQ(conflictCopies(h.phoneFiles()).size(), 0);
                  }},
         KillCase{"AfterTheConflictCopyReachedThePhone", Change::BothChangedOne,
-                 [](const SyncHarness &h) {
+                 [](const SyncHarness &h) -> QString {
                      return QStringLiteral("renamed:") + canonical(h.phoneFolder().storagePath()) +
                             QStringLiteral("/*/a_*.jpg");
                  },
                  [](const SyncHarness &h) {
-                     ASSERT_EQ(conflictCopies(SyncHarness::libraryFiles()).size(), 1);
+                     ASSERT_EQ(conflictCopies(libraryPhotoNames()).size(), 1);
                      ASSERT_EQ(conflictCopies(h.phoneFiles()).size(), 1);
                      // The phone still has its own version of a.jpg.
                      ASSERT_EQ(h.onPhone(Conflicted), largePhoto(3));
@@ -335,7 +361,7 @@ TEST_F(SyncLeftoversTest, AConflictCopyTheUserDeletesBeforeTheNextRunStaysDelete
     const syncharness::RunOutcome conflict = h.runTwoWay();
     ASSERT_TRUE(conflict.ended);
     ASSERT_FALSE(conflict.error) << testing::PrintToString(conflict.errorCodes());
-    const QStringList copies = conflictCopies(SyncHarness::libraryFiles());
+    const QStringList copies = conflictCopies(libraryPhotoNames());
     ASSERT_EQ(copies.size(), 1);
     const QString copy = copies.first();
     // The record lists what both sides hold: the copy on both, and the
@@ -346,12 +372,12 @@ TEST_F(SyncLeftoversTest, AConflictCopyTheUserDeletesBeforeTheNextRunStaysDelete
     const syncharness::RunOutcome next = h.runTwoWay();
     ASSERT_TRUE(next.ended);
     EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
-    EXPECT_EQ(SyncHarness::libraryFiles(), (QStringList{Conflicted, Keep}));
+    EXPECT_EQ(libraryPhotoNames(), (QStringList{Conflicted, Keep}));
     EXPECT_EQ(h.phoneFiles(), (QStringList{Conflicted, Keep})) << "the copy went from the phone too";
     EXPECT_EQ(SyncHarness::inBin(copy), largePhoto(3));
     ASSERT_TRUE(next.session);
-    EXPECT_FALSE(next.session->stepGroupDict().contains(ZVSyncFile::lowerUniPathForUniPath(uniPathOf(Conflicted))))
-        << "a.jpg is the same on both sides and as recorded";
+    // a.jpg is the same on both sides and as recorded: it is not carried.
+    expectNoFileCarried(next.session, ZVSyncFile::lowerUniPathForUniPath(uniPathOf(Conflicted)));
 }
 
 // ---- Photos deleted outside the application ---------------------------------

@@ -226,7 +226,7 @@ TEST_F(SyncStepExecutionTest, APhoneSideAddSendsTheLibraryPhotoAndThenItsRecord)
     }
 }
 
-TEST_F(SyncStepExecutionTest, APhoneSideDeleteWritesOnlyTheFirstMetadataStep)
+TEST_F(SyncStepExecutionTest, APhoneSideDeleteRemovesTheComputersRowAndLooksAtOnlyTheFirstMetadataStep)
 {
     phone.phone.writeFile(CameraRelative, red);
     ASSERT_FALSE(writeMetaData(library, {record(CameraPath, 0, 0)}));
@@ -240,11 +240,9 @@ TEST_F(SyncStepExecutionTest, APhoneSideDeleteWritesOnlyTheFirstMetadataStep)
     EXPECT_EQ(delegate->events,
               (QStringList{QStringLiteral("del phone ") + CameraKey, QStringLiteral("complete ") + CameraKey}));
     EXPECT_EQ(statuses(g), (QList<qint64>{ZVSyncStepStatusSuccess, ZVSyncStepStatusSuccess, ZVSyncStepStatusReady}));
-    // Record c, written where the step points (the computer here).
-    const ZVSyncFileMetaDataPtr stored = storedRecord(library, CameraPath);
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->starred(), 1);
-    EXPECT_EQ(stored->rotation(), 180u);
+    // Toward the computer, which no longer has the photo, its row goes
+    // rather than take the step's star for the next photo of the path.
+    EXPECT_FALSE(storedRecord(library, CameraPath));
 }
 
 TEST_F(SyncStepExecutionTest, APhoneSideReplaceSendsTheLibraryVersionWithTheStepRecord)
@@ -326,7 +324,7 @@ TEST_F(SyncStepExecutionTest, AConflictMakesItsCopyOnce)
     const QString now = QStringLiteral("DCIM/a_%1.jpg").arg(seconds);
     const QString next = QStringLiteral("DCIM/a_%1.jpg").arg(seconds + 1);
     const QByteArray green = jpegBytes(Qt::green, 24, 16);
-    const auto uniPathOf = [](const QString &relative) { return QStringLiteral("/ROOT__DIR/") + relative; };
+    const auto uniPathOf = [](const QString &relative) -> QString { return QStringLiteral("/ROOT__DIR/") + relative; };
     struct Case
     {
         const char *name;
