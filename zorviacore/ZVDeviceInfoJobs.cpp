@@ -1,26 +1,42 @@
 #include "zorviacore/ZVDeviceInfoJobs.h"
 
+#include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVTransfer.h"
 
 using platform::Error;
 using Delivery = ZVDeviceSession::Delivery;
+using namespace NSStringZVPath;
 
 namespace {
 // Files below the folder, hidden items left out; sub-folders that fail to
 // list count as empty. Stops at the next item once cancelled answers true.
+// Counting needs names and kinds only: the cheap listing reads no file (the
+// full one probes every photo, which kept a quit waiting for seconds on a
+// folder of thousands).
 qint64 countFiles(ZVDeviceTransport &transport, const QString &folder, const std::function<bool()> &cancelled,
                   Error *error)
 {
-    const ZVFileList children = transport.filesInDirectory(folder, error);
+    if (error) {
+        // The cheap listing answers a folder it cannot read as empty; the
+        // folder asked for fails as the full listing fails.
+        ZVTransportEntry entry;
+        if (!transport.statItem(folder, &entry, error))
+            return 0;
+        if (!entry.isDirectory) {
+            *error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, folder);
+            return 0;
+        }
+    }
+    const QList<ZVTransportEntry> children = transport.entriesInDirectory(folder, error);
     qint64 count = 0;
-    for (const ZVFilePtr &child : children) {
+    for (const ZVTransportEntry &child : children) {
         if (cancelled())
             return count;
-        if (child->name().startsWith(QLatin1Char('.')))
+        if (lastPathComponent(child.path).startsWith(QLatin1Char('.')))
             continue;
-        if (child->isDirectory())
-            count += countFiles(transport, child->path(), cancelled, nullptr);
+        if (child.isDirectory)
+            count += countFiles(transport, child.path, cancelled, nullptr);
         else
             ++count;
     }

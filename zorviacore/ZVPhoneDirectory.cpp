@@ -78,6 +78,11 @@ void ZVPhoneDirectory::stop()
 {
     m_watcher.reset();
     m_started = false;
+    // A stopped directory keeps no phone: each leaves as if unplugged, so a
+    // later start (perhaps of another folder) finds every phone anew.
+    for (Phone &phone : m_phones)
+        leave(phone);
+    m_phones.clear();
 }
 
 void ZVPhoneDirectory::scheduleReconcile()

@@ -26,6 +26,7 @@ public:
 
     // Starts watching the folder (ZVPhoneFolder::phonesDirectory() when empty).
     void start(const QString &path = {});
+    // Stops watching; every phone it knew leaves as if unplugged.
     void stop();
     bool isStarted() const { return m_started; }
     QString path() const { return m_path; }

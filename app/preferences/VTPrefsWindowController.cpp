@@ -14,6 +14,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QToolBar>
+#include <utility>
 
 namespace {
 VTPrefsWindowController *g_shared = nullptr;
@@ -46,6 +47,11 @@ VTPrefsWindowController *VTPrefsWindowController::sharedInstance(const std::func
         g_shared->initToolbar();
     }
     return g_shared;
+}
+
+void VTPrefsWindowController::releaseShared()
+{
+    delete std::exchange(g_shared, nullptr);
 }
 
 VTPrefsWindowController *VTPrefsWindowController::sharedPrefsWindowController()

@@ -37,6 +37,9 @@ public:
     // The process's one preferences controller, of the class that first asked
     // for it; made on the first call and then set up with initToolbar().
     static VTPrefsWindowController *sharedPrefsWindowController();
+    // Deletes the shared controller and its window; the next call makes a
+    // new one (for tests that share the process).
+    static void releaseShared();
     static QString nibName() { return QStringLiteral("Preference"); }
 
     // Hooks for a subclass: once after creation, and at every showing.

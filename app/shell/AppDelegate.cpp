@@ -1138,5 +1138,8 @@ void AppDelegate::requestQuit()
         else
             modal->close();
     }
-    QCoreApplication::quit();
+    // Ends the main loop whatever is on screen: quit() first asks every
+    // window to close, and a panel that only its own buttons answer (the
+    // photo sync offer) refuses, which left the program running.
+    QCoreApplication::exit(0);
 }

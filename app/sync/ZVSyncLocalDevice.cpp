@@ -158,6 +158,12 @@ std::shared_ptr<ZVDBModelConvertor> ZVSyncLocalDevice::convertor() const
     return m_convertor;
 }
 
+void ZVSyncLocalDevice::closeStore()
+{
+    QMutexLocker locker(&m_lock);
+    m_convertor.reset();
+}
+
 QString ZVSyncLocalDevice::localAbsFilePathWithRemotePathClientType(const QString &remotePath, ZVDeviceClient *client,
                                                                     qint64 fileType) const
 {

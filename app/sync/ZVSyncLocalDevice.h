@@ -44,6 +44,9 @@ public:
     // again. Safe from any thread.
     std::shared_ptr<ZVDBModelConvertor> getConvertor();
     std::shared_ptr<ZVDBModelConvertor> convertor() const;
+    // Lets go of the open store; the next use opens it again from its file
+    // (for tests that remove the device's folder between them).
+    void closeStore();
 
     // The Mac path where a phone file of the type lies in this device, or empty
     // text when the path lies under neither of the client's storage roots or

@@ -7,6 +7,8 @@
 #include "platform/Localization.h"
 
 #include <QHash>
+#include <QMutex>
+#include <optional>
 
 namespace {
 
@@ -39,16 +41,29 @@ const QList<std::pair<QString, QString>> &messageKeys()
     return keys;
 }
 
-// Looked up once, on the first request, and kept for the process.
-const QHash<QString, QString> &messageTable()
+QMutex &messageTableLock()
 {
-    static const QHash<QString, QString> table = [] {
-        QHash<QString, QString> messages;
-        for (const auto &[code, key] : messageKeys())
-            messages.insert(code, platform::L(key));
-        return messages;
-    }();
+    static QMutex lock;
+    return lock;
+}
+
+std::optional<QHash<QString, QString>> &storedMessageTable()
+{
+    static std::optional<QHash<QString, QString>> table;
     return table;
+}
+
+// Looked up once, on the first request, and kept for the process.
+QHash<QString, QString> messageTable()
+{
+    QMutexLocker lock(&messageTableLock());
+    std::optional<QHash<QString, QString>> &table = storedMessageTable();
+    if (!table) {
+        table.emplace();
+        for (const auto &[code, key] : messageKeys())
+            table->insert(code, platform::L(key));
+    }
+    return *table;
 }
 
 bool isDiskSpaceCode(qint64 code)
@@ -69,9 +84,15 @@ void logUsageEventOfPreProcessError(const platform::Error &error)
 
 } // namespace
 
+void ZVSynchManager::forgetErrorMessages()
+{
+    QMutexLocker lock(&messageTableLock());
+    storedMessageTable().reset();
+}
+
 QString ZVSynchManager::errorMessageWithCode(const QString &code)
 {
-    const QHash<QString, QString> &table = messageTable();
+    const QHash<QString, QString> table = messageTable();
     const QString message = table.value(code);
     return message.isEmpty() ? table.value(ZVSyncErrorCodeUnknown) : message;
 }

@@ -187,6 +187,13 @@ void ZVSynchManager::unMarkSyncIngForAll()
     m_syncIngItems.clear();
 }
 
+void ZVSynchManager::forgetAllItems()
+{
+    m_syncIngItems.clear();
+    m_waitingSyncItems.clear();
+    m_realTimeSyncItems.clear();
+}
+
 ZVSyncItemPtr ZVSynchManager::runningItemWithItem(const ZVSyncItemPtr &item) const
 {
     return item ? m_syncIngItems.value(item->itemID()) : nullptr;

@@ -66,6 +66,10 @@ public:
     // The registered item of an id that is running, or none.
     ZVSyncItemPtr runningItemWithItem(const ZVSyncItemPtr &item) const;
     int waitingItemCount() const { return int(m_waitingSyncItems.size()); }
+    // Forgets every running mark, waiting start (without answering its
+    // caller) and in-memory real-time flag, as a new process starts; for
+    // tests that share the process.
+    void forgetAllItems();
 
     // ---- StartType ----
     qint64 getStartTypeWithItem(const ZVSyncItemPtr &item) const;
@@ -124,7 +128,12 @@ public:
                                                              const ZVSyncItemPtr &item);
 
     // ---- Error ----
+    // The message of a code, in the language of the first request; the
+    // table is read once and kept for the process.
     static QString errorMessageWithCode(const QString &code);
+    // Drops the table; the next request reads it again (for tests that
+    // share the process).
+    static void forgetErrorMessages();
     static platform::Error syncErrorWithCode(const QString &code);
     static platform::Error syncErrorWithCodeUserInfo(const QString &code, const std::optional<QVariantMap> &userInfo);
     // The combined result of a finished session: code -1000 with

@@ -1,10 +1,21 @@
 // Test entry point: a private temporary home for the process, then a
 // QApplication on the offscreen platform, then GoogleTest.
+#include "support/TestSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+namespace {
+// Puts the shared state back before each test: run together in one process,
+// tests see what each would see in a process of its own.
+class SharedStateReset : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { testsupport::resetSharedStateForNextTest(); }
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -27,5 +38,6 @@ int main(int argc, char **argv)
     // As the program does: the web engine may be loaded later from a module.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new SharedStateReset);
     return RUN_ALL_TESTS();
 }

@@ -17,6 +17,25 @@ QString homeDir()
     return qEnvironmentVariable("HOME");
 }
 
+namespace {
+QList<std::function<void()>> &registeredResets()
+{
+    static QList<std::function<void()>> resets;
+    return resets;
+}
+} // namespace
+
+PerTestReset::PerTestReset(std::function<void()> reset)
+{
+    registeredResets().append(std::move(reset));
+}
+
+void resetSharedStateForNextTest()
+{
+    for (const std::function<void()> &reset : std::as_const(registeredResets()))
+        reset();
+}
+
 TempDir::TempDir() : m_dir(homeDir() + QStringLiteral("/tmpdir-XXXXXX")) {}
 
 QString TempDir::writeFile(const QString &relativePath, const QByteArray &content) const

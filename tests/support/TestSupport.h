@@ -17,6 +17,18 @@ namespace testsupport {
 // The temporary home of this test process.
 QString homeDir();
 
+// A program whose tests share process-wide state (shared managers, settings,
+// the application's folders) registers how to put it back as a new process
+// has it, with one static PerTestReset; every registered reset runs before
+// each test, so a test's result does not depend on which tests ran before it
+// in the same process.
+struct PerTestReset
+{
+    explicit PerTestReset(std::function<void()> reset);
+};
+// Runs the registered resets (TestMain calls it as each test starts).
+void resetSharedStateForNextTest();
+
 // A fresh folder below the temporary home; removed with the object.
 class TempDir
 {

@@ -146,6 +146,16 @@ void ZVThumbnailCacheCenter::markMissing(const QString &file, bool missing)
         m_fileNotExist.remove(file);
 }
 
+void ZVThumbnailCacheCenter::forgetEverything()
+{
+    waitForDiskQueue();
+    QMutexLocker lock(&m_mutex);
+    m_memoryCache.clear();
+    m_folderExist.clear();
+    m_fileNotExist.clear();
+    NSFileManagerVTExtension::lazyCreateFolder(m_rootpath);
+}
+
 void ZVThumbnailCacheCenter::ensureFolderKnown(const QString &folder)
 {
     {

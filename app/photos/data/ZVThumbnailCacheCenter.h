@@ -82,6 +82,10 @@ public:
     int purgeExpiredDiskThumbnails();
     // Waits until the queued disk reads have run (for shutdown and tests).
     void waitForDiskQueue();
+    // Forgets the memory entries and what it knew of the disk (folders made,
+    // files missing), as a new process starts; for tests that remove the
+    // cache's folder between them.
+    void forgetEverything();
 
     ZVThumbnailCacheCenter(const ZVThumbnailCacheCenter &) = delete;
     ZVThumbnailCacheCenter &operator=(const ZVThumbnailCacheCenter &) = delete;
