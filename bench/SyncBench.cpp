@@ -151,9 +151,16 @@ public:
         m_phone.connect(folder, QString::fromLatin1(Serial));
         bool read = false;
         platform::Error error;
+        // The answer comes on a worker: it is handed to the main loop, which
+        // sleeps until something arrives.
         m_phone.client->updateDeviceInfoWithCallback([&](const QVariantMap &, const platform::Error &answer) {
-            error = answer;
-            read = true;
+            QMetaObject::invokeMethod(
+                qApp,
+                [&, answer] {
+                    error = answer;
+                    read = true;
+                },
+                Qt::QueuedConnection);
         });
         benchsupport::processEventsUntil([&] { return read; });
         if (error)
