@@ -6,9 +6,14 @@
 // programs print.
 
 #include <QApplication>
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -92,6 +97,39 @@ inline void usePrivateHome(const QTemporaryDir &home)
     qputenv("XDG_CACHE_HOME", path + "/cache");
     qputenv("TMPDIR", path);
     useOffscreenUnlessChosen();
+}
+
+// The environment of a program started in the private home `home`: the
+// user's PATH, language and session bus, HOME and the XDG folders below it
+// (a private runtime folder made), on the offscreen platform.
+inline QStringList privateHomeEnvironment(const QString &home)
+{
+    QStringList env;
+    for (const char *kept : {"PATH", "LANG", "LC_ALL", "DBUS_SESSION_BUS_ADDRESS"}) {
+        const QByteArray value = qgetenv(kept);
+        if (!value.isEmpty())
+            env << QString::fromLatin1(kept) + QLatin1Char('=') + QString::fromLocal8Bit(value);
+    }
+    QDir(home).mkpath(QStringLiteral("run"));
+    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    env << QStringLiteral("HOME=") + home << QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")
+        << QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share")
+        << QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache")
+        << QStringLiteral("XDG_RUNTIME_DIR=") + home + QStringLiteral("/run")
+        << QStringLiteral("QT_QPA_PLATFORM=offscreen");
+    return env;
+}
+
+// A small real JPEG of one colour.
+inline QByteArray smallJpeg(const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
 }
 
 // A figure of this process in KiB, named as in /proc/self/status ("VmRSS:",

@@ -9,6 +9,8 @@
 //
 // TANDEMO_BENCH_ROUNDS sets the number of rounds (default 9).
 
+#include "BenchProcess.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -71,20 +73,7 @@ Run runOnce(const QString &program, const QStringList &environment)
 
 QStringList environmentFor(const QString &home)
 {
-    QStringList env;
-    for (const char *kept : {"PATH", "LANG", "LC_ALL", "DBUS_SESSION_BUS_ADDRESS"}) {
-        const QByteArray value = qgetenv(kept);
-        if (!value.isEmpty())
-            env << QString::fromLatin1(kept) + QLatin1Char('=') + QString::fromLocal8Bit(value);
-    }
-    QDir(home).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    env << QStringLiteral("HOME=") + home << QStringLiteral("XDG_CONFIG_HOME=") + home + QStringLiteral("/.config")
-        << QStringLiteral("XDG_DATA_HOME=") + home + QStringLiteral("/.local/share")
-        << QStringLiteral("XDG_CACHE_HOME=") + home + QStringLiteral("/.cache")
-        << QStringLiteral("XDG_RUNTIME_DIR=") + home + QStringLiteral("/run")
-        << QStringLiteral("QT_QPA_PLATFORM=offscreen") << QStringLiteral("TANDEMO_QUIT_AFTER_START=1");
-    return env;
+    return benchsupport::privateHomeEnvironment(home) << QStringLiteral("TANDEMO_QUIT_AFTER_START=1");
 }
 
 struct Figures
