@@ -280,65 +280,78 @@ void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
     const bool hasRecord = session && session->lastSession() &&
                            (!session->lastSession()->filesDict1AfterSync()->isEmpty() ||
                             !session->lastSession()->filesDict2AfterSync()->isEmpty());
-    platform::Dispatch::global([self, mac, folder, needMetaData, hasRecord, end = std::move(end)]() mutable {
-        log(QStringLiteral("get mac files"));
-        removeLeftoversOfKilledRuns();
-        QElapsedTimer timer;
-        timer.start();
-        const QString mark = ZVImageAlbum::albumMarkFilename();
-        QString unreadable;
-        auto files = std::make_shared<std::optional<ZVSyncFileMap>>(
-            ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
-                folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }, &unreadable));
-        // A library that is not there (a disk not connected, a folder renamed
-        // away) or could not be read whole is no list of the library: taken
-        // for one, every photo the last run recorded would look deleted and
-        // go from the phone. Before the first run there is nothing to lose.
-        if (!unreadable.isEmpty() && hasRecord) {
-            log(QStringLiteral("get mac files failed: %1 cannot be read").arg(unreadable));
-            const bool missing = !QFileInfo(folder).isDir();
-            self->m_resultLocalFilesDict.reset();
-            self->setResultError(libraryError(missing, missing ? folder : unreadable));
-            self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
-            return;
-        }
-        // Stars and rotations of photos deleted outside the application are
-        // not handed on to a later photo of the same path; only a listing
-        // that saw the whole library can tell a photo is gone.
-        if (*files && unreadable.isEmpty())
-            mac->removeMetaDataOfGoneFiles(**files);
-        auto finish = [self, files, timer, end = std::move(end)]() mutable {
-            const qsizetype count = *files ? (*files)->size() : 0;
-            log(QStringLiteral("get mac files {time=%1ms, filesCount=%2} =====================end")
-                    .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f')
-                    .arg(count));
-            log(QStringLiteral("mac files"));
-            if (*files && debugLinesWanted()) {
-                int number = 0;
-                for (const ZVSyncFilePtr &file : std::as_const(**files))
-                    log(QStringLiteral("mac file(%1)  %2").arg(number++).arg(file->description()));
+    const bool recordedOnComputer =
+        session && session->lastSession() && !session->lastSession()->filesDict1AfterSync()->isEmpty();
+    const QString binFolder = ZVSyncGarbageDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(1);
+    platform::Dispatch::global(
+        [self, mac, folder, needMetaData, hasRecord, recordedOnComputer, binFolder, end = std::move(end)]() mutable {
+            log(QStringLiteral("get mac files"));
+            removeLeftoversOfKilledRuns();
+            QElapsedTimer timer;
+            timer.start();
+            const QString mark = ZVImageAlbum::albumMarkFilename();
+            QString unreadable;
+            auto files = std::make_shared<std::optional<ZVSyncFileMap>>(
+                ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
+                    folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }, &unreadable));
+            // A library that is not there (a disk not connected, a folder renamed
+            // away) or could not be read whole is no list of the library: taken
+            // for one, every photo the last run recorded would look deleted and
+            // go from the phone. Before the first run there is nothing to lose.
+            // An empty library where the last run left photos, none of which went
+            // to the bin, is a library folder made anew in place of the real one
+            // (a page opened while the disk was away, an empty mount point): the
+            // user deleted nothing, and mirroring it would empty the phone.
+            const bool madeAnew =
+                unreadable.isEmpty() && recordedOnComputer && (!*files || (*files)->isEmpty()) &&
+                !QDirIterator(binFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories).hasNext();
+            if (madeAnew)
+                unreadable = folder;
+            if (!unreadable.isEmpty() && hasRecord) {
+                log(QStringLiteral("get mac files failed: %1 cannot be read").arg(unreadable));
+                const bool missing = !QFileInfo(folder).isDir() || madeAnew;
+                self->m_resultLocalFilesDict.reset();
+                self->setResultError(libraryError(missing, missing ? folder : unreadable));
+                self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+                return;
             }
-            log(QStringLiteral("mac files =================end"));
-            self->m_resultLocalFilesDict = std::move(*files);
-            self->setResultError(platform::Error());
-            self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
-        };
-        if (!needMetaData) {
-            finish();
-            return;
-        }
-        mac->getMetaDataWithFileTypeCompletion(
-            1, [files, finish = std::move(finish)](std::optional<ZVSyncDevice::MetaDataMap> metaDatas) mutable {
-                if (*files && metaDatas) {
-                    for (auto it = (*files)->begin(); it != (*files)->end(); ++it) {
-                        const auto record = metaDatas->constFind(it.key());
-                        if (record != metaDatas->constEnd() && it.value())
-                            it.value()->setMetaData(record.value());
-                    }
+            // Stars and rotations of photos deleted outside the application are
+            // not handed on to a later photo of the same path; only a listing
+            // that saw the whole library can tell a photo is gone.
+            if (*files && unreadable.isEmpty())
+                mac->removeMetaDataOfGoneFiles(**files);
+            auto finish = [self, files, timer, end = std::move(end)]() mutable {
+                const qsizetype count = *files ? (*files)->size() : 0;
+                log(QStringLiteral("get mac files {time=%1ms, filesCount=%2} =====================end")
+                        .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f')
+                        .arg(count));
+                log(QStringLiteral("mac files"));
+                if (*files && debugLinesWanted()) {
+                    int number = 0;
+                    for (const ZVSyncFilePtr &file : std::as_const(**files))
+                        log(QStringLiteral("mac file(%1)  %2").arg(number++).arg(file->description()));
                 }
+                log(QStringLiteral("mac files =================end"));
+                self->m_resultLocalFilesDict = std::move(*files);
+                self->setResultError(platform::Error());
+                self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+            };
+            if (!needMetaData) {
                 finish();
-            });
-    });
+                return;
+            }
+            mac->getMetaDataWithFileTypeCompletion(
+                1, [files, finish = std::move(finish)](std::optional<ZVSyncDevice::MetaDataMap> metaDatas) mutable {
+                    if (*files && metaDatas) {
+                        for (auto it = (*files)->begin(); it != (*files)->end(); ++it) {
+                            const auto record = metaDatas->constFind(it.key());
+                            if (record != metaDatas->constEnd() && it.value())
+                                it.value()->setMetaData(record.value());
+                        }
+                    }
+                    finish();
+                });
+        });
 }
 
 // ---- Phone listing ---------------------------------------------------------

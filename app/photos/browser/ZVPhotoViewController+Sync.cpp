@@ -359,7 +359,7 @@ void ZVPhotoViewController::showSyncErrorWithUserInfo(const QVariantMap &userInf
         // and what to do.
         for (const platform::Error &e : pre) {
             if (e.code() == ZVSyncErrorCodeLocalFiles.toLongLong()) {
-                message += e.localizedDescription();
+                parts << e.localizedDescription();
                 break;
             }
         }

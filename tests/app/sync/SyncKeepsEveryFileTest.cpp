@@ -578,6 +578,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LibraryFault{"RenamedAway", [] { ASSERT_TRUE(QDir().rename(libraryFolder(), renamedLibrary())); },
                      [] { ASSERT_TRUE(QDir().rename(renamedLibrary(), libraryFolder())); }, true, libraryFolder},
+        // Something made an empty library folder while the real one was away
+        // (the computer's photo page opened meanwhile, an empty mount point).
+        LibraryFault{"RenamedAwayAndAnEmptyOneMadeInItsPlace",
+                     [] {
+                         ASSERT_TRUE(QDir().rename(libraryFolder(), renamedLibrary()));
+                         ASSERT_TRUE(QDir().mkpath(libraryFolder() + QStringLiteral("/ROOT__DIR")));
+                     },
+                     [] {
+                         ASSERT_TRUE(QDir(libraryFolder()).removeRecursively());
+                         ASSERT_TRUE(QDir().rename(renamedLibrary(), libraryFolder()));
+                     },
+                     true, libraryFolder},
         LibraryFault{"OnADiskThatIsNotConnected",
                      [] {
                          // The library is a link to a disk's folder; the disk is gone.
