@@ -231,7 +231,8 @@ void ZVPhotoSyncCoverView::setFollowsSyncEngine(bool follow)
     ZVPhotoSyncRunObserver::observe(this, {{},
                                            [this](double ratio) { syncDidProgress(ratio); },
                                            [this](double total) { syncDidCheckFreeDiskCapacity(total); },
-                                           [this] { syncDidEnd(); }});
+                                           [this] { syncDidEnd(); },
+                                           {}});
 }
 
 void ZVPhotoSyncCoverView::syncDidCheckFreeDiskCapacity(double exchangedFilesTotalSize)

@@ -37,7 +37,8 @@ ZVPreferencePhotoController::ZVPreferencePhotoController(const ZVGenericDevicePt
     platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
     center.addObserver(this, ZVSyncStartTypeChangedNotification, nullptr,
                        [this](const platform::Notification &n) { handleStartTypeChange(n); });
-    ZVPhotoSyncRunObserver::observe(this, {[this] { detectingSyncStart(); }, {}, {}, [this] { detectingSyncEnd(); }});
+    ZVPhotoSyncRunObserver::observe(this,
+                                    {[this] { detectingSyncStart(); }, {}, {}, [this] { detectingSyncEnd(); }, {}});
     center.addObserver(this, ZVDeviceDidOpenedNotification, nullptr,
                        [this](const platform::Notification &n) { detectingDeviceDidOpenedNotification(n); });
     for (const QString &name :

@@ -106,8 +106,9 @@ protected:
             const auto rows = syncdevicetest::readMetaData(device);
             for (const ZVSyncFileMetaDataPtr &row : rows.value_or(ZVSyncDevice::MetaDataMap()))
                 none.append(ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(row->uniPath()));
-            if (!none.isEmpty())
+            if (!none.isEmpty()) {
                 ASSERT_TRUE(syncdevicetest::writeMetaData(device, none).isNull());
+            }
             QDir(device->fileTypeLocalDirPathWithWithFileType(1)).removeRecursively();
         }
         QDir(downloadsFolder()).removeRecursively();
@@ -166,8 +167,9 @@ protected:
             const ZVSyncFilePtr now = ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::libraryFile(name));
             ASSERT_TRUE(now) << name.toStdString();
             for (const ZVSyncFileMapRef &side : {record->filesDict1AfterSync(), record->filesDict2AfterSync()})
-                if (const ZVSyncFilePtr recorded = side->value(key))
+                if (const ZVSyncFilePtr recorded = side->value(key)) {
                     EXPECT_EQ(recorded->checksum(), now->checksum()) << name.toStdString();
+                }
         }
 
         const auto rows = syncdevicetest::readMetaData(SyncHarness::library());

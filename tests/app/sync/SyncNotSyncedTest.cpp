@@ -248,8 +248,9 @@ TEST_P(SyncDiskFillsTest, TheRunEndsWithTheCountOfPhotosThatDidNotFitAndTheNextR
     // Every photo either arrived whole or is named with the full disk.
     EXPECT_EQ(notSynced.count, PhotoCount - whole.size()) << notSynced.description.toStdString();
     for (const QString &photo : photos)
-        if (!whole.contains(photo))
+        if (!whole.contains(photo)) {
             EXPECT_EQ(notSynced.reasons.value(photo), c.reason) << photo.toStdString();
+        }
     EXPECT_TRUE(notSynced.description.contains(QString::number(PhotoCount - whole.size())))
         << notSynced.description.toStdString();
     EXPECT_EQ(run.completeNotifications, 1);
@@ -332,8 +333,9 @@ TEST_F(SyncNotSyncedTest, NamesTheLibraryCannotHoldAreReportedOncePerRunAndNothi
     QDirIterator all(support, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (all.hasNext()) {
         const QString file = all.next();
-        if (!file.startsWith(h.phonePath()))
+        if (!file.startsWith(h.phonePath())) {
             EXPECT_FALSE(refusedNames.contains(QFileInfo(file).fileName())) << file.toStdString();
+        }
     }
 }
 
