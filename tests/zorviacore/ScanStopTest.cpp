@@ -72,10 +72,13 @@ TEST_P(ScanStopTest, AScanStopsAtTheFirstItemAfterItIsCancelled)
     // of the hundreds of files left.
     EXPECT_EQ(askedAfterCancel, 1);
     EXPECT_LE(asked, 11);
+    // A scan cut short is no listing of the phone: it says so.
+    EXPECT_TRUE(error);
 
     // Not cancelled, the same scan finds them all.
-    const ZVFileList all = transport.scanMediaLibrary(GetParam().kind, &error, [] { return false; });
-    EXPECT_FALSE(error);
+    platform::Error allError;
+    const ZVFileList all = transport.scanMediaLibrary(GetParam().kind, &allError, [] { return false; });
+    EXPECT_FALSE(allError);
     EXPECT_GE(all.size(), FilesPerFolder);
 }
 
