@@ -280,7 +280,11 @@ QList<ZVSyncProcessPtr> ZVSyncSession::preProcessesDidLoad()
     const ZVSyncItem::Kind kind = m_item->kind();
     if (kind != ZVSyncItem::Kind::Equal && kind != ZVSyncItem::Kind::Unequal)
         return processes;
-    m_phoneId = ZVSyncPhoneDevice::sharedInstance()->deviceUUID();
+    // A full run lists the phone and files a record under it: it belongs to
+    // the phone it started with. A push of library changes carries its own
+    // files and follows whichever phone is bound when its steps run.
+    if (kind == ZVSyncItem::Kind::Equal)
+        m_phoneId = ZVSyncPhoneDevice::sharedInstance()->deviceUUID();
     processes << notifyBeginPreProcess() << checkAllowSyncMetaDataPreProcess() << getLastSessionPreProcess();
     if (kind == ZVSyncItem::Kind::Equal)
         processes << disableRealTimeSyncProcess() << getDevice1FilesPreProcess() << getDevice2FilesPreProcess();
