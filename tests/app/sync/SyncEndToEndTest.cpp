@@ -403,19 +403,7 @@ TEST_F(SyncEndToEndTest, AnEmptyOneWayPushAddsNoRecord)
 TEST_F(SyncEndToEndTest, AOneWayPushOfANewPhotoSendsItAndExtendsTheRecord)
 {
     syncFirst({QStringLiteral("DCIM/Camera/a.jpg")}, {});
-    SyncHarness::putInLibrary(QStringLiteral("DCIM/Camera/pushed.jpg"), photo(70));
-    ZVSyncFilePtr changed =
-        ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::libraryFile(QStringLiteral("DCIM/Camera/pushed.jpg")));
-    ASSERT_TRUE(changed);
-    changed->setChangedType(ZVSyncFile::ChangedAdded);
-    auto push = ZVSyncUnequalItem::itemWithDevice1Device2FileType(SyncHarness::library(),
-                                                                  ZVSyncPhoneDevice::sharedInstance(), 1);
-    push->setMasterDevice(SyncHarness::library());
-    push->setChangedFiles({changed});
-    bool ended = false;
-    ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(
-        push, true, [&](const ZVSyncSessionPtr &, const platform::Error &) { ended = true; });
-    ASSERT_TRUE(testsupport::waitFor([&] { return ended; }, 60000));
+    ASSERT_TRUE(SyncHarness::pushNewLibraryPhoto(QStringLiteral("DCIM/Camera/pushed.jpg"), photo(70)));
 
     EXPECT_EQ(h.onPhone(QStringLiteral("DCIM/Camera/pushed.jpg")), photo(70));
     const ZVSyncSessionPtr record = SyncHarness::newestRecord();

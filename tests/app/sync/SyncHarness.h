@@ -22,6 +22,7 @@
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncSession.h"
+#include "sync/ZVSyncUnequalItem.h"
 #include "sync/ZVSynchManager.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -224,6 +225,24 @@ public:
     static void putInLibrary(const QString &relative, const QByteArray &bytes)
     {
         ASSERT_TRUE(syncdevicetest::putPhoto(library(), uniPathOf(relative), bytes));
+    }
+    // Puts a photo into the library and pushes it to the phone as an import
+    // does while real time is on; true once the push has ended.
+    static bool pushNewLibraryPhoto(const QString &relative, const QByteArray &bytes)
+    {
+        putInLibrary(relative, bytes);
+        const ZVSyncFilePtr changed = ZVSyncFile::localFileWithLocalAbsPath(libraryFile(relative));
+        if (!changed)
+            return false;
+        changed->setChangedType(ZVSyncFile::ChangedAdded);
+        auto push =
+            ZVSyncUnequalItem::itemWithDevice1Device2FileType(library(), ZVSyncPhoneDevice::sharedInstance(), 1);
+        push->setMasterDevice(library());
+        push->setChangedFiles({changed});
+        bool ended = false;
+        ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(
+            push, true, [&](const ZVSyncSessionPtr &, const platform::Error &) { ended = true; });
+        return testsupport::waitFor([&] { return ended; }, 60000);
     }
     static QByteArray inLibrary(const QString &relative)
     {

@@ -240,19 +240,7 @@ TEST_F(SyncKeepsEveryFileTest, AVideoRecordedWhileSyncIsOnStaysAfterAPushAndTwoF
     ASSERT_FALSE(run(true).error);
     h.putOnPhone(QStringLiteral("DCIM/Camera/VID_2.mp4"), video(2));
     // A photo imported on the computer is pushed at once while real time is on.
-    SyncHarness::putInLibrary(QStringLiteral("DCIM/Camera/pushed.jpg"), photo(5));
-    ZVSyncFilePtr changed =
-        ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::libraryFile(QStringLiteral("DCIM/Camera/pushed.jpg")));
-    ASSERT_TRUE(changed);
-    changed->setChangedType(ZVSyncFile::ChangedAdded);
-    auto push = ZVSyncUnequalItem::itemWithDevice1Device2FileType(SyncHarness::library(),
-                                                                  ZVSyncPhoneDevice::sharedInstance(), 1);
-    push->setMasterDevice(SyncHarness::library());
-    push->setChangedFiles({changed});
-    bool pushed = false;
-    ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(
-        push, true, [&](const ZVSyncSessionPtr &, const platform::Error &) { pushed = true; });
-    ASSERT_TRUE(testsupport::waitFor([&] { return pushed; }, 60000));
+    ASSERT_TRUE(SyncHarness::pushNewLibraryPhoto(QStringLiteral("DCIM/Camera/pushed.jpg"), photo(5)));
     ASSERT_EQ(h.onPhone(QStringLiteral("DCIM/Camera/pushed.jpg")), photo(5));
 
     const QMap<QString, QByteArray> phoneBefore = phoneContents();
