@@ -671,13 +671,13 @@ TEST(PhotoSyncTransferTest, TheTrashRefusesTheStorageRootAndSystemFolders)
 
 TEST(PhotoSyncDiskSpaceTest, ThePhonesFreeSpaceComesInWholeMiBBesideTheKiBFigures)
 {
-    const qint64 freeKiB = 5 * 1024 * 1024 + 1023; // 5 GiB and a little less than one MiB more
+    const qint64 freeKiB = 1024 * 1024 + 1023; // 1 GiB and a little less than one MiB more
     TestPhone phone({{QStringLiteral("freeDiskSpace"), freeKiB}});
     auto answer = std::make_shared<Answer<QVariantMap>>();
     phone.client().updateDiskspaceInfo([answer](const QVariantMap &info, const Error &) { answer->set(info); });
     ASSERT_TRUE(answer->wait());
     EXPECT_EQ(answer->value().value(QStringLiteral("freeDiskSpace")).toLongLong(), freeKiB);
-    EXPECT_EQ(answer->value().value(QStringLiteral("freeDiskSpaceMiB")).toLongLong(), 5 * 1024);
+    EXPECT_EQ(answer->value().value(QStringLiteral("freeDiskSpaceMiB")).toLongLong(), 1024);
 }
 
 TEST(PhotoSyncDiskSpaceTest, APhoneNeverAnswersMoreFreeSpaceThanItsStorageReallyHas)

@@ -95,6 +95,8 @@ TEST(LeftDeviceViewBatteryTest, TheChargeBarFillsFromTheRight)
     EXPECT_GT(qAlpha(half.pixel(0, 7)), 200);
 }
 
+// A simulated phone never answers more free space than its folder's file
+// system holds, so the free figures here stay below what any test machine has.
 class LeftDeviceViewTest : public SidebarFixture
 {
 protected:
@@ -143,14 +145,14 @@ TEST_F(LeftDeviceViewTest, TheSummaryShowsThePhonesBatteryAndStorage)
                     {{QStringLiteral("friendlyName"), QStringLiteral("Grace")},
                      {QStringLiteral("batteryPercentage"), 64},
                      {QStringLiteral("totalDiskSpace"), 32 * GiB},
-                     {QStringLiteral("freeDiskSpace"), 8 * GiB},
+                     {QStringLiteral("freeDiskSpace"), 2 * GiB},
                      {QStringLiteral("sdcardTotalDiskSpace"), 16 * GiB},
-                     {QStringLiteral("sdcardFreeDiskSpace"), 12 * GiB}}});
+                     {QStringLiteral("sdcardFreeDiskSpace"), 3 * GiB}}});
     sidebar->loadDevice(phone.client());
     EXPECT_EQ(view()->deviceName(), QStringLiteral("Grace"));
     EXPECT_EQ(view()->batteryPercentageText(), QStringLiteral("64%"));
-    EXPECT_EQ(view()->storageText(), QStringLiteral("Storage 8.0/32 GB"));
-    EXPECT_EQ(view()->sdcardStorageText(), QStringLiteral("SD Card 12/16 GB"));
+    EXPECT_EQ(view()->storageText(), QStringLiteral("Storage 2.0/32 GB"));
+    EXPECT_EQ(view()->sdcardStorageText(), QStringLiteral("SD Card 3.0/16 GB"));
     EXPECT_EQ(view()->markImageName(), QStringLiteral("batterFlash"));
     EXPECT_TRUE(view()->batteryTitleText().isNull());
     // With an SD card the lines move up to make room.
@@ -161,12 +163,12 @@ TEST_F(LeftDeviceViewTest, TheSummaryShowsThePhonesBatteryAndStorage)
 
     // A device-information change refreshes the free figures and the battery.
     ZVPhoneFolder(phone.path())
-        .updateIdentity({{QStringLiteral("batteryPercentage"), 100}, {QStringLiteral("freeDiskSpace"), 4 * GiB}});
+        .updateIdentity({{QStringLiteral("batteryPercentage"), 100}, {QStringLiteral("freeDiskSpace"), 1 * GiB}});
     ASSERT_TRUE(phone.readInfo());
     sidebar->updateDeviceInfo(phone.client(), {{QStringLiteral("batteryPercentage"), 100}});
     EXPECT_EQ(view()->batteryPercentageText(), QStringLiteral("100%"));
     EXPECT_TRUE(view()->markImageName().isEmpty());
-    EXPECT_EQ(view()->storageText(), QStringLiteral("Storage 4.0/32 GB"));
+    EXPECT_EQ(view()->storageText(), QStringLiteral("Storage 1.0/32 GB"));
     EXPECT_TRUE(view()->toolTip().contains(QStringLiteral("batteryPercentage")));
 }
 
@@ -177,10 +179,10 @@ TEST_F(LeftDeviceViewTest, AnotherBrandsPhoneTitlesItsBattery)
                     {{QStringLiteral("isOrvelloDevice"), false},
                      {QStringLiteral("productType"), 0},
                      {QStringLiteral("totalDiskSpace"), 64 * GiB},
-                     {QStringLiteral("freeDiskSpace"), 32 * GiB}}});
+                     {QStringLiteral("freeDiskSpace"), 2 * GiB}}});
     sidebar->loadDevice(phone.client());
     EXPECT_EQ(view()->batteryTitleText(), QStringLiteral("Battery : "));
-    EXPECT_EQ(view()->storageText(), QStringLiteral("Storage : 32/64 GB"));
+    EXPECT_EQ(view()->storageText(), QStringLiteral("Storage : 2.0/64 GB"));
     EXPECT_EQ(view()->markImageName(), QStringLiteral("wifisign"));
     EXPECT_EQ(view()->ejectRect(), QRectF(207 - 38, 116 - 39, 19, 19));
 }
