@@ -694,7 +694,7 @@ std::unique_ptr<ZVByteSink> ZVSimulatedPhone::openForWriting(const QString &path
                                                              const QDateTime &modified, Error *error)
 {
     Place where;
-    if (!place(path, &where, error) || refuseReadOnly(where.path, error))
+    if (!place(path, &where, error) || refuseProtected(where.path, error) || refuseReadOnly(where.path, error))
         return nullptr;
     return PhoneSink::open(*where.tree, where.relative, where.path, replace, modified, error);
 }
@@ -708,7 +708,7 @@ bool ZVSimulatedPhone::makeDirectory(const QString &path, Error *error)
         setError(error, ZVDeviceError::AlreadyExists, path);
         return false;
     }
-    if (refuseReadOnly(where.path, error))
+    if (refuseProtected(where.path, error) || refuseReadOnly(where.path, error))
         return false;
     if (!where.tree->makePath(where.relative)) {
         setError(error, ZVDeviceError::IOFailure, path);
@@ -1246,6 +1246,17 @@ void ZVSimulatedPhone::startWatching()
 }
 
 // ---- read-only storage ----
+
+bool ZVSimulatedPhone::refuseProtected(const QString &path, Error *error)
+{
+    // The system's own folders (Android, LOST.DIR and what they hold) take
+    // nothing new from a computer: a folder made there could be neither
+    // renamed nor deleted afterwards.
+    if (!isSystemPath(path))
+        return false;
+    setError(error, ZVDeviceError::PermissionDenied, path);
+    return true;
+}
 
 bool ZVSimulatedPhone::refuseReadOnly(const QString &path, Error *error)
 {

@@ -133,6 +133,8 @@ private:
     // permission denied (13), when a write at path is refused. Root ignores
     // a folder's mode, so the phone refuses by itself.
     bool refuseReadOnly(const QString &path, platform::Error *error);
+    // True, with permission denied (13), for a write inside a system folder.
+    bool refuseProtected(const QString &path, platform::Error *error);
     // The item at relative in tree, described by st (what a link points to).
     ZVFilePtr makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
                        const struct stat &st);

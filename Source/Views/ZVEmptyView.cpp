@@ -3,6 +3,7 @@
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSFont+Typography.h"
 #include "Categories/NSMutableParagraphStyle+ZVStyle.h"
+#include "Views/ZVListViewSupport.h"
 #include "Views/ZVViewDrawing.h"
 #include "platform/Geometry.h"
 
@@ -160,7 +161,7 @@ void ZVEmptyView::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    if (window() != QApplication::activeWindow())
+    if (!ZVListViewSupport::windowTakesContextClick(this))
         return;
     ZVEmptyViewDelegate *d = delegate();
     if (!d)

@@ -42,6 +42,12 @@ void adjustSelectionForContextMenu(QAbstractItemView *view, const QPoint &viewpo
     }
 }
 
+bool windowTakesContextClick(const QWidget *widget)
+{
+    const QWidget *active = QApplication::activeWindow();
+    return widget && (!active || active == widget->window());
+}
+
 bool isContextMenuKey(const QKeyEvent *event)
 {
     const Qt::KeyboardModifiers held =

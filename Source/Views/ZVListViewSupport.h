@@ -27,6 +27,12 @@ namespace ZVListViewSupport {
 // A window-modal dialog is open over the widget's window.
 bool windowHasAttachedSheet(const QWidget *widget);
 
+// Whether a right click that reached the widget may select and open a
+// menu: not while another window of the program is the active one. A
+// window that no window is active in takes it, since the window system
+// activates the clicked window only after the press has arrived there.
+bool windowTakesContextClick(const QWidget *widget);
+
 // Before a context menu: an unselected row under the point becomes the only
 // selected row, a selected one keeps the selection, no row clears it.
 void adjustSelectionForContextMenu(QAbstractItemView *view, const QPoint &viewportPoint);

@@ -5,6 +5,9 @@
 #include "content/ZVRightViewController.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDeviceError.h"
+
+#include <cerrno>
 
 std::shared_ptr<ZVPageExportTransfer> ZVPageExportTransfer::create(ZVRightViewController *page, const ZVFileList &files,
                                                                    const QUrl &destination, const QString &newFilename,
@@ -148,8 +151,58 @@ void ZVPageExportTransfer::postdownload(const QString &hostPath, const QString &
         m_context->hostPaths << hostPath;
         if (!devicePath.isEmpty())
             m_context->devicePaths << devicePath;
+    } else {
+        m_context->unfinishedFile = devicePath.isEmpty() ? hostPath : devicePath;
+        m_context->unfinishedTarget = hostPath;
     }
     m_context->currentFile.clear();
+}
+
+bool ZVPageExportTransfer::isPhoneLost(const platform::Error &error)
+{
+    if (error.domain() != ZVDeviceError::Domain)
+        return false;
+    switch (error.code()) {
+    case ZVDeviceError::SendFailure:
+    case ZVDeviceError::TimeOut:
+    case ZVDeviceError::NotConnected:
+    case ZVDeviceError::PhoneGone:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ZVPageExportTransfer::isDiskFull(const platform::Error &error)
+{
+    if (error.domain() == ZVDeviceError::Domain)
+        return error.code() == ZVDeviceError::HostStorageFull;
+    return error.domain() == QLatin1String("NSPOSIXErrorDomain") && (error.code() == ENOSPC || error.code() == EDQUOT);
+}
+
+QString ZVPageExportTransfer::interruptionMessage(const platform::Error &error) const
+{
+    QString file;
+    QString target;
+    qsizetype written = 0;
+    {
+        QMutexLocker locker(&m_context->lock);
+        file = m_context->unfinishedFile;
+        target = m_context->unfinishedTarget;
+        written = m_context->hostPaths.size();
+    }
+    const QString folder = m_destination.toLocalFile();
+    if (file.isEmpty())
+        file = error.userInfo().value(platform::Error::FilePathKey).toString();
+    const QString name = NSStringZVPath::lastPathComponent(file);
+    // Where the disk ran out: the folder the file was going into.
+    const QString place = target.isEmpty() ? folder : NSStringZVPath::stringByDeletingLastPathComponent(target);
+    const QString count = QString::number(written);
+    if (isPhoneLost(error))
+        return name.isEmpty() ? formatted("ExportStoppedPhoneGoneBeforeFile", {count, folder})
+                              : formatted("ExportStoppedPhoneGone", {name, count, folder});
+    return name.isEmpty() ? formatted("ExportStoppedDiskFullBeforeFile", {place, count})
+                          : formatted("ExportStoppedDiskFull", {place, name, count});
 }
 
 void ZVPageExportTransfer::finish(const platform::Error &error, bool stopped)
@@ -170,7 +223,12 @@ void ZVPageExportTransfer::finish(const platform::Error &error, bool stopped)
         QMutexLocker locker(&m_context->lock);
         return std::make_pair(m_context->hostPaths, m_context->devicePaths);
     };
-    onPage([this, error, stopped, totalCount, paths](ZVRightViewController *owner) {
+    // A phone that went away or a full disk cuts the export short: the user
+    // is told so, which file it stopped at and that nothing of that file was
+    // kept, also when the page has gone with the phone.
+    const bool interrupted = !stopped && error && (isPhoneLost(error) || isDiskFull(error));
+    const QString interruption = interrupted ? interruptionMessage(error) : QString();
+    onPage([this, error, stopped, totalCount, paths, interrupted](ZVRightViewController *owner) {
         if (!stopped)
             playSound(error ? QStringLiteral("Funk") : QStringLiteral("Tink"));
         if (!error && !stopped)
@@ -180,13 +238,15 @@ void ZVPageExportTransfer::finish(const platform::Error &error, bool stopped)
             const auto [hostPaths, devicePaths] = paths();
             m_completion(error, hostPaths, devicePaths);
         }
-        if (!error)
+        if (!error || interrupted)
             return;
         if (isStorageUnavailable(error))
             showWarning(storageUnavailableText("File transfer failed"));
         else
             NSErrorVTExtension::processError(error);
     });
+    if (interrupted)
+        showPlainMessage(interruption, L("ExportStopped"));
     const auto [hostPaths, devicePaths] = paths();
     report({error, stopped, quint64(hostPaths.size()), hostPaths, devicePaths});
 }

@@ -38,6 +38,13 @@ private:
     bool progress(const ZVFilePtr &file, quint64 bytesDone);
     void postdownload(const QString &hostPath, const QString &devicePath, bool success);
     void finish(const platform::Error &error, bool stopped);
+    // The phone went away (or stopped answering) during the export.
+    static bool isPhoneLost(const platform::Error &error);
+    // This computer's disk had no room for the file.
+    static bool isDiskFull(const platform::Error &error);
+    // What the user is told of an export cut short: why, at which file,
+    // that nothing of that file was kept, and what was copied before it.
+    QString interruptionMessage(const platform::Error &error) const;
 
     ZVFileList m_files;
     QUrl m_destination;

@@ -79,19 +79,51 @@ void ZVRightViewController::triggerMenuItem(QAction *item)
                               .arg(QLatin1String(metaObject()->className()), QString::fromLatin1(action)));
 }
 
-bool ZVRightViewController::answersMenuItemAction(const QByteArray &action) const
+namespace {
+
+bool hasInvokable(const QObject *object, const QByteArray &action)
 {
     return !action.isEmpty() &&
-           metaObject()->indexOfMethod(
+           object->metaObject()->indexOfMethod(
                QMetaObject::normalizedSignature(QByteArray(action + "(QObject*)")).constData()) >= 0;
+}
+
+// What Ctrl+C does on a page without a copy of its own: a page with an
+// export of its own (the file, photo, video and music pages) copies the
+// selection to this computer with it, as its key tables say; other pages
+// take no Ctrl+C. So Edit > Copy, which holds the key, runs that command.
+QByteArray copyKeyCommand(const QObject *page)
+{
+    const QByteArray exportCommand("exportMenuAction");
+    const QMetaObject &base = ZVRightViewController::staticMetaObject;
+    const int own = page->metaObject()->indexOfMethod("exportMenuAction(QObject*)");
+    return own >= base.methodCount() ? exportCommand : QByteArray();
+}
+
+// The member an Edit command runs on the page: its own, else for Copy its
+// Ctrl+C command; empty when it takes none.
+QByteArray editCommandMember(const QObject *page, const QByteArray &action)
+{
+    if (hasInvokable(page, action))
+        return action;
+    if (action == "copy")
+        return copyKeyCommand(page);
+    return {};
+}
+
+} // namespace
+
+bool ZVRightViewController::answersMenuItemAction(const QByteArray &action) const
+{
+    return !editCommandMember(this, action).isEmpty();
 }
 
 bool ZVRightViewController::performEditCommand(QAction *item)
 {
     if (!answersMenuItemAction(menuItemAction(item)) || !validateMenuItem(item))
         return false;
-    triggerMenuItem(item);
-    return true;
+    const QByteArray member = editCommandMember(this, menuItemAction(item));
+    return QMetaObject::invokeMethod(this, member.constData(), Qt::DirectConnection, Q_ARG(QObject *, item));
 }
 
 QMenu *ZVRightViewController::rightClickMenu()
@@ -321,8 +353,17 @@ bool ZVRightViewController::validatePageMenuItem(QAction *item)
     }
     if (action == "renameMenuAction")
         return selected.size() == 1 && selected.first() && selected.first()->canEditName();
-    if (action == "copy")
-        return false;
+    if (action == "copy") {
+        // Copy runs the page's Ctrl+C command and is enabled as that command
+        // is; a stand-in keeps the item's own title, which validation of an
+        // export would change.
+        const QByteArray command = copyKeyCommand(this);
+        if (command.isEmpty())
+            return false;
+        QAction standIn(item->text());
+        setMenuItemAction(&standIn, command);
+        return validateMenuItem(&standIn);
+    }
     return ruleA();
 }
 

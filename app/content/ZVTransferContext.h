@@ -47,6 +47,10 @@ public:
     bool speedShown = false;
     // The name the pre-transfer handler reported last.
     QString currentFile;
+    // The file whose copy failed last (its phone path on export), and where
+    // it was to go; nothing of it is kept.
+    QString unfinishedFile;
+    QString unfinishedTarget;
 
     // Results: computer paths uploaded or written (and those already seen),
     // and the phone paths they were written to (import) or came from (export).

@@ -1,12 +1,22 @@
 #include "dialogs/TDDialogPrompter.h"
 
 #include "Utils/ZVLogger.h"
+#include "common/ZVSidebarRows.h"
+#include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeView>
+#include <algorithm>
 
 platform::AlertAnswer TDDialogPrompter::runAlert(const platform::AlertRequest &request)
 {
@@ -46,9 +56,79 @@ platform::AlertAnswer TDDialogPrompter::runAlert(const platform::AlertRequest &r
     return answer;
 }
 
-QStringList TDDialogPrompter::runFilePanel(const platform::FilePanelRequest &request)
+namespace {
+
+std::function<QString()> &pageRowProvider()
 {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.directory);
+    static std::function<QString()> provider;
+    return provider;
+}
+
+QString lastFolderKey(const QString &kind)
+{
+    return QStringLiteral("TDFilePanelLastFolder_") + kind;
+}
+
+QString currentFolderKind()
+{
+    const std::function<QString()> &provider = pageRowProvider();
+    return TDDialogPrompter::folderKindForRow(provider ? provider() : QString());
+}
+
+bool isFolder(const QString &path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// Sample texts as wide as the longest a column shows in practice.
+QString widestDate()
+{
+    const QDateTime sample(QDate(2026, 12, 28), QTime(23, 58, 58));
+    return QLocale().toString(sample, QLocale::ShortFormat);
+}
+
+} // namespace
+
+void TDDialogPrompter::setPageRowProvider(std::function<QString()> provider)
+{
+    pageRowProvider() = std::move(provider);
+}
+
+QString TDDialogPrompter::folderKindForRow(const QString &row)
+{
+    if (row == ZVSidebarRows::SidebarLocalPicture || row == ZVSidebarRows::SidebarPhonePicture)
+        return QStringLiteral("Pictures");
+    if (row == ZVSidebarRows::SidebarAudio)
+        return QStringLiteral("Music");
+    if (row == ZVSidebarRows::SidebarVideo)
+        return QStringLiteral("Videos");
+    return QStringLiteral("Home");
+}
+
+QString TDDialogPrompter::startFolder(const platform::FilePanelRequest &request)
+{
+    if (isFolder(request.directory))
+        return request.directory;
+    const QString kind = currentFolderKind();
+    const QString last = platform::UserDefaults::standard().stringForKey(lastFolderKey(kind));
+    if (isFolder(last))
+        return last;
+    QStandardPaths::StandardLocation location = QStandardPaths::HomeLocation;
+    if (kind == QStringLiteral("Pictures"))
+        location = QStandardPaths::PicturesLocation;
+    else if (kind == QStringLiteral("Music"))
+        location = QStandardPaths::MusicLocation;
+    else if (kind == QStringLiteral("Videos"))
+        location = QStandardPaths::MoviesLocation;
+    const QString media = QStandardPaths::writableLocation(location);
+    return isFolder(media) ? media : QDir::homePath();
+}
+
+void TDDialogPrompter::prepareFileDialog(QFileDialog &dialog, const platform::FilePanelRequest &request)
+{
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    dialog.setDirectory(startFolder(request));
     if (!request.prompt.isEmpty())
         dialog.setLabelText(QFileDialog::Accept, request.prompt);
     if (request.kind == platform::FilePanelRequest::Kind::Save) {
@@ -66,9 +146,53 @@ QStringList TDDialogPrompter::runFilePanel(const platform::FilePanelRequest &req
             patterns << QStringLiteral("*.") + suffix;
         dialog.setNameFilter(patterns.join(QLatin1Char(' ')));
     }
+    // The dialog's own list: names take the room that is left once size,
+    // kind and date are wide enough to read whole.
+    dialog.setViewMode(QFileDialog::Detail);
+    auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    QHeaderView *header = list->header();
+    const QFontMetrics text(list->font());
+    const QFontMetrics title(header->font());
+    const int padding = 3 * text.averageCharWidth() + list->indentation();
+    const QStringList widest{QString(), QStringLiteral("1,023.9 MiB"), QStringLiteral("Plain text document"),
+                             widestDate()};
+    int total = 0;
+    header->setStretchLastSection(false);
+    for (int column = 1; column < header->count() && column < widest.size(); ++column) {
+        const QString label = list->model() ? list->model()->headerData(column, Qt::Horizontal).toString() : QString();
+        const int width = std::max(text.horizontalAdvance(widest.at(column)), title.horizontalAdvance(label)) + padding;
+        header->resizeSection(column, width);
+        total += width;
+    }
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    const int nameRoom = 32 * text.averageCharWidth();
+    const int sidebar = 180;
+    dialog.resize(std::max(dialog.width(), total + nameRoom + sidebar + 40),
+                  std::max(dialog.height(), 28 * text.height()));
+}
+
+void TDDialogPrompter::rememberChoice(const QStringList &chosen, const QString &dialogFolder)
+{
+    QString folder = dialogFolder;
+    if (!chosen.isEmpty()) {
+        const QFileInfo first(chosen.first());
+        folder = first.isDir() ? first.absoluteFilePath() : first.absolutePath();
+    }
+    if (isFolder(folder))
+        platform::UserDefaults::standard().setObjectForKey(folder, lastFolderKey(currentFolderKind()));
+}
+
+QStringList TDDialogPrompter::runFilePanel(const platform::FilePanelRequest &request)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    prepareFileDialog(dialog, request);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
+    rememberChoice(chosen, dialog.directory().absolutePath());
+    return chosen;
 }
 
 void TDAudibleSoundSink::play(const QString &name)

@@ -5,11 +5,32 @@
 
 #include "platform/Prompter.h"
 
+#include <functional>
+
+class QFileDialog;
+
+// A file dialog that names no folder opens where the user last chose one
+// for the same kind of page, else in the folder of the page's kind of
+// media: Pictures for the photo pages, Music, Videos, else the home folder;
+// never in the program's working folder. Its columns are wide enough to read.
 class TDDialogPrompter : public platform::Prompter
 {
 public:
     platform::AlertAnswer runAlert(const platform::AlertRequest &request) override;
     QStringList runFilePanel(const platform::FilePanelRequest &request) override;
+
+    // The sidebar row of the page in front, which decides the kind of
+    // folder a dialog opens in; the main window sets it. Unset: home.
+    static void setPageRowProvider(std::function<QString()> provider);
+    // The kind of folder for a page's row: "Pictures", "Music", "Videos" or "Home".
+    static QString folderKindForRow(const QString &row);
+    // Where a dialog for the request opens now.
+    static QString startFolder(const platform::FilePanelRequest &request);
+    // Sets up the dialog for the request: mode, filters, start folder, size
+    // and column widths.
+    static void prepareFileDialog(QFileDialog &dialog, const platform::FilePanelRequest &request);
+    // Remembers the folder of an accepted choice for the page's kind.
+    static void rememberChoice(const QStringList &chosen, const QString &dialogFolder);
 };
 
 class TDAudibleSoundSink : public platform::SoundSink

@@ -140,14 +140,32 @@ QMenu *ZVFileViewController::clickEmptyMenu()
     return menu;
 }
 
+bool ZVFileViewController::validatePageMenuItem(QAction *item)
+{
+    const QByteArray action = menuItemAction(item);
+    const bool adds = action == "newfolderMenuAction" || action == "paste";
+    const bool answer = ZVRightViewController::validatePageMenuItem(item);
+    return answer && !(adds && isProtectedDropTarget(m_currentDirectory));
+}
+
+QMenu *ZVFileViewController::emptyAreaMenu()
+{
+    // A system folder (Android and what it holds) takes nothing new, so its
+    // empty area offers nothing: no New Folder, no Paste. The storage roots
+    // count as system files yet take new items, and keep the menu.
+    if (isProtectedDropTarget(m_currentDirectory))
+        return nullptr;
+    return clickEmptyMenu();
+}
+
 QMenu *ZVFileViewController::collectionViewMenu(IBCollectionView *)
 {
-    return clickEmptyMenu();
+    return emptyAreaMenu();
 }
 
 std::optional<QMenu *> ZVFileViewController::emptyViewMenuForEvent(ZVEmptyView *, QMouseEvent *)
 {
-    return clickEmptyMenu();
+    return emptyAreaMenu();
 }
 
 std::optional<QMenu *> ZVFileViewController::outlineViewMenuForEvent(ZVOutlineView *outline, QContextMenuEvent *event)
@@ -156,7 +174,7 @@ std::optional<QMenu *> ZVFileViewController::outlineViewMenuForEvent(ZVOutlineVi
         return std::nullopt;
     const QModelIndex index = outline->indexAt(outline->viewport()->mapFromGlobal(event->globalPos()));
     if (!index.isValid())
-        return clickEmptyMenu();
+        return emptyAreaMenu();
     const int row = outline->rowOfIndex(index);
     if (!outline->selectionModel()->isRowSelected(index.row(), index.parent()))
         outline->selectRow(row);

@@ -18,7 +18,9 @@
 #include "platform/Geometry.h"
 #include "platform/Localization.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <cmath>
 
 namespace {
@@ -269,6 +271,11 @@ void ZVFileViewController::unhideDataViewTemporarily()
         m_gridView->setVisible(true);
     if (m_listScrollView && m_listScrollView->parentWidget())
         m_listScrollView->setVisible(true);
+    // The folder shown takes the keys (type to select, the arrows) without a
+    // click into it first; a text field keeps what the user is typing.
+    QWidget *responder = firstResponder();
+    if (responder && responder->isVisible() && !qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        responder->setFocus(Qt::OtherFocusReason);
 }
 
 bool ZVFileViewController::dataViewsHidden() const

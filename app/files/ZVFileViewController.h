@@ -200,6 +200,8 @@ public:
     void collectionViewDidDoubleClickItemView(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;
     QMenu *collectionViewMenuIndextSet(IBCollectionView *view, const IBSectionIndexSet &indexSet) override;
     QMenu *collectionViewMenu(IBCollectionView *view) override;
+    // The menu of the empty area in either style; none in a protected folder.
+    QMenu *emptyAreaMenu();
 
     // ZVOutlineViewDataSource / ZVOutlineViewDelegate
     int outlineViewNumberOfChildrenOfItem(ZVOutlineView *outline, const QVariant &item) override;
@@ -239,6 +241,9 @@ public:
     // ---- menus, open, delete, Get Info, Quick Look (ZVFileViewController+Menus.cpp) ----
     QMenu *rightClickMenu() override;
     void menuWillOpen(QMenu *menu) override;
+    // New Folder and Paste are refused in a protected folder, wherever they
+    // come from (the menu bar and its keys too).
+    bool validatePageMenuItem(QAction *item) override;
     // The empty-area menu, made anew on every request.
     QMenu *clickEmptyMenu();
     std::optional<QMenu *> emptyViewMenuForEvent(ZVEmptyView *view, QMouseEvent *event) override;

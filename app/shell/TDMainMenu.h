@@ -17,6 +17,9 @@
 // commands and are enabled by its validation: a page that lacks a command,
 // or whose validation refuses it (Delete with nothing selected), does
 // nothing; no list's or grid's own key handling runs behind the menu's back.
+// Copy on a page without a copy of its own runs the page's Ctrl+C command
+// (the file, photo, video and music pages export the selection), enabled
+// by that command's validation, so the key does what the page says.
 // While a text field has the focus, the keys stay the field's, and the menu's
 // commands act on the field.
 //

@@ -11,6 +11,7 @@
 #include "connect/ZVIntroViewController.h"
 #include "content/TDMasterWindowControllerDelegate.h"
 #include "content/ZVRightViewController.h"
+#include "dialogs/TDDialogPrompter.h"
 #include "dialogs/ZVTaskProgressPanel.h"
 #include "home/TDPageNotAvailableViewController.h"
 #include "media/ZVAudioPlayerViewController.h"
@@ -83,6 +84,8 @@ TDMasterWindowController::TDMasterWindowController(QObject *parent)
         if (self)
             self->closeThisWindow();
     });
+    // File dialogs open in the folder of the kind of page in front.
+    TDDialogPrompter::setPageRowProvider([self] { return self ? self->currentURL() : QString(); });
     QWidget *content = m_window->contentView();
 
     m_mainSplitView = new TDMasterSplitView(content);
@@ -439,6 +442,13 @@ void TDMasterWindowController::sidebarSelectionChanged(const ZVMasterSidebarView
         invokeIfAnswers(page.object, "masterWindowControllerScheduleChildViewDidAppear(QObject*)",
                         Q_ARG(QObject *, this));
     updateViewLayout();
+    // The page's own view takes the keys as soon as it is in front (type to
+    // select, the arrows), not only after a click into it; a page still
+    // loading hands the focus over once its view is shown.
+    auto *content = qobject_cast<ZVRightViewController *>(page.object);
+    QWidget *responder = content ? content->firstResponder() : nullptr;
+    if (responder && m_window && responder->window() == m_window && responder->isVisible())
+        responder->setFocus(Qt::OtherFocusReason);
 }
 
 void TDMasterWindowController::showPageView(QWidget *view)

@@ -13,6 +13,7 @@
 #include "zorviacore/ZVVideoFile.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -422,6 +423,43 @@ TEST(FolderOperationTest, RefusesFolderNamesThatLeaveThePhone)
         EXPECT_TRUE(answer.error) << path.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(phone.path() + QStringLiteral("/escape")));
+}
+
+// The system's folders take no new folder from the computer: one made there
+// could be neither renamed nor deleted. The storage roots still take them.
+TEST(FolderOperationTest, RefusesNewFoldersInsideSystemFolders)
+{
+    TestPhone phone;
+    phone.write(QStringLiteral("Android/data/keep"), "k");
+    QDir().mkpath(phone.local(QStringLiteral("LOST.DIR")));
+    const struct
+    {
+        const char *relative;
+        bool created;
+    } cases[] = {
+        {"Android/data/New Folder", false}, {"Android/New Folder", false},
+        {"LOST.DIR/New Folder", false},     {"New Folder", true},
+        {"Documents/Android", true},
+    };
+    for (const auto &c : cases) {
+        const QString relative = QString::fromUtf8(c.relative);
+        Answer<ZVFilePtr> answer;
+        phone.client().createFolderAndFinishCallback(ZVDirectoryFile::directoryWithPath(TestPhone::phonePath(relative)),
+                                                     [&](const ZVFilePtr &file, const Error &error) {
+                                                         answer.value = file;
+                                                         answer.error = error;
+                                                         answer.arrived = true;
+                                                     });
+        ASSERT_TRUE(waitFor([&] { return answer.arrived; })) << c.relative;
+        EXPECT_EQ(QFileInfo(phone.local(relative)).isDir(), c.created) << c.relative;
+        if (c.created) {
+            EXPECT_FALSE(answer.error) << c.relative;
+        } else {
+            EXPECT_EQ(answer.error.code(), ZVDeviceError::PermissionDenied) << c.relative;
+            EXPECT_FALSE(answer.value) << c.relative;
+        }
+    }
+    EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("Android/data/keep"))));
 }
 
 TEST(RenameTest, RenamesAndUpdatesTheFileObject)

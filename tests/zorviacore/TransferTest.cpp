@@ -611,6 +611,24 @@ TEST_F(TransferTest, DeleteRefusesSystemItems)
     EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("Android/data/app/keep"))));
 }
 
+TEST_F(TransferTest, UploadWritesNothingIntoASystemFolder)
+{
+    phone.write(QStringLiteral("Android/data/keep"), "k");
+    host.writeFile(QStringLiteral("album/b.txt"), "bee");
+    const QString a = host.writeFile(QStringLiteral("a.txt"), "a");
+    for (const char *target : {"Android/data/", "Android/"}) {
+        Probe probe;
+        probe.upload(phone.client(), {a, host.filePath(QStringLiteral("album"))},
+                     TestPhone::phonePath(QString::fromLatin1(target)));
+        ASSERT_TRUE(probe.waitForFinish()) << target;
+        EXPECT_EQ(probe.error.code(), ZVDeviceError::PermissionDenied) << target;
+        EXPECT_EQ(probe.uploadedCount, 0u) << target;
+    }
+    for (const char *written : {"Android/data/a.txt", "Android/data/album", "Android/a.txt", "Android/album"})
+        EXPECT_FALSE(QFileInfo::exists(phone.local(QString::fromLatin1(written)))) << written;
+    EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("Android/data/keep"))));
+}
+
 TEST_F(TransferTest, AlbumsDownloadIntoTheirOwnFolders)
 {
     phone.writePhoto(QStringLiteral("DCIM/Camera/IMG_1.jpg"));

@@ -11,6 +11,7 @@
 #include "Views/IBCollectionView/IBCollectionViewDragAndDrop.h"
 #include "Views/IBCollectionView/IBCollectionViewExpansion.h"
 #include "Views/IBCollectionView/IBCollectionViewGeometry.h"
+#include "Views/ZVListViewSupport.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -502,7 +503,7 @@ void IBCollectionViewSelection::mouseUp(QMouseEvent *event, int clickCount)
 
 void IBCollectionViewSelection::rightMouseDown(QMouseEvent *event)
 {
-    if (QApplication::activeWindow() != m_view.window())
+    if (!ZVListViewSupport::windowTakesContextClick(&m_view))
         return;
     const QPointF point = m_view.contentPointOfEvent(event);
     const std::optional<IBSectionIndexSet> pair = m_view.m_display->itemIndexSetWithPoint(point);
@@ -574,7 +575,7 @@ void IBCollectionViewSelection::showContextMenuForSelection()
 
 void IBCollectionViewSelection::rightMouseUp(QMouseEvent *event)
 {
-    if (QApplication::activeWindow() != m_view.window())
+    if (!ZVListViewSupport::windowTakesContextClick(&m_view))
         return;
     IBCollectionItemView *itemView =
         m_view.itemViewWithIndexSet(m_view.m_display->itemIndexSetWithPoint(m_view.contentPointOfEvent(event)));

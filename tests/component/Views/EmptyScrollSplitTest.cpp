@@ -186,6 +186,13 @@ TEST_F(EmptyFixture, RightClickShowsTheDelegatesMenuOnlyInTheKeyWindow)
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
+
+    // No window active: the click is the user's first one into this window,
+    // which the window system activates only after the press arrived.
+    QApplication::setActiveWindow(nullptr);
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(50, 50));
+    EXPECT_EQ(shown, 2);
+    menu.hide();
 }
 
 TEST(WhiteView, IsWhiteWhateverColourIsSet)

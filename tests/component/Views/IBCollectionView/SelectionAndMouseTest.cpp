@@ -249,7 +249,22 @@ class GridContextMenuTest : public GridSelectionMouseTest
 {
 };
 
-TEST_F(GridContextMenuTest, RightClickOnAnUnselectedItemSelectsExactlyItAndAsksItsMenu)
+// Whether the grid's window is already active when the right click comes.
+// The window system activates a clicked window only after the press has
+// reached it, so with no window active the click is the user's first one
+// into this window: it selects and opens the menu all the same.
+class GridRightClickTest : public GridSelectionMouseTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        GridSelectionMouseTest::SetUp();
+        if (!GetParam())
+            QApplication::setActiveWindow(nullptr);
+    }
+};
+
+TEST_P(GridRightClickTest, RightClickOnAnUnselectedItemSelectsExactlyItAndAsksItsMenu)
 {
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
     h.rightClick(h.centre(0, 5));
@@ -260,6 +275,23 @@ TEST_F(GridContextMenuTest, RightClickOnAnUnselectedItemSelectsExactlyItAndAsksI
     EXPECT_TRUE(h.grid->contextMenu()->isVisible());
     h.grid->contextMenu()->close();
 }
+
+TEST_P(GridRightClickTest, RightClickOnEmptySpaceClearsAndAsksTheViewsMenu)
+{
+    h.grid->selectItemWithIndexSet(IBSectionIndexSet(0, 1));
+    h.rightClick(QPointF(125, 60));
+    EXPECT_TRUE(h.selection().isEmpty());
+    ASSERT_EQ(h.page->menuRequests.size(), 1);
+    EXPECT_EQ(h.page->menuRequests.first(), std::nullopt);
+    ASSERT_NE(h.grid->contextMenu(), nullptr);
+    EXPECT_TRUE(h.grid->contextMenu()->isVisible());
+    h.grid->contextMenu()->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Activation, GridRightClickTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "WindowActive" : "NoWindowActive");
+                         });
 
 TEST_F(GridContextMenuTest, RightClickOnASelectedItemKeepsTheSelection)
 {
