@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <string_view>
 
 namespace {
 
@@ -82,20 +83,56 @@ QByteArray pngBytes(const QImage &image)
 
 QByteArray ZVFakeCloudDemoAccount::captchaPNG()
 {
+    // Seven-segment digits drawn as strokes: the program that serves the
+    // picture has no fonts (no GUI application), so no text is drawn.
+    static const char *const segmentsOfDigit[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                                    "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
     QImage image(110, 42, QImage::Format_RGB32);
     image.fill(QColor(0xee, 0xf1, 0xf6));
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0xb8, 0xc4, 0xd8), 2));
-        painter.drawLine(6, 30, 104, 12);
-        QFont font = painter.font();
-        font.setPixelSize(24);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(QColor(0x22, 0x33, 0x55));
-        painter.drawText(image.rect(), Qt::AlignCenter, kCaptcha);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xb8, 0xc4, 0xd8), 2));
+    painter.drawLine(6, 30, 104, 12);
+    painter.setPen(QPen(QColor(0x22, 0x33, 0x55), 3, Qt::SolidLine, Qt::RoundCap));
+    const qreal width = 12;
+    const qreal half = 11;
+    for (int i = 0; i < kCaptcha.size(); ++i) {
+        const int digit = kCaptcha.at(i).digitValue();
+        if (digit < 0)
+            continue;
+        const QPointF topLeft(17 + i * 22, 9);
+        const QPointF a = topLeft, b = topLeft + QPointF(width, 0), c = topLeft + QPointF(width, half),
+                      d = topLeft + QPointF(width, 2 * half), e = topLeft + QPointF(0, 2 * half),
+                      f = topLeft + QPointF(0, half);
+        for (const char segment : std::string_view(segmentsOfDigit[digit])) {
+            switch (segment) {
+            case 'a':
+                painter.drawLine(a, b);
+                break;
+            case 'b':
+                painter.drawLine(b, c);
+                break;
+            case 'c':
+                painter.drawLine(c, d);
+                break;
+            case 'd':
+                painter.drawLine(e, d);
+                break;
+            case 'e':
+                painter.drawLine(f, e);
+                break;
+            case 'f':
+                painter.drawLine(a, f);
+                break;
+            case 'g':
+                painter.drawLine(f, c);
+                break;
+            default:
+                break;
+            }
+        }
     }
+    painter.end();
     return pngBytes(image);
 }
 

@@ -52,7 +52,7 @@ TEST_P(CloudLoginDemoRefusalTest, RefusalShowsItsOwnHintOnItsInput)
                                                       {QStringLiteral("password"), s.view().passwordTF()}};
     for (auto it = inputs.cbegin(); it != inputs.cend(); ++it) {
         const bool marked = it.key() == QLatin1String(c.field);
-        EXPECT_EQ(it.value()->error(), marked ? platform::L(QString::fromLatin1(c.hint)) : QString())
+        EXPECT_EQ(it.value()->error(), marked ? platform::L(QString::fromUtf8(c.hint)) : QString())
             << qPrintable(it.key());
     }
     const QList<platform::AlertRequest> alerts = s.prompter().askedAlerts();
@@ -60,7 +60,7 @@ TEST_P(CloudLoginDemoRefusalTest, RefusalShowsItsOwnHintOnItsInput)
         EXPECT_TRUE(alerts.isEmpty()) << "a refusal with a hint of its own raises no alert";
     } else {
         ASSERT_EQ(alerts.size(), 1);
-        EXPECT_EQ(alerts[0].informative, platform::L(QString::fromLatin1(c.hint)));
+        EXPECT_EQ(alerts[0].informative, platform::L(QString::fromUtf8(c.hint)));
     }
 }
 
