@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +46,40 @@ bool isPlainName(const QString &name)
     return true;
 }
 
+// Gives the entry at the path the mode, never through a symbolic link; an
+// entry of another kind than asked for is left alone. A file is made when
+// missing, already with the mode, so its contents are never readable by
+// others, not even for a moment.
+bool restrictToOwner(const QString &path, bool folder, mode_t mode)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (folder ? O_DIRECTORY : O_CREAT);
+    const int fd = ::open(bytes.constData(), flags, mode);
+    if (fd < 0) {
+        ZVLogger::debug(QStringLiteral("cannot open %1 to make it owner-only: %2").arg(path, qt_error_string(errno)));
+        return false;
+    }
+    struct stat status = {};
+    bool done = ::fstat(fd, &status) == 0 && (folder ? S_ISDIR(status.st_mode) : S_ISREG(status.st_mode));
+    if (done && (status.st_mode & 07777) != mode)
+        done = ::fchmod(fd, mode) == 0;
+    ::close(fd);
+    if (!done)
+        ZVLogger::debug(QStringLiteral("cannot make %1 owner-only").arg(path));
+    return done;
+}
+
+// The folders hold the user's profile (name, e-mail, phone number) and
+// picture: only the user may list or read them. Folders made by earlier
+// versions with the umask's mode are narrowed too.
+void makeOwnerOnlyFolder(const QString &path, const QString &what)
+{
+    if (const int failure = platform::FolderMaker::makePath(path, 0700))
+        ZVLogger::debug(QStringLiteral("create %1 failed: %2").arg(what, qt_error_string(failure)));
+    else
+        restrictToOwner(path, true, 0700);
+}
+
 } // namespace
 
 bool ZVAccountFileManager::isValidUserID(const QString &uid)
@@ -72,8 +108,7 @@ QString ZVAccountFileManager::avatarFileNameWithUserIDKey(const QString &uid, co
 QString ZVAccountFileManager::cloudDir()
 {
     const QString path = cloudDirPath();
-    if (const int failure = platform::FolderMaker::makePath(path))
-        ZVLogger::debug(QStringLiteral("create cloud folder failed: %1").arg(qt_error_string(failure)));
+    makeOwnerOnlyFolder(path, QStringLiteral("cloud folder"));
     return path;
 }
 
@@ -82,9 +117,13 @@ QString ZVAccountFileManager::cloudAccountUserDirWithID(const QString &uid)
     if (!isValidUserID(uid))
         return QString();
     const QString path = QStringLiteral("%1/%2").arg(cloudDir(), uid);
-    if (const int failure = platform::FolderMaker::makePath(path))
-        ZVLogger::debug(QStringLiteral("create account folder failed: %1").arg(qt_error_string(failure)));
+    makeOwnerOnlyFolder(path, QStringLiteral("account folder"));
     return path;
+}
+
+bool ZVAccountFileManager::makeOwnerOnlyFile(const QString &path)
+{
+    return restrictToOwner(path, false, 0600);
 }
 
 QString ZVAccountFileManager::avatarPathWithUserIDKey(const QString &uid, const QString &avatarKey)

@@ -10,7 +10,9 @@
 // picture always lands inside the user's folder. Removal never goes through
 // a symbolic link: a user folder is removed only when it is a real folder
 // directly inside a real "CloudAccount" folder, and links inside it are
-// removed as links. Class operations only; main thread.
+// removed as links. The folders are the user's alone (0700) and so is the
+// database (0600); the modes of ones left by earlier versions are narrowed
+// when they are next used. Class operations only; main thread.
 
 #include <QString>
 
@@ -29,6 +31,9 @@ public:
     static QString cloudDir();
     // The user's folder, made when missing; null for an invalid id.
     static QString cloudAccountUserDirWithID(const QString &uid);
+    // Makes the file owner-only (0600), created empty when missing; never
+    // follows a symbolic link. False when that failed.
+    static bool makeOwnerOnlyFile(const QString &path);
     // Where the avatar of the key lives (nothing is made); null for an invalid id.
     static QString avatarPathWithUserIDKey(const QString &uid, const QString &avatarKey);
     // True when the avatar file exists; makes nothing below "CloudAccount".

@@ -19,7 +19,9 @@ void ZVAccountModelManager::buildDBConnectionWithUserID(const QString &uid)
 {
     cleanDBConnectionInfo();
     const QString path = dbPathWithUserID(uid);
-    if (path.isNull())
+    // The database holds the user's profile; SQLite gives its journal the
+    // database's mode. A database that cannot be made private is not opened.
+    if (path.isNull() || !ZVAccountFileManager::makeOwnerOnlyFile(path))
         return;
     m_convertor = ZVDBModelConvertor::initWithDB(path);
     if (m_convertor)

@@ -1,6 +1,7 @@
 #include "cloud/ZVCloudPaneSupport.h"
 
 #include "Categories/NSImage+FinderImage.h"
+#include "Views/ZVWindowPlacement.h"
 #include "platform/Geometry.h"
 
 #include <QVBoxLayout>
@@ -94,6 +95,7 @@ void beginSheet(QDialog *sheet, QWidget *window, const std::function<void(int)> 
             completionHandler(result);
         });
     }
+    ZVWindowPlacement::placeOver(sheet, window);
     sheet->open();
 }
 

@@ -11,6 +11,8 @@ ZVPreferenceCloudLogoutViewController::ZVPreferenceCloudLogoutViewController(QOb
     m_logoutView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     connect(m_logoutView->cancelBtn(), &QPushButton::clicked, this, &ZVPreferenceCloudLogoutViewController::cancel);
     connect(m_logoutView->okBtn(), &QPushButton::clicked, this, &ZVPreferenceCloudLogoutViewController::ok);
+    // OK is the question's default answer: Return gives it, as Escape gives Cancel.
+    m_logoutView->okBtn()->setDefault(true);
 }
 
 ZVPreferenceCloudLogoutViewController::~ZVPreferenceCloudLogoutViewController()

@@ -1,8 +1,8 @@
 #pragma once
-// The logout sheet of the cloud page. OK posts "ZVCloudLogout" (the account
-// manager logs out locally and announces ZVLogoutSuccess before the post
-// returns) and ends the sheet; Cancel, Escape and the close button only end
-// it. The cloud page makes one controller and presents it again for every
+// The logout sheet of the cloud page. OK (also Return) posts "ZVCloudLogout"
+// (the account manager logs out locally and announces ZVLogoutSuccess before
+// the post returns) and ends the sheet; Cancel, Escape and the close button
+// only end it. The cloud page makes one controller and presents it again for every
 // log-out click: the view and the sheet window are built once and reused.
 // Main thread.
 

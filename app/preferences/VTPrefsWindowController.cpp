@@ -2,6 +2,7 @@
 
 #include "Categories/NSImage+FinderImage.h"
 #include "UsageStatistics/FRLog.h"
+#include "Views/ZVWindowPlacement.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -14,13 +15,13 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QToolBar>
+#include <QWindow>
 #include <utility>
 
 namespace {
 VTPrefsWindowController *g_shared = nullptr;
 constexpr int kFadeMilliseconds = 250;
 constexpr int kSlowFadeMilliseconds = 1250;
-constexpr int kAboveMiddle = 200;
 } // namespace
 
 VTPrefsWindowController::VTPrefsWindowController() : m_shelf(std::make_unique<QWidget>()) {}
@@ -135,20 +136,15 @@ void VTPrefsWindowController::showWindow(QObject *sender)
         m_toolbar->addAction(item);
     }
 
-    const QWidget *mainWindow = applicationMainWindow();
-    QScreen *screen = mainWindow ? mainWindow->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect visible = screen->availableGeometry();
-        const QRect frame = win->geometry();
-        const int x = int(visible.x() + visible.width() * 0.5 - frame.width() * 0.5);
-        int y = int(visible.y() + visible.height() * 0.5 - frame.height() * 0.5);
-        // Only over the main window does it sit higher than the middle.
-        if (mainWindow)
-            y -= kAboveMiddle;
-        win->setGeometry(QRect(QPoint(x, y), frame.size()));
-    }
+    // Over the main window, and above it while open, so the main window
+    // never hides the preferences or a question asked on them; a sheet on
+    // the preferences then holds the main window's input too.
+    QWidget *mainWindow = applicationMainWindow();
+    win->winId();
+    if (QWindow *handle = win->windowHandle())
+        handle->setTransientParent(mainWindow ? mainWindow->windowHandle() : nullptr);
+    m_placeOverMainWindow = true;
+    ZVWindowPlacement::placeOver(win, mainWindow);
     win->show();
     win->raise();
     win->activateWindow();
@@ -219,7 +215,9 @@ void VTPrefsWindowController::placeAtTop(QWidget *view)
     const QSize size = view->size();
     if (view->parentWidget() != m_contentSubview)
         view->setParent(m_contentSubview);
-    view->setGeometry(QRect(QPoint(0, 0), size));
+    // A page narrower than the toolbar sits in the middle of the wider window.
+    const int x = std::max(0, (minimumWidth() - size.width()) / 2);
+    view->setGeometry(QRect(QPoint(x, 0), size));
     m_subviews.removeAll(view);
     m_subviews.append(view);
     view->setFocus(Qt::OtherFocusReason);
@@ -254,7 +252,7 @@ void VTPrefsWindowController::displayViewForIdentifierForceReloadAnimate(const Q
         if (oldView != newView)
             detachView(oldView);
         newView->show();
-        win->setGeometry(frameForView(newView));
+        win->setGeometry(placedFrame(newView));
     }
     if (QAction *item = m_toolbarItems.value(identifier))
         win->setWindowTitle(item->text());
@@ -271,6 +269,26 @@ void VTPrefsWindowController::addLogEvent(const QString &identifier)
                                                {{QStringLiteral("func"), qint64(index + 1)}});
 }
 
+int VTPrefsWindowController::minimumWidth() const
+{
+    // Every page's item stays in the toolbar: a narrow page widens the
+    // window rather than push items behind the toolbar's overflow button.
+    return m_toolbar ? m_toolbar->sizeHint().width() : 0;
+}
+
+QRect VTPrefsWindowController::placedFrame(QWidget *view)
+{
+    const QRect frame = frameForView(view);
+    // The first page of a showing decides the window's size: centre that
+    // size over the main window. Later pages keep the top-left corner; both
+    // stay on screen.
+    if (std::exchange(m_placeOverMainWindow, false)) {
+        QRect placed = ZVWindowPlacement::centredOver(frame.size(), applicationMainWindow());
+        return ZVWindowPlacement::keptOnScreen(placed, window());
+    }
+    return ZVWindowPlacement::keptOnScreen(frame, window());
+}
+
 QRect VTPrefsWindowController::frameForView(QWidget *view)
 {
     QMainWindow *win = window();
@@ -279,7 +297,7 @@ QRect VTPrefsWindowController::frameForView(QWidget *view)
     const QRect frame = win->geometry();
     // What is not the container (the toolbar) stays on top of the page.
     const int barHeight = frame.height() - (m_contentSubview ? m_contentSubview->height() : frame.height());
-    return QRect(frame.x(), frame.y(), view->width(), view->height() + barHeight);
+    return QRect(frame.x(), frame.y(), std::max(view->width(), minimumWidth()), view->height() + barHeight);
 }
 
 void VTPrefsWindowController::refreshFrameForView(QWidget *view)
@@ -288,7 +306,7 @@ void VTPrefsWindowController::refreshFrameForView(QWidget *view)
         return;
     placeAtTop(view);
     view->show();
-    window()->setGeometry(frameForView(view));
+    window()->setGeometry(placedFrame(view));
 }
 
 bool VTPrefsWindowController::isAnimating() const
@@ -330,7 +348,7 @@ void VTPrefsWindowController::crossFadeViewWithView(QWidget *oldView, QWidget *n
     auto *resize = new QPropertyAnimation(window(), "geometry", group);
     resize->setDuration(duration);
     resize->setStartValue(window()->geometry());
-    resize->setEndValue(frameForView(newView));
+    resize->setEndValue(placedFrame(newView));
     resize->setEasingCurve(QEasingCurve::InOutQuad);
     group->addAnimation(resize);
     connect(group, &QAbstractAnimation::finished, this, [this, group] { animationDidEnd(group); });

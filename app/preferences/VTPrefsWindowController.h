@@ -52,8 +52,9 @@ public:
     void addViewLabel(QWidget *view, const QString &label);
     void addViewLabelImage(QWidget *view, const QString &label, const QIcon &image);
 
-    // Rebuilds the pages and shows the window (200 points above the middle of
-    // the main window's screen when there is a main window).
+    // Rebuilds the pages and shows the window centred over the main window
+    // (the first page shown then centres its size there), on screen and
+    // kept above the main window while open.
     virtual void showWindow(QObject *sender = nullptr);
     QMainWindow *window();
     QWidget *contentSubview() const { return m_contentSubview; }
@@ -70,8 +71,11 @@ public:
     void toggleActivePreferenceView(QAction *toolbarItem);
     // Re-fits the window to a page whose size changed.
     void refreshFrameForView(QWidget *view);
-    // The window geometry that fits the view with the top-left corner kept.
+    // The window geometry that fits the view with the top-left corner kept,
+    // never narrower than the toolbar with all its items.
     QRect frameForView(QWidget *view);
+    // The width that shows every toolbar item.
+    int minimumWidth() const;
     void crossFadeViewWithView(QWidget *oldView, QWidget *newView);
     void animationDidEnd(QAbstractAnimation *animation);
     // Usage event of a page change.
@@ -106,6 +110,9 @@ private:
     void clearPages();
     void detachView(QWidget *view);
     void placeAtTop(QWidget *view);
+    // frameForView() placed: over the main window for the first page of a
+    // showing, and on screen.
+    QRect placedFrame(QWidget *view);
 
     QStringList m_toolbarIdentifiers;
     QHash<QString, QPointer<QWidget>> m_toolbarViews;
@@ -121,4 +128,5 @@ private:
     // Pages not shown are kept here, hidden.
     std::unique_ptr<QWidget> m_shelf;
     QPointer<QParallelAnimationGroup> m_viewAnimation;
+    bool m_placeOverMainWindow = false;
 };

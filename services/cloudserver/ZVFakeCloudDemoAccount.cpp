@@ -4,9 +4,11 @@
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <string_view>
 
 namespace {
 
@@ -50,7 +52,89 @@ QByteArray providerPage(const QString &platform, const ZVFakeCloudServer::Logged
         .toUtf8();
 }
 
+// Whether the account text of a ticket request names this mail address or
+// phone number (the phone with or without the country code, as the sheet
+// sends it or not).
+bool namesAccount(const QString &account, const QString &mail, const QString &cellPhone)
+{
+    const QString code = ZVFakeCloudDemoAccount::kCountryCode;
+    return account.compare(mail, Qt::CaseInsensitive) == 0 || account == cellPhone || account == code + cellPhone ||
+           account == code + QLatin1Char(' ') + cellPhone;
+}
+
+ZVFakeCloudServer::Answer refusal(int number, const QVariantMap &data = {})
+{
+    QVariantMap answer{{QStringLiteral("errno"), number}};
+    if (!data.isEmpty())
+        answer.insert(QStringLiteral("data"), data);
+    return ZVFakeCloudServer::Answer::json(answer);
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 } // namespace
+
+QByteArray ZVFakeCloudDemoAccount::captchaPNG()
+{
+    // Seven-segment digits drawn as strokes: the program that serves the
+    // picture has no fonts (no GUI application), so no text is drawn.
+    static const char *const segmentsOfDigit[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                                    "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
+    QImage image(110, 42, QImage::Format_RGB32);
+    image.fill(QColor(0xee, 0xf1, 0xf6));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0xb8, 0xc4, 0xd8), 2));
+    painter.drawLine(6, 30, 104, 12);
+    painter.setPen(QPen(QColor(0x22, 0x33, 0x55), 3, Qt::SolidLine, Qt::RoundCap));
+    const qreal width = 12;
+    const qreal half = 11;
+    for (int i = 0; i < kCaptcha.size(); ++i) {
+        const int digit = kCaptcha.at(i).digitValue();
+        if (digit < 0)
+            continue;
+        const QPointF topLeft(17 + i * 22, 9);
+        const QPointF a = topLeft, b = topLeft + QPointF(width, 0), c = topLeft + QPointF(width, half),
+                      d = topLeft + QPointF(width, 2 * half), e = topLeft + QPointF(0, 2 * half),
+                      f = topLeft + QPointF(0, half);
+        for (const char segment : std::string_view(segmentsOfDigit[digit])) {
+            switch (segment) {
+            case 'a':
+                painter.drawLine(a, b);
+                break;
+            case 'b':
+                painter.drawLine(b, c);
+                break;
+            case 'c':
+                painter.drawLine(c, d);
+                break;
+            case 'd':
+                painter.drawLine(e, d);
+                break;
+            case 'e':
+                painter.drawLine(f, e);
+                break;
+            case 'f':
+                painter.drawLine(a, f);
+                break;
+            case 'g':
+                painter.drawLine(f, c);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    painter.end();
+    return pngBytes(image);
+}
 
 QByteArray ZVFakeCloudDemoAccount::avatarPNG()
 {
@@ -64,11 +148,7 @@ QByteArray ZVFakeCloudDemoAccount::avatarPNG()
         painter.drawEllipse(QRectF(20, 10, 24, 24));
         painter.drawEllipse(QRectF(10, 38, 44, 36));
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 ZVFakeCloudDemoAccount::Profile ZVFakeCloudDemoAccount::defaultProfile()
@@ -98,20 +178,40 @@ void ZVFakeCloudDemoAccount::installOn(ZVFakeCloudServer &server, const Profile 
                          QVariantMap{{QStringLiteral("ticket"), ticket}, {QStringLiteral("secret"), secret}}}});
     };
 
+    // Wrong passwords in a row; from kFailuresBeforeCaptcha on, a login
+    // needs the captcha until one succeeds.
+    auto failures = std::make_shared<int>(0);
+    const QString captchaURL = QStringLiteral("https://%1%2").arg(staticHost, kCaptchaPath);
     server.setHandler(
         QStringLiteral("/v2/oauth/ticket/"),
-        [issueTicket](const ZVFakeCloudServer::LoggedRequest &request) {
+        [issueTicket, failures, captchaURL](const ZVFakeCloudServer::LoggedRequest &request) {
             const QVariantMap body = jsonBody(request);
+            const bool byPhone = body.contains(QStringLiteral("cellphone"));
             const QString account =
                 body.value(QStringLiteral("email"), body.value(QStringLiteral("cellphone"))).toString();
-            const bool known = account.compare(kMail, Qt::CaseInsensitive) == 0 || account == kCellPhone ||
-                               account == kCountryCode + kCellPhone ||
-                               account == kCountryCode + QLatin1Char(' ') + kCellPhone;
-            if (!known || body.value(QStringLiteral("password")).toString() != kPassword)
-                return ZVFakeCloudServer::Answer::json(QVariantMap{{QStringLiteral("errno"), 1101}});
+            if (namesAccount(account, kMaintenanceMail, kMaintenanceCellPhone))
+                return refusal(901);
+            if (!namesAccount(account, kMail, kCellPhone))
+                return refusal(byPhone ? 1205 : 1208);
+            if (*failures >= kFailuresBeforeCaptcha) {
+                const QString captcha = body.value(QStringLiteral("captcha")).toString();
+                if (captcha.isEmpty())
+                    return refusal(1502, {{QStringLiteral("captcha"), captchaURL}});
+                static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
+                if (!fourDigits.match(captcha).hasMatch())
+                    return refusal(1301);
+                if (captcha != kCaptcha)
+                    return refusal(1302);
+            }
+            if (body.value(QStringLiteral("password")).toString() != kPassword) {
+                ++*failures;
+                return refusal(1107);
+            }
+            *failures = 0;
             return issueTicket();
         },
         "POST");
+    server.setAnswer(kCaptchaPath, {200, "image/png", captchaPNG(), {}, false});
 
     for (const QString &platform : {QStringLiteral("wechat"), QStringLiteral("weibo"), QStringLiteral("qq")}) {
         server.setHandler(

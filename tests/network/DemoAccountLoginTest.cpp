@@ -13,11 +13,13 @@
 #include "network/ZVGetTokenWithTicket.h"
 #include "network/ZVNetworkUtil.h"
 #include "network/ZVRefreshTokenRequest.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -110,13 +112,84 @@ TEST_F(DemoAccountLoginTest, PasswordLoginYieldsTokenProfileAndPictureAndLeaksNo
     EXPECT_TRUE(sawLog) << "the requests were expected to write the log";
 }
 
-TEST_F(DemoAccountLoginTest, WrongPasswordIsAServiceErrorNotATicket)
+// Each refusal carries the service's own number, the one the login sheet
+// turns into its hint or alert.
+struct RefusalCase
 {
-    const auto request =
-        ZVFetchTicketRequest::initWithCellPhoneAndPassword(ZVFakeCloudDemoAccount::kCellPhone, QStringLiteral("nope"));
+    const char *name;
+    bool phone;
+    QString account;
+    QString password;
+    QString expected;
+};
+
+class DemoAccountRefusalTest : public DemoAccountLoginTest, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+TEST_P(DemoAccountRefusalTest, RefusalCarriesTheServiceNumberAndNoTicket)
+{
+    const RefusalCase &c = GetParam();
+    const auto request = c.phone ? ZVFetchTicketRequest::initWithCellPhoneAndPassword(c.account, c.password)
+                                 : ZVFetchTicketRequest::initWithMailAndPassword(c.account, c.password);
     const FakeCloud::Outcome outcome = m_cloud.send(*request);
     ASSERT_TRUE(outcome.succeeded);
-    EXPECT_EQ(ZVNetworkUtil::accountErrorStatus(outcome.response), QStringLiteral("1101"));
+    EXPECT_EQ(ZVNetworkUtil::accountErrorStatus(outcome.response), c.expected);
+    EXPECT_FALSE(outcome.response.toMap().value(QStringLiteral("data")).toMap().contains(QStringLiteral("ticket")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, DemoAccountRefusalTest,
+    ::testing::Values(RefusalCase{"WrongPasswordByPhone", true, ZVFakeCloudDemoAccount::kCellPhone,
+                                  QStringLiteral("nope"), QStringLiteral("1107")},
+                      RefusalCase{"WrongPasswordByPhoneWithPrefix", true, QStringLiteral("+86 13800000000"),
+                                  QStringLiteral("nope"), QStringLiteral("1107")},
+                      RefusalCase{"WrongPasswordByMail", false, ZVFakeCloudDemoAccount::kMail, QStringLiteral("nope"),
+                                  QStringLiteral("1107")},
+                      RefusalCase{"UnknownPhone", true, QStringLiteral("+86 13912345678"),
+                                  ZVFakeCloudDemoAccount::kPassword, QStringLiteral("1205")},
+                      RefusalCase{"UnknownMail", false, QStringLiteral("someone@example.com"),
+                                  ZVFakeCloudDemoAccount::kPassword, QStringLiteral("1208")},
+                      RefusalCase{"MaintenanceByMail", false, ZVFakeCloudDemoAccount::kMaintenanceMail,
+                                  ZVFakeCloudDemoAccount::kPassword, QStringLiteral("901")},
+                      RefusalCase{"MaintenanceByPhone", true, QStringLiteral("+86 13800000901"), QStringLiteral("any"),
+                                  QStringLiteral("901")}),
+    testsupport::CaseName());
+
+TEST_F(DemoAccountLoginTest, WrongPasswordsInARowMakeTheAccountAskForTheCaptchaUntilALoginSucceeds)
+{
+    auto attempt = [&](const QString &password, const QString &captcha = QString()) {
+        auto request = ZVFetchTicketRequest::initWithMailAndPassword(ZVFakeCloudDemoAccount::kMail, password);
+        if (!captcha.isEmpty())
+            request->setCaptcha(captcha);
+        return m_cloud.send(*request).response.toMap();
+    };
+    auto number = [](const QVariantMap &response) {
+        return ZVNetworkUtil::accountErrorStatus(response).value_or(QStringLiteral("none"));
+    };
+    for (int i = 0; i < ZVFakeCloudDemoAccount::kFailuresBeforeCaptcha; ++i)
+        EXPECT_EQ(number(attempt(QStringLiteral("nope"))), QStringLiteral("1107")) << i;
+
+    // Even the right password now needs the captcha, whose picture is served.
+    const QVariantMap asked = attempt(ZVFakeCloudDemoAccount::kPassword);
+    EXPECT_EQ(number(asked), QStringLiteral("1502"));
+    const QUrl captchaURL(asked.value(QStringLiteral("data")).toMap().value(QStringLiteral("captcha")).toString());
+    ASSERT_EQ(captchaURL.scheme(), QStringLiteral("https"));
+    EXPECT_EQ(captchaURL.authority(), m_cloud.server().hostName(QStringLiteral("static")));
+    const FakeCloud::Outcome picture = m_cloud.send(ZVFetchAvatarRequest(captchaURL.toString()));
+    ASSERT_TRUE(picture.succeeded) << qPrintable(picture.error.description());
+    EXPECT_FALSE(QImage::fromData(picture.response.toByteArray()).isNull());
+
+    EXPECT_EQ(number(attempt(ZVFakeCloudDemoAccount::kPassword, QStringLiteral("42x"))), QStringLiteral("1301"));
+    EXPECT_EQ(number(attempt(ZVFakeCloudDemoAccount::kPassword, QStringLiteral("1111"))), QStringLiteral("1302"));
+    EXPECT_EQ(number(attempt(QStringLiteral("nope"), ZVFakeCloudDemoAccount::kCaptcha)), QStringLiteral("1107"));
+    EXPECT_EQ(number(attempt(QStringLiteral("nope"))), QStringLiteral("1502"));
+    const QVariantMap ticket = attempt(ZVFakeCloudDemoAccount::kPassword, ZVFakeCloudDemoAccount::kCaptcha);
+    EXPECT_FALSE(ticket.value(QStringLiteral("data")).toMap().value(QStringLiteral("ticket")).toString().isEmpty());
+
+    // A login that succeeded starts the count again.
+    EXPECT_EQ(number(attempt(QStringLiteral("nope"))), QStringLiteral("1107"));
+    EXPECT_EQ(number(attempt(ZVFakeCloudDemoAccount::kPassword)), QStringLiteral("none"));
 }
 
 } // namespace

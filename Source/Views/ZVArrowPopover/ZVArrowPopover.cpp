@@ -1,6 +1,7 @@
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 
 #include "Utils/ZVLogger.h"
+#include "Views/ZVWindowPlacement.h"
 #include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
 
@@ -13,6 +14,21 @@
 using platform::Geometry::flipped;
 
 namespace {
+
+// Wholly on the screen of its window: anchored near an edge, the popover
+// moves inwards (its arrow then points a little beside the anchor) rather
+// than hang beyond the edge.
+void keepOnScreen(ZVArrowPopoverWindow *window, QWidget *parentWindow)
+{
+    QScreen *screen = ZVWindowPlacement::screenOf(parentWindow);
+    if (!window || !screen)
+        return;
+    const qreal height = ZVArrowPopoverWindow::screenSpaceHeight();
+    const QRect frame = flipped(window->frame(), height).toRect();
+    const QRect inside = ZVWindowPlacement::keptInside(frame, screen->availableGeometry());
+    if (inside != frame)
+        window->setFrameOrigin(window->frame().topLeft() + QPointF(inside.x() - frame.x(), frame.y() - inside.y()));
+}
 
 // Edges of a rectangle in bottom-left space.
 qreal minX(const QRectF &r)
@@ -305,6 +321,7 @@ void ZVArrowPopover::showWindow()
     ZVArrowPopoverWindow *window = m_popoverWindow;
     if (m_animates)
         window->setWindowOpacity(0.0);
+    keepOnScreen(window, m_parentWindow);
     if (m_parentWindow) {
         // A tool window with a parent stays above it.
         const QRectF frame = window->frame();

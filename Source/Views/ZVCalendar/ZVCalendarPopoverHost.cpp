@@ -1,10 +1,8 @@
 #include "Views/ZVCalendar/ZVCalendarPopoverHost.h"
 
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
+#include "Views/ZVWindowPlacement.h"
 #include "platform/Geometry.h"
-
-#include <QScreen>
-#include <algorithm>
 
 using platform::Geometry::flipped;
 
@@ -26,29 +24,6 @@ void takeBackWhenDestroyed(ZVArrowPopoverWindow *popoverWindow, QWidget *content
         if (content->window() == static_cast<QWidget *>(popoverWindow))
             content->setParent(nullptr);
     });
-}
-
-// The panel stands above its anchor; near the top of the screen that would
-// put it out of reach. As the desktop keeps windows on screen, it is moved
-// into the screen's free area instead.
-void keepOnScreen(QWidget *popoverWindow)
-{
-    QScreen *screen = popoverWindow ? popoverWindow->screen() : nullptr;
-    if (!screen)
-        return;
-    const QRect free = screen->availableGeometry();
-    const QRect frame = popoverWindow->geometry();
-    QPoint shift;
-    if (frame.top() < free.top())
-        shift.setY(free.top() - frame.top());
-    else if (frame.bottom() > free.bottom())
-        shift.setY(std::max(free.top() - frame.top(), free.bottom() - frame.bottom()));
-    if (frame.left() < free.left())
-        shift.setX(free.left() - frame.left());
-    else if (frame.right() > free.right())
-        shift.setX(std::max(free.left() - frame.left(), free.right() - frame.right()));
-    if (!shift.isNull())
-        popoverWindow->move(popoverWindow->pos() + shift);
 }
 
 } // namespace
@@ -86,10 +61,12 @@ void ZVCalendarPopoverHost::showContentInWindowAtPoint(QWidget *content, QWidget
     const qreal height = parentWindow ? parentWindow->height() : ZVArrowPopoverWindow::screenSpaceHeight();
     popover->displayPopoverInWindowAtPoint(parentWindow, flipped(QPointF(point), height));
     m_shown = popover->isVisible();
-    if (!m_shown)
+    if (!m_shown) {
         delete popover; // never got on screen, so it would never release itself
-    else
-        keepOnScreen(m_popoverWindow);
+    } else {
+        // It stands above its anchor: near the top of the screen it is moved down into reach.
+        ZVWindowPlacement::keepOnScreen(m_popoverWindow);
+    }
 }
 
 QRect ZVCalendarPopoverHost::frame() const
@@ -104,7 +81,7 @@ void ZVCalendarPopoverHost::setFrame(const QRect &frame)
     // Without animation but redrawn; the panel is laid out in the new content area.
     const QRectF bottomLeft = flipped(QRectF(frame), ZVArrowPopoverWindow::screenSpaceHeight());
     m_popoverWindow->setFrameDisplayAnimate(bottomLeft, true, false);
-    keepOnScreen(m_popoverWindow);
+    ZVWindowPlacement::keepOnScreen(m_popoverWindow);
 }
 
 void ZVCalendarPopoverHost::close()

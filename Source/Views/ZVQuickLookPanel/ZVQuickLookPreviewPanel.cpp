@@ -1,7 +1,9 @@
 #include "Views/ZVQuickLookPanel/ZVQuickLookPreviewPanel.h"
 
+#include "Views/ZVWindowPlacement.h"
 #include "platform/Localization.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -275,6 +277,15 @@ void ZVQuickLookPreviewPanel::makeKeyAndOrderFront()
 {
     reloadData();
     refreshCurrentPreviewItem();
+    if (!isVisible()) {
+        // The first showing comes up over the window that asked for it; later
+        // ones where the user left it, but always on screen.
+        QWidget *owner = QApplication::activeWindow();
+        if (!testAttribute(Qt::WA_Moved))
+            ZVWindowPlacement::placeOver(this, owner == this ? nullptr : owner);
+        else
+            ZVWindowPlacement::keepOnScreen(this);
+    }
     show();
     raise();
     activateWindow();

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class ZVLoginWebView;
 
@@ -48,6 +49,17 @@ public:
     virtual QUrl URL() const = 0;
     virtual void setDelegate(ZVLoginWebViewDelegate *delegate) = 0;
 
-    // A new view from the module; null (logged) when the module is missing.
+    // A new view from the module; null (logged) when the module is missing
+    // or the engine cannot run in this process (unavailableReasonKey()).
     static std::unique_ptr<ZVLoginWebView> create(const QRect &frame, const QList<QSslCertificate> &trusted);
+
+    // The text key of why the web engine cannot run in this process, or an
+    // empty text. Run by root, the engine's sandbox refuses to start and
+    // ends the whole process; the engine starts there only when its sandbox
+    // was turned off on purpose (QTWEBENGINE_DISABLE_SANDBOX, or
+    // "--no-sandbox" in QTWEBENGINE_CHROMIUM_FLAGS), so the login refuses
+    // with this text instead of taking the program down.
+    static QString unavailableReasonKey();
+    // Tests: whether the process counts as run by root (nullopt: ask the system).
+    static void setRunsAsRootOverride(std::optional<bool> root);
 };

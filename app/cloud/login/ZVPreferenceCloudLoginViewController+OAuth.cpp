@@ -4,6 +4,7 @@
 #include "cloud/login/ZVPreferenceCloudLoginViewController.h"
 
 #include "Utils/ZVLogger.h"
+#include "Views/ZVWindowPlacement.h"
 #include "cloud/ZVCloudAccountManager.h"
 #include "network/ZVNetworkAgent.h"
 #include "network/ZVNetworkConfig.h"
@@ -11,9 +12,7 @@
 #include "platform/Localization.h"
 #include "platform/Prompter.h"
 
-#include <QGuiApplication>
 #include <QRandomGenerator>
-#include <QScreen>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -154,6 +153,11 @@ void ZVPreferenceCloudLoginViewController::startOAuth(OAuthType type)
         ZVLogger::warning(QStringLiteral("no web login: %1 names no host").arg(provider(type).hostKey));
         return;
     }
+    if (const QString reason = ZVLoginWebView::unavailableReasonKey(); !reason.isEmpty()) {
+        ZVLogger::warning(QStringLiteral("no web login: the web engine cannot run in this process"));
+        runWebLoginFailedAlert(reason);
+        return;
+    }
     // The previous attempt, if any, is over: its window and view go.
     if (m_webview)
         m_webview->setDelegate(nullptr);
@@ -171,11 +175,8 @@ void ZVPreferenceCloudLoginViewController::startOAuth(OAuthType type)
     auto *window = new QWidget(nullptr, Qt::Window);
     window->setObjectName(QStringLiteral("ZVOAuthWindow-%1").arg(provider(type).platform));
     window->setAttribute(Qt::WA_DeleteOnClose, false);
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QPoint origin = screen
-                              ? QPoint((screen->geometry().width() - 800) / 2, (screen->geometry().height() - 800) / 2)
-                              : QPoint(-400, -400);
-    window->setGeometry(QRect(origin, QSize(800, 800)));
+    window->resize(800, 800);
+    ZVWindowPlacement::placeOver(window, m_loginWindow ? static_cast<QWidget *>(m_loginWindow) : m_mainWindow.data());
     m_oauthWindows[type] = window;
 
     m_webview = ZVLoginWebView::create(QRect(0, 0, 800, 400), trustedCertificates());

@@ -2,6 +2,7 @@
 
 #include "Categories/NSString+RegularExpression.h"
 #include "Utils/ZVLogger.h"
+#include "Views/ZVWindowPlacement.h"
 #include "cloud/ZVCloudAccountManager.h"
 #include "network/ZVNetworkAgent.h"
 #include "network/ZVNetworkConfig.h"
@@ -102,6 +103,7 @@ void ZVPreferenceCloudLoginViewController::beginSheetCompletionHandler(QWidget *
     if (completionHandler)
         connect(sheet, &QDialog::finished, this,
                 [handler = std::move(completionHandler)](int result) { handler(result); });
+    ZVWindowPlacement::placeOver(sheet, window);
     sheet->open();
 }
 
@@ -279,7 +281,10 @@ void ZVPreferenceCloudLoginViewController::showCaptchaWithUrl(const QString &url
             return;
         m_view->setShowCaptcha(true);
         QWidget *frame = m_loginWindow ? static_cast<QWidget *>(m_loginWindow) : m_view.data();
+        // Taller downwards from where it is, and still wholly on screen.
         frame->resize(frame->width(), frame->height() + 55);
+        if (frame->isWindow())
+            ZVWindowPlacement::keepOnScreen(frame);
         m_view->resizeSubviewsWithOldSize();
         m_view->captchaBtn()->setImage(QImage::fromData(body));
         m_view->captchaBtn()->update();

@@ -1,6 +1,7 @@
 #include "photos/syncsettings/ZVPhotoSyncConfigWindowController.h"
 
 #include "Utils/ZVLogger.h"
+#include "Views/ZVAfterMenus.h"
 #include "photos/syncsettings/ZVPhotoSyncConfigView.h"
 #include "photos/syncsettings/ZVPhotoSyncConfigViewController.h"
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
@@ -55,9 +56,15 @@ void ZVPhotoSyncConfigWindowController::openWindow()
         m_window->setFixedSize(size);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             m_window->move(screen->availableGeometry().center() - QRect(QPoint(0, 0), size).center());
-        m_window->show();
-        m_window->raise();
-        m_window->activateWindow();
+        // The offer comes up by itself: it must not take the keyboard from a
+        // menu the user has open, so it waits until the menu closes.
+        ZVAfterMenus::run(this, [this] {
+            if (!m_window)
+                return;
+            m_window->show();
+            m_window->raise();
+            m_window->activateWindow();
+        });
     } catch (const std::exception &error) {
         ZVLogger::debug(QString::fromUtf8(error.what()));
     }

@@ -39,7 +39,7 @@ QVariantMap fail(const QVariantMap &more = {})
 
 const QVariantMap kRefusal{{QStringLiteral("errno"), 1107}, {QStringLiteral("msg"), QStringLiteral("frozen")}};
 const QVariantMap kNoErrno{{QStringLiteral("msg"), QStringLiteral("odd")}};
-const QVariantMap kWrongPassword{{QStringLiteral("errno"), 1101}};
+const QVariantMap kWrongPassword{{QStringLiteral("errno"), 1107}};
 
 void answerTicket(ZVFakeCloudServer &server, const Answer &answer)
 {
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ZVFakeCloudServer &s) { answerTicket(s, Answer::json(kRefusal)); },
                     fail({{QStringLiteral("errcode"), 1107}, {QStringLiteral("response"), kRefusal}}), false, nullptr},
         FailureCase{"DemoAccountRefusesAWrongPassword", nullptr,
-                    fail({{QStringLiteral("errcode"), 1101}, {QStringLiteral("response"), kWrongPassword}}), false,
+                    fail({{QStringLiteral("errcode"), 1107}, {QStringLiteral("response"), kWrongPassword}}), false,
                     nullptr},
         FailureCase{"AnswerWithoutErrorNumber", [](ZVFakeCloudServer &s) { answerTicket(s, Answer::json(kNoErrno)); },
                     fail({{QStringLiteral("response"), kNoErrno}}), false, nullptr},

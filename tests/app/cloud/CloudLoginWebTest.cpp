@@ -263,6 +263,61 @@ TEST(CloudLoginWebTest, OfflineShowsTheNoNetworkAlertAndOpensNoWindow)
     EXPECT_EQ(alerts[0].buttons, QStringList{platform::L(QStringLiteral("OK"))});
 }
 
+// Run by root, the web engine ends the whole process unless its sandbox was
+// turned off on purpose; the login refuses instead, with a text that says why.
+struct SandboxCase
+{
+    const char *name;
+    bool root;
+    const char *variable; // set to value, or null
+    const char *value;
+    bool refused;
+};
+
+class CloudLoginWebSandboxTest : public ::testing::TestWithParam<SandboxCase>
+{
+};
+
+TEST_P(CloudLoginWebSandboxTest, WebLoginStartsOnlyWhereTheEngineCanRun)
+{
+    const SandboxCase &c = GetParam();
+    testsupport::EnvironmentOverride environment;
+    for (const char *name : {"QTWEBENGINE_DISABLE_SANDBOX", "QTWEBENGINE_CHROMIUM_FLAGS"}) {
+        environment.set(name, QString());
+        qunsetenv(name);
+    }
+    if (c.variable)
+        environment.set(c.variable, QString::fromLatin1(c.value));
+    ZVLoginWebView::setRunsAsRootOverride(c.root);
+    WebLoginSheet s;
+    ASSERT_TRUE(s.harness().started()) << qPrintable(s.harness().error());
+    s.start(Controller::OAuthWechat);
+    ZVLoginWebView::setRunsAsRootOverride(std::nullopt);
+
+    const QList<platform::AlertRequest> alerts = s.prompter().askedAlerts();
+    if (c.refused) {
+        EXPECT_EQ(s.controller().oauthWindow(Controller::OAuthWechat), nullptr);
+        EXPECT_EQ(s.controller().webview(), nullptr);
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_EQ(alerts[0].informative, platform::L(QStringLiteral("Preference.Cloud.VKHint.WebLoginAsRoot")));
+        EXPECT_TRUE(s.sheetOpen());
+    } else {
+        EXPECT_NE(s.controller().webview(), nullptr);
+        ASSERT_NE(s.controller().oauthWindow(Controller::OAuthWechat), nullptr);
+        EXPECT_TRUE(alerts.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Processes, CloudLoginWebSandboxTest,
+    ::testing::Values(
+        SandboxCase{"RootWithTheSandboxOn", true, nullptr, nullptr, true},
+        SandboxCase{"RootWithOtherEngineFlags", true, "QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu", true},
+        SandboxCase{"RootWithTheSandboxTurnedOff", true, "QTWEBENGINE_DISABLE_SANDBOX", "1", false},
+        SandboxCase{"RootWithNoSandboxFlag", true, "QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox", false},
+        SandboxCase{"OrdinaryUser", false, "QTWEBENGINE_DISABLE_SANDBOX", "1", false}),
+    testsupport::CaseName());
+
 TEST(CloudLoginWebTest, AccountWithoutBoundPhoneGetsTheUnbindingAlertWhoseFirstButtonOpensTheWebLogin)
 {
     WebLoginSheet s;

@@ -2,6 +2,7 @@
 
 #include "UsageStatistics/FRLog.h"
 #include "platform/PropertyList.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractAnimation>
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -219,27 +221,111 @@ TEST_F(PrefsWindowTest, ShiftSlowsTheCrossFadeOnlyWhenAskedTo)
     }
 }
 
-TEST_F(PrefsWindowTest, OpensAboveTheMiddleOfTheMainWindowsScreen)
+// Where the preferences open: over the main window (centred on it), or in
+// the middle of the screen without one, and wholly on screen either way, even
+// when the main window sits at the screen's edge.
+struct PlacementCase
 {
+    const char *name;
+    bool withMainWindow;
+    QRect mainWindow; // in the screen's available area, from its top-left
+};
+
+class PrefsWindowPlacementTest : public PrefsWindowTest, public ::testing::WithParamInterface<PlacementCase>
+{
+};
+
+TEST_P(PrefsWindowPlacementTest, OpensOverTheMainWindowAndOnScreen)
+{
+    const PlacementCase &c = GetParam();
     QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     const QRect visible = screen->availableGeometry();
-    struct Case
+    QMainWindow mainWindow;
+    if (c.withMainWindow) {
+        mainWindow.setGeometry(c.mainWindow.translated(visible.topLeft()));
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    }
+    ThreePagePrefs prefs;
+    prefs.setCrossFade(false);
+    prefs.showWindow();
+    prefs.displayViewForDefaultIdentifierAnimate(false);
+    const QRect frame = prefs.window()->geometry();
+    EXPECT_EQ(frame.size(), QSize(480, 300 + frame.height() - prefs.contentSubview()->height()));
+    EXPECT_TRUE(visible.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                         << frame.height();
+    const QRect over = c.withMainWindow ? mainWindow.geometry() : visible;
+    const QRect centred =
+        QRect(QPoint(0, 0), frame.size()).translated(over.center() - QRect(QPoint(0, 0), frame.size()).center());
+    if (visible.contains(centred)) {
+        EXPECT_EQ(frame.topLeft(), centred.topLeft());
+    }
+    if (c.withMainWindow) {
+        ASSERT_NE(prefs.window()->windowHandle(), nullptr);
+        EXPECT_EQ(prefs.window()->windowHandle()->transientParent(), mainWindow.windowHandle());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PrefsWindowPlacementTest,
+                         ::testing::Values(PlacementCase{"NoMainWindow", false, {}},
+                                           PlacementCase{"MainWindowLeftOfCentre", true, QRect(10, 40, 560, 520)},
+                                           PlacementCase{"MainWindowAtTheBottomRightEdge", true,
+                                                         QRect(500, 380, 600, 400)},
+                                           PlacementCase{"MainWindowAtTheTopLeft", true, QRect(0, 0, 300, 200)}),
+                         testsupport::CaseName());
+
+// A page narrower than the toolbar with every page's item (the notes page of
+// a plug-in, say) widens the window instead of hiding items behind the
+// toolbar's overflow button, shown directly or after a cross-fade.
+class ManyPagePrefs : public VTPrefsWindowController
+{
+public:
+    ManyPagePrefs()
     {
-        bool withMainWindow;
-        int above;
-    };
-    for (const Case c : {Case{false, 0}, Case{true, 200}}) {
-        QMainWindow mainWindow;
-        if (c.withMainWindow) {
-            mainWindow.resize(800, 600);
-            mainWindow.show();
+        for (int i = 0; i < 6; ++i) {
+            auto page = std::make_unique<QWidget>();
+            page->resize(i == 5 ? 160 : 420, 200);
+            pages.push_back(std::move(page));
         }
-        ThreePagePrefs prefs;
-        prefs.setCrossFade(false);
+    }
+    void setupToolbar() override
+    {
+        const char *labels[] = {"General", "Devices", "Orvello Cloud", "Photo Sync", "Backup Settings", "Quipnotes"};
+        for (size_t i = 0; i < pages.size(); ++i)
+            addViewLabelImage(pages[i].get(), QString::fromLatin1(labels[i]), QIcon());
+    }
+    std::vector<std::unique_ptr<QWidget>> pages;
+};
+
+TEST_F(PrefsWindowTest, ANarrowPageKeepsEveryToolbarItemVisible)
+{
+    for (const bool crossFade : {false, true}) {
+        ManyPagePrefs prefs;
+        prefs.setCrossFade(crossFade);
         prefs.showWindow();
-        const QRect frame = prefs.window()->geometry();
-        EXPECT_EQ(frame.x(), int(visible.x() + visible.width() * 0.5 - frame.width() * 0.5)) << c.above;
-        EXPECT_EQ(frame.y(), int(visible.y() + visible.height() * 0.5 - frame.height() * 0.5) - c.above) << c.above;
+        prefs.displayViewForDefaultIdentifierAnimate(false);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(prefs.window()));
+        QToolButton *quipnotes = qobject_cast<QToolButton *>(
+            prefs.toolbar()->widgetForAction(prefs.toolbarItemForIdentifier(QStringLiteral("Quipnotes"))));
+        ASSERT_NE(quipnotes, nullptr);
+        ASSERT_TRUE(quipnotes->isVisible());
+        QTest::mouseClick(quipnotes, Qt::LeftButton);
+        ASSERT_TRUE(testsupport::waitFor([&] { return !prefs.isAnimating(); }));
+        ASSERT_EQ(prefs.currentView(), prefs.pages[5].get());
+        QWidget *window = prefs.window();
+        EXPECT_GE(window->width(), prefs.toolbar()->sizeHint().width()) << crossFade;
+        for (const QString &identifier : prefs.toolbarIdentifiers()) {
+            QWidget *item = prefs.toolbar()->widgetForAction(prefs.toolbarItemForIdentifier(identifier));
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->isVisible()) << qPrintable(identifier) << " crossFade " << crossFade;
+        }
+        for (QToolButton *button :
+             prefs.toolbar()->findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(button->isVisible()) << "overflow button shown, crossFade " << crossFade;
+        // The narrow page sits in the middle, at the top.
+        const QRect page = prefs.pages[5]->geometry();
+        EXPECT_EQ(page.top(), 0);
+        EXPECT_LE(std::abs(page.center().x() - prefs.contentSubview()->rect().center().x()), 1);
     }
 }
