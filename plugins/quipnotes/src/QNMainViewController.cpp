@@ -218,9 +218,8 @@ void QNMainViewController::navViewSearchTextDidChange(QNNavView *, QLineEdit *se
         m_searchTimer.start();
         return;
     }
+    // The list comes back from what was kept at its load: no new query.
     m_rightView->reloadWithModelsAndGlobalSearchStr({}, {});
-    if (m_selectedLeftItem)
-        leftViewDoSelectItem(m_selectedLeftItem);
 }
 
 void QNMainViewController::runDelayedSearch()

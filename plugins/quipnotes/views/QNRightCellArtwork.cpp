@@ -189,4 +189,31 @@ QImage conflictImage()
     });
 }
 
+QImage popHighlightImage(int part)
+{
+    static const QString names[] = {QStringLiteral("Quipnote气泡高光_左端固定区域"),
+                                    QStringLiteral("Quipnote气泡高光_中间平铺区域"),
+                                    QStringLiteral("Quipnote气泡高光_右端固定区域")};
+    part = qBound(0, part, 2);
+    const QSize size(part == 1 ? 4 : 9, 11);
+    return named(names[part], size, [part](QPainter &p, const QRectF &r) {
+        // White fading downwards; the caps round the strip's ends.
+        QLinearGradient gloss(r.topLeft(), r.bottomLeft());
+        gloss.setColorAt(0, QColor(255, 255, 255, 90));
+        gloss.setColorAt(1, QColor(255, 255, 255, 0));
+        QPainterPath path;
+        if (part == 1) {
+            path.addRect(r);
+        } else {
+            const QRectF round = part == 0 ? QRectF(r.left(), r.top(), 2 * r.width(), r.height())
+                                           : QRectF(r.left() - r.width(), r.top(), 2 * r.width(), r.height());
+            path.addRoundedRect(round, r.height() / 2, r.height() / 2);
+            QPainterPath clip;
+            clip.addRect(r);
+            path = path.intersected(clip);
+        }
+        p.fillPath(path, gloss);
+    });
+}
+
 } // namespace QNRightCellArtwork

@@ -18,5 +18,9 @@ QImage addButtonImage(int state);
 QImage recordButtonImage(int state);
 QImage attachmentIconImage();
 QImage conflictImage();
+// The glossy strip along a note bubble's top, 11 points high: part 0 the
+// left cap and 2 the right cap (9 wide), 1 the middle piece, which is
+// stretched to the strip's width.
+QImage popHighlightImage(int part);
 
 } // namespace QNRightCellArtwork

@@ -3,10 +3,14 @@
 // card filled with the gradient of the note's colour (any colour code outside
 // 1 to 5 draws blue) over a deeper ring, with a soft shadow, a glossy strip
 // along its top, a white frame while the row is selected and a blue glow
-// while files are dragged over it. Only the card answers hit tests, so
+// while files are dragged over it. The strip is drawn from the plug-in's
+// highlight pictures (two fixed caps and a middle stretched to the row's
+// width, shared by every bubble of that width and kind), and the shadows are
+// blurred once per card size and shared. Only the card answers hit tests, so
 // clicks in the margins reach what lies behind. Files dropped on the card
 // (local files only, in drop order) go up to the note cell.
 
+#include <QImage>
 #include <QList>
 #include <QUrl>
 #include <QWidget>
@@ -25,7 +29,7 @@ public:
     bool isDropEnteredOrExited() const { return m_isDropEnteredOrExited; }
     void setIsDropEnteredOrExited(bool on);
     double marginSide() const { return m_marginSide; }
-    void setMarginSide(double v) { m_marginSide = v; }
+    void setMarginSide(double v);
     double marginTop() const { return m_marginTop; }
     void setMarginTop(double v);
     double marginBottom() const { return m_marginBottom; }
@@ -33,7 +37,7 @@ public:
     double borderRadius() const { return m_borderRadius; }
     void setBorderRadius(double v) { m_borderRadius = v; }
     double popMarginSide() const { return m_popMarginSide; }
-    void setPopMarginSide(double v) { m_popMarginSide = v; }
+    void setPopMarginSide(double v);
     float borderAlphaValue() const { return m_borderAlphaValue; }
     void setBorderAlphaValue(float v) { m_borderAlphaValue = v; }
 
@@ -49,8 +53,24 @@ public:
     // The files of a drop that are local files, in their order.
     static QList<QUrl> localFileUrls(const QList<QUrl> &urls);
 
+    // The highlight strip's pictures: the caps are loaded once; a middle
+    // picture is stretched to the rectangle's size once per size and kind
+    // and kept among the last MidPopImageCacheSize made.
+    static constexpr int MidPopImageCacheSize = 10;
+    static QImage leftPopImage();
+    static QImage rightPopImage();
+    static QImage expandMidPopImageWithRect(const QRectF &rect);
+    static QImage collapseMidPopImageWithRect(const QRectF &rect);
+    static int midPopImageCacheCount();
+    // The strip as last laid out, in widget coordinates.
+    QRectF leftPopRect() const { return m_leftPopRect; }
+    QRectF rightPopRect() const { return m_rightPopRect; }
+    QRectF midPopRect() const { return m_midPopRect; }
+    QImage midPopImage() const { return m_midPopImage; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -58,6 +78,7 @@ protected:
 
 private:
     void requestRepaint(bool now);
+    void layoutSubviews();
 
     qint64 m_colorTag = 0;
     bool m_isSelected = false;
@@ -69,4 +90,9 @@ private:
     double m_popMarginSide = 0;
     float m_borderAlphaValue = 0.1f;
     int m_repaintRequests = 0;
+    QRectF m_leftPopRect;
+    QRectF m_rightPopRect;
+    QRectF m_midPopRect;
+    QImage m_midPopImage;
+    QSize m_laidOutSize;
 };

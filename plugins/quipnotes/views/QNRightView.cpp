@@ -264,6 +264,8 @@ void QNRightView::reloadWithModelsAndLeftSelectedItem(const QList<QuipnoteModelP
         stopRecordAction();
     const QList<QuipnoteModelPtr> notes = endEditingKeepingEdits(givenNotes);
     m_currentQuipnotes = notes;
+    m_showingSearchResults = false;
+    m_searchedNotes.clear();
     pauseVoicePlayer();
     m_leftItem = item;
     m_navTitle = item ? item->title() : QString();
@@ -307,12 +309,18 @@ void QNRightView::reloadWithModelsAndGlobalSearchStr(const QList<QuipnoteModelPt
 {
     const QList<QuipnoteModelPtr> notes = endEditingKeepingEdits(givenNotes);
     pauseVoicePlayer();
+    rememberSearchedRows();
     if (text.isEmpty()) {
         m_globalSearchText.clear();
-        reloadWithModelsAndLeftSelectedItem(m_currentQuipnotes, m_leftItem);
+        reloadWithModelsAndLeftSelectedItem(keptNotesWithSearchChanges(), m_leftItem);
         return;
     }
     m_globalSearchText = text;
+    m_showingSearchResults = true;
+    for (const auto &note : notes) {
+        if (note && note->autoincrement_id() > 0)
+            m_searchedNotes.insert(note->autoincrement_id(), note);
+    }
     m_allQuips.clear();
     m_expandQuipsArray.clear();
     hiddenShowFinishedButton(true);
@@ -645,6 +653,8 @@ void QNRightView::removeQuipItemsActionTypeNeedReload(const QList<QNRightTableVi
         if (index >= 0 && !removedRows.contains(index))
             removedRows.append(index);
         const auto note = rowItem->quipnote();
+        if (m_showingSearchResults && note->autoincrement_id() > 0)
+            m_searchedNotes.insert(note->autoincrement_id(), actionType == 2 ? nullptr : note);
         switch (actionType) {
         case 1:
         case 3:
@@ -769,6 +779,51 @@ int QNRightView::isNeedReloadDataWithQuipnote(const QuipnoteModelPtr &note) cons
     return m_leftItem && note->color_tag() == m_leftItem->colorTag() ? 1 : 0;
 }
 
+bool QNRightView::noteMatchesShownList(const QuipnoteModelPtr &note) const
+{
+    // The same test as the note store's query of the list.
+    const qint64 identifier = leftIdentifier();
+    if (note->state() != (identifier == 9 ? 2 : 1))
+        return false;
+    if (identifier >= 2 && identifier <= 6)
+        return note->color_tag() == QNLeftOutlineViewCellItem::colorTagForIdentifier(identifier);
+    if (identifier == 7)
+        return note->due_time() > 0 || note->reminder_time() > 0;
+    if (identifier == 8)
+        return note->is_completed();
+    return true;
+}
+
+void QNRightView::rememberSearchedRows()
+{
+    if (!m_showingSearchResults)
+        return;
+    for (const auto &element : std::as_const(m_items)) {
+        if (const auto rowItem = itemOf(element); rowItem && rowItem->quipnote()->autoincrement_id() > 0)
+            m_searchedNotes.insert(rowItem->quipnote()->autoincrement_id(), rowItem->quipnote());
+    }
+}
+
+QList<QuipnoteModelPtr> QNRightView::keptNotesWithSearchChanges()
+{
+    // The list comes back without a new query, so what was changed while the
+    // search was shown must not come back as the copy kept from before it:
+    // an edit made there would otherwise show undone, and be stored undone
+    // by the next change of that note.
+    QList<QuipnoteModelPtr> notes;
+    for (const auto &kept : std::as_const(m_currentQuipnotes)) {
+        if (!kept)
+            continue;
+        const auto searched = m_searchedNotes.constFind(kept->autoincrement_id());
+        const QuipnoteModelPtr latest = searched == m_searchedNotes.constEnd() ? kept : *searched;
+        if (latest && noteMatchesShownList(latest))
+            notes.append(latest);
+    }
+    m_searchedNotes.clear();
+    m_showingSearchResults = false;
+    return notes;
+}
+
 bool QNRightView::colorTagDidChangedWithItem(const QNRightTableViewCellItemPtr &item) const
 {
     const qint64 identifier = leftIdentifier();
@@ -854,6 +909,9 @@ void QNRightView::updateModelFromCloudActionType(const std::shared_ptr<QObject> 
             }
         }
     }
+    // A search hides the list, but it comes back when the search is cleared.
+    if (fresh && m_showingSearchResults)
+        m_currentQuipnotes = *fresh;
     const bool grouped = isGroupedList(leftIdentifier());
     if (found && freshNote) {
         found->setQuipnote(freshNote);

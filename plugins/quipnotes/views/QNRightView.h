@@ -32,6 +32,7 @@
 #include "views/QNRightTableViewCellItem.h"
 #include "views/QNTableViewDelegate.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -104,6 +105,8 @@ public:
     QNRightTableViewCellItemPtr createRightItemWithIdealQuip(const QuipnoteModelPtr &note);
     int isNeedReloadDataWithQuipnote(const QuipnoteModelPtr &note) const;
     bool colorTagDidChangedWithItem(const QNRightTableViewCellItemPtr &item) const;
+    // Whether the note store's query of the shown list would answer the note.
+    bool noteMatchesShownList(const QuipnoteModelPtr &note) const;
     void clearSearchFieldReloadBlock(bool reload, std::function<void(bool)> block);
 
     // ---- refreshing ----
@@ -397,6 +400,13 @@ private:
     QList<QNRightTableViewCellItemPtr> m_allQuips;
     QList<QNRightTableViewCellItemPtr> m_expandQuipsArray;
     QString m_globalSearchText;
+    // While search results are shown: the latest copy of every note they
+    // showed, by row id (none for a note removed for good), so that the list
+    // shown again when the search is cleared carries the changes made there.
+    bool m_showingSearchResults = false;
+    QHash<qint64, QuipnoteModelPtr> m_searchedNotes;
+    void rememberSearchedRows();
+    QList<QuipnoteModelPtr> keptNotesWithSearchChanges();
     QString m_quipStartEditingText;
     QuipnoteModelPtr m_lastStoredNote;
     bool m_isShowedAllFinished = true;

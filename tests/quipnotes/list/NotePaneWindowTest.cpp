@@ -6,11 +6,15 @@
 #include "../QuipnotesTestSupport.h"
 #include "Categories/NSApplication+Zorvia.h"
 #include "QNMainViewController.h"
+#include "UsageStatistics/FRLog.h"
 #include "Views/Buttons/ZVButton.h"
 #include "Views/Buttons/ZVImageButton.h"
+#include "Views/ZVSearchField/ZVSearchField.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "views/QNColorButtonsView.h"
 #include "views/QNInputView.h"
+#include "views/QNNavView.h"
 #include "views/QNRightCellExpandView.h"
 #include "views/QNRightCellView.h"
 #include "views/QNRightView.h"
@@ -132,6 +136,65 @@ TEST_F(NotePaneWindowTest, EveryListAndASearchShowTheirNotes)
     ASSERT_TRUE(testsupport::waitFor([&] { return found && pane->searching(); }, HelperWaitMs));
     ASSERT_TRUE(testsupport::waitFor([&] { return texts().size() == 2; }, HelperWaitMs));
     EXPECT_EQ(pane->navTitle(), QStringLiteral("SearchResult"));
+}
+
+namespace {
+
+// How many "A420004" (a list was queried for display) the usage log holds.
+int listQueryEvents()
+{
+    FRLog::sharedReporter()->waitForEventListWrites();
+    const QVariantList records =
+        platform::PropertyList::readFile(FRLog::sharedReporter()->eventsFilePath()).value_or(QVariant()).toList();
+    return int(std::count_if(records.begin(), records.end(), [](const QVariant &record) {
+        return record.toMap().value(QStringLiteral("event_id")).toString() == QLatin1String("A420004");
+    }));
+}
+
+} // namespace
+
+TEST_F(NotePaneWindowTest, ClearingASearchShowsTheListAgainWithoutAQueryAndWithTheChangesMadeInIt)
+{
+    openPage();
+    selectList(1);
+    store(QStringLiteral("milk run"), 4);
+    store(QStringLiteral("call mom"), 4);
+    store(QStringLiteral("buy milk"), 4);
+    store(QStringLiteral("old milk"), 4);
+    selectList(1);
+    ASSERT_EQ(texts().size(), 4);
+    const QString listTitle = pane->navTitle();
+
+    ZVSearchField *field = page->navView()->searchField();
+    QTest::keyClicks(field, QStringLiteral("milk"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return pane->navTitle() == QStringLiteral("SearchResult"); }, HelperWaitMs));
+    ASSERT_EQ(texts(),
+              (QStringList{QStringLiteral("old milk"), QStringLiteral("buy milk"), QStringLiteral("milk run")}));
+
+    // In the results: one note edited, one put in the trash, one deleted for good.
+    clickRow(1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return editingAt(1); }));
+    QTest::keyClicks(editorAt(1)->contentTextView(), QStringLiteral(" today"));
+    QTest::keyClick(editorAt(1)->contentTextView(), Qt::Key_Return);
+    ASSERT_TRUE(storedWithText(QStringLiteral("buy milk today")));
+    auto trashed = QNRightView::itemOf(pane->items().at(2));
+    trashed->quipnote()->setState(2);
+    pane->removeQuipItemsActionTypeNeedReload({trashed}, 1, true);
+    pane->removeQuipItemsActionTypeNeedReload({QNRightView::itemOf(pane->items().at(0))}, 2, true);
+    ASSERT_EQ(stored(1).size(), 2);
+
+    const int queriesBefore = listQueryEvents();
+    field->cancelSearch();
+    // At once, from what the page kept: the edit, and neither removed note.
+    EXPECT_EQ(pane->navTitle(), listTitle);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("buy milk today"), QStringLiteral("call mom")}));
+    EXPECT_EQ(listQueryEvents(), queriesBefore) << "the list is not queried again";
+
+    // A later change of the edited note keeps the edit.
+    auto edited = QNRightView::itemOf(pane->items().at(0));
+    edited->quipnote()->setColor_tag(1);
+    page->client()->updateQuipnote(edited->quipnote());
+    EXPECT_TRUE(storedWithText(QStringLiteral("buy milk today")));
 }
 
 TEST_F(NotePaneWindowTest, RowsOpenAndCloseByClickAndReturnAndEditsAreStored)
