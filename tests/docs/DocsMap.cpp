@@ -47,8 +47,12 @@ DocsMap::DocsMap(const QString &root) : m_root(root)
     const QDir docs(root + QStringLiteral("/docs"));
     for (const QString &name : docs.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name)) {
         m_docFiles.append(QStringLiteral("docs/") + name);
-        m_docsText += readText(docs.filePath(name)) + QLatin1Char('\n');
+        const QString text = readText(docs.filePath(name));
+        m_docsText += text + QLatin1Char('\n');
+        m_markdown.append({QStringLiteral("docs/") + name, text});
     }
+    if (QFileInfo::exists(root + QStringLiteral("/README.md")))
+        m_markdown.prepend({QStringLiteral("README.md"), readText(root + QStringLiteral("/README.md"))});
     static const QRegularExpression backticks(QStringLiteral("`([^`\n]+)`"));
     for (auto it = backticks.globalMatch(m_docsText); it.hasNext();)
         m_backticked.append(it.next().captured(1));
@@ -170,4 +174,123 @@ QStringList DocsMap::unknownCodeNames() const
             unknown.append(span);
     }
     return sorted(unknown);
+}
+
+namespace {
+
+// The cells of a table row: the pipes that are not escaped split it (as
+// GitHub's tables do, also inside backticks); the outer pipes open and close it.
+qsizetype tableCellCount(const QString &row)
+{
+    qsizetype pipes = 0;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        if (row.at(i) == QLatin1Char('\\'))
+            ++i;
+        else if (row.at(i) == QLatin1Char('|'))
+            ++pipes;
+    }
+    return pipes - 1;
+}
+
+bool isDelimiterRow(const QString &row)
+{
+    static const QRegularExpression cell(QStringLiteral("\\A\\s*:?-+:?\\s*\\z"));
+    const QString inner = row.trimmed().mid(1).chopped(1);
+    for (const QString &part : inner.split(QLatin1Char('|'))) {
+        if (!cell.match(part).hasMatch())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList DocsMap::markdownFaultsIn(const QString &text)
+{
+    static const QRegularExpression gluedHeading(QStringLiteral("\\A#{1,6}[^#\\s]"));
+    static const QRegularExpression span(QStringLiteral("`([^`\n]+)`"));
+    // "tests / docs /", "a /b", "a/ b": a formatter's spaces in a path.
+    static const QRegularExpression spacedSlash(QStringLiteral("[\\w.]\\s+/|/\\s+[\\w.]"));
+    static const QRegularExpression spacedLinkTarget(QStringLiteral("\\]\\(([^)]*\\s[^)]*)\\)"));
+    QStringList faults;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool fenced = false;
+    bool indentedCode = false;
+    bool previousBlank = true;
+    qsizetype tableColumns = -1; // the header's cell count inside a table
+    bool expectDelimiter = false;
+    qsizetype headerLine = 0;
+    const auto noDelimiter = [&] {
+        faults.append(QString::number(headerLine + 1) + QStringLiteral(": table header without its delimiter row"));
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const auto fault = [&](const QString &what) {
+            faults.append(QString::number(i + 1) + QStringLiteral(": ") + what);
+        };
+        const bool blank = line.trimmed().isEmpty();
+        if (line.trimmed().startsWith(QLatin1String("```"))) {
+            fenced = !fenced;
+            tableColumns = -1;
+            previousBlank = false;
+            continue;
+        }
+        // An indented block is code only where a paragraph cannot continue.
+        indentedCode = !blank && (line.startsWith(QLatin1String("    ")) || line.startsWith(QLatin1Char('\t'))) &&
+                       (previousBlank || indentedCode) && tableColumns < 0;
+        previousBlank = blank;
+        if (fenced || indentedCode)
+            continue;
+
+        if (gluedHeading.match(line).hasMatch())
+            fault(QStringLiteral("heading without a space after \"#\""));
+        for (auto it = span.globalMatch(line); it.hasNext();) {
+            const QString code = it.next().captured(1);
+            if (spacedSlash.match(code).hasMatch())
+                fault(QStringLiteral("spaces around \"/\" in `%1`").arg(code));
+        }
+        for (auto it = spacedLinkTarget.globalMatch(line); it.hasNext();)
+            fault(QStringLiteral("space in the link target \"%1\"").arg(it.next().captured(1)));
+
+        if (!line.startsWith(QLatin1Char('|'))) {
+            if (expectDelimiter)
+                noDelimiter();
+            tableColumns = -1;
+            expectDelimiter = false;
+            continue;
+        }
+        if (!line.trimmed().endsWith(QLatin1Char('|'))) {
+            fault(QStringLiteral("table row spread over lines"));
+            continue;
+        }
+        const qsizetype cells = tableCellCount(line.trimmed());
+        if (tableColumns < 0) {
+            tableColumns = cells;
+            expectDelimiter = true;
+            headerLine = i;
+            continue;
+        }
+        if (expectDelimiter) {
+            expectDelimiter = false;
+            if (!isDelimiterRow(line)) {
+                noDelimiter();
+                continue;
+            }
+        }
+        if (cells != tableColumns)
+            fault(QStringLiteral("table row of %1 cells under a header of %2").arg(cells).arg(tableColumns));
+    }
+    if (expectDelimiter)
+        noDelimiter();
+    return faults;
+}
+
+QStringList DocsMap::markdownFaults() const
+{
+    QStringList faults;
+    for (const auto &[path, text] : m_markdown) {
+        for (const QString &fault : markdownFaultsIn(text))
+            faults.append(path + QLatin1Char(':') + fault);
+    }
+    return faults;
 }

@@ -15,6 +15,11 @@
 // file names and stored keys are therefore never checked; stored keys and
 // texts are written in double quotes in the docs, not backticks.
 //
+// The Markdown files themselves (README.md and docs/*.md) must still read as
+// Markdown: a code formatter run over them leaves tell-tale damage (headings
+// glued to their "#", paths and links with spaces around "/" or "-", table
+// rows spread over lines or merged into one), which is reported per line.
+//
 // A class, struct, enum or namespace exists when the sources define it (a
 // forward declaration does not count); a member exists when it is spelt in a
 // file that defines its class or namespace; a Name(...) or a lower-case name
@@ -47,6 +52,12 @@ public:
     QStringList unnamedBenchmarks() const;
     QStringList unlistedEnvironmentVariables() const;
     QStringList unknownCodeNames() const;
+    // "<file>:<line>: <fault>" for each damaged line of README.md and docs/*.md.
+    QStringList markdownFaults() const;
+
+    // "<line>: <fault>" for each damaged line of one Markdown text. Fenced and
+    // indented code blocks are not examined.
+    static QStringList markdownFaultsIn(const QString &text);
 
     // The doc files read (paths relative to root); empty means nothing to check.
     QStringList docFiles() const { return m_docFiles; }
@@ -57,6 +68,8 @@ private:
 
     QString m_root;
     QStringList m_docFiles;
+    // README.md and docs/*.md (relative path -> text), for the Markdown check.
+    QList<std::pair<QString, QString>> m_markdown;
     QString m_docsText;
     QStringList m_backticked;
     // Source file path -> contents, for every .h and .cpp of the scanned folders.

@@ -52,6 +52,13 @@ TEST_F(ProjectDocsTest, AreFoundInTheSourceTree)
     EXPECT_TRUE(map.docFiles().contains(QStringLiteral("docs/CONVENTIONS.md")));
 }
 
+// A formatter run over the Markdown files (as happened to the architecture
+// map once) makes them unreadable as Markdown while every name stays true.
+TEST_F(ProjectDocsTest, ReadAsMarkdownNotAsAFormattersOutput)
+{
+    EXPECT_EQ(map.markdownFaults(), QStringList());
+}
+
 TEST_F(ProjectDocsTest, NameEveryPlatformHeader)
 {
     EXPECT_EQ(map.unnamedPlatformHeaders(), QStringList());
@@ -195,4 +202,94 @@ TEST_F(DocsFixture, TrueDocsReportNothing)
     EXPECT_EQ(docs.unnamedBenchmarks(), QStringList());
     EXPECT_EQ(docs.unlistedEnvironmentVariables(), QStringList());
     EXPECT_EQ(docs.unknownCodeNames(), QStringList());
+}
+
+// --- Markdown that a code formatter has rewritten ------------------------------
+
+namespace {
+
+struct MarkdownCase
+{
+    const char *name;
+    const char *text;
+    QStringList faults;
+};
+
+void PrintTo(const MarkdownCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MarkdownDamageTest : public ::testing::TestWithParam<MarkdownCase>
+{
+};
+
+// The map as it was written, and as a code formatter left it.
+const char *const kWrittenMap = "# Architecture\n"
+                                "\n"
+                                "Tandemo is C++20; how code is written is in [CONVENTIONS.md](CONVENTIONS.md).\n"
+                                "\n"
+                                "## Folders\n"
+                                "\n"
+                                "| folder | job | tests |\n"
+                                "|---|:--|--:|\n"
+                                "| `platform/` | services Qt lacks | `tests/platform/` (`PlatformTests`) |\n"
+                                "| `agent/` | the agent, `on\\|off` | `tests/agent/` |\n"
+                                "\n"
+                                "Run it:\n"
+                                "\n"
+                                "    bash scripts/run.sh / the demo\n"
+                                "    #not a heading\n"
+                                "\n"
+                                "```\n"
+                                "#include <QString>\n"
+                                "| not | a table\n"
+                                "```\n";
+
+} // namespace
+
+TEST_P(MarkdownDamageTest, IsReportedByLine)
+{
+    EXPECT_EQ(DocsMap::markdownFaultsIn(QString::fromUtf8(GetParam().text)), GetParam().faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Docs, MarkdownDamageTest,
+    ::testing::Values(
+        MarkdownCase{"WrittenMarkdown", kWrittenMap, {}},
+        MarkdownCase{"HeadingsGluedToTheirHashes",
+                     "#Architecture\n\ntext\n\n##Folders, jobs\n### Fine\n#### \n",
+                     {QStringLiteral("1: heading without a space after \"#\""),
+                      QStringLiteral("5: heading without a space after \"#\"")}},
+        MarkdownCase{"PathsWithSpacesAroundTheSlash",
+                     "The test program `DocsTests` (`tests / docs /`) keeps `a/b` and `x /y` true.\n",
+                     {QStringLiteral("1: spaces around \"/\" in `tests / docs /`"),
+                      QStringLiteral("1: spaces around \"/\" in `x /y`")}},
+        MarkdownCase{"LinkTargetsWithSpaces",
+                     "is in[PLATFORM - COUNTERPARTS.md](PLATFORM - COUNTERPARTS.md)\n",
+                     {QStringLiteral("1: space in the link target \"PLATFORM - COUNTERPARTS.md\"")}},
+        MarkdownCase{"ATableRowSpreadOverLines",
+                     "| folder | job |\n|---|---|\n| `Source/Utils/` | the logger,\n    keychain helpers |\n",
+                     {QStringLiteral("3: table row spread over lines")}},
+        MarkdownCase{"TableRowsMergedIntoOneLine",
+                     "| folder | job | | -- - | -- - | | `platform/` | services |\n| `agent/` | the agent |\n",
+                     {QStringLiteral("1: table header without its delimiter row")}},
+        MarkdownCase{"ARowWithACellTooMany",
+                     "| a | b |\n|---|---|\n| 1 | 2 | 3 |\n| `x|y` | 2 |\n",
+                     {QStringLiteral("3: table row of 3 cells under a header of 2"),
+                      QStringLiteral("4: table row of 3 cells under a header of 2")}},
+        MarkdownCase{"AHeaderWithoutADelimiterRowAtTheEnd",
+                     "text\n\n| a | b |\n",
+                     {QStringLiteral("3: table header without its delimiter row")}}),
+    [](const ::testing::TestParamInfo<MarkdownCase> &info) { return std::string(info.param.name); });
+
+TEST_F(DocsFixture, TheReadmeAndEveryDocFileAreChecked)
+{
+    write(QStringLiteral("README.md"), "#Tandemo\n");
+    write(QStringLiteral("docs/ARCHITECTURE.md"), "# Architecture\n\n`tests / docs /`\n");
+    write(QStringLiteral("docs/CONVENTIONS.md"), "# Conventions\n");
+
+    EXPECT_EQ(map().markdownFaults(), QStringList({QStringLiteral("README.md:1: heading without a space after \"#\""),
+                                                   QStringLiteral("docs/ARCHITECTURE.md:3: spaces around \"/\" in "
+                                                                  "`tests / docs /`")}));
 }
