@@ -8,6 +8,14 @@
 // spread, and the ratios Tandemo / minimal (lower is better).
 //
 // TANDEMO_BENCH_ROUNDS sets the number of rounds (default 9).
+//
+// Then the same returning user with a usage event list far over its limit
+// ("events.plist" of TANDEMO_BENCH_EVENT_RECORDS records, default 300,000, as
+// an earlier version or another program may leave it), put back before each
+// round, against the same start without it: the time until the window is up
+// (its "main window opened" line), the whole run, and the peak resident
+// memory. The list is read off the main thread and only its newest records
+// are kept, so the window time and memory stay those of a plain start.
 
 #include "BenchProcess.h"
 
@@ -15,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -36,8 +45,11 @@ struct Run
 };
 
 // Runs the program with the given environment and waits for it; the peak
-// resident size is the child's own (wait4), not this process's.
-Run runOnce(const QString &program, const QStringList &environment)
+// resident size is the child's own (wait4), not this process's. With a
+// marker, also notes when a line holding it appears on the program's
+// standard output (-1 when none did).
+Run runOnce(const QString &program, const QStringList &environment, const QByteArray &marker = {},
+            double *markerSeconds = nullptr)
 {
     std::vector<QByteArray> envBytes;
     for (const QString &entry : environment)
@@ -48,17 +60,40 @@ Run runOnce(const QString &program, const QStringList &environment)
     envp.push_back(nullptr);
     QByteArray path = QFile::encodeName(program);
     char *argv[] = {path.data(), nullptr};
+    int pipeFds[2] = {-1, -1};
+    if (!marker.isEmpty() && ::pipe(pipeFds) != 0)
+        return {};
 
     Run run;
+    if (markerSeconds)
+        *markerSeconds = -1;
     QElapsedTimer timer;
     timer.start();
     const pid_t pid = fork();
     if (pid == 0) {
         const int devNull = ::open("/dev/null", O_WRONLY);
-        dup2(devNull, 1);
+        dup2(marker.isEmpty() ? devNull : pipeFds[1], 1);
         dup2(devNull, 2);
+        if (!marker.isEmpty())
+            ::close(pipeFds[0]);
         execve(argv[0], argv, envp.data());
         _exit(127);
+    }
+    if (!marker.isEmpty()) {
+        ::close(pipeFds[1]);
+        QByteArray output;
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            output.append(buffer, n);
+            if (markerSeconds && *markerSeconds < 0 && output.contains(marker))
+                *markerSeconds = double(timer.nsecsElapsed()) / 1e9;
+            if (output.size() > (1 << 20))
+                output = output.right(marker.size());
+        }
+        ::close(pipeFds[0]);
     }
     int status = 0;
     rusage usage{};
@@ -74,6 +109,39 @@ Run runOnce(const QString &program, const QStringList &environment)
 QStringList environmentFor(const QString &home)
 {
     return benchsupport::privateHomeEnvironment(home) << QStringLiteral("TANDEMO_QUIT_AFTER_START=1");
+}
+
+// An event list as the usage log writes it, of count records.
+bool writeEventList(const QString &path, int count)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<array>\n");
+    QByteArray chunk;
+    for (int i = 0; i < count; ++i) {
+        chunk += QStringLiteral("\t<dict>\n\t\t<key>app_version</key>\n\t\t<string>1.0.0(1)</string>\n"
+                                "\t\t<key>channel</key>\n\t\t<string>00000</string>\n"
+                                "\t\t<key>device_id</key>\n\t\t<dict/>\n"
+                                "\t\t<key>event_data</key>\n\t\t<dict>\n\t\t\t<key>page</key>\n"
+                                "\t\t\t<string>photos</string>\n\t\t</dict>\n"
+                                "\t\t<key>event_id</key>\n\t\t<string>A1%1</string>\n"
+                                "\t\t<key>platform</key>\n\t\t<integer>4</integer>\n"
+                                "\t\t<key>timestamp</key>\n\t\t<integer>%2</integer>\n"
+                                "\t\t<key>uid</key>\n\t\t<string>0123456789abcdef0123456789abcdef</string>\n"
+                                "\t</dict>\n")
+                     .arg(i % 100000, 5, 10, QLatin1Char('0'))
+                     .arg(1700000000000LL + i)
+                     .toLatin1();
+        if (chunk.size() > (1 << 20)) {
+            file.write(chunk);
+            chunk.clear();
+        }
+    }
+    file.write(chunk);
+    file.write("</array>\n</plist>\n");
+    return file.error() == QFile::NoError;
 }
 
 struct Figures
@@ -139,5 +207,48 @@ int main(int argc, char **argv)
                 tc.median * 1e3, tc.low * 1e3, tc.high * 1e3, mc.median * 1e3, mc.low * 1e3, mc.high * 1e3);
     std::printf("  ratio Tandemo / minimal: wall time %.2fx, processor time %.2fx, memory %.2fx\n",
                 ts.median / ms.median, tc.median / mc.median, tm.median / mm.median);
+
+    // A returning user's start with and without a huge event list.
+    const int records = std::max(1, qEnvironmentVariableIntValue("TANDEMO_BENCH_EVENT_RECORDS") > 0
+                                        ? qEnvironmentVariableIntValue("TANDEMO_BENCH_EVENT_RECORDS")
+                                        : 300000);
+    const QString logs = home.filePath(QStringLiteral(".local/share/Tandemo/logs"));
+    const QString eventList = logs + QStringLiteral("/events.plist");
+    const QString bigList = home.filePath(QStringLiteral("big-events.plist"));
+    if (!QDir().mkpath(logs) || !writeEventList(bigList, records)) {
+        std::fprintf(stderr, "cannot write the event list\n");
+        return 1;
+    }
+    const QByteArray marker = "Start-up: main window opened";
+    const int listRounds = std::min(rounds, 5);
+    std::vector<double> plainWindow, listWindow, plainWhole, listWhole, plainPeak, listPeak;
+    for (int round = 0; round < listRounds; ++round) {
+        for (const bool withList : {round % 2 == 0, round % 2 != 0}) {
+            QFile::remove(eventList);
+            if (withList && !QFile::copy(bigList, eventList))
+                return 1;
+            double window = -1;
+            const Run run = runOnce(tandemo, env, marker, &window);
+            if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || window < 0) {
+                std::fprintf(stderr, "Tandemo did not open its window (status %d)\n", run.status);
+                return 1;
+            }
+            (withList ? listWindow : plainWindow).push_back(window);
+            (withList ? listWhole : plainWhole).push_back(run.seconds);
+            (withList ? listPeak : plainPeak).push_back(run.residentMiB);
+        }
+    }
+    const Figures pw = figuresOf(plainWindow), lw = figuresOf(listWindow);
+    const Figures pa = figuresOf(plainWhole), la = figuresOf(listWhole);
+    const Figures pp = figuresOf(plainPeak), lp = figuresOf(listPeak);
+    std::printf("start-up with an event list of %d records (%.1f MiB), %d rounds (median, min-max):\n", records,
+                double(QFileInfo(bigList).size()) / (1 << 20), listRounds);
+    std::printf("  window up: with %7.1f ms (%.1f-%.1f), without %7.1f ms (%.1f-%.1f)\n", lw.median * 1e3, lw.low * 1e3,
+                lw.high * 1e3, pw.median * 1e3, pw.low * 1e3, pw.high * 1e3);
+    std::printf("  whole run: with %7.1f ms, without %7.1f ms\n", la.median * 1e3, pa.median * 1e3);
+    std::printf("  peak resident: with %6.1f MiB (%.1f-%.1f), without %6.1f MiB (%.1f-%.1f)\n", lp.median, lp.low,
+                lp.high, pp.median, pp.low, pp.high);
+    std::printf("  ratio with / without: window up %.2fx, peak resident %.2fx\n", lw.median / pw.median,
+                lp.median / pp.median);
     return 0;
 }

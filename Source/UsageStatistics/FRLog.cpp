@@ -41,7 +41,11 @@ FRLog::FRLog(QObject *parent)
     initAll();
 }
 
-FRLog::~FRLog() = default;
+FRLog::~FRLog()
+{
+    // The event list's queue may still report to this log.
+    m_events->waitForEventListWrites();
+}
 
 namespace {
 
@@ -181,6 +185,7 @@ void FRLog::initAll()
 
     m_dayTables->startRecording();
     m_events->readVersions();
+    m_events->startLoading();
     {
         const QMutexLocker locker(&m_stateLock);
         m_appConfigUid = uidForAppConfig().value_or(QString());
@@ -380,7 +385,13 @@ void FRLog::logEventEventData(const QString &eventId, const QVariantMap &eventDa
     ensureAppConfigUid();
     const QVariantMap record = m_events->eventRecord(eventId, eventData);
     ZVLogger::debug(QStringLiteral("logEvent,postInfo=%1").arg(describe(record)));
-    const qsizetype count = m_events->storeEvent(record);
+    // While the list is still being read, the gates follow once it is.
+    if (const std::optional<qsizetype> count = m_events->storeEvent(record))
+        eventCountChanged(*count);
+}
+
+void FRLog::eventCountChanged(qsizetype count)
+{
     if (count > EventListOpenGateCount)
         defaults().removeObjectForKey(FRLastEventSubmitOn);
     const QMutexLocker locker(&m_stateLock);

@@ -151,8 +151,13 @@ Q_SIGNALS:
 private:
     // The uploader hands an answered event list back to the event records.
     friend class FRLogUploader;
+    // The event records report the list's size once a background read has
+    // taken in the records stored while it ran.
+    friend class FRLogEvents;
 
     void initAll();
+    // The upload gates that follow the number of stored event records.
+    void eventCountChanged(qsizetype count);
     void ensureAppConfigUid();
 
     QUrl m_uploaURL;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QMutexLocker>
 
+#include <utility>
+
 #include <sys/stat.h>
 
 using namespace FRLogSupport;
@@ -111,8 +113,15 @@ QVariantList &FRLogEvents::eventList()
         if (m_eventFile->dirty || m_eventFile->inFlight || stampOf(path) == m_eventFile->stamp)
             return *m_eventList;
     }
-    QVariantList list = readList(path);
-    const bool overLimit = list.size() > EventListLimit;
+    adoptList(readNewestRecords(path, EventListLimit), path);
+    return *m_eventList;
+}
+
+void FRLogEvents::adoptList(NewestRecords read, const QString &path)
+{
+    const bool storedMeanwhile = !m_recordsBeforeLoad.isEmpty();
+    QVariantList list = std::move(read.records);
+    list += std::exchange(m_recordsBeforeLoad, {});
     trimToLimit(&list, EventListLimit);
     m_eventList = std::move(list);
     {
@@ -120,9 +129,41 @@ QVariantList &FRLogEvents::eventList()
         m_eventFile->path = path;
         m_eventFile->stamp = stampOf(path);
     }
-    if (overLimit)
+    if (read.trimmed || storedMeanwhile)
         scheduleEventListWrite();
-    return *m_eventList;
+}
+
+void FRLogEvents::startLoading()
+{
+    const QString path = m_log.eventsFilePath();
+    {
+        const QMutexLocker locker(&m_logLock);
+        if (path.isEmpty() || m_eventList || m_loading)
+            return;
+        m_loading = true;
+    }
+    // The queue is a member: the destructor waits for it before anything goes.
+    m_writer.async([this, path] { loadInBackground(path); });
+}
+
+void FRLogEvents::loadInBackground(const QString &path)
+{
+    // Read without the log's lock, so records keep being stored meanwhile.
+    NewestRecords read = readNewestRecords(path, EventListLimit);
+    qsizetype count = 0;
+    {
+        const QMutexLocker locker(&m_logLock);
+        m_loading = false;
+        // A caller that could not wait has read the list itself.
+        if (m_eventList)
+            return;
+        const bool storedMeanwhile = !m_recordsBeforeLoad.isEmpty();
+        adoptList(std::move(read), path);
+        if (!storedMeanwhile)
+            return;
+        count = m_eventList->size();
+    }
+    m_log.eventCountChanged(count);
 }
 
 void FRLogEvents::scheduleEventListWrite()
@@ -166,19 +207,32 @@ void FRLogEvents::writeEventList(const std::shared_ptr<EventListFile> &file)
 
 void FRLogEvents::waitForEventListWrites()
 {
-    m_writer.sync([] {});
+    // A first read that ends while this waits queues its write behind the
+    // wait: wait again until no write is queued.
+    for (;;) {
+        m_writer.sync([] {});
+        const QMutexLocker locker(&m_eventFile->mutex);
+        if (!m_eventFile->inFlight)
+            return;
+    }
 }
 
-qsizetype FRLogEvents::storeEvent(const QVariantMap &record)
+std::optional<qsizetype> FRLogEvents::storeEvent(const QVariantMap &record)
 {
     const QMutexLocker locker(&m_logLock);
-    QVariantList &list = eventList();
     // A record that a property list cannot hold would make every later write
     // of the list fail: it is counted, as the list was, but not kept.
-    if (platform::PropertyList::toData(QVariantList{record}).isEmpty()) {
+    const bool writable = !platform::PropertyList::toData(QVariantList{record}).isEmpty();
+    if (!writable)
         ZVLogger::error(QStringLiteral("cannot write %1").arg(m_log.eventsFilePath()));
-        return std::min(list.size() + 1, EventListLimit);
+    if (!m_eventList && m_loading) {
+        if (writable)
+            m_recordsBeforeLoad.append(record);
+        return std::nullopt;
     }
+    QVariantList &list = eventList();
+    if (!writable)
+        return std::min(list.size() + 1, EventListLimit);
     list.append(record);
     trimToLimit(&list, EventListLimit);
     scheduleEventListWrite();

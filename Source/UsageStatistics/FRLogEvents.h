@@ -7,9 +7,11 @@
 //
 // "events.plist" is read once and then kept in memory: storing a record costs
 // no file read, and the file is written on a background queue, several
-// changes in one write. A file longer than the limit is trimmed as it is read;
-// a file changed by someone else while no write of ours is pending is read
-// again.
+// changes in one write. The first read runs on that queue too, started with
+// the log, and reads only the newest records whatever the file's size; a
+// record stored meanwhile waits in memory and joins the list after them. A
+// file longer than the limit is trimmed as it is read; a file changed by
+// someone else while no write of ours is pending is read again.
 
 #include "UsageStatistics/FRLogSupport.h"
 #include "platform/Dispatch.h"
@@ -35,8 +37,13 @@ public:
 
     QVariantMap eventRecord(const QString &eventId, const QVariantMap &eventData) const;
 
-    // Appends the record to "events.plist"; returns how many records it holds.
-    qsizetype storeEvent(const QVariantMap &record);
+    // Starts the first read of "events.plist" on the background queue.
+    void startLoading();
+
+    // Appends the record to "events.plist"; returns how many records it
+    // holds, or nothing while the first read is still running (the log hears
+    // the number once it has).
+    std::optional<qsizetype> storeEvent(const QVariantMap &record);
     // The records of "events.plist".
     QVariantList storedEvents();
     // Appends the record to the app-info list at path and returns what the
@@ -55,6 +62,10 @@ public:
 
 private:
     QVariantList &eventList(); // the caller holds m_logLock
+    // Takes a fresh read as the list, with the records stored before it after
+    // it; the caller holds m_logLock.
+    void adoptList(FRLogSupport::NewestRecords read, const QString &path);
+    void loadInBackground(const QString &path);
     void scheduleEventListWrite();
     static void writeEventList(const std::shared_ptr<EventListFile> &file);
 
@@ -64,6 +75,10 @@ private:
     QString m_hardwareVersion; // null until the set-up reads it
     // Under m_logLock: the records of "events.plist", absent until first read.
     std::optional<QVariantList> m_eventList;
+    // Under m_logLock: the first read is queued or running, and the records
+    // stored before it ends.
+    bool m_loading = false;
+    QVariantList m_recordsBeforeLoad;
     std::shared_ptr<EventListFile> m_eventFile;
     // Last member: its destruction waits for the pending write.
     platform::Dispatch::SerialQueue m_writer{QStringLiteral("usage event list")};

@@ -10,8 +10,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
 
 namespace FRLogSupport {
 
@@ -124,6 +128,164 @@ void trimToLimit(QVariantList *list, qsizetype limit)
 {
     if (list->size() > limit)
         list->erase(list->begin(), list->begin() + (list->size() - limit));
+}
+
+namespace {
+
+// Finds, piece by piece, where the items of an XML property list's root array
+// lie, keeping the start of the newest `limit` of them. Text between tags
+// holds no "<" (it is escaped), so the markup alone gives the structure.
+class ListItemScanner
+{
+public:
+    explicit ListItemScanner(qsizetype limit) : m_limit(limit) {}
+
+    // Scans data, which begins at offset of the file. Answers how many bytes
+    // of it are done with; the rest (an unfinished piece of markup) must be
+    // given again with what follows.
+    qsizetype scan(const QByteArray &data, qint64 offset)
+    {
+        qsizetype at = 0;
+        while (!m_failed && !m_done) {
+            const qsizetype open = data.indexOf('<', at);
+            if (open < 0)
+                return data.size();
+            const qsizetype end = markupEnd(data, open);
+            if (end < 0)
+                return open;
+            tag(QByteArrayView(data).sliced(open, end - open), offset + open, offset + end);
+            at = end;
+        }
+        return data.size();
+    }
+
+    bool failed() const { return m_failed || (!m_done && m_depth != 0); }
+    bool rootIsArray() const { return m_arrayContentStart >= 0; }
+    qint64 arrayContentStart() const { return m_arrayContentStart; }
+    const std::deque<qint64> &itemStarts() const { return m_starts; }
+    qint64 itemsEnd() const { return m_itemsEnd; }
+    qint64 itemCount() const { return m_count; }
+
+private:
+    // The offset just past the markup that opens at open, or -1 when data
+    // ends first.
+    static qsizetype markupEnd(const QByteArray &data, qsizetype open)
+    {
+        const QByteArrayView rest = QByteArrayView(data).sliced(open);
+        // Too short yet to tell a comment or CDATA from another declaration.
+        if (rest.size() < 9 && rest.startsWith("<!"))
+            return -1;
+        const auto endOf = [&](const char *closing) -> qsizetype {
+            const qsizetype found = data.indexOf(closing, open + 2);
+            return found < 0 ? -1 : found + qsizetype(std::strlen(closing));
+        };
+        if (rest.startsWith("<?"))
+            return endOf("?>");
+        if (rest.startsWith("<!--"))
+            return endOf("-->");
+        if (rest.startsWith("<![CDATA["))
+            return endOf("]]>");
+        const qsizetype close = data.indexOf('>', open);
+        return close < 0 ? -1 : close + 1;
+    }
+
+    void tag(QByteArrayView markup, qint64 start, qint64 end)
+    {
+        if (markup.startsWith("<?") || markup.startsWith("<!"))
+            return; // declarations, comments, CDATA text
+        if (markup.startsWith("</")) {
+            if (--m_depth < 0)
+                m_failed = true;
+            else if (m_depth == ItemDepth)
+                m_itemsEnd = end;
+            else if (m_depth == 0)
+                m_done = true;
+            return;
+        }
+        const bool empty = markup.endsWith("/>");
+        if (m_depth == ItemDepth) {
+            if (!rootIsArray()) {
+                m_done = true; // the root is not a list: nothing to keep
+                return;
+            }
+            m_starts.push_back(start);
+            ++m_count;
+            if (qsizetype(m_starts.size()) > m_limit)
+                m_starts.pop_front();
+            if (empty)
+                m_itemsEnd = end;
+        } else if (m_depth == RootDepth && !empty && markup.sliced(1, markup.size() - 2).trimmed() == "array") {
+            m_arrayContentStart = end;
+        }
+        if (!empty)
+            ++m_depth;
+    }
+
+    // Inside <plist> the root is met at depth 1, the root array's items at 2.
+    static constexpr int RootDepth = 1;
+    static constexpr int ItemDepth = 2;
+    qsizetype m_limit;
+    int m_depth = 0;
+    bool m_failed = false;
+    bool m_done = false;
+    qint64 m_arrayContentStart = -1;
+    qint64 m_itemsEnd = -1;
+    qint64 m_count = 0;
+    std::deque<qint64> m_starts;
+};
+
+QByteArray readRange(QFile &file, qint64 from, qint64 to)
+{
+    if (from < 0 || to < from || !file.seek(from))
+        return {};
+    return file.read(to - from);
+}
+
+} // namespace
+
+NewestRecords readNewestRecords(const QString &path, qsizetype limit)
+{
+    NewestRecords result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return result;
+    if (file.size() <= WholeReadLimitBytes) {
+        // Read from the file already open: what was opened is what is parsed.
+        result.records = platform::PropertyList::fromData(file.readAll()).value_or(QVariant()).toList();
+        result.trimmed = result.records.size() > limit;
+        trimToLimit(&result.records, limit);
+        return result;
+    }
+
+    // Read in pieces; only an unfinished piece of markup is carried over,
+    // and markup longer than a piece's worth is no property list of ours.
+    constexpr qint64 PieceBytes = qint64(1) << 20;
+    ListItemScanner scanner(limit);
+    QByteArray data;
+    qint64 dataOffset = 0;
+    while (!file.atEnd()) {
+        const QByteArray piece = file.read(PieceBytes);
+        if (piece.isEmpty())
+            break;
+        data += piece;
+        const qsizetype used = scanner.scan(data, dataOffset);
+        data.remove(0, used);
+        dataOffset += used;
+        if (data.size() > 4 * PieceBytes)
+            return result;
+    }
+    if (scanner.failed() || !scanner.rootIsArray() || scanner.itemStarts().empty() ||
+        scanner.arrayContentStart() > PieceBytes)
+        return result;
+
+    // The file's own opening (declaration, <plist>, <array>), the newest
+    // items as they stand in the file, and the closing tags.
+    QByteArray document = readRange(file, 0, scanner.arrayContentStart());
+    document += readRange(file, scanner.itemStarts().front(), scanner.itemsEnd());
+    document += "\n</array>\n</plist>\n";
+    result.records = platform::PropertyList::fromData(document).value_or(QVariant()).toList();
+    result.trimmed = scanner.itemCount() > limit;
+    return result;
 }
 
 bool writeAtomically(const QString &path, const QByteArray &bytes)

@@ -67,6 +67,19 @@ std::optional<QByteArray> compactJson(const QVariant &value);
 QVariantMap readTable(const QString &path);
 QVariantList readList(const QString &path);
 void trimToLimit(QVariantList *list, qsizetype limit);
+
+// The newest records of a list file, at most limit of them, and whether the
+// file held more. Time and memory follow the records kept, not the file: a
+// file of over WholeReadLimitBytes is scanned in pieces for the places of its
+// last records, and only those are parsed. A missing or unreadable file (or a
+// large one that is not an XML list) reads as empty.
+struct NewestRecords
+{
+    QVariantList records;
+    bool trimmed = false;
+};
+inline constexpr qint64 WholeReadLimitBytes = qint64(1) << 20;
+NewestRecords readNewestRecords(const QString &path, qsizetype limit);
 bool writeAtomically(const QString &path, const QByteArray &bytes);
 // The statistics servers are reached over https only; tests run theirs on
 // this machine.

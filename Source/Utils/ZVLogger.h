@@ -1,9 +1,11 @@
 #pragma once
-// The one text logger of the process. Class operations only; one set of state
-// per process, so the application and a plug-in loaded into it share the
-// configuration. Each accepted line is appended to the live file
+// The text logger. Class operations only; one set of state per module that
+// carries the logger: the application and the libraries it links share one
+// (its file, roll chain and level), while a plug-in module builds in a hidden
+// copy of its own, so a plug-in's set-up never redirects or mutes the
+// application's log. Each accepted line is appended to the live file
 // (folder + "/" + file name) and printed to standard output, in the form
-// "<time> - <LEVEL(11)> - <<caller>> - <message>". One process-wide mutex
+// "<time> - <LEVEL(11)> - <<caller>> - <message>". One mutex per copy
 // serialises configuration, formatting, rolling and writing.
 //
 // The time stamp and the day of the roll check are local time, read once per
@@ -47,7 +49,7 @@ public:
     static bool critical(const QString &message,
                          const std::source_location &location = std::source_location::current());
 
-    // The one process-wide, non-recursive mutex. The operations below, from
+    // The module's one non-recursive mutex. The operations below, from
     // outputMessageAtLogLevel to rollFileUpFromNumber, run only while it is
     // held; the level operations and setters take it themselves.
     static QMutex &mutex();

@@ -22,7 +22,10 @@
 namespace {
 
 const QString kRefreshViewNotification = QStringLiteral("ZVPreferenceRefreshView");
-const QString kAutoPopKey = QStringLiteral("autoPopWindowAfterPluginPhone");
+// The agent that opens the window when a phone is plugged in runs exactly
+// while "launchAtLogin" is on, so the check box shows and changes that
+// setting, as the first-launch question and the Tandemo menu do.
+const QString kAutoPopKey = TDSettingsKeys::launchAtLogin;
 const QString kAutoKillAFTKey = TDSettingsKeys::autokillAFT;
 const QString kSendUsageDataKey = ZVSettingsKeys::FRAutomaticallySendUsageDataToOrvello;
 constexpr int kSandboxShift = 30;

@@ -10,7 +10,8 @@
 //
 // The General page's check boxes show and change their settings in the
 // standard user defaults:
-//   "autoPopWindowAfterPluginPhone"          open the window when a phone is plugged in
+//   "launchAtLogin"                          open the window when a phone is plugged in
+//                                            (the agent started at login does it)
 //   "autokillAFT"                            quit Android File Transfer when a phone is plugged in
 //   "FRAutomaticallySendUsageDataToOrvello"  send anonymous usage data
 // The Android File Transfer watcher observes "autokillAFT" itself, so a

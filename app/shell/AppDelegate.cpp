@@ -1061,6 +1061,7 @@ void AppDelegate::initLaunchAgent()
     m_launchController->removeOldVersionLaunchAtLogin();
     m_launchController->setHide(true);
     m_launchController->setAppURL(agentUrl());
+    m_launchController->takeOverOtherCopysItem();
 
     // A: the login items changed (also by the user, elsewhere).
     connect(m_launchController, &TDAutostartKeeper::launchAtLoginChanged, this, &AppDelegate::launchAtLoginObserverA);

@@ -132,6 +132,9 @@ public:
 
     // Login-item agent and the other transfer program.
     void initLaunchAgent();
+    // Asks once whether to launch at login and stores the answer in
+    // "launchAtLogin" (and the date of the first launch).
+    void askFirstLaunchQuestion();
     void registerLaunchAgentBeforeQuit();
     QString agentUrl() const;
     bool agentIsRunning() const;
@@ -168,7 +171,6 @@ private:
     void setUpLogger();
 
     void readDeviceOption(const TDLaunchOptions &options);
-    void askFirstLaunchQuestion();
     void startReachability();
     void launchAtLoginObserverA();
     void launchAtLoginObserverB();

@@ -83,3 +83,28 @@ void TDAutostartKeeper::deleteAllOtherItem()
 {
     removeItemsOfProgramNamed(QStringLiteral("TandemoAgent"));
 }
+
+bool TDAutostartKeeper::takeOverOtherCopysItem()
+{
+    if (isSandboxed() || !QFileInfo(m_appURL).isExecutable() || findItemWithURL(m_appURL))
+        return false;
+    const QString agentName = QFileInfo(m_appURL).fileName();
+    QList<platform::LoginItem> others;
+    for (const platform::LoginItem &item : m_loginItems->snapshot())
+        if (QFileInfo(item.programPath).fileName() == agentName)
+            others.append(item);
+    if (others.isEmpty())
+        return false;
+    // This copy's entry first: if it cannot be written, the others stay and
+    // the agent still starts at login.
+    platform::Error error;
+    if (!m_loginItems->insertItem(m_appURL, agentName, m_hide, &error)) {
+        ZVLogger::error(QStringLiteral("Could not take over the login item: %1").arg(error.description()));
+        return false;
+    }
+    for (const platform::LoginItem &item : others) {
+        if (!m_loginItems->removeItem(item, &error))
+            ZVLogger::warning(QStringLiteral("Could not remove the login item: %1").arg(error.description()));
+    }
+    return true;
+}

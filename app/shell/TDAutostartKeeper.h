@@ -36,6 +36,12 @@ public:
     void removeOldVersionLaunchAtLogin();
     // Removes the entries of every copy of the agent program ("TandemoAgent").
     void deleteAllOtherItem();
+    // An entry of another copy of the agent (a build tree's, an earlier
+    // install's) is rewritten to this copy's agent: the user asked for the
+    // agent at login, and the copy that runs now is the one to start. Nothing
+    // changes in the sandbox, when this copy's agent is missing, or when it
+    // already has an entry. Answers whether an entry was taken over.
+    bool takeOverOtherCopysItem();
     std::optional<platform::LoginItem> findItemWithURL(const QString &programPath) const;
 
 Q_SIGNALS:

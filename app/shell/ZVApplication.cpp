@@ -62,6 +62,14 @@ bool ZVApplication::notify(QObject *receiver, QEvent *event)
     return QApplication::notify(receiver, event);
 }
 
+void ZVApplication::setIdentity()
+{
+    QApplication::setApplicationName(QStringLiteral("Tandemo"));
+    QApplication::setOrganizationName(QStringLiteral("Orvello"));
+    // The installed desktop entry, so desktops show its name and icon for the windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvello.tandemo"));
+}
+
 int runTandemoApplication(int argc, char **argv)
 {
     // Asked only for a text: answered before anything is started, so it
@@ -78,10 +86,7 @@ int runTandemoApplication(int argc, char **argv)
     // needs the shared OpenGL context that only exists when asked for here.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     ZVApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tandemo"));
-    QApplication::setOrganizationName(QStringLiteral("Orvello"));
-    // The installed desktop entry, so desktops show its name and icon for the windows.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.orvello.tandemo"));
+    ZVApplication::setIdentity();
     // Closing the main window leaves the application running.
     QApplication::setQuitOnLastWindowClosed(false);
 

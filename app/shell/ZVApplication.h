@@ -29,6 +29,11 @@ public:
     int beginSheetModalForWindow(QDialog *sheet, QWidget *window);
     void endSheet(QDialog *sheet, int returnCode = 0);
 
+    // The names the desktop knows the program by: the application name is
+    // the windows' class (the desktop entry's StartupWMClass) and the desktop
+    // file name ties the windows to the installed entry.
+    static void setIdentity();
+
     bool notify(QObject *receiver, QEvent *event) override;
     // Whether the event ends an open rename: a left press in a window other
     // than the rename editor, or the application losing the focus.

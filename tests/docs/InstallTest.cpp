@@ -100,6 +100,19 @@ protected:
     }
 
     QString installed(const QString &relative) const { return prefix.filePath(relative); }
+    // The programs the login items of the test's home start.
+    QStringList autostartExecLines() const
+    {
+        const QDir autostart(home.filePath(QStringLiteral(".config/autostart")));
+        QStringList execLines;
+        for (const QString &name : autostart.entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
+            const QString text = QString::fromUtf8(testsupport::readFile(autostart.filePath(name)));
+            for (const QString &line : text.split(QLatin1Char('\n')))
+                if (line.startsWith(QStringLiteral("Exec=")))
+                    execLines.append(line);
+        }
+        return execLines;
+    }
 
     testsupport::TempDir prefix;
     testsupport::TempDir home;
@@ -160,6 +173,8 @@ TEST_F(InstallTest, LaysOutTheProgramsLibrariesPluginResourcesAndDesktopFiles)
                                 QStringLiteral("Exec=\"%1\"").arg(installed(QStringLiteral("bin/Tandemo"))),
                                 QStringLiteral("TryExec=%1").arg(installed(QStringLiteral("bin/Tandemo")))})
         EXPECT_TRUE(lines.contains(line)) << line.toStdString() << " is not in\n" << entry.toStdString();
+    // Docks tie the window to its launcher by the window's class.
+    EXPECT_TRUE(lines.contains(QStringLiteral("StartupWMClass=Tandemo"))) << entry.toStdString();
     EXPECT_TRUE(entry.contains(QStringLiteral("\nCategories=")));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nComment=")));
 
@@ -207,15 +222,29 @@ TEST_F(InstallTest, TheInstalledProgramsRunFromThePrefixAlone)
     EXPECT_TRUE(tandemo.output.contains(QStringLiteral("plug-ins loaded: sidebar (QNMainViewController)")))
         << tandemo.output.toStdString();
 
-    const QDir autostart(home.filePath(QStringLiteral(".config/autostart")));
-    QStringList execLines;
-    for (const QString &name : autostart.entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
-        const QString text = QString::fromUtf8(testsupport::readFile(autostart.filePath(name)));
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            if (line.startsWith(QStringLiteral("Exec=")))
-                execLines.append(line);
-    }
-    EXPECT_EQ(execLines, QStringList{QStringLiteral("Exec=\"%1\"").arg(installed(QStringLiteral("bin/TandemoAgent")))});
+    EXPECT_EQ(autostartExecLines(),
+              QStringList{QStringLiteral("Exec=\"%1\"").arg(installed(QStringLiteral("bin/TandemoAgent")))});
+}
+
+TEST_F(InstallTest, TheInstalledProgramTakesOverTheLoginItemABuildTreeRunLeft)
+{
+    const QProcessEnvironment env = installedProgramEnvironment(home.path());
+    // A run from the build tree turned launching at login on.
+    const QString buildTreeAgent = testsupport::binaryDir() + QStringLiteral("/TandemoAgent");
+    home.writeFile(QStringLiteral(".config/autostart/TandemoAgent-build.desktop"),
+                   QStringLiteral("[Desktop Entry]\nType=Application\nName=TandemoAgent\nExec=\"%1\"\n")
+                       .arg(buildTreeAgent)
+                       .toUtf8());
+
+    QProcessEnvironment start = env;
+    start.insert(QStringLiteral("TANDEMO_PROMPTER_SCRIPT"), home.writeFile(QStringLiteral("answers.json"), "[0]"));
+    start.insert(QStringLiteral("TANDEMO_QUIT_AFTER_START"), QStringLiteral("1"));
+    start.insert(QStringLiteral("TANDEMO_NO_DEMO_PHONE"), QStringLiteral("1"));
+    const ProgramRun tandemo = run(installed(QStringLiteral("bin/Tandemo")), {}, start);
+    ASSERT_EQ(tandemo.exitCode, 0) << tandemo.output.toStdString();
+
+    EXPECT_EQ(autostartExecLines(),
+              QStringList{QStringLiteral("Exec=\"%1\"").arg(installed(QStringLiteral("bin/TandemoAgent")))});
 }
 
 } // namespace

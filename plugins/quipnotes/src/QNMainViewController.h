@@ -3,7 +3,7 @@
 // keeps it for the run. It builds the page once (root view, the split view
 // with the 208-point left list and the note pane, the toolbar for the host's
 // title bar), owns the note-store client (`client()`, the only way to the note
-// helper), points the process-wide logger at "Quipnote", adds the page's
+// helper), points the plug-in's own logger at "Quipnote", adds the page's
 // commands to the host's File menu while the page is shown (and gives the
 // host's items back exactly as they were when it goes), follows the network
 // state, runs the search 0.2 s after the last edit, starts a sync or asks the
@@ -82,8 +82,10 @@ public:
     // The level the first "-ll=" argument names ("ERROR" without one, or
     // when it ends in no level name).
     static QString logLevelFromArguments(const QStringList &arguments);
-    // The logger writes "Quipnote" in the "logs" folder of the application
-    // support folder, keeps 10 old files, at the level of the arguments.
+    // The plug-in's logger writes "Quipnote" in the "logs" folder of the
+    // application support folder, keeps 10 old files, at the level of the
+    // arguments. Built into the module, the plug-in's logger is not the
+    // application's: the application's log keeps its file and level.
     static void setupLogger(const QStringList &arguments);
 
     // ---- the host's menu ----

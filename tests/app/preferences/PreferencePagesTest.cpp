@@ -199,7 +199,7 @@ TEST_F(PreferencePagesTest, GeneralCheckBoxesShowAndWriteTheirSettings)
     };
     for (const Case &c : {Case{prefs.autokillaftButton(), QStringLiteral("autokillAFT")},
                           Case{prefs.sendUsageDataButton(), QStringLiteral("FRAutomaticallySendUsageDataToOrvello")},
-                          Case{prefs.autopopButton(), QStringLiteral("autoPopWindowAfterPluginPhone")}}) {
+                          Case{prefs.autopopButton(), QStringLiteral("launchAtLogin")}}) {
         const bool before = defaults.boolForKey(c.key);
         QTest::mouseClick(c.box, Qt::LeftButton, {}, QPoint(8, c.box->height() / 2));
         EXPECT_EQ(defaults.boolForKey(c.key), !before) << c.key.toStdString();

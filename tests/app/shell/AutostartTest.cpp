@@ -118,6 +118,39 @@ TEST_F(AgentTest, StartUpTakesTheRealLoginItemStateOverTheStoredSetting)
     EXPECT_TRUE(testsupport::waitFor([this] { return agentRuns(); }));
 }
 
+TEST_F(AgentTest, AnotherCopysEntryIsRewrittenToThisCopysAgentAtStartUp)
+{
+    // As a run from a build tree left it: the setting on, the entry its agent's.
+    platform::UserDefaults::standard().setBoolForKey(true, QStringLiteral("launchAtLogin"));
+    writeEntry(QStringLiteral("build-tree.desktop"), QStringLiteral("/opt/build/bin/TandemoAgent"));
+    writeEntry(QStringLiteral("unrelated.desktop"), QStringLiteral("/usr/bin/unrelated"));
+    AppDelegate delegate;
+    delegate.initLaunchAgent();
+
+    QStringList programs;
+    for (const auto &item : platform::LoginItems().snapshot())
+        programs << item.programPath;
+    programs.sort();
+    EXPECT_EQ(programs, QStringList({agentPath, QStringLiteral("/usr/bin/unrelated")}));
+    const auto item = delegate.launchController()->findItemWithURL(agentPath);
+    ASSERT_TRUE(item.has_value());
+    EXPECT_TRUE(item->hidden);
+    EXPECT_TRUE(platform::UserDefaults::standard().boolForKey(QStringLiteral("launchAtLogin")));
+    EXPECT_TRUE(testsupport::waitFor([this] { return agentRuns(); }));
+}
+
+TEST_F(AgentTest, AnotherCopysEntryStaysWhenThisCopyHasNoAgent)
+{
+    const QString missing = bin.filePath(QStringLiteral("missing/TandemoAgent"));
+    qputenv("TANDEMO_AGENT_PATH", missing.toUtf8());
+    const QString entry =
+        writeEntry(QStringLiteral("build-tree.desktop"), QStringLiteral("/opt/build/bin/TandemoAgent"));
+    AppDelegate delegate;
+    delegate.initLaunchAgent();
+    EXPECT_TRUE(QFile::exists(entry));
+    EXPECT_FALSE(delegate.launchController()->findItemWithURL(missing).has_value());
+}
+
 TEST_F(AgentTest, OldAgentEntriesGoAtStartUpAndTurningOffRemovesEveryCopysEntry)
 {
     writeEntry(QStringLiteral("old.desktop"), QStringLiteral("/opt/Old/ZorviaAgent"));

@@ -7,6 +7,7 @@
 #include "Utils/ZVUserDefaultsController.h"
 #include "platform/UserDefaults.h"
 #include "support/CaseName.h"
+#include "support/TestSupport.h"
 
 #include <QImage>
 #include <QMenu>
@@ -178,4 +179,16 @@ TEST(HiddenHelpItemsTest, TaggedItemsShowOnlyWhileAltIsHeld)
         EXPECT_EQ(feedback->isVisible(), held);
         EXPECT_TRUE(plain->isVisible());
     }
+}
+
+// Docks and task bars tie a window to its launcher by the window's class (on
+// X11 the application name) or its desktop file name (on Wayland).
+TEST(DesktopIdentityTest, TheWindowsClassAndDesktopFileNameMatchTheDesktopEntry)
+{
+    ZVApplication::setIdentity();
+    const QString entryPath = testsupport::sourceDir() + QStringLiteral("/resources/desktop/") +
+                              QGuiApplication::desktopFileName() + QStringLiteral(".desktop.in");
+    const QStringList lines = QString::fromUtf8(testsupport::readFile(entryPath)).split(QLatin1Char('\n'));
+    ASSERT_TRUE(lines.contains(QStringLiteral("[Desktop Entry]"))) << entryPath.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("StartupWMClass=") + QGuiApplication::applicationName()));
 }
