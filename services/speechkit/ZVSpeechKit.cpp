@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <pocketsphinx.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,10 +78,28 @@ int ZVSpeechKit::login(const char *params)
                                                        : std::string();
     };
     log(QStringLiteral("loading the model %1").arg(defaults.stringForKey(kAcousticModelKey)));
+    std::vector<std::string> searchOptions;
+    {
+        std::lock_guard lock(m_modelMutex);
+        for (const QString &option : std::as_const(m_searchOptions))
+            searchOptions.push_back(option.toStdString());
+    }
     std::thread(&ZVSpeechKit::loadModel, this, existing(kAcousticModelKey, true), existing(kLanguageModelKey, false),
-                existing(kDictionaryKey, false))
+                existing(kDictionaryKey, false), std::move(searchOptions))
         .detach();
     return MSP_SUCCESS;
+}
+
+void ZVSpeechKit::setSearchOptions(const QStringList &options)
+{
+    std::lock_guard lock(m_modelMutex);
+    m_searchOptions = options;
+}
+
+bool ZVSpeechKit::isModelReady()
+{
+    std::lock_guard lock(m_modelMutex);
+    return m_modelState == ModelState::Ready;
 }
 
 int ZVSpeechKit::logout()
@@ -99,17 +118,24 @@ int ZVSpeechKit::logout()
     return MSP_SUCCESS;
 }
 
-void ZVSpeechKit::loadModel(std::string acoustic, std::string language, std::string dictionary)
+void ZVSpeechKit::loadModel(std::string acoustic, std::string language, std::string dictionary,
+                            std::vector<std::string> searchOptions)
 {
     // Plain C and the standard library only: the process may be ending while
     // this runs, and nothing here must touch what its exit tears down.
     ps_decoder_t *decoder = nullptr;
     if (!acoustic.empty() && !language.empty() && !dictionary.empty()) {
-        // Narrower search beams than the recognizer's defaults: the same words
-        // on short notes, in a fraction of the time.
-        cmd_ln_t *config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", acoustic.c_str(), "-lm", language.c_str(),
-                                       "-dict", dictionary.c_str(), "-logfn", "/dev/null", "-pl_window", "10",
-                                       "-maxhmmpf", "3000", "-maxwpf", "10", static_cast<const char *>(nullptr));
+        // The search keeps the model's own settings: narrower beams lost
+        // words on recorded speech (see SpeechKitBench for the measure).
+        // The parsed settings may point into the arguments: they live as
+        // long as the kit, which the model is loaded for once.
+        std::vector<std::string> &arguments = m_decoderArguments;
+        arguments = {"tandemo", "-hmm", acoustic, "-lm", language, "-dict", dictionary, "-logfn", "/dev/null"};
+        arguments.insert(arguments.end(), searchOptions.begin(), searchOptions.end());
+        std::vector<char *> argv;
+        for (std::string &argument : arguments)
+            argv.push_back(argument.data());
+        cmd_ln_t *config = cmd_ln_parse_r(nullptr, ps_args(), int(argv.size()), argv.data(), TRUE);
         if (config) {
             decoder = ps_init(config);
             cmd_ln_free_r(config);

@@ -12,12 +12,14 @@
 // error codes, never recognized text.
 
 #include <QString>
+#include <QStringList>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "speechkit/qisr.h"
 
@@ -32,6 +34,13 @@ public:
     static inline const QString kDictionaryKey = QStringLiteral("ZVSpeechKitDictionary");
 
     static ZVSpeechKit &shared();
+
+    // Recognizer options ("-name", "value", ...) on top of the model's own
+    // settings, for the model loaded by the next first login; for measuring
+    // a setting against the defaults (SpeechKitBench).
+    void setSearchOptions(const QStringList &options);
+    // Whether the model has loaded (the first login starts its load).
+    bool isModelReady();
 
     int login(const char *params);
     int logout();
@@ -54,7 +63,8 @@ public:
 
 private:
     ZVSpeechKit() = default;
-    void loadModel(std::string acoustic, std::string language, std::string dictionary);
+    void loadModel(std::string acoustic, std::string language, std::string dictionary,
+                   std::vector<std::string> searchOptions);
     std::shared_ptr<ZVSpeechKitSession> sessionForId(const char *sessionID);
 
     std::mutex m_mutex;
@@ -72,5 +82,7 @@ private:
     ModelState m_modelState = ModelState::NotLoaded;
     ps_decoder_s *m_decoder = nullptr;
     int m_modelError = 0;
+    QStringList m_searchOptions;
+    std::vector<std::string> m_decoderArguments;
     std::mutex m_decoderMutex;
 };

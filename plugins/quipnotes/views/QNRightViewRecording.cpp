@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QTimer>
 #include <atomic>
 #include <cerrno>
 #include <sys/stat.h>
@@ -184,6 +185,14 @@ struct QNRightView::RecordingState
 void QNRightView::setUpRecording()
 {
     m_recordingState = std::make_shared<RecordingState>(this);
+    // The shared recognizer logs in to the kit as soon as the pane exists,
+    // which starts loading the recognition model in the background: the load
+    // takes seconds, and a first recording must not wait for it once its
+    // audio has ended (the recorder records until the final result).
+    QTimer::singleShot(0, this, [state = std::weak_ptr<RecordingState>(m_recordingState)] {
+        if (const auto live = state.lock(); live && !live->givenRecognizer)
+            QNSpeechRecognizer::sharedInstance();
+    });
     QNRecordButton *button = m_inputView->recordButton();
     button->setTarget(this);
     button->setAction(QByteArrayLiteral("recordButtonAction"));

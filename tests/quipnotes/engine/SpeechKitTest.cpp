@@ -13,6 +13,7 @@
 #include "speechkit/msp_types.h"
 #include "speechkit/qisr.h"
 #include "support/TestSupport.h"
+#include "views/QNRightView.h"
 
 #include <QFileInfo>
 #include <atomic>
@@ -244,3 +245,23 @@ TEST_F(SpeechKitTest, ModelThatCannotBeLoadedFailsTheSessionThroughTheErrorCallb
 }
 
 } // namespace
+
+TEST(SpeechModelLoadTest, ANewNotePaneStartsLoadingTheModelBeforeAnyRecording)
+{
+    int code = 0;
+    const char *early = QISRSessionBegin(nullptr, SessionParams, &code);
+    if (early) {
+        QISRSessionEnd(early, "cancel");
+        GTEST_SKIP() << "the kit was logged in by an earlier test of this process";
+    }
+    ASSERT_EQ(code, MSP_ERROR_NOT_INIT);
+
+    // A pane given no recognizer of its own, as the notes page makes it.
+    QNRightView pane;
+    EXPECT_TRUE(testsupport::waitFor([] { return ZVSpeechKit::shared().isModelReady(); }, RecognitionTimeoutMs))
+        << "the model is ready for the first recording";
+    const char *session = QISRSessionBegin(nullptr, SessionParams, &code);
+    EXPECT_EQ(code, MSP_SUCCESS);
+    if (session)
+        QISRSessionEnd(session, "cancel");
+}
