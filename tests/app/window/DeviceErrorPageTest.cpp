@@ -25,6 +25,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace windowtest;
 
 namespace {
@@ -125,6 +127,24 @@ QImage expectedQRCode()
 }
 
 // Whether the process runs (a killed one waiting to be reaped does not).
+// Whether a SIGKILL waits to be delivered to the process.
+bool killPending(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("SigPnd:") && !line.startsWith("ShdPnd:"))
+            continue;
+        bool ok = false;
+        const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+        if (ok && (mask & (quint64(1) << (SIGKILL - 1))))
+            return true;
+    }
+    return false;
+}
+
 bool isRunning(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -586,5 +606,8 @@ TEST(DeviceErrorAdbTest, TheRealStopperEndsTheUsersAdbProcessesInAnyCaseInsideIt
     f.window->displayDeviceError(ZVDeviceError::errorWithCode(14));
     ASSERT_TRUE(adb.waitForFinished(10000));
     EXPECT_EQ(adb.exitStatus(), QProcess::CrashExit);
+    // A kill still on its way shows as pending: the program outside is
+    // neither gone nor about to go.
     EXPECT_TRUE(isRunning(other.processId()));
+    EXPECT_FALSE(killPending(other.processId()));
 }
