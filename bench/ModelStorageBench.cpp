@@ -3,13 +3,17 @@
 // lookups by condition on the full table. Each figure is printed as records
 // (or lookups) per second of wall-clock time, file writes included.
 //
-// The batch insert is also measured against raw SQLite writing the same rows:
-// the same table, one transaction, one prepared statement, the same column
-// values (texts as UTF-8, number objects as text, dates as seconds, a new
-// upper-case identity per row). The two alternate, the medians of the rounds
-// are compared, and the ratio is printed at the end (goal at least 0.5). On a
-// loaded machine the wall-clock figures swing; the ratio of the medians of
-// the thread's CPU time is printed beside it.
+// The batch insert is also measured against two writers of raw SQLite that
+// store the same rows: the same table, one transaction, one prepared
+// statement, the same column values (texts as UTF-8, number objects as text,
+// dates as seconds, a new upper-case identity per row). The lean writer binds
+// plain rows whose values were made before its clock starts, so it times
+// SQLite alone: the baseline, against which the mapper's goal is at least
+// 0.5. The second writer converts the same Qt records inside its clock, as a
+// caller without the mapper would. The three alternate, the medians of the
+// rounds are compared, and both ratios are printed at the end. On a loaded
+// machine the wall-clock figures swing; the ratios of the medians of the
+// thread's CPU time are printed beside them.
 
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
 
@@ -22,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
@@ -29,6 +34,8 @@ namespace {
 constexpr int RecordCount = 100000;
 constexpr int LookupsPerIteration = 200;
 constexpr int InsertRounds = 7;
+double lastLeanRatio = 0;
+double lastLeanCpuRatio = 0;
 double lastInsertRatio = 0;
 double lastInsertCpuRatio = 0;
 } // namespace
@@ -80,16 +87,20 @@ QList<std::shared_ptr<BenchPhotoMetaData>> makeRecords()
 void BM_BatchInsert(benchmark::State &state)
 {
     for (auto _ : state) {
+        // Only the insert is timed: making the records, closing the file and
+        // destroying the records and the folder are the caller's work.
         state.PauseTiming();
-        QTemporaryDir dir;
-        ZVDBModelConvertor convertor(dir.filePath(QStringLiteral("metaDatas.db")));
-        convertor.zvdb_createTableWithModelClass(&BenchPhotoMetaData::staticMetaObject);
-        const auto records = makeRecords();
+        auto dir = std::make_unique<QTemporaryDir>();
+        auto convertor = std::make_unique<ZVDBModelConvertor>(dir->filePath(QStringLiteral("metaDatas.db")));
+        convertor->zvdb_createTableWithModelClass(&BenchPhotoMetaData::staticMetaObject);
+        auto records = makeRecords();
         state.ResumeTiming();
-        if (!convertor.zvdb_batchInsertModels(records))
+        if (!convertor->zvdb_batchInsertModels(records))
             state.SkipWithError("batch insert failed");
-        state.PauseTiming(); // closing and removing the file is not measured
-        convertor.closeDB();
+        state.PauseTiming();
+        convertor.reset();
+        records.clear();
+        dir.reset();
         state.ResumeTiming();
     }
     state.counters["records_per_second"] =
@@ -161,9 +172,35 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The same rows written with the SQLite C interface, timed from the start of
-// the transaction to its commit.
-Timing rawInsert(const QString &path, const QList<std::shared_ptr<BenchPhotoMetaData>> &records)
+// One row as the SQLite writers bind it: every value in its stored form.
+struct PlainRow
+{
+    QByteArray uniPath;
+    QByteArray fileHash;
+    QByteArray star;
+    qint64 rotation = 0;
+    double updateTime = 0;
+    qint64 fileSize = 0;
+    QByteArray albumKey;
+    QByteArray identity;
+};
+
+PlainRow plainRow(const BenchPhotoMetaData &r)
+{
+    return PlainRow{r.uniPath.toUtf8(),
+                    r.fileHash.toUtf8(),
+                    QByteArray::number(*r.star),
+                    r.rotation,
+                    double(r.updateTime.toMSecsSinceEpoch()) / 1000.0,
+                    r.fileSize,
+                    r.albumKey.toUtf8(),
+                    QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper()};
+}
+
+// Writes the rows rowAt(0) … rowAt(count - 1) with the SQLite C interface,
+// timed from the start of the transaction to its commit.
+template <typename RowAt>
+Timing sqliteInsert(const QString &path, qsizetype count, RowAt rowAt)
 {
     sqlite3 *db = nullptr;
     sqlite3_open(path.toUtf8().constData(), &db);
@@ -178,21 +215,20 @@ Timing rawInsert(const QString &path, const QList<std::shared_ptr<BenchPhotoMeta
                        "INSERT INTO BenchPhotoMetaData (uniPath,fileHash,star,rotation,updateTime,fileSize,albumKey,"
                        "local_uuid) VALUES(?,?,?,?,?,?,?,?)",
                        -1, &insert, nullptr);
+    const auto bindText = [insert](int index, const QByteArray &text) {
+        sqlite3_bind_text(insert, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    };
     bool ok = true;
-    for (const auto &r : records) {
-        const QByteArray uniPath = r->uniPath.toUtf8();
-        const QByteArray fileHash = r->fileHash.toUtf8();
-        const QByteArray albumKey = r->albumKey.toUtf8();
-        const QByteArray star = QByteArray::number(*r->star);
-        const QByteArray identity = QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
-        sqlite3_bind_text(insert, 1, uniPath.constData(), int(uniPath.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, fileHash.constData(), int(fileHash.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, star.constData(), int(star.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(insert, 4, r->rotation);
-        sqlite3_bind_double(insert, 5, double(r->updateTime.toMSecsSinceEpoch()) / 1000.0);
-        sqlite3_bind_int64(insert, 6, r->fileSize);
-        sqlite3_bind_text(insert, 7, albumKey.constData(), int(albumKey.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 8, identity.constData(), int(identity.size()), SQLITE_TRANSIENT);
+    for (qsizetype i = 0; i < count; ++i) {
+        const auto &row = rowAt(i);
+        bindText(1, row.uniPath);
+        bindText(2, row.fileHash);
+        bindText(3, row.star);
+        sqlite3_bind_int64(insert, 4, row.rotation);
+        sqlite3_bind_double(insert, 5, row.updateTime);
+        sqlite3_bind_int64(insert, 6, row.fileSize);
+        bindText(7, row.albumKey);
+        bindText(8, row.identity);
         ok = sqlite3_step(insert) == SQLITE_DONE && ok;
         sqlite3_reset(insert);
     }
@@ -201,6 +237,28 @@ Timing rawInsert(const QString &path, const QList<std::shared_ptr<BenchPhotoMeta
     const Timing timing = stopwatch.result(ok);
     sqlite3_close(db);
     return timing;
+}
+
+// The Qt records converted to rows inside the clock, as a caller without the
+// mapper would.
+Timing rawInsert(const QString &path, const QList<std::shared_ptr<BenchPhotoMetaData>> &records)
+{
+    return sqliteInsert(path, records.size(), [&](qsizetype i) { return plainRow(*records.at(i)); });
+}
+
+// The lean writer: rows made before its clock starts; SQLite alone is timed.
+Timing leanInsert(const QString &path, const std::vector<PlainRow> &rows)
+{
+    return sqliteInsert(path, qsizetype(rows.size()), [&](qsizetype i) -> const PlainRow & { return rows[size_t(i)]; });
+}
+
+std::vector<PlainRow> plainRows(const QList<std::shared_ptr<BenchPhotoMetaData>> &records)
+{
+    std::vector<PlainRow> rows;
+    rows.reserve(size_t(records.size()));
+    for (const auto &r : records)
+        rows.push_back(plainRow(*r));
+    return rows;
 }
 
 Timing mapperInsert(const QString &path, const QList<std::shared_ptr<BenchPhotoMetaData>> &records)
@@ -216,34 +274,47 @@ void BM_BatchInsertAgainstRawSQLite(benchmark::State &state)
 {
     const auto records = makeRecords();
     for (auto _ : state) {
-        std::vector<double> rawWall, rawCpu, mapperWall, mapperCpu;
+        std::vector<double> leanWall, leanCpu, rawWall, rawCpu, mapperWall, mapperCpu;
         for (int round = 0; round < InsertRounds; ++round) {
             QTemporaryDir dir;
+            const QString leanPath = dir.filePath(QStringLiteral("lean.db"));
             const QString rawPath = dir.filePath(QStringLiteral("raw.db"));
             const QString mapperPath = dir.filePath(QStringLiteral("mapper.db"));
+            const Timing lean = leanInsert(leanPath, plainRows(records));
             const Timing raw = rawInsert(rawPath, records);
             const Timing mapper = mapperInsert(mapperPath, records);
-            if (raw.wall < 0 || mapper.wall < 0) {
+            if (lean.wall < 0 || raw.wall < 0 || mapper.wall < 0) {
                 state.SkipWithError("an insert failed");
                 return;
             }
-            if (round == 0 && digestOfFile(rawPath) != digestOfFile(mapperPath)) {
-                state.SkipWithError("the mapper and raw SQLite stored different rows");
-                return;
+            if (round == 0) {
+                const QByteArray stored = digestOfFile(mapperPath);
+                if (digestOfFile(rawPath) != stored || digestOfFile(leanPath) != stored) {
+                    state.SkipWithError("the mapper and raw SQLite stored different rows");
+                    return;
+                }
             }
+            leanWall.push_back(lean.wall);
+            leanCpu.push_back(lean.cpu);
             rawWall.push_back(raw.wall);
             rawCpu.push_back(raw.cpu);
             mapperWall.push_back(mapper.wall);
             mapperCpu.push_back(mapper.cpu);
         }
+        const double leanMedian = median(leanWall);
         const double rawMedian = median(rawWall);
         const double mapperMedian = median(mapperWall);
         state.SetIterationTime(mapperMedian);
         state.counters["mapper_records_per_second"] = RecordCount / mapperMedian;
+        state.counters["lean_records_per_second"] = RecordCount / leanMedian;
         state.counters["raw_records_per_second"] = RecordCount / rawMedian;
+        lastLeanRatio = leanMedian / mapperMedian;
+        lastLeanCpuRatio = median(leanCpu) / median(mapperCpu);
         lastInsertRatio = rawMedian / mapperMedian;
         lastInsertCpuRatio = median(rawCpu) / median(mapperCpu);
+        state.counters["ratio_to_lean"] = lastLeanRatio;
         state.counters["ratio_to_raw"] = lastInsertRatio;
+        state.counters["cpu_ratio_to_lean"] = lastLeanCpuRatio;
         state.counters["cpu_ratio_to_raw"] = lastInsertCpuRatio;
     }
 }
@@ -315,10 +386,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (lastInsertRatio > 0)
-        std::printf("batch insert of %d records: mapper speed / raw SQLite speed = %.3f (goal >= 0.5); "
+    if (lastLeanRatio > 0) {
+        std::printf("batch insert of %d records: mapper speed / lean SQLite writer speed = %.3f (goal >= 0.5); "
+                    "by thread CPU time %.3f\n",
+                    RecordCount, lastLeanRatio, lastLeanCpuRatio);
+        std::printf("batch insert of %d records: mapper speed / raw SQLite from the same Qt records = %.3f; "
                     "by thread CPU time %.3f\n",
                     RecordCount, lastInsertRatio, lastInsertCpuRatio);
+    }
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <atomic>
 #include <csignal>
@@ -109,11 +110,29 @@ bool sendSignal(qint64 pid, int signal)
     return ::kill(pid_t(pid), signal) == 0;
 }
 
+QString stopByNameFolder()
+{
+    const QString folder = qEnvironmentVariable("TANDEMO_STOP_BY_NAME_UNDER");
+    if (folder.isEmpty())
+        return {};
+    // A folder that cannot be resolved confines to nothing rather than to everything.
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(folder) : canonical;
+}
+
 int signalUserProcessesNamed(const Snapshot &processes, const QString &executableName, int signal)
 {
+    const QString folder = stopByNameFolder();
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    QHash<qint64, QString> executables;
+    for (const Process &process : processes.processes())
+        executables.insert(process.pid, process.executablePath);
     int count = 0;
-    for (qint64 pid : processes.userProcessesNamed(executableName))
+    for (qint64 pid : processes.userProcessesNamed(executableName)) {
+        if (!folder.isEmpty() && !executables.value(pid).startsWith(prefix))
+            continue;
         count += sendSignal(pid, signal) ? 1 : 0;
+    }
     return count;
 }
 

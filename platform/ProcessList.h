@@ -3,7 +3,10 @@
 // programs by name: only processes of the current user whose executable file
 // carries the name (or is the very file meant) are signalled, directly with
 // kill(2), never through a shell. The calling process itself is never
-// signalled.
+// signalled. When TANDEMO_STOP_BY_NAME_UNDER names a folder, stopping by name
+// reaches only executables inside it: the tests confine every stopper to
+// their own private folder, so that none ends another test's programs or the
+// user's own phone tools.
 
 #include <QList>
 #include <QString>
@@ -49,7 +52,11 @@ QList<qint64> userProcessesRunning(const QString &executablePath);
 
 // Sends the signal; false for the own process, a non-positive id or a failure.
 bool sendSignal(qint64 pid, int signal);
-// Signals every process userProcessesNamed() answers; the count signalled.
+// The folder stopping by name is confined to (TANDEMO_STOP_BY_NAME_UNDER,
+// canonical); empty when every folder is in reach.
+QString stopByNameFolder();
+// Signals every process userProcessesNamed() answers whose executable lies
+// inside stopByNameFolder(); the count signalled.
 int signalUserProcessesNamed(const QString &executableName, int signal);
 int signalUserProcessesNamed(const Snapshot &processes, const QString &executableName, int signal);
 

@@ -6,13 +6,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
-#include <QUuid>
 #include <QVarLengthArray>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <cstring>
 #include <mutex>
 #include <source_location>
 #include <sqlite3.h>
@@ -30,38 +31,52 @@ QString operationName(const std::source_location &location = std::source_locatio
     return ZVLogger::callerText(location);
 }
 
-// A new identity: a random UUID as upper-case text, written straight into
-// its one string.
-QString newLocalUuid()
+// Identities: random (version 4) UUIDs as upper-case text. A batch draws the
+// random bytes of many identities from the system's source at once, as one
+// call per identity costs more than writing its row.
+class LocalUuids
 {
-    const QUuid id = QUuid::createUuid();
-    const quint8 bytes[16] = {quint8(id.data1 >> 24),
-                              quint8(id.data1 >> 16),
-                              quint8(id.data1 >> 8),
-                              quint8(id.data1),
-                              quint8(id.data2 >> 8),
-                              quint8(id.data2),
-                              quint8(id.data3 >> 8),
-                              quint8(id.data3),
-                              id.data4[0],
-                              id.data4[1],
-                              id.data4[2],
-                              id.data4[3],
-                              id.data4[4],
-                              id.data4[5],
-                              id.data4[6],
-                              id.data4[7]};
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    QString text(36, Qt::Uninitialized);
-    QChar *out = text.data();
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            *out++ = QLatin1Char('-');
-        *out++ = QLatin1Char(Digits[bytes[i] >> 4]);
-        *out++ = QLatin1Char(Digits[bytes[i] & 0xF]);
+public:
+    QString next()
+    {
+        if (m_used == Count) {
+            QRandomGenerator::system()->fillRange(m_random, Count * 4);
+            m_used = 0;
+        }
+        return format(m_random + 4 * m_used++);
     }
-    return text;
-}
+
+    static QString one()
+    {
+        quint32 random[4];
+        QRandomGenerator::system()->fillRange(random);
+        return format(random);
+    }
+
+private:
+    static constexpr int Count = 256;
+
+    static QString format(const quint32 *random)
+    {
+        quint8 bytes[16];
+        std::memcpy(bytes, random, sizeof bytes);
+        bytes[6] = quint8((bytes[6] & 0x0F) | 0x40); // version 4: random
+        bytes[8] = quint8((bytes[8] & 0x3F) | 0x80); // the DCE variant
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        QString text(36, Qt::Uninitialized);
+        QChar *out = text.data();
+        for (int i = 0; i < 16; ++i) {
+            if (i == 4 || i == 6 || i == 8 || i == 10)
+                *out++ = QLatin1Char('-');
+            *out++ = QLatin1Char(Digits[bytes[i] >> 4]);
+            *out++ = QLatin1Char(Digits[bytes[i] & 0xF]);
+        }
+        return text;
+    }
+
+    quint32 m_random[Count * 4];
+    int m_used = Count;
+};
 
 QString errorText(const SQLite::Exception &e)
 {
@@ -632,7 +647,7 @@ bool ZVDBModelConvertor::zvdb_insertModel(ZVBaseModel *model)
     if (!model)
         return false;
     if (model->local_uuid().isNull())
-        model->setLocal_uuid(newLocalUuid());
+        model->setLocal_uuid(LocalUuids::one());
     const WriteSet set = writeSet(*model, model->dbtable_ignoredPropertyNames(), false, false);
     std::lock_guard lock(d->mutex);
     if (!d->db)
@@ -671,6 +686,7 @@ bool ZVDBModelConvertor::zvdb_batchInsertModels(const ModelList &models)
         }
     };
 
+    const auto identities = std::make_unique<LocalUuids>();
     std::lock_guard lock(d->mutex);
     if (!d->db)
         return false;
@@ -680,7 +696,7 @@ bool ZVDBModelConvertor::zvdb_batchInsertModels(const ModelList &models)
             if (!model)
                 throw SQLite::Exception("a batch holds no record", SQLITE_MISUSE);
             handled.push_back(Previous{model.get(), model->local_uuid(), model->autoincrement_id()});
-            model->setLocal_uuid(newLocalUuid());
+            model->setLocal_uuid(identities->next());
             const WriteSet set = writeSet(*model, model->dbtable_ignoredPropertyNames(), false, false);
             runWrite(*d, Private::WriteKind::Insert, model->metaObject(), set);
             model->setAutoincrement_id(d->db->getLastInsertRowid());
@@ -748,6 +764,7 @@ bool ZVDBModelConvertor::zvdb_batchUpdateModelsWithKeys(const ModelList &models,
         ZVLogger::error(QStringLiteral("%1 批量插入空数据").arg(operationName()));
         return false;
     }
+    const auto identities = std::make_unique<LocalUuids>();
     std::lock_guard lock(d->mutex);
     if (!d->db)
         return false;

@@ -140,7 +140,21 @@ bool ZVIntroViewController::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_view && event->type() == QEvent::Resize)
         layoutParts();
+    // Once the page is in place on the screen, so that the bubbles open over it.
+    if (watched == m_view && event->type() == QEvent::Show)
+        QMetaObject::invokeMethod(this, &ZVIntroViewController::offerAvailablePhones, Qt::QueuedConnection);
     return QObject::eventFilter(watched, event);
+}
+
+void ZVIntroViewController::offerAvailablePhones()
+{
+    // The page comes back when no phone is open, after a Disconnect too. A
+    // phone the user disconnected is still on the network and already known
+    // to the device framework, which announces it no more: without this it
+    // could only come back through a new QR pairing.
+    for (const ZVWifiDevicePtr &device : ZVWifiDeviceManager::sharedInstance().availableDevices())
+        if (device && !device->hasLeft())
+            didWifiDeviceArrivedNotification(device->basicInfoDict());
 }
 
 QList<ZVIntroWifiPhoneView *> ZVIntroViewController::phoneViews() const

@@ -7,8 +7,11 @@
 // handshake failed, the trust page covers everything. The page learns of
 // phones from notifications (found, left, access blocked and its cancel,
 // handshake failed) and answers with notifications to the device framework
-// (connect, cancel the handshake, scan). It adds no phone while the main
-// window's grey cover with its authorization panel lies beside it.
+// (connect, cancel the handshake, scan). Each time the page is shown it also
+// takes the phones the network holds from the Wi-Fi device manager, so that a
+// phone disconnected here but still on the network shows as found again. It
+// adds no phone while the main window's grey cover with its authorization
+// panel lies beside it.
 //
 // States: radar (trust page detached), waiting, failed. Phone information
 // comes in the notification's user info ("deviceUUID", "phoneName",
@@ -55,6 +58,9 @@ public:
 
     void addNotification();
     void removeNotification();
+    // Shows every phone the network holds that is not on the page yet, as
+    // found (run each time the page is shown).
+    void offerAvailablePhones();
     // Whether arrivals may be shown: not while a grey cover with the
     // authorization panel lies beside the page view.
     bool introVCDisplayed() const;

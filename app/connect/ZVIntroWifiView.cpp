@@ -336,8 +336,11 @@ ZVQRPopViewController *ZVIntroWifiView::connectContent() const
 std::optional<QString> ZVIntroWifiView::listenToIPPort(const QString &address)
 {
     const std::optional<QString> code = m_listener->listen(address);
-    if (code)
-        ZVLogger::debug(QStringLiteral("ip port %1").arg(*code));
+    if (!code) {
+        ZVQRPopViewController::showCannotListenAlert(address, m_listener->errorString());
+        return std::nullopt;
+    }
+    ZVLogger::debug(QStringLiteral("ip port %1").arg(*code));
     return code;
 }
 
@@ -359,9 +362,10 @@ bool ZVIntroWifiView::showConnectPopover(QMouseEvent *event)
         ZVQRPopViewController::showPleaseOpenWifiAlert();
         return false;
     }
+    // Without a listener the user has been told why; the click is handled.
     const std::optional<QString> code = listenToIPPort(*address);
     if (!code)
-        return false;
+        return true;
     auto *content = new ZVQRPopViewController(*code);
     QPointer<ZVIntroWifiView> self(this);
     content->setQrCodeRefreshBlk([self](const QString &newAddress) -> std::optional<QString> {

@@ -73,7 +73,8 @@ public:
     ZVPopover *downloadQRPopover() const { return m_downloadQRPopover; }
     ZVQRPopViewController *connectContent() const;
     ZVQRAddressListener *listener() const { return m_listener; }
-    // Starts a listener on the address; answers the code text, or nothing.
+    // Starts a listener on the address; answers the code text, or nothing
+    // after an alert that tells the user why.
     std::optional<QString> listenToIPPort(const QString &address);
     void monitorWIFIChange();
     void wifiInfoChanged();

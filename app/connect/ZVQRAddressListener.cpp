@@ -19,15 +19,18 @@ ZVQRAddressListener::~ZVQRAddressListener()
 std::optional<QString> ZVQRAddressListener::listen(const QString &address)
 {
     close();
+    m_errorString.clear();
     const QHostAddress host(address);
     if (!ZVSimulatedWirelessNetwork::isStrictIPv4(address) || host.protocol() != QAbstractSocket::IPv4Protocol) {
-        ZVLogger::error(QStringLiteral("listen error: not an IPv4 address"));
+        m_errorString = QStringLiteral("not an IPv4 address");
+        ZVLogger::error(QStringLiteral("listen error: %1").arg(m_errorString));
         return std::nullopt;
     }
     auto *server = new QTcpServer(this);
     server->setMaxPendingConnections(1);
     if (!server->listen(host, 0)) {
-        ZVLogger::error(QStringLiteral("listen error %1").arg(server->errorString()));
+        m_errorString = server->errorString();
+        ZVLogger::error(QStringLiteral("listen error %1").arg(m_errorString));
         delete server;
         return std::nullopt;
     }

@@ -28,8 +28,11 @@ public:
 
     // Listens on the address (dotted IPv4) and a port the system picks;
     // answers the code's text "ADDRESS:PORT", or nothing (after an ERROR log
-    // line) when the address cannot be listened on.
+    // line, with the reason in errorString()) when the address cannot be
+    // listened on.
     std::optional<QString> listen(const QString &address);
+    // Why the last listen() failed; empty after one that worked.
+    QString errorString() const { return m_errorString; }
     void close();
     bool isListening() const;
     quint16 port() const;
@@ -48,4 +51,5 @@ private:
 
     QPointer<QTcpServer> m_server;
     int m_readTimeout = 10000;
+    QString m_errorString;
 };

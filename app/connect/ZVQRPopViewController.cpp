@@ -95,6 +95,16 @@ void ZVQRPopViewController::showPleaseOpenWifiAlert()
     platform::Prompter::current().runAlert(alert);
 }
 
+void ZVQRPopViewController::showCannotListenAlert(const QString &address, const QString &reason)
+{
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("warning");
+    alert.title = platform::L(QStringLiteral("Connect.QRCode.CannotListen"));
+    alert.informative = platform::L(QStringLiteral("Connect.QRCode.CannotListenReason")).arg(address, reason);
+    alert.buttons = {platform::L(QStringLiteral("OK"))};
+    platform::Prompter::current().runAlert(alert);
+}
+
 void ZVQRPopViewController::refreshQRCode()
 {
     const std::optional<QString> address = ZVNetServiceUtil::getWIFIIPAddress();

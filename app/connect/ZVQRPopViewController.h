@@ -35,6 +35,9 @@ public:
 
     // The alert shown when there is no Wi-Fi address ("Connect.QRCode.PleaseOpenWIFI").
     static void showPleaseOpenWifiAlert();
+    // The alert shown when no listener can be started on the address, with
+    // the system's reason: a code nobody waits behind would lead nowhere.
+    static void showCannotListenAlert(const QString &address, const QString &reason);
 
 private:
     void showCode();

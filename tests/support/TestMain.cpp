@@ -33,6 +33,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("TANDEMO_TESTING", "1");
+    // Stoppers by name (adb, old agents) reach only programs inside this
+    // process's own home: tests run side by side, and a developer's phone
+    // tools are not the tests' to end.
+    qputenv("TANDEMO_STOP_BY_NAME_UNDER", h);
 
     ::testing::InitGoogleMock(&argc, argv);
     // As the program does: the web engine may be loaded later from a module.

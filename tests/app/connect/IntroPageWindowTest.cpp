@@ -12,6 +12,8 @@
 #include "connect/ZVPopover.h"
 #include "connect/ZVQRAddressListener.h"
 #include "connect/ZVQRPopViewController.h"
+#include "sidebar/ZVLeftDeviceView.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
 
 #include "Utils/ZVPreferredLanguage.h"
 #include "Views/Buttons/ZVButton.h"
@@ -266,7 +268,16 @@ TEST_F(IntroPageWindowTest, ACancelOnThePhoneClosesItsBubbleAndCancelHereSendsTh
 
 TEST_F(IntroPageWindowTest, APhoneThatNeverAnswersFailsWithATimeOut)
 {
-    ZVWifiDeviceHandshake::sharedInstance().setAnswerTimeout(300);
+    // The short limit ends with the test: left in place, a later test's
+    // waiting handshake would fail in the middle of it.
+    ZVWifiDeviceHandshake &handshake = ZVWifiDeviceHandshake::sharedInstance();
+    const struct RestoreTimeout
+    {
+        ZVWifiDeviceHandshake &handshake;
+        int milliseconds;
+        ~RestoreTimeout() { handshake.setAnswerTimeout(milliseconds); }
+    } restore{handshake, handshake.answerTimeout()};
+    handshake.setAnswerTimeout(300);
     f.makePhone(QStringLiteral("Pixel"), QStringLiteral("WIFI-5"), ZVPhoneFolder::TransportWifiFound);
     ASSERT_TRUE(waitPhones({QStringLiteral("Pixel")}));
     clickConnect(QStringLiteral("Pixel"));
@@ -285,6 +296,31 @@ TEST_F(IntroPageWindowTest, ATrustedPhoneConnectsAtOnce)
     ASSERT_TRUE(waitPhones({QStringLiteral("Pixel")}));
     clickConnect(QStringLiteral("Pixel"));
     ASSERT_TRUE(f.waitOpened(QStringLiteral("WIFI-6"), Long));
+    EXPECT_FALSE(f.posted.contains(QStringLiteral("ZVDeviceAccessBlockedNotification")));
+}
+
+// The user disconnects a phone that stays on the network and trusted: back
+// on the connect page it shows as found, and connecting it opens it again
+// without a new QR pairing.
+TEST_F(IntroPageWindowTest, ADisconnectedPhoneStillOnTheNetworkShowsAsFoundAndConnectsAgain)
+{
+    ZVDeviceTrustStore::sharedInstance().trustDevice(QStringLiteral("WIFI-D"), QStringLiteral("Pixel"));
+    ASSERT_TRUE(ZVDeviceTrustStore::sharedInstance().save());
+    f.makePhone(QStringLiteral("Pixel"), QStringLiteral("WIFI-D"), ZVPhoneFolder::TransportWifi);
+    ASSERT_TRUE(f.waitOpened(QStringLiteral("WIFI-D"), Long));
+    ASSERT_TRUE(intro->phoneViews().isEmpty());
+
+    ZVLeftDeviceView *deviceView = f.window->sidebarController()->deviceView();
+    ASSERT_TRUE(testsupport::waitFor([&] { return deviceView->isVisible(); }, Long));
+    const QRectF eject = deviceView->ejectRect();
+    QTest::mouseClick(deviceView, Qt::LeftButton, {},
+                      QPointF(eject.center().x(), deviceView->height() - eject.center().y()).toPoint());
+    ASSERT_EQ(f.window->client(), nullptr);
+    ASSERT_EQ(f.window->currentViewController(), intro);
+
+    ASSERT_TRUE(waitPhones({QStringLiteral("Pixel")}));
+    clickConnect(QStringLiteral("Pixel"));
+    ASSERT_TRUE(f.waitOpened(QStringLiteral("WIFI-D"), Long));
     EXPECT_FALSE(f.posted.contains(QStringLiteral("ZVDeviceAccessBlockedNotification")));
 }
 
@@ -344,6 +380,30 @@ protected:
         return std::nullopt;
     }
     bool clickPairingLink() { return clickLink(QStringLiteral("IPPortQRCode")).has_value(); }
+    // The computer's Wi-Fi reports the address, written into the simulated
+    // network as the system would report it.
+    bool reportAddress(const QString &address)
+    {
+        QVariantMap network = ZVSimulatedWirelessNetwork::read(f.phones.path());
+        network.insert(QStringLiteral("address"), address);
+        return ZVPhoneFolder::writeJson(ZVSimulatedWirelessNetwork::networkFile(f.phones.path()), network) &&
+               testsupport::waitFor([&] { return platform::WifiFacts::shared().address() == address; }, Long);
+    }
+    // An address this machine does not hold (reserved for documentation): the
+    // Wi-Fi reported it, but nothing can listen on it, as when the interface
+    // loses its address just after it was read.
+    static inline const QString Unreachable = QStringLiteral("192.0.2.1");
+    // The alert that says why no code can be shown, when it was the last one asked.
+    bool saidWhyNoCode(qsizetype alertsBefore) const
+    {
+        const QList<platform::AlertRequest> alerts = f.prompter.askedAlerts();
+        if (alerts.size() != alertsBefore + 1)
+            return false;
+        const platform::AlertRequest &alert = alerts.last();
+        const QString prefix = QStringLiteral("This computer cannot wait for the phone at %1: ").arg(Unreachable);
+        return alert.title == QStringLiteral("The pairing code cannot be shown.") &&
+               alert.informative.startsWith(prefix) && alert.informative.size() > prefix.size();
+    }
     ZVQRPopViewController *openCode()
     {
         if (!clickPairingLink())
@@ -391,6 +451,30 @@ TEST_F(IntroPairingTest, AnAddressChangeGreysTheCodeAndRefreshListensOnANewPort)
     EXPECT_TRUE(intro->wifiView()->listener()->isListening());
     // Closing the popover ends the listener.
     intro->wifiView()->connectQRPopover()->close();
+    EXPECT_FALSE(intro->wifiView()->listener()->isListening());
+}
+
+TEST_F(IntroPairingTest, WhenNothingCanListenOnTheAddressTheLinkSaysWhyAndShowsNoCode)
+{
+    ASSERT_TRUE(reportAddress(Unreachable));
+    const qsizetype before = f.prompter.askedAlerts().size();
+    ASSERT_TRUE(clickPairingLink());
+    EXPECT_TRUE(saidWhyNoCode(before));
+    EXPECT_EQ(intro->wifiView()->connectContent(), nullptr);
+    EXPECT_FALSE(intro->wifiView()->listener()->isListening());
+}
+
+TEST_F(IntroPairingTest, ARefreshThatCannotListenSaysWhyAndKeepsTheCodeGrey)
+{
+    ZVQRPopViewController *code = openCode();
+    ASSERT_NE(code, nullptr);
+    ASSERT_TRUE(reportAddress(Unreachable));
+    ASSERT_TRUE(testsupport::waitFor([&] { return code->isInvalid(); }, Long));
+    const qsizetype before = f.prompter.askedAlerts().size();
+    code->qrClickBtn()->click();
+    EXPECT_TRUE(saidWhyNoCode(before));
+    EXPECT_TRUE(code->isInvalid());
+    EXPECT_FALSE(code->qrClickBtn()->isHidden());
     EXPECT_FALSE(intro->wifiView()->listener()->isListening());
 }
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -51,6 +52,7 @@ protected:
     testsupport::TempDir bin;
     QString agentPath;
     platform::ScriptedPrompter prompter;
+    apptest::StartedPrograms programs;
 };
 
 } // namespace
@@ -194,9 +196,9 @@ TEST_F(AgentTest, OnlyTheUsersProgramsWithTheRightExecutableNameAreStopped)
     const QString adb = apptest::installWaitingProgram(bin.path(), QStringLiteral("adb"));
     const QString notAdb = apptest::installWaitingProgram(bin.path(), QStringLiteral("adb-helper"));
     const QString old = apptest::installWaitingProgram(bin.path(), QStringLiteral("ZorviaAgent"));
-    const qint64 adbPid = apptest::startDetached(adb);
-    const qint64 otherPid = apptest::startDetached(notAdb);
-    const qint64 oldPid = apptest::startDetached(old);
+    const qint64 adbPid = programs.start(adb);
+    const qint64 otherPid = programs.start(notAdb);
+    const qint64 oldPid = programs.start(old);
     ASSERT_TRUE(apptest::isAlive(adbPid) && apptest::isAlive(otherPid) && apptest::isAlive(oldPid));
 
     AppDelegate::killAdb();
@@ -204,7 +206,33 @@ TEST_F(AgentTest, OnlyTheUsersProgramsWithTheRightExecutableNameAreStopped)
     delegate.killOldVersionAgent();
     EXPECT_TRUE(testsupport::waitFor([&] { return !apptest::isAlive(adbPid) && !apptest::isAlive(oldPid); }));
     EXPECT_TRUE(apptest::isAlive(otherPid));
-    apptest::stop(otherPid);
+}
+
+// The stoppers by name end only programs inside the folder they are confined
+// to: the copies outside it, of the same names, stand for another test's
+// programs or the user's own phone tools.
+TEST_F(AgentTest, StoppersByNameLeaveProgramsOutsideTheirFolderRunning)
+{
+    const QString inside = bin.filePath(QStringLiteral("inside"));
+    const QString outside = bin.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(inside) && QDir().mkpath(outside));
+    testsupport::EnvironmentOverride scope;
+    scope.set("TANDEMO_STOP_BY_NAME_UNDER", inside);
+    QList<qint64> ended, kept;
+    for (const QString &name : {QStringLiteral("adb"), QStringLiteral("ZorviaAgent"), QStringLiteral("ZorviaHelper")}) {
+        ended << programs.start(apptest::installWaitingProgram(inside, name));
+        kept << programs.start(apptest::installWaitingProgram(outside, name));
+    }
+    for (qint64 pid : ended + kept)
+        ASSERT_TRUE(apptest::isAlive(pid));
+
+    AppDelegate::killAdb();
+    AppDelegate delegate;
+    delegate.killOldVersionAgent();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return std::none_of(ended.cbegin(), ended.cend(), [](qint64 pid) { return apptest::isAlive(pid); }); }));
+    for (qint64 pid : kept)
+        EXPECT_TRUE(apptest::isAlive(pid)) << pid;
 }
 
 TEST_F(AgentTest, AnotherTransferProgramIsQuitOnlyWithConsentAndItsAgentRestartedAtQuit)
@@ -212,8 +240,8 @@ TEST_F(AgentTest, AnotherTransferProgramIsQuitOnlyWithConsentAndItsAgentRestarte
     const QString aft = apptest::installWaitingProgram(bin.path(), QStringLiteral("Android File Transfer"));
     const QString aftAgent = apptest::installWaitingProgram(bin.path(), QStringLiteral("Android File Transfer Agent"));
     qputenv("PATH", (bin.path() + QStringLiteral(":") + qEnvironmentVariable("PATH")).toUtf8());
-    const qint64 aftPid = apptest::startDetached(aft);
-    const qint64 agentPid = apptest::startDetached(aftAgent);
+    const qint64 aftPid = programs.start(aft);
+    const qint64 agentPid = programs.start(aftAgent);
 
     // Cancel: both keep running.
     prompter.queueAlertAnswer(1);

@@ -25,13 +25,6 @@ inline QString installWaitingProgram(const QString &folder, const QString &name)
     return path;
 }
 
-// Starts the program detached; answers its pid (0 on failure).
-inline qint64 startDetached(const QString &path)
-{
-    qint64 pid = 0;
-    return QProcess::startDetached(path, {}, QString(), &pid) ? pid : 0;
-}
-
 inline bool isAlive(qint64 pid)
 {
     if (pid <= 0)
@@ -51,5 +44,40 @@ inline void stop(qint64 pid)
     if (pid > 0)
         ::kill(pid_t(pid), SIGKILL);
 }
+
+// Programs a test starts detached, ended with the test whether it passed or
+// not. Their output goes nowhere: a detached child holding the test's output
+// open would keep the test runner waiting for it.
+class StartedPrograms
+{
+public:
+    StartedPrograms() = default;
+    StartedPrograms(const StartedPrograms &) = delete;
+    StartedPrograms &operator=(const StartedPrograms &) = delete;
+    ~StartedPrograms()
+    {
+        for (qint64 pid : m_pids)
+            if (isAlive(pid))
+                stop(pid);
+    }
+
+    // Starts the program detached; answers its pid (0 on failure).
+    qint64 start(const QString &path)
+    {
+        QProcess process;
+        process.setProgram(path);
+        process.setStandardInputFile(QProcess::nullDevice());
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        qint64 pid = 0;
+        if (!process.startDetached(&pid))
+            return 0;
+        m_pids.append(pid);
+        return pid;
+    }
+
+private:
+    QList<qint64> m_pids;
+};
 
 } // namespace apptest

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 using namespace windowtest;
 
 namespace {
@@ -125,6 +127,24 @@ QImage expectedQRCode()
 }
 
 // Whether the process runs (a killed one waiting to be reaped does not).
+// Whether a SIGKILL waits to be delivered to the process.
+bool killPending(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("SigPnd:") && !line.startsWith("ShdPnd:"))
+            continue;
+        bool ok = false;
+        const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+        if (ok && (mask & (quint64(1) << (SIGKILL - 1))))
+            return true;
+    }
+    return false;
+}
+
 bool isRunning(qint64 pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -554,18 +574,27 @@ TEST(DeviceErrorButtonTest, ARetryWithNoPhoneLeftTakesThePageAway)
     EXPECT_FALSE(w.f.window->isShowingDeviceError());
 }
 
-TEST(DeviceErrorAdbTest, TheRealStopperEndsTheUsersAdbProcessesInAnyCase)
+TEST(DeviceErrorAdbTest, TheRealStopperEndsTheUsersAdbProcessesInAnyCaseInsideItsFolder)
 {
-    // A program named "AdB", as a user's own helper would be.
+    // Programs named "AdB", as a user's own helper would be: one inside the
+    // folder the stopper is confined to, one outside it (another test's, or
+    // the user's own tool). Each ends with the test in any case.
     testsupport::TempDir folder;
-    const QString program = folder.filePath(QStringLiteral("AdB"));
+    const QString inside = folder.filePath(QStringLiteral("inside"));
+    const QString outside = folder.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(inside) && QDir().mkpath(outside));
+    testsupport::EnvironmentOverride scope;
+    scope.set("TANDEMO_STOP_BY_NAME_UNDER", inside);
     const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
     ASSERT_FALSE(sleep.isEmpty());
-    ASSERT_TRUE(QFile::copy(sleep, program));
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcess adb;
-    adb.start(program, {QStringLiteral("300")});
-    ASSERT_TRUE(adb.waitForStarted());
+    QProcess adb, other;
+    for (auto [process, dir] : {std::pair{&adb, inside}, std::pair{&other, outside}}) {
+        const QString program = dir + QStringLiteral("/AdB");
+        ASSERT_TRUE(QFile::copy(sleep, program));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        process->start(program, {QStringLiteral("300")});
+        ASSERT_TRUE(process->waitForStarted());
+    }
 
     WindowFixture f;
     f.window->setAdbStopper(nullptr);
@@ -573,8 +602,12 @@ TEST(DeviceErrorAdbTest, TheRealStopperEndsTheUsersAdbProcessesInAnyCase)
     // done by the time the page is up).
     f.window->displayDeviceError(ZVDeviceError::errorWithCode(5));
     EXPECT_TRUE(isRunning(adb.processId()));
-    // The transport page stops it.
+    // The transport page stops it, and only it.
     f.window->displayDeviceError(ZVDeviceError::errorWithCode(14));
     ASSERT_TRUE(adb.waitForFinished(10000));
     EXPECT_EQ(adb.exitStatus(), QProcess::CrashExit);
+    // A kill still on its way shows as pending: the program outside is
+    // neither gone nor about to go.
+    EXPECT_TRUE(isRunning(other.processId()));
+    EXPECT_FALSE(killPending(other.processId()));
 }

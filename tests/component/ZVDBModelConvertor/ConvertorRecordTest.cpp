@@ -120,6 +120,37 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"float", "floatValue", 0.1f, "real"}, RoundTrip{"double", "doubleValue", kSum, "real"}),
     testsupport::CaseName());
 
+// Texts are stored as the UTF-8 bytes QString::toUtf8 gives, whatever was
+// written before them in the same batch: a long text, then shorter ones,
+// broken surrogate pairs included.
+TEST_F(ConvertorRecordTest, TextsAreStoredAsTheirUtf8BytesOneAfterAnother)
+{
+    const QList<QString> texts = {
+        QString(5000, QLatin1Char('x')) + QStringLiteral("写"),
+        QStringLiteral("ab"),
+        QString(),
+        QStringLiteral("Grüße 写 😀"),
+        QStringLiteral("end with a lone high surrogate ") + QChar(0xD83D),
+        QChar(0xDE00) + QStringLiteral(" a lone low surrogate first"),
+        QStringLiteral("z"),
+    };
+    QList<std::shared_ptr<StorageAllTypesRecord>> batch;
+    for (const QString &text : texts)
+        batch << titled(text.isNull() ? QString(QLatin1String("")) : text);
+    ASSERT_TRUE(convertor->zvdb_batchInsertModels(batch));
+    for (const auto &record : batch) {
+        QByteArray stored;
+        convertor->executeSQLActionTypeWithBlock(
+            QStringLiteral("select hex(title) from StorageAllTypesRecord where local_uuid = ?"), 0,
+            [&](bool ok, ZVDBResultSet *rows, const QString &) {
+                if (ok && rows->next())
+                    stored = rows->value(0).toString().toLatin1();
+            },
+            {record->local_uuid()});
+        EXPECT_EQ(stored, record->title.toUtf8().toHex().toUpper()) << record->title.left(40).toStdString();
+    }
+}
+
 TEST_F(ConvertorRecordTest, DatesAreStoredAsSecondsSince1970AndDataAsBytes)
 {
     StorageAllTypesRecord record;
