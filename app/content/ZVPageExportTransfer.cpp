@@ -180,7 +180,7 @@ bool ZVPageExportTransfer::isDiskFull(const platform::Error &error)
     return error.domain() == QLatin1String("NSPOSIXErrorDomain") && (error.code() == ENOSPC || error.code() == EDQUOT);
 }
 
-QString ZVPageExportTransfer::interruptionMessage(const platform::Error &error) const
+QString ZVPageExportTransfer::interruptionMessage(bool phoneGone, const platform::Error &error) const
 {
     QString file;
     QString target;
@@ -198,7 +198,7 @@ QString ZVPageExportTransfer::interruptionMessage(const platform::Error &error) 
     // Where the disk ran out: the folder the file was going into.
     const QString place = target.isEmpty() ? folder : NSStringZVPath::stringByDeletingLastPathComponent(target);
     const QString count = QString::number(written);
-    if (isPhoneLost(error))
+    if (phoneGone)
         return name.isEmpty() ? formatted("ExportStoppedPhoneGoneBeforeFile", {count, folder})
                               : formatted("ExportStoppedPhoneGone", {name, count, folder});
     return name.isEmpty() ? formatted("ExportStoppedDiskFullBeforeFile", {place, count})
@@ -226,8 +226,15 @@ void ZVPageExportTransfer::finish(const platform::Error &error, bool stopped)
     // A phone that went away or a full disk cuts the export short: the user
     // is told so, which file it stopped at and that nothing of that file was
     // kept, also when the page has gone with the phone.
-    const bool interrupted = !stopped && error && (isPhoneLost(error) || isDiskFull(error));
-    const QString interruption = interrupted ? interruptionMessage(error) : QString();
+    bool phoneLeft = false;
+    {
+        QMutexLocker locker(&m_context->lock);
+        phoneLeft = m_context->phoneLeft;
+    }
+    // Leaving, the phone cancels what still runs, which ends as a stop.
+    const bool phoneGone = (phoneLeft && (stopped || error)) || (!stopped && isPhoneLost(error));
+    const bool interrupted = phoneGone || (!stopped && error && isDiskFull(error));
+    const QString interruption = interrupted ? interruptionMessage(phoneGone, error) : QString();
     onPage([this, error, stopped, totalCount, paths, interrupted](ZVRightViewController *owner) {
         if (!stopped)
             playSound(error ? QStringLiteral("Funk") : QStringLiteral("Tink"));

@@ -44,7 +44,7 @@ private:
     static bool isDiskFull(const platform::Error &error);
     // What the user is told of an export cut short: why, at which file,
     // that nothing of that file was kept, and what was copied before it.
-    QString interruptionMessage(const platform::Error &error) const;
+    QString interruptionMessage(bool phoneGone, const platform::Error &error) const;
 
     ZVFileList m_files;
     QUrl m_destination;

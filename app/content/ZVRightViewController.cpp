@@ -1,6 +1,7 @@
 #include "content/ZVRightViewController.h"
 
 #include "Views/ZVQuickLookPanel/QuickLookDownloadItemView.h"
+#include "content/ZVPageTransfer.h"
 #include "content/ZVQuickLookPanel.h"
 #include "content/ZVRightView.h"
 #include "content/ZVWindowBottomStatusView.h"
@@ -435,6 +436,12 @@ void ZVRightViewController::deviceWillLeftNotification(QObject *device)
     ZVDeviceClient *own = m_client.data();
     if (!device || !own || own->device().data() != device)
         return;
+    // The transfer that runs now is cut short by the phone, whatever stop
+    // follows; it tells the user so when it ends.
+    if (const std::shared_ptr<ZVPageTransfer> transfer = m_runningTransfer.lock()) {
+        QMutexLocker locker(&transfer->context()->lock);
+        transfer->context()->phoneLeft = true;
+    }
     pressLastButtonOfQuestionPanel();
 }
 

@@ -51,6 +51,9 @@ public:
     // it was to go; nothing of it is kept.
     QString unfinishedFile;
     QString unfinishedTarget;
+    // The phone left while the transfer ran: a stop that follows is the
+    // phone's doing, not the user's.
+    bool phoneLeft = false;
 
     // Results: computer paths uploaded or written (and those already seen),
     // and the phone paths they were written to (import) or came from (export).

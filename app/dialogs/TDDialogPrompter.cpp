@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 
@@ -149,6 +150,12 @@ void TDDialogPrompter::prepareFileDialog(QFileDialog &dialog, const platform::Fi
     // The dialog's own list: names take the room that is left once size,
     // kind and date are wide enough to read whole.
     dialog.setViewMode(QFileDialog::Detail);
+}
+
+void TDDialogPrompter::makeColumnsReadable(QFileDialog &dialog)
+{
+    // Only the dialog's own widgets have columns to size; a desktop's native
+    // dialog sizes its own.
     auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     if (!list)
         return;
@@ -188,6 +195,8 @@ QStringList TDDialogPrompter::runFilePanel(const platform::FilePanelRequest &req
 {
     QFileDialog dialog(QApplication::activeWindow());
     prepareFileDialog(dialog, request);
+    // The dialog's widgets exist once it is shown, which exec() does first.
+    QTimer::singleShot(0, &dialog, [&dialog] { makeColumnsReadable(dialog); });
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();

@@ -26,9 +26,12 @@ public:
     static QString folderKindForRow(const QString &row);
     // Where a dialog for the request opens now.
     static QString startFolder(const platform::FilePanelRequest &request);
-    // Sets up the dialog for the request: mode, filters, start folder, size
-    // and column widths.
+    // Sets up the dialog for the request: mode, filters, start folder and
+    // the detail view.
     static void prepareFileDialog(QFileDialog &dialog, const platform::FilePanelRequest &request);
+    // Once the dialog is shown: columns wide enough to read a size, a kind
+    // and a date whole, the names taking the rest, in a dialog large enough.
+    static void makeColumnsReadable(QFileDialog &dialog);
     // Remembers the folder of an accepted choice for the page's kind.
     static void rememberChoice(const QStringList &chosen, const QString &dialogFolder);
 };

@@ -120,10 +120,11 @@ TEST_F(FileDialogTest, TheDialogOpensThereWithColumnsWideEnoughToRead)
     EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
     EXPECT_EQ(dialog.viewMode(), QFileDialog::Detail);
 
+    dialog.show();
     auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
     ASSERT_NE(list, nullptr);
-    dialog.show();
     ASSERT_TRUE(testsupport::waitFor([&] { return list->isVisible(); }));
+    TDDialogPrompter::makeColumnsReadable(dialog);
     const QHeaderView *header = list->header();
     ASSERT_GE(header->count(), 4);
     const QFontMetrics metrics(list->font());
