@@ -484,6 +484,31 @@ TEST_F(PlayerBarControllerTest, AStoppedStatusHidesTheProgressAndPictureButKeeps
     EXPECT_EQ(bar->titleField()->text(), QStringLiteral("Morning Band"));
 }
 
+TEST_F(PlayerBarControllerTest, WordsOnWhyNothingIsHeardShowUnderTheProgressUntilClearedOrLeftOut)
+{
+    const QString why = QStringLiteral("No sound output device was found: songs play silently.");
+    QVariantMap state{{QStringLiteral("status"), QStringLiteral("playing")},
+                      {QStringLiteral("title"), QStringLiteral("Morning")},
+                      {QStringLiteral("duration"), 215},
+                      {QStringLiteral("position"), 42},
+                      {QStringLiteral("message"), why}};
+    controller.updatePlayer(state);
+    ZVAudioPlayerView *bar = controller.playerView();
+    EXPECT_EQ(bar->message(), why);
+    EXPECT_FALSE(bar->messageField()->isHidden());
+    EXPECT_TRUE(controller.displayedText().contains(why));
+    EXPECT_TRUE(controller.displayedText().contains(QStringLiteral("0:42 / 3:35")));
+
+    // A dictionary without the key leaves the words; an empty one clears them.
+    state.remove(QStringLiteral("message"));
+    controller.updatePlayer(state);
+    EXPECT_EQ(bar->message(), why);
+    state.insert(QStringLiteral("message"), QString());
+    controller.updatePlayer(state);
+    EXPECT_TRUE(bar->message().isEmpty());
+    EXPECT_TRUE(bar->messageField()->isHidden());
+}
+
 TEST_F(PlayerBarControllerTest, EveryRequestIsTaggedWithTheSerialNumber)
 {
     controller.seekAction(12.5);
