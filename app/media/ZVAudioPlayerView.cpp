@@ -136,7 +136,9 @@ QRectF ZVAudioPlayerView::scrubbingAreaRect() const
 
 QRectF ZVAudioPlayerView::speakerAreaRect() const
 {
-    return QRectF(width() - 26.0, 45, 18, 18);
+    // Between the progress bar's end and the close button, which would take
+    // every press of an area inside it: the volume control must be reachable.
+    return QRectF(width() - 57.0, 13, 16, 16);
 }
 
 QRectF ZVAudioPlayerView::frameOf(const QWidget *part) const
@@ -540,6 +542,9 @@ void ZVAudioPlayerView::paintEvent(QPaintEvent *event)
     painter.fillPath(background, NSGradientTandemoTheme::linearGradientInRectAngle(
                                      NSGradientTandemoTheme::TDAudioPlayerBackgroundGradient(), bounds, 90));
     painter.fillRect(QRectF(0, 0, width(), 1), QColor(0xcc, 0xcc, 0xcc));
+    painter.setOpacity(0.6);
+    painter.drawImage(flip(speakerAreaRect()), image("volumeHighTemplate"));
+    painter.setOpacity(1);
     if (m_hideProgress)
         return;
     const QRectF bar = progressBarRect();

@@ -11,6 +11,7 @@
 #include "media/ZVPlayerTextField.h"
 #include "media/ZVPlayerTitleField.h"
 #include "media/ZVVolumeView.h"
+#include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/CaseName.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -297,6 +299,25 @@ TEST_F(PlayerBarViewTest, APressOnAnEmptyPartArmsTheWindowDrag)
     EXPECT_TRUE(bar->canMoveWindow());
     bar->releaseAt(QPointF(600, 60));
     EXPECT_FALSE(bar->canMoveWindow());
+}
+
+TEST_F(PlayerBarViewTest, AClickOnTheSpeakerOpensTheVolumeControlWhoseChangesReachTheDelegate)
+{
+    bar->setVolume(40);
+    // A real click, where the user sees the speaker: it must not reach the close button.
+    const QRectF speaker = platform::Geometry::flipped(bar->speakerAreaRect(), bar->height());
+    QTest::mouseClick(bar.get(), Qt::LeftButton, Qt::NoModifier, speaker.center().toPoint());
+    EXPECT_TRUE(delegate.actions.isEmpty()) << delegate.actions.join(QLatin1Char(',')).toStdString();
+    ASSERT_NE(bar->volumeView(), nullptr);
+    ASSERT_NE(bar->popover(), nullptr);
+    EXPECT_TRUE(bar->popover()->isVisible());
+    EXPECT_DOUBLE_EQ(bar->volumeView()->volume(), 40);
+    EXPECT_FALSE(bar->speakerAreaRect().intersects(bar->frameOf(bar->closeButton())));
+
+    const QRectF level = bar->volumeView()->barRect();
+    bar->volumeView()->pressAt(QPointF(level.left() + level.width() * 3 / 4, level.center().y()));
+    bar->volumeView()->release();
+    EXPECT_EQ(delegate.volumes, (QList<double>{75}));
 }
 
 TEST_F(PlayerBarViewTest, TheButtonsReachTheDelegate)
