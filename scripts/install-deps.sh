@@ -15,6 +15,8 @@ packages=(
   libopencv-dev opencv-data opencv-doc
   libpocketsphinx-dev pocketsphinx-en-us pocketsphinx-testdata
   libgstreamer1.0-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  # The decoders of the phone's usual videos (MPEG-4, H.264) for the preview's player.
+  gstreamer1.0-libav
   libavformat-dev libavcodec-dev libavutil-dev
   xvfb xauth zbar-tools openssl
   desktop-file-utils appstream

@@ -7,6 +7,7 @@
 #include "media/ZVAudioAlbumViewModel.h"
 #include "media/ZVAudioPlayerConnection.h"
 #include "platform/Clock.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/TDSleepWatcher.h"
@@ -15,6 +16,8 @@
 
 #include <QFileInfo>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -72,7 +75,10 @@ void AudioPlayerHost::setPlayerFactory(PlayerFactory made)
 void AudioPlayerHost::initAudioPlayerObserver()
 {
     platform::UserDefaults &defaults = platform::UserDefaults::standard();
-    m_audioVolume = defaults.doubleForKey(TDSettingsKeys::AudioPlayerVolume);
+    const double volume = defaults.doubleForKey(TDSettingsKeys::AudioPlayerVolume);
+    m_audioVolume = std::isfinite(volume) ? std::clamp(volume, 0.0, 100.0) : 76.0;
+    if (m_audioPlayer)
+        m_audioPlayer->setVolume(m_audioVolume);
     m_audioRepeat = defaults.integerForKey(TDSettingsKeys::AudioPlayerRepeat);
     m_audioShuffle = defaults.integerForKey(TDSettingsKeys::AudioPlayerShuffle) != 0;
     ZVDeviceClient::setAudioPlayFolderRoot(NSApplicationZorvia::applicationTemporaryFolder());
@@ -116,6 +122,8 @@ AudioPlayerProtocol *AudioPlayerHost::audioPlayer()
             m_audioPlayer = factory()(this);
         else
             m_audioPlayer = std::make_unique<ZVAudioPlayerConnection>(this);
+        // Songs play as loud as the listener last chose.
+        m_audioPlayer->setVolume(m_audioVolume);
     }
     return m_audioPlayer.get();
 }
@@ -145,6 +153,7 @@ void AudioPlayerHost::playAudioItemWithPlaylistWithWindowController(const ZVAudi
     m_audioRepeat = list->repeatMode();
     m_scheduledPlay.stop();
     stopPolling();
+    m_message.clear();
     postAudioPlayActionNotification(song->path());
     playSong(song, "download audio file failed");
     ZVLogger::debug(QStringLiteral("new playlist = %1").arg(list->description()));
@@ -211,6 +220,8 @@ void AudioPlayerHost::audioPlayerDidChangeStatus(const QString &status)
                 updateNextPlayingItem(next);
                 playSong(next, "audioPlayerDidChangeStatus download audio file failed");
                 updateStartPlayingItem();
+            } else if (neverPlayed && !m_message.isEmpty()) {
+                endUnheardPlay(ended);
             } else {
                 stopAudioPlayerWithoutPlayNextItem();
             }
@@ -218,17 +229,39 @@ void AudioPlayerHost::audioPlayerDidChangeStatus(const QString &status)
             stopAudioPlayerWithoutPlayNextItem();
         }
     } else {
-        if (status == QStringLiteral("playing"))
+        if (status == QStringLiteral("playing")) {
             m_sawPlaying = true;
+            // A song that plays ends what an earlier one could not do.
+            if (m_messagePlay != m_sentPlay)
+                m_message.clear();
+        }
         startPolling();
         loadThumbnail();
+        // The bar follows at once, not a poll later.
+        updatePlayerUI();
     }
     postAudioPlayActionNotification(m_playingItem ? m_playingItem->path() : QString());
 }
 
 void AudioPlayerHost::audioPlayerDidChangeProperties(const QVariantMap &properties)
 {
-    Q_UNUSED(properties);
+    const QString problem = properties.value(QStringLiteral("problem")).toString();
+    const QString detail = properties.value(QStringLiteral("detail")).toString();
+    QString text;
+    if (problem == QStringLiteral("noOutputDevice"))
+        text = platform::L(QStringLiteral("AudioNoOutputDevice"));
+    else if (problem == QStringLiteral("noDecoder"))
+        text = platform::L(QStringLiteral("AudioNoDecoder")).replace(QStringLiteral("%@"), detail);
+    else if (problem == QStringLiteral("cannotPlay"))
+        text = platform::L(QStringLiteral("AudioCannotPlay")).replace(QStringLiteral("%@"), detail);
+    if (text.isEmpty() || m_sentPlay != m_requestedPlay)
+        return;
+    ZVLogger::error(QStringLiteral("AudioPlayer cannot play as asked: %1 %2").arg(problem, detail));
+    m_message = text;
+    m_messagePlay = m_sentPlay;
+    // Shown at once, with what the bar shows now.
+    if (!m_lastBar.isEmpty())
+        updateBar(m_lastBar);
 }
 
 void AudioPlayerHost::startPolling()
@@ -294,7 +327,8 @@ void AudioPlayerHost::updateStartPlayingItem()
                     {QStringLiteral("artist"), song->artist()},
                     {QStringLiteral("duration"), song->duration()},
                     {QStringLiteral("shuffle"), m_audioShuffle},
-                    {QStringLiteral("repeat"), m_audioRepeat}};
+                    {QStringLiteral("repeat"), m_audioRepeat},
+                    {QStringLiteral("volume"), m_audioVolume}};
     const QImage artwork = artworkOrPlaceholder(song);
     if (!artwork.isNull())
         bar.insert(QStringLiteral("artwork"), artwork);
@@ -319,8 +353,28 @@ void AudioPlayerHost::updateNextPlayingItem(const ZVAudioPlayerSongPtr &song)
 
 void AudioPlayerHost::updateBar(const QVariantMap &state)
 {
+    m_lastBar = state;
+    m_lastBar.remove(QStringLiteral("message"));
+    QVariantMap shown = m_lastBar;
+    // Every dictionary carries the words, so that no update hides them.
+    shown.insert(QStringLiteral("message"), m_message);
     if (ZVPageHost *window = playingWindow())
-        window->updateAudioPlayer(state);
+        window->updateAudioPlayer(shown);
+}
+
+void AudioPlayerHost::endUnheardPlay(const ZVAudioPlayerSongPtr &last)
+{
+    // Closing the bar would take the reason away with it: the bar stays,
+    // stopped, with the reason, until the user closes it.
+    stopPolling();
+    m_scheduledPlay.stop();
+    m_playingItem.reset();
+    m_playingList.reset();
+    m_sentPlay = ++m_requestedPlay;
+    audioPlayer()->stop();
+    updateBar({{QStringLiteral("status"), QStringLiteral("stopped")},
+               {QStringLiteral("title"), last->title()},
+               {QStringLiteral("artist"), last->artist()}});
 }
 
 void AudioPlayerHost::postAudioPlayActionNotification(const QString &path)
@@ -426,6 +480,14 @@ void AudioPlayerHost::playpauseAudioPlayer(const QVariantMap &request)
 void AudioPlayerHost::audioPlayerVolumeChange(const QVariant &volume)
 {
     ZVLogger::debug(QStringLiteral("audioPlayerVolumeChangeNotification = %1").arg(volume.toString()));
+    bool isNumber = false;
+    const double value = volume.toDouble(&isNumber);
+    if (!isNumber || !std::isfinite(value))
+        return;
+    m_audioVolume = std::clamp(value, 0.0, 100.0);
+    audioPlayer()->setVolume(m_audioVolume);
+    // Kept at once, as repeat and shuffle are: a quit that never comes loses nothing.
+    platform::UserDefaults::standard().setDoubleForKey(m_audioVolume, TDSettingsKeys::AudioPlayerVolume);
 }
 
 void AudioPlayerHost::audioPlayerRepeatChange(const QVariant &repeat)
@@ -468,6 +530,8 @@ void AudioPlayerHost::closeAudioPlayer(QObject *windowController)
     m_playingWindowObject = nullptr;
     m_playingItem.reset();
     m_playingList.reset();
+    m_message.clear();
+    m_lastBar.clear();
     m_scheduledPlay.stop();
     stopPolling();
     // A copy still on its way is not played.

@@ -8,6 +8,14 @@
 // requests reach it as notifications; it announces the playing song with
 // "AudioPlayActionNotification" (userInfo "object": the song's phone path).
 //
+// What keeps a song from being heard (no sound device, no decoder for it, a
+// file the service cannot read) is shown in the bar in words; a play whose
+// last song could not be played leaves the bar up, stopped, with the reason.
+// The bar is refreshed at each status report, not only at the next poll.
+//
+// The bar's volume control sets the service's volume (0 to 100), which is
+// kept in the settings and handed to the service whenever it starts.
+//
 // Guards: a start request less than 0.4 s after the last accepted one is
 // ignored; next and previous presses announce each song at once and play the
 // last one 0.5 s after the last press.
@@ -84,6 +92,8 @@ public:
     // Replaces the list; the playing song stays.
     void setPlayingList(const ZVAudioPlayerListPtr &list) { m_playingList = list; }
     QString audioPlayerStatus() const { return m_status; }
+    // Why nothing is heard, in words; empty when all is well.
+    QString playerMessage() const { return m_message; }
     QVariantMap playerState() const { return m_playerState; }
 
     double audioVolume() const { return m_audioVolume; }
@@ -120,6 +130,7 @@ private:
     void updateNextPlayingItem(const ZVAudioPlayerSongPtr &song);
     void updateBar(const QVariantMap &state);
     void postAudioPlayActionNotification(const QString &path);
+    void endUnheardPlay(const ZVAudioPlayerSongPtr &last);
     void loadThumbnail();
     void startPolling();
     void stopPolling();
@@ -147,4 +158,9 @@ private:
     quint64 m_requestedPlay = 0;
     quint64 m_sentPlay = 0;
     bool m_sawPlaying = false;
+    // Why the listener hears nothing, in words, and the play it came with;
+    // every bar dictionary carries it as "message" (empty when all is well).
+    QString m_message;
+    quint64 m_messagePlay = 0;
+    QVariantMap m_lastBar;
 };

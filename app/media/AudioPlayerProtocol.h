@@ -28,6 +28,9 @@ public:
     virtual void resume() = 0;
     virtual void stop() = 0;
     virtual void seekToTime(double seconds) = 0;
+    // The loudness of what plays, 0 (silent) to 100 (full); it holds for
+    // every later song too, and for a service started again.
+    virtual void setVolume(double volume) = 0;
     // "status", "duration", "position" (seconds) and "volume" (0 to 100).
     virtual void getCurrentState(StateReply reply) = 0;
 };

@@ -10,6 +10,11 @@ namespace {
 
 int connectionCount = 0;
 
+QJsonObject volumeMessage(double volume)
+{
+    return QJsonObject{{QStringLiteral("op"), QStringLiteral("volume")}, {QStringLiteral("volume"), volume}};
+}
+
 } // namespace
 
 ZVAudioPlayerConnection::ZVAudioPlayerConnection(AudioPlayerHostProtocol *host, QObject *parent)
@@ -73,6 +78,12 @@ void ZVAudioPlayerConnection::seekToTime(double seconds)
     send(QJsonObject{{QStringLiteral("op"), QStringLiteral("seek")}, {QStringLiteral("seconds"), seconds}});
 }
 
+void ZVAudioPlayerConnection::setVolume(double volume)
+{
+    m_volume = volume;
+    send(volumeMessage(volume));
+}
+
 void ZVAudioPlayerConnection::getCurrentState(StateReply reply)
 {
     const qint64 id = m_nextReply++;
@@ -131,6 +142,9 @@ void ZVAudioPlayerConnection::start()
             QStringLiteral("There was an error when connecting to AudioPlayer: %1").arg(process->errorString()));
         closeDown();
     });
+    // A new program starts at full volume: the listener's choice goes first.
+    if (m_volume)
+        m_pending.append(ZVAudioPlayerChannel::encode(volumeMessage(*m_volume)));
     process->start(programPath(), {QStringLiteral("--socket"), m_socketPath});
 }
 
@@ -177,7 +191,10 @@ void ZVAudioPlayerConnection::readReports()
             if (m_playCurrent && message.value(QStringLiteral("play")).toInteger() == m_play && m_host)
                 m_host->audioPlayerDidChangeStatus(message.value(QStringLiteral("status")).toString());
         } else if (message.value(QStringLiteral("event")).toString() == QStringLiteral("properties")) {
-            if (m_host)
+            // Like a status, what concerns a song that was replaced or stopped is past.
+            const bool ofThisPlay = !message.contains(QStringLiteral("play")) ||
+                                    (m_playCurrent && message.value(QStringLiteral("play")).toInteger() == m_play);
+            if (m_host && ofThisPlay)
                 m_host->audioPlayerDidChangeProperties(
                     message.value(QStringLiteral("properties")).toObject().toVariantMap());
         }

@@ -9,7 +9,9 @@
 // Plays are numbered; the service tags each status report with the number
 // of the play it concerns, and only reports of the latest play, while no stop
 // has followed it, reach the host. State replies of a program that ended are
-// never answered. Lives and answers on the main thread.
+// never answered. The volume is kept and handed to every program it starts,
+// so a song of a program started again plays as loud as the one before.
+// Lives and answers on the main thread.
 
 #include "media/AudioPlayerProtocol.h"
 
@@ -18,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <optional>
 
 class ZVAudioPlayerConnection : public QObject, public AudioPlayerProtocol
 {
@@ -35,6 +38,7 @@ public:
     void stop() override;
     void seekToTime(double seconds) override;
     void getCurrentState(StateReply reply) override;
+    void setVolume(double volume) override;
 
     // The service program's process id while it runs; 0 otherwise.
     qint64 processId() const;
@@ -57,4 +61,6 @@ private:
     qint64 m_play = 0;
     bool m_playCurrent = false;
     bool m_connected = false;
+    // The volume last asked for; none until one is.
+    std::optional<double> m_volume;
 };

@@ -74,6 +74,13 @@ ZVAudioPlayerView::ZVAudioPlayerView(const QRectF &frame, QWidget *parent) : QWi
     QPalette palette = m_durationField->palette();
     palette.setColor(QPalette::WindowText, NSColorTandemoTheme::TDControlTextColor());
     m_durationField->setPalette(palette);
+    m_messageField = new QLabel(this);
+    m_messageField->setObjectName(QStringLiteral("audioPlayerMessage"));
+    m_messageField->setTextFormat(Qt::PlainText);
+    m_messageField->setFont(NSFontTypography::zorviaAudioPlayerDurationFont());
+    m_messageField->setPalette(palette);
+    m_messageField->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_messageField->hide();
     m_closeButton = new ZVPlayButton(QRectF(), image("audio_close"), image("audio_close_h"), this);
     m_closeButton->setObjectName(QStringLiteral("audioPlayerCloseButton"));
     m_playButton->setObjectName(QStringLiteral("audioPlayerPlayButton"));
@@ -129,7 +136,9 @@ QRectF ZVAudioPlayerView::scrubbingAreaRect() const
 
 QRectF ZVAudioPlayerView::speakerAreaRect() const
 {
-    return QRectF(width() - 26.0, 45, 18, 18);
+    // Between the progress bar's end and the close button, which would take
+    // every press of an area inside it: the volume control must be reachable.
+    return QRectF(width() - 57.0, 13, 16, 16);
 }
 
 QRectF ZVAudioPlayerView::frameOf(const QWidget *part) const
@@ -163,7 +172,20 @@ void ZVAudioPlayerView::layoutParts()
     place(m_albumImageView, QRectF(255, 10, 43, 43));
     place(m_titleField, QRectF(316, 37, std::trunc(w - 466), 16));
     place(m_closeButton, QRectF(w - 40, 0, 40, height()));
+    place(m_messageField, QRectF(316, 1, std::max(0.0, w - 376), 15));
     refreshTimeText();
+}
+
+void ZVAudioPlayerView::setMessage(const QString &message)
+{
+    m_messageField->setText(message);
+    m_messageField->setToolTip(message);
+    m_messageField->setVisible(!message.isEmpty());
+}
+
+QString ZVAudioPlayerView::message() const
+{
+    return m_messageField->text();
 }
 
 void ZVAudioPlayerView::resizeEvent(QResizeEvent *event)
@@ -520,6 +542,9 @@ void ZVAudioPlayerView::paintEvent(QPaintEvent *event)
     painter.fillPath(background, NSGradientTandemoTheme::linearGradientInRectAngle(
                                      NSGradientTandemoTheme::TDAudioPlayerBackgroundGradient(), bounds, 90));
     painter.fillRect(QRectF(0, 0, width(), 1), QColor(0xcc, 0xcc, 0xcc));
+    painter.setOpacity(0.6);
+    painter.drawImage(flip(speakerAreaRect()), image("volumeHighTemplate"));
+    painter.setOpacity(1);
     if (m_hideProgress)
         return;
     const QRectF bar = progressBarRect();

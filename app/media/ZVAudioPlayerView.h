@@ -121,6 +121,11 @@ public:
     void cleanmouseDownWidth();
     bool hasPendingClean() const { return m_cleanTimer.isActive(); }
 
+    // Words under the progress bar on why nothing is heard; empty hides them.
+    void setMessage(const QString &message);
+    QString message() const;
+    QLabel *messageField() const { return m_messageField; }
+
     // The album picture, or none.
     void setAlbumImage(const QImage &image);
     QImage albumImage() const;
@@ -176,6 +181,7 @@ private:
     QLabel *m_repeatButton = nullptr;
     QLabel *m_shuffleButton = nullptr;
     QLabel *m_separator = nullptr;
+    QLabel *m_messageField = nullptr;
     QPointer<ZVVolumeView> m_volumeView;
     QPointer<QWidget> m_popover;
     QImage m_progressBarImg;

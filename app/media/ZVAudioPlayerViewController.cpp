@@ -74,6 +74,8 @@ void ZVAudioPlayerViewController::updatePlayer(const QVariantMap &state)
         const QImage artwork = value("artwork").value<QImage>();
         bar->setAlbumImage(artwork.isNull() ? imageNamed(QStringLiteral("audioAlbum")) : artwork);
     }
+    if (has("message"))
+        bar->setMessage(value("message").toString());
     bar->setAccessibleDescription(displayedText());
     bar->update();
 }
@@ -91,6 +93,8 @@ QString ZVAudioPlayerViewController::displayedText() const
     if (!song.isEmpty())
         parts << song.join(QStringLiteral(" - "));
     parts << m_playerView->shownTimeText();
+    if (!m_playerView->message().isEmpty())
+        parts << m_playerView->message();
     return parts.join(QStringLiteral("   "));
 }
 

@@ -529,20 +529,26 @@ void TDMasterWindowController::updateViewLayout()
     QWidget *content = m_window->contentView();
     const qreal width = content->width();
     const qreal height = content->height();
-    // Frames are worked out with the origin at the bottom left: the audio bar
-    // lies along the bottom, the split view above it.
-    QRectF splitFrame(0, 0, width, height);
+    // Frames are worked out with the origin at the bottom left. The audio bar
+    // belongs to the pages: it lies along the bottom of the right pane, which
+    // is that much shorter, while the sidebar keeps the window's height (it
+    // would scroll and cut its rows otherwise).
+    const QRectF splitFrame(0, 0, width, height);
+    qreal barHeight = 0;
+    const qreal rightX = SidebarWidth + 1;
     if (hasAudioUI()) {
         QWidget *bar = m_audioPlayerViewController->view();
-        const qreal barHeight = bar->height();
-        bar->setGeometry(platform::Geometry::flipped(QRectF(0, 0, width, barHeight), height).toRect());
-        splitFrame = QRectF(0, barHeight, width, height - barHeight);
+        barHeight = std::min<qreal>(bar->height(), height);
+        bar->setGeometry(
+            platform::Geometry::flipped(QRectF(rightX, 0, std::max<qreal>(0, width - rightX), barHeight), height)
+                .toRect());
+        bar->raise();
     }
     m_mainSplitView->setGeometry(platform::Geometry::flipped(splitFrame, height).toRect());
     const qreal splitHeight = splitFrame.height();
     if (m_sidebarController && m_sidebarController->view())
         m_sidebarController->view()->setGeometry(0, 0, SidebarWidth, int(splitHeight));
-    const QRect rightFrame(SidebarWidth + 1, 0, std::max(0, int(width) - SidebarWidth - 1), int(splitHeight));
+    const QRect rightFrame(int(rightX), 0, std::max(0, int(width - rightX)), int(splitHeight - barHeight));
     if (m_rightBaseView)
         m_rightBaseView->setGeometry(rightFrame);
     if (m_rightBaseView) {

@@ -1,10 +1,32 @@
 #include "ZVQtMediaPlayback.h"
 
+#include "Utils/ZVLogger.h"
+#include "platform/Localization.h"
+
 #include <QAudioOutput>
 #include <QMediaPlayer>
+#include <QMimeDatabase>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+namespace {
+
+// What the user reads when the file does not play. GStreamer's own words
+// name its plug-ins; the user needs to know which kind of file lacks a decoder.
+QString reasonFor(QMediaPlayer::Error error, const QString &text, const QUrl &source)
+{
+    const bool noDecoder = error == QMediaPlayer::FormatError ||
+                           text.contains(QStringLiteral("missing a plug-in"), Qt::CaseInsensitive) ||
+                           text.contains(QStringLiteral("No decoder"), Qt::CaseInsensitive);
+    if (noDecoder) {
+        const QString kind = QMimeDatabase().mimeTypeForFile(source.toLocalFile()).comment();
+        return platform::L(QStringLiteral("MediaNoDecoder")).replace(QStringLiteral("%@"), kind);
+    }
+    return platform::L(QStringLiteral("MediaCannotPlay")).replace(QStringLiteral("%@"), text);
+}
+
+} // namespace
 
 ZVQtMediaPlayback::ZVQtMediaPlayback() : m_player(std::make_unique<QMediaPlayer>())
 {
@@ -16,6 +38,19 @@ ZVQtMediaPlayback::ZVQtMediaPlayback() : m_player(std::make_unique<QMediaPlayer>
         if (!picture.isNull() && frameChanged)
             frameChanged(picture);
     });
+    QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
+                     [this](QMediaPlayer::Error error, const QString &text) {
+                         // One failure is told once, however many errors the back end adds.
+                         if (error == QMediaPlayer::NoError || m_failed)
+                             return;
+                         m_failed = true;
+                         ZVLogger::warning(
+                             QStringLiteral("cannot play %1: %2").arg(m_player->source().toLocalFile(), text));
+                         // The back end stays "playing" after an error, with nothing playing.
+                         m_player->stop();
+                         if (failed)
+                             failed(reasonFor(error, text, m_player->source()));
+                     });
     QObject::connect(m_player.get(), &QMediaPlayer::playbackStateChanged, m_player.get(),
                      [this](QMediaPlayer::PlaybackState state) {
                          if (playingChanged)
@@ -28,14 +63,19 @@ ZVQtMediaPlayback::~ZVQtMediaPlayback()
     // No callback may reach an owner that is going away with this player.
     playingChanged = nullptr;
     frameChanged = nullptr;
+    failed = nullptr;
     m_player->stop();
 }
 
 void ZVQtMediaPlayback::setSourceFile(const QString &path)
 {
     const QUrl source = QUrl::fromLocalFile(path);
-    if (m_player->source() != source)
-        m_player->setSource(source);
+    // A file that failed is loaded afresh when it is played again.
+    if (m_player->source() == source && !m_failed)
+        return;
+    m_failed = false;
+    m_player->setSource(QUrl());
+    m_player->setSource(source);
 }
 
 QString ZVQtMediaPlayback::sourceFile() const

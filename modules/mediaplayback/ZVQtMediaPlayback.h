@@ -1,6 +1,7 @@
 #pragma once
 // The media player of the media-playback module: Qt Multimedia's player with
 // an audio output and a video sink whose frames are handed on as pictures.
+// A file it cannot play stops it, and the reason is handed on in words.
 
 #include "Views/ZVQuickLookPanel/ZVMediaPlayback.h"
 
@@ -23,4 +24,6 @@ public:
 
 private:
     std::unique_ptr<QMediaPlayer> m_player;
+    // The source could not be played; cleared when a source is loaded.
+    bool m_failed = false;
 };

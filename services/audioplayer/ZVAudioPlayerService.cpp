@@ -2,9 +2,14 @@
 
 #include "audioplayer/ZVAudioPlayerChannel.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMediaDevices>
+#include <QMimeDatabase>
+#include <algorithm>
+#include <cmath>
 
 ZVAudioPlayerService::ZVAudioPlayerService(QObject *parent) : QObject(parent)
 {
@@ -21,9 +26,20 @@ ZVAudioPlayerService::ZVAudioPlayerService(QObject *parent) : QObject(parent)
         else
             updateStatus();
     });
-    connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error) {
-        if (error != QMediaPlayer::NoError)
-            endPlay();
+    connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
+        if (error == QMediaPlayer::NoError || m_ended)
+            return;
+        // GStreamer's words name its plug-ins; the application needs the
+        // kind of trouble, and the kind of file that lacks a decoder.
+        const bool noDecoder = error == QMediaPlayer::FormatError ||
+                               text.contains(QStringLiteral("missing a plug-in"), Qt::CaseInsensitive) ||
+                               text.contains(QStringLiteral("No decoder"), Qt::CaseInsensitive);
+        if (noDecoder)
+            reportProblem(QStringLiteral("noDecoder"),
+                          QMimeDatabase().mimeTypeForFile(m_player.source().toLocalFile()).comment());
+        else
+            reportProblem(QStringLiteral("cannotPlay"), text);
+        endPlay();
     });
     connect(&m_server, &QLocalServer::newConnection, this, &ZVAudioPlayerService::acceptConnection);
     m_firstConnection.setSingleShot(true);
@@ -100,6 +116,11 @@ void ZVAudioPlayerService::handle(const QJsonObject &request)
     } else if (op == QStringLiteral("seek")) {
         if (!m_ended)
             m_player.setPosition(qint64(std::max(0.0, request.value(QStringLiteral("seconds")).toDouble()) * 1000));
+    } else if (op == QStringLiteral("volume")) {
+        const QJsonValue volume = request.value(QStringLiteral("volume"));
+        // A number out of range is held to it; anything else changes nothing.
+        if (volume.isDouble() && std::isfinite(volume.toDouble()))
+            m_output->setVolume(float(std::clamp(volume.toDouble(), 0.0, 100.0) / 100.0));
     } else if (op == QStringLiteral("state")) {
         send(QJsonObject{{QStringLiteral("reply"), request.value(QStringLiteral("id"))},
                          {QStringLiteral("state"), state()}});
@@ -115,9 +136,14 @@ void ZVAudioPlayerService::play(const QUrl &url, qint64 playNumber)
     m_status.clear();
     if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile()) {
         m_player.stop();
+        reportProblem(QStringLiteral("cannotPlay"), QStringLiteral("no such file"));
         endPlay();
         return;
     }
+    // It plays all the same, silently, so that the list goes on; the
+    // listener is told why nothing is heard.
+    if (QMediaDevices::audioOutputs().isEmpty())
+        reportProblem(QStringLiteral("noOutputDevice"), QString());
     // The same file again (repeat one) is loaded afresh, from its start.
     if (m_player.source() == url)
         m_player.setSource(QUrl());
@@ -164,6 +190,14 @@ void ZVAudioPlayerService::report(const QString &status)
     send(QJsonObject{{QStringLiteral("event"), QStringLiteral("status")},
                      {QStringLiteral("status"), status},
                      {QStringLiteral("play"), m_play}});
+}
+
+void ZVAudioPlayerService::reportProblem(const QString &problem, const QString &detail)
+{
+    send(QJsonObject{{QStringLiteral("event"), QStringLiteral("properties")},
+                     {QStringLiteral("play"), m_play},
+                     {QStringLiteral("properties"),
+                      QJsonObject{{QStringLiteral("problem"), problem}, {QStringLiteral("detail"), detail}}}});
 }
 
 QJsonObject ZVAudioPlayerService::state() const

@@ -5,7 +5,8 @@
 // Requests (one JSON object a line, "op" naming it): "play" {"url", "play"}
 // plays a local file from its start, replacing what plays ("playBookmark"
 // {"bookmark", "play"} is the same, its bookmark being the file URL);
-// "pause", "resume", "stop", "seek" {"seconds"}, and "state" {"id"}, answered
+// "pause", "resume", "stop", "seek" {"seconds"}, "volume" {"volume"} (0 to
+// 100, kept for every later song), and "state" {"id"}, answered
 // by {"reply": id, "state": {"status", "duration", "position", "volume"}}
 // (seconds; volume 0 to 100).
 //
@@ -14,6 +15,12 @@
 // once per play: at the song's end, for a file it cannot play, or after a
 // "stop". Replacing a song never reports "stopped" for either song. Without a
 // sound device the file plays all the same, silently, with the same reports.
+//
+// What stands in the way of hearing a song is reported too, before the
+// status it leads to: {"event": "properties", "play", "properties":
+// {"problem", "detail"}}, the problem being "noOutputDevice" (the song plays
+// silently), "noDecoder" (detail: the kind of file) or "cannotPlay" (detail:
+// the player's own words).
 //
 // The service serves one connection at a time, from a process of the same
 // user only, and ends when that connection closes (or when none came within
@@ -55,6 +62,7 @@ private:
     void updateStatus();
     void endPlay();
     void report(const QString &status);
+    void reportProblem(const QString &problem, const QString &detail);
     void send(const QJsonObject &message);
     QJsonObject state() const;
 

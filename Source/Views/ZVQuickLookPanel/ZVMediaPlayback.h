@@ -24,6 +24,9 @@ public:
     // Told when playing starts or ends, and of each picture of a video.
     std::function<void(bool playing)> playingChanged;
     std::function<void(const QImage &frame)> frameChanged;
+    // Told when the file cannot be played (no decoder for its format, a
+    // damaged file), with the reason in words for the user.
+    std::function<void(const QString &reason)> failed;
 
     // A new player from the module; null when the module cannot be loaded or
     // this machine cannot play (the reason is logged). The application

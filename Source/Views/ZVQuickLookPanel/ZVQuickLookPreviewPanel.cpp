@@ -218,12 +218,20 @@ void ZVQuickLookPreviewPanel::showMedia(const QString &path)
         m_mediaPage = new QWidget(m_stack);
         auto *layout = new QVBoxLayout(m_mediaPage);
         auto *frame = new QLabel(m_mediaPage);
+        frame->setObjectName(QStringLiteral("videoFrame"));
         frame->setAlignment(Qt::AlignCenter);
         frame->setMinimumSize(1, 1);
         m_videoWidget = frame;
         m_playButton = new QPushButton(platform::L(QStringLiteral("Play")), m_mediaPage);
         m_playButton->setObjectName(QStringLiteral("playButton"));
+        m_mediaMessage = new QLabel(m_mediaPage);
+        m_mediaMessage->setObjectName(QStringLiteral("mediaMessage"));
+        m_mediaMessage->setTextFormat(Qt::PlainText);
+        m_mediaMessage->setWordWrap(true);
+        m_mediaMessage->setAlignment(Qt::AlignCenter);
+        m_mediaMessage->hide();
         layout->addWidget(frame, 1);
+        layout->addWidget(m_mediaMessage);
         layout->addWidget(m_playButton, 0, Qt::AlignHCenter);
         m_stack->addWidget(m_mediaPage);
         connect(m_playButton, &QPushButton::clicked, this, &ZVQuickLookPreviewPanel::togglePlayback);
@@ -234,6 +242,7 @@ void ZVQuickLookPreviewPanel::showMedia(const QString &path)
     frame->setPixmap(
         QPixmap::fromImage(m_item->previewItemIcon().scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_playButton->setText(platform::L(QStringLiteral("Play")));
+    showMediaMessage(QString());
     m_mediaPath = path;
     m_kind = PreviewKind::Media;
     m_stack->setCurrentWidget(m_mediaPage);
@@ -246,8 +255,11 @@ void ZVQuickLookPreviewPanel::togglePlayback()
     if (!m_player) {
         if (playbackFactory())
             m_player = playbackFactory()();
-        if (!m_player)
+        if (!m_player) {
+            // Pressing Play and seeing nothing happen tells the user nothing.
+            showMediaMessage(platform::L(QStringLiteral("MediaPlaybackUnavailable")));
             return;
+        }
         auto *frame = static_cast<QLabel *>(m_videoWidget);
         m_player->frameChanged = [frame](const QImage &picture) {
             frame->setPixmap(
@@ -256,12 +268,30 @@ void ZVQuickLookPreviewPanel::togglePlayback()
         m_player->playingChanged = [this](bool playing) {
             m_playButton->setText(platform::L(playing ? QStringLiteral("Pause") : QStringLiteral("Play")));
         };
+        m_player->failed = [this](const QString &reason) {
+            m_playButton->setText(platform::L(QStringLiteral("Play")));
+            showMediaMessage(reason);
+        };
     }
+    showMediaMessage(QString());
     m_player->setSourceFile(m_mediaPath);
     if (m_player->isPlaying())
         m_player->pause();
     else
         m_player->play();
+}
+
+void ZVQuickLookPreviewPanel::showMediaMessage(const QString &message)
+{
+    if (!m_mediaMessage)
+        return;
+    m_mediaMessage->setText(message);
+    m_mediaMessage->setVisible(!message.isEmpty());
+}
+
+QString ZVQuickLookPreviewPanel::mediaMessage() const
+{
+    return m_kind == PreviewKind::Media && m_mediaMessage ? m_mediaMessage->text() : QString();
 }
 
 void ZVQuickLookPreviewPanel::fitImage()

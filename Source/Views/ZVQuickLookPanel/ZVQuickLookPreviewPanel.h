@@ -96,6 +96,9 @@ public:
     // The sound or video shown, and its player once the user played it.
     QString mediaPath() const { return m_kind == PreviewKind::Media ? m_mediaPath : QString(); }
     ZVMediaPlayback *mediaPlayer() const { return m_player.get(); }
+    // Why the sound or video shown cannot be played, in words; empty while
+    // nothing stands in the way.
+    QString mediaMessage() const;
     // The Play button: plays or pauses the sound or video shown.
     void togglePlayback();
 
@@ -108,6 +111,7 @@ protected:
 private:
     void showPicture(const QImage &picture);
     void showMedia(const QString &path);
+    void showMediaMessage(const QString &message);
     void fitImage();
     void endControl();
 
@@ -128,6 +132,7 @@ private:
     QWidget *m_mediaPage = nullptr;
     QWidget *m_videoWidget = nullptr;
     QPushButton *m_playButton = nullptr;
+    QLabel *m_mediaMessage = nullptr;
     std::unique_ptr<ZVMediaPlayback> m_player;
     QString m_mediaPath;
 };

@@ -7,11 +7,13 @@
 #include "common/TDSettingsKeys.h"
 #include "media/ZVAudioPlayerConnection.h"
 #include "media/ZVAudioViewModel.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/Prefs.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
+#include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVDemoSongs.h"
 
 #include <QDir>
@@ -88,6 +90,7 @@ struct ScriptedLog
     QList<Play> plays;
     QStringList requests;
     QList<double> seeks;
+    QList<double> volumes;
     QVariantMap state;
 };
 
@@ -112,6 +115,7 @@ public:
         m_log->requests << QStringLiteral("seek");
         m_log->seeks << seconds;
     }
+    void setVolume(double volume) override { m_log->volumes << volume; }
     void getCurrentState(StateReply reply) override
     {
         auto log = m_log;
@@ -453,24 +457,119 @@ TEST_F(AudioPlayerHostTest, PlayPauseFollowsThePolledStateAndDoesNothingBeforeIt
     EXPECT_EQ(m_log->requests.last(), QStringLiteral("resume"));
 }
 
-TEST_F(AudioPlayerHostTest, RepeatAndShuffleChangesReachTheListAndTheSettingsButVolumeIsOnlyLogged)
+TEST_F(AudioPlayerHostTest, RepeatShuffleAndVolumeChangesReachTheListThePlayerAndTheSettings)
 {
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    defaults.setDoubleForKey(40.0, TDSettingsKeys::AudioPlayerVolume);
     useScriptedPlayer();
     makeHost();
-    const double volume = m_host->audioVolume();
     const ZVAudioPlayerListPtr list = listOf(2, ZVAudioPlayerListModel::RepeatAll);
     m_host->playAudioItemWithPlaylistWithWindowController(list->firstItem(), list, m_window.get());
+    ASSERT_TRUE(waitForPlays(1));
+    EXPECT_EQ(m_log->volumes, (QList<double>{40.0})) << "the player starts at the saved volume";
+    EXPECT_EQ(m_window->bar.first().value(QStringLiteral("volume")).toDouble(), 40.0)
+        << "the bar's control shows it from the start";
+
     post(AudioPlayerRepeatChangeNotification, {{QStringLiteral("object"), 2}});
     post(AudioPlayerShuffleChangeNotification, {{QStringLiteral("object"), true}});
     post(AudioPlayerVolumeChangeNotification, {{QStringLiteral("object"), 12.0}});
     EXPECT_EQ(list->repeatMode(), 2);
     EXPECT_TRUE(list->shuffle());
-    platform::UserDefaults &defaults = platform::UserDefaults::standard();
     EXPECT_EQ(defaults.integerForKey(TDSettingsKeys::AudioPlayerRepeat), 2);
     EXPECT_EQ(defaults.integerForKey(TDSettingsKeys::AudioPlayerShuffle), 1);
-    EXPECT_EQ(m_host->audioVolume(), volume);
+    EXPECT_EQ(m_host->audioVolume(), 12.0);
+    EXPECT_EQ(m_log->volumes.last(), 12.0);
+    EXPECT_EQ(defaults.doubleForKey(TDSettingsKeys::AudioPlayerVolume), 12.0);
     // A new list starts from the host's settings.
     EXPECT_EQ(std::make_shared<ZVAudioPlayerListModel>()->repeatMode(), 2);
+
+    // Out of range is held to it; what is no number changes nothing.
+    post(AudioPlayerVolumeChangeNotification, {{QStringLiteral("object"), 250.0}});
+    EXPECT_EQ(m_log->volumes.last(), 100.0);
+    post(AudioPlayerVolumeChangeNotification, {{QStringLiteral("object"), QStringLiteral("loud")}});
+    EXPECT_EQ(m_host->audioVolume(), 100.0);
+    EXPECT_EQ(m_log->volumes.size(), 3);
+}
+
+TEST_F(AudioPlayerHostTest, TheBarFollowsEachReportAtOnceAndCarriesWhyNothingIsHeard)
+{
+    useScriptedPlayer();
+    makeHost();
+    const ZVAudioPlayerListPtr list = listOf(2, ZVAudioPlayerListModel::RepeatAll, 30);
+    m_host->playAudioItemWithPlaylistWithWindowController(list->firstItem(), list, m_window.get());
+    ASSERT_TRUE(waitForPlays(1));
+    m_log->state = {{QStringLiteral("status"), QStringLiteral("playing")},
+                    {QStringLiteral("duration"), 30.0},
+                    {QStringLiteral("position"), 1.5}};
+    m_window->bar.clear();
+    m_host->audioPlayerDidChangeStatus(QStringLiteral("playing"));
+    // The state is asked for at the report: its answer needs no poll.
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    ASSERT_EQ(m_window->statuses(), QStringList{QStringLiteral("playing")});
+    EXPECT_EQ(m_window->bar.last().value(QStringLiteral("position")).toDouble(), 1.5);
+
+    m_host->audioPlayerDidChangeProperties(
+        {{QStringLiteral("problem"), QStringLiteral("noOutputDevice")}, {QStringLiteral("detail"), QString()}});
+    const QString silent = platform::L(QStringLiteral("AudioNoOutputDevice"));
+    EXPECT_EQ(m_window->bar.last().value(QStringLiteral("message")).toString(), silent);
+    EXPECT_EQ(m_window->bar.last().value(QStringLiteral("title")).toString(), QStringLiteral("Song 0"))
+        << "the words come with what the bar shows";
+    m_log->state.insert(QStringLiteral("position"), 2.5);
+    ASSERT_TRUE(waitFor([&] { return m_window->bar.last().value(QStringLiteral("position")).toDouble() == 2.5; }));
+    EXPECT_EQ(m_window->bar.last().value(QStringLiteral("message")).toString(), silent) << "polls keep the words";
+
+    // The next song cannot be decoded: the list goes on, the words change.
+    m_host->audioPlayerDidChangeStatus(QStringLiteral("stopped"));
+    ASSERT_TRUE(waitForPlays(2));
+    m_host->audioPlayerDidChangeProperties({{QStringLiteral("problem"), QStringLiteral("noDecoder")},
+                                            {QStringLiteral("detail"), QStringLiteral("MP3 audio")}});
+    EXPECT_EQ(m_host->playerMessage(),
+              platform::L(QStringLiteral("AudioNoDecoder")).replace(QStringLiteral("%@"), QStringLiteral("MP3 audio")));
+    m_host->audioPlayerDidChangeStatus(QStringLiteral("stopped"));
+    ASSERT_TRUE(waitForPlays(3));
+    // A song that plays ends the words of the one before.
+    m_host->audioPlayerDidChangeStatus(QStringLiteral("playing"));
+    EXPECT_TRUE(m_host->playerMessage().isEmpty());
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_TRUE(m_window->bar.last().value(QStringLiteral("message")).toString().isEmpty());
+}
+
+TEST_F(AudioPlayerHostTest, APlayThatCouldNotBeHeardKeepsItsBarWithTheReasonUntilClosed)
+{
+    // GStreamer skips decoders ranked NONE, as if they were not installed;
+    // the service program started by this test inherits the setting.
+    qputenv("GST_PLUGIN_FEATURE_RANK", "mpg123audiodec:NONE,avdec_mp3:NONE,avdec_mp3float:NONE,avdec_mp2float:NONE");
+    ASSERT_TRUE(ZVDemoPhone::writeSong(m_phone.local(QStringLiteral("Music/tune.mp3")), QStringLiteral("Tune"),
+                                       QStringLiteral("Ann"), QStringLiteral("North"), 2, 1));
+    makeHost();
+    auto list = std::make_shared<ZVAudioPlayerListModel>();
+    list->setRepeatMode(ZVAudioPlayerListModel::RepeatAll);
+    auto file = std::make_shared<ZVAudioFile>(m_phone.client()->musicDir()->path() + QStringLiteral("tune.mp3"));
+    file->setTitle(QStringLiteral("Tune"));
+    list->addItem(ZVAudioViewModel::initWithAudioFileWithClient(file, m_phone.client())
+                      ->getAudioPlayerSongModel(m_phone.client()));
+    m_host->playAudioItemWithPlaylistWithWindowController(list->firstItem(), list, m_window.get());
+
+    const QString expected =
+        platform::L(QStringLiteral("AudioNoDecoder")).replace(QStringLiteral("%@"), QStringLiteral("MP3 audio"));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !m_window->bar.isEmpty() &&
+                   m_window->bar.last().value(QStringLiteral("status")).toString() == QStringLiteral("stopped");
+        },
+        30000))
+        << m_window->statuses().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(m_window->bar.last().value(QStringLiteral("message")).toString(), expected);
+    EXPECT_EQ(m_window->bar.last().value(QStringLiteral("title")).toString(), QStringLiteral("Tune"));
+    EXPECT_TRUE(m_window->barShown);
+    EXPECT_EQ(m_window->closes, 0);
+    EXPECT_FALSE(m_host->playingAudioItem());
+    EXPECT_FALSE(m_host->isPolling());
+
+    // The user's close ends it as any play ends.
+    m_window->closeAudioPlayerAction(nullptr);
+    EXPECT_FALSE(m_host->playingWindowController());
+    EXPECT_TRUE(m_host->playerMessage().isEmpty());
 }
 
 TEST_F(AudioPlayerHostTest, TheRealServicePlaysTheListToItsEndAndCloses)
@@ -482,7 +581,12 @@ TEST_F(AudioPlayerHostTest, TheRealServicePlaysTheListToItsEndAndCloses)
         << m_window->statuses().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(list->firstItem()->playedCount(), 1u);
     EXPECT_EQ(list->lastItem()->playedCount(), 1u);
-    const QStringList statuses = m_window->statuses();
+    // A state shown again with words on why nothing is heard (a computer
+    // without a sound device) is the same step.
+    QStringList statuses;
+    for (const QString &status : m_window->statuses())
+        if (statuses.isEmpty() || statuses.last() != status)
+            statuses << status;
     EXPECT_EQ(statuses.count(QStringLiteral("startplaying")), 2);
     EXPECT_EQ(statuses.count(QStringLiteral("nextonestartplaying")), 1);
     EXPECT_TRUE(m_announced.contains(list->lastItem()->path()));

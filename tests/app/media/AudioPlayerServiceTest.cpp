@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QStringList>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -156,4 +157,30 @@ TEST_F(AudioPlayerServiceTest, ABookmarkPlayIsAPlainPlay)
     m_player.playURLBookmarkDataWithUserinfo(url.toString().toUtf8(), {});
     ASSERT_TRUE(waitForStatuses({QStringLiteral("playing"), QStringLiteral("stopped")}))
         << m_host.statuses.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(AudioPlayerServiceTest, TheVolumeHoldsForLaterSongsAndForAServiceStartedAgain)
+{
+    // Asked for before anything plays: the service starts with it.
+    m_player.setVolume(30.0);
+    m_player.playWithUserinfo(song(QStringLiteral("first.wav"), 20000), {});
+    ASSERT_TRUE(waitForStatuses({QStringLiteral("playing")}));
+    EXPECT_NEAR(number(state(), "volume"), 30.0, 0.5);
+
+    m_player.setVolume(55.0);
+    EXPECT_TRUE(waitForState([](const QVariantMap &s) { return std::abs(number(s, "volume") - 55.0) < 0.5; }));
+    m_player.playWithUserinfo(song(QStringLiteral("second.wav"), 20000), {});
+    ASSERT_TRUE(waitForStatuses({QStringLiteral("playing"), QStringLiteral("playing")}));
+    EXPECT_NEAR(number(state(), "volume"), 55.0, 0.5);
+
+    const qint64 first = m_player.processId();
+    ::kill(pid_t(first), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return m_player.processId() == 0; }, 10000));
+    m_player.playWithUserinfo(song(QStringLiteral("third.wav"), 20000), {});
+    ASSERT_TRUE(waitForStatuses({QStringLiteral("playing"), QStringLiteral("playing"), QStringLiteral("playing")}));
+    EXPECT_NEAR(number(state(), "volume"), 55.0, 0.5);
+
+    // Beyond the range is held to it.
+    m_player.setVolume(400.0);
+    EXPECT_TRUE(waitForState([](const QVariantMap &s) { return std::abs(number(s, "volume") - 100.0) < 0.5; }));
 }

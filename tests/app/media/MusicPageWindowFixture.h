@@ -43,6 +43,7 @@ public:
     void resume() override {}
     void stop() override {}
     void seekToTime(double) override {}
+    void setVolume(double) override {}
     void getCurrentState(StateReply reply) override { reply({{QStringLiteral("status"), QStringLiteral("playing")}}); }
 
 private:

@@ -11,6 +11,7 @@
 #include "media/ZVPlayerTextField.h"
 #include "media/ZVPlayerTitleField.h"
 #include "media/ZVVolumeView.h"
+#include "platform/Geometry.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/CaseName.h"
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -299,6 +301,25 @@ TEST_F(PlayerBarViewTest, APressOnAnEmptyPartArmsTheWindowDrag)
     EXPECT_FALSE(bar->canMoveWindow());
 }
 
+TEST_F(PlayerBarViewTest, AClickOnTheSpeakerOpensTheVolumeControlWhoseChangesReachTheDelegate)
+{
+    bar->setVolume(40);
+    // A real click, where the user sees the speaker: it must not reach the close button.
+    const QRectF speaker = platform::Geometry::flipped(bar->speakerAreaRect(), bar->height());
+    QTest::mouseClick(bar.get(), Qt::LeftButton, Qt::NoModifier, speaker.center().toPoint());
+    EXPECT_TRUE(delegate.actions.isEmpty()) << delegate.actions.join(QLatin1Char(',')).toStdString();
+    ASSERT_NE(bar->volumeView(), nullptr);
+    ASSERT_NE(bar->popover(), nullptr);
+    EXPECT_TRUE(bar->popover()->isVisible());
+    EXPECT_DOUBLE_EQ(bar->volumeView()->volume(), 40);
+    EXPECT_FALSE(bar->speakerAreaRect().intersects(bar->frameOf(bar->closeButton())));
+
+    const QRectF level = bar->volumeView()->barRect();
+    bar->volumeView()->pressAt(QPointF(level.left() + level.width() * 3 / 4, level.center().y()));
+    bar->volumeView()->release();
+    EXPECT_EQ(delegate.volumes, (QList<double>{75}));
+}
+
 TEST_F(PlayerBarViewTest, TheButtonsReachTheDelegate)
 {
     bar->playButton()->click();
@@ -482,6 +503,31 @@ TEST_F(PlayerBarControllerTest, AStoppedStatusHidesTheProgressAndPictureButKeeps
     EXPECT_TRUE(bar->albumImage().isNull());
     EXPECT_EQ(bar->shownTimeText(), QStringLiteral("0:00"));
     EXPECT_EQ(bar->titleField()->text(), QStringLiteral("Morning Band"));
+}
+
+TEST_F(PlayerBarControllerTest, WordsOnWhyNothingIsHeardShowUnderTheProgressUntilClearedOrLeftOut)
+{
+    const QString why = QStringLiteral("No sound output device was found: songs play silently.");
+    QVariantMap state{{QStringLiteral("status"), QStringLiteral("playing")},
+                      {QStringLiteral("title"), QStringLiteral("Morning")},
+                      {QStringLiteral("duration"), 215},
+                      {QStringLiteral("position"), 42},
+                      {QStringLiteral("message"), why}};
+    controller.updatePlayer(state);
+    ZVAudioPlayerView *bar = controller.playerView();
+    EXPECT_EQ(bar->message(), why);
+    EXPECT_FALSE(bar->messageField()->isHidden());
+    EXPECT_TRUE(controller.displayedText().contains(why));
+    EXPECT_TRUE(controller.displayedText().contains(QStringLiteral("0:42 / 3:35")));
+
+    // A dictionary without the key leaves the words; an empty one clears them.
+    state.remove(QStringLiteral("message"));
+    controller.updatePlayer(state);
+    EXPECT_EQ(bar->message(), why);
+    state.insert(QStringLiteral("message"), QString());
+    controller.updatePlayer(state);
+    EXPECT_TRUE(bar->message().isEmpty());
+    EXPECT_TRUE(bar->messageField()->isHidden());
 }
 
 TEST_F(PlayerBarControllerTest, EveryRequestIsTaggedWithTheSerialNumber)

@@ -251,17 +251,20 @@ TEST_F(ContentSwitchingTest, TheConnectPageTakesTheAudioBarOutOfTheWindow)
     f.window->updateAudioPlayer({{QStringLiteral("title"), QStringLiteral("Song")}});
     ASSERT_TRUE(f.window->hasAudioUI());
     const int contentHeight = f.window->window()->contentView()->height();
-    EXPECT_EQ(f.window->mainSplitView()->geometry(),
-              QRect(0, 0, 1036, contentHeight - ZVAudioPlayerViewController::BarHeight));
-    EXPECT_EQ(
-        f.window->audioPlayerViewController()->view()->geometry(),
-        QRect(0, contentHeight - ZVAudioPlayerViewController::BarHeight, 1036, ZVAudioPlayerViewController::BarHeight));
+    const int bar = ZVAudioPlayerViewController::BarHeight;
+    // The bar lies under the pages; the sidebar keeps the window's height.
+    EXPECT_EQ(f.window->mainSplitView()->geometry(), QRect(0, 0, 1036, contentHeight));
+    EXPECT_EQ(f.window->sidebarController()->view()->geometry(), QRect(0, 0, 207, contentHeight));
+    EXPECT_EQ(rightPane()->geometry(), QRect(208, 0, 1036 - 208, contentHeight - bar));
+    EXPECT_EQ(f.window->audioPlayerViewController()->view()->geometry(),
+              QRect(208, contentHeight - bar, 1036 - 208, bar));
 
     select(row(QStringLiteral("SidebarTandemo"), QStringLiteral("ZVIntroViewController")));
     ASSERT_NE(qobject_cast<ZVIntroViewController *>(f.window->currentViewController()), nullptr);
     EXPECT_FALSE(f.window->hasAudioUI());
     EXPECT_NE(f.window->audioPlayerViewController(), nullptr);
     EXPECT_EQ(f.window->mainSplitView()->geometry(), QRect(0, 0, 1036, contentHeight));
+    EXPECT_EQ(rightPane()->geometry(), QRect(208, 0, 1036 - 208, contentHeight));
     // Later updates reach the bar without showing it.
     f.window->updateAudioPlayer({{QStringLiteral("title"), QStringLiteral("Next")}});
     EXPECT_FALSE(f.window->hasAudioUI());
