@@ -6,9 +6,16 @@
 #include <QFile>
 #include <QTimeZone>
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <plist/plist.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace platform::PropertyList {
 
@@ -17,13 +24,83 @@ namespace {
 // Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
 constexpr qint64 kReferenceDateOffset = 978307200;
 
-plist_t toNode(const QVariant &value, bool *ok)
+// What a value is stored as, for both writers.
+enum class Kind { Uid, Dictionary, Hash, List, Text, Bool, Signed, Unsigned, Real, Date, Bytes, Other };
+
+Kind kindOf(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<Uid>())
+        return Kind::Uid;
+    switch (value.typeId()) {
+    case QMetaType::QVariantMap:
+        return Kind::Dictionary;
+    case QMetaType::QVariantHash:
+        return Kind::Hash;
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return Kind::List;
+    case QMetaType::QString:
+    case QMetaType::QUrl:
+        return Kind::Text;
+    case QMetaType::Bool:
+        return Kind::Bool;
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return Kind::Signed;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::UChar:
+        return Kind::Unsigned;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Real;
+    case QMetaType::QDateTime:
+        return Kind::Date;
+    case QMetaType::QByteArray:
+        return Kind::Bytes;
+    default:
+        // Anything else that reads as a text is stored as one.
+        return value.canConvert<QString>() && !value.isNull() ? Kind::Text : Kind::Other;
+    }
+}
+
+// A hash's entries in key order, as a dictionary is written.
+QVariantMap mapOfHash(const QVariant &value)
+{
+    const QVariantHash hash = value.toHash();
+    QVariantMap map;
+    for (auto it = hash.cbegin(); it != hash.cend(); ++it)
+        map.insert(it.key(), it.value());
+    return map;
+}
+
+// Whole seconds from the reference date (rounded down) and the microseconds
+// after them.
+struct DateParts
+{
+    qint64 seconds = 0;
+    qint64 microseconds = 0;
+};
+
+DateParts datePartsOf(const QDateTime &date)
+{
+    const qint64 ms = date.toMSecsSinceEpoch() - kReferenceDateOffset * 1000;
+    const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    return {sec, (ms - sec * 1000) * 1000};
+}
+
+plist_t toNode(const QVariant &value, bool *ok)
+{
+    switch (kindOf(value)) {
+    case Kind::Uid:
         return plist_new_uid(value.value<Uid>().value);
-    const int type = value.typeId();
-    switch (type) {
-    case QMetaType::QVariantMap: {
+    case Kind::Dictionary: {
         plist_t dict = plist_new_dict();
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
@@ -34,15 +111,9 @@ plist_t toNode(const QVariant &value, bool *ok)
         }
         return dict;
     }
-    case QMetaType::QVariantHash: {
-        QVariantMap map;
-        const QVariantHash hash = value.toHash();
-        for (auto it = hash.cbegin(); it != hash.cend(); ++it)
-            map.insert(it.key(), it.value());
-        return toNode(map, ok);
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
+    case Kind::Hash:
+        return toNode(mapOfHash(value), ok);
+    case Kind::List: {
         plist_t array = plist_new_array();
         for (const QVariant &item : value.toList()) {
             plist_t child = toNode(item, ok);
@@ -51,44 +122,29 @@ plist_t toNode(const QVariant &value, bool *ok)
         }
         return array;
     }
-    case QMetaType::QString:
-    case QMetaType::QUrl:
+    case Kind::Text:
         return plist_new_string(value.toString().toUtf8().constData());
-    case QMetaType::Bool:
+    case Kind::Bool:
         return plist_new_bool(value.toBool() ? 1 : 0);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::Char:
-    case QMetaType::SChar:
+    case Kind::Signed:
         return plist_new_uint(uint64_t(value.toLongLong()));
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::UChar:
+    case Kind::Unsigned:
         return plist_new_uint(value.toULongLong());
-    case QMetaType::Double:
-    case QMetaType::Float:
+    case Kind::Real:
         return plist_new_real(value.toDouble());
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        const qint64 ms = dt.toMSecsSinceEpoch() - kReferenceDateOffset * 1000;
-        const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-        const qint64 usec = (ms - sec * 1000) * 1000;
-        return plist_new_date(int32_t(sec), int32_t(usec));
+    case Kind::Date: {
+        const DateParts parts = datePartsOf(value.toDateTime());
+        return plist_new_date(int32_t(parts.seconds), int32_t(parts.microseconds));
     }
-    case QMetaType::QByteArray: {
+    case Kind::Bytes: {
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
     }
-    default:
-        if (value.canConvert<QString>() && !value.isNull())
-            return plist_new_string(value.toString().toUtf8().constData());
-        *ok = false;
-        return nullptr;
+    case Kind::Other:
+        break;
     }
+    *ok = false;
+    return nullptr;
 }
 
 QVariant fromNode(plist_t node)
@@ -114,10 +170,20 @@ QVariant fromNode(plist_t node)
         return map;
     }
     case PLIST_ARRAY: {
+        // The iterator walks the children once; asking for item i walks the
+        // list from its head every time.
         QVariantList list;
-        const uint32_t n = plist_array_get_size(node);
-        for (uint32_t i = 0; i < n; ++i)
-            list.append(fromNode(plist_array_get_item(node, i)));
+        list.reserve(qsizetype(plist_array_get_size(node)));
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (;;) {
+            plist_t child = nullptr;
+            plist_array_next_item(node, it, &child);
+            if (!child)
+                break;
+            list.append(fromNode(child));
+        }
+        free(it);
         return list;
     }
     case PLIST_STRING:
@@ -171,6 +237,606 @@ QVariant fromNode(plist_t node)
     }
 }
 
+// A date as seconds from the reference date, with the milliseconds it holds,
+// summed from whole seconds and the fraction as the files so far were.
+double secondsFromDate(const QDateTime &date)
+{
+    const DateParts parts = datePartsOf(date);
+    return double(parts.seconds) + double(parts.microseconds) / 1000000;
+}
+
+QDateTime dateFromSeconds(double seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(std::llround(seconds * 1000.0) + kReferenceDateOffset * 1000,
+                                          QTimeZone::utc());
+}
+
+// Binary property lists ("bplist00") are read and written here rather than
+// through libplist: its tree reaches the n-th child of an array by walking
+// the list from the head and finds shared objects through a small fixed hash
+// table, so a record of a million objects took minutes, and the tree itself
+// held several copies of the data. Both directions here are linear, and the
+// reader shares each string object between every place that refers to it.
+//
+// Layout: "bplist00", the objects, a table of their offsets, and a 32-byte
+// trailer (offset size, reference size, object count, top object, table
+// offset). Objects are written depth first, each container before its
+// children and a dictionary's key before its value, with equal scalars
+// stored once, as libplist wrote them, so earlier files and new ones share
+// one form.
+
+namespace binary {
+
+constexpr qsizetype TrailerSize = 32;
+constexpr int MaxDepth = 512;
+
+class Reader
+{
+public:
+    explicit Reader(const QByteArray &data)
+        : m_data(reinterpret_cast<const uchar *>(data.constData())), m_size(data.size())
+    {}
+
+    // Whether the trailer describes objects that lie inside the data.
+    bool open(QString *problem)
+    {
+        if (readTrailer())
+            return true;
+        *problem = QStringLiteral("The binary property list's trailer is damaged.");
+        return false;
+    }
+
+    qsizetype top() const { return m_top; }
+
+    // The whole tree below the top object, each object read once however
+    // many containers share it.
+    std::optional<QVariant> read(QString *problem)
+    {
+        if (!open(problem))
+            return std::nullopt;
+        m_values.resize(m_count);
+        m_state.assign(m_count, Unread);
+        QVariant top;
+        if (!object(m_top, 0, &top)) {
+            *problem = m_problem;
+            return std::nullopt;
+        }
+        return top;
+    }
+
+    // One object with everything below it, remembering only what this call
+    // read: a caller walking a large file a piece at a time holds no tree.
+    std::optional<QVariant> readOne(qsizetype index, QString *problem)
+    {
+        m_sparse = true;
+        m_sparseValues.clear();
+        m_sparseReading.clear();
+        m_problem.clear();
+        QVariant value;
+        const bool ok = object(index, 0, &value);
+        m_sparseValues.clear();
+        m_sparseReading.clear();
+        if (!ok) {
+            *problem = m_problem;
+            return std::nullopt;
+        }
+        return value;
+    }
+
+    // The references of the array at index, or of the dictionary at index
+    // (its keys, then its values); nothing for any other object.
+    std::optional<QList<qsizetype>> references(qsizetype index, bool *dictionary)
+    {
+        if (index < 0 || index >= m_count)
+            return std::nullopt;
+        const quint64 offset = number(m_table + index * m_offsetSize, m_offsetSize);
+        if (offset < 8 || offset >= quint64(m_table))
+            return std::nullopt;
+        qsizetype at = qsizetype(offset);
+        const uchar marker = m_data[at++];
+        const int type = marker >> 4;
+        if (type != 0xA && type != 0xD)
+            return std::nullopt;
+        quint64 count = 0;
+        QList<qsizetype> refs;
+        if (!length(marker, &at, &count) || (type == 0xD && count > quint64(m_table) / 2) ||
+            !readReferences(at, type == 0xD ? count * 2 : count, &refs))
+            return std::nullopt;
+        *dictionary = type == 0xD;
+        return refs;
+    }
+
+private:
+    enum State : uchar { Unread, Reading, Done };
+
+    quint64 number(qsizetype at, int bytes) const
+    {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | m_data[at + i];
+        return value;
+    }
+
+    bool readTrailer()
+    {
+        if (m_size < 8 + TrailerSize || std::memcmp(m_data, "bplist00", 8) != 0)
+            return false;
+        const qsizetype trailer = m_size - TrailerSize;
+        m_offsetSize = m_data[trailer + 6];
+        m_refSize = m_data[trailer + 7];
+        const quint64 count = number(trailer + 8, 8);
+        const quint64 top = number(trailer + 16, 8);
+        const quint64 table = number(trailer + 24, 8);
+        if (m_offsetSize < 1 || m_offsetSize > 8 || m_refSize < 1 || m_refSize > 8 || count == 0 || top >= count ||
+            table < 8 || table >= quint64(trailer) || count > (quint64(trailer) - table) / m_offsetSize)
+            return false;
+        m_count = qsizetype(count);
+        m_top = qsizetype(top);
+        m_table = qsizetype(table);
+        return true;
+    }
+
+    bool fail(const QString &problem)
+    {
+        if (m_problem.isEmpty())
+            m_problem = problem;
+        return false;
+    }
+
+    bool damaged() { return fail(QStringLiteral("The binary property list is damaged.")); }
+
+    // The objects end where the offset table starts.
+    bool fits(qsizetype at, quint64 bytes) const { return at <= m_table && bytes <= quint64(m_table - at); }
+
+    // A length in the marker's low nibble, or after it as an integer object
+    // when the nibble is 0xF. `at` moves past it.
+    bool length(uchar marker, qsizetype *at, quint64 *result)
+    {
+        const int nibble = marker & 0x0F;
+        if (nibble != 0x0F) {
+            *result = quint64(nibble);
+            return true;
+        }
+        if (!fits(*at, 1))
+            return damaged();
+        const uchar intMarker = m_data[*at];
+        if ((intMarker & 0xF0) != 0x10 || (intMarker & 0x0F) > 3)
+            return damaged();
+        const int bytes = 1 << (intMarker & 0x0F);
+        if (!fits(*at + 1, quint64(bytes)))
+            return damaged();
+        *result = number(*at + 1, bytes);
+        *at += 1 + bytes;
+        return true;
+    }
+
+    bool object(qsizetype index, int depth, QVariant *out)
+    {
+        if (index < 0 || index >= m_count)
+            return damaged();
+        if (m_sparse) {
+            const auto done = m_sparseValues.find(index);
+            if (done != m_sparseValues.end()) {
+                *out = done->second;
+                return true;
+            }
+            if (!m_sparseReading.insert(index).second || depth > MaxDepth)
+                return fail(QStringLiteral("The binary property list refers to itself."));
+        } else {
+            if (m_state[index] == Done) {
+                *out = m_values[index];
+                return true;
+            }
+            if (m_state[index] == Reading || depth > MaxDepth)
+                return fail(QStringLiteral("The binary property list refers to itself."));
+            m_state[index] = Reading;
+        }
+        const quint64 offset = number(m_table + index * m_offsetSize, m_offsetSize);
+        if (offset < 8 || offset >= quint64(m_table))
+            return damaged();
+        QVariant value;
+        if (!decode(qsizetype(offset), depth, &value))
+            return false;
+        if (m_sparse) {
+            m_sparseReading.erase(index);
+            m_sparseValues.emplace(index, value);
+        } else {
+            m_values[index] = value;
+            m_state[index] = Done;
+        }
+        *out = std::move(value);
+        return true;
+    }
+
+    bool readReferences(qsizetype at, quint64 count, QList<qsizetype> *refs)
+    {
+        if (count > quint64(m_table) / m_refSize || !fits(at, count * m_refSize))
+            return damaged();
+        refs->resize(qsizetype(count));
+        for (qsizetype i = 0; i < qsizetype(count); ++i)
+            (*refs)[i] = qsizetype(number(at + i * m_refSize, m_refSize));
+        return true;
+    }
+
+    bool decode(qsizetype at, int depth, QVariant *out)
+    {
+        const uchar marker = m_data[at];
+        const int nibble = marker & 0x0F;
+        ++at;
+        switch (marker >> 4) {
+        case 0x0:
+            if (marker == 0x08 || marker == 0x09) {
+                *out = marker == 0x09;
+                return true;
+            }
+            if (marker == 0x00) {
+                *out = QVariant();
+                return true;
+            }
+            return damaged();
+        case 0x1: {
+            // 1, 2 and 4 bytes hold unsigned numbers, 8 a signed one; 16 are
+            // written for numbers beyond the signed range, whose low half is
+            // the number.
+            if (nibble > 4 || !fits(at, quint64(1) << nibble))
+                return damaged();
+            const int bytes = 1 << nibble;
+            *out = qint64(number(at + (bytes == 16 ? 8 : 0), bytes == 16 ? 8 : bytes));
+            return true;
+        }
+        case 0x2: {
+            if ((nibble != 2 && nibble != 3) || !fits(at, quint64(1) << nibble))
+                return damaged();
+            *out = nibble == 2 ? double(qFromBigEndian<float>(m_data + at)) : qFromBigEndian<double>(m_data + at);
+            return true;
+        }
+        case 0x3: {
+            if (marker != 0x33 || !fits(at, 8))
+                return damaged();
+            *out = dateFromSeconds(qFromBigEndian<double>(m_data + at));
+            return true;
+        }
+        case 0x4: {
+            quint64 count = 0;
+            if (!length(marker, &at, &count) || !fits(at, count))
+                return damaged();
+            *out = QByteArray(reinterpret_cast<const char *>(m_data + at), qsizetype(count));
+            return true;
+        }
+        case 0x5: {
+            quint64 count = 0;
+            if (!length(marker, &at, &count) || !fits(at, count))
+                return damaged();
+            *out = QString::fromUtf8(reinterpret_cast<const char *>(m_data + at), qsizetype(count));
+            return true;
+        }
+        case 0x6: {
+            quint64 count = 0;
+            if (!length(marker, &at, &count) || count > quint64(m_table) || !fits(at, count * 2))
+                return damaged();
+            QString text(qsizetype(count), Qt::Uninitialized);
+            for (qsizetype i = 0; i < qsizetype(count); ++i)
+                text[i] = QChar(qFromBigEndian<quint16>(m_data + at + 2 * i));
+            *out = text;
+            return true;
+        }
+        case 0x8: {
+            if (!fits(at, quint64(nibble) + 1) || nibble > 7)
+                return damaged();
+            *out = qint64(number(at, nibble + 1));
+            return true;
+        }
+        case 0xA:
+        case 0xC: {
+            quint64 count = 0;
+            QList<qsizetype> refs;
+            if (!length(marker, &at, &count) || !readReferences(at, count, &refs))
+                return damaged();
+            QVariantList list;
+            list.reserve(refs.size());
+            for (qsizetype ref : refs) {
+                QVariant item;
+                if (!object(ref, depth + 1, &item))
+                    return false;
+                list.append(std::move(item));
+            }
+            *out = list;
+            return true;
+        }
+        case 0xD: {
+            quint64 count = 0;
+            QList<qsizetype> refs;
+            if (!length(marker, &at, &count) || count > quint64(m_table) / 2 || !readReferences(at, count * 2, &refs))
+                return damaged();
+            QVariantMap map;
+            for (qsizetype i = 0; i < qsizetype(count); ++i) {
+                QVariant key;
+                QVariant value;
+                if (!object(refs[i], depth + 1, &key) || !object(refs[i + qsizetype(count)], depth + 1, &value))
+                    return false;
+                if (key.typeId() != QMetaType::QString)
+                    return fail(QStringLiteral("A key of the binary property list is not a text."));
+                map.insert(key.toString(), std::move(value));
+            }
+            *out = map;
+            return true;
+        }
+        default:
+            return damaged();
+        }
+    }
+
+    const uchar *m_data;
+    qsizetype m_size;
+    int m_offsetSize = 0;
+    int m_refSize = 0;
+    qsizetype m_count = 0;
+    qsizetype m_top = 0;
+    qsizetype m_table = 0;
+    std::vector<QVariant> m_values;
+    std::vector<uchar> m_state;
+    bool m_sparse = false;
+    std::unordered_map<qsizetype, QVariant> m_sparseValues;
+    std::unordered_set<qsizetype> m_sparseReading;
+    QString m_problem;
+};
+
+} // namespace binary
+
+namespace binary {
+
+int neededBytes(quint64 value)
+{
+    if (value <= 0xFF)
+        return 1;
+    if (value <= 0xFFFF)
+        return 2;
+    if (value <= 0xFFFFFFFFull)
+        return 4;
+    return 8;
+}
+
+void appendNumber(QByteArray *out, quint64 value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out->append(char((value >> (8 * i)) & 0xFF));
+}
+
+void appendInteger(QByteArray *out, quint64 value)
+{
+    const int bytes = neededBytes(value);
+    out->append(char(0x10 | (bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : 3)));
+    appendNumber(out, value, bytes);
+}
+
+// A marker whose low nibble holds a count below 15, else 0xF and the count
+// as an integer object after it.
+void appendMarker(QByteArray *out, uchar type, quint64 count)
+{
+    if (count < 15) {
+        out->append(char(type | uchar(count)));
+        return;
+    }
+    out->append(char(type | 0x0F));
+    appendInteger(out, count);
+}
+
+void appendDouble(QByteArray *out, double value)
+{
+    quint64 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    appendNumber(out, bits, 8);
+}
+
+// Four bytes when a float holds the number exactly, else eight.
+void appendReal(QByteArray *out, double value)
+{
+    const float single = float(value);
+    if (double(single) == value) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &single, sizeof bits);
+        out->append(char(0x22));
+        appendNumber(out, bits, 4);
+        return;
+    }
+    out->append(char(0x23));
+    appendDouble(out, value);
+}
+
+class Writer
+{
+public:
+    bool add(const QVariant &value, quint32 *index)
+    {
+        switch (kindOf(value)) {
+        case Kind::Uid: {
+            const quint64 uid = value.value<Uid>().value;
+            const int bytes = neededBytes(uid);
+            return scalar(index, [&](QByteArray *out) {
+                out->append(char(0x80 | (bytes - 1)));
+                appendNumber(out, uid, bytes);
+            });
+        }
+        case Kind::Dictionary:
+            return dictionary(value.toMap(), index);
+        case Kind::Hash:
+            return dictionary(mapOfHash(value), index);
+        case Kind::List:
+            return array(value.toList(), index);
+        case Kind::Text:
+            return string(value.toString(), index);
+        case Kind::Bool:
+            return scalar(index, [&](QByteArray *out) { out->append(char(value.toBool() ? 0x09 : 0x08)); });
+        case Kind::Signed:
+            return scalar(index, [&](QByteArray *out) { appendInteger(out, quint64(value.toLongLong())); });
+        case Kind::Unsigned:
+            return scalar(index, [&](QByteArray *out) { appendInteger(out, value.toULongLong()); });
+        case Kind::Real:
+            return scalar(index, [&](QByteArray *out) { appendReal(out, value.toDouble()); });
+        case Kind::Date:
+            return scalar(index, [&](QByteArray *out) {
+                out->append(char(0x33));
+                appendDouble(out, secondsFromDate(value.toDateTime()));
+            });
+        case Kind::Bytes: {
+            const QByteArray bytes = value.toByteArray();
+            return scalar(index, [&](QByteArray *out) {
+                appendMarker(out, 0x40, quint64(bytes.size()));
+                out->append(bytes);
+            });
+        }
+        case Kind::Other:
+            break;
+        }
+        return false;
+    }
+
+    QByteArray finish(quint32 top) const
+    {
+        const quint64 count = m_objects.size();
+        const int refSize = neededBytes(count);
+        std::vector<quint64> offsets;
+        offsets.reserve(m_objects.size());
+        quint64 offset = 8;
+        for (const Entry &entry : m_objects) {
+            offsets.push_back(offset);
+            if (entry.container) {
+                const quint64 items = entry.type == 0xD0 ? entry.length / 2 : entry.length;
+                offset += 1 + (items < 15 ? 0 : 1 + quint64(neededBytes(items))) + entry.length * quint64(refSize);
+            } else {
+                offset += entry.length;
+            }
+        }
+        const quint64 table = offset;
+        const int offsetSize = neededBytes(table);
+        QByteArray out;
+        out.reserve(qsizetype(table + count * quint64(offsetSize) + TrailerSize));
+        out.append("bplist00", 8);
+        for (const Entry &entry : m_objects) {
+            if (!entry.container) {
+                out.append(m_scalars.constData() + entry.start, qsizetype(entry.length));
+                continue;
+            }
+            appendMarker(&out, entry.type, entry.type == 0xD0 ? entry.length / 2 : entry.length);
+            for (quint64 i = 0; i < entry.length; ++i)
+                appendNumber(&out, m_refs[entry.start + i], refSize);
+        }
+        for (quint64 at : offsets)
+            appendNumber(&out, at, offsetSize);
+        out.append(QByteArray(6, '\0'));
+        out.append(char(offsetSize));
+        out.append(char(refSize));
+        appendNumber(&out, count, 8);
+        appendNumber(&out, top, 8);
+        appendNumber(&out, table, 8);
+        return out;
+    }
+
+private:
+    struct Entry
+    {
+        bool container = false;
+        uchar type = 0;
+        // A scalar's bytes in m_scalars, or a container's references in
+        // m_refs (a dictionary's keys, then its values).
+        quint64 start = 0;
+        quint64 length = 0;
+    };
+
+    // Equal scalars are stored once: the set finds an earlier object with
+    // the same encoded bytes.
+    struct ScalarHash
+    {
+        const Writer *writer;
+        size_t operator()(quint32 index) const { return qHash(writer->bytesOf(index)); }
+    };
+    struct ScalarEqual
+    {
+        const Writer *writer;
+        bool operator()(quint32 a, quint32 b) const { return writer->bytesOf(a) == writer->bytesOf(b); }
+    };
+
+    QByteArrayView bytesOf(quint32 index) const
+    {
+        const Entry &entry = m_objects[index];
+        return QByteArrayView(m_scalars.constData() + entry.start, qsizetype(entry.length));
+    }
+
+    template <typename Encode>
+    bool scalar(quint32 *index, Encode encode)
+    {
+        const qsizetype start = m_scalars.size();
+        encode(&m_scalars);
+        const quint32 candidate = quint32(m_objects.size());
+        m_objects.push_back({false, 0, quint64(start), quint64(m_scalars.size() - start)});
+        const auto [it, added] = m_unique.insert(candidate);
+        if (!added) {
+            m_objects.pop_back();
+            m_scalars.truncate(start);
+        }
+        *index = *it;
+        return true;
+    }
+
+    bool string(const QString &text, quint32 *index)
+    {
+        const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+        return scalar(index, [&](QByteArray *out) {
+            appendMarker(out, ascii ? 0x50 : 0x60, quint64(text.size()));
+            if (ascii) {
+                out->append(text.toLatin1());
+                return;
+            }
+            for (QChar c : text)
+                appendNumber(out, c.unicode(), 2);
+        });
+    }
+
+    quint32 container(uchar type)
+    {
+        m_objects.push_back({true, type, 0, 0});
+        return quint32(m_objects.size() - 1);
+    }
+
+    void setReferences(quint32 index, const std::vector<quint32> &refs)
+    {
+        m_objects[index].start = m_refs.size();
+        m_objects[index].length = refs.size();
+        m_refs.insert(m_refs.end(), refs.begin(), refs.end());
+    }
+
+    bool array(const QVariantList &list, quint32 *index)
+    {
+        *index = container(0xA0);
+        std::vector<quint32> refs(size_t(list.size()));
+        for (qsizetype i = 0; i < list.size(); ++i)
+            if (!add(list.at(i), &refs[size_t(i)]))
+                return false;
+        setReferences(*index, refs);
+        return true;
+    }
+
+    bool dictionary(const QVariantMap &map, quint32 *index)
+    {
+        *index = container(0xD0);
+        const size_t count = size_t(map.size());
+        std::vector<quint32> refs(2 * count);
+        size_t i = 0;
+        for (auto it = map.cbegin(); it != map.cend(); ++it, ++i)
+            if (!string(it.key(), &refs[i]) || !add(it.value(), &refs[count + i]))
+                return false;
+        setReferences(*index, refs);
+        return true;
+    }
+
+    QByteArray m_scalars;
+    std::vector<Entry> m_objects;
+    std::vector<quint32> m_refs;
+    std::unordered_set<quint32, ScalarHash, ScalarEqual> m_unique{64, ScalarHash{this}, ScalarEqual{this}};
+};
+
+} // namespace binary
+
 void setError(Error *error, qint64 code, const QString &text)
 {
     if (error)
@@ -185,11 +851,15 @@ std::optional<QVariant> fromData(const QByteArray &data, Error *error)
         setError(error, ParseError, QStringLiteral("The property list is empty."));
         return std::nullopt;
     }
+    if (data.startsWith("bplist00")) {
+        QString problem;
+        std::optional<QVariant> value = binary::Reader(data).read(&problem);
+        if (!value)
+            setError(error, ParseError, problem);
+        return value;
+    }
     plist_t root = nullptr;
-    if (data.startsWith("bplist00"))
-        plist_from_bin(data.constData(), uint32_t(data.size()), &root);
-    else
-        plist_from_xml(data.constData(), uint32_t(data.size()), &root);
+    plist_from_xml(data.constData(), uint32_t(data.size()), &root);
     if (!root) {
         setError(error, ParseError, QStringLiteral("The data is not a valid property list."));
         return std::nullopt;
@@ -201,6 +871,15 @@ std::optional<QVariant> fromData(const QByteArray &data, Error *error)
 
 QByteArray toData(const QVariant &value, Format format, Error *error)
 {
+    if (format == Format::Binary) {
+        binary::Writer writer;
+        quint32 top = 0;
+        if (!writer.add(value, &top)) {
+            setError(error, UnsupportedValue, QStringLiteral("The value holds a type a property list cannot store."));
+            return {};
+        }
+        return writer.finish(top);
+    }
     bool ok = true;
     plist_t root = toNode(value, &ok);
     if (!root || !ok) {
@@ -211,14 +890,70 @@ QByteArray toData(const QVariant &value, Format format, Error *error)
     }
     char *out = nullptr;
     uint32_t length = 0;
-    if (format == Format::Binary)
-        plist_to_bin(root, &out, &length);
-    else
-        plist_to_xml(root, &out, &length);
+    plist_to_xml(root, &out, &length);
     QByteArray result(out, qsizetype(length));
     free(out);
     plist_free(root);
     return result;
+}
+
+struct BinaryObjects::Data
+{
+    explicit Data(QByteArray data) : bytes(std::move(data)), reader(bytes) {}
+    QByteArray bytes;
+    binary::Reader reader;
+};
+
+std::optional<BinaryObjects> BinaryObjects::fromData(const QByteArray &data, Error *error)
+{
+    auto d = std::make_shared<Data>(data);
+    QString problem;
+    if (!data.startsWith("bplist00") || !d->reader.open(&problem)) {
+        setError(error, ParseError,
+                 problem.isEmpty() ? QStringLiteral("The data is not a binary property list.") : problem);
+        return std::nullopt;
+    }
+    BinaryObjects objects;
+    objects.d = std::move(d);
+    return objects;
+}
+
+qint64 BinaryObjects::top() const
+{
+    return d->reader.top();
+}
+
+std::optional<QVariant> BinaryObjects::value(qint64 index)
+{
+    QString problem;
+    return d->reader.readOne(qsizetype(index), &problem);
+}
+
+std::optional<QList<QPair<QString, qint64>>> BinaryObjects::dictionaryEntries(qint64 index)
+{
+    bool dictionary = false;
+    const std::optional<QList<qsizetype>> refs = d->reader.references(qsizetype(index), &dictionary);
+    if (!refs || !dictionary)
+        return std::nullopt;
+    const qsizetype count = refs->size() / 2;
+    QList<QPair<QString, qint64>> entries;
+    entries.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const std::optional<QVariant> key = value(refs->at(i));
+        if (!key || key->typeId() != QMetaType::QString)
+            return std::nullopt;
+        entries.append({key->toString(), qint64(refs->at(count + i))});
+    }
+    return entries;
+}
+
+std::optional<QList<qint64>> BinaryObjects::arrayItems(qint64 index)
+{
+    bool dictionary = false;
+    const std::optional<QList<qsizetype>> refs = d->reader.references(qsizetype(index), &dictionary);
+    if (!refs || dictionary)
+        return std::nullopt;
+    return QList<qint64>(refs->cbegin(), refs->cend());
 }
 
 std::optional<QVariant> readFile(const QString &path, Error *error)

@@ -8,8 +8,11 @@
 #include "platform/Error.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -32,6 +35,32 @@ enum ErrorCode { ReadError = 256, ParseError = 3840, WriteError = 512, Unsupport
 std::optional<QVariant> fromData(const QByteArray &data, Error *error = nullptr);
 // Serialises a value; an empty array on a value that cannot be represented.
 QByteArray toData(const QVariant &value, Format format = Format::Xml, Error *error = nullptr);
+
+// A binary property list whose objects are read when asked for, so a large
+// file is walked a piece at a time instead of held as one tree. One thread
+// at a time.
+class BinaryObjects
+{
+public:
+    // Nothing, with a parse error, unless the data is a binary property list
+    // whose trailer is sound.
+    static std::optional<BinaryObjects> fromData(const QByteArray &data, Error *error = nullptr);
+
+    qint64 top() const;
+    // The object at index with everything below it; nothing when it is
+    // damaged or there is no such object.
+    std::optional<QVariant> value(qint64 index);
+    // The keys of the dictionary at index, each with the index of its value;
+    // nothing when it is no dictionary or a key is no text.
+    std::optional<QList<QPair<QString, qint64>>> dictionaryEntries(qint64 index);
+    // The indexes of the items of the array at index; nothing when it is no
+    // array.
+    std::optional<QList<qint64>> arrayItems(qint64 index);
+
+private:
+    struct Data;
+    std::shared_ptr<Data> d;
+};
 
 std::optional<QVariant> readFile(const QString &path, Error *error = nullptr);
 bool writeFile(const QVariant &value, const QString &path, Format format = Format::Xml, Error *error = nullptr);

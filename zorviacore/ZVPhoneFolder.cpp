@@ -102,7 +102,7 @@ namespace {
 class MetaDataStream
 {
 public:
-    explicit MetaDataStream(QFile *file) : m_file(file) {}
+    explicit MetaDataStream(QIODevice *file) : m_file(file) {}
 
     bool read(QMap<QString, QVariantMap> *result)
     {
@@ -269,7 +269,7 @@ private:
         return true;
     }
 
-    QFile *m_file;
+    QIODevice *m_file;
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     QHash<QByteArray, QVariantMap> m_shared;
@@ -283,8 +283,13 @@ QMap<QString, QVariantMap> ZVPhoneFolder::metaData() const
     QFile file(m_path + QLatin1Char('/') + MetaDataFileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    return metaDataIn(&file);
+}
+
+QMap<QString, QVariantMap> ZVPhoneFolder::metaDataIn(QIODevice *device)
+{
     QMap<QString, QVariantMap> result;
-    if (!MetaDataStream(&file).read(&result))
+    if (!MetaDataStream(device).read(&result))
         return {};
     return result;
 }

@@ -29,6 +29,7 @@
 
 #include "platform/Error.h"
 
+#include <QIODevice>
 #include <QMap>
 #include <QString>
 #include <QVariantMap>
@@ -102,6 +103,8 @@ public:
     // storage root; empty when the file is missing or not a JSON object.
     // Entries with the same values share one map.
     QMap<QString, QVariantMap> metaData() const;
+    // The same from an open metadata.json, read from where it stands.
+    static QMap<QString, QVariantMap> metaDataIn(QIODevice *device);
 
     // What the phone keeps per computer it syncs photos with, by the
     // computer's identity.

@@ -16,6 +16,7 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QJsonDocument>
@@ -500,7 +501,29 @@ void ZVSimulatedPhone::applyMetaData(const ZVFilePtr &file, const QMap<QString, 
 
 QMap<QString, QVariantMap> ZVSimulatedPhone::readMetaData()
 {
-    return m_folder.metaData();
+    // A sync asks for the metadata once or twice per photo it handles, and
+    // the file grows with the photos. Reading the text through a digest is
+    // far cheaper than building its maps, and unlike the file's status it
+    // tells every change apart, however quickly two writes follow.
+    QFile file(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!hash.addData(&file) || !file.seek(0))
+        return m_folder.metaData();
+    const QByteArray digest = hash.result();
+    {
+        QMutexLocker lock(&m_metaDataMutex);
+        if (!m_metaDataDigest.isEmpty() && m_metaDataDigest == digest)
+            return m_metaData;
+    }
+    // Parsed through the same open file: the file is replaced whole, never
+    // rewritten in place, so the text parsed is the text digested.
+    const QMap<QString, QVariantMap> read = ZVPhoneFolder::metaDataIn(&file);
+    QMutexLocker lock(&m_metaDataMutex);
+    m_metaDataDigest = digest;
+    m_metaData = read;
+    return read;
 }
 
 ZVSimulatedPhone::MediaCacheEntry ZVSimulatedPhone::probed(const ZVConfinedTree &tree, const QByteArray &relative,

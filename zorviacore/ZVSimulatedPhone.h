@@ -179,6 +179,11 @@ private:
                                    qint64 size, qint64 modifiedMs);
     // ---- end of videos ----
     QMap<QString, QVariantMap> m_lastMetaData;
+    // metadata.json as last parsed, and a digest of the text it was parsed
+    // from: parsed again only when the text is no longer the same.
+    QMutex m_metaDataMutex;
+    QByteArray m_metaDataDigest;
+    QMap<QString, QVariantMap> m_metaData;
     // Whether a change at path is a sync's own: marked and not yet expired.
     // The mark is spent on the first change, so the user's next one counts.
     bool takeSyncMark(const QString &path);

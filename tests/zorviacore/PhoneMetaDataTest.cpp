@@ -131,4 +131,36 @@ TEST(LargeMetaDataTest, APhotoListingTakesItsStarAndAngleFromALargeFile)
     EXPECT_EQ(photo->rotateAngle(), 90);
 }
 
+// The phone keeps what it parsed of metadata.json while the text stays the
+// same: every rewrite is seen at the next listing, even one in place, of the
+// same size, moments after the last (a file's status alone would not tell).
+TEST(PhoneMetaDataCacheTest, EveryRewriteIsSeenAtTheNextListing)
+{
+    TestPhone phone;
+    phone.writePhoto(photoName(3));
+    const QString path = phone.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName;
+    const auto listedAngle = [&phone]() -> qint64 {
+        ZVFileListMap library;
+        bool arrived = false;
+        phone.client().fetchPhotoLibraryWithCallback([&](const ZVFileListMap &result, const platform::Error &) {
+            library = result;
+            arrived = true;
+        });
+        if (!waitFor([&] { return arrived; }, 30000))
+            return -1;
+        const ZVFileList photos = library.value(QStringLiteral("photos"));
+        const auto photo = photos.size() == 1 ? std::dynamic_pointer_cast<ZVVisualFile>(photos.first()) : nullptr;
+        return photo ? photo->rotateAngle() : -2;
+    };
+    for (const int angle : {180, 270, 180, 270}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite)); // in place: the same inode, the same size
+        file.write("{\"" + photoName(3).toUtf8() + "\": {\"orientation\": " + QByteArray::number(angle) + "}}\n");
+        file.close();
+        EXPECT_EQ(listedAngle(), angle);
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(listedAngle(), 0);
+}
+
 } // namespace
