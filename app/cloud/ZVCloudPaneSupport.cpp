@@ -4,7 +4,9 @@
 #include "Views/ZVWindowPlacement.h"
 #include "platform/Geometry.h"
 
+#include <QGuiApplication>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <memory>
 
 namespace ZVCloudPaneSupport {
@@ -96,7 +98,31 @@ void beginSheet(QDialog *sheet, QWidget *window, const std::function<void(int)> 
         });
     }
     ZVWindowPlacement::placeOver(sheet, window);
+    keepInputWhileOpen(sheet);
     sheet->open();
+}
+
+void keepInputWhileOpen(QDialog *sheet)
+{
+    if (!sheet || sheet->property("keepsInput").toBool())
+        return;
+    sheet->setProperty("keepsInput", true);
+    // A click on the window under the question (or on the main window the
+    // preferences stay above) makes the window system focus that window,
+    // whose input the question blocks: the keyboard would then go nowhere.
+    // The focus goes back to the question until it is answered.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, sheet, [sheet](QWindow *focused) {
+        if (!focused || !sheet->isVisible() || !sheet->parentWidget())
+            return;
+        for (QWindow *blocked = sheet->parentWidget()->window()->windowHandle(); blocked;
+             blocked = blocked->transientParent()) {
+            if (blocked == focused) {
+                sheet->raise();
+                sheet->activateWindow();
+                return;
+            }
+        }
+    });
 }
 
 void endSheet(QDialog *sheet)

@@ -41,6 +41,9 @@ QDialog *makeSheetWindow(QWidget *view, const QString &objectName);
 // Begins the sheet window-modal on the window; the handler, when given, gets
 // the response the sheet ends with.
 void beginSheet(QDialog *sheet, QWidget *window, const std::function<void(int)> &completionHandler);
+// While the sheet is shown, the focus given to its window (or to a window
+// that one stays above) goes back to the sheet; begun sheets do this.
+void keepInputWhileOpen(QDialog *sheet);
 // Ends the sheet when it is shown.
 void endSheet(QDialog *sheet);
 // The sheets shown on the window now.

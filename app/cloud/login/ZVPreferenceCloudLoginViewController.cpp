@@ -4,6 +4,7 @@
 #include "Utils/ZVLogger.h"
 #include "Views/ZVWindowPlacement.h"
 #include "cloud/ZVCloudAccountManager.h"
+#include "cloud/ZVCloudPaneSupport.h"
 #include "network/ZVNetworkAgent.h"
 #include "network/ZVNetworkConfig.h"
 #include "network/ZVNetworkErrorManager.h"
@@ -104,6 +105,7 @@ void ZVPreferenceCloudLoginViewController::beginSheetCompletionHandler(QWidget *
         connect(sheet, &QDialog::finished, this,
                 [handler = std::move(completionHandler)](int result) { handler(result); });
     ZVWindowPlacement::placeOver(sheet, window);
+    ZVCloudPaneSupport::keepInputWhileOpen(sheet);
     sheet->open();
 }
 

@@ -10,6 +10,7 @@
 #include "preferences/ZVPreferenceController.h"
 #include "support/TestSupport.h"
 
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
@@ -98,4 +99,20 @@ TEST_F(CloudSheetInputTest, WhileTheQuestionIsOpenNeitherWindowTakesAClick)
     EXPECT_TRUE(ZVCloudAccountManager::hasLogin());
     clickThroughTheWindowSystem(button);
     EXPECT_EQ(mainWindowClicks, 1);
+}
+
+TEST_F(CloudSheetInputTest, FocusGivenToABlockedWindowGoesBackToTheQuestionSoReturnStillAnswersIt)
+{
+    QDialog *sheet = askSignOut();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == sheet->windowHandle(); }));
+    for (QWidget *blocked : {static_cast<QWidget *>(&mainWindow), static_cast<QWidget *>(prefsWindow())}) {
+        // As a window system focuses a window the user clicked.
+        blocked->activateWindow();
+        EXPECT_TRUE(waitFor([&] { return QGuiApplication::focusWindow() == sheet->windowHandle(); }))
+            << qPrintable(blocked->windowTitle());
+    }
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+    EXPECT_TRUE(waitFor([&] { return !sheet->isVisible(); }));
+    EXPECT_FALSE(ZVCloudAccountManager::hasLogin());
 }
