@@ -14,8 +14,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <taglib/fileref.h>
-#include <taglib/tag.h>
+#include <taglib/attachedpictureframe.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 
 namespace {
 
@@ -95,16 +96,29 @@ bool ZVDemoPhone::writeSong(const QString &localPath, const QString &title, cons
     for (int i = 0; i < frames; ++i)
         file.write(frame);
     file.close();
-    TagLib::FileRef ref(QFile::encodeName(localPath).constData());
-    if (ref.isNull() || !ref.tag())
+    TagLib::MPEG::File song(QFile::encodeName(localPath).constData());
+    TagLib::ID3v2::Tag *tag = song.isValid() ? song.ID3v2Tag(true) : nullptr;
+    if (!tag)
         return false;
-    ref.tag()->setTitle(TagLib::String(title.toStdString(), TagLib::String::UTF8));
-    ref.tag()->setArtist(TagLib::String(artist.toStdString(), TagLib::String::UTF8));
-    ref.tag()->setAlbum(TagLib::String(album.toStdString(), TagLib::String::UTF8));
-    ref.tag()->setGenre(TagLib::String("Demo"));
-    ref.tag()->setYear(2016);
-    ref.tag()->setTrack(uint(track));
-    return ref.save();
+    tag->setTitle(TagLib::String(title.toStdString(), TagLib::String::UTF8));
+    tag->setArtist(TagLib::String(artist.toStdString(), TagLib::String::UTF8));
+    tag->setAlbum(TagLib::String(album.toStdString(), TagLib::String::UTF8));
+    tag->setGenre(TagLib::String("Demo"));
+    tag->setYear(2016);
+    tag->setTrack(uint(track));
+    // The album's cover, as a phone's songs usually carry one: a picture in
+    // a colour of the album's own, with its name.
+    QByteArray cover;
+    QBuffer buffer(&cover);
+    buffer.open(QIODevice::WriteOnly);
+    if (!picture(QSize(300, 300), QColor::fromHsv(int(qHash(album) % 360), 150, 190), album).save(&buffer, "JPEG", 85))
+        return false;
+    auto *coverFrame = new TagLib::ID3v2::AttachedPictureFrame();
+    coverFrame->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
+    coverFrame->setMimeType("image/jpeg");
+    coverFrame->setPicture(TagLib::ByteVector(cover.constData(), uint(cover.size())));
+    tag->addFrame(coverFrame);
+    return song.save(TagLib::MPEG::File::ID3v2);
 }
 
 bool ZVDemoPhone::writeVideo(const QString &localPath, const QColor &posterColor, double seconds, const QSize &size)

@@ -25,6 +25,7 @@ public:
 
     static bool writePhoto(const QString &localPath, const QSize &size, const QDateTime &taken, const QColor &color,
                            int exifOrientation = 1);
+    // A silent MP3 of that length, tagged, with its album's cover picture.
     static bool writeSong(const QString &localPath, const QString &title, const QString &artist, const QString &album,
                           int seconds, int track = 1);
     // A real clip of that length and size (its length and pixel size read

@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
+#include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVDemoSongs.h"
 
 #include <QBuffer>
@@ -51,6 +52,19 @@ protected:
         return entry ? ZVAudioAlbumViewModel::initWithAlbumFileWithClient(entry, m_phone.client()) : nullptr;
     }
 
+    // The phone's albums as its library lists them now.
+    ZVFileList phoneAlbums()
+    {
+        bool arrived = false;
+        ZVFileList albums;
+        m_phone.client()->fetchAudioLibraryWithCallback([&](const ZVFileListMap &library, const platform::Error &) {
+            albums = library.value(QStringLiteral("albums"));
+            arrived = true;
+        });
+        EXPECT_TRUE(waitFor([&] { return arrived; }));
+        return albums;
+    }
+
     // The phone's album object itself, as the library hands it to every view.
     ZVFilePtr phoneAlbum(const QByteArray &artwork, const QString &name)
     {
@@ -61,14 +75,7 @@ protected:
         tags.artwork = artwork;
         m_songPath = m_phone.local(QStringLiteral("Music/%1.wav").arg(name));
         EXPECT_TRUE(ZVDemoSongs::writeSong(m_songPath, 100, tags));
-        bool arrived = false;
-        ZVFileList albums;
-        m_phone.client()->fetchAudioLibraryWithCallback([&](const ZVFileListMap &library, const platform::Error &) {
-            albums = library.value(QStringLiteral("albums"));
-            arrived = true;
-        });
-        EXPECT_TRUE(waitFor([&] { return arrived; }));
-        for (const ZVFilePtr &entry : albums)
+        for (const ZVFilePtr &entry : phoneAlbums())
             if (entry->name() == name)
                 return entry;
         return nullptr;
@@ -139,6 +146,32 @@ TEST_F(MusicArtworkTest, ThePhonesPictureComesFirstThenFromMemoryAtOnce)
     const Answer fromMemory = load(model);
     EXPECT_TRUE(isRed(fromMemory.image));
     EXPECT_TRUE(fromMemory.beforeReturn);
+}
+
+TEST_F(MusicArtworkTest, TheDemoPhonesAlbumsShowTheirOwnCoversNotThePlaceholder)
+{
+    // The demo phone's songs, written as the demo phone writes them.
+    const struct
+    {
+        const char *file, *title, *album;
+    } songs[] = {{"Music/Morning Walk.mp3", "Morning Walk", "First Light"},
+                 {"Music/Evening Tide.mp3", "Evening Tide", "First Light"},
+                 {"Music/City Lights.mp3", "City Lights", "After Hours"}};
+    for (const auto &song : songs)
+        ASSERT_TRUE(ZVDemoPhone::writeSong(m_phone.local(QString::fromUtf8(song.file)), QString::fromUtf8(song.title),
+                                           QStringLiteral("The Demo Band"), QString::fromUtf8(song.album), 2));
+    const ZVFileList albums = phoneAlbums();
+    ASSERT_EQ(albums.size(), 2);
+    const QImage placeholder = NSImageFinderImage::imageNamed(QStringLiteral("audioAlbum"));
+    QList<QColor> centres;
+    for (const ZVFilePtr &entry : albums) {
+        const Answer answer = load(ZVAudioAlbumViewModel::initWithAlbumFileWithClient(entry, m_phone.client()));
+        ASSERT_FALSE(answer.image.isNull()) << entry->name().toStdString();
+        EXPECT_NE(answer.image.convertToFormat(QImage::Format_RGB32), placeholder.convertToFormat(QImage::Format_RGB32))
+            << entry->name().toStdString();
+        centres << answer.image.pixelColor(answer.image.width() / 2, answer.image.height() / 4);
+    }
+    EXPECT_NE(centres.at(0), centres.at(1)) << "each album has a cover of its own";
 }
 
 TEST_F(MusicArtworkTest, WithMemoryOffThePictureComesFromDiskWithoutThePhone)
