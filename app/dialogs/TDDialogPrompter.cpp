@@ -1,7 +1,10 @@
 #include "dialogs/TDDialogPrompter.h"
 
 #include "Utils/ZVLogger.h"
+#include "Views/ZVQuickLookPanel/ZVMediaPlayback.h"
 #include "common/ZVSidebarRows.h"
+#include "platform/AppInfo.h"
+#include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -204,8 +207,44 @@ QStringList TDDialogPrompter::runFilePanel(const platform::FilePanelRequest &req
     return chosen;
 }
 
+TDAudibleSoundSink::TDAudibleSoundSink() = default;
+
+TDAudibleSoundSink::~TDAudibleSoundSink() = default;
+
+QString TDAudibleSoundSink::soundFilePath(const QString &name)
+{
+    // Names come from the code, but a name is never a path.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name.startsWith(QLatin1Char('.')))
+        return {};
+    const QString path = platform::AppInfo::resourcePath(QStringLiteral("sounds/%1.wav").arg(name));
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
 void TDAudibleSoundSink::play(const QString &name)
 {
-    Q_UNUSED(name);
-    QApplication::beep();
+    // The player is a main-thread object.
+    if (!platform::Dispatch::isMainThread()) {
+        platform::Dispatch::main([this, name] { play(name); });
+        return;
+    }
+    const QString path = soundFilePath(name);
+    if (path.isEmpty()) {
+        QApplication::beep();
+        return;
+    }
+    if (!m_player && !m_playerTried) {
+        // Loaded on the first sound: starting the program loads no sound system.
+        m_playerTried = true;
+        m_player = ZVMediaPlayback::create();
+        if (!m_player)
+            ZVLogger::warning(QStringLiteral("sounds: no player here, the bell stands in"));
+    }
+    if (!m_player) {
+        QApplication::beep();
+        return;
+    }
+    m_player->stop();
+    m_player->setSourceFile(path);
+    m_player->play();
 }

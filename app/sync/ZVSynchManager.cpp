@@ -301,14 +301,29 @@ bool ZVSynchManager::isRealTimeSyncWithItem(const ZVSyncItemPtr &item) const
     return enable;
 }
 
+namespace {
+// Real-time sync of an item went on or off (user info: the item, when one).
+QString realTimeChangedNotification()
+{
+    return QStringLiteral("ZVFileSyncRealTimeChangedNotification");
+}
+} // namespace
+
 void ZVSynchManager::updateCachedRealTimeSyncWithItemEnable(const ZVSyncItemPtr &item, bool enable)
 {
     if (!item)
         return;
+    const QString key = realTimeSyncKeyWithItem(item);
+    if (m_realTimeSyncItems.contains(key) == enable)
+        return;
     if (enable)
-        m_realTimeSyncItems.insert(realTimeSyncKeyWithItem(item), item);
+        m_realTimeSyncItems.insert(key, item);
     else
-        m_realTimeSyncItems.remove(realTimeSyncKeyWithItem(item));
+        m_realTimeSyncItems.remove(key);
+    // What the pages offer depends on it ("Transport photos to phone" only
+    // while real-time sync is off).
+    platform::NotificationCenter::defaultCenter().post(realTimeChangedNotification(), this,
+                                                       {{ZVSyncSyncItemUserInfoKey, QVariant::fromValue(item)}});
 }
 
 void ZVSynchManager::updateRealTimeSyncWithItemEnableCompletion(const ZVSyncItemPtr &item, bool enable,
@@ -356,7 +371,10 @@ void ZVSynchManager::updateRealTimeSyncWithItemEnableCompletion(const ZVSyncItem
 
 void ZVSynchManager::clearRealTimeSyncItems()
 {
+    if (m_realTimeSyncItems.isEmpty())
+        return;
     m_realTimeSyncItems.clear();
+    platform::NotificationCenter::defaultCenter().post(realTimeChangedNotification(), this);
 }
 
 QString ZVSynchManager::realTimeSyncKeyWithItem(const ZVSyncItemPtr &item)

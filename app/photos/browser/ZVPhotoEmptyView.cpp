@@ -81,8 +81,10 @@ void ZVPhotoEmptyView::setStyle(qint64 style)
         m_button->setHidden(true);
         break;
     case 2:
-        // The message keeps whatever text the last style left there.
+        // A phone is connected and automatic sync is off: say so, whatever
+        // the style before it showed.
         m_tipTf1->setHidden(false);
+        m_tipTf1->setStringValue(platform::L(QStringLiteral("EmptyPhotoConnectedSyncOffMsg")));
         m_button->setHidden(false);
         m_button->setTitle(platform::L(QStringLiteral("To set up")));
         break;

@@ -61,6 +61,8 @@ struct ZVPhotoViewController::ResumeRun
     qsizetype done = 0;
     ZVViewModelList restoredItems;
     ZVSyncFileList restoredFiles;
+    // The bin files the restored ones were taken from, in the same order.
+    ZVSyncFileList takenFiles;
     bool stopped = false;
 };
 
@@ -129,7 +131,7 @@ void ZVPhotoViewController::resumeNext(const std::shared_ptr<ResumeRun> &run)
     const ZVSyncFilePtr file = item && item->zvfile() ? ZVSyncFile::transformFromFile(item->zvfile()) : nullptr;
     QPointer<ZVPhotoViewController> self(this);
     // Each report is taken on the main thread, where the next photo starts.
-    const auto report = [self, run, item](const ZVSyncFilePtr &restored) {
+    const auto report = [self, run, item, file](const ZVSyncFilePtr &restored) {
         if (!self)
             return;
         ++run->done;
@@ -143,6 +145,7 @@ void ZVPhotoViewController::resumeNext(const std::shared_ptr<ResumeRun> &run)
             }
             restored->setChangedType(ZVSyncFile::ChangedAdded);
             run->restoredFiles.append(restored);
+            run->takenFiles.append(file);
         }
         const qsizetype total = run->items.size();
         if (self->shouldStopProgressPanel()) {
@@ -183,19 +186,18 @@ void ZVPhotoViewController::finishResume(const std::shared_ptr<ResumeRun> &run)
         Q_EMIT resumeFinished(0);
         return;
     }
-    if (m_dataProvider)
-        m_dataProvider->addFilesFromGarbage(run->restoredFiles, true);
-    // The page's models follow: moved back in place with the memory cache,
-    // else loaded again.
+    // The provider's stores lose the bin entries (also one whose photo came
+    // back under a free name) and tell the sync and the other pages; this
+    // page's models follow: moved back in place with the memory cache, else
+    // loaded again.
+    if (auto *provider = qobject_cast<ZVPhotoLocalDataProvider *>(m_dataProvider))
+        provider->recordRestoredFromGarbage(run->takenFiles, run->restoredFiles);
     if (m_config && m_config->isMemoryCacheEnabled()) {
         resumePhotos(run->restoredItems);
     } else {
         m_lastreloadTime = 0;
         reloadDataFromDevice();
     }
-    platform::NotificationCenter::defaultCenter().post(
-        QStringLiteral("ZVPhotoLocalDataProviderImportSuccessNotification"), this,
-        {{QStringLiteral("ZVPhotoLocalDataProviderRelatedFilesUserInfoKey"), QVariant::fromValue(run->restoredFiles)}});
     Q_EMIT resumeFinished(int(run->restoredFiles.size()));
 }
 

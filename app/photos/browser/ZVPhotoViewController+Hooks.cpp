@@ -7,8 +7,10 @@
 #include "platform/Geometry.h"
 
 #include "photos/browser/ZVPhotoAlbumItemView.h"
+#include "photos/preview/ZVPhotoInfoWindowController.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
 #include "photos/syncsettings/ZVPhotoStatusView.h"
+#include "platform/Localization.h"
 
 #include "UsageStatistics/FRLog.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
@@ -25,16 +27,32 @@ void ZVPhotoViewController::setPhotoPreviewController(ZVPhotoPreviewController *
     m_photoPreviewController = preview;
 }
 
+ZVPhotoInfoWindowController *ZVPhotoViewController::infoWindowController() const
+{
+    return m_infoWindowController.data();
+}
+
 void ZVPhotoViewController::showInfoForItem(const ZVViewModelPtr &item)
 {
-    getInfoPopover(item);
-    addInfoGeneral(item);
-    if (popover() && m_gridView) {
-        const QPointF center = m_gridView->mapToGlobal(m_gridView->rect().center());
-        QWidget *window = view()->window();
-        popover()->displayPopoverInWindowAtPoint(
-            window, platform::Geometry::flipped(QPointF(window->mapFromGlobal(center)), window->height()));
+    if (!item || !item->zvfile())
+        return;
+    if (!m_infoWindowController)
+        m_infoWindowController = new ZVPhotoInfoWindowController(this);
+    if (isLocalDataProvider()) {
+        m_infoWindowController->updateInfoWithItemIsLocal(item, true);
+        return;
     }
+    // A phone photo is read from its copy on this computer.
+    QPointer<ZVPhotoViewController> self(this);
+    fetchPhoneCopyThen(item, [self, item](const QString &copy) {
+        if (!self || !self->m_infoWindowController)
+            return;
+        if (copy.isEmpty()) {
+            self->showHUDWithMsg(platform::L(QStringLiteral("PhotoInfoNotRead")));
+            return;
+        }
+        self->m_infoWindowController->updateInfoWithItemIsLocalFilePath(item, false, copy);
+    });
 }
 
 void ZVPhotoViewController::logUsage(const QString &tag, const QString &subTag)

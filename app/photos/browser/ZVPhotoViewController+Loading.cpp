@@ -153,40 +153,65 @@ void ZVPhotoViewController::handleLibraryAnswer(const ZVFileListMap &library, co
 
 void ZVPhotoViewController::scheduleGarbageFetch(bool ignoreCache)
 {
+    QPointer<ZVPhotoViewController> self(this);
+    platform::Dispatch::after(
+        GarbageFetchDelayMSecs,
+        [self, ignoreCache] {
+            if (self)
+                self->fetchGarbage(ignoreCache);
+        },
+        this);
+}
+
+void ZVPhotoViewController::fetchGarbage(bool ignoreCache)
+{
     auto *provider = qobject_cast<ZVPhotoLocalDataProvider *>(m_dataProvider);
     if (!provider)
         return;
     QPointer<ZVPhotoViewController> self(this);
-    platform::Dispatch::after(
-        GarbageFetchDelayMSecs,
-        [self, provider, ignoreCache] {
-            if (!self)
+    provider->fetchGarbagePhotoLibraryWithIgnoreCacheCallback(
+        ignoreCache, [self](const ZVFileListMap &garbage, const platform::Error &error) {
+            QObject *context = self.data();
+            if (!context)
                 return;
-            provider->fetchGarbagePhotoLibraryWithIgnoreCacheCallback(
-                ignoreCache, [self](const ZVFileListMap &garbage, const platform::Error &error) {
-                    QObject *context = self.data();
-                    if (!context)
-                        return;
-                    onMainThread(context, [self, garbage, error] {
-                        if (!self)
-                            return;
-                        if (error) {
-                            ZVLogger::error(QStringLiteral("error:%1").arg(error.description()));
-                            return;
-                        }
-                        self->m_loadGarbageData = true;
-                        if (!garbage.value(ZVPhotoLibraryPhotosKey).isEmpty() && self->m_pmodelAlbums) {
-                            self->m_garbageData = garbage;
-                            self->m_pmodelAlbums->addAlbum(
-                                self->m_pmodelAlbums->getGarbageAlbumWithPhotoLibraryData(garbage));
-                            self->reloadGrid();
-                            self->updateStatusLabel();
-                        }
-                        Q_EMIT self->garbageLoaded();
-                    });
-                });
-        },
-        this);
+            onMainThread(context, [self, garbage, error] {
+                if (!self)
+                    return;
+                if (error) {
+                    ZVLogger::error(QStringLiteral("error:%1").arg(error.description()));
+                    return;
+                }
+                self->applyGarbage(garbage);
+            });
+        });
+}
+
+void ZVPhotoViewController::applyGarbage(const ZVFileListMap &garbage)
+{
+    m_loadGarbageData = true;
+    m_garbageData = garbage;
+    if (m_pmodelAlbums) {
+        // The bin album is what the bin holds now: photos that left it (for
+        // good or back to the library) leave no tile behind.
+        const ZVPhotoAlbumViewModelPtr bin = m_pmodelAlbums->garbageAlbum();
+        const qsizetype before = bin ? bin->itemlist().size() : 0;
+        if (bin)
+            bin->setItems({});
+        if (!garbage.value(ZVPhotoLibraryPhotosKey).isEmpty())
+            m_pmodelAlbums->addAlbum(m_pmodelAlbums->getGarbageAlbumWithPhotoLibraryData(garbage));
+        if (bin && bin->itemlist().isEmpty()) {
+            m_pmodelAlbums->deleteAlbums({bin});
+            if (currentAlbumModel() == bin)
+                backToAllAlbum();
+        }
+        if (before || (bin && !bin->itemlist().isEmpty())) {
+            saveScrollViewOffset();
+            reloadGrid();
+            restoreScrollViewOffset();
+            updateStatusLabel();
+        }
+    }
+    Q_EMIT garbageLoaded();
 }
 
 void ZVPhotoViewController::reselectCurrentModel(bool byPathOnAlbumTab)

@@ -177,6 +177,43 @@ void ZVPhotoViewController::previewRemotePhotoWithTitle(const ZVViewModelPtr &it
                     }));
 }
 
+void ZVPhotoViewController::fetchPhoneCopyThen(const ZVViewModelPtr &item,
+                                               std::function<void(const QString &path)> then)
+{
+    const QString copyPath = previewCopyPathForItem(item);
+    ZVDeviceClient *phone = client();
+    if (copyPath.isEmpty() || (!phone && !QFileInfo(copyPath).isFile())) {
+        then({});
+        return;
+    }
+    if (QFileInfo(copyPath).isFile()) {
+        then(copyPath);
+        return;
+    }
+    const QString folder = QFileInfo(copyPath).absolutePath();
+    QDir().mkpath(folder);
+    m_infoDownloadOperation =
+        phone
+            ->downloadFilesToHostPathEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
+                {item->zvfile()}, QUrl::fromLocalFile(folder), [](const ZVFilePtr &) { return true; },
+                [](quint64, quint64) {},
+                // The copy belongs to this program: a stale one is replaced.
+                [](const ZVFilePtr &, const QString &, qint32 *answer) {
+                    if (answer)
+                        *answer = ZVConflictAnswerReplace;
+                },
+                [](const QString &) {}, [](const ZVFilePtr &, quint64, quint64, quint64) -> bool { return true; },
+                [](const QString &, bool) {},
+                platform::Callback<void(const platform::Error &, bool)>(
+                    this, [this, copyPath, then](const platform::Error &error, bool stopped) {
+                        m_infoDownloadOperation.reset();
+                        const bool copied = !error && !stopped && QFileInfo(copyPath).isFile();
+                        if (!copied && QFileInfo(copyPath).isFile())
+                            QFile::remove(copyPath);
+                        then(copied ? copyPath : QString());
+                    }));
+}
+
 QString ZVPhotoViewController::previewControllerTitle() const
 {
     const ZVViewModelPtr shown = previewedItem();

@@ -26,6 +26,7 @@
 #include "platform/Localization.h"
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncItem.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncNotSyncedFiles.h"
@@ -33,7 +34,9 @@
 #include "sync/ZVSynchManager.h"
 #include "zorviacore/ZVDeviceClient.h"
 
+#include <QCoreApplication>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -61,7 +64,93 @@ QString errorSignature(const QVariantMap &userInfo)
     return codes.join(QLatin1Char(','));
 }
 
+// One alert for a run's errors, however many photo pages heard its end: the
+// page in front shows it (the user may be on either), else the computer
+// page. Ends with the same errors within the delay give one alert; an end
+// with other errors shows the waiting one at once.
+class SyncErrorAlertSchedule
+{
+public:
+    static SyncErrorAlertSchedule &shared()
+    {
+        static SyncErrorAlertSchedule schedule;
+        return schedule;
+    }
+
+    void submit(ZVPhotoViewController *page, const QVariantMap &userInfo)
+    {
+        if (isPending() && errorSignature(m_pending) != errorSignature(userInfo))
+            flush();
+        if (!isPending())
+            m_hosts.clear();
+        m_pending = userInfo;
+        if (!m_hosts.contains(page))
+            m_hosts.append(page);
+        timer()->start(ZVPhotoViewController::syncErrorAlertDelayMilliseconds());
+    }
+
+    // A page that goes (or lost its phone) hosts nothing; with no host left
+    // the alert is dropped.
+    void withdraw(ZVPhotoViewController *page)
+    {
+        m_hosts.removeAll(page);
+        m_hosts.removeIf([](const QPointer<ZVPhotoViewController> &host) { return host.isNull(); });
+        if (m_hosts.isEmpty() && m_timer) {
+            m_timer->stop();
+            m_pending.clear();
+        }
+    }
+
+    bool isPending() const { return m_timer && m_timer->isActive(); }
+
+private:
+    QTimer *timer()
+    {
+        if (!m_timer) {
+            m_timer = new QTimer(QCoreApplication::instance());
+            m_timer->setObjectName(QStringLiteral("syncErrorAlert"));
+            m_timer->setSingleShot(true);
+            QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { flush(); });
+        }
+        return m_timer;
+    }
+
+    void flush()
+    {
+        if (m_timer)
+            m_timer->stop();
+        ZVPhotoViewController *host = nullptr;
+        for (const QPointer<ZVPhotoViewController> &page : std::as_const(m_hosts)) {
+            if (page && page->view() && page->view()->isVisible()) {
+                host = page;
+                break;
+            }
+        }
+        for (const QPointer<ZVPhotoViewController> &page : std::as_const(m_hosts)) {
+            if (!host && page && page->isLocalDataProvider())
+                host = page;
+        }
+        for (const QPointer<ZVPhotoViewController> &page : std::as_const(m_hosts)) {
+            if (!host && page)
+                host = page;
+        }
+        m_hosts.clear();
+        const QVariantMap userInfo = std::exchange(m_pending, {});
+        if (host)
+            host->showSyncErrorWithUserInfo(userInfo);
+    }
+
+    QPointer<QTimer> m_timer;
+    QVariantMap m_pending;
+    QList<QPointer<ZVPhotoViewController>> m_hosts;
+};
+
 } // namespace
+
+bool ZVPhotoViewController::isSyncErrorAlertPending()
+{
+    return SyncErrorAlertSchedule::shared().isPending();
+}
 
 int &ZVPhotoViewController::autoSyncDelayMilliseconds()
 {
@@ -213,8 +302,7 @@ void ZVPhotoViewController::cancelSyncWaits()
         m_autoSyncWait->stop();
     m_delayAutoSyncAction = nullptr;
     m_prepareAutoSync = false;
-    if (m_syncErrorTimer)
-        m_syncErrorTimer->stop();
+    SyncErrorAlertSchedule::shared().withdraw(this);
     if (m_syncConfigWinController) {
         m_syncConfigWinController->closeWindow();
         m_syncConfigWinController.reset();
@@ -296,21 +384,7 @@ void ZVPhotoViewController::detectingSyncEnd(const QVariantMap &userInfo)
                 m_lastreloadTime = 0;
                 reloadDataFromDeviceWithIgnoreCacheCompletion(true, {});
             }
-            if (!isLocalDataProvider())
-                return;
-            // Repeated ends with the same errors within the delay give one alert.
-            if (m_syncErrorTimer && m_syncErrorTimer->isActive() &&
-                errorSignature(m_pendingSyncErrorUserInfo) != errorSignature(userInfo))
-                showSyncErrorWithUserInfo(m_pendingSyncErrorUserInfo);
-            m_pendingSyncErrorUserInfo = userInfo;
-            if (!m_syncErrorTimer) {
-                m_syncErrorTimer = new QTimer(this);
-                m_syncErrorTimer->setObjectName(QStringLiteral("syncErrorAlert"));
-                m_syncErrorTimer->setSingleShot(true);
-                connect(m_syncErrorTimer, &QTimer::timeout, this,
-                        [this] { showSyncErrorWithUserInfo(m_pendingSyncErrorUserInfo); });
-            }
-            m_syncErrorTimer->start(syncErrorAlertDelayMilliseconds());
+            SyncErrorAlertSchedule::shared().submit(this, userInfo);
         },
         this);
 }
@@ -376,7 +450,11 @@ void ZVPhotoViewController::showSyncErrorWithUserInfo(const QVariantMap &userInf
 void ZVPhotoViewController::detectingRealTimeChanged(const QVariantMap &userInfo)
 {
     (void)userInfo;
-    updateSyncMenuEnableState();
+    // The engine may change it from a run's thread; the menu is a widget's.
+    if (platform::Dispatch::isMainThread())
+        updateSyncMenuEnableState();
+    else
+        platform::Dispatch::main([this] { updateSyncMenuEnableState(); }, this);
 }
 
 void ZVPhotoViewController::detectingSyncDeviceFileChanged(const QVariantMap &userInfo)
@@ -422,9 +500,36 @@ void ZVPhotoViewController::detectingDeviceWillLeft(const QVariantMap &userInfo)
         platform::Dispatch::main([this] { updateEmptyView(); }, this);
 }
 
-void ZVPhotoViewController::handleResumeFromGarbage()
+void ZVPhotoViewController::handleResumeFromGarbage(QObject *sender)
 {
+    // This page's own restore has already put its photos back in place.
+    if (sender && sender == m_dataProvider)
+        return;
+    m_lastreloadTime = 0;
+    m_loadGarbageData = false;
     reloadDataFromDevice();
+}
+
+void ZVPhotoViewController::handleGarbageChanged(const QVariantMap &userInfo)
+{
+    if (userInfo.value(ZVSyncGarbageDevice::ChangedFileTypeUserInfoKey).toLongLong() != 1)
+        return;
+    handleDeleteForGarbage();
+}
+
+void ZVPhotoViewController::handleDeleteForGarbage()
+{
+    if (!isLocalDataProvider() || m_garbageRefreshQueued)
+        return;
+    // The bin posts once per photo: one read after the last of a batch, and
+    // after the caller's own success step (queued before the post).
+    m_garbageRefreshQueued = true;
+    platform::Dispatch::main(
+        [this] {
+            m_garbageRefreshQueued = false;
+            fetchGarbage(true);
+        },
+        this);
 }
 
 void ZVPhotoViewController::editFileTitleNotification(QObject *sender)

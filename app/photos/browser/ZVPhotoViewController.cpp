@@ -77,6 +77,8 @@ constexpr Observed kComputerPage[] = {
     {"ZVSyncDeviceFileChangedNotification", "detectingSyncDeviceFileChanged"},
     {"ZVPhotoImportFromRemotePhoto", "handleImportFromRemotePhoto"},
     {"ZVPhotoResumeFromGarbage", "handleResumeFromGarbage"},
+    {"ZVSyncGarbageChangedNotification", "handleGarbageChanged"},
+    {"ZVPhotoDeleteForGarbage", "handleDeleteForGarbage"},
     {"ZVSyncSyncCompleteNotification", "detectingSyncEnd"},
     {"PhonePhotoDrag", "syncMenuAction"},
 };

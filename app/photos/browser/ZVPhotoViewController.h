@@ -51,6 +51,7 @@
 class QMenu;
 class ZVPhotoEmptyView;
 class ZVPhotoItemView;
+class ZVPhotoInfoWindowController;
 class ZVPhotoPreviewController;
 class ZVPhotoStatusView;
 class ZVPhotoSyncCoverView;
@@ -418,6 +419,8 @@ public:
     // "3 / 10", or "10" when the previewed photo is not among the page's items.
     QString previewControllerTitle() const;
     ZVOperationPtr photoPreviewDownloadOperation() const { return m_photoPreviewDownloadOperation; }
+    // The photo-information window of Get Info, made on first use and kept.
+    ZVPhotoInfoWindowController *infoWindowController() const;
     // Where the preview's copy of a phone photo is kept: a folder of the
     // temporary folder keyed by the photo's phone path and date; empty for a
     // name that may not be a file name.
@@ -480,6 +483,8 @@ private:
     QPointer<ZVPhotoAlbumItemView> m_lastDropItemView;
     bool m_progressPanelVisable = false;
     ZVOperationPtr m_photoPreviewDownloadOperation;
+    ZVOperationPtr m_infoDownloadOperation;
+    QPointer<ZVPhotoInfoWindowController> m_infoWindowController;
     // Cleared when the preview moves on, so the running preview download stops.
     std::shared_ptr<std::atomic<bool>> m_previewDownloadCurrent;
     // The phone folder of the running upload, for naming what arrived.
@@ -509,6 +514,8 @@ public:
     static int &autoSyncDelayMilliseconds();
     // The delay of the space-error alert after a sync's end (1 s; tests shorten it).
     static int &syncErrorAlertDelayMilliseconds();
+    // Whether a sync's error alert waits for its delay (one for all pages).
+    static bool isSyncErrorAlertPending();
 
     // ---- Automatic sync start and device binding ----
     // Stores the client, binds the phone sync device and, on the phone page,
@@ -544,7 +551,12 @@ public:
     Q_INVOKABLE void detectingSyncDeviceFileChanged(const QVariantMap &userInfo);
     Q_INVOKABLE void handleStartTypeChange(const QVariantMap &userInfo);
     Q_INVOKABLE void detectingDeviceWillLeft(const QVariantMap &userInfo);
-    Q_INVOKABLE void handleResumeFromGarbage();
+    // Photos restored from the bin elsewhere than this page: loaded again.
+    Q_INVOKABLE void handleResumeFromGarbage(QObject *sender);
+    // A photo came into the bin (user info: its file type) or left it for
+    // good: the bin album is read again.
+    Q_INVOKABLE void handleGarbageChanged(const QVariantMap &userInfo);
+    Q_INVOKABLE void handleDeleteForGarbage();
     Q_INVOKABLE void editFileTitleNotification(QObject *sender);
 
     // ---- Copy-across, restore and favourite ----
@@ -606,8 +618,6 @@ private:
     std::function<void()> m_delayAutoSyncAction;
     std::shared_ptr<ZVPhotoSyncConfigWindowController> m_syncConfigWinController;
     QPointer<QTimer> m_autoSyncWait;
-    QPointer<QTimer> m_syncErrorTimer;
-    QVariantMap m_pendingSyncErrorUserInfo;
 
 public:
     // ---- end of sync binding, sync notifications and album actions ----
@@ -797,6 +807,9 @@ private:
     void handleLibraryAnswer(const ZVFileListMap &library, const platform::Error &error, bool ignoreCache,
                              const ZVViewModelPtr &previewItem, const LoadCompletion &completion);
     void scheduleGarbageFetch(bool ignoreCache);
+    // Reads the recycle bin and shows it as it is now.
+    void fetchGarbage(bool ignoreCache);
+    void applyGarbage(const ZVFileListMap &garbage);
     void reselectCurrentModel(bool byPathOnAlbumTab);
     void applyGroupTypeToCurrentAlbum();
     bool isGarbageAlbum(const ZVPhotoAlbumViewModelPtr &album) const;
@@ -816,6 +829,10 @@ private:
     bool isPreviewBarShown() const;
     void showPreviewBar();
     void showInfoForItem(const ZVViewModelPtr &item);
+    // Gets a phone photo's copy in the temporary folder (the preview's),
+    // downloading it when missing; then runs with its path, or an empty
+    // text when it could not be had.
+    void fetchPhoneCopyThen(const ZVViewModelPtr &item, std::function<void(const QString &path)> then);
     static void logUsage(const QString &tag, const QString &subTag);
     void cancelAlbumTitleEdit();
     void setStatusStripText(const QString &text);
@@ -846,6 +863,7 @@ private:
     QPointer<ZVPhotoAlbumItemView> m_editingItemView;
     ZVFileListMap m_garbageData;
     bool m_loadGarbageData = false;
+    bool m_garbageRefreshQueued = false;
     bool m_importingFromLocalPhoto = false;
     qint64 m_normalToolTipTag = -1;
     qint64 m_weekToolTipTag = -1;

@@ -29,6 +29,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -814,30 +815,38 @@ ZVPhotoAlbumViewModelPtr ZVPhotoAlbumsViewModel::cameraAlbumUsedInVideo(bool vid
 
 // --- Photo usage report ------------------------------------------------------
 
+namespace {
+// The photo usage report goes out once per run of the program.
+std::atomic<bool> photoUsageReported{false};
+} // namespace
+
+void ZVPhotoAlbumsViewModel::forgetPhotoUsageReport()
+{
+    photoUsageReported = false;
+}
+
 void ZVPhotoAlbumsViewModel::reportPhotoUsageOnce()
 {
-    static std::once_flag once;
-    std::call_once(once, [this] {
-        const ZVSyncItemPtr item = ZVSyncItem::itemWithDevice1Device2FileType(
-            ZVSyncMacDevice::sharedInstance(), ZVSyncPhoneDevice::sharedInstance(), int(PhotoFileType));
-        const qint64 syncOpen = ZVSynchManager::sharedManager()->getStartTypeWithItem(item) == 1 ? 1 : 0;
-        const qint64 photoNum = m_entireAlbum ? m_entireAlbum->itemlist().size() : 0;
-        const double sizeMiB = m_entireAlbum ? double(m_entireAlbum->totalItemSize()) / 1048576.0 : 0.0;
-        const QString photoSize = QString::asprintf("%.2f", sizeMiB);
+    if (photoUsageReported.exchange(true))
+        return;
+    const ZVSyncItemPtr item = ZVSyncItem::itemWithDevice1Device2FileType(
+        ZVSyncMacDevice::sharedInstance(), ZVSyncPhoneDevice::sharedInstance(), int(PhotoFileType));
+    const qint64 syncOpen = ZVSynchManager::sharedManager()->getStartTypeWithItem(item) == 1 ? 1 : 0;
+    const qint64 photoNum = m_entireAlbum ? m_entireAlbum->itemlist().size() : 0;
+    const double sizeMiB = m_entireAlbum ? double(m_entireAlbum->totalItemSize()) / 1048576.0 : 0.0;
+    const QString photoSize = QString::asprintf("%.2f", sizeMiB);
 
-        platform::UserDefaults &defaults = platform::UserDefaults::standard();
-        const QVariant storedOpen = defaults.objectForKey(SyncOpenKey);
-        const QVariant storedNum = defaults.objectForKey(PhotoNumKey);
-        const QVariant storedSize = defaults.objectForKey(PhotoSizeKey);
-        const bool same = storedOpen.isValid() && storedOpen.toLongLong() == syncOpen && storedNum.isValid() &&
-                          storedNum.toLongLong() == photoNum && storedSize.isValid() &&
-                          storedSize.toString() == photoSize;
-        if (same)
-            return;
-        defaults.setIntegerForKey(syncOpen, SyncOpenKey);
-        defaults.setIntegerForKey(photoNum, PhotoNumKey);
-        defaults.setObjectForKey(photoSize, PhotoSizeKey);
-        FRLog::sharedReporter()->logEventEventData(
-            PhotoUsageEventId, {{SyncOpenKey, syncOpen}, {PhotoNumKey, photoNum}, {PhotoSizeKey, photoSize}});
-    });
+    platform::UserDefaults &defaults = platform::UserDefaults::standard();
+    const QVariant storedOpen = defaults.objectForKey(SyncOpenKey);
+    const QVariant storedNum = defaults.objectForKey(PhotoNumKey);
+    const QVariant storedSize = defaults.objectForKey(PhotoSizeKey);
+    const bool same = storedOpen.isValid() && storedOpen.toLongLong() == syncOpen && storedNum.isValid() &&
+                      storedNum.toLongLong() == photoNum && storedSize.isValid() && storedSize.toString() == photoSize;
+    if (same)
+        return;
+    defaults.setIntegerForKey(syncOpen, SyncOpenKey);
+    defaults.setIntegerForKey(photoNum, PhotoNumKey);
+    defaults.setObjectForKey(photoSize, PhotoSizeKey);
+    FRLog::sharedReporter()->logEventEventData(
+        PhotoUsageEventId, {{SyncOpenKey, syncOpen}, {PhotoNumKey, photoNum}, {PhotoSizeKey, photoSize}});
 }

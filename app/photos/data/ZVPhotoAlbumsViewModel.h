@@ -42,6 +42,9 @@ using ZVPhotoAlbumViewModelList = QList<ZVPhotoAlbumViewModelPtr>;
 class ZVPhotoAlbumsViewModel
 {
 public:
+    // The photo usage report goes out once per run; a test that plays a new
+    // run forgets the one made before.
+    static void forgetPhotoUsageReport();
     // Album ids of the albums made here for the video page and the import.
     static constexpr qint64 FromMacAlbumId = -2;
     static constexpr qint64 VideoCameraAlbumId = -2;

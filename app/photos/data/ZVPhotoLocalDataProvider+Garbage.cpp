@@ -78,6 +78,10 @@ void ZVPhotoLocalDataProvider::loadGarbageFilesFromDiskWithIgnoreCacheCompletion
             {
                 QMutexLocker lock(&self->m_storeLock);
                 self->m_storedGarbageFiles = files;
+                // A photo that left the bin (for good, or restored) is no
+                // longer shown from it.
+                self->m_activeStoredGarbageFiles.removeIf(
+                    [&files](const auto &entry) { return !files.contains(entry.key()); });
             }
             if (files.isEmpty()) {
                 if (completion)
@@ -255,15 +259,8 @@ void resumeNext(const std::shared_ptr<ResumeRun> &run)
 {
     if (run->pending.isEmpty()) {
         ZVPhotoLocalDataProvider *provider = run->provider.data();
-        if (provider && !run->restored.isEmpty()) {
-            // A restore under a free name leaves the bin entry keyed by the
-            // photo's old uniPath: both go from the bin stores.
-            provider->deleteFilesToGarbage(run->taken, false);
-            provider->addFilesFromGarbage(run->restored, true);
-            platform::NotificationCenter::defaultCenter().post(
-                ZVPhotoLocalDataProviderImportSuccessNotification, provider,
-                {{ZVPhotoLocalDataProviderRelatedFilesUserInfoKey, QVariant::fromValue(run->restored)}});
-        }
+        if (provider && !run->restored.isEmpty())
+            provider->recordRestoredFromGarbage(run->taken, run->restored);
         if (run->completion)
             run->completion(run->restored);
         return;
@@ -300,4 +297,17 @@ void ZVPhotoLocalDataProvider::resumeGarbageFilesCompletion(
     run->pending = files;
     run->completion = std::move(completion);
     resumeNext(run);
+}
+
+void ZVPhotoLocalDataProvider::recordRestoredFromGarbage(const QList<ZVSyncFilePtr> &taken,
+                                                         const QList<ZVSyncFilePtr> &restored)
+{
+    if (restored.isEmpty())
+        return;
+    deleteFilesToGarbage(taken, false);
+    addFilesFromGarbage(restored, true);
+    platform::NotificationCenter &center = platform::NotificationCenter::defaultCenter();
+    center.post(ZVPhotoLocalDataProviderImportSuccessNotification, this,
+                {{ZVPhotoLocalDataProviderRelatedFilesUserInfoKey, QVariant::fromValue(restored)}});
+    center.post(ZVPhotoResumeFromGarbage, this);
 }

@@ -60,6 +60,8 @@ inline const QString ZVPhotoLocalDataProviderDeleteSuccessNotification =
     QStringLiteral("ZVPhotoLocalDataProviderDeleteSuccessNotification");
 inline const QString ZVPhotoLocalDataProviderRelatedFilesUserInfoKey =
     QStringLiteral("ZVPhotoLocalDataProviderRelatedFilesUserInfoKey");
+// Photos were restored from the recycle bin (object: the provider).
+inline const QString ZVPhotoResumeFromGarbage = QStringLiteral("ZVPhotoResumeFromGarbage");
 
 class ZVPhotoLocalDataProvider : public ZVPhotoDataProvider
 {
@@ -123,6 +125,13 @@ public:
     // the completion on the main thread with them.
     void resumeGarbageFilesCompletion(const QList<ZVSyncFilePtr> &files,
                                       std::function<void(const QList<ZVSyncFilePtr> &restored)> completion);
+    // Records photos restored from the bin (taken: the bin files as they
+    // were, restored: the library files they became): both leave the bin
+    // stores (a photo restored under a free name has a new uniPath, its bin
+    // entry the old one), the restored join the library; then posts the
+    // import notification for the sync and "ZVPhotoResumeFromGarbage" for
+    // the pages, both with this provider as object.
+    void recordRestoredFromGarbage(const QList<ZVSyncFilePtr> &taken, const QList<ZVSyncFilePtr> &restored);
 
     // Stores, each a copy taken under the lock.
     bool alreadyLoadFromDisk() const;

@@ -20,6 +20,7 @@
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QJsonDocument>
+#include <QMimeDatabase>
 #include <QTimeZone>
 #include <cmath>
 
@@ -32,7 +33,9 @@ constexpr qreal kSectionGap = 29;
 constexpr qreal kRowHeight = 25;
 constexpr qreal kKeyX = 20;
 constexpr qreal kKeyWidth = 90;
-constexpr qreal kValueX = 118;
+constexpr qreal kKeyToValue = 8;
+// What the value column keeps at least when a language's keys are long.
+constexpr qreal kMinValueWidth = 150;
 const QString kMissing = QStringLiteral("-");
 const QString kExifDateFormat = QStringLiteral("yyyy:MM:dd HH:mm:ss");
 const QString kShownDateFormat = QStringLiteral("yyyy/MM/dd HH:mm:ss");
@@ -59,6 +62,22 @@ void makePlainLabel(ZVTextField *label, const QColor &color, const QFont &font, 
 qreal contentWidth(qreal w)
 {
     return std::trunc(w - 40);
+}
+
+// Every key a panel may show, so that all rows share one key column.
+const QStringList &rowKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("Info Name:"),         QStringLiteral("Info Path:"),
+        QStringLiteral("Info Kind:"),         QStringLiteral("Info FileSize:"),
+        QStringLiteral("Info Created:"),      QStringLiteral("Info Modified:"),
+        QStringLiteral("Info Captured:"),     QStringLiteral("Info ISOSpeedRatings:"),
+        QStringLiteral("Info FNumber:"),      QStringLiteral("Info ExposureTime:"),
+        QStringLiteral("Info MeteringMode:"), QStringLiteral("Info Dimensions:"),
+        QStringLiteral("Info Model:"),        QStringLiteral("Info GPS:"),
+        QStringLiteral("Info Description:"),
+    };
+    return keys;
 }
 
 } // namespace
@@ -138,14 +157,16 @@ ZVMultiplineTextField *ZVPhotoInfoPopverContentView::addInfoField(const QString 
     keyLabel->setAlignment(Qt::AlignRight);
     keyLabel->setLineHeight(kRowHeight);
     keyLabel->setStringValue(key);
-    addSubview(keyLabel, QRectF(kKeyX, top - kRowHeight, kKeyWidth, kRowHeight));
+    const qreal keyWidth = keyColumnWidth();
+    addSubview(keyLabel, QRectF(kKeyX, top - kRowHeight, keyWidth, kRowHeight));
     keyLabel->sizeToFit();
     const qreal keyHeight = heightInRows(keyLabel);
     // Fitting keeps the bottom edge where the row was placed.
-    const QRectF keyFrame(kKeyX, top - kRowHeight, kKeyWidth, keyHeight);
+    const QRectF keyFrame(kKeyX, top - kRowHeight, keyWidth, keyHeight);
     setFrameOf(keyLabel, keyFrame);
 
-    const qreal valueWidth = contentWidth(W) - 98;
+    const qreal valueX = kKeyX + keyWidth + kKeyToValue;
+    const qreal valueWidth = contentWidth(W) - keyWidth - kKeyToValue;
     auto *field = new ZVMultiplineTextField();
     makePlainLabel(field, NSColorTandemoTheme::TDPhotoPopoverTextColor(), NSFontTypography::zorviaDataFont(), true);
     field->setAlignment(Qt::AlignLeft);
@@ -153,12 +174,31 @@ ZVMultiplineTextField *ZVPhotoInfoPopverContentView::addInfoField(const QString 
     field->setMaximumWidth(valueWidth);
     field->setLineHeight(kRowHeight);
     field->setStringValue(value);
-    addSubview(field, QRectF(kValueX, top - kRowHeight, valueWidth, kRowHeight));
+    addSubview(field, QRectF(valueX, top - kRowHeight, valueWidth, kRowHeight));
     field->sizeToFit();
     const QSizeF fitted(field->width(), heightInRows(field));
     setFrameOf(field,
-               QRectF(kValueX, keyFrame.y() + keyFrame.height() - fitted.height(), fitted.width(), fitted.height()));
+               QRectF(valueX, keyFrame.y() + keyFrame.height() - fitted.height(), fitted.width(), fitted.height()));
     return field;
+}
+
+qreal ZVPhotoInfoPopverContentView::keyColumnWidth() const
+{
+    if (m_keyColumnWidth > 0)
+        return m_keyColumnWidth;
+    // 90 points hold the keys of most languages; a longer key ("Exposure
+    // Time:") widens the column for every row rather than being cut.
+    ZVTextField probe;
+    probe.setFont(NSFontTypography::zorviaDataFont());
+    probe.setLineHeight(kRowHeight);
+    qreal widest = kKeyWidth;
+    for (const QString &key : rowKeys()) {
+        probe.setStringValue(platform::L(key));
+        probe.sizeToFit();
+        widest = std::max<qreal>(widest, probe.width());
+    }
+    m_keyColumnWidth = std::min(widest, contentWidth(kWidth) - kKeyToValue - kMinValueWidth);
+    return m_keyColumnWidth;
 }
 
 void ZVPhotoInfoPopverContentView::fitHeight()
@@ -204,7 +244,7 @@ void ZVPhotoInfoPopverContentView::addInfoGeneral()
         addInfoField(platform::L(QStringLiteral("Info Path:")),
                      slash > 0 ? m_path.left(slash) : (slash == 0 ? QStringLiteral("/") : QString()));
     }
-    addInfoField(platform::L(QStringLiteral("Info Kind:")), info.suffix());
+    addInfoField(platform::L(QStringLiteral("Info Kind:")), kindText(filePath));
     const bool readable = info.exists();
     addInfoField(platform::L(QStringLiteral("Info FileSize:")), byteSizeText(readable ? info.size() : 0));
     if (!readable)
@@ -218,6 +258,17 @@ void ZVPhotoInfoPopverContentView::addInfoGeneral()
     if (modified.isValid())
         addInfoField(platform::L(QStringLiteral("Info Modified:")),
                      platform::LocalZone::toLocal(modified).toString(format));
+}
+
+QString ZVPhotoInfoPopverContentView::kindText(const QString &filePath)
+{
+    // What the desktop calls the file ("JPEG image"), from its name and, for a
+    // name that says nothing, its first bytes.
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(filePath);
+    if (type.isValid() && !type.isDefault() && !type.comment().isEmpty())
+        return type.comment();
+    const QString suffix = QFileInfo(filePath).suffix();
+    return suffix.isEmpty() ? kMissing : suffix.toUpper();
 }
 
 QString ZVPhotoInfoPopverContentView::byteSizeText(qint64 bytes)

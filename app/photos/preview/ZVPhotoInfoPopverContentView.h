@@ -83,6 +83,10 @@ public:
     static QString exposureTimeText(const QVariant &value);
     static QString meteringModeKey(const QVariant &value);
     static QString byteSizeText(qint64 bytes);
+    // The kind of file as the desktop names it ("JPEG image").
+    static QString kindText(const QString &filePath);
+    // The width of the key column: 90 points, or the widest key when longer.
+    qreal keyColumnWidth() const;
 
 private:
     void addInfoGeneral();
@@ -100,4 +104,5 @@ private:
     QPointer<ZVArrowPopover> m_infoPopover;
     QList<QWidget *> m_subviews;
     QPointer<ZVMultiplineTextField> m_placeField;
+    mutable qreal m_keyColumnWidth = 0;
 };

@@ -48,11 +48,20 @@ void ZVPhotoInfoWindowController::fitWindowToPanel()
 
 void ZVPhotoInfoWindowController::updateInfoWithItemIsLocal(const ZVViewModelPtr &item, bool isLocal)
 {
+    if (!item || !item->zvfile())
+        return;
+    updateInfoWithItemIsLocalFilePath(item, isLocal, item->zvfile()->localAbsPath());
+}
+
+void ZVPhotoInfoWindowController::updateInfoWithItemIsLocalFilePath(const ZVViewModelPtr &item, bool isLocal,
+                                                                    const QString &filePath)
+{
     if (!item || !item->zvfile() || !m_window)
         return;
     const ZVFilePtr file = item->zvfile();
     m_window->setWindowTitle(QFileInfo(file->uniPath()).fileName());
-    m_infoContentView->updateWithImageURLIsLocalPath(QUrl::fromLocalFile(file->localAbsPath()), isLocal, item->path());
+    m_infoContentView->updateWithImageURLIsLocalPath(QUrl::fromLocalFile(filePath), isLocal, item->path());
     fitWindowToPanel();
     m_window->show();
+    m_window->raise();
 }

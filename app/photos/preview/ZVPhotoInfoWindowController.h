@@ -25,6 +25,9 @@ public:
 
     // Fills the panel from the item's local file and shows the window.
     void updateInfoWithItemIsLocal(const ZVViewModelPtr &item, bool isLocal);
+    // The same read from a file on this computer that stands for the item
+    // (a phone photo's downloaded copy).
+    void updateInfoWithItemIsLocalFilePath(const ZVViewModelPtr &item, bool isLocal, const QString &filePath);
 
 private:
     void fitWindowToPanel();

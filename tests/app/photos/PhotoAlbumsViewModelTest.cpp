@@ -436,8 +436,15 @@ protected:
         // A local address that is never contacted: events only wait in the list.
         FRLog::setInfoValueOverride(QStringLiteral("FRFeedbackURL"), QStringLiteral("http://127.0.0.1:9/feedback/"));
         FRLog::setInfoValueOverride(QStringLiteral("FRApptrackerURL"), QStringLiteral("http://127.0.0.1:9/apptracker"));
-        FRLog::sharedReporter()->waitForEventListWrites();
-        QFile::remove(FRLog::sharedReporter()->eventsFilePath());
+        // A run of its own: no report made yet, nothing stored from one. The
+        // usage log keeps the records other tests made in this process, so
+        // only records added from here on count.
+        ZVPhotoAlbumsViewModel::forgetPhotoUsageReport();
+        platform::UserDefaults &defaults = platform::UserDefaults::standard();
+        for (const QString &key : {ZVPhotoAlbumsViewModel::PhotoNumKey, ZVPhotoAlbumsViewModel::PhotoSizeKey,
+                                   ZVPhotoAlbumsViewModel::SyncOpenKey})
+            defaults.removeObjectForKey(key);
+        eventsBefore = allUsageEvents().size();
         macUUID = ZVSyncMacDevice::sharedInstance()->deviceUUID();
     }
     void TearDown() override
@@ -445,7 +452,9 @@ protected:
         ZVSyncMacDevice::sharedInstance()->setDeviceUUID(macUUID);
         ZVSyncPhoneDevice::sharedInstance()->setClient(nullptr);
     }
-    static QList<QVariantMap> usageEvents()
+    // The photo usage records this test added.
+    QList<QVariantMap> usageEvents() const { return allUsageEvents().mid(eventsBefore); }
+    static QList<QVariantMap> allUsageEvents()
     {
         QList<QVariantMap> result;
         FRLog::sharedReporter()->waitForEventListWrites();
@@ -459,6 +468,7 @@ protected:
         return result;
     }
     QString macUUID;
+    qsizetype eventsBefore = 0;
 };
 
 TEST_F(PhotoUsageReportTest, OnlyTheFirstParseWithBothSidesKnownReportsAndStoresTheValues)

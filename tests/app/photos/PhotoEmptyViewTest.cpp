@@ -77,23 +77,25 @@ TEST_P(PhotoEmptyViewStyleTest, styleShowsItsTextsAndButton)
     EXPECT_TRUE(view->grab().save(path)) << path.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, PhotoEmptyViewStyleTest,
-                         ::testing::Values(StyleCase{"picture_only", 0, false, nullptr, false, nullptr},
-                                           StyleCase{"synced", 1, true, "EmptyPhotoConnectedSyncedMsg", false, nullptr},
-                                           StyleCase{"set_up", 2, true, "EmptyPhotoUnconnectedMsg", true, "To set up"},
-                                           StyleCase{"connect_phone", 3, true, "EmptyPhotoUnconnectedMsg", true,
-                                                     "Connect Phone"}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Styles, PhotoEmptyViewStyleTest,
+    ::testing::Values(StyleCase{"picture_only", 0, false, nullptr, false, nullptr},
+                      StyleCase{"synced", 1, true, "EmptyPhotoConnectedSyncedMsg", false, nullptr},
+                      StyleCase{"set_up", 2, true, "EmptyPhotoConnectedSyncOffMsg", true, "To set up"},
+                      StyleCase{"connect_phone", 3, true, "EmptyPhotoUnconnectedMsg", true, "Connect Phone"}),
+    testsupport::CaseName());
 
-TEST(PhotoEmptyViewTest, setUpStyleKeepsTheMessageTheLastStyleLeft)
+TEST(PhotoEmptyViewTest, setUpStyleSaysThePhoneIsConnectedWhateverStyleCameBefore)
 {
     auto view = shownEmptyView();
-    view->setStyle(1);
-    view->setStyle(2);
-    EXPECT_EQ(view->tipTf1()->stringValue(), L("EmptyPhotoConnectedSyncedMsg"));
-    view->setStyle(3);
-    view->setStyle(2);
-    EXPECT_EQ(view->tipTf1()->stringValue(), L("EmptyPhotoUnconnectedMsg"));
+    const QString setUp = L("EmptyPhotoConnectedSyncOffMsg");
+    ASSERT_NE(setUp, QStringLiteral("EmptyPhotoConnectedSyncOffMsg")) << "the message has a text";
+    for (const qint64 before : {1, 3}) {
+        view->setStyle(before);
+        view->setStyle(2);
+        EXPECT_EQ(view->tipTf1()->stringValue(), setUp) << "after style " << before;
+        EXPECT_NE(view->tipTf1()->stringValue(), L("EmptyPhotoUnconnectedMsg")) << "not the request to connect";
+    }
 }
 
 TEST(PhotoEmptyViewTest, buttonClickReachesThePageWithTheView)

@@ -12,6 +12,7 @@
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "Views/ZVMultiplineTextField.h"
 #include "Views/ZVTextField.h"
+#include "Views/ZVViewDrawing.h"
 #include "content/ZVViewModel.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
@@ -87,7 +88,7 @@ TEST_F(PhotoInfoPanelTest, ACameraPhotoShowsItsFieldsFromItsExif)
 
     EXPECT_EQ(value(panel, "Info Name:"), QStringLiteral("IMG_0001.jpg"));
     EXPECT_EQ(value(panel, "Info Path:"), QStringLiteral("<no row>"));
-    EXPECT_EQ(value(panel, "Info Kind:"), QStringLiteral("jpg"));
+    EXPECT_EQ(value(panel, "Info Kind:"), QStringLiteral("JPEG image"));
     EXPECT_EQ(value(panel, "Info FileSize:"), Panel::byteSizeText(QFileInfo(path).size()));
     EXPECT_EQ(value(panel, "Info Modified:").size(), 16);
     // The GPS clock is UTC: 08:15:30 there is 16:15:30 in UTC+8.
@@ -149,8 +150,8 @@ TEST_F(PhotoInfoPanelTest, RowsStackUnderTheirSectionTitlesAndThePanelFitsThem)
     // The first row starts 8 points under the title; key and value tops align.
     EXPECT_EQ(frame(1).y() + frame(1).height(), frame(0).y() - 8);
     EXPECT_EQ(frame(1).x(), 20);
-    EXPECT_EQ(frame(1).width(), 90);
-    EXPECT_EQ(frame(2).x(), 118);
+    EXPECT_GE(frame(1).width(), 90);
+    EXPECT_EQ(frame(2).x(), 20 + frame(1).width() + 8);
     EXPECT_EQ(frame(2).y() + frame(2).height(), frame(1).y() + frame(1).height());
     // The lowest element ends 29 points above the bottom, and the width stays.
     EXPECT_EQ(panel.frameOf(views.last()).y(), 29);
@@ -164,6 +165,73 @@ TEST_F(PhotoInfoPanelTest, RowsStackUnderTheirSectionTitlesAndThePanelFitsThem)
     }
     EXPECT_EQ(titles, 2);
 }
+
+// The text a label draws, measured as it draws it.
+qreal drawnTextWidth(ZVTextField *label)
+{
+    const std::optional<ZVAttributedString> text = label->attributedStringValue();
+    return text ? ZVViewDrawing::attributedSize(*text).width() : 0;
+}
+
+TEST_F(PhotoInfoPanelTest, EveryKeyIsShownWholeAndEveryValueStartsRightOfTheKeys)
+{
+    const QString path = dir.writeFile(QStringLiteral("a.jpg"), jpegWithExif(kCameraExif));
+    Panel panel;
+    panel.updateWithImageURLIsLocalPath(QUrl::fromLocalFile(path), false, QStringLiteral("/sdcard/DCIM/a.jpg"));
+    const QList<QWidget *> views = panel.infoSubviews();
+    int rows = 0;
+    qreal keyRight = 0;
+    for (qsizetype i = 0; i + 1 < views.size(); ++i) {
+        auto *key = qobject_cast<ZVTextField *>(views.at(i));
+        auto *value = qobject_cast<ZVMultiplineTextField *>(views.at(i + 1));
+        if (!key || !value || key->tag() == Panel::kSectionTitleTag)
+            continue;
+        ++rows;
+        // "Exposure Time:" and "Metering Mode:" are the long ones in English.
+        EXPECT_LE(drawnTextWidth(key), key->width()) << key->stringValue().toStdString() << " is cut";
+        keyRight = std::max<qreal>(keyRight, panel.frameOf(key).right());
+        EXPECT_EQ(panel.frameOf(value).x(), panel.frameOf(views.at(1)).x() + panel.frameOf(views.at(1)).width() + 8);
+        EXPECT_LE(panel.frameOf(value).right(), panel.width() - 20) << "the value stays inside the panel";
+    }
+    EXPECT_EQ(rows, 15);
+    EXPECT_GE(panel.frameOf(views.at(2)).x(), keyRight);
+    EXPECT_EQ(panel.width(), 371);
+}
+
+struct KindCase
+{
+    const char *name;
+    const char *fileName;
+    bool png; // else a JPEG
+    QString kind;
+};
+
+class PhotoInfoPanelKinds : public ::testing::TestWithParam<KindCase>
+{
+};
+
+TEST_P(PhotoInfoPanelKinds, TheKindIsNamedAsTheDesktopNamesIt)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QString::fromUtf8(GetParam().fileName));
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    if (GetParam().png)
+        ASSERT_TRUE(picture.save(path, "PNG"));
+    else
+        dir.writeFile(QString::fromUtf8(GetParam().fileName), jpegWithExif({}));
+    Panel panel;
+    panel.updateWithImageURLIsLocalPath(QUrl::fromLocalFile(path), true, QString());
+    EXPECT_EQ(value(panel, "Info Kind:"), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PhotoInfoPanelKinds,
+                         ::testing::Values(KindCase{"Jpeg", "IMG_1.jpg", false, QStringLiteral("JPEG image")},
+                                           KindCase{"UpperCaseName", "IMG_2.JPG", false, QStringLiteral("JPEG image")},
+                                           KindCase{"Png", "shot.png", true, QStringLiteral("PNG image")},
+                                           // A name without an extension: the bytes tell.
+                                           KindCase{"NoExtension", "IMG_3", false, QStringLiteral("JPEG image")}),
+                         testsupport::CaseName());
 
 TEST_F(PhotoInfoPanelTest, WithConsentThePlaceArrivesAndTheRowBelowMovesUnderIt)
 {

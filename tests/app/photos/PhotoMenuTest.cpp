@@ -8,6 +8,7 @@
 #include "app/photos/PhotoMenuTestSupport.h"
 
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
+#include "photos/preview/ZVPhotoInfoWindowController.h"
 #include "platform/Localization.h"
 
 #include <QAction>
@@ -250,6 +251,69 @@ TEST_F(PhotoMenuTest, WhileAPhotoSyncRunsEditingIsDisabledInTheMenuAndTheToolbar
     EXPECT_TRUE(testsupport::waitFor([&] { return page->deleteButton()->isEnabled(); }, 5000));
     EXPECT_TRUE(page->addAlbumButton()->isEnabled());
     EXPECT_TRUE(page->clearButton()->isEnabled());
+}
+
+// The row of the information window's panel, or "<no row>".
+QString infoRow(ZVPhotoInfoWindowController *info, const char *key)
+{
+    return info->infoContentView()->valueForKey(QString::fromLatin1(key)).value_or(QStringLiteral("<no row>"));
+}
+
+TEST_F(PhotoMenuTest, GetInfoShowsTheInformationWindowForTheFirstSelectedPhotoAndReusesIt)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    page = loadedComputerPage();
+    openAlbum(QStringLiteral("Trip"));
+    EXPECT_EQ(page->infoWindowController(), nullptr) << "made on first use";
+
+    QStringList names;
+    for (qint64 index : {0, 1}) {
+        page->gridView()->selectItemWithIndexSetByExtendingSelection(IBSectionIndexSet(0, index), false);
+        testsupport::runQueuedEvents();
+        const ZVViewModelPtr chosen = page->selectedViewModelItems().value(0);
+        ASSERT_NE(chosen, nullptr);
+        names << QFileInfo(chosen->zvfile()->uniPath()).fileName();
+        page->getInfoMenuAction(nullptr);
+        ZVPhotoInfoWindowController *info = page->infoWindowController();
+        ASSERT_NE(info, nullptr);
+        EXPECT_TRUE(info->window()->isVisible());
+        EXPECT_EQ(info->window()->windowTitle(), names.last());
+        EXPECT_EQ(infoRow(info, "Info Name:"), names.last());
+        EXPECT_EQ(infoRow(info, "Info Path:"), QStringLiteral("<no row>")) << "a computer photo has no phone folder";
+        EXPECT_EQ(infoRow(info, "Info Kind:"), QStringLiteral("JPEG image"));
+        EXPECT_EQ(infoRow(info, "Info FileSize:"),
+                  ZVPhotoInfoPopverContentView::byteSizeText(QFileInfo(chosen->zvfile()->localAbsPath()).size()));
+        // Not the page's general popover.
+        EXPECT_EQ(page->popover(), nullptr);
+    }
+    EXPECT_NE(names.first(), names.last());
+    QPointer<ZVPhotoInfoWindowController> kept = page->infoWindowController();
+    page->getInfoMenuAction(nullptr);
+    EXPECT_EQ(page->infoWindowController(), kept.data()) << "one window, reused";
+}
+
+TEST(PhotoPhoneMenuTest, GetInfoOnThePhoneReadsItsCopyAndNamesItsFolderOnThePhone)
+{
+    photogridtest::PhonePageFixture f({{QStringLiteral("Pictures/Trip"), 2}});
+    f.chooseTab(ZVPhotoViewController::FolderAll);
+    f.grid()->selectItemWithIndexSetByExtendingSelection(IBSectionIndexSet(0, 0), false);
+    testsupport::runQueuedEvents();
+    const ZVViewModelPtr chosen = f.page->selectedViewModelItems().value(0);
+    ASSERT_NE(chosen, nullptr);
+    f.page->getInfoMenuAction(nullptr);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return f.page->infoWindowController() && f.page->infoWindowController()->window()->isVisible(); },
+        20000));
+    ZVPhotoInfoWindowController *info = f.page->infoWindowController();
+    const QString name = QFileInfo(chosen->path()).fileName();
+    EXPECT_EQ(info->window()->windowTitle(), name);
+    EXPECT_EQ(infoRow(info, "Info Name:"), name);
+    EXPECT_EQ(infoRow(info, "Info Path:"), QFileInfo(chosen->path()).path());
+    EXPECT_NE(infoRow(info, "Info FileSize:"), ZVPhotoInfoPopverContentView::byteSizeText(0))
+        << "read from the copy on this computer";
+    EXPECT_EQ(infoRow(info, "Info Dimensions:"), QStringLiteral("64 × 48"));
+    EXPECT_EQ(f.page->popover(), nullptr);
 }
 
 TEST(PhotoPhoneMenuTest, ThePhonePageNeverOffersMoveRenameRestoreStarOrInfo)

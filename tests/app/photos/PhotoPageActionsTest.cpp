@@ -34,6 +34,25 @@ protected:
         return nullptr;
     }
 
+    // Shows the recycle bin as read from the provider and opens it in the grid.
+    ZVPhotoAlbumViewModelPtr openBin()
+    {
+        auto *provider = qobject_cast<ZVPhotoLocalDataProvider *>(page->dataProvider());
+        EXPECT_NE(provider, nullptr);
+        if (!provider)
+            return nullptr;
+        const ZVPhotoAlbumViewModelPtr bin =
+            page->pmodelAlbums()->getGarbageAlbumWithPhotoLibraryData(localphototest::fetchBin(*provider).library);
+        EXPECT_NE(bin, nullptr);
+        if (!bin)
+            return nullptr;
+        page->pmodelAlbums()->addAlbum(bin);
+        page->doubleClickItem(bin);
+        testsupport::runQueuedEvents();
+        EXPECT_EQ(page->currentAlbumModel(), bin);
+        return bin;
+    }
+
     // Stars or unstars as the star key does: by the member's name.
     void star(bool favorite, const ZVViewModelList &items)
     {
@@ -105,15 +124,8 @@ TEST_F(PhotoPageActionsTest, RestoringFromTheBinPutsThePhotosBackInTheirAlbum)
     // The window's progress panel, where the restore shows its progress.
     pagedouble::RecordingStatus status;
     page->setZvUIStatusObj(&status);
-    auto *provider = qobject_cast<ZVPhotoLocalDataProvider *>(page->dataProvider());
-    ASSERT_NE(provider, nullptr);
-    const ZVPhotoAlbumViewModelPtr bin =
-        page->pmodelAlbums()->getGarbageAlbumWithPhotoLibraryData(localphototest::fetchBin(*provider).library);
+    const ZVPhotoAlbumViewModelPtr bin = openBin();
     ASSERT_NE(bin, nullptr);
-    page->pmodelAlbums()->addAlbum(bin);
-    page->doubleClickItem(bin);
-    testsupport::runQueuedEvents();
-    ASSERT_EQ(page->currentAlbumModel(), bin);
     QList<IBSectionIndexSet> pairs;
     for (const ZVViewModelPtr &photo : bin->itemlist())
         if (const std::optional<IBSectionIndexSet> pair = bin->indexSetForItem(photo))
@@ -150,6 +162,74 @@ TEST_F(PhotoPageActionsTest, RestoringFromTheBinPutsThePhotosBackInTheirAlbum)
     announced.sort();
     EXPECT_EQ(announced, (QStringList{QStringLiteral("/ROOT__DIR/Picture/Trip/a.jpg"),
                                       QStringLiteral("/ROOT__DIR/Picture/Trip/b.jpg")}));
+}
+
+// The names of the photos the page's recycle-bin album shows; none when the
+// album list does not show the bin.
+QStringList binTiles(const ZVPhotoViewController &page)
+{
+    QStringList names;
+    const ZVPhotoAlbumsViewModelPtr albums = page.pmodelAlbums();
+    const ZVPhotoAlbumViewModelPtr bin = albums ? albums->garbageAlbum() : nullptr;
+    if (!bin || albums->indexForItem(bin) < 0)
+        return names;
+    for (const ZVViewModelPtr &photo : bin->itemlist())
+        names << QFileInfo(photo->zvfile()->uniPath()).fileName();
+    names.sort();
+    return names;
+}
+
+TEST_F(PhotoPageActionsTest, TheBinAlbumFollowsPhotosComingInAndLeavingForGood)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    page = loadedComputerPage();
+    ASSERT_TRUE(binTiles(*page).isEmpty());
+
+    // A sync removes a photo the phone no longer has: into the bin it goes.
+    SyncHarness::deleteInLibrary(QStringLiteral("Picture/Trip/a.jpg"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return binTiles(*page) == QStringList{QStringLiteral("a.jpg")}; }, 20000))
+        << binTiles(*page).join(QLatin1Char(' ')).toStdString();
+
+    // Emptied from the bin for good: its tile goes, and the empty bin with it.
+    const ZVSyncFilePtr binned =
+        ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::binFile(QStringLiteral("Picture/Trip/a.jpg")));
+    ASSERT_NE(binned, nullptr);
+    bool removed = false;
+    SyncHarness::bin()->deleteFileWithFileSuccessFailure(
+        binned, [&](const ZVSyncFilePtr &) { removed = true; }, [](const platform::Error &) {});
+    ASSERT_TRUE(testsupport::waitFor([&] { return removed; }, 20000));
+    EXPECT_TRUE(testsupport::waitFor([&] { return binTiles(*page).isEmpty(); }, 20000))
+        << binTiles(*page).join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(PhotoPageActionsTest, ARestoreElsewhereReloadsTheComputerPage)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/b.jpg"), photoBytes(2));
+    SyncHarness::deleteInLibrary(QStringLiteral("Picture/Trip/a.jpg"));
+    page = loadedComputerPage();
+    const auto tripPhotos = [&] {
+        const ZVPhotoAlbumViewModelPtr trip = albumNamed(*page, QStringLiteral("Trip"));
+        return trip ? trip->itemlist().size() : 0;
+    };
+    ASSERT_EQ(tripPhotos(), 1);
+    int resumed = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("ZVPhotoResumeFromGarbage"),
+                                                              nullptr,
+                                                              [&](const platform::Notification &) { ++resumed; });
+
+    // Another provider over the same library restores the photo.
+    ZVPhotoLocalDataProvider other;
+    localphototest::fetchBin(other);
+    const QList<ZVSyncFilePtr> inBin = other.activeStoredGarbageFiles().values();
+    ASSERT_EQ(inBin.size(), 1);
+    bool done = false;
+    other.resumeGarbageFilesCompletion(inBin, [&](const QList<ZVSyncFilePtr> &) { done = true; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return done; }, 20000));
+    EXPECT_EQ(resumed, 1);
+    EXPECT_TRUE(testsupport::waitFor([&] { return tripPhotos() == 2; }, 20000)) << "the page loaded the library again";
 }
 
 TEST_F(PhotoPageActionsTest, CopyingTwoAlbumsAcrossNamesEveryPhotoOfBoth)

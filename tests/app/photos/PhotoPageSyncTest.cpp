@@ -378,7 +378,9 @@ platform::Error notSyncedError()
         {{QStringLiteral("/ROOT__DIR/DCIM/Camera/a.jpg"), ZVSyncNotSyncedReason::ComputerDiskFull}});
 }
 
-class PhotoPageSyncErrorTest : public ::testing::TestWithParam<EndErrorCase>
+// The alerts answered by the scripted prompter, the alert's delay shortened.
+template <typename Case>
+class SyncAlertTest : public ::testing::TestWithParam<Case>
 {
 protected:
     void SetUp() override
@@ -391,6 +393,14 @@ protected:
         ZVPhotoViewController::syncErrorAlertDelayMilliseconds() = 1000;
         platform::Prompter::setCurrent(nullptr);
     }
+
+    platform::ScriptedPrompter prompter;
+    SyncHarness h;
+};
+
+class PhotoPageSyncErrorTest : public SyncAlertTest<EndErrorCase>
+{
+protected:
     static QVariantMap endInfo(const QList<qint64> &pre, const QList<qint64> &suf)
     {
         const auto errors = [](const QList<qint64> &codes) {
@@ -404,9 +414,6 @@ protected:
         return {{ZVSyncPrePrecessErrorUserInfoKey, QVariant::fromValue(errors(pre))},
                 {ZVSyncSufPrecessErrorUserInfoKey, QVariant::fromValue(errors(suf))}};
     }
-
-    platform::ScriptedPrompter prompter;
-    SyncHarness h;
 };
 
 TEST_P(PhotoPageSyncErrorTest, SpaceAndLibraryErrorsAreShownAndOthersTurnRealTimeSyncOff)
@@ -419,12 +426,8 @@ TEST_P(PhotoPageSyncErrorTest, SpaceAndLibraryErrorsAreShownAndOthersTurnRealTim
     // Two equal ends close together give one alert.
     page.detectingSyncEnd(info);
     page.detectingSyncEnd(info);
-    QTimer *timer = nullptr;
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        timer = page.findChild<QTimer *>(QStringLiteral("syncErrorAlert"));
-        return timer != nullptr;
-    }));
-    ASSERT_TRUE(testsupport::waitFor([&] { return !timer->isActive(); }));
+    ASSERT_TRUE(testsupport::waitFor([] { return ZVPhotoViewController::isSyncErrorAlertPending(); }));
+    ASSERT_TRUE(testsupport::waitFor([] { return !ZVPhotoViewController::isSyncErrorAlertPending(); }));
     testsupport::runQueuedEvents();
 
     QStringList parts;
@@ -464,5 +467,60 @@ INSTANTIATE_TEST_SUITE_P(
                       EndErrorCase{"PhotosNotSynced", {}, {-1220}, {"(not synced)"}, true},
                       EndErrorCase{"PhotosNotSyncedAndRecordNotWritten", {}, {-1220, -1110}, {"(not synced)"}, false}),
     testsupport::CaseName());
+
+// Which photo page the user is on when a run fails: the phone's, the
+// computer's, or another page altogether.
+struct FrontPageCase
+{
+    const char *name;
+    bool phoneInFront;
+    bool computerInFront;
+    bool phonePageOnly;
+};
+
+class PhotoPageLibraryErrorTest : public SyncAlertTest<FrontPageCase>
+{
+};
+
+TEST_P(PhotoPageLibraryErrorTest, TheLibraryErrorIsShownOnceWhicheverPhotoPageIsInFront)
+{
+    const FrontPageCase &c = GetParam();
+    manager()->updateCachedRealTimeSyncWithItemEnable(SyncHarness::item(), true);
+    std::unique_ptr<ZVPhotoLocalViewController> computer;
+    if (!c.phonePageOnly) {
+        computer = std::make_unique<ZVPhotoLocalViewController>();
+        computer->view()->resize(800, 600);
+        if (c.computerInFront)
+            computer->view()->show();
+    }
+    ZVPhotoPhoneViewController phonePage;
+    phonePage.view()->resize(800, 600);
+    if (c.phoneInFront)
+        phonePage.view()->show();
+
+    const QVariantMap info{
+        {ZVSyncPrePrecessErrorUserInfoKey,
+         QVariant::fromValue(QList<platform::Error>{ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeLocalFiles)})},
+        {ZVSyncSufPrecessErrorUserInfoKey, QVariant::fromValue(QList<platform::Error>{})}};
+    // The engine's end reaches every photo page.
+    platform::NotificationCenter::defaultCenter().post(ZVSyncSyncCompleteNotification, manager(), info);
+    ASSERT_TRUE(testsupport::waitFor([] { return ZVPhotoViewController::isSyncErrorAlertPending(); }));
+    ASSERT_TRUE(testsupport::waitFor([] { return !ZVPhotoViewController::isSyncErrorAlertPending(); }));
+    testsupport::runQueuedEvents();
+
+    ASSERT_EQ(prompter.askedAlerts().size(), 1) << "one alert, not one per page";
+    EXPECT_TRUE(prompter.askedAlerts().first().title.startsWith(platform::L(QStringLiteral("Synchronous error:"))));
+    EXPECT_TRUE(prompter.askedAlerts().first().title.contains(
+        ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeLocalFiles).localizedDescription()));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !manager()->isRealTimeSyncWithItem(SyncHarness::item()); }))
+        << "real-time sync is off until the user turns it on again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PhotoPageLibraryErrorTest,
+                         ::testing::Values(FrontPageCase{"PhonePageInFront", true, false, false},
+                                           FrontPageCase{"ComputerPageInFront", false, true, false},
+                                           FrontPageCase{"AnotherPageInFront", false, false, false},
+                                           FrontPageCase{"OnlyThePhonePage", true, false, true}),
+                         testsupport::CaseName());
 
 } // namespace
