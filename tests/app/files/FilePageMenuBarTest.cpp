@@ -133,7 +133,9 @@ TEST_P(FilePageCopyKeyTest, CtrlCExportsTheSelectionThroughEditCopy)
     const QString exported = mac.filePath(QStringLiteral("report.txt"));
     ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::readFile(exported) == bytes; }, 15000));
     ASSERT_TRUE(testsupport::waitFor([&] { return !page->isImportingOrExporting(); }));
-    // Choosing Edit > Copy does the same.
+    // Choosing Edit > Copy does the same (the grid's selection went with the
+    // reload that followed the export).
+    page->selectItemByExtendingSelection(entry(page, QStringLiteral("report.txt")), false);
     testsupport::TempDir again;
     f.prompter.queueFilePanelAnswer({again.path()});
     EXPECT_TRUE(menu->performEditCommand(menu->action(QStringLiteral("menuCopy"))));
