@@ -15,6 +15,9 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 const QString ArchiverKey = QStringLiteral("$archiver");
@@ -152,24 +155,41 @@ private:
 };
 
 // Reads the objects of a keyed archive; any reference that leads nowhere
-// sensible reads as nothing.
+// sensible reads as nothing. Over a binary record each object is read from
+// the bytes when asked for, so a record of many files is never held as one
+// tree beside the files made from it.
 class Unarchiver
 {
 public:
-    explicit Unarchiver(QVariantList objects) : m_objects(std::move(objects)) {}
+    explicit Unarchiver(QVariantList objects) : m_objects(std::move(objects)), m_count(m_objects.size()) {}
+    Unarchiver(platform::PropertyList::BinaryObjects objects, QList<qint64> places)
+        : m_binary(std::move(objects)), m_places(std::move(places)), m_count(m_places.size())
+    {}
 
     QVariant object(const QVariant &reference) const
     {
         bool ok = false;
         const qint64 index = reference.toLongLong(&ok);
-        if (!ok || index <= 0 || index >= m_objects.size())
+        if (!ok || index <= 0 || index >= m_count)
             return {};
+        if (m_binary)
+            return m_binary->value(m_places.at(index)).value_or(QVariant());
         return m_objects.at(index);
     }
 
+    // Every file names the same few classes: each is read once.
     QString className(const QVariantMap &object) const
     {
-        return this->object(object.value(ClassKey)).toMap().value(ClassNameKey).toString();
+        bool ok = false;
+        const qint64 index = object.value(ClassKey).toLongLong(&ok);
+        if (!ok)
+            return {};
+        const auto known = m_classNames.constFind(index);
+        if (known != m_classNames.constEnd())
+            return known.value();
+        const QString name = this->object(index).toMap().value(ClassNameKey).toString();
+        m_classNames.insert(index, name);
+        return name;
     }
 
     QDateTime date(const QVariant &reference) const
@@ -221,7 +241,38 @@ public:
 
 private:
     QVariantList m_objects;
+    mutable std::optional<platform::PropertyList::BinaryObjects> m_binary;
+    QList<qint64> m_places;
+    qsizetype m_count = 0;
+    mutable QHash<qint64, QString> m_classNames;
 };
+
+// The unarchiver of a record and the reference of its root object; nothing
+// when the data is no keyed archive.
+std::optional<std::pair<Unarchiver, QVariant>> openArchive(const QByteArray &data)
+{
+    using platform::PropertyList::BinaryObjects;
+    if (std::optional<BinaryObjects> objects = BinaryObjects::fromData(data)) {
+        const auto entries = objects->dictionaryEntries(objects->top());
+        if (!entries)
+            return std::nullopt;
+        QHash<QString, qint64> top;
+        for (const auto &[key, place] : *entries)
+            top.insert(key, place);
+        if (objects->value(top.value(ArchiverKey, -1)).value_or(QVariant()).toString() != ArchiverName)
+            return std::nullopt;
+        const QVariant root = objects->value(top.value(TopKey, -1)).value_or(QVariant()).toMap().value(RootKey);
+        QList<qint64> places = objects->arrayItems(top.value(ObjectsKey, -1)).value_or(QList<qint64>());
+        return std::make_pair(Unarchiver(std::move(*objects), std::move(places)), root);
+    }
+    const std::optional<QVariant> parsed = platform::PropertyList::fromData(data);
+    if (!parsed)
+        return std::nullopt;
+    const QVariantMap archive = parsed->toMap();
+    if (archive.value(ArchiverKey).toString() != ArchiverName)
+        return std::nullopt;
+    return std::make_pair(Unarchiver(archive.value(ObjectsKey).toList()), archive.value(TopKey).toMap().value(RootKey));
+}
 
 } // namespace
 
@@ -245,14 +296,11 @@ QByteArray ZVSyncSession::archivedData() const
 
 ZVSyncSessionPtr ZVSyncSession::sessionWithArchivedData(const QByteArray &data)
 {
-    const std::optional<QVariant> parsed = platform::PropertyList::fromData(data);
-    if (!parsed)
+    const std::optional<std::pair<Unarchiver, QVariant>> archive = openArchive(data);
+    if (!archive)
         return nullptr;
-    const QVariantMap archive = parsed->toMap();
-    if (archive.value(ArchiverKey).toString() != ArchiverName)
-        return nullptr;
-    const Unarchiver unarchiver(archive.value(ObjectsKey).toList());
-    const QVariantMap root = unarchiver.object(archive.value(TopKey).toMap().value(RootKey)).toMap();
+    const Unarchiver &unarchiver = archive->first;
+    const QVariantMap root = unarchiver.object(archive->second).toMap();
     if (unarchiver.className(root) != QStringLiteral("ZVSyncSession"))
         return nullptr;
     auto session = std::make_shared<ZVSyncSession>();

@@ -24,10 +24,6 @@
 
 namespace {
 
-// A photo just sent to the phone gets its metadata after this pause, once
-// the phone has taken the new file in.
-constexpr int PhoneMetaDataDelayMSecs = 500;
-
 void logExec(const QString &message)
 {
     ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
@@ -444,8 +440,9 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
                     return;
                 fileStep->setStatus(ZVSyncStepStatusSuccess);
                 self->notifyAddFileWithStepFile(fileStep, file);
-                platform::Dispatch::after(
-                    PhoneMetaDataDelayMSecs,
+                // The phone answers once the new file is in place under its
+                // name, so its metadata follows at once.
+                platform::Dispatch::main(
                     [self, metaDataStep, sourceFile] {
                         if (self)
                             self->phoneAddMetaDataTail(metaDataStep, sourceFile);
