@@ -281,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         MarkdownCase{"AHeaderWithoutADelimiterRowAtTheEnd",
                      "text\n\n| a | b |\n",
                      {QStringLiteral("3: table header without its delimiter row")}}),
-    [](const ::testing::TestParamInfo<MarkdownCase> &info) { return std::string(info.param.name); });
+    testsupport::CaseName());
 
 TEST_F(DocsFixture, TheReadmeAndEveryDocFileAreChecked)
 {

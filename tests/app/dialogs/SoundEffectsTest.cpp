@@ -4,6 +4,7 @@
 // a sound device (the test machines) returns at once and keeps running.
 
 #include "dialogs/TDDialogPrompter.h"
+#include "support/CaseName.h"
 
 #include "support/TestSupport.h"
 
@@ -77,7 +78,8 @@ TEST_P(SoundEffectsTest, ShipsAsAShortAudibleSound)
     EXPECT_GT(peak, 8000) << "loud enough to be heard";
 }
 
-INSTANTIATE_TEST_SUITE_P(Named, SoundEffectsTest, ::testing::Values("Funk", "Tink", "empty_trash"));
+INSTANTIATE_TEST_SUITE_P(Named, SoundEffectsTest, ::testing::Values("Funk", "Tink", "empty_trash"),
+                         testsupport::CaseName());
 
 TEST(SoundEffectsNamesTest, TheThreeSoundsDifferAndANameIsNeverAPath)
 {

@@ -3,6 +3,7 @@
 // the arguments (ERROR without one), and the application's own lines keep
 // going to its file "tandemo" at the level the user asked for.
 #include "app/support/TandemoProgram.h"
+#include "support/CaseName.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -80,4 +81,4 @@ INSTANTIATE_TEST_SUITE_P(
                 {QStringLiteral("Start-up: main window opened"), QStringLiteral("Usage tag APP_EVENT/APP_QUIT"),
                  QStringLiteral("Quit: adb stopped")},
                 QStringLiteral("QNMainViewController begin init")}),
-    [](const ::testing::TestParamInfo<LogCase> &info) { return std::string(info.param.name); });
+    testsupport::CaseName());

@@ -4,6 +4,7 @@
 // file while the list is written in the background.
 
 #include "component/UsageStatistics/StatisticsFixture.h"
+#include "support/CaseName.h"
 
 #include "UsageStatistics/FRLogSupport.h"
 
@@ -291,4 +292,4 @@ INSTANTIATE_TEST_SUITE_P(
                           "<?xml version=\"1.0\"?>\n<plist version=\"1.0\">\n<dict>\n<key>all</key>\n<array>\n",
                           kRecord, "</array>\n</dict>\n</plist>\n", false},
                       LargeListCase{"NotAPropertyList", "bplist00", "\x01\x02<%1>", "", false}),
-    [](const ::testing::TestParamInfo<LargeListCase> &info) { return std::string(info.param.name); });
+    testsupport::CaseName());

@@ -159,6 +159,9 @@ TEST_F(EventRecordsTest, ReadyFlagAndDayGateFollowTheListSize)
 {
     seedEvents(199);
     FRLog log;
+    // The list on disk is read on the log's queue; the flag follows each
+    // record at once only after that read.
+    log.waitForEventListWrites();
     logEvents(log, 1);
     EXPECT_FALSE(log.appEventFileIsReadyToBeSent()) << "200 records";
     logEvents(log, 1);
@@ -357,6 +360,7 @@ TEST_F(EventRecordsTest, TickSendsAReadyListEveryFiveMinutes)
     consent(true);
     seedEvents(200);
     FRLog log;
+    log.waitForEventListWrites(); // the seeded list has been read
     logEvents(log, 1);
     ASSERT_TRUE(log.appEventFileIsReadyToBeSent());
     server.queue(200, R"({"code":0,"data":[]})");

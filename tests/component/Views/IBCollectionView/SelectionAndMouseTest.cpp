@@ -253,13 +253,19 @@ class GridContextMenuTest : public GridSelectionMouseTest
 // The window system activates a clicked window only after the press has
 // reached it, so with no window active the click is the user's first one
 // into this window: it selects and opens the menu all the same.
-class GridRightClickTest : public GridSelectionMouseTest, public ::testing::WithParamInterface<bool>
+struct RightClickCase
+{
+    const char *name;
+    bool windowActive;
+};
+
+class GridRightClickTest : public GridSelectionMouseTest, public ::testing::WithParamInterface<RightClickCase>
 {
 protected:
     void SetUp() override
     {
         GridSelectionMouseTest::SetUp();
-        if (!GetParam())
+        if (!GetParam().windowActive)
             QApplication::setActiveWindow(nullptr);
     }
 };
@@ -288,10 +294,10 @@ TEST_P(GridRightClickTest, RightClickOnEmptySpaceClearsAndAsksTheViewsMenu)
     h.grid->contextMenu()->close();
 }
 
-INSTANTIATE_TEST_SUITE_P(Activation, GridRightClickTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return std::string(info.param ? "WindowActive" : "NoWindowActive");
-                         });
+INSTANTIATE_TEST_SUITE_P(Activation, GridRightClickTest,
+                         ::testing::Values(RightClickCase{"WindowActive", true},
+                                           RightClickCase{"NoWindowActive", false}),
+                         testsupport::CaseName());
 
 TEST_F(GridContextMenuTest, RightClickOnASelectedItemKeepsTheSelection)
 {
