@@ -123,6 +123,16 @@ protected:
         return disk;
     }
 
+    // The keys a record files the photos under: lower case, in order.
+    static QStringList recordKeysOf(const QStringList &photos)
+    {
+        QStringList keys;
+        for (const QString &photo : photos)
+            keys << photo.toLower();
+        keys.sort();
+        return keys;
+    }
+
     // Every photo is on both sides with the same content, and the record
     // lists them on both sides.
     void expectAllArrived(const QStringList &photos)
@@ -133,12 +143,8 @@ protected:
         }
         const ZVSyncSessionPtr record = SyncHarness::newestRecord();
         ASSERT_TRUE(record);
-        QStringList lowered;
-        for (const QString &photo : photos)
-            lowered << photo.toLower();
-        lowered.sort();
-        EXPECT_EQ(SyncHarness::recordedPaths(record->filesDict1AfterSync()), lowered);
-        EXPECT_EQ(SyncHarness::recordedPaths(record->filesDict2AfterSync()), lowered);
+        EXPECT_EQ(SyncHarness::recordedPaths(record->filesDict1AfterSync()), recordKeysOf(photos));
+        EXPECT_EQ(SyncHarness::recordedPaths(record->filesDict2AfterSync()), recordKeysOf(photos));
     }
 
     SyncHarness h;
@@ -266,13 +272,9 @@ TEST_P(SyncDiskFillsTest, TheRunEndsWithTheCountOfPhotosThatDidNotFitAndTheNextR
     // The photos that did not arrive are not recorded as synced.
     const ZVSyncSessionPtr record = SyncHarness::newestRecord();
     ASSERT_TRUE(record);
-    QStringList lowered;
-    for (const QString &photo : whole)
-        lowered << photo.toLower();
-    lowered.sort();
     EXPECT_EQ(
         SyncHarness::recordedPaths(c.towardComputer ? record->filesDict1AfterSync() : record->filesDict2AfterSync()),
-        lowered);
+        recordKeysOf(whole));
 
     ASSERT_TRUE(disk->resize(64 * MiB));
     const syncharness::RunOutcome next = h.runTwoWay();
