@@ -12,6 +12,7 @@
 #include "platform/LocalZone.h"
 #include "sync/ZVSyncDevice.h"
 #include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncProbeCache.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDirectoryFile.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 #include <QSizeF>
 #include <QTimeZone>
 #include <cerrno>
@@ -108,6 +110,49 @@ void fillImageInfo(ZVSyncFile &file, const QString &path)
         file.setTakenDate(info->value(TakenDateKey).toDateTime());
 }
 
+// Everything a listing reads of one photo: its hashes, dates and picture
+// facts.
+ZVSyncProbeCache::Probe probeOf(const QString &path)
+{
+    ZVSyncProbeCache::Probe probe;
+    probe.prefixMD5 = NSFileManagerMD5::getSimpleMD5WithFilePath(path).value_or(QString());
+    probe.checksum = NSFileManagerMD5::getMD5WithFilePath(path).value_or(QString());
+    ZVSyncFile dated;
+    fillAttributes(dated, QFileInfo(path));
+    probe.size = dated.size();
+    probe.createdDate = dated.createdDate();
+    probe.modifiedDate = dated.modifiedDate();
+    if (const std::optional<QVariantMap> info = ZVSyncFile::imageInfoWithPath(path)) {
+        if (info->contains(SizeKey)) {
+            const QSizeF size = info->value(SizeKey).toSizeF();
+            probe.hasPictureSize = true;
+            probe.width = size.width();
+            probe.height = size.height();
+        }
+        probe.takenDate = info->value(TakenDateKey).toDateTime();
+    }
+    return probe;
+}
+
+void applyProbe(ZVSyncFile &file, const ZVSyncProbeCache::Probe &probe, bool withChecksum)
+{
+    if (withChecksum) {
+        file.setPrefixMD5(probe.prefixMD5);
+        file.setChecksum(probe.checksum);
+    }
+    if (probe.size > 0 || probe.createdDate.isValid()) {
+        file.setCreatedDate(probe.createdDate);
+        file.setModifiedDate(probe.modifiedDate);
+        file.setSize(probe.size);
+    }
+    if (probe.hasPictureSize) {
+        file.setVisualWidth(probe.width);
+        file.setVisualHeight(probe.height);
+    }
+    if (probe.takenDate.isValid())
+        file.setTakenDate(probe.takenDate);
+}
+
 // "yyyy:MM:dd HH:mm:ss" read in UTC or in the local zone; invalid when it
 // does not parse.
 QDateTime parsedExifDate(const QString &text, bool utc)
@@ -155,7 +200,9 @@ quint64 unsignedWhole(double value)
 // nothing when every folder was read whole. A folder removed while it is
 // walked is simply gone. Unlike QDirIterator, which passes over a folder it
 // cannot read, the caller learns that the list is not whole.
-QString walkFolder(const QString &root, const std::function<void(const QString &path, bool isFolder)> &visit)
+// The status handed on is the entry's own, or its target's for a link.
+QString walkFolder(const QString &root,
+                   const std::function<void(const QString &path, bool isFolder, const struct stat &status)> &visit)
 {
     QString unreadable;
     QStringList pending{root};
@@ -184,11 +231,14 @@ QString walkFolder(const QString &root, const std::function<void(const QString &
             if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
                 continue;
             bool isFolder = S_ISDIR(st.st_mode);
+            struct stat followed = st;
             if (S_ISLNK(st.st_mode)) {
-                struct stat target = {};
-                isFolder = ::stat(QFile::encodeName(path).constData(), &target) == 0 && S_ISDIR(target.st_mode);
+                const bool read = ::stat(QFile::encodeName(path).constData(), &followed) == 0;
+                isFolder = read && S_ISDIR(followed.st_mode);
+                if (!read)
+                    followed = st;
             }
-            visit(path, isFolder);
+            visit(path, isFolder, followed);
             if (S_ISDIR(st.st_mode))
                 below.prepend(path);
         }
@@ -260,49 +310,63 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
     }
     const QDir folder(QDir::cleanPath(folderPath));
     ZVSyncFileMap files;
-    const auto visit = [&](const QString &path, bool isFolder) {
-        const QString entry = folder.relativeFilePath(path);
-        if (entry.endsWith(QStringLiteral(".DS_Store")))
+    ZVSyncProbeCache &cache = ZVSyncProbeCache::shared();
+    QSet<QString> seen;
+    // Lines for each file only when they are written: a library of 100,000
+    // photos would otherwise format them all for nothing.
+    const bool debugLines = ZVLogger::minimumLogLevel().trimmed() == QStringLiteral("DEBUG");
+    const auto visit = [&](const QString &path, bool isFolder, const struct stat &status) {
+        if (path.endsWith(QStringLiteral(".DS_Store")))
             return;
         if (shouldInclude && !shouldInclude(path))
             return;
-        ZVLogger::debug(QStringLiteral("==filePath===filePath===%1===").arg(path));
+        if (debugLines)
+            ZVLogger::debug(QStringLiteral("==filePath===filePath===%1===").arg(path));
         if (isFolder && ignoreFolder)
             return;
         // Only the files photo sync owns: a temporary of a write in progress
         // or a video beside the photos is never taken for a photo.
-        if (!isFolder && !ZVFile::isPhotoSyncFileName(NSStringZVPath::lastPathComponent(entry)))
+        if (!isFolder && !ZVFile::isPhotoSyncFileName(NSStringZVPath::lastPathComponent(path)))
             return;
+        const QString entry = folder.relativeFilePath(path);
         const std::optional<QString> uniPath = uniPathWithLibraryRelativePath(entry);
         if (!uniPath) {
             ZVLogger::debug(
                 QStringLiteral("[file_sync] library entry with a refused name left out {path=%1}").arg(path));
             return;
         }
-        const QFileInfo info(path);
         auto file = std::make_shared<ZVSyncFile>();
         file->setUniPath(*uniPath);
         file->setLocalAbsPath(path);
         file->setType(TypePhoto);
-        if (getChecksum) {
-            file->setPrefixMD5(isFolder ? QStringLiteral("")
-                                        : NSFileManagerMD5::getSimpleMD5WithFilePath(path).value_or(QString()));
-            file->setChecksum(isFolder ? QStringLiteral("")
-                                       : NSFileManagerMD5::getMD5WithFilePath(path).value_or(QString()));
+        if (isFolder) {
+            if (getChecksum) {
+                file->setPrefixMD5(QStringLiteral(""));
+                file->setChecksum(QStringLiteral(""));
+            }
+            fillAttributes(*file, QFileInfo(path));
+        } else {
+            // A photo unchanged since an earlier listing is not read again.
+            const platform::FileStamp stamp = platform::FileStamp::of(status);
+            std::optional<ZVSyncProbeCache::Probe> probe = cache.find(path, stamp);
+            if (!probe) {
+                const qint64 readStart = platform::FileStamp::nowNs();
+                probe = probeOf(path);
+                cache.store(path, stamp, readStart, *probe);
+            }
+            seen.insert(path);
+            applyProbe(*file, *probe, getChecksum);
         }
-        fillAttributes(*file, info);
-        ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));
-        if (!isFolder)
-            fillImageInfo(*file, path);
-        const bool underMockRoot = uniPath->startsWith(ZVSyncDevice::mockRootDirPath()) ||
-                                   uniPath->startsWith(ZVSyncDevice::mockSDCardDirPath());
-        if (!underMockRoot)
-            ZVLogger::debug(QStringLiteral("hehehe ========= en na === %1 == ").arg(*uniPath));
+        if (debugLines)
+            ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));
         const QString key = lowerUniPathForUniPath(*uniPath);
         if (!key.isEmpty() && file->size() > 0)
             files.insert(key, file);
     };
     const QString unreadable = walkFolder(folder.path(), visit);
+    // Only a whole listing tells which files are gone.
+    if (unreadable.isEmpty())
+        cache.keepOnlyUnder(folder.path(), seen);
     if (!unreadable.isEmpty()) {
         ZVLogger::debug(QStringLiteral("[file_sync] folder could not be read {path=%1}").arg(unreadable));
         if (unreadablePath)
@@ -391,9 +455,13 @@ ZVSyncFilePtr ZVSyncFile::transformFromFileClient(const ZVFilePtr &file, ZVDevic
         sync->setMetaData(meta);
     }
     if (auto image = std::dynamic_pointer_cast<ZVImageFile>(file)) {
-        if (!sync->metaData())
+        // A photo the phone keeps no star or turn for has no record: taken
+        // for "not starred, turn unknown", every such photo would be written
+        // to the other side at every run, and never arrive, having no place.
+        if (!sync->metaData() && image->starred())
             sync->setMetaData(std::make_shared<ZVSyncFileMetaData>());
-        sync->metaData()->setStarred(image->starred() ? 1 : 0);
+        if (sync->metaData())
+            sync->metaData()->setStarred(image->starred() ? 1 : 0);
     }
     if (auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file)) {
         sync->setVisualWidth(double(visual->width()));

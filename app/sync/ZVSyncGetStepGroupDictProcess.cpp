@@ -54,6 +54,10 @@ ZVSyncStepPtr metaDataStepWith(const ZVSyncFileMetaDataPtr &record, const ZVSync
 {
     ZVSyncFileMetaDataPtr copy = record->deepCopy();
     if (fetchedFile) {
+        // A record read from the phone names no file: it is written under
+        // the file it was read with.
+        if (copy->uniPath().isEmpty())
+            copy->setUniPath(fetchedFile->uniPath());
         copy->setRelatedFileChecksum(fetchedFile->checksum());
         copy->setRelatedFileSize(fetchedFile->size());
         const QDateTime created = fetchedFile->createdDate();

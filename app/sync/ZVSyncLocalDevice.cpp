@@ -4,6 +4,7 @@
 #include "Categories/NSString+IsDirectory.h"
 #include "Utils/ZVLogger.h"
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
+#include "ZVDBModelConvertor/ZVDBResultSet.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dispatch.h"
@@ -23,6 +24,7 @@
 #include <QMutexLocker>
 #include <cerrno>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -49,6 +51,32 @@ void failOnMain(const ZVSyncDevice::FailureBlock &failure, const platform::Error
 
 // Stored rows by normalised uniPath, in table order.
 using RowsByKey = QMap<QString, QList<ZVSyncFileMetaDataPtr>>;
+
+// What tells whether the store changed since a moment: the changes this
+// connection made, and the store's version, which moves when another
+// connection commits. None when they cannot be read.
+std::optional<std::pair<qint64, qint64>> changeMarks(ZVDBModelConvertor &db)
+{
+    std::optional<std::pair<qint64, qint64>> marks;
+    db.executeSQLActionTypeWithBlock(QStringLiteral("SELECT total_changes()"), 0,
+                                     [&](bool success, ZVDBResultSet *result, const QString &) {
+                                         if (success && result && result->next())
+                                             marks = std::pair<qint64, qint64>(result->value(0).toLongLong(), 0);
+                                     });
+    if (!marks)
+        return std::nullopt;
+    bool versionRead = false;
+    db.executeSQLActionTypeWithBlock(QStringLiteral("PRAGMA data_version"), 0,
+                                     [&](bool success, ZVDBResultSet *result, const QString &) {
+                                         if (success && result && result->next()) {
+                                             marks->second = result->value(0).toLongLong();
+                                             versionRead = true;
+                                         }
+                                     });
+    if (!versionRead)
+        return std::nullopt;
+    return marks;
+}
 
 // The records of the stored rows matching the condition (all without one);
 // none when they cannot be read.
@@ -131,6 +159,13 @@ QString ZVSyncLocalDevice::starDBPathWithFileType(qint64 fileType) const
         return folder;
     return folder + QStringLiteral("/metaDatas.db");
 }
+
+struct ZVSyncLocalDevice::RowIndex
+{
+    std::weak_ptr<ZVDBModelConvertor> store;
+    std::pair<qint64, qint64> marks;
+    RowsByKey rows;
+};
 
 std::shared_ptr<ZVDBModelConvertor> ZVSyncLocalDevice::getConvertor()
 {
@@ -264,13 +299,21 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
     const std::shared_ptr<ZVDBModelConvertor> db = getConvertor();
     if (!db)
         return deviceError(ErrorStoreUnavailable, QStringLiteral("The metadata store cannot be opened."));
-    const auto stored = storedRecords(*db);
-    if (!stored)
-        return deviceError(ErrorStoreUnavailable, QStringLiteral("The metadata store cannot be read."));
+    // The rows as the last write left them, unless anything changed the
+    // store since (a page's own write, another connection).
     RowsByKey rowsByKey;
-    for (const ZVSyncFileMetaDataPtr &row : *stored) {
-        if (row && !row->uniPath().isEmpty())
-            rowsByKey[ZVSyncFile::lowerUniPathForUniPath(row->uniPath())].append(row);
+    const std::shared_ptr<RowIndex> index = std::exchange(m_rowIndex, nullptr);
+    const std::optional<std::pair<qint64, qint64>> marks = changeMarks(*db);
+    if (index && marks && index->store.lock() == db && index->marks == *marks) {
+        rowsByKey = std::move(index->rows);
+    } else {
+        const auto stored = storedRecords(*db);
+        if (!stored)
+            return deviceError(ErrorStoreUnavailable, QStringLiteral("The metadata store cannot be read."));
+        for (const ZVSyncFileMetaDataPtr &row : *stored) {
+            if (row && !row->uniPath().isEmpty())
+                rowsByKey[ZVSyncFile::lowerUniPathForUniPath(row->uniPath())].append(row);
+        }
     }
 
     platform::Error firstFailure;
@@ -360,6 +403,11 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
     if (inTransaction && !db->executeSQLs(QStringLiteral("COMMIT"))) {
         db->executeSQLs(QStringLiteral("ROLLBACK"));
         return deviceError(ErrorRowWriteFailed, QStringLiteral("The metadata could not be stored."));
+    }
+    // Kept only when every row that was written is known to be stored.
+    if (firstFailure.isNull()) {
+        if (const std::optional<std::pair<qint64, qint64>> after = changeMarks(*db))
+            m_rowIndex = std::make_shared<RowIndex>(RowIndex{db, *after, std::move(rowsByKey)});
     }
     return firstFailure;
 }

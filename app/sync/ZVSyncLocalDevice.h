@@ -129,4 +129,10 @@ private:
     mutable QMutex m_lock;
     QMutex m_writeLock;
     std::shared_ptr<ZVDBModelConvertor> m_convertor;
+    // The stored rows by key as the last write left them, with the store's
+    // change marks of that moment (under m_writeLock): a sync writes one
+    // row per photo, and reading the whole table for each would make a run
+    // over a large library quadratic.
+    struct RowIndex;
+    std::shared_ptr<RowIndex> m_rowIndex;
 };

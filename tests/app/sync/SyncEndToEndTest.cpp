@@ -200,6 +200,40 @@ TEST_F(SyncEndToEndTest, StarAndRotationTravelBothWays)
     EXPECT_EQ(inLibrary->rotation(), 180u);
 }
 
+// Photos neither side keeps a star or turn for need no metadata: a run
+// after the first has nothing to do, and a star set on the phone later still
+// reaches the library.
+TEST_F(SyncEndToEndTest, ARunWithNothingChangedPlansNoWorkAndALaterStarStillArrives)
+{
+    // Both sides already hold the same photos: the first run copies nothing
+    // and writes no record of its own for them.
+    const QStringList both{QStringLiteral("DCIM/Camera/phone1.jpg"), QStringLiteral("DCIM/Camera/phone2.jpg")};
+    for (int n = 0; n < both.size(); ++n) {
+        h.putOnPhone(both[n], photo(n));
+        SyncHarness::putInLibrary(both[n], photo(n));
+    }
+    SyncHarness::putInLibrary(QStringLiteral("DCIM/Camera/computer1.jpg"), photo(7));
+    const syncharness::RunOutcome first = h.runTwoWay();
+    ASSERT_TRUE(first.ended);
+    ASSERT_FALSE(first.error) << first.error.description().toStdString();
+    for (int run = 0; run < 2; ++run) {
+        const syncharness::RunOutcome again = h.runTwoWay();
+        ASSERT_TRUE(again.ended);
+        EXPECT_FALSE(again.error) << again.error.description().toStdString();
+        ASSERT_TRUE(again.session);
+        EXPECT_EQ(again.session->stepGroupDict().size(), 0) << "run " << run;
+    }
+
+    ASSERT_TRUE(h.setPhoneMetaData(QStringLiteral("DCIM/Camera/phone2.jpg"), 1, 0).isNull());
+    const syncharness::RunOutcome starred = h.runTwoWay();
+    ASSERT_TRUE(starred.ended);
+    EXPECT_FALSE(starred.error) << starred.error.description().toStdString();
+    const ZVSyncFileMetaDataPtr inLibrary = SyncHarness::libraryMetaData(QStringLiteral("DCIM/Camera/phone2.jpg"));
+    ASSERT_TRUE(inLibrary);
+    EXPECT_EQ(inLibrary->starred(), 1);
+    expectInSync(both + QStringList{QStringLiteral("DCIM/Camera/computer1.jpg")});
+}
+
 // A run cut short at its first completed group, by the way given; the
 // deletion made on the phone before it must neither be undone by the next
 // run nor lost, and every new photo must arrive.

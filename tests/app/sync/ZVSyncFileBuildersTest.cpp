@@ -390,7 +390,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExtCase{"not JSON on a plain file", "oops", false, false, false, 0, 0, {}},
         ExtCase{"not JSON on a photo", "oops", true, true, true, 1, 9999, {}},
         ExtCase{"the photo's star wins", R"({"star":true,"orientation":180})", true, false, true, 0, 180, {}},
-        ExtCase{"no text on a photo", "", true, false, true, 0, 9999, {}}),
+        // Nothing kept on the phone for a photo that is not starred: no
+        // record, so no run writes "unknown" to the other side.
+        ExtCase{"no text on a photo", "", true, false, false, 0, 0, {}},
+        ExtCase{"no text on a starred photo", "", true, true, true, 1, 9999, {}}),
     testsupport::CaseName());
 
 TEST(SyncFileTransform, CopiesTheFileFieldsAndMapsTheFrameworkKinds)

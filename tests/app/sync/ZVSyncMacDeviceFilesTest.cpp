@@ -7,7 +7,9 @@
 #include "SyncDeviceTestSupport.h"
 #include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncProbeCache.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -22,6 +24,80 @@ protected:
     ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
     QString photoFolder() const { return library->fileTypeLocalDirPathWithWithFileType(1); }
 };
+
+// A listing does not read again a photo an earlier listing read while its
+// file stayed the same, and reads anew any photo whose file changed, even in
+// place with its size and modification time put back.
+TEST_F(ZVSyncMacDeviceFilesTest, AListingReusesWhatItReadOfAnUnchangedPhotoOnly)
+{
+    const QString uniPath = QStringLiteral("/ROOT__DIR/DCIM/Camera/kept.jpg");
+    const QByteArray red = jpegBytes(Qt::red);
+    ASSERT_TRUE(putPhoto(library, uniPath, red));
+    const QString path = photoFolder() + QStringLiteral("/ROOT__DIR/DCIM___Camera/kept.jpg");
+    const QString key = QStringLiteral("/ROOT__DIR/dcim/camera/kept.jpg");
+    const auto list = [&] {
+        const auto listed =
+            ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(photoFolder(), true, true);
+        return listed ? listed->value(key) : ZVSyncFilePtr();
+    };
+    const ZVSyncFilePtr read = list();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->checksum(), NSFileManagerMD5::getMD5WithFilePath(path).value_or(QString()));
+
+    // What an earlier listing, long after the file's last change, kept of it.
+    const std::optional<platform::FileStamp> stamp = platform::FileStamp::ofPath(QFile::encodeName(path));
+    ASSERT_TRUE(stamp);
+    ZVSyncProbeCache::Probe kept;
+    kept.prefixMD5 = QStringLiteral("KEPT-PREFIX");
+    kept.checksum = QStringLiteral("KEPT");
+    kept.size = stamp->size;
+    ZVSyncProbeCache::shared().store(path, *stamp, stamp->changedNs + 2 * platform::FileStamp::SettleNs, kept);
+    ASSERT_TRUE(list());
+    EXPECT_EQ(list()->checksum(), QStringLiteral("KEPT"));
+
+    // The same size and modification time, other first bytes.
+    QByteArray changed = red;
+    changed[20] = char(changed[20] ^ 0x5A);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QDateTime modified = file.fileTime(QFileDevice::FileModificationTime);
+        ASSERT_EQ(file.write(changed), changed.size());
+        ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
+    }
+    const ZVSyncFilePtr again = list();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->checksum(), NSFileManagerMD5::getMD5WithFilePath(path).value_or(QString()));
+    EXPECT_NE(again->checksum(), read->checksum());
+
+    // A photo just written is not kept: a change within the same clock tick
+    // could not be told apart.
+    ZVSyncProbeCache::shared().clear();
+    list();
+    EXPECT_EQ(ZVSyncProbeCache::shared().count(), 0);
+}
+
+// A whole listing forgets what it kept of photos that are gone.
+TEST_F(ZVSyncMacDeviceFilesTest, AListingForgetsWhatItKeptOfGonePhotos)
+{
+    ASSERT_TRUE(putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/here.jpg"), jpegBytes(Qt::red)));
+    const QString here = photoFolder() + QStringLiteral("/ROOT__DIR/DCIM___Camera/here.jpg");
+    const QString gone = photoFolder() + QStringLiteral("/ROOT__DIR/DCIM___Camera/gone.jpg");
+    const QString elsewhere = QDir::tempPath() + QStringLiteral("/elsewhere.jpg");
+    ZVSyncProbeCache &cache = ZVSyncProbeCache::shared();
+    cache.clear();
+    platform::FileStamp stamp;
+    stamp.changedNs = 1;
+    for (const QString &path : {here, gone, elsewhere})
+        cache.store(path, stamp, 2 * platform::FileStamp::SettleNs, {});
+    ASSERT_EQ(cache.count(), 3);
+
+    ASSERT_TRUE(
+        ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(photoFolder(), true, true));
+    EXPECT_FALSE(cache.find(gone, stamp));
+    EXPECT_TRUE(cache.find(elsewhere, stamp));
+    cache.clear();
+}
 
 TEST_F(ZVSyncMacDeviceFilesTest, TheLibraryListsItsPhotosByUniPathWithTheirIdentityHashes)
 {

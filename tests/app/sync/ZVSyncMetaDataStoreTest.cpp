@@ -232,6 +232,30 @@ TEST(ZVSyncMetaDataStoreTest, AStoreThatCannotBeOpenedAnswersNoneAndIsTriedAgain
     EXPECT_EQ(found->size(), 1);
 }
 
+// A write finds the rows as the store holds them, whoever changed it since
+// the last write: this connection's own statements or another connection.
+TEST(ZVSyncMetaDataStoreTest, AWriteSeesRowsAnotherConnectionChangedSinceItsLastWrite)
+{
+    auto library = reopenedLibrary();
+    ASSERT_TRUE(writeMetaData(library.get(), {record(QStringLiteral("/ROOT__DIR/a.jpg"), 1, 90)}).isNull());
+    {
+        auto other = reopenedLibrary();
+        ASSERT_TRUE(writeMetaData(other.get(), {record(QStringLiteral("/ROOT__DIR/b.jpg"), 1, 180)}).isNull());
+        ASSERT_TRUE(writeMetaData(other.get(), {record(QStringLiteral("/ROOT__DIR/A.JPG"), 0, 270)}).isNull());
+    }
+    // The other connection's update of a.jpg is not undone by a stale row,
+    // and b.jpg, which this connection never wrote, is found and removed.
+    ASSERT_TRUE(writeMetaData(library.get(),
+                              {record(QStringLiteral("/ROOT__DIR/a.jpg"), 1, ZVSyncFileMetaData::RotationUnset),
+                               ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(QStringLiteral("/ROOT__DIR/b.jpg"))})
+                    .isNull());
+    EXPECT_EQ(rowCount(library.get()), 1);
+    const auto a = readMetaData(library.get(), QStringLiteral("/ROOT__DIR/a.jpg"));
+    ASSERT_TRUE(a.has_value() && a->size() == 1);
+    EXPECT_EQ(a->first()->starred(), 1);
+    EXPECT_EQ(a->first()->rotation(), 270u);
+}
+
 TEST(ZVSyncMetaDataStoreTest, ARowThatCannotBeWrittenOnAFullDiskIsReportedToTheCaller)
 {
     auto library = reopenedLibrary();
