@@ -308,11 +308,18 @@ void ZVSpeechKitSession::run()
                 speechEndedAt = samplesDone;
                 m_epStatus = MSP_EP_LOOKING_FOR_SPEECH;
             }
-            if (!speechSeen && samplesDone >= bosSamples) {
-                m_epStatus = MSP_EP_AFTER_SPEECH;
+            const bool noSpeechInTime = !speechSeen && samplesDone >= bosSamples;
+            const bool silenceAfterSpeech = speechSeen && !inSpeech && samplesDone - speechEndedAt >= eosSamples;
+            if (noSpeechInTime)
                 sendStatus(MSP_REC_STATUS_NON_SPEECH_DETECTED);
-            } else if (speechSeen && !inSpeech && samplesDone - speechEndedAt >= eosSamples) {
+            if (noSpeechInTime || silenceAfterSpeech) {
+                // The end point closes the session's audio by itself: its
+                // caller keeps writing the microphone's silence and waits for
+                // the final result, which no closing write has to bring.
+                ps_end_utt(decoder);
                 m_epStatus = MSP_EP_AFTER_SPEECH;
+                sendPiece(QByteArray(), MSP_REC_STATUS_COMPLETE);
+                return;
             }
         }
     }

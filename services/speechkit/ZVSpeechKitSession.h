@@ -1,9 +1,10 @@
 #pragma once
 // One recognition session of the speech kit: queues the audio it is written
 // and recognizes it on a thread of its own, one piece of text per stretch of
-// speech. end() stops that thread; once it has returned, no callback of the
-// session runs any more (called from one of the session's own callbacks, it
-// only forbids the ones after it). Thread-safe.
+// speech. At the end point (vad_eos of silence after speech, or vad_bos
+// without any) it delivers the final result by itself. end() stops that thread; once it has returned, no callback of
+// the session runs any more (called from one of the session's own callbacks, it only forbids the ones after it).
+// Thread-safe.
 
 #include <QByteArray>
 #include <QString>

@@ -316,6 +316,8 @@ void QNRightView::reloadWithModelsAndGlobalSearchStr(const QList<QuipnoteModelPt
         return;
     }
     m_globalSearchText = text;
+    if (!m_showingSearchResults)
+        m_currentQuipnotes = notesOfShownList();
     m_showingSearchResults = true;
     for (const auto &note : notes) {
         if (note && note->autoincrement_id() > 0)
@@ -802,6 +804,26 @@ void QNRightView::rememberSearchedRows()
         if (const auto rowItem = itemOf(element); rowItem && rowItem->quipnote()->autoincrement_id() > 0)
             m_searchedNotes.insert(rowItem->quipnote()->autoincrement_id(), rowItem->quipnote());
     }
+}
+
+QList<QuipnoteModelPtr> QNRightView::notesOfShownList() const
+{
+    // The plain lists keep their hidden finished notes beside the rows; the
+    // grouped ones have every note among their rows.
+    QList<QuipnoteModelPtr> notes;
+    const qint64 identifier = leftIdentifier();
+    if (identifier >= 1 && identifier <= 6) {
+        for (const auto &rowItem : m_allQuips) {
+            if (rowItem && rowItem->quipnote())
+                notes.append(rowItem->quipnote());
+        }
+        return notes;
+    }
+    for (const auto &element : m_items) {
+        if (const auto rowItem = itemOf(element); rowItem && rowItem->quipnote())
+            notes.append(rowItem->quipnote());
+    }
+    return notes;
 }
 
 QList<QuipnoteModelPtr> QNRightView::keptNotesWithSearchChanges()

@@ -407,6 +407,9 @@ private:
     QHash<qint64, QuipnoteModelPtr> m_searchedNotes;
     void rememberSearchedRows();
     QList<QuipnoteModelPtr> keptNotesWithSearchChanges();
+    // The notes of the list as it stands, with the ones added and removed
+    // since it was loaded: what a search hides and its end shows again.
+    QList<QuipnoteModelPtr> notesOfShownList() const;
     QString m_quipStartEditingText;
     QuipnoteModelPtr m_lastStoredNote;
     bool m_isShowedAllFinished = true;

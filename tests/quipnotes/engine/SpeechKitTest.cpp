@@ -12,9 +12,11 @@
 #include "speechkit/msp_errors.h"
 #include "speechkit/msp_types.h"
 #include "speechkit/qisr.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "views/QNRightView.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -142,6 +144,65 @@ TEST_F(SpeechKitTest, LongSilenceAfterSpeechAnswersEndOfSpeech)
         RecognitionTimeoutMs));
     EXPECT_EQ(QISRSessionEnd(session, "stop"), MSP_SUCCESS);
 }
+
+// A microphone does not end: after the speech its silence keeps coming, and
+// nobody closes the audio. The kit's end point must still bring the final
+// result, or a recording runs on to its maximum.
+struct EndPointCase
+{
+    const char *name;
+    bool speech;
+    const char *parameter; // the time limit the case lowers to one second
+    bool text;
+};
+
+class SpeechKitEndPointTest : public SpeechKitTest, public ::testing::WithParamInterface<EndPointCase>
+{
+protected:
+    void TearDown() override
+    {
+        QNSpeechRecognizer *recognizer = QNSpeechRecognizer::sharedInstance();
+        recognizer->setParameterForKey(QStringLiteral("5000"), QString::fromLatin1(GetParam().parameter));
+        recognizer->setDelegate(nullptr);
+    }
+};
+
+TEST_P(SpeechKitEndPointTest, SilenceFromTheMicrophoneEndsTheSessionWithItsFinalResult)
+{
+    const EndPointCase &c = GetParam();
+    QNSpeechRecognizer *recognizer = QNSpeechRecognizer::sharedInstance();
+    ASSERT_TRUE(recognizer->setParameterForKey(QStringLiteral("1000"), QString::fromLatin1(c.parameter)));
+    // Results an earlier session of this process posted go nowhere.
+    QCoreApplication::processEvents();
+    recognizer->setDelegate(&delegate);
+    ASSERT_TRUE(recognizer->startListening());
+    if (c.speech)
+        recognizer->writeAudio(enginetest::wavFile(enginetest::pcmOf(enginetest::speechFile())));
+    const QByteArray quiet = enginetest::silence(0.2);
+    // At most a minute of silence, as long as a recording may last.
+    int written = 0;
+    const bool done = testsupport::waitFor(
+        [&] {
+            if (written < 300) {
+                recognizer->writeAudio(quiet);
+                ++written;
+            }
+            return delegate.hasLast();
+        },
+        RecognitionTimeoutMs);
+    recognizer->stopListening();
+    ASSERT_TRUE(done) << "no final result after " << written * 0.2 << " s of silence";
+    const QString text = joined();
+    if (c.text)
+        EXPECT_TRUE(text.contains(QStringLiteral("young man"))) << text.toStdString();
+    else
+        EXPECT_TRUE(text.isEmpty()) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpeechKitEndPointTest,
+                         ::testing::Values(EndPointCase{"SilenceAfterSpeech", true, "vad_eos", true},
+                                           EndPointCase{"SilenceWithoutSpeech", false, "vad_bos", false}),
+                         testsupport::CaseName());
 
 TEST_F(SpeechKitTest, SecondSessionIsRefusedWhileOneIsOpen)
 {

@@ -197,6 +197,35 @@ TEST_F(NotePaneWindowTest, ClearingASearchShowsTheListAgainWithoutAQueryAndWithT
     EXPECT_TRUE(storedWithText(QStringLiteral("buy milk today")));
 }
 
+TEST_F(NotePaneWindowTest, ClearingASearchKeepsTheNotesAddedAndRemovedInTheListBeforeIt)
+{
+    openPage();
+    selectList(1);
+    store(QStringLiteral("milk run"), 4);
+    store(QStringLiteral("call mom"), 4);
+    selectList(1);
+    ASSERT_EQ(texts(), (QStringList{QStringLiteral("call mom"), QStringLiteral("milk run")}));
+
+    // In the list itself, before any search: a new note typed, one put in the trash.
+    pane->inputView()->addButton()->click();
+    ASSERT_TRUE(testsupport::waitFor([&] { return editingAt(0); }));
+    QTest::keyClicks(editorAt(0)->contentTextView(), QStringLiteral("buy milk"));
+    QTest::keyClick(editorAt(0)->contentTextView(), Qt::Key_Return);
+    ASSERT_TRUE(storedWithText(QStringLiteral("buy milk")));
+    auto trashed = QNRightView::itemOf(pane->items().at(1));
+    ASSERT_EQ(trashed->quipnote()->text(), QStringLiteral("call mom"));
+    trashed->quipnote()->setState(2);
+    pane->removeQuipItemsActionTypeNeedReload({trashed}, 1, true);
+    ASSERT_EQ(texts(), (QStringList{QStringLiteral("buy milk"), QStringLiteral("milk run")}));
+
+    ZVSearchField *field = page->navView()->searchField();
+    QTest::keyClicks(field, QStringLiteral("milk"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return pane->navTitle() == QStringLiteral("SearchResult"); }, HelperWaitMs));
+    field->cancelSearch();
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral("buy milk"), QStringLiteral("milk run")}))
+        << "the list as it stood when the search began";
+}
+
 TEST_F(NotePaneWindowTest, RowsOpenAndCloseByClickAndReturnAndEditsAreStored)
 {
     openPage();
