@@ -309,18 +309,32 @@ public:
     std::optional<QVariant> readOne(qsizetype index, QString *problem)
     {
         m_sparse = true;
-        m_sparseValues.clear();
-        m_sparseReading.clear();
+        forgetSparse();
         m_problem.clear();
         QVariant value;
         const bool ok = object(index, 0, &value);
-        m_sparseValues.clear();
-        m_sparseReading.clear();
+        forgetSparse();
         if (!ok) {
             *problem = m_problem;
             return std::nullopt;
         }
         return value;
+    }
+
+    // Empties the memory of one readOne. Clearing a hash table costs its
+    // whole bucket array, which one large object leaves large: cleared so
+    // for each of 100,000 small objects after it, a walk turns quadratic.
+    void forgetSparse()
+    {
+        constexpr std::size_t SmallBuckets = 64;
+        if (m_sparseValues.bucket_count() > SmallBuckets)
+            std::unordered_map<qsizetype, QVariant>().swap(m_sparseValues);
+        else
+            m_sparseValues.clear();
+        if (m_sparseReading.bucket_count() > SmallBuckets)
+            decltype(m_sparseReading)().swap(m_sparseReading);
+        else
+            m_sparseReading.clear();
     }
 
     // The references of the array at index, or of the dictionary at index
