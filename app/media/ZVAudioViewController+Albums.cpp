@@ -188,7 +188,8 @@ IBCollectionItemView *ZVAudioViewController::collectionViewItemViewWithIndexSet(
     const ZVAudioAlbumViewModelPtr album = m_allAlbumArray.at(indexSet.itemIndex());
     tile->setRepresentedObject(album);
     tile->setNumber(quint64(album->numberOfSongs()));
-    tile->setTitle(album->name());
+    // Songs without an album tag share one album with no name.
+    tile->setTitle(album->name().isEmpty() ? L(QStringLiteral("Unknown Album")) : album->name());
     tile->setImage(QImage());
     // The tile waits for the album's picture. A picture already on its way
     // (asked for by the tile this one replaces in a reload) comes to it too.
