@@ -149,6 +149,11 @@ TEST_F(MusicTabsWindowTest, SongsWithoutAnAlbumTagShowAsANamedAlbumWithItsWholeC
     const QString shown = tile->titleLabel()->attributedTitle().string();
     EXPECT_EQ(shown, platform::L(QStringLiteral("Unknown Album")) + QStringLiteral(" (1)"));
     EXPECT_GE(tile->titleLabel()->width(), tile->titleLabel()->attributedTitleSize().width());
+
+    // Its songs open under the same name.
+    clickTile(QString());
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->albumDetailView() && page->albumDetailView()->isVisible(); }));
+    EXPECT_EQ(page->albumDetailView()->titleText()->text(), platform::L(QStringLiteral("Unknown Album")));
 }
 
 TEST_F(MusicTabsWindowTest, TilesRemadeByAReloadWhileArtworkIsOnItsWayStillGetIt)
