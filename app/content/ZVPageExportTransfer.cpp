@@ -182,15 +182,7 @@ bool ZVPageExportTransfer::isDiskFull(const platform::Error &error)
 
 QString ZVPageExportTransfer::interruptionMessage(bool phoneGone, const platform::Error &error) const
 {
-    QString file;
-    QString target;
-    qsizetype written = 0;
-    {
-        QMutexLocker locker(&m_context->lock);
-        file = m_context->unfinishedFile;
-        target = m_context->unfinishedTarget;
-        written = m_context->hostPaths.size();
-    }
+    auto [file, target, written] = lockedUnfinished();
     const QString folder = m_destination.toLocalFile();
     if (file.isEmpty())
         file = error.userInfo().value(platform::Error::FilePathKey).toString();

@@ -5,6 +5,7 @@
 #include "sync/ZVSyncDevice.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVTransfer.h"
 
 #include <QFileInfo>
@@ -132,9 +133,13 @@ bool ZVPageImportTransfer::progress(const QUrl &file, quint64 bytesDone)
 
 void ZVPageImportTransfer::postupload(const QString &hostPath, const QString &devicePath, bool success)
 {
-    if (!success)
-        return;
     QMutexLocker locker(&m_context->lock);
+    if (!success) {
+        // Remembered to tell the user which file did not arrive, and where.
+        m_context->unfinishedFile = hostPath;
+        m_context->unfinishedTarget = devicePath;
+        return;
+    }
     if (m_context->seenHostPaths.contains(hostPath))
         return;
     m_context->seenHostPaths.insert(hostPath);
@@ -142,10 +147,35 @@ void ZVPageImportTransfer::postupload(const QString &hostPath, const QString &de
     m_context->devicePaths << devicePath;
 }
 
+bool ZVPageImportTransfer::isPhoneFull(const platform::Error &error)
+{
+    return error.domain() == ZVDeviceError::Domain && error.code() == ZVDeviceError::StorageFull;
+}
+
+QString ZVPageImportTransfer::phoneFullMessage(const platform::Error &error) const
+{
+    auto [file, target, written] = lockedUnfinished();
+    if (target.isEmpty())
+        target = error.userInfo().value(platform::Error::FilePathKey).toString();
+    const QString name = NSStringZVPath::lastPathComponent(file.isEmpty() ? target : file);
+    // The phone folder the file was going into; the import's own folder when
+    // the phone filled before any file was named.
+    QString place = target.isEmpty() ? m_targetPath : NSStringZVPath::stringByDeletingLastPathComponent(target);
+    while (place.size() > 1 && place.endsWith(QLatin1Char('/')))
+        place.chop(1);
+    const QString count = QString::number(written);
+    return name.isEmpty() ? formatted("ImportStoppedPhoneFullBeforeFile", {place, count})
+                          : formatted("ImportStoppedPhoneFull", {place, name, count});
+}
+
 void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCount, bool stopped)
 {
     releasePage();
-    onPage([this, error, fileCount, stopped](ZVRightViewController *owner) {
+    // A full phone is told as such, with the file that did not arrive: the
+    // generic failure says neither.
+    const bool phoneFull = !stopped && error && isPhoneFull(error);
+    const QString fullMessage = phoneFull ? phoneFullMessage(error) : QString();
+    onPage([this, error, fileCount, stopped, phoneFull](ZVRightViewController *owner) {
         QPointer<ZVRightViewController> alive(owner);
         if (!stopped) {
             if (error) {
@@ -163,6 +193,8 @@ void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCoun
         if (!alive)
             return;
         if (error) {
+            if (phoneFull)
+                return;
             if (isPermissionError(error)) {
                 ZVDeviceClient *phone = owner->client();
                 const ZVDirectoryFilePtr sdcard = phone ? phone->sdcardRootDir() : nullptr;
@@ -179,5 +211,7 @@ void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCoun
         }
         reloadBadges();
     });
+    if (phoneFull)
+        showPlainMessage(fullMessage, L("ImportStopped"));
     report({error, stopped, fileCount, lockedHostPaths(), lockedDevicePaths()});
 }

@@ -44,6 +44,10 @@ private:
     bool progress(const QUrl &file, quint64 bytesDone);
     void postupload(const QString &hostPath, const QString &devicePath, bool success);
     void finish(const platform::Error &error, quint64 fileCount, bool stopped);
+    static bool isPhoneFull(const platform::Error &error);
+    // What the user is told when the phone filled up: where, which file, and
+    // how many arrived whole before it.
+    QString phoneFullMessage(const platform::Error &error) const;
 
     QList<QUrl> m_uploads;
     ZVViewModelPtr m_dir;

@@ -88,6 +88,12 @@ QStringList ZVPageTransfer::lockedDevicePaths() const
     return m_context->devicePaths;
 }
 
+ZVPageTransfer::Unfinished ZVPageTransfer::lockedUnfinished() const
+{
+    QMutexLocker locker(&m_context->lock);
+    return {m_context->unfinishedFile, m_context->unfinishedTarget, m_context->hostPaths.size()};
+}
+
 void ZVPageTransfer::scheduleProgressPanel(const QString &title, const QString &fileName, PanelRule rule)
 {
     const double delay = std::max(1.25, platform::UserDefaults::standard().doubleForKey(kShowProgressPanelDelay));

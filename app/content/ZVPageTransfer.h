@@ -122,6 +122,15 @@ protected:
     static QString storageUnavailableText(const char *failure);
     QStringList lockedHostPaths() const;
     QStringList lockedDevicePaths() const;
+    // The file whose copy failed, where it was going, and how many files
+    // were copied whole: what the user is told of a transfer cut short.
+    struct Unfinished
+    {
+        QString file;
+        QString target;
+        qsizetype written = 0;
+    };
+    Unfinished lockedUnfinished() const;
 
     QPointer<ZVRightViewController> m_page;
     std::shared_ptr<ZVTransferContext> m_context;

@@ -193,7 +193,12 @@ public:
     void openLocalUrlsWithApplicationBundleIdentifier(const QList<QUrl> &urls, const QString &applicationEntry);
     ZVViewModelPtr quicklookItem() const { return m_quicklookItem; }
     ZVOperationPtr quickLookDownloadOperation() const { return m_quickLookDownloadOperation; }
-    QuickLookDownloadItemView *quickLookDownloadItemView() const { return m_quickLookDownloadItemView; }
+    // The tile that shows the preview's download; none once that tile has
+    // gone (a grid rebuilt under the open preview).
+    QuickLookDownloadItemView *quickLookDownloadItemView() const
+    {
+        return m_quickLookDownloadItemGuard ? m_quickLookDownloadItemView : nullptr;
+    }
     // Where the item is fetched to: its own folder in the temporary folder;
     // empty when its name is not one plain file name.
     static QString previewDownloadPathForItem(const ZVViewModelPtr &item);
@@ -486,6 +491,7 @@ private:
     ZVViewModelPtr m_quicklookItem;
     ZVOperationPtr m_quickLookDownloadOperation;
     QuickLookDownloadItemView *m_quickLookDownloadItemView = nullptr;
+    QPointer<QObject> m_quickLookDownloadItemGuard;
     QPointer<ZVArrowPopover> m_popover;
     QPointer<QWidget> m_infoContentView;
     // What the preview downloads running on other threads may read of the page.

@@ -103,15 +103,19 @@ void ZVRightViewController::quickLookPreviewItemReload(const ZVViewModelPtr &ite
     panel->setAnimates(false);
 
     cancelQuickLookDownload();
-    if (m_quickLookDownloadItemView) {
-        m_quickLookDownloadItemView->stopDownloadingAnimation(nullptr);
-        m_quickLookDownloadItemView = nullptr;
-    }
+    if (QuickLookDownloadItemView *previous = quickLookDownloadItemView())
+        previous->stopDownloadingAnimation(nullptr);
+    m_quickLookDownloadItemView = nullptr;
+    m_quickLookDownloadItemGuard = nullptr;
 
     // Taking the window first: a page that had it cleans up its own item.
     panel->setController(this);
     m_quicklookItem = item;
     m_quickLookDownloadItemView = quickLookDownloadItemViewForItem(item);
+    // The tiles are the grid's: it deletes them when it is rebuilt.
+    m_quickLookDownloadItemGuard = dynamic_cast<QObject *>(m_quickLookDownloadItemView);
+    if (!m_quickLookDownloadItemGuard)
+        m_quickLookDownloadItemView = nullptr;
     const QString target = previewDownloadPathForItem(item);
     {
         QMutexLocker locker(&m_quickLookShared->lock);

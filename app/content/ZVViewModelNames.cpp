@@ -118,7 +118,11 @@ QString ZVViewModelNames::displayName(const ZVViewModel &model)
         if (albumName.startsWith(ZVImageAlbum::newAlbumNamePrefix()) && newAlbum.isValid() &&
             newAlbum.match(albumName).hasMatch())
             return L(QStringLiteral("NEWALBUM"));
-        return albumName;
+        if (!albumName.isEmpty())
+            return albumName;
+        // An album the phone names with no text is named by its folder.
+        const QString folderName = NSStringZVPath::lastPathComponent(objectPath);
+        return folderName.isEmpty() ? L(QStringLiteral("(Untitled)")) : folderName;
     }
     return NSStringZVPath::lastPathComponent(objectPath);
 }

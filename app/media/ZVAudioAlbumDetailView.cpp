@@ -130,7 +130,7 @@ double ZVAudioAlbumDetailView::viewHeightForWidthNumberOfItems(double width, qin
 void ZVAudioAlbumDetailView::tableViewReloadDataWithModel(const ZVAudioAlbumViewModelPtr &album)
 {
     m_albumModel = album;
-    m_titleText->setText(album ? album->name() : QString());
+    m_titleText->setText(album ? album->shownName() : QString());
     m_artistText->setText(album ? album->artist() : QString());
     m_gridView->reloadData();
     layoutParts();

@@ -3,6 +3,7 @@
 #include "Categories/NSImage+FinderImage.h"
 #include "Categories/NSString+Path.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
+#include "platform/Localization.h"
 #include "zorviacore/ZVGenericDevice.h"
 
 #include <QCoreApplication>
@@ -94,6 +95,12 @@ QString ZVAudioAlbumViewModel::name() const
 {
     const ZVAudioAlbumPtr album = zvAlbum();
     return album ? album->name() : QString();
+}
+
+QString ZVAudioAlbumViewModel::shownName() const
+{
+    const QString named = name();
+    return named.isEmpty() ? platform::L(QStringLiteral("Unknown Album")) : named;
 }
 
 QString ZVAudioAlbumViewModel::artist() const

@@ -48,6 +48,9 @@ public:
 
     ZVAudioAlbumPtr zvAlbum() const;
     QString name() const;
+    // The name as the page shows it: songs without an album tag share one
+    // album with no name, shown as "Unknown Album".
+    QString shownName() const;
     QString menuItemName() const override { return name(); }
     QString artist() const;
     qint64 year() const;

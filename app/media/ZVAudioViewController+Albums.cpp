@@ -188,7 +188,7 @@ IBCollectionItemView *ZVAudioViewController::collectionViewItemViewWithIndexSet(
     const ZVAudioAlbumViewModelPtr album = m_allAlbumArray.at(indexSet.itemIndex());
     tile->setRepresentedObject(album);
     tile->setNumber(quint64(album->numberOfSongs()));
-    tile->setTitle(album->name());
+    tile->setTitle(album->shownName());
     tile->setImage(QImage());
     // The tile waits for the album's picture. A picture already on its way
     // (asked for by the tile this one replaces in a reload) comes to it too.

@@ -51,6 +51,17 @@ ZVQtMediaPlayback::ZVQtMediaPlayback() : m_player(std::make_unique<QMediaPlayer>
                          if (failed)
                              failed(reasonFor(error, text, m_player->source()));
                      });
+    QObject::connect(m_player.get(), &QMediaPlayer::mediaStatusChanged, m_player.get(),
+                     [this](QMediaPlayer::MediaStatus status) {
+                         if (!m_playWhenLoaded)
+                             return;
+                         if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia) {
+                             m_playWhenLoaded = false;
+                             m_player->play();
+                         } else if (status == QMediaPlayer::InvalidMedia || status == QMediaPlayer::NoMedia) {
+                             m_playWhenLoaded = false;
+                         }
+                     });
     QObject::connect(m_player.get(), &QMediaPlayer::playbackStateChanged, m_player.get(),
                      [this](QMediaPlayer::PlaybackState state) {
                          if (playingChanged)
@@ -74,6 +85,7 @@ void ZVQtMediaPlayback::setSourceFile(const QString &path)
     if (m_player->source() == source && !m_failed)
         return;
     m_failed = false;
+    m_playWhenLoaded = false;
     m_player->setSource(QUrl());
     m_player->setSource(source);
 }
@@ -85,16 +97,26 @@ QString ZVQtMediaPlayback::sourceFile() const
 
 void ZVQtMediaPlayback::play()
 {
+    // Started while the source just set is still loading, GStreamer's
+    // pipeline may fail with "Internal data stream error" (seen on the first
+    // play of a process); the pipeline starts once the source is ready.
+    if (m_player->mediaStatus() == QMediaPlayer::LoadingMedia) {
+        m_playWhenLoaded = true;
+        return;
+    }
+    m_playWhenLoaded = false;
     m_player->play();
 }
 
 void ZVQtMediaPlayback::pause()
 {
+    m_playWhenLoaded = false;
     m_player->pause();
 }
 
 void ZVQtMediaPlayback::stop()
 {
+    m_playWhenLoaded = false;
     m_player->stop();
 }
 

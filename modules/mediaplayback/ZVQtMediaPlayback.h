@@ -26,4 +26,7 @@ private:
     std::unique_ptr<QMediaPlayer> m_player;
     // The source could not be played; cleared when a source is loaded.
     bool m_failed = false;
+    // Play was asked while the source was still loading: the pipeline starts
+    // once the source is ready.
+    bool m_playWhenLoaded = false;
 };

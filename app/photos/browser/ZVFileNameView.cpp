@@ -155,7 +155,8 @@ void ZVFileNameView::sizeToFit()
 {
     qreal width = 10;
     qreal height = 14;
-    if (!m_title.isEmpty()) {
+    // A count alone is measured too, so it shows whole.
+    if (!m_title.isEmpty() || m_showNumber) {
         const QSizeF text = ZVViewDrawing::attributedSize(attributedTitle());
         width = text.width() >= 138 ? std::trunc(text.width() + 4 * m_paddingX)
                                     : std::trunc(text.width() + 2.5 * m_paddingX);

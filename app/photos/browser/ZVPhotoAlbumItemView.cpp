@@ -170,7 +170,8 @@ QRectF ZVPhotoAlbumItemView::titleFrameRect() const
 {
     qreal wanted = 10;
     qreal height = 14;
-    if (!m_title.isEmpty()) {
+    // The count alone is measured too, so it never shows cut.
+    if (!m_title.isEmpty() || m_titleLabel->showNumber()) {
         const QSizeF text = m_titleLabel->attributedTitleSize();
         const qreal padding = m_titleLabel->paddingX();
         wanted = text.width() < 138 ? whole(text.width() + 2.5 * padding) : whole(text.width() + 4 * padding);

@@ -317,6 +317,11 @@ void ZVPhotoViewController::detectingSyncStart(const QVariantMap &userInfo)
     platform::Dispatch::main(
         [this] {
             m_prepareAutoSync = false;
+            // Automatic sync was turned on elsewhere (the sync settings): the
+            // offer to turn it on has nothing left to ask.
+            if (m_syncConfigWinController &&
+                ZVSynchManager::sharedManager()->getStartTypeWithItem(photoSyncItem()) == 1)
+                m_syncConfigWinController->closeWindow();
             updateStatusLabel();
             if (isLocalDataProvider() && m_statusView)
                 m_statusView->showSyncStarted();

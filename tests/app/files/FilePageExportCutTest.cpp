@@ -17,33 +17,17 @@ using namespace filepagetest;
 
 namespace {
 
-QByteArray pattern(qsizetype size, char seed)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char(seed + (i * 7) % 61);
-    return bytes;
-}
-
 class FilePageExportCutTest : public FilePageFixture
 {
 protected:
     // The alert that told of the stop, if one did.
     std::optional<platform::AlertRequest> stopAlert() const
     {
-        for (const platform::AlertRequest &alert : f.prompter.askedAlerts())
-            if (alert.title == platform::L(QStringLiteral("ExportStopped")))
-                return alert;
-        return std::nullopt;
-    }
-    static QStringList contents(const QString &folder)
-    {
-        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                      QDir::Name);
+        return alertTitled(platform::L(QStringLiteral("ExportStopped")));
     }
     static bool writingStarted(const QString &folder)
     {
-        for (const QString &name : contents(folder))
+        for (const QString &name : entriesOf(folder))
             if (name.startsWith(ZVLocalFileSink::TemporaryPrefix))
                 return true;
         return false;
@@ -75,7 +59,7 @@ TEST_F(FilePageExportCutTest, UnpluggingDuringAnExportSaysWhereItStoppedAndKeeps
     QPointer<ZVFileViewController> page = exportDocuments(mac.path());
     ASSERT_FALSE(page.isNull());
     ASSERT_TRUE(testsupport::waitFor([&] { return writingStarted(mac.path()); }, 15000));
-    ASSERT_TRUE(testsupport::waitFor([&] { return contents(mac.path()).contains(QStringLiteral("a.txt")); }, 15000));
+    ASSERT_TRUE(testsupport::waitFor([&] { return entriesOf(mac.path()).contains(QStringLiteral("a.txt")); }, 15000));
 
     ASSERT_TRUE(ZVPhoneFolder(phonePath).setTransport(ZVPhoneFolder::TransportNone));
     ASSERT_TRUE(testsupport::waitFor([&] { return stopAlert().has_value(); }, 15000));
@@ -84,7 +68,7 @@ TEST_F(FilePageExportCutTest, UnpluggingDuringAnExportSaysWhereItStoppedAndKeeps
     EXPECT_TRUE(alert.informative.contains(mac.path())) << alert.informative.toStdString();
     EXPECT_TRUE(alert.informative.contains(QStringLiteral("disconnected"))) << alert.informative.toStdString();
     // Nothing of the cut file, no temporary; the file before it whole.
-    EXPECT_EQ(contents(mac.path()), QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(entriesOf(mac.path()), QStringList{QStringLiteral("a.txt")});
     EXPECT_EQ(testsupport::readFile(mac.filePath(QStringLiteral("a.txt"))), small);
     // Told once.
     int told = 0;
@@ -111,7 +95,7 @@ TEST_F(FilePageExportCutTest, AFullDiskSaysSoAndWhereAndKeepsNothingPartial)
     EXPECT_TRUE(alert.informative.contains(folder)) << alert.informative.toStdString();
     EXPECT_TRUE(alert.informative.contains(QStringLiteral("“z.bin”"))) << alert.informative.toStdString();
     EXPECT_FALSE(alert.informative.contains(platform::L(QStringLiteral("ZVDeviceError.IOFailure"))));
-    EXPECT_EQ(contents(folder), QStringList{QStringLiteral("a.txt")});
+    EXPECT_EQ(entriesOf(folder), QStringList{QStringLiteral("a.txt")});
     EXPECT_EQ(testsupport::readFile(folder + QStringLiteral("/a.txt")), small);
     ASSERT_TRUE(testsupport::waitFor([&] { return page && !page->isImportingOrExporting(); }));
 }

@@ -91,6 +91,29 @@ protected:
         return testsupport::waitFor([&] { return showing(page, phonePath); });
     }
 
+    // The alert with this title, if one was shown.
+    std::optional<platform::AlertRequest> alertTitled(const QString &title) const
+    {
+        for (const platform::AlertRequest &alert : f.prompter.askedAlerts())
+            if (alert.title == title)
+                return alert;
+        return std::nullopt;
+    }
+    // Everything in a folder, hidden entries and temporaries too.
+    static QStringList entriesOf(const QString &folder)
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                      QDir::Name);
+    }
+    // Bytes that differ along the file, so a cut or shifted copy shows.
+    static QByteArray pattern(qsizetype size, char seed)
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char(seed + (i * 7) % 61);
+        return bytes;
+    }
+
     windowtest::WindowFixture f;
     QString phonePath;
     QString storage;

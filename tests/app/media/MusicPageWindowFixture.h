@@ -13,6 +13,7 @@
 #include "Views/ZVTableView.h"
 #include "common/ZVSidebarRows.h"
 #include "media/AudioPlayerHost.h"
+#include "media/ZVAudioAlbumViewModel.h"
 #include "media/ZVAudioViewController.h"
 #include "platform/Localization.h"
 #include "zorviacore/ZVDemoSongs.h"
@@ -74,6 +75,8 @@ protected:
     void SetUp() override
     {
         ZVAudioViewController::resetPlayGuard();
+        // Each test's phone is new: no album is known to lack artwork yet.
+        ZVAudioAlbumViewModel::clearNoArtworkMemo();
         auto plays = m_plays;
         AudioPlayerHost::setPlayerFactory(
             [plays](AudioPlayerHostProtocol *) { return std::make_unique<ScriptedPlayer>(plays); });

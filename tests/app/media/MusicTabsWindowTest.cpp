@@ -20,6 +20,7 @@
 #include "media/ZVGenresView.h"
 #include "media/ZVPlayButton.h"
 #include "media/ZVPlayerTitleField.h"
+#include "photos/browser/ZVFileNameView.h"
 #include "platform/UserDefaults.h"
 
 #include <QBuffer>
@@ -132,6 +133,27 @@ TEST_F(MusicTabsWindowTest, AlbumTilesShowTheirArtworkAndOpenTheirSongsUnderThei
     keyOnGrid(Qt::Key_Down, Qt::ControlModifier);
     ASSERT_TRUE(testsupport::waitFor([&] { return page->expandedAlbumViewModel() != nullptr; }));
     EXPECT_EQ(page->expandedAlbumViewModel(), page->allAlbumArray().at(0));
+}
+
+TEST_F(MusicTabsWindowTest, SongsWithoutAnAlbumTagShowAsANamedAlbumWithItsWholeCount)
+{
+    // The same songs as the other album tests, so the pictures they keep agree.
+    open(redPicture());
+    ZVDemoSongs::Tags untagged = titled(QStringLiteral("Foxtrot"));
+    ASSERT_TRUE(ZVDemoSongs::writeSong(phoneFile(QStringLiteral("Music/f.wav")), 1000, untagged));
+    ASSERT_TRUE(refetch());
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->allSongArray().size() == 6; }, 10000));
+    showTab(ZVAudioViewController::TabAlbum);
+    ZVAudioAlbumItemView *tile = tileOf(QString());
+    ASSERT_NE(tile, nullptr);
+    const QString shown = tile->titleLabel()->attributedTitle().string();
+    EXPECT_EQ(shown, platform::L(QStringLiteral("Unknown Album")) + QStringLiteral(" (1)"));
+    EXPECT_GE(tile->titleLabel()->width(), tile->titleLabel()->attributedTitleSize().width());
+
+    // Its songs open under the same name.
+    clickTile(QString());
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->albumDetailView() && page->albumDetailView()->isVisible(); }));
+    EXPECT_EQ(page->albumDetailView()->titleText()->text(), platform::L(QStringLiteral("Unknown Album")));
 }
 
 TEST_F(MusicTabsWindowTest, TilesRemadeByAReloadWhileArtworkIsOnItsWayStillGetIt)

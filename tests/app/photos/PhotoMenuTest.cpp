@@ -10,6 +10,7 @@
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "photos/preview/ZVPhotoInfoWindowController.h"
 #include "platform/Localization.h"
+#include "sync/ZVSyncPhoneDevice.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,6 +252,43 @@ TEST_F(PhotoMenuTest, WhileAPhotoSyncRunsEditingIsDisabledInTheMenuAndTheToolbar
     EXPECT_TRUE(testsupport::waitFor([&] { return page->deleteButton()->isEnabled(); }, 5000));
     EXPECT_TRUE(page->addAlbumButton()->isEnabled());
     EXPECT_TRUE(page->clearButton()->isEnabled());
+}
+
+TEST_F(PhotoMenuTest, TransportToThePhoneFollowsRealTimeSyncGoingOnAndOffAtOnce)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), photoBytes(1));
+    page = loadedComputerPage();
+    // The window hands the computer page the connected phone.
+    page->setClient(ZVSyncPhoneDevice::sharedInstance()->client());
+    openAlbum(QStringLiteral("Trip"));
+    ZVSynchManager *manager = ZVSynchManager::sharedManager();
+    ASSERT_FALSE(manager->isRealTimeSyncWithItem(SyncHarness::item()));
+    QMenu *menu = rightClick(page->gridView(), IBSectionIndexSet(0, 0));
+    ASSERT_NE(menu, nullptr);
+    QAction *transport = itemTagged(menu, ZVPhotoViewController::MenuTagTransport);
+    ASSERT_NE(transport, nullptr);
+    ASSERT_TRUE(transport->isVisible());
+    EXPECT_TRUE(transport->isEnabled()) << "real-time sync is off: the user may send the photos";
+
+    // Turned on (as a sync does once it runs in real time): the open menu follows.
+    manager->updateCachedRealTimeSyncWithItemEnable(SyncHarness::item(), true);
+    EXPECT_TRUE(testsupport::waitFor([&] { return !transport->isEnabled(); }));
+
+    // Turned off as the sync settings do: enabled again, without reopening the menu.
+    bool switched = false;
+    manager->updateRealTimeSyncWithItemEnableCompletion(SyncHarness::item(), false,
+                                                        [&](bool, const platform::Error &) { switched = true; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return switched; }, 20000));
+    EXPECT_FALSE(manager->isRealTimeSyncWithItem(SyncHarness::item()));
+    EXPECT_TRUE(testsupport::waitFor([&] { return transport->isEnabled(); }));
+    EXPECT_EQ(ZVRightViewController::menuItemAction(transport), QByteArray("syncMenuAction"));
+    closeMenu(menu, page->view());
+
+    // Opened again, the menu shows the same.
+    menu = rightClick(page->gridView(), IBSectionIndexSet(0, 0));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(itemTagged(menu, ZVPhotoViewController::MenuTagTransport)->isEnabled());
+    closeMenu(menu, page->view());
 }
 
 // The row of the information window's panel, or "<no row>".

@@ -53,6 +53,24 @@ protected:
         return bin;
     }
 
+    // Selects every photo of the open bin and restores them as the menu
+    // item does; answers how many came back, -1 when the restore never ended.
+    int restoreAllOf(const ZVPhotoAlbumViewModelPtr &bin)
+    {
+        QList<IBSectionIndexSet> pairs;
+        for (const ZVViewModelPtr &photo : bin->itemlist())
+            if (const std::optional<IBSectionIndexSet> pair = bin->indexSetForItem(photo))
+                pairs << *pair;
+        page->gridView()->selectItemWithIndexSets(pairs);
+        EXPECT_EQ(page->selectedViewModelItems().size(), pairs.size());
+        int restored = -1;
+        QObject::connect(page.get(), &ZVPhotoViewController::resumeFinished, page.get(), [&](int n) { restored = n; });
+        page->resumeMenuAction(nullptr);
+        if (!testsupport::waitFor([&] { return restored >= 0; }, 20000))
+            return -1;
+        testsupport::runQueuedEvents();
+        return restored;
+    }
     // Stars or unstars as the star key does: by the member's name.
     void star(bool favorite, const ZVViewModelList &items)
     {
@@ -126,14 +144,8 @@ TEST_F(PhotoPageActionsTest, RestoringFromTheBinPutsThePhotosBackInTheirAlbum)
     page->setZvUIStatusObj(&status);
     const ZVPhotoAlbumViewModelPtr bin = openBin();
     ASSERT_NE(bin, nullptr);
-    QList<IBSectionIndexSet> pairs;
-    for (const ZVViewModelPtr &photo : bin->itemlist())
-        if (const std::optional<IBSectionIndexSet> pair = bin->indexSetForItem(photo))
-            pairs << *pair;
-    page->gridView()->selectItemWithIndexSets(pairs);
-    ASSERT_EQ(page->selectedViewModelItems().size(), 2);
+    ASSERT_EQ(bin->itemlist().size(), 2);
 
-    int restored = -1;
     QStringList announced;
     QObject observer;
     platform::NotificationCenter::defaultCenter().addObserver(
@@ -144,10 +156,7 @@ TEST_F(PhotoPageActionsTest, RestoringFromTheBinPutsThePhotosBackInTheirAlbum)
                      .value<ZVSyncFileList>())
                 announced << file->uniPath();
         });
-    QObject::connect(page.get(), &ZVPhotoViewController::resumeFinished, page.get(), [&](int n) { restored = n; });
-    page->resumeMenuAction(nullptr);
-    ASSERT_TRUE(testsupport::waitFor([&] { return restored >= 0; }, 20000));
-    testsupport::runQueuedEvents();
+    const int restored = restoreAllOf(bin);
     page->setZvUIStatusObj(nullptr);
 
     EXPECT_EQ(restored, 2);
@@ -162,6 +171,38 @@ TEST_F(PhotoPageActionsTest, RestoringFromTheBinPutsThePhotosBackInTheirAlbum)
     announced.sort();
     EXPECT_EQ(announced, (QStringList{QStringLiteral("/ROOT__DIR/Picture/Trip/a.jpg"),
                                       QStringLiteral("/ROOT__DIR/Picture/Trip/b.jpg")}));
+}
+
+TEST_F(PhotoPageActionsTest, APhotoWhoseNameIsTakenComesBackUnderAFreeNameAndLeavesTheBin)
+{
+    const QByteArray old = photoBytes(1);
+    const QByteArray current = photoBytes(2);
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), old);
+    SyncHarness::deleteInLibrary(QStringLiteral("Picture/Trip/a.jpg"));
+    // A new photo took the name meanwhile.
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/a.jpg"), current);
+    page = loadedComputerPage();
+    pagedouble::RecordingStatus status;
+    page->setZvUIStatusObj(&status);
+    const ZVPhotoAlbumViewModelPtr bin = openBin();
+    ASSERT_NE(bin, nullptr);
+    ASSERT_EQ(bin->itemlist().size(), 1);
+
+    EXPECT_EQ(restoreAllOf(bin), 1);
+    page->setZvUIStatusObj(nullptr);
+
+    // The photo that holds the name is untouched; the restored one sits beside it.
+    EXPECT_EQ(SyncHarness::libraryFiles(), (QStringList{QStringLiteral("ROOT__DIR/Picture___Trip/a 2.jpg"),
+                                                        QStringLiteral("ROOT__DIR/Picture___Trip/a.jpg")}));
+    EXPECT_EQ(testsupport::readFile(SyncHarness::libraryFile(QStringLiteral("Picture/Trip/a.jpg"))), current);
+    EXPECT_EQ(testsupport::readFile(SyncHarness::libraryFile(QStringLiteral("Picture/Trip/a 2.jpg"))), old);
+    // Nothing is left in the bin, on disk or on the page.
+    EXPECT_TRUE(SyncHarness::binFiles().isEmpty());
+    EXPECT_TRUE(bin->itemlist().isEmpty());
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        const ZVPhotoAlbumViewModelPtr trip = albumNamed(*page, QStringLiteral("Trip"));
+        return trip && trip->itemlist().size() == 2;
+    }));
 }
 
 // The names of the photos the page's recycle-bin album shows; none when the

@@ -122,6 +122,20 @@ TEST_F(PhotoPageSyncWindowTest, AfterConnectingTheNewPhoneIsOfferedAutomaticSync
     EXPECT_FALSE(manager()->isSyncIngForItem(photoItem()));
 }
 
+TEST_F(PhotoPageSyncWindowTest, TheOfferGoesAwayWhenAutomaticSyncIsTurnedOnElsewhere)
+{
+    ZVPhotoViewController *phonePage = connectPhone();
+    ASSERT_NE(phonePage, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return promptShown(phonePage); }, 20000));
+
+    // The sync settings turn automatic sync on, and its first run starts.
+    manager()->updateStartTypeWithItemTypeCompletion(photoItem(), 1, {});
+    manager()->startSyncWithItemRealTimeEnableCompletion(photoItem(), true, {});
+    EXPECT_TRUE(testsupport::waitFor([&] { return !promptShown(phonePage); }, 20000))
+        << "an offer of what is already on stays on screen";
+    ASSERT_TRUE(testsupport::waitFor([] { return !manager()->isSyncIngForItem(photoItem()); }, 60000));
+}
+
 TEST_F(PhotoPageSyncWindowTest, EnablingFromThePromptSyncsAndTheComputerPageShowsTheRunOnItsStrip)
 {
     ZVPhotoViewController *phonePage = connectPhone();

@@ -101,6 +101,17 @@ TEST(PhotoTileAlbumGeometryTest, titleGetsRoomByItsLengthButNeverMoreThanTheTile
     EXPECT_EQ(tile->titleLabel()->geometry(), tile->titleFrameRect().toRect()) << "the label follows a resize";
 }
 
+TEST(PhotoTileAlbumGeometryTest, aCountWithoutANameStillGetsRoomForAllOfIt)
+{
+    auto tile = albumTile(200, 230);
+    tile->setTitle(QString());
+    tile->setNumber(1);
+    const qreal countWidth = tile->titleLabel()->attributedTitleSize().width();
+    ASSERT_GT(countWidth, 10);
+    EXPECT_GE(tile->titleFrameRect().width(), countWidth);
+    EXPECT_GE(tile->titleLabel()->width(), countWidth) << "the label is not cut to \"(1\"";
+}
+
 TEST(PhotoTileAlbumDrawingTest, titleShowsTheNameAndTheCountInGrey)
 {
     auto tile = albumTile(200, 230);

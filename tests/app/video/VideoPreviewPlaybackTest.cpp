@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -69,6 +70,9 @@ TEST_F(VideoPreviewPlaybackTest, WithItsDecoderTheClipPlaysItsPicturesInTheWindo
         last = frame;
         shown(frame);
     };
+    // The window and its player outlive the test: a picture still on its way
+    // must not reach this test's counters once they are gone.
+    const auto restore = qScopeGuard([player, shown] { player->frameChanged = shown; });
     ASSERT_TRUE(testsupport::waitFor([&] { return frames >= 2; }, 20000)) << panel->mediaMessage().toStdString();
     EXPECT_TRUE(player->isPlaying());
     EXPECT_EQ(play->text(), platform::L(QStringLiteral("Pause")));

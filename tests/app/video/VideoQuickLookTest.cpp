@@ -5,9 +5,11 @@
 
 #include "app/video/VideoPageTestSupport.h"
 
+#include "Views/ZVQuickLookPanel/QuickLookDownloadItemView.h"
 #include "content/ZVQuickLookPanel.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -81,6 +83,29 @@ TEST_F(VideoQuickLookTest, SpaceInThePanelClosesItAndLeavesTheSelection)
     QTest::keyClick(panel, Qt::Key_Space);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_EQ(selectedName(f), QStringLiteral("First.mp4"));
+}
+
+TEST_F(VideoQuickLookTest, APreviewOpenedAgainAfterTheGridWasRebuiltForgetsTheGoneTile)
+{
+    VideoPageFixture f(clips(), false);
+    ZVQuickLookPanel *panel = openOnFirst(f);
+    ASSERT_NE(panel, nullptr);
+    QPointer<QWidget> tile = dynamic_cast<QWidget *>(f.page->quickLookDownloadItemView());
+    ASSERT_FALSE(tile.isNull()) << "the preview follows its tile";
+    QTest::keyClick(panel, Qt::Key_Space);
+    ASSERT_FALSE(panel->isVisible());
+
+    // Another tab and back: the grid makes its tiles anew.
+    f.selectTag(ZVVideoViewController::FolderOther);
+    f.selectTag(ZVVideoViewController::FolderAll);
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    ASSERT_TRUE(tile.isNull()) << "the old tile went with the old grid";
+    EXPECT_EQ(f.page->quickLookDownloadItemView(), nullptr);
+
+    // Space again: the panel shows the video; the gone tile is not touched.
+    ASSERT_NE(openOnFirst(f), nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_NE(f.page->quickLookDownloadItemView(), nullptr);
 }
 
 TEST_F(VideoQuickLookTest, OverTheAlbumListThePanelKeepsItsKeys)
