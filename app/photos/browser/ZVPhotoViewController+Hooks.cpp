@@ -38,6 +38,7 @@ void ZVPhotoViewController::showInfoForItem(const ZVViewModelPtr &item)
         return;
     if (!m_infoWindowController)
         m_infoWindowController = new ZVPhotoInfoWindowController(this);
+    m_infoWindowController->setOwner(view());
     if (isLocalDataProvider()) {
         m_infoWindowController->updateInfoWithItemIsLocal(item, true);
         return;

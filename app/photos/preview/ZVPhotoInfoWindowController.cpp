@@ -2,11 +2,10 @@
 
 #include "photos/preview/ZVPhotoInfoPopverContentView.h"
 
+#include "Views/ZVWindowPlacement.h"
 #include "zorviacore/ZVFile.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 ZVPhotoInfoWindowController::ZVPhotoInfoWindowController(QObject *parent) : QObject(parent)
@@ -22,9 +21,6 @@ ZVPhotoInfoWindowController::ZVPhotoInfoWindowController(QObject *parent) : QObj
     m_infoContentView = ZVPhotoInfoPopverContentView::contentView(window);
     m_infoContentView->move(0, 0);
     fitWindowToPanel();
-    // The top-left corner at the left edge and the top of the screen.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    window->move(0, screen ? screen->geometry().top() : 0);
     QPointer<ZVPhotoInfoWindowController> self(this);
     m_infoContentView->setGecodeDidReversed([self] {
         if (self)
@@ -62,6 +58,11 @@ void ZVPhotoInfoWindowController::updateInfoWithItemIsLocalFilePath(const ZVView
     m_window->setWindowTitle(QFileInfo(file->uniPath()).fileName());
     m_infoContentView->updateWithImageURLIsLocalPath(QUrl::fromLocalFile(filePath), isLocal, item->path());
     fitWindowToPanel();
+    // A window that comes up goes over the window it belongs to, on screen
+    // (not at the screen's corner, away from what the user looks at); one
+    // already up stays where the user put it and grows downwards.
+    if (!m_window->isVisible())
+        ZVWindowPlacement::placeOver(m_window, m_owner ? m_owner->window() : nullptr);
     m_window->show();
     m_window->raise();
 }

@@ -22,6 +22,8 @@ public:
 
     ZVPhotoInfoPopverContentView *infoContentView() const { return m_infoContentView; }
     QWidget *window() const { return m_window; }
+    // The widget whose window the information window comes up over.
+    void setOwner(QWidget *owner) { m_owner = owner; }
 
     // Fills the panel from the item's local file and shows the window.
     void updateInfoWithItemIsLocal(const ZVViewModelPtr &item, bool isLocal);
@@ -33,5 +35,6 @@ private:
     void fitWindowToPanel();
 
     QPointer<QWidget> m_window;
+    QPointer<QWidget> m_owner;
     QPointer<ZVPhotoInfoPopverContentView> m_infoContentView;
 };

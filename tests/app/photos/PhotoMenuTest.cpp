@@ -316,6 +316,11 @@ TEST_F(PhotoMenuTest, GetInfoShowsTheInformationWindowForTheFirstSelectedPhotoAn
         ZVPhotoInfoWindowController *info = page->infoWindowController();
         ASSERT_NE(info, nullptr);
         EXPECT_TRUE(info->window()->isVisible());
+        // Centred over the page's window, not at the screen's corner.
+        const QPoint over = page->view()->window()->geometry().center();
+        const QPoint at = info->window()->geometry().center();
+        EXPECT_LE((at - over).manhattanLength(), 4)
+            << "info centred at " << at.x() << "," << at.y() << ", its window at " << over.x() << "," << over.y();
         EXPECT_EQ(info->window()->windowTitle(), names.last());
         EXPECT_EQ(infoRow(info, "Info Name:"), names.last());
         EXPECT_EQ(infoRow(info, "Info Path:"), QStringLiteral("<no row>")) << "a computer photo has no phone folder";
