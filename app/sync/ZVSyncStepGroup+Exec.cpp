@@ -464,14 +464,23 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
                     return;
                 }
                 ZVSyncDevice *chosen = self->chosenDeviceForMetaDataStep(metaDataStep);
+                if (chosen && chosen != self->m_item->device1()) {
+                    // Metadata toward the phone for the photo it just deleted:
+                    // its star went into the phone's trash with it, and the
+                    // write could only fail on a photo that is gone, failing
+                    // a delete that was done.
+                    logExec(
+                        QStringLiteral("metadata of deleted %1 not written to the phone").arg(targetFile->uniPath()));
+                    metaDataStep->setStatus(ZVSyncStepStatusSuccess);
+                    self->didCompleteWithSuccess(true);
+                    return;
+                }
                 // The photo was deleted on the computer, which is why it went
                 // from the phone: a row there would belong to no photo and
                 // hand its star to the next photo of the path, so it goes.
-                const ZVSyncFileMetaDataPtr record =
-                    chosen && chosen == self->m_item->device1()
-                        ? ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(targetFile->uniPath())
-                        : newRecordWithUniPath(targetFile->uniPath(), metaDataStep);
-                self->writeMetaDataThenEnd(chosen, metaDataStep, record, false);
+                self->writeMetaDataThenEnd(chosen, metaDataStep,
+                                           ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(targetFile->uniPath()),
+                                           false);
             },
             failed);
         return;

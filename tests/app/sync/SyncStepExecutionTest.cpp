@@ -245,6 +245,23 @@ TEST_F(SyncStepExecutionTest, APhoneSideDeleteRemovesTheComputersRowAndLooksAtOn
     EXPECT_FALSE(storedRecord(library, CameraPath));
 }
 
+// A run that deletes a photo on the phone and holds a metadata step toward
+// the phone (a one-way run after a delete in the library) ends the group as
+// done: the photo is gone, and so is anything to write for it.
+TEST_F(SyncStepExecutionTest, APhoneSideDeleteWithMetadataTowardThePhoneSucceeds)
+{
+    phone.phone.writeFile(CameraRelative, red);
+    listBothSides();
+    const ZVSyncStepGroupPtr g = group({toPhone(ZVSyncStepTypeDel), metaDataFor(phone.uuid(), -1, 9999)});
+    ASSERT_EQ(runChain({g}), 1);
+
+    EXPECT_FALSE(QFileInfo::exists(phone.phone.local(CameraRelative)));
+    EXPECT_FALSE(g->isFailure()) << g->failureError().description().toStdString();
+    EXPECT_EQ(statuses(g), (QList<qint64>{ZVSyncStepStatusSuccess, ZVSyncStepStatusSuccess}));
+    EXPECT_EQ(delegate->events,
+              (QStringList{QStringLiteral("del phone ") + CameraKey, QStringLiteral("complete ") + CameraKey}));
+}
+
 TEST_F(SyncStepExecutionTest, APhoneSideReplaceSendsTheLibraryVersionWithTheStepRecord)
 {
     phone.phone.writeFile(CameraRelative, red);
