@@ -278,6 +278,11 @@ QString ZVLogger::minimumLogLevel()
     return levelNames().at(g_minimumRank.load());
 }
 
+bool ZVLogger::debugLinesWanted()
+{
+    return g_minimumRank.load(std::memory_order_relaxed) == 0;
+}
+
 void ZVLogger::setMinimumLogLevel(const QString &level)
 {
     QMutexLocker lock(&g_mutex);

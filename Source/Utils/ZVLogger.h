@@ -40,6 +40,9 @@ public:
     static void setMaximumLogFileCount(quint64 count);
     static QString minimumLogLevel();
     static void setMinimumLogLevel(const QString &level);
+    // Whether debug lines are written: a caller builds a costly line (a
+    // whole sync record, a line per file) only then.
+    static bool debugLinesWanted();
 
     static bool debug(const QString &message, const std::source_location &location = std::source_location::current());
     static bool information(const QString &message,

@@ -314,7 +314,7 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
     QSet<QString> seen;
     // Lines for each file only when they are written: a library of 100,000
     // photos would otherwise format them all for nothing.
-    const bool debugLines = ZVLogger::minimumLogLevel().trimmed() == QStringLiteral("DEBUG");
+    const bool debugLines = ZVLogger::debugLinesWanted();
     const auto visit = [&](const QString &path, bool isFolder, const struct stat &status) {
         if (path.endsWith(QStringLiteral(".DS_Store")))
             return;

@@ -32,14 +32,6 @@ void log(const QString &message)
     ZVLogger::debug(QStringLiteral("[file_sync] ") + message);
 }
 
-// The per-file lines are only built when debug lines are written: a library
-// of 100,000 photos would otherwise format them all for nothing.
-bool debugLinesWanted()
-{
-    // Level names are right-aligned for the log line ("      DEBUG").
-    return ZVLogger::minimumLogLevel().trimmed() == QStringLiteral("DEBUG");
-}
-
 platform::Error errorWithCode(const QString &code)
 {
     return ZVSynchManager::syncErrorWithCodeUserInfo(code, std::nullopt);
@@ -165,7 +157,7 @@ QStringList recordNamesNewestFirst(const QString &trackDir)
 void logRecord(const std::shared_ptr<ZVSyncSession> &session)
 {
     log(QStringLiteral("get last session complete enumerate files"));
-    if (session && debugLinesWanted()) {
+    if (session && ZVLogger::debugLinesWanted()) {
         int number = 0;
         for (const ZVSyncFilePtr &file : std::as_const(*session->filesDict1AfterSync()))
             log(QStringLiteral("filesDict1AfterSync(%1) {file=%2}")
@@ -326,7 +318,7 @@ void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
                         .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f')
                         .arg(count));
                 log(QStringLiteral("mac files"));
-                if (*files && debugLinesWanted()) {
+                if (*files && ZVLogger::debugLinesWanted()) {
                     int number = 0;
                     for (const ZVSyncFilePtr &file : std::as_const(**files))
                         log(QStringLiteral("mac file(%1)  %2").arg(number++).arg(file->description()));
@@ -405,7 +397,7 @@ void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
                     NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockSDCard, m_deviceSDCardDir));
             // A file of a storage the phone does not report now keeps the
             // phone path it had; it is still sent.
-            if (debugLinesWanted())
+            if (ZVLogger::debugLinesWanted())
                 log(QStringLiteral("lastFiles=11111=========%1=========== %2 =====")
                         .arg(m_deviceRootDir, file->description()));
             lastFiles.append(file);
@@ -427,7 +419,7 @@ void ZVSyncGetRemoteFilesDictProcess::didFetchCurrentFiles(qint64 firstSync, con
             .arg(error ? error.description() : QStringLiteral("(null)")));
     log(QStringLiteral("files from phone=========================="));
     log(QStringLiteral("{count=%1}").arg(files ? files->size() : 0));
-    if (files && debugLinesWanted()) {
+    if (files && ZVLogger::debugLinesWanted()) {
         int number = 0;
         for (const ZVSyncFilePtr &file : *files)
             log(QStringLiteral("file %1 = %2")

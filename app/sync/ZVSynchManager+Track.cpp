@@ -118,7 +118,7 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
     }
     // The text of a record of 100,000 photos is tens of megabytes: built
     // only when debug lines are written.
-    if (ZVLogger::minimumLogLevel().trimmed() == QStringLiteral("DEBUG"))
+    if (ZVLogger::debugLinesWanted())
         ZVLogger::debug(QStringLiteral("[file_sync] archive session {session=%1}").arg(session->description()));
     // Replaced whole: a crash leaves the earlier file or the new one.
     if (!platform::AtomicFile::write(path, session->archivedData())) {

@@ -237,6 +237,9 @@ TEST_F(LoggerTest, MinimumLevelAcceptsLevelNamesAndBareWordsOnly)
         ZVLogger::setMinimumLogLevel(QStringLiteral("    WARNING"));
         ZVLogger::setMinimumLogLevel(QString::fromUtf8(c.given));
         EXPECT_EQ(ZVLogger::minimumLogLevel(), QString::fromUtf8(c.stored ? c.stored : "    WARNING")) << c.given;
+        // Costly debug lines are built exactly when they would be written.
+        EXPECT_EQ(ZVLogger::debugLinesWanted(), ZVLogger::minimumLogLevel() == QStringLiteral("      DEBUG"))
+            << c.given;
     }
 }
 
