@@ -124,6 +124,12 @@ int AtomicFile::removeStaleTemporaries(const QString &folder)
 
 bool AtomicFile::write(const QString &path, QByteArrayView bytes, Error *error)
 {
+    return writeStreamed(
+        path, [bytes](const Sink &sink) { return sink(bytes); }, error);
+}
+
+bool AtomicFile::writeStreamed(const QString &path, const std::function<bool(const Sink &)> &produce, Error *error)
+{
     const QFileInfo target(resolvedTarget(path));
     const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
     struct stat existing = {};
@@ -170,8 +176,19 @@ bool AtomicFile::write(const QString &path, QByteArrayView bytes, Error *error)
         failed = errno;
         step = "permissions";
     }
-    if (!failed && (failed = writeAll(fd, bytes)) != 0)
-        step = "write";
+    if (!failed) {
+        const bool made = produce([fd, &failed](QByteArrayView bytes) {
+            if (!failed)
+                failed = writeAll(fd, bytes);
+            return failed == 0;
+        });
+        if (failed) {
+            step = "write";
+        } else if (!made) {
+            failed = EIO;
+            step = "contents";
+        }
+    }
     if (!failed && ::fsync(fd) != 0) {
         failed = errno;
         step = "flush to disk";

@@ -20,6 +20,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 class AtomicFile
@@ -29,6 +31,15 @@ public:
     // left as it was, with an error of the POSIX domain whose code is the
     // errno of the failing step.
     static bool write(const QString &path, QByteArrayView bytes, Error *error = nullptr);
+
+    // The same for contents made while they are written, so they are never
+    // held whole: produce hands the bytes in order to the sink it is given
+    // (which answers false once a write failed) and answers whether it made
+    // them all. When it did not, the earlier file stays, with an EIO error
+    // unless a write failed first.
+    using Sink = std::function<bool(QByteArrayView)>;
+    static bool writeStreamed(const QString &path, const std::function<bool(const Sink &)> &produce,
+                              Error *error = nullptr);
 
     // The start of the names of a file's temporaries (".<name>.atomic-"), so
     // leftovers of a crash are told from the user's files.

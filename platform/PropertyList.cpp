@@ -970,6 +970,197 @@ std::optional<QList<qint64>> BinaryObjects::arrayItems(qint64 index)
     return QList<qint64>(refs->cbegin(), refs->cend());
 }
 
+struct BinaryStreamWriter::Data
+{
+    // Bytes wait here until a piece is large enough to hand on.
+    static constexpr qsizetype PieceSize = 1 << 20;
+
+    Sink sink;
+    quint64 bound = 0;
+    int refSize = 1;
+    QByteArray piece;
+    quint64 handedOn = 0;
+    // Each object's offset; 0 for one reserved and not yet written (no
+    // object can start inside the 8-byte header).
+    std::vector<quint64> offsets;
+    // The greatest reference a container named: finish checks it names an
+    // object.
+    quint64 greatestNamed = 0;
+    bool failed = false;
+
+    quint64 position() const { return handedOn + quint64(piece.size()); }
+
+    void handOn()
+    {
+        if (piece.isEmpty())
+            return;
+        if (!failed && !sink(QByteArrayView(piece)))
+            failed = true;
+        handedOn += quint64(piece.size());
+        piece.clear();
+    }
+
+    void handOnWhenFull()
+    {
+        if (piece.size() >= PieceSize)
+            handOn();
+    }
+
+    // A new reference; the object beyond the bound fails the writing.
+    quint64 newReference()
+    {
+        if (offsets.size() >= bound)
+            failed = true;
+        offsets.push_back(0);
+        return offsets.size() - 1;
+    }
+
+    void startObject(quint64 reference)
+    {
+        if (reference >= offsets.size() || offsets[reference] != 0) {
+            failed = true;
+            return;
+        }
+        offsets[reference] = position();
+    }
+
+    void references(std::span<const quint64> items)
+    {
+        for (const quint64 item : items) {
+            if (item >= bound)
+                failed = true;
+            greatestNamed = std::max(greatestNamed, item);
+            binary::appendNumber(&piece, item, refSize);
+        }
+    }
+
+    void container(quint64 reference, uchar type, std::span<const quint64> keys, std::span<const quint64> values)
+    {
+        startObject(reference);
+        binary::appendMarker(&piece, type, quint64(type == 0xD0 ? keys.size() : values.size()));
+        references(keys);
+        references(values);
+        handOnWhenFull();
+    }
+};
+
+BinaryStreamWriter::BinaryStreamWriter(quint64 objectBound, Sink sink) : d(std::make_unique<Data>())
+{
+    d->sink = std::move(sink);
+    d->bound = std::max<quint64>(objectBound, 1);
+    d->refSize = binary::neededBytes(d->bound - 1);
+    d->piece.reserve(Data::PieceSize + 4096);
+    d->piece.append("bplist00", 8);
+}
+
+BinaryStreamWriter::~BinaryStreamWriter() = default;
+
+quint64 BinaryStreamWriter::reserve()
+{
+    return d->newReference();
+}
+
+quint64 BinaryStreamWriter::string(QStringView text)
+{
+    const quint64 reference = d->newReference();
+    d->startObject(reference);
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    binary::appendMarker(&d->piece, ascii ? 0x50 : 0x60, quint64(text.size()));
+    const qsizetype at = d->piece.size();
+    d->piece.resize(at + text.size() * (ascii ? 1 : 2));
+    char *out = d->piece.data() + at;
+    for (const QChar c : text) {
+        if (ascii) {
+            *out++ = char(c.unicode());
+        } else {
+            *out++ = char(c.unicode() >> 8);
+            *out++ = char(c.unicode() & 0xFF);
+        }
+    }
+    d->handOnWhenFull();
+    return reference;
+}
+
+quint64 BinaryStreamWriter::integer(qint64 value)
+{
+    const quint64 reference = d->newReference();
+    d->startObject(reference);
+    binary::appendInteger(&d->piece, quint64(value));
+    return reference;
+}
+
+quint64 BinaryStreamWriter::real(double value)
+{
+    const quint64 reference = d->newReference();
+    d->startObject(reference);
+    binary::appendReal(&d->piece, value);
+    return reference;
+}
+
+quint64 BinaryStreamWriter::uid(quint64 value)
+{
+    const quint64 reference = d->newReference();
+    d->startObject(reference);
+    const int bytes = binary::neededBytes(value);
+    d->piece.append(char(0x80 | (bytes - 1)));
+    binary::appendNumber(&d->piece, value, bytes);
+    return reference;
+}
+
+quint64 BinaryStreamWriter::array(std::span<const quint64> items)
+{
+    const quint64 reference = d->newReference();
+    arrayAt(reference, items);
+    return reference;
+}
+
+quint64 BinaryStreamWriter::dictionary(std::span<const quint64> keys, std::span<const quint64> values)
+{
+    const quint64 reference = d->newReference();
+    dictionaryAt(reference, keys, values);
+    return reference;
+}
+
+void BinaryStreamWriter::arrayAt(quint64 reserved, std::span<const quint64> items)
+{
+    d->container(reserved, 0xA0, {}, items);
+}
+
+void BinaryStreamWriter::dictionaryAt(quint64 reserved, std::span<const quint64> keys, std::span<const quint64> values)
+{
+    if (keys.size() != values.size())
+        d->failed = true;
+    d->container(reserved, 0xD0, keys, values.first(std::min(keys.size(), values.size())));
+}
+
+bool BinaryStreamWriter::finish(quint64 top)
+{
+    if (top >= d->offsets.size() || d->greatestNamed >= d->offsets.size() ||
+        std::any_of(d->offsets.cbegin(), d->offsets.cend(), [](quint64 offset) { return offset == 0; }))
+        d->failed = true;
+    if (d->failed) {
+        // A trailer no reader takes, so the bytes handed on are never read
+        // as a list.
+        d->piece.append(QByteArray(binary::TrailerSize, '\0'));
+        d->handOn();
+        return false;
+    }
+    const quint64 table = d->position();
+    const int offsetSize = binary::neededBytes(table);
+    for (const quint64 offset : d->offsets) {
+        binary::appendNumber(&d->piece, offset, offsetSize);
+        d->handOnWhenFull();
+    }
+    d->piece.append(QByteArray(6, '\0'));
+    d->piece.append(char(offsetSize));
+    d->piece.append(char(d->refSize));
+    binary::appendNumber(&d->piece, d->offsets.size(), 8);
+    binary::appendNumber(&d->piece, top, 8);
+    binary::appendNumber(&d->piece, table, 8);
+    d->handOn();
+    return !d->failed;
+}
+
 std::optional<QVariant> readFile(const QString &path, Error *error)
 {
     QFile file(path);

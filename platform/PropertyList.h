@@ -12,8 +12,11 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace platform {
 
@@ -60,6 +63,48 @@ public:
 private:
     struct Data;
     std::shared_ptr<Data> d;
+};
+
+// Writes a binary property list object by object, straight into its bytes,
+// which go to the sink a piece at a time: for values too large to build as
+// one tree first (a sync record of a hundred thousand photos). Each object
+// gets its reference when it is written or reserved; a container names
+// references of objects written before or after it. Nothing is merged:
+// an object stored once is one the caller refers to twice. One thread at a
+// time.
+class BinaryStreamWriter
+{
+public:
+    // Takes the bytes in order; answers false to stop the writing.
+    using Sink = std::function<bool(QByteArrayView)>;
+
+    // objectBound: the most objects that will be written. It sets the width
+    // of every reference, so an object beyond it is refused.
+    BinaryStreamWriter(quint64 objectBound, Sink sink);
+    ~BinaryStreamWriter();
+    BinaryStreamWriter(const BinaryStreamWriter &) = delete;
+    BinaryStreamWriter &operator=(const BinaryStreamWriter &) = delete;
+
+    // A reference for a container written later with arrayAt/dictionaryAt.
+    quint64 reserve();
+    quint64 string(QStringView text);
+    quint64 integer(qint64 value);
+    quint64 real(double value);
+    quint64 uid(quint64 value);
+    quint64 array(std::span<const quint64> items);
+    quint64 dictionary(std::span<const quint64> keys, std::span<const quint64> values);
+    void arrayAt(quint64 reserved, std::span<const quint64> items);
+    void dictionaryAt(quint64 reserved, std::span<const quint64> keys, std::span<const quint64> values);
+
+    // Writes the table of offsets and the trailer with top as the top
+    // object. False when the sink stopped the writing, more objects came
+    // than the bound allows, a reference named no object, or a reserved one
+    // was never written: the bytes handed over are then no property list.
+    bool finish(quint64 top);
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
 };
 
 std::optional<QVariant> readFile(const QString &path, Error *error = nullptr);

@@ -15,8 +15,11 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <array>
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,116 +46,246 @@ const QString FilesDict2Key = QStringLiteral("filesDict2AfterSync");
 // Seconds from 1970 to the archive's reference date, 2001-01-01 UTC.
 constexpr double ReferenceDateOffset = 978307200.0;
 
-QVariant uid(qint64 index)
+// The texts and integers a file archives, in the order of their keys
+// (ZVSyncFile::encodeWithCoder's keys): texts are written when set, integers
+// always.
+struct FileField
 {
-    return QVariant::fromValue(platform::PropertyList::Uid{quint64(index)});
+    QString key;
+    QString (ZVSyncFile::*text)() const = nullptr;
+    qint64 (ZVSyncFile::*integer)() const = nullptr;
+};
+
+const std::vector<FileField> &fileFields()
+{
+    static const std::vector<FileField> fields = {
+        {QStringLiteral("changedType"), nullptr, &ZVSyncFile::changedType},
+        {QStringLiteral("checksum"), &ZVSyncFile::checksum, nullptr},
+        {QStringLiteral("localAbsPath"), &ZVSyncFile::localAbsPath, nullptr},
+        {QStringLiteral("prefixMD5"), &ZVSyncFile::prefixMD5, nullptr},
+        {QStringLiteral("remoteAbsPath"), &ZVSyncFile::remoteAbsPath, nullptr},
+        {QStringLiteral("size"), nullptr, &ZVSyncFile::size},
+        {QStringLiteral("type"), nullptr, &ZVSyncFile::type},
+        {QStringLiteral("uniPath"), &ZVSyncFile::uniPath, nullptr},
+    };
+    return fields;
 }
 
-// The integers a file archives in place (its other fields are texts): those a
-// file with no text set still writes.
+// The integers a file archives in place (its other fields are texts).
 const QSet<QString> &fileIntegerKeys()
 {
     static const QSet<QString> keys = [] {
-        const QStringList list = ZVSyncFile().encodeWithCoder().keys();
-        return QSet<QString>(list.cbegin(), list.cend());
+        QSet<QString> integers;
+        for (const FileField &field : fileFields())
+            if (field.integer)
+                integers.insert(field.key);
+        return integers;
     }();
     return keys;
 }
 
+// Writes a record object by object as it goes. Archive objects are numbered
+// as in "$objects"; each is one object of the property list, whose
+// reference `m_objects` keeps. Texts the phone's side shares with the
+// computer's (the same key, the same uniPath or checksum) are stored once.
 class Archiver
 {
 public:
-    Archiver() { m_objects.append(NullObject); }
+    using Sink = std::function<bool(QByteArrayView)>;
+
+    Archiver(quint64 objectBound, Sink sink) : m_writer(objectBound, std::move(sink))
+    {
+        m_objects.push_back(m_writer.string(NullObject));
+    }
+
+    // A plist string for a key of the format (a few kinds, stored once).
+    quint64 key(const QString &name)
+    {
+        const auto found = m_keys.constFind(name);
+        if (found != m_keys.constEnd())
+            return found.value();
+        const quint64 reference = m_writer.string(name);
+        m_keys.insert(name, reference);
+        return reference;
+    }
+
+    quint64 uid(qint64 index) { return m_writer.uid(quint64(index)); }
 
     qint64 classIndex(const QString &name, const QStringList &classes)
     {
         const auto found = m_classes.constFind(name);
         if (found != m_classes.constEnd())
             return found.value();
-        const qint64 index = append(QVariantMap{{ClassNameKey, name}, {ClassesKey, classes}});
+        std::vector<quint64> names;
+        for (const QString &each : classes)
+            names.push_back(key(each));
+        const quint64 list = m_writer.array(names);
+        const std::array<quint64, 2> keys = {key(ClassesKey), key(ClassNameKey)};
+        const std::array<quint64, 2> values = {list, key(name)};
+        const qint64 index = append(m_writer.dictionary(keys, values));
         m_classes.insert(name, index);
         return index;
     }
 
-    qint64 string(const QString &text)
+    // The uid object naming a class, written once per class.
+    quint64 classUid(const QString &name, const QStringList &classes)
     {
-        const auto found = m_strings.constFind(text);
-        if (found != m_strings.constEnd())
+        const qint64 index = classIndex(name, classes);
+        const auto found = m_classUids.constFind(index);
+        if (found != m_classUids.constEnd())
             return found.value();
-        const qint64 index = append(text);
-        m_strings.insert(text, index);
-        return index;
+        const quint64 reference = uid(index);
+        m_classUids.insert(index, reference);
+        return reference;
     }
+
+    qint64 text(const QString &value) { return append(m_writer.string(value)); }
 
     qint64 date(const QDateTime &time)
     {
         if (!time.isValid())
             return 0;
         const double seconds = double(time.toMSecsSinceEpoch()) / 1000.0 - ReferenceDateOffset;
-        const qint64 cls = classIndex(QStringLiteral("NSDate"), {QStringLiteral("NSDate"), QStringLiteral("NSObject")});
-        return append(QVariantMap{{TimeKey, seconds}, {ClassKey, uid(cls)}});
+        const std::array<quint64, 2> keys = {key(TimeKey), key(ClassKey)};
+        const std::array<quint64, 2> values = {
+            m_writer.real(seconds),
+            classUid(QStringLiteral("NSDate"), {QStringLiteral("NSDate"), QStringLiteral("NSObject")})};
+        return append(m_writer.dictionary(keys, values));
     }
 
-    qint64 file(const ZVSyncFilePtr &file)
+    // The archive indexes of one file's texts, by field, and of its key.
+    struct Written
     {
-        if (!file)
-            return 0;
-        const qint64 index = reserve();
-        QVariantMap object;
-        const QVariantMap fields = file->encodeWithCoder();
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-            if (it.value().typeId() == QMetaType::QString)
-                object.insert(it.key(), uid(string(it.value().toString())));
+        qint64 key = 0;
+        std::array<qint64, 8> texts = {};
+    };
+
+    // The file's object; `same` is what was written for the same key on the
+    // other side, whose equal texts are referred to again.
+    qint64 file(const ZVSyncFile &file, qint64 keyIndex, const Written *same, const ZVSyncFile *sameFile,
+                Written *written)
+    {
+        const std::vector<FileField> &fields = fileFields();
+        std::vector<quint64> &keys = m_fileKeys;
+        std::vector<quint64> &values = m_fileValues;
+        keys.clear();
+        values.clear();
+        keys.push_back(key(ClassKey));
+        values.push_back(
+            classUid(QStringLiteral("ZVSyncFile"),
+                     {QStringLiteral("ZVSyncFile"), QStringLiteral("ZVBaseModel"), QStringLiteral("NSObject")}));
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FileField &field = fields[i];
+            if (field.integer) {
+                keys.push_back(key(field.key));
+                values.push_back(m_writer.integer((file.*field.integer)()));
+                continue;
+            }
+            const QString value = (file.*field.text)();
+            if (value.isNull())
+                continue;
+            qint64 index = 0;
+            if (same && sameFile && same->texts[i] != 0 && (sameFile->*field.text)() == value)
+                index = same->texts[i];
+            else if (field.text == &ZVSyncFile::uniPath && m_lastKeyText == value)
+                index = keyIndex;
             else
-                object.insert(it.key(), it.value());
+                index = text(value);
+            written->texts[i] = index;
+            keys.push_back(key(field.key));
+            values.push_back(uid(index));
         }
-        object.insert(ClassKey, uid(classIndex(QStringLiteral("ZVSyncFile"),
-                                               {QStringLiteral("ZVSyncFile"), QStringLiteral("ZVBaseModel"),
-                                                QStringLiteral("NSObject")})));
-        set(index, object);
-        return index;
+        return append(m_writer.dictionary(keys, values));
     }
 
-    qint64 dictionary(const ZVSyncFileMap &files)
+    // An NSMutableDictionary of the files; `other` is the side written
+    // before (its keys in the same order, with what was written for them).
+    qint64 dictionary(const ZVSyncFileMap &files, const ZVSyncFileMap *other, const std::vector<Written> *otherWritten,
+                      std::vector<Written> *written)
     {
-        const qint64 index = reserve();
-        QVariantList keys;
-        QVariantList values;
-        keys.reserve(files.size());
-        values.reserve(files.size());
+        const qint64 index = append(m_writer.reserve());
+        std::vector<quint64> keys;
+        std::vector<quint64> values;
+        keys.reserve(size_t(files.size()));
+        values.reserve(size_t(files.size()));
+        if (written)
+            written->reserve(size_t(files.size()));
+        // Both sides are sorted by key: a cursor over the other side finds
+        // the same key without a lookup.
+        auto cursor = other ? other->cbegin() : ZVSyncFileMap::const_iterator();
+        size_t otherAt = 0;
         for (auto it = files.cbegin(); it != files.cend(); ++it) {
-            keys.append(uid(string(it.key())));
-            values.append(uid(file(it.value())));
+            const Written *same = nullptr;
+            const ZVSyncFile *sameFile = nullptr;
+            if (other && otherWritten) {
+                while (cursor != other->cend() && cursor.key() < it.key()) {
+                    ++cursor;
+                    ++otherAt;
+                }
+                if (cursor != other->cend() && cursor.key() == it.key() && otherAt < otherWritten->size()) {
+                    same = &(*otherWritten)[otherAt];
+                    sameFile = cursor.value().get();
+                }
+            }
+            Written mine;
+            mine.key = same && same->key != 0 ? same->key : text(it.key());
+            m_lastKeyText = it.key();
+            keys.push_back(uid(mine.key));
+            values.push_back(it.value() ? uid(file(*it.value(), mine.key, same, sameFile, &mine)) : uid(0));
+            if (written)
+                written->push_back(mine);
         }
-        const qint64 cls = classIndex(
-            QStringLiteral("NSMutableDictionary"),
-            {QStringLiteral("NSMutableDictionary"), QStringLiteral("NSDictionary"), QStringLiteral("NSObject")});
-        set(index, QVariantMap{{KeysKey, keys}, {ValuesKey, values}, {ClassKey, uid(cls)}});
+        const std::array<quint64, 3> entryKeys = {key(KeysKey), key(ValuesKey), key(ClassKey)};
+        const std::array<quint64, 3> entryValues = {
+            m_writer.array(keys), m_writer.array(values),
+            classUid(
+                QStringLiteral("NSMutableDictionary"),
+                {QStringLiteral("NSMutableDictionary"), QStringLiteral("NSDictionary"), QStringLiteral("NSObject")})};
+        m_writer.dictionaryAt(m_objects[size_t(index)], entryKeys, entryValues);
         return index;
     }
 
-    qint64 reserve() { return append(QVariant()); }
-    void set(qint64 index, const QVariant &value) { m_objects[index] = value; }
-
-    QVariantMap archive(qint64 root) const
+    qint64 reserveObject() { return append(m_writer.reserve()); }
+    void setObject(qint64 index, std::span<const quint64> keys, std::span<const quint64> values)
     {
-        return {{ArchiverKey, ArchiverName},
-                {VersionKey, ArchiverVersion},
-                {TopKey, QVariantMap{{RootKey, uid(root)}}},
-                {ObjectsKey, m_objects}};
+        m_writer.dictionaryAt(m_objects[size_t(index)], keys, values);
+    }
+
+    bool finish(qint64 root)
+    {
+        const quint64 objects = m_writer.array(m_objects);
+        const std::array<quint64, 1> topKeys = {key(RootKey)};
+        const std::array<quint64, 1> topValues = {uid(root)};
+        const quint64 top = m_writer.dictionary(topKeys, topValues);
+        const std::array<quint64, 4> keys = {key(ArchiverKey), key(ObjectsKey), key(TopKey), key(VersionKey)};
+        const std::array<quint64, 4> values = {key(ArchiverName), objects, top, m_writer.integer(ArchiverVersion)};
+        return m_writer.finish(m_writer.dictionary(keys, values));
     }
 
 private:
-    qint64 append(const QVariant &value)
+    qint64 append(quint64 reference)
     {
-        m_objects.append(value);
-        return m_objects.size() - 1;
+        m_objects.push_back(reference);
+        return qint64(m_objects.size()) - 1;
     }
 
-    QVariantList m_objects;
-    QHash<QString, qint64> m_strings;
+    platform::PropertyList::BinaryStreamWriter m_writer;
+    std::vector<quint64> m_objects;
+    QHash<QString, quint64> m_keys;
     QHash<QString, qint64> m_classes;
+    QHash<qint64, quint64> m_classUids;
+    std::vector<quint64> m_fileKeys;
+    std::vector<quint64> m_fileValues;
+    QString m_lastKeyText;
 };
+
+// The most property-list objects a record of so many files takes: per file
+// its key, the key's uid, the file's uid and object, and two per field; the
+// rest (classes, dates, the dictionaries, the top) stays well below 256.
+quint64 objectBoundForFiles(qsizetype files)
+{
+    return 256 + quint64(files) * (4 + 2 * fileFields().size());
+}
 
 // Reads the objects of a keyed archive; any reference that leads nowhere
 // sensible reads as nothing. Over a binary record each object is read from
@@ -276,22 +409,37 @@ std::optional<std::pair<Unarchiver, QVariant>> openArchive(const QByteArray &dat
 
 } // namespace
 
+bool ZVSyncSession::writeArchiveTo(const std::function<bool(QByteArrayView)> &sink) const
+{
+    const ZVSyncFileMap none;
+    const ZVSyncFileMap &files1 = m_filesDict1AfterSync ? *m_filesDict1AfterSync : none;
+    const ZVSyncFileMap &files2 = m_filesDict2AfterSync ? *m_filesDict2AfterSync : none;
+    Archiver archiver(objectBoundForFiles(files1.size() + files2.size()), sink);
+    const qint64 root = archiver.reserveObject();
+    const quint64 cls =
+        archiver.classUid(QStringLiteral("ZVSyncSession"),
+                          {QStringLiteral("ZVSyncSession"), QStringLiteral("ZVBaseModel"), QStringLiteral("NSObject")});
+    const qint64 start = archiver.date(m_startTime);
+    const qint64 end = archiver.date(m_endTime);
+    std::vector<Archiver::Written> written1;
+    const qint64 dict1 = archiver.dictionary(files1, nullptr, nullptr, &written1);
+    const qint64 dict2 = archiver.dictionary(files2, &files1, &written1, nullptr);
+    const std::array<quint64, 5> keys = {archiver.key(ClassKey), archiver.key(EndTimeKey), archiver.key(FilesDict1Key),
+                                         archiver.key(FilesDict2Key), archiver.key(StartTimeKey)};
+    const std::array<quint64, 5> values = {cls, archiver.uid(end), archiver.uid(dict1), archiver.uid(dict2),
+                                           archiver.uid(start)};
+    archiver.setObject(root, keys, values);
+    return archiver.finish(root);
+}
+
 QByteArray ZVSyncSession::archivedData() const
 {
-    Archiver archiver;
-    const qint64 root = archiver.reserve();
-    const qint64 cls = archiver.classIndex(
-        QStringLiteral("ZVSyncSession"),
-        {QStringLiteral("ZVSyncSession"), QStringLiteral("ZVBaseModel"), QStringLiteral("NSObject")});
-    const ZVSyncFileMap none;
-    QVariantMap object;
-    object.insert(StartTimeKey, uid(archiver.date(m_startTime)));
-    object.insert(EndTimeKey, uid(archiver.date(m_endTime)));
-    object.insert(FilesDict1Key, uid(archiver.dictionary(m_filesDict1AfterSync ? *m_filesDict1AfterSync : none)));
-    object.insert(FilesDict2Key, uid(archiver.dictionary(m_filesDict2AfterSync ? *m_filesDict2AfterSync : none)));
-    object.insert(ClassKey, uid(cls));
-    archiver.set(root, object);
-    return platform::PropertyList::toData(archiver.archive(root), platform::PropertyList::Format::Binary);
+    QByteArray data;
+    writeArchiveTo([&data](QByteArrayView bytes) {
+        data.append(bytes);
+        return true;
+    });
+    return data;
 }
 
 ZVSyncSessionPtr ZVSyncSession::sessionWithArchivedData(const QByteArray &data)

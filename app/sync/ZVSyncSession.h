@@ -169,6 +169,10 @@ public:
     // with the four keys above. Reading back gives a session holding only
     // those fields, or none when the bytes are not such a record.
     QByteArray archivedData() const;
+    // The same record handed to sink a piece at a time as it is made, so a
+    // record of many photos is never held whole; false when the sink stopped
+    // it.
+    bool writeArchiveTo(const std::function<bool(QByteArrayView)> &sink) const;
     static ZVSyncSessionPtr sessionWithArchivedData(const QByteArray &data);
 
     QString description() const;

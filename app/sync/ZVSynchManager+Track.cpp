@@ -120,8 +120,10 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
     // only when debug lines are written.
     if (ZVLogger::debugLinesWanted())
         ZVLogger::debug(QStringLiteral("[file_sync] archive session {session=%1}").arg(session->description()));
-    // Replaced whole: a crash leaves the earlier file or the new one.
-    if (!platform::AtomicFile::write(path, session->archivedData())) {
+    // Replaced whole: a crash leaves the earlier file or the new one. The
+    // record goes to the file as it is made, never held whole in memory.
+    if (!platform::AtomicFile::writeStreamed(
+            path, [&session](const platform::AtomicFile::Sink &sink) { return session->writeArchiveTo(sink); })) {
         fail();
         return;
     }

@@ -80,6 +80,26 @@ INSTANTIATE_TEST_SUITE_P(
                          AtomicFile::write(path, LongText.toUtf8(), &error);
                          return error;
                      }},
+        FullDiskCase{"AtomicFileStreamed",
+                     [](const QString &folder) {
+                         const QString path = folder + QStringLiteral("/record.db");
+                         EXPECT_TRUE(AtomicFile::write(path, "the earlier record"));
+                         return path;
+                     },
+                     [](const QString &path) {
+                         Error error;
+                         const QByteArray piece = LongText.toUtf8().left(512);
+                         AtomicFile::writeStreamed(
+                             path,
+                             [&piece](const AtomicFile::Sink &sink) {
+                                 for (int i = 0; i < 8; ++i)
+                                     if (!sink(piece))
+                                         return false;
+                                 return true;
+                             },
+                             &error);
+                         return error;
+                     }},
         FullDiskCase{"PropertyList",
                      [](const QString &folder) {
                          const QString path = folder + QStringLiteral("/apptrack.plist");
@@ -128,6 +148,27 @@ TEST(AtomicFileTest, ReplacesTheContentsAndKeepsTheFilesPermissions)
     struct stat st = {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
+}
+
+// Contents made while they are written: the file is replaced only when the
+// maker made them all.
+TEST(AtomicFileTest, StreamedContentsReplaceTheFileOnlyWhenAllWereMade)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("record.db"));
+    ASSERT_TRUE(AtomicFile::write(path, "earlier"));
+
+    Error error;
+    EXPECT_FALSE(AtomicFile::writeStreamed(
+        path, [](const AtomicFile::Sink &sink) { return sink("half of a") && false; }, &error));
+    EXPECT_EQ(error.code(), EIO);
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("earlier"));
+    EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
+
+    EXPECT_TRUE(AtomicFile::writeStreamed(
+        path, [](const AtomicFile::Sink &sink) { return sink("one, ") && sink("") && sink("two"); }));
+    EXPECT_EQ(testsupport::readFile(path), QByteArray("one, two"));
     EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
 }
 

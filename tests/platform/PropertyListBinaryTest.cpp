@@ -159,6 +159,127 @@ TEST(PropertyListBinary, AnObjectTwoContainersShareReadsBackInBoth)
     EXPECT_EQ(read->toMap(), (QVariantMap{{QStringLiteral("a"), shared}, {QStringLiteral("b"), shared}}));
 }
 
+// ---- Written object by object ----
+
+// Collects what a stream writer hands on, and in how many pieces.
+struct Collected
+{
+    QByteArray bytes;
+    int pieces = 0;
+    PropertyList::BinaryStreamWriter::Sink sink()
+    {
+        return [this](QByteArrayView piece) {
+            bytes.append(piece);
+            ++pieces;
+            return true;
+        };
+    }
+};
+
+TEST(PropertyListStreamWriter, ObjectsWrittenInAnyOrderReadBackAsOneTree)
+{
+    Collected out;
+    const QString big(3 << 20, QLatin1Char('p'));
+    {
+        PropertyList::BinaryStreamWriter writer(70000, out.sink());
+        // The top dictionary is reserved first and written last; its list
+        // names items written before and after it.
+        const quint64 top = writer.reserve();
+        const quint64 list = writer.reserve();
+        std::vector<quint64> items;
+        items.push_back(writer.string(QStringLiteral("Été")));
+        items.push_back(writer.integer(-42));
+        items.push_back(writer.real(0.5));
+        items.push_back(writer.uid(300));
+        items.push_back(writer.string(big));
+        for (int i = 0; i < 66000; ++i)
+            items.push_back(writer.integer(i));
+        writer.arrayAt(list, items);
+        const std::array<quint64, 2> keys = {writer.string(QStringLiteral("list")),
+                                             writer.string(QStringLiteral("again"))};
+        const std::array<quint64, 2> values = {list, items.front()};
+        writer.dictionaryAt(top, keys, values);
+        ASSERT_TRUE(writer.finish(top));
+    }
+    EXPECT_GE(out.pieces, 2) << "the bytes were held whole";
+
+    const std::optional<QVariant> read = PropertyList::fromData(out.bytes);
+    ASSERT_TRUE(read.has_value());
+    const QVariantMap map = read->toMap();
+    EXPECT_EQ(map.value(QStringLiteral("again")).toString(), QStringLiteral("Été"));
+    const QVariantList list = map.value(QStringLiteral("list")).toList();
+    ASSERT_EQ(list.size(), 66005);
+    EXPECT_EQ(list.at(0).toString(), QStringLiteral("Été"));
+    EXPECT_EQ(list.at(1).toLongLong(), -42);
+    EXPECT_EQ(list.at(2).toDouble(), 0.5);
+    EXPECT_EQ(list.at(3).toLongLong(), 300);
+    EXPECT_EQ(list.at(4).toString(), big);
+    EXPECT_EQ(list.at(66004).toLongLong(), 65999);
+}
+
+struct StreamFaultCase
+{
+    const char *name;
+    std::function<bool(PropertyList::BinaryStreamWriter &)> write;
+};
+
+class PropertyListStreamFault : public ::testing::TestWithParam<StreamFaultCase>
+{
+};
+
+// A writing that went wrong answers false, and what it handed on is no
+// property list a reader would take.
+TEST_P(PropertyListStreamFault, IsReportedAndLeavesNoReadableList)
+{
+    Collected out;
+    bool finished = true;
+    {
+        PropertyList::BinaryStreamWriter writer(4, out.sink());
+        finished = GetParam().write(writer);
+    }
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(PropertyList::fromData(out.bytes).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PropertyListStreamFault,
+                         ::testing::Values(StreamFaultCase{"MoreObjectsThanTheBound",
+                                                           [](PropertyList::BinaryStreamWriter &writer) {
+                                                               std::vector<quint64> items;
+                                                               for (int i = 0; i < 4; ++i)
+                                                                   items.push_back(writer.integer(i));
+                                                               return writer.finish(writer.array(items));
+                                                           }},
+                                           StreamFaultCase{"AReservedObjectNeverWritten",
+                                                           [](PropertyList::BinaryStreamWriter &writer) {
+                                                               const std::array<quint64, 1> items = {writer.reserve()};
+                                                               return writer.finish(writer.array(items));
+                                                           }},
+                                           StreamFaultCase{"AReferenceToNoObject",
+                                                           [](PropertyList::BinaryStreamWriter &writer) {
+                                                               const std::array<quint64, 1> items = {2};
+                                                               return writer.finish(writer.array(items));
+                                                           }},
+                                           StreamFaultCase{"AnObjectWrittenTwice",
+                                                           [](PropertyList::BinaryStreamWriter &writer) {
+                                                               const quint64 list = writer.array({});
+                                                               writer.arrayAt(list, {});
+                                                               return writer.finish(list);
+                                                           }},
+                                           StreamFaultCase{"ATopThatIsNoObject",
+                                                           [](PropertyList::BinaryStreamWriter &writer) {
+                                                               writer.integer(1);
+                                                               return writer.finish(3);
+                                                           }}),
+                         testsupport::CaseName());
+
+TEST(PropertyListStreamWriter, ASinkThatStopsTakingBytesFailsTheWriting)
+{
+    int offered = 0;
+    PropertyList::BinaryStreamWriter writer(10, [&offered](QByteArrayView) { return ++offered > 1; });
+    const quint64 text = writer.string(QString(2 << 20, QLatin1Char('x')));
+    EXPECT_FALSE(writer.finish(text));
+}
+
 struct DamagedCase
 {
     const char *name;

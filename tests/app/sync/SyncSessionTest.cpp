@@ -126,6 +126,81 @@ TEST_F(SyncSessionTest, RecordReadsBackTheFilesOfBothSidesAndTheStartTime)
     EXPECT_FALSE(back->item());
 }
 
+// The record stores a text the two sides share for one path once; every
+// file must still read back its own texts, alike or not, and in a record
+// large enough that references take four bytes.
+TEST_F(SyncSessionTest, EachSideReadsBackItsOwnTextsWhetherTheySharePathsAndTextsOrNot)
+{
+    ZVSyncFileList computer;
+    ZVSyncFileList phone;
+    for (int i = 0; i < 30000; ++i) {
+        const QString name = QStringLiteral("/ROOT__DIR/DCIM/Camera/img_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        const QString checksum = QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0'));
+        switch (i % 6) {
+        case 0: // alike on both sides
+            computer.append(file(name, checksum));
+            phone.append(file(name, checksum));
+            break;
+        case 1: // one path, other bytes on the phone
+            computer.append(file(name, checksum));
+            phone.append(file(name, checksum + QStringLiteral("x"), 77));
+            break;
+        case 2: // one key, the phone's name in other letter case
+            computer.append(file(name, checksum));
+            phone.append(file(QString(name).replace(QStringLiteral("img_"), QStringLiteral("IMG_")), checksum));
+            break;
+        case 3: // the computer's only
+            computer.append(file(name, checksum));
+            break;
+        case 4: // the phone's only
+            phone.append(file(name, checksum));
+            break;
+        case 5: { // texts left unset on one side
+            computer.append(file(name, checksum));
+            auto bare = std::make_shared<ZVSyncFile>();
+            bare->setUniPath(name);
+            bare->setSize(5);
+            phone.append(bare);
+            break;
+        }
+        }
+    }
+    session->setFilesDict1AfterSync(mapOf(computer));
+    session->setFilesDict2AfterSync(mapOf(phone));
+
+    const ZVSyncSessionPtr back = ZVSyncSession::sessionWithArchivedData(session->archivedData());
+    ASSERT_TRUE(back);
+    for (const auto &[written, read] : {std::pair{session->filesDict1AfterSync(), back->filesDict1AfterSync()},
+                                        std::pair{session->filesDict2AfterSync(), back->filesDict2AfterSync()}}) {
+        ASSERT_EQ(read->keys(), written->keys());
+        for (auto it = written->cbegin(); it != written->cend(); ++it) {
+            const ZVSyncFilePtr again = read->value(it.key());
+            ASSERT_TRUE(again) << qPrintable(it.key());
+            ASSERT_EQ(again->encodeWithCoder(), it.value()->encodeWithCoder()) << qPrintable(it.key());
+        }
+    }
+}
+
+// Written as it is made: a sink that stops taking bytes ends the record as
+// not written, and the bytes it took are no record.
+TEST_F(SyncSessionTest, ARecordWhoseSinkStopsIsReportedAsNotWritten)
+{
+    ZVSyncFileList files;
+    for (int i = 0; i < 20000; ++i)
+        files.append(file(QStringLiteral("/ROOT__DIR/DCIM/Camera/%1.jpg").arg(i), QString::number(i)));
+    session->setFilesDict1AfterSync(mapOf(files));
+    QByteArray taken;
+    const bool written = session->writeArchiveTo([&taken](QByteArrayView bytes) {
+        if (!taken.isEmpty())
+            return false;
+        taken.append(bytes);
+        return true;
+    });
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(taken.isEmpty());
+    EXPECT_FALSE(ZVSyncSession::sessionWithArchivedData(taken));
+}
+
 TEST_F(SyncSessionTest, RecordIsAKeyedArchiveWithTheSessionAsRootAndExactlyItsFourKeys)
 {
     session->setFilesDict1AfterSync(mapOf({file(QStringLiteral("/ROOT__DIR/DCIM/a.jpg"), QStringLiteral("c1"))}));
