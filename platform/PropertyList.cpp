@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QTimeZone>
 
 #include <QtEndian>
@@ -916,6 +917,11 @@ struct BinaryObjects::Data
     explicit Data(QByteArray data) : bytes(std::move(data)), reader(bytes) {}
     QByteArray bytes;
     binary::Reader reader;
+    // Dictionary keys by object: a file of many alike dictionaries names
+    // the same few key objects in every one of them. Kept to a few, so
+    // dictionaries whose keys are all different hold nothing here.
+    static constexpr qsizetype KeptKeys = 1024;
+    QHash<qsizetype, QString> keys;
 };
 
 std::optional<BinaryObjects> BinaryObjects::fromData(const QByteArray &data, Error *error)
@@ -953,9 +959,17 @@ std::optional<QList<QPair<QString, qint64>>> BinaryObjects::dictionaryEntries(qi
     QList<QPair<QString, qint64>> entries;
     entries.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        const std::optional<QVariant> key = value(refs->at(i));
+        const qsizetype keyIndex = refs->at(i);
+        const auto kept = d->keys.constFind(keyIndex);
+        if (kept != d->keys.constEnd()) {
+            entries.append({kept.value(), qint64(refs->at(count + i))});
+            continue;
+        }
+        const std::optional<QVariant> key = value(keyIndex);
         if (!key || key->typeId() != QMetaType::QString)
             return std::nullopt;
+        if (d->keys.size() < Data::KeptKeys)
+            d->keys.insert(keyIndex, key->toString());
         entries.append({key->toString(), qint64(refs->at(count + i))});
     }
     return entries;

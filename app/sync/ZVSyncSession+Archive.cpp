@@ -311,10 +311,12 @@ public:
     }
 
     // Every file names the same few classes: each is read once.
-    QString className(const QVariantMap &object) const
+    QString className(const QVariantMap &object) const { return classNameOf(object.value(ClassKey)); }
+
+    QString classNameOf(const QVariant &classReference) const
     {
         bool ok = false;
-        const qint64 index = object.value(ClassKey).toLongLong(&ok);
+        const qint64 index = classReference.toLongLong(&ok);
         if (!ok)
             return {};
         const auto known = m_classNames.constFind(index);
@@ -338,6 +340,8 @@ public:
 
     ZVSyncFilePtr file(const QVariant &reference) const
     {
+        if (m_binary)
+            return binaryFile(reference);
         const QVariantMap object = this->object(reference).toMap();
         if (className(object) != QStringLiteral("ZVSyncFile"))
             return nullptr;
@@ -354,6 +358,36 @@ public:
                 fields.insert(it.key(), text);
         }
         return ZVSyncFile::initWithCoder(fields);
+    }
+
+    // The same over a binary record, from the file object's entries: no
+    // tree of the object is built.
+    ZVSyncFilePtr binaryFile(const QVariant &reference) const
+    {
+        bool ok = false;
+        const qint64 index = reference.toLongLong(&ok);
+        if (!ok || index <= 0 || index >= m_count)
+            return nullptr;
+        const auto entries = m_binary->dictionaryEntries(m_places.at(index));
+        if (!entries)
+            return nullptr;
+        QVariantMap fields;
+        bool isFile = false;
+        for (const auto &[key, place] : *entries) {
+            const QVariant value = m_binary->value(place).value_or(QVariant());
+            if (key == ClassKey) {
+                isFile = classNameOf(value) == QStringLiteral("ZVSyncFile");
+                continue;
+            }
+            if (fileIntegerKeys().contains(key)) {
+                fields.insert(key, value);
+                continue;
+            }
+            const QVariant text = this->object(value);
+            if (text.typeId() == QMetaType::QString)
+                fields.insert(key, text);
+        }
+        return isFile ? ZVSyncFile::initWithCoder(fields) : nullptr;
     }
 
     ZVSyncFileMapRef dictionary(const QVariant &reference) const
