@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <algorithm>
 #include <atomic>
 
@@ -103,6 +104,8 @@ void ZVSyncCheckAllowSyncMetaDataProcess::execOperationWithEnd(EndBlock end)
 void ZVSyncGetLastSessionProcess::execOperationWithEnd(EndBlock end)
 {
     const auto self = std::static_pointer_cast<ZVSyncGetLastSessionProcess>(shared_from_this());
+    if (m_willRead)
+        std::exchange(m_willRead, nullptr)();
     getLastSessionWithItemCompletion(m_item, [self, end = std::move(end)](const std::shared_ptr<ZVSyncSession> &session,
                                                                           const QString &path,
                                                                           const platform::Error &error) mutable {
@@ -256,6 +259,69 @@ void removeLeftoversOfKilledRuns()
 
 } // namespace
 
+struct ZVSyncGetLocalFilesDictProcess::EarlyListing
+{
+    QMutex mutex;
+    bool read = false;
+    Listing listing;
+    std::function<void(Listing)> waiting;
+};
+
+namespace {
+
+ZVSyncGetLocalFilesDictProcess::Listing readLibraryFolder()
+{
+    log(QStringLiteral("get mac files"));
+    removeLeftoversOfKilledRuns();
+    const QString folder = ZVSyncMacDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(1);
+    const QString mark = ZVImageAlbum::albumMarkFilename();
+    ZVSyncGetLocalFilesDictProcess::Listing listing;
+    listing.folder = folder;
+    listing.files = ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
+        folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }, &listing.unreadable);
+    return listing;
+}
+
+} // namespace
+
+void ZVSyncGetLocalFilesDictProcess::startListingEarly()
+{
+    if (m_early || m_device != ZVSyncMacDevice::sharedInstance())
+        return;
+    const auto early = std::make_shared<EarlyListing>();
+    m_early = early;
+    platform::Dispatch::global([early] {
+        Listing listing = readLibraryFolder();
+        std::function<void(Listing)> waiting;
+        {
+            const QMutexLocker lock(&early->mutex);
+            early->read = true;
+            waiting = std::move(early->waiting);
+            if (!waiting)
+                early->listing = std::move(listing);
+        }
+        if (waiting)
+            waiting(std::move(listing));
+    });
+}
+
+void ZVSyncGetLocalFilesDictProcess::takeListing(std::function<void(Listing)> use)
+{
+    const std::shared_ptr<EarlyListing> early = std::exchange(m_early, nullptr);
+    if (!early) {
+        platform::Dispatch::global([use = std::move(use)] { use(readLibraryFolder()); });
+        return;
+    }
+    {
+        const QMutexLocker lock(&early->mutex);
+        if (!early->read) {
+            early->waiting = std::move(use);
+            return;
+        }
+    }
+    platform::Dispatch::global([early, use = std::move(use)] { use(std::move(early->listing)); });
+}
+
 void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
 {
     const auto self = std::static_pointer_cast<ZVSyncGetLocalFilesDictProcess>(shared_from_this());
@@ -275,75 +341,74 @@ void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
     const bool recordedOnComputer =
         session && session->lastSession() && !session->lastSession()->filesDict1AfterSync()->isEmpty();
     const QString binFolder = ZVSyncGarbageDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(1);
-    platform::Dispatch::global(
-        [self, mac, folder, needMetaData, hasRecord, recordedOnComputer, binFolder, end = std::move(end)]() mutable {
-            log(QStringLiteral("get mac files"));
-            removeLeftoversOfKilledRuns();
-            QElapsedTimer timer;
-            timer.start();
-            const QString mark = ZVImageAlbum::albumMarkFilename();
-            QString unreadable;
-            auto files = std::make_shared<std::optional<ZVSyncFileMap>>(
-                ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
-                    folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }, &unreadable));
-            // A library that is not there (a disk not connected, a folder renamed
-            // away) or could not be read whole is no list of the library: taken
-            // for one, every photo the last run recorded would look deleted and
-            // go from the phone. Before the first run there is nothing to lose.
-            // An empty library where the last run left photos, none of which went
-            // to the bin, is a library folder made anew in place of the real one
-            // (a page opened while the disk was away, an empty mount point): the
-            // user deleted nothing, and mirroring it would empty the phone.
-            const bool madeAnew =
-                unreadable.isEmpty() && recordedOnComputer && (!*files || (*files)->isEmpty()) &&
-                !QDirIterator(binFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories).hasNext();
-            if (madeAnew)
-                unreadable = folder;
-            if (!unreadable.isEmpty() && hasRecord) {
-                log(QStringLiteral("get mac files failed: %1 cannot be read").arg(unreadable));
-                const bool missing = !QFileInfo(folder).isDir() || madeAnew;
-                self->m_resultLocalFilesDict.reset();
-                self->setResultError(libraryError(missing, missing ? folder : unreadable));
-                self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
-                return;
+    QElapsedTimer timer;
+    timer.start();
+    takeListing([self, mac, folder, needMetaData, hasRecord, recordedOnComputer, binFolder, timer,
+                 end = std::move(end)](Listing listing) mutable {
+        // The library moved since the early reading began: it is read
+        // again where it is now.
+        if (listing.folder != folder)
+            listing = readLibraryFolder();
+        QString unreadable = std::move(listing.unreadable);
+        auto files = std::make_shared<std::optional<ZVSyncFileMap>>(std::move(listing.files));
+        // A library that is not there (a disk not connected, a folder renamed
+        // away) or could not be read whole is no list of the library: taken
+        // for one, every photo the last run recorded would look deleted and
+        // go from the phone. Before the first run there is nothing to lose.
+        // An empty library where the last run left photos, none of which went
+        // to the bin, is a library folder made anew in place of the real one
+        // (a page opened while the disk was away, an empty mount point): the
+        // user deleted nothing, and mirroring it would empty the phone.
+        const bool madeAnew =
+            unreadable.isEmpty() && recordedOnComputer && (!*files || (*files)->isEmpty()) &&
+            !QDirIterator(binFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories).hasNext();
+        if (madeAnew)
+            unreadable = folder;
+        if (!unreadable.isEmpty() && hasRecord) {
+            log(QStringLiteral("get mac files failed: %1 cannot be read").arg(unreadable));
+            const bool missing = !QFileInfo(folder).isDir() || madeAnew;
+            self->m_resultLocalFilesDict.reset();
+            self->setResultError(libraryError(missing, missing ? folder : unreadable));
+            self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+            return;
+        }
+        // Stars and rotations of photos deleted outside the application are
+        // not handed on to a later photo of the same path; only a listing
+        // that saw the whole library can tell a photo is gone.
+        if (*files && unreadable.isEmpty())
+            mac->removeMetaDataOfGoneFiles(**files);
+        auto finish = [self, files, timer, end = std::move(end)]() mutable {
+            const qsizetype count = *files ? (*files)->size() : 0;
+            log(QStringLiteral("get mac files {time=%1ms, filesCount=%2} =====================end")
+                    .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f')
+                    .arg(count));
+            log(QStringLiteral("mac files"));
+            if (*files && ZVLogger::debugLinesWanted()) {
+                int number = 0;
+                for (const ZVSyncFilePtr &file : std::as_const(**files))
+                    log(QStringLiteral("mac file(%1)  %2").arg(number++).arg(file->description()));
             }
-            // Stars and rotations of photos deleted outside the application are
-            // not handed on to a later photo of the same path; only a listing
-            // that saw the whole library can tell a photo is gone.
-            if (*files && unreadable.isEmpty())
-                mac->removeMetaDataOfGoneFiles(**files);
-            auto finish = [self, files, timer, end = std::move(end)]() mutable {
-                const qsizetype count = *files ? (*files)->size() : 0;
-                log(QStringLiteral("get mac files {time=%1ms, filesCount=%2} =====================end")
-                        .arg(double(timer.nsecsElapsed()) / 1e6, 0, 'f')
-                        .arg(count));
-                log(QStringLiteral("mac files"));
-                if (*files && ZVLogger::debugLinesWanted()) {
-                    int number = 0;
-                    for (const ZVSyncFilePtr &file : std::as_const(**files))
-                        log(QStringLiteral("mac file(%1)  %2").arg(number++).arg(file->description()));
-                }
-                log(QStringLiteral("mac files =================end"));
-                self->m_resultLocalFilesDict = std::move(*files);
-                self->setResultError(platform::Error());
-                self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
-            };
-            if (!needMetaData) {
-                finish();
-                return;
-            }
-            mac->getMetaDataWithFileTypeCompletion(
-                1, [files, finish = std::move(finish)](std::optional<ZVSyncDevice::MetaDataMap> metaDatas) mutable {
-                    if (*files && metaDatas) {
-                        for (auto it = (*files)->begin(); it != (*files)->end(); ++it) {
-                            const auto record = metaDatas->constFind(it.key());
-                            if (record != metaDatas->constEnd() && it.value())
-                                it.value()->setMetaData(record.value());
-                        }
+            log(QStringLiteral("mac files =================end"));
+            self->m_resultLocalFilesDict = std::move(*files);
+            self->setResultError(platform::Error());
+            self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+        };
+        if (!needMetaData) {
+            finish();
+            return;
+        }
+        mac->getMetaDataWithFileTypeCompletion(
+            1, [files, finish = std::move(finish)](std::optional<ZVSyncDevice::MetaDataMap> metaDatas) mutable {
+                if (*files && metaDatas) {
+                    for (auto it = (*files)->begin(); it != (*files)->end(); ++it) {
+                        const auto record = metaDatas->constFind(it.key());
+                        if (record != metaDatas->constEnd() && it.value())
+                            it.value()->setMetaData(record.value());
                     }
-                    finish();
-                });
-        });
+                }
+                finish();
+            });
+    });
 }
 
 // ---- Phone listing ---------------------------------------------------------

@@ -66,6 +66,9 @@ public:
     void setItem(const ZVSyncItemPtr &item) { m_item = item; }
     std::shared_ptr<ZVSyncSession> resultLastSession() const { return m_resultLastSession; }
     QString resultLastSessionDBLocalAbsPath() const { return m_resultLastSessionDBLocalAbsPath; }
+    // Runs on the main queue as the reading starts: work that does not need
+    // the record can start beside it.
+    void setWillRead(std::function<void()> willRead) { m_willRead = std::move(willRead); }
     void execOperationWithEnd(EndBlock end) override;
     QString processName() const override { return QStringLiteral("ZVSyncGetLastSessionProcess"); }
 
@@ -78,6 +81,7 @@ private:
     ZVSyncItemPtr m_item;
     std::shared_ptr<ZVSyncSession> m_resultLastSession;
     QString m_resultLastSessionDBLocalAbsPath;
+    std::function<void()> m_willRead;
 };
 
 // Turns real-time sync off for the item for the length of a full sync;
@@ -105,13 +109,33 @@ public:
     std::shared_ptr<ZVSyncSession> currentSession() const { return m_currentSession.lock(); }
     void setCurrentSession(const std::shared_ptr<ZVSyncSession> &session) { m_currentSession = session; }
     std::optional<ZVSyncFileMap> resultLocalFilesDict() const { return m_resultLocalFilesDict; }
+    // Starts reading the library folder on a background queue before the
+    // process runs, so the reading overlaps the steps before it (the record
+    // being read); the process then takes what was read. Reading the folder
+    // changes nothing: what depends on the record is decided when the
+    // process runs. Once at most.
+    void startListingEarly();
     void execOperationWithEnd(EndBlock end) override;
     QString processName() const override { return QStringLiteral("ZVSyncGetLocalFilesDictProcess"); }
 
+    // What one reading of the library folder found.
+    struct Listing
+    {
+        QString folder;
+        std::optional<ZVSyncFileMap> files;
+        QString unreadable;
+    };
+
 private:
+    struct EarlyListing;
+    // Hands the listing to `use` on a background queue: the early one when
+    // it was started (as soon as it is read), else one read now.
+    void takeListing(std::function<void(Listing)> use);
+
     ZVSyncDevice *m_device = nullptr;
     std::weak_ptr<ZVSyncSession> m_currentSession;
     std::optional<ZVSyncFileMap> m_resultLocalFilesDict;
+    std::shared_ptr<EarlyListing> m_early;
 };
 
 // Lists the phone's photos, handing it the files of the last record with

@@ -285,9 +285,18 @@ QList<ZVSyncProcessPtr> ZVSyncSession::preProcessesDidLoad()
     // files and follows whichever phone is bound when its steps run.
     if (kind == ZVSyncItem::Kind::Equal)
         m_phoneId = ZVSyncPhoneDevice::sharedInstance()->deviceUUID();
-    processes << notifyBeginPreProcess() << checkAllowSyncMetaDataPreProcess() << getLastSessionPreProcess();
-    if (kind == ZVSyncItem::Kind::Equal)
-        processes << disableRealTimeSyncProcess() << getDevice1FilesPreProcess() << getDevice2FilesPreProcess();
+    const auto lastRecord = getLastSessionPreProcess();
+    processes << notifyBeginPreProcess() << checkAllowSyncMetaDataPreProcess() << lastRecord;
+    if (kind == ZVSyncItem::Kind::Equal) {
+        // The library is read while the record is: neither needs the other.
+        const auto library = getDevice1FilesPreProcess();
+        const std::weak_ptr<ZVSyncGetLocalFilesDictProcess> weakLibrary = library;
+        lastRecord->setWillRead([weakLibrary] {
+            if (const auto process = weakLibrary.lock())
+                process->startListingEarly();
+        });
+        processes << disableRealTimeSyncProcess() << library << getDevice2FilesPreProcess();
+    }
     processes << getStepGroupsPreProcess() << checkFreeDiskCapacityPreProcess();
     ZVSyncProcess::linkWithProcesses(processes);
     return processes;
