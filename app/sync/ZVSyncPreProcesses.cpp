@@ -324,6 +324,8 @@ void ZVSyncGetLocalFilesDictProcess::takeListing(std::function<void(Listing)> us
 
 void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
 {
+    if (m_willRun)
+        std::exchange(m_willRun, nullptr)();
     const auto self = std::static_pointer_cast<ZVSyncGetLocalFilesDictProcess>(shared_from_this());
     ZVSyncMacDevice *mac = ZVSyncMacDevice::sharedInstance();
     if (m_device != mac) {
@@ -419,10 +421,8 @@ int &ZVSyncGetRemoteFilesDictProcess::disableRealTimeTimeoutMilliseconds()
     return timeout;
 }
 
-void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
+void ZVSyncGetRemoteFilesDictProcess::fetch(std::function<void(Fetched)> done)
 {
-    log(QStringLiteral("exec ing get remote files process"));
-    const auto self = std::static_pointer_cast<ZVSyncGetRemoteFilesDictProcess>(shared_from_this());
 
     // The files of this device's side in the last record, given their phone
     // paths. Without a record (or a record that names no pair) the phone is
@@ -441,10 +441,9 @@ void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
             // delete every photo of the record on the computer.
             log(QStringLiteral("get remote files: device %1 is not a side of %2")
                     .arg(m_device ? m_device->description() : QStringLiteral("(null)"), lastItem->description()));
-            m_resultRemoteFilesDict.reset();
-            m_resultIsFirst = false;
-            setResultError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeRemoteFiles));
-            ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+            Fetched fetched;
+            fetched.notASide = true;
+            done(std::move(fetched));
             return;
         }
         lastFiles.reserve(lastDict->size());
@@ -470,10 +469,75 @@ void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
     }
 
     ZVSyncPhoneDevice::sharedInstance()->fetchCurrentFilesWithLastFilesCompletion(
-        lastFiles, [self, end = std::move(end)](qint64 firstSync, const std::optional<ZVSyncFileMap> &files,
-                                                const platform::Error &error) mutable {
-            self->didFetchCurrentFiles(firstSync, files, error, std::move(end));
+        lastFiles, [done = std::move(done)](qint64 firstSync, const std::optional<ZVSyncFileMap> &files,
+                                            const platform::Error &error) mutable {
+            done(Fetched{false, firstSync, files, error});
         });
+}
+
+struct ZVSyncGetRemoteFilesDictProcess::EarlyFetch
+{
+    QMutex mutex;
+    bool answered = false;
+    Fetched fetched;
+    std::function<void(Fetched)> waiting;
+};
+
+void ZVSyncGetRemoteFilesDictProcess::startFetchEarly()
+{
+    if (m_early)
+        return;
+    log(QStringLiteral("get remote files early"));
+    const auto early = std::make_shared<EarlyFetch>();
+    m_early = early;
+    fetch([early](Fetched fetched) {
+        std::function<void(Fetched)> waiting;
+        {
+            const QMutexLocker lock(&early->mutex);
+            early->answered = true;
+            waiting = std::move(early->waiting);
+            if (!waiting)
+                early->fetched = std::move(fetched);
+        }
+        if (waiting)
+            waiting(std::move(fetched));
+    });
+}
+
+void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
+{
+    log(QStringLiteral("exec ing get remote files process"));
+    const auto self = std::static_pointer_cast<ZVSyncGetRemoteFilesDictProcess>(shared_from_this());
+    auto use = [self, end = std::move(end)](Fetched fetched) mutable {
+        self->didFetch(std::move(fetched), std::move(end));
+    };
+    const std::shared_ptr<EarlyFetch> early = std::exchange(m_early, nullptr);
+    if (!early) {
+        fetch(std::move(use));
+        return;
+    }
+    Fetched fetched;
+    {
+        const QMutexLocker lock(&early->mutex);
+        if (!early->answered) {
+            early->waiting = std::move(use);
+            return;
+        }
+        fetched = std::move(early->fetched);
+    }
+    use(std::move(fetched));
+}
+
+void ZVSyncGetRemoteFilesDictProcess::didFetch(Fetched fetched, EndBlock end)
+{
+    if (fetched.notASide) {
+        m_resultRemoteFilesDict.reset();
+        m_resultIsFirst = false;
+        setResultError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeRemoteFiles));
+        ZVSyncPreProcess::execOperationWithEnd(std::move(end));
+        return;
+    }
+    didFetchCurrentFiles(fetched.firstSync, fetched.files, fetched.error, std::move(end));
 }
 
 void ZVSyncGetRemoteFilesDictProcess::didFetchCurrentFiles(qint64 firstSync, const std::optional<ZVSyncFileMap> &files,

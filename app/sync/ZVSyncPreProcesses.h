@@ -115,6 +115,9 @@ public:
     // changes nothing: what depends on the record is decided when the
     // process runs. Once at most.
     void startListingEarly();
+    // Runs on the main queue as the process starts: the phone can be listed
+    // while the library's listing is still under way.
+    void setWillRun(std::function<void()> willRun) { m_willRun = std::move(willRun); }
     void execOperationWithEnd(EndBlock end) override;
     QString processName() const override { return QStringLiteral("ZVSyncGetLocalFilesDictProcess"); }
 
@@ -136,6 +139,7 @@ private:
     std::weak_ptr<ZVSyncSession> m_currentSession;
     std::optional<ZVSyncFileMap> m_resultLocalFilesDict;
     std::shared_ptr<EarlyListing> m_early;
+    std::function<void()> m_willRun;
 };
 
 // Lists the phone's photos, handing it the files of the last record with
@@ -161,6 +165,10 @@ public:
     void setLastSession(const std::shared_ptr<ZVSyncSession> &session) { m_lastSession = session; }
     std::optional<ZVSyncFileMap> resultRemoteFilesDict() const { return m_resultRemoteFilesDict; }
     bool resultIsFirst() const { return m_resultIsFirst; }
+    // Asks the phone for its listing before the process runs, once the last
+    // record is read, so the phone lists while the library is still being
+    // read; the process then takes the answer. Once at most.
+    void startFetchEarly();
     void execOperationWithEnd(EndBlock end) override;
     QString processName() const override { return QStringLiteral("ZVSyncGetRemoteFilesDictProcess"); }
 
@@ -169,6 +177,18 @@ public:
     static int &disableRealTimeTimeoutMilliseconds();
 
 private:
+    // What the phone answered; notASide when the device is no side of the
+    // last record's pair and the phone was not asked.
+    struct Fetched
+    {
+        bool notASide = false;
+        qint64 firstSync = 0;
+        std::optional<ZVSyncFileMap> files;
+        platform::Error error;
+    };
+    struct EarlyFetch;
+    void fetch(std::function<void(Fetched)> done);
+    void didFetch(Fetched fetched, EndBlock end);
     void didFetchCurrentFiles(qint64 firstSync, const std::optional<ZVSyncFileMap> &files, const platform::Error &error,
                               EndBlock end);
 
@@ -179,4 +199,5 @@ private:
     QString m_expectedDeviceUUID;
     std::optional<ZVSyncFileMap> m_resultRemoteFilesDict;
     bool m_resultIsFirst = false;
+    std::shared_ptr<EarlyFetch> m_early;
 };

@@ -295,7 +295,15 @@ QList<ZVSyncProcessPtr> ZVSyncSession::preProcessesDidLoad()
             if (const auto process = weakLibrary.lock())
                 process->startListingEarly();
         });
-        processes << disableRealTimeSyncProcess() << library << getDevice2FilesPreProcess();
+        // The phone lists while the library's listing is still under way:
+        // it needs the record, not the library.
+        const auto phone = getDevice2FilesPreProcess();
+        const std::weak_ptr<ZVSyncGetRemoteFilesDictProcess> weakPhone = phone;
+        library->setWillRun([weakPhone] {
+            if (const auto process = weakPhone.lock())
+                process->startFetchEarly();
+        });
+        processes << disableRealTimeSyncProcess() << library << phone;
     }
     processes << getStepGroupsPreProcess() << checkFreeDiskCapacityPreProcess();
     ZVSyncProcess::linkWithProcesses(processes);
