@@ -259,14 +259,6 @@ void removeLeftoversOfKilledRuns()
 
 } // namespace
 
-struct ZVSyncGetLocalFilesDictProcess::EarlyListing
-{
-    QMutex mutex;
-    bool read = false;
-    Listing listing;
-    std::function<void(Listing)> waiting;
-};
-
 namespace {
 
 ZVSyncGetLocalFilesDictProcess::Listing readLibraryFolder()
@@ -288,38 +280,27 @@ void ZVSyncGetLocalFilesDictProcess::startListingEarly()
 {
     if (m_early || m_device != ZVSyncMacDevice::sharedInstance())
         return;
-    const auto early = std::make_shared<EarlyListing>();
+    const auto early = std::make_shared<ZVSyncEarlyResult<Listing>>();
     m_early = early;
-    platform::Dispatch::global([early] {
-        Listing listing = readLibraryFolder();
-        std::function<void(Listing)> waiting;
-        {
-            const QMutexLocker lock(&early->mutex);
-            early->read = true;
-            waiting = std::move(early->waiting);
-            if (!waiting)
-                early->listing = std::move(listing);
-        }
-        if (waiting)
-            waiting(std::move(listing));
-    });
+    platform::Dispatch::global([early] { early->set(readLibraryFolder()); });
 }
 
 void ZVSyncGetLocalFilesDictProcess::takeListing(std::function<void(Listing)> use)
 {
-    const std::shared_ptr<EarlyListing> early = std::exchange(m_early, nullptr);
+    const std::shared_ptr<ZVSyncEarlyResult<Listing>> early = std::exchange(m_early, nullptr);
     if (!early) {
         platform::Dispatch::global([use = std::move(use)] { use(readLibraryFolder()); });
         return;
     }
-    {
-        const QMutexLocker lock(&early->mutex);
-        if (!early->read) {
-            early->waiting = std::move(use);
+    // What follows the listing blocks: never on the main queue.
+    early->take([use = std::move(use)](Listing listing) mutable {
+        if (!platform::Dispatch::isMainThread()) {
+            use(std::move(listing));
             return;
         }
-    }
-    platform::Dispatch::global([early, use = std::move(use)] { use(std::move(early->listing)); });
+        platform::Dispatch::global(
+            [use = std::move(use), listing = std::move(listing)]() mutable { use(std::move(listing)); });
+    });
 }
 
 void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
@@ -475,33 +456,14 @@ void ZVSyncGetRemoteFilesDictProcess::fetch(std::function<void(Fetched)> done)
         });
 }
 
-struct ZVSyncGetRemoteFilesDictProcess::EarlyFetch
-{
-    QMutex mutex;
-    bool answered = false;
-    Fetched fetched;
-    std::function<void(Fetched)> waiting;
-};
-
 void ZVSyncGetRemoteFilesDictProcess::startFetchEarly()
 {
     if (m_early)
         return;
     log(QStringLiteral("get remote files early"));
-    const auto early = std::make_shared<EarlyFetch>();
+    const auto early = std::make_shared<ZVSyncEarlyResult<Fetched>>();
     m_early = early;
-    fetch([early](Fetched fetched) {
-        std::function<void(Fetched)> waiting;
-        {
-            const QMutexLocker lock(&early->mutex);
-            early->answered = true;
-            waiting = std::move(early->waiting);
-            if (!waiting)
-                early->fetched = std::move(fetched);
-        }
-        if (waiting)
-            waiting(std::move(fetched));
-    });
+    fetch([early](Fetched fetched) { early->set(std::move(fetched)); });
 }
 
 void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
@@ -511,21 +473,10 @@ void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
     auto use = [self, end = std::move(end)](Fetched fetched) mutable {
         self->didFetch(std::move(fetched), std::move(end));
     };
-    const std::shared_ptr<EarlyFetch> early = std::exchange(m_early, nullptr);
-    if (!early) {
+    if (const std::shared_ptr<ZVSyncEarlyResult<Fetched>> early = std::exchange(m_early, nullptr))
+        early->take(std::move(use));
+    else
         fetch(std::move(use));
-        return;
-    }
-    Fetched fetched;
-    {
-        const QMutexLocker lock(&early->mutex);
-        if (!early->answered) {
-            early->waiting = std::move(use);
-            return;
-        }
-        fetched = std::move(early->fetched);
-    }
-    use(std::move(fetched));
 }
 
 void ZVSyncGetRemoteFilesDictProcess::didFetch(Fetched fetched, EndBlock end)

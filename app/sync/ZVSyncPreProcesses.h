@@ -11,6 +11,7 @@
 #include "sync/ZVSyncItem.h"
 #include "sync/ZVSyncProcess.h"
 
+#include <QMutex>
 #include <QString>
 #include <QVariantMap>
 #include <functional>
@@ -98,6 +99,50 @@ private:
     ZVSyncItemPtr m_item;
 };
 
+// A result a process starts making before it runs: handed to the one who
+// takes it, at once when it is there, else as soon as it comes. Thread-safe.
+template <typename T>
+class ZVSyncEarlyResult
+{
+public:
+    void set(T value)
+    {
+        std::function<void(T)> waiting;
+        {
+            const QMutexLocker lock(&m_mutex);
+            m_ready = true;
+            waiting = std::move(m_waiting);
+            if (!waiting)
+                m_value = std::move(value);
+        }
+        if (waiting)
+            waiting(std::move(value));
+    }
+
+    // Answers whether use ran here (the result was there); else it runs
+    // where set() is called.
+    bool take(std::function<void(T)> use)
+    {
+        T value;
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (!m_ready) {
+                m_waiting = std::move(use);
+                return false;
+            }
+            value = std::move(m_value);
+        }
+        use(std::move(value));
+        return true;
+    }
+
+private:
+    QMutex m_mutex;
+    bool m_ready = false;
+    T m_value;
+    std::function<void(T)> m_waiting;
+};
+
 // Lists the computer library's photos with their identity hashes (and their
 // metadata when the session syncs metadata). Another device: -1120. An empty
 // library gives no dictionary and no error.
@@ -130,7 +175,6 @@ public:
     };
 
 private:
-    struct EarlyListing;
     // Hands the listing to `use` on a background queue: the early one when
     // it was started (as soon as it is read), else one read now.
     void takeListing(std::function<void(Listing)> use);
@@ -138,7 +182,7 @@ private:
     ZVSyncDevice *m_device = nullptr;
     std::weak_ptr<ZVSyncSession> m_currentSession;
     std::optional<ZVSyncFileMap> m_resultLocalFilesDict;
-    std::shared_ptr<EarlyListing> m_early;
+    std::shared_ptr<ZVSyncEarlyResult<Listing>> m_early;
     std::function<void()> m_willRun;
 };
 
@@ -186,7 +230,6 @@ private:
         std::optional<ZVSyncFileMap> files;
         platform::Error error;
     };
-    struct EarlyFetch;
     void fetch(std::function<void(Fetched)> done);
     void didFetch(Fetched fetched, EndBlock end);
     void didFetchCurrentFiles(qint64 firstSync, const std::optional<ZVSyncFileMap> &files, const platform::Error &error,
@@ -199,5 +242,5 @@ private:
     QString m_expectedDeviceUUID;
     std::optional<ZVSyncFileMap> m_resultRemoteFilesDict;
     bool m_resultIsFirst = false;
-    std::shared_ptr<EarlyFetch> m_early;
+    std::shared_ptr<ZVSyncEarlyResult<Fetched>> m_early;
 };
