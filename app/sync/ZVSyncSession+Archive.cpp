@@ -396,12 +396,14 @@ public:
         const QVariantMap object = this->object(reference).toMap();
         const QVariantList keys = object.value(KeysKey).toList();
         const QVariantList values = object.value(ValuesKey).toList();
+        // A record lists its keys in rising order: each goes at the end
+        // without a search (any other order still reads right).
         for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
             const QVariant key = this->object(keys.at(i));
             if (key.typeId() != QMetaType::QString)
                 continue;
             if (ZVSyncFilePtr file = this->file(values.at(i)))
-                files->insert(key.toString(), file);
+                files->insert(files->cend(), key.toString(), file);
         }
         return files;
     }

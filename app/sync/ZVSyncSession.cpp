@@ -64,8 +64,9 @@ ZVSyncFileMapRef ownedFilesOf(const ZVSyncFileMap &side)
     auto owned = std::make_shared<ZVSyncFileMap>();
     for (auto it = side.cbegin(); it != side.cend(); ++it) {
         const QString uniPath = it.value() && !it.value()->uniPath().isEmpty() ? it.value()->uniPath() : it.key();
+        // In rising order: each key goes at the end without a search.
         if (ZVSyncFile::isPhotoSyncUniPath(uniPath))
-            owned->insert(it.key(), it.value());
+            owned->insert(owned->cend(), it.key(), it.value());
         else
             log(QStringLiteral("recorded file left out of the run {path=%1}").arg(uniPath));
     }
