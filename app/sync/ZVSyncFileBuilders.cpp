@@ -446,11 +446,9 @@ ZVSyncFilePtr ZVSyncFile::transformFromFileClient(const ZVFilePtr &file, ZVDevic
     if (!file)
         return nullptr;
     auto sync = std::make_shared<ZVSyncFile>();
-    sync->setUniPath(file->uniPath());
-    sync->setRemoteAbsPath(file->path());
-    sync->setLocalAbsPath(file->localAbsPath());
-    sync->setChecksum(file->checksum());
     // The framework's file objects carry no short hash; prefixMD5 stays empty.
+    sync->setTexts(file->uniPath(), file->localAbsPath(), file->checksum(), QString());
+    sync->setRemoteAbsPath(file->path());
     sync->setSize(file->size());
     sync->setCreatedDate(file->createdDate());
     sync->setModifiedDate(file->modifiedDate());

@@ -160,10 +160,14 @@ ZVSyncFilePtr keptOfCaseTwins(const ZVSyncFilePtr &listed, const ZVSyncFilePtr &
 QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, const Roots &roots)
 {
     QMap<QString, ZVSyncFilePtr> result;
+    // A line per file only when it is written: a phone of 100,000 photos
+    // would otherwise format them all for nothing.
+    const bool debugLines = ZVLogger::debugLinesWanted();
     for (const ZVFilePtr &file : files) {
         if (!file || file->size() == 0)
             continue;
-        log(QStringLiteral("phone file %1").arg(file->path()));
+        if (debugLines)
+            log(QStringLiteral("phone file %1").arg(file->path()));
         const QString uniPath = uniPathForPhonePath(file->path(), roots);
         if (!uniPath.isEmpty())
             file->setUniPath(uniPath);
