@@ -8,6 +8,7 @@
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncFileMetaDataRow.h"
@@ -719,8 +720,8 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
             *error = deviceError(ErrorWriteFailed,
                                  QStringLiteral("\"%1\" is already in the library and was left as it is.").arg(name));
         } else {
-            *error = deviceError(ErrorWriteFailed,
-                                 QStringLiteral("\"%1\" could not be written: %2").arg(name, qt_error_string(failed)));
+            // As the library's writer reports it, so a full disk reads as one.
+            *error = platform::FolderMaker::posixError(failed, path);
         }
         return std::nullopt;
     }
