@@ -318,6 +318,13 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_FALSE(everyFileBelow(downloadsFolder()).isEmpty());
                      ASSERT_TRUE(SyncHarness::inLibrary(Big).isEmpty());
                  }},
+        // Whole in its download folder, not yet in the library.
+        KillCase{"AfterAPhotoFromThePhoneWasDownloaded", Change::NewOnPhone,
+                 [](const SyncHarness &) { return QStringLiteral("renamed:*/FileSyncTmp/*/big.jpg"); },
+                 [](const SyncHarness &) {
+                     ASSERT_EQ(everyFileBelow(downloadsFolder()).size(), 1);
+                     ASSERT_TRUE(SyncHarness::inLibrary(Big).isEmpty());
+                 }},
         KillCase{"SendingAPhotoToThePhone", Change::NewInLibrary,
                  [](const SyncHarness &h) -> QString {
                      return QStringLiteral("mid-write:") + canonical(h.phoneFolder().storagePath()) +
