@@ -410,10 +410,12 @@ std::optional<QVariantMap> ZVSyncFile::imageInfoWithPath(const QString &path)
     const QVariantMap properties = NSImageMetaData::imagePropertiesWithUrl(path);
     if (properties.isEmpty())
         return std::nullopt;
-    // EXIF and GPS properties say where and when a photo was taken: debug only.
-    ZVLogger::debug(
-        QStringLiteral("[file_sync] image properties {path=%1, properties=%2}")
-            .arg(path, QString::fromUtf8(QJsonDocument::fromVariant(properties).toJson(QJsonDocument::Compact))));
+    // EXIF and GPS properties say where and when a photo was taken: debug
+    // only, and put in words only when debug lines are written.
+    if (ZVLogger::debugLinesWanted())
+        ZVLogger::debug(
+            QStringLiteral("[file_sync] image properties {path=%1, properties=%2}")
+                .arg(path, QString::fromUtf8(QJsonDocument::fromVariant(properties).toJson(QJsonDocument::Compact))));
     QVariantMap info;
     const QVariantMap gps = properties.value(NSImageMetaData::kGPSDictionaryKey).toMap();
     const QString dateStamp = gps.value(NSImageMetaData::kGPSDateStampKey).toString();

@@ -280,10 +280,14 @@ std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileType
     if (!rows)
         return std::nullopt;
     MetaDataMap result;
+    // A line per row only when it is written: a library's whole table would
+    // otherwise be put in words for nothing.
+    const bool debugLines = ZVLogger::debugLinesWanted();
     for (const ZVSyncFileMetaDataPtr &row : *rows) {
         if (!row || row->uniPath().isEmpty())
             continue;
-        logSync(QStringLiteral("read %1").arg(row->description()));
+        if (debugLines)
+            logSync(QStringLiteral("read %1").arg(row->description()));
         result.insert(ZVSyncFile::lowerUniPathForUniPath(row->uniPath()), row);
     }
     return result;
