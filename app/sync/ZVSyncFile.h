@@ -85,6 +85,15 @@ public:
     // stored as rows, so it is only ever cleared on copies handed back.
     QString local_uuid() const { return m_texts.text(LocalUuidSlot); }
     void setLocal_uuid(const QString &uuid) { setText(LocalUuidSlot, uuid); }
+    // Replaces every text at once with these (the others become null): one
+    // setter after the other packs the whole block anew each time, which a
+    // listing of many thousands of files cannot afford.
+    void setTexts(const QString &uniPath, const QString &localAbsPath, const QString &checksum,
+                  const QString &prefixMD5)
+    {
+        const QString texts[SlotCount] = {uniPath, localAbsPath, QString(), checksum, prefixMD5, QString()};
+        m_texts.setTexts(texts, SlotCount, SharingSlots);
+    }
     QDateTime createdDate() const { return m_createdDate; }
     void setCreatedDate(const QDateTime &date) { m_createdDate = date; }
     QDateTime modifiedDate() const { return m_modifiedDate; }

@@ -27,8 +27,11 @@
 #include <QSizeF>
 #include <QTimeZone>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <utility>
 
@@ -134,12 +137,10 @@ ZVSyncProbeCache::Probe probeOf(const QString &path)
     return probe;
 }
 
-void applyProbe(ZVSyncFile &file, const ZVSyncProbeCache::Probe &probe, bool withChecksum)
+// The dates, size and picture facts of the probe (its hashes go with the
+// file's other texts).
+void applyProbe(ZVSyncFile &file, const ZVSyncProbeCache::Probe &probe)
 {
-    if (withChecksum) {
-        file.setPrefixMD5(probe.prefixMD5);
-        file.setChecksum(probe.checksum);
-    }
     if (probe.size > 0 || probe.createdDate.isValid()) {
         file.setCreatedDate(probe.createdDate);
         file.setModifiedDate(probe.modifiedDate);
@@ -200,9 +201,11 @@ quint64 unsignedWhole(double value)
 // nothing when every folder was read whole. A folder removed while it is
 // walked is simply gone. Unlike QDirIterator, which passes over a folder it
 // cannot read, the caller learns that the list is not whole.
-// The status handed on is the entry's own, or its target's for a link.
-QString walkFolder(const QString &root,
-                   const std::function<void(const QString &path, bool isFolder, const struct stat &status)> &visit)
+// The status handed on is the entry's own, or its target's for a link; the
+// entry's name comes beside its path. Entries are looked at through their
+// open folder, so the kernel does not walk the whole path again per file.
+QString walkFolder(const QString &root, const std::function<void(const QString &path, const QString &name,
+                                                                 bool isFolder, const struct stat &status)> &visit)
 {
     QString unreadable;
     QStringList pending{root};
@@ -214,6 +217,9 @@ QString walkFolder(const QString &root,
                 unreadable = folder;
             continue;
         }
+        const int folderFd = ::dirfd(dir);
+        const QString folderSlash = folder + QLatin1Char('/');
+        const size_t folderBytes = size_t(QFile::encodeName(folderSlash).size());
         QStringList below;
         for (;;) {
             errno = 0;
@@ -223,22 +229,27 @@ QString walkFolder(const QString &root,
                     unreadable = folder;
                 break;
             }
-            const QByteArray name(entry->d_name);
-            if (name == "." || name == "..")
+            const char *rawName = entry->d_name;
+            if (rawName[0] == '.' && (rawName[1] == '\0' || (rawName[1] == '.' && rawName[2] == '\0')))
                 continue;
-            const QString path = folder + QLatin1Char('/') + QFile::decodeName(name);
+            // An entry whose whole path is too long to be named is left out,
+            // as a look at it by that path would fail.
+            if (folderBytes + std::strlen(rawName) >= PATH_MAX)
+                continue;
             struct stat st = {};
-            if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+            if (::fstatat(folderFd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             bool isFolder = S_ISDIR(st.st_mode);
             struct stat followed = st;
             if (S_ISLNK(st.st_mode)) {
-                const bool read = ::stat(QFile::encodeName(path).constData(), &followed) == 0;
+                const bool read = ::fstatat(folderFd, rawName, &followed, 0) == 0;
                 isFolder = read && S_ISDIR(followed.st_mode);
                 if (!read)
                     followed = st;
             }
-            visit(path, isFolder, followed);
+            const QString name = QFile::decodeName(rawName);
+            const QString path = folderSlash + name;
+            visit(path, name, isFolder, followed);
             if (S_ISDIR(st.st_mode))
                 below.prepend(path);
         }
@@ -309,13 +320,16 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         return std::nullopt;
     }
     const QDir folder(QDir::cleanPath(folderPath));
+    // Every path the walk hands on starts with the folder and a "/"; what
+    // follows is the entry's path inside the folder.
+    const qsizetype relativeStart = folder.path().endsWith(QLatin1Char('/')) ? -1 : folder.path().size() + 1;
     ZVSyncFileMap files;
     ZVSyncProbeCache &cache = ZVSyncProbeCache::shared();
     QSet<QString> seen;
     // Lines for each file only when they are written: a library of 100,000
     // photos would otherwise format them all for nothing.
     const bool debugLines = ZVLogger::debugLinesWanted();
-    const auto visit = [&](const QString &path, bool isFolder, const struct stat &status) {
+    const auto visit = [&](const QString &path, const QString &name, bool isFolder, const struct stat &status) {
         if (path.endsWith(QStringLiteral(".DS_Store")))
             return;
         if (shouldInclude && !shouldInclude(path))
@@ -326,9 +340,9 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
             return;
         // Only the files photo sync owns: a temporary of a write in progress
         // or a video beside the photos is never taken for a photo.
-        if (!isFolder && !ZVFile::isPhotoSyncFileName(NSStringZVPath::lastPathComponent(path)))
+        if (!isFolder && !ZVFile::isPhotoSyncFileName(name))
             return;
-        const QString entry = folder.relativeFilePath(path);
+        const QString entry = relativeStart > 0 ? path.mid(relativeStart) : folder.relativeFilePath(path);
         const std::optional<QString> uniPath = uniPathWithLibraryRelativePath(entry);
         if (!uniPath) {
             ZVLogger::debug(
@@ -336,14 +350,10 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
             return;
         }
         auto file = std::make_shared<ZVSyncFile>();
-        file->setUniPath(*uniPath);
-        file->setLocalAbsPath(path);
         file->setType(TypePhoto);
         if (isFolder) {
-            if (getChecksum) {
-                file->setPrefixMD5(QStringLiteral(""));
-                file->setChecksum(QStringLiteral(""));
-            }
+            const QString noHash = getChecksum ? QStringLiteral("") : QString();
+            file->setTexts(*uniPath, path, noHash, noHash);
             fillAttributes(*file, QFileInfo(path));
         } else {
             // A photo unchanged since an earlier listing is not read again.
@@ -355,7 +365,9 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
                 cache.store(path, stamp, readStart, *probe);
             }
             seen.insert(path);
-            applyProbe(*file, *probe, getChecksum);
+            file->setTexts(*uniPath, path, getChecksum ? probe->checksum : QString(),
+                           getChecksum ? probe->prefixMD5 : QString());
+            applyProbe(*file, *probe);
         }
         if (debugLines)
             ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));
@@ -398,10 +410,12 @@ std::optional<QVariantMap> ZVSyncFile::imageInfoWithPath(const QString &path)
     const QVariantMap properties = NSImageMetaData::imagePropertiesWithUrl(path);
     if (properties.isEmpty())
         return std::nullopt;
-    // EXIF and GPS properties say where and when a photo was taken: debug only.
-    ZVLogger::debug(
-        QStringLiteral("[file_sync] image properties {path=%1, properties=%2}")
-            .arg(path, QString::fromUtf8(QJsonDocument::fromVariant(properties).toJson(QJsonDocument::Compact))));
+    // EXIF and GPS properties say where and when a photo was taken: debug
+    // only, and put in words only when debug lines are written.
+    if (ZVLogger::debugLinesWanted())
+        ZVLogger::debug(
+            QStringLiteral("[file_sync] image properties {path=%1, properties=%2}")
+                .arg(path, QString::fromUtf8(QJsonDocument::fromVariant(properties).toJson(QJsonDocument::Compact))));
     QVariantMap info;
     const QVariantMap gps = properties.value(NSImageMetaData::kGPSDictionaryKey).toMap();
     const QString dateStamp = gps.value(NSImageMetaData::kGPSDateStampKey).toString();
@@ -434,11 +448,9 @@ ZVSyncFilePtr ZVSyncFile::transformFromFileClient(const ZVFilePtr &file, ZVDevic
     if (!file)
         return nullptr;
     auto sync = std::make_shared<ZVSyncFile>();
-    sync->setUniPath(file->uniPath());
-    sync->setRemoteAbsPath(file->path());
-    sync->setLocalAbsPath(file->localAbsPath());
-    sync->setChecksum(file->checksum());
     // The framework's file objects carry no short hash; prefixMD5 stays empty.
+    sync->setTexts(file->uniPath(), file->localAbsPath(), file->checksum(), QString());
+    sync->setRemoteAbsPath(file->path());
     sync->setSize(file->size());
     sync->setCreatedDate(file->createdDate());
     sync->setModifiedDate(file->modifiedDate());

@@ -8,12 +8,14 @@
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/AtomicFile.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncFileMetaDataRow.h"
 #include "sync/ZVSyncFileMoveResult.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncGarbageDevice.h"
+#include "sync/ZVSyncPhoneDevice.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDirectoryFile.h"
@@ -23,7 +25,10 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -118,15 +123,51 @@ void runThenAnswerOnMain(Work work, Completion completion)
     });
 }
 
-void setBirthTime(const QString &path, const QDateTime &date)
+// A file's birth time is not kept from its source: Linux gives no way to set
+// it, so a copy here is born when it is written.
+
+// How a downloaded file was moved to its place.
+enum class Placing {
+    Done,
+    NotMovable, // the place lies on another file system, or one that cannot move without replacing
+    Failed,     // errno tells why
+};
+
+// Flushes the file at from to the disk, then gives it the name to, never in
+// place of a file there (an empty one excepted: it holds nothing to lose),
+// and flushes the folder that holds the name. The file counts as written
+// now, as one written here would.
+Placing moveDurably(const QByteArray &from, const QByteArray &to, const QByteArray &toFolder)
 {
-    if (!date.isValid())
-        return;
-    QFile file(path);
-    // Most Linux file systems keep a birth time they do not let anyone set;
-    // the attempt is harmless there.
-    if (file.open(QIODevice::ReadWrite))
-        file.setFileTime(date, QFileDevice::FileBirthTime);
+    const int fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return Placing::Failed;
+    const struct timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ::futimens(fd, now);
+    if (::fsync(fd) != 0) {
+        const int failed = errno;
+        ::close(fd);
+        errno = failed;
+        return Placing::Failed;
+    }
+    ::close(fd);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
+            return Placing::NotMovable;
+        struct stat there = {};
+        if (errno != EEXIST || ::lstat(to.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0) {
+            errno = EEXIST;
+            return Placing::Failed;
+        }
+        if (::rename(from.constData(), to.constData()) != 0)
+            return Placing::Failed;
+    }
+    const int folder = ::open(toFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return Placing::Done;
 }
 
 void setModificationTime(const QString &path, const QDateTime &date)
@@ -239,10 +280,14 @@ std::optional<ZVSyncDevice::MetaDataMap> ZVSyncLocalDevice::metaDataWithFileType
     if (!rows)
         return std::nullopt;
     MetaDataMap result;
+    // A line per row only when it is written: a library's whole table would
+    // otherwise be put in words for nothing.
+    const bool debugLines = ZVLogger::debugLinesWanted();
     for (const ZVSyncFileMetaDataPtr &row : *rows) {
         if (!row || row->uniPath().isEmpty())
             continue;
-        logSync(QStringLiteral("read %1").arg(row->description()));
+        if (debugLines)
+            logSync(QStringLiteral("read %1").arg(row->description()));
         result.insert(ZVSyncFile::lowerUniPathForUniPath(row->uniPath()), row);
     }
     return result;
@@ -630,6 +675,90 @@ QString ZVSyncLocalDevice::writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, co
     return platform::AtomicFile::write(path, bytes, error) ? path : QString();
 }
 
+std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSyncFilePtr &file,
+                                                                    const QString &downloaded,
+                                                                    platform::Error *error) const
+{
+    const QString path = localAbsFilePathWithFile(file);
+    if (path.isEmpty()) {
+        *error = deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."));
+        return std::nullopt;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    createDetailFolderWithPath(folder);
+    // The library holds no name that leaves its file writer no room for a
+    // temporary beside it (the random part takes up to 7 characters): such
+    // a file goes through that writer, which refuses it as it always has.
+    const QString name = QFileInfo(path).fileName();
+    const bool heldName =
+        QFile::encodeName(platform::AtomicFile::temporaryNamePrefix(name)).size() + 7 <= qsizetype(NAME_MAX);
+    const Placing placing =
+        heldName ? moveDurably(QFile::encodeName(downloaded), QFile::encodeName(path), QFile::encodeName(folder))
+                 : Placing::NotMovable;
+    switch (placing) {
+    case Placing::Done:
+        break;
+    case Placing::NotMovable: {
+        // Another file system, or a name for the writer to judge: the bytes
+        // are written here anew.
+        QFile source(downloaded);
+        if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            *error = platform::Error();
+            return std::nullopt;
+        }
+        const QByteArray bytes = source.readAll();
+        if (source.error() != QFileDevice::NoError) {
+            *error = platform::Error();
+            return std::nullopt;
+        }
+        if (writeBytesAtPlaceOfFile(file, bytes, error).isEmpty())
+            return std::nullopt;
+        break;
+    }
+    case Placing::Failed: {
+        const int failed = errno;
+        if (failed == ENOENT && !QFileInfo::exists(downloaded)) {
+            // The download left nothing to place, as a read of it would fail.
+            *error = platform::Error();
+        } else if (failed == EEXIST) {
+            *error = deviceError(ErrorWriteFailed,
+                                 QStringLiteral("\"%1\" is already in the library and was left as it is.").arg(name));
+        } else {
+            // As the library's writer reports it, so a full disk reads as one.
+            *error = platform::FolderMaker::posixError(failed, path);
+        }
+        return std::nullopt;
+    }
+    }
+    logSync(QStringLiteral("copied \"%1\" to \"%2\"").arg(file->uniPath(), path));
+    return ZVSyncFile::localFileWithLocalAbsPath(path);
+}
+
+void ZVSyncLocalDevice::checkFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success,
+                                                        FailureBlock failure)
+{
+    platform::Dispatch::global([this, file, success = std::move(success), failure = std::move(failure)] {
+        const QString path = storedPathWithFile(file);
+        bool readable = false;
+        if (!path.isEmpty()) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            struct stat st = {};
+            readable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        platform::Dispatch::main([readable, path, success, failure] {
+            if (readable) {
+                if (success)
+                    success();
+            } else if (failure) {
+                failure(path.isEmpty() ? deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."))
+                                       : platform::Error());
+            }
+        });
+    });
+}
+
 void ZVSyncLocalDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
                                                                   FileSuccessBlock success, FailureBlock failure)
 {
@@ -644,7 +773,6 @@ void ZVSyncLocalDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFi
         const ZVSyncFilePtr copy = file->deepCopy();
         copy->setLocal_uuid(QString(QLatin1String("")));
         platform::Dispatch::main([path, file, copy, success] {
-            setBirthTime(path, file->createdDate());
             setModificationTime(path, file->modifiedDate());
             if (success)
                 success(copy);
@@ -659,6 +787,24 @@ void ZVSyncLocalDevice::uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncF
         failOnMain(failure, deviceError(ErrorRefusedPath, QStringLiteral("No device to copy from.")));
         return;
     }
+    const auto readFailed = [failure](const platform::Error &error) {
+        logSync(QStringLiteral("reading from the other device failed: %1").arg(error.description()));
+        if (failure)
+            failure(error);
+    };
+    // A phone's file goes straight from its download to its place here.
+    if (auto *phone = qobject_cast<ZVSyncPhoneDevice *>(device)) {
+        phone->downloadFileThenPlaceSuccessFailure(
+            file,
+            [this, file](const QString &downloaded, platform::Error *error) {
+                const std::optional<ZVSyncFilePtr> placed = placeDownloadedFile(file, downloaded, error);
+                if (!placed)
+                    logSync(QStringLiteral("copying \"%1\" here failed").arg(file ? file->uniPath() : QString()));
+                return placed;
+            },
+            std::move(success), readFailed);
+        return;
+    }
     device->downloadFileWithFileSuccessFailure(
         file,
         [this, file, success, failure](const QByteArray &bytes) {
@@ -670,7 +816,6 @@ void ZVSyncLocalDevice::uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncF
                     failOnMain(failure, error);
                     return;
                 }
-                setBirthTime(path, file->createdDate());
                 const ZVSyncFilePtr scanned = ZVSyncFile::localFileWithLocalAbsPath(path);
                 logSync(QStringLiteral("copied \"%1\" to \"%2\"").arg(file->uniPath(), path));
                 platform::Dispatch::main([scanned, success] {
@@ -679,11 +824,7 @@ void ZVSyncLocalDevice::uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncF
                 });
             });
         },
-        [failure](const platform::Error &error) {
-            logSync(QStringLiteral("reading from the other device failed: %1").arg(error.description()));
-            if (failure)
-                failure(error);
-        });
+        readFailed);
 }
 
 void ZVSyncLocalDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,

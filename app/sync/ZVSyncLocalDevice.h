@@ -86,6 +86,9 @@ public:
                                                 FailureBlock failure) override;
     void downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
                                             FailureBlock failure) override;
+    // Whether the file's place here holds a file that can be read, without
+    // reading it: success, or failure as the download would fail.
+    void checkFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success, FailureBlock failure);
     void uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
                                                    FileSuccessBlock success, FailureBlock failure) override;
     void uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncFilePtr &file, ZVSyncDevice *device,
@@ -126,6 +129,13 @@ private:
     // Writes the bytes atomically at the file's place here, making its
     // folders; answers that place, or the empty text with the error.
     QString writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, const QByteArray &bytes, platform::Error *error) const;
+    // Moves a whole downloaded file to the file's place here, making its
+    // folders: it reaches the disk before it takes its name there, and it
+    // never takes the place of a file already there (other than an empty
+    // one). Answers the file as placed (null when it cannot be read back),
+    // or none with the error.
+    std::optional<ZVSyncFilePtr> placeDownloadedFile(const ZVSyncFilePtr &file, const QString &downloaded,
+                                                     platform::Error *error) const;
     mutable QMutex m_lock;
     QMutex m_writeLock;
     std::shared_ptr<ZVDBModelConvertor> m_convertor;

@@ -160,10 +160,14 @@ ZVSyncFilePtr keptOfCaseTwins(const ZVSyncFilePtr &listed, const ZVSyncFilePtr &
 QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, const Roots &roots)
 {
     QMap<QString, ZVSyncFilePtr> result;
+    // A line per file only when it is written: a phone of 100,000 photos
+    // would otherwise format them all for nothing.
+    const bool debugLines = ZVLogger::debugLinesWanted();
     for (const ZVFilePtr &file : files) {
         if (!file || file->size() == 0)
             continue;
-        log(QStringLiteral("phone file %1").arg(file->path()));
+        if (debugLines)
+            log(QStringLiteral("phone file %1").arg(file->path()));
         const QString uniPath = uniPathForPhonePath(file->path(), roots);
         if (!uniPath.isEmpty())
             file->setUniPath(uniPath);
@@ -243,7 +247,9 @@ public:
         if (m_removed)
             return;
         m_removed = true;
-        QDir(m_path).removeRecursively();
+        // Mostly the download was moved out already and the folder is empty.
+        if (::rmdir(QFile::encodeName(m_path).constData()) != 0)
+            QDir(m_path).removeRecursively();
         if (m_lock >= 0)
             ::close(m_lock);
     }
@@ -359,16 +365,10 @@ int ZVSyncPhoneDevice::removeStaleDownloads()
     return DownloadFolder::removeStale();
 }
 
-void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
-                                                           FailureBlock failure)
+void ZVSyncPhoneDevice::downloadThen(const ZVSyncFilePtr &file, std::function<Answer(const QString &downloaded)> take,
+                                     std::function<void(const Error &)> fail)
 {
-    const auto fail = onMainQueue(std::move(failure));
-    const auto succeed = onMainQueue(std::move(success));
-    if (!m_client || !file) {
-        fail(m_client ? platform::Error() : phoneGoneError());
-        return;
-    }
-    platform::Dispatch::global([this, file, succeed, fail] {
+    platform::Dispatch::global([this, file, take = std::move(take), fail = std::move(fail)] {
         log(QStringLiteral("download %1").arg(file->uniPath()));
         const ZVSyncFilePtr copy = file->deepCopy();
         copy->setLocal_uuid(QString());
@@ -380,7 +380,7 @@ void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
         const ZVFilePtr phoneFile = copy->transformToFile();
         log(QStringLiteral("download %1 into %2").arg(phoneFile->path(), folder->path()));
         platform::Dispatch::main(
-            [this, phoneFile, folder, succeed, fail] {
+            [this, phoneFile, folder, take, fail] {
                 ZVDeviceClient *client = m_client.data();
                 if (!client) {
                     folder->remove();
@@ -391,36 +391,75 @@ void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
                 client
                     ->downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(
                         {phoneFile}, QUrl::fromLocalFile(folder->path()), true, carryOn, nullptr, nullptr, nullptr,
-                        carryOn, nullptr, [phoneFile, folder, succeed, fail](const platform::Error &error, bool) {
+                        carryOn, nullptr, [phoneFile, folder, take, fail](const platform::Error &error, bool) {
                             if (error) {
                                 folder->remove();
                                 fail(error);
                                 return;
                             }
-                            platform::Dispatch::global([phoneFile, folder, succeed, fail] {
+                            platform::Dispatch::global([phoneFile, folder, take] {
                                 const QString name = NSStringZVPath::lastPathComponent(phoneFile->path());
-                                QByteArray data;
-                                bool read = false;
-                                if (NSStringZVPath::isSafeFileName(name)) {
-                                    QFile downloaded(QDir(folder->path()).filePath(name));
-                                    if (downloaded.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-                                        data = downloaded.readAll();
-                                        read = downloaded.error() == QFileDevice::NoError;
-                                    }
-                                }
+                                const Answer answer =
+                                    take(NSStringZVPath::isSafeFileName(name) ? QDir(folder->path()).filePath(name)
+                                                                              : QString());
                                 folder->remove();
-                                log(QStringLiteral("downloaded %1: %2")
-                                        .arg(phoneFile->path(),
-                                             read ? QStringLiteral("ok") : QStringLiteral("missing")));
-                                if (read)
-                                    succeed(data);
-                                else
-                                    fail(platform::Error());
+                                answer();
                             });
                         });
             },
             this);
     });
+}
+
+void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
+                                                           FailureBlock failure)
+{
+    const auto fail = onMainQueue(std::move(failure));
+    const auto succeed = onMainQueue(std::move(success));
+    if (!m_client || !file) {
+        fail(m_client ? platform::Error() : phoneGoneError());
+        return;
+    }
+    const QString path = file->remoteAbsPath();
+    downloadThen(
+        file,
+        [path, succeed, fail](const QString &downloaded) -> Answer {
+            QByteArray data;
+            bool read = false;
+            if (!downloaded.isEmpty()) {
+                QFile source(downloaded);
+                if (source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                    data = source.readAll();
+                    read = source.error() == QFileDevice::NoError;
+                }
+            }
+            log(QStringLiteral("downloaded %1: %2").arg(path, read ? QStringLiteral("ok") : QStringLiteral("missing")));
+            if (read)
+                return [succeed, data] { succeed(data); };
+            return [fail] { fail(platform::Error()); };
+        },
+        fail);
+}
+
+void ZVSyncPhoneDevice::downloadFileThenPlaceSuccessFailure(const ZVSyncFilePtr &file, PlaceBlock place,
+                                                            FileSuccessBlock success, FailureBlock failure)
+{
+    const auto fail = onMainQueue(std::move(failure));
+    const auto succeed = onMainQueue(std::move(success));
+    if (!m_client || !file || !place) {
+        fail(m_client ? platform::Error() : phoneGoneError());
+        return;
+    }
+    downloadThen(
+        file,
+        [place = std::move(place), succeed, fail](const QString &downloaded) -> Answer {
+            Error error;
+            const std::optional<ZVSyncFilePtr> placed = downloaded.isEmpty() ? std::nullopt : place(downloaded, &error);
+            if (placed)
+                return [succeed, file = *placed] { succeed(file); };
+            return [fail, error] { fail(error); };
+        },
+        fail);
 }
 
 void ZVSyncPhoneDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &,

@@ -59,6 +59,16 @@ public:
     void fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFileList &lastFiles, FetchCompletion completion);
     void downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
                                             FailureBlock failure) override;
+    // Gives a downloaded file its place (it is moved out of the download
+    // folder) on a worker thread and answers the file as placed (null when
+    // it could not be read back), or none with the error.
+    using PlaceBlock = std::function<std::optional<ZVSyncFilePtr>(const QString &downloadedPath, Error *error)>;
+    // Downloads the file and hands it to place() while its download folder
+    // is still there, so that a photo moves once, from the download folder
+    // to its place, rather than through memory and a second write. success
+    // gets place()'s file; a failed download or place goes to failure.
+    void downloadFileThenPlaceSuccessFailure(const ZVSyncFilePtr &file, PlaceBlock place, FileSuccessBlock success,
+                                             FailureBlock failure);
     // The bytes are not sent: what goes to the phone is the Mac library's file
     // at the record's place.
     void uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
@@ -79,6 +89,14 @@ public:
 
 private:
     ZVSyncPhoneDevice() = default;
+    // Downloads the file into a folder of its own and hands the downloaded
+    // file's path (empty when the phone left none) to take() on a worker
+    // thread; the folder goes once take() returns, and only then is the
+    // answer take() gave sent. A failed download goes to fail instead (on
+    // the main thread).
+    using Answer = std::function<void()>;
+    void downloadThen(const ZVSyncFilePtr &file, std::function<Answer(const QString &downloaded)> take,
+                      std::function<void(const Error &)> fail);
 
     QPointer<ZVDeviceClient> m_client;
     bool m_syncMonitorEnabled = false;

@@ -62,17 +62,16 @@ QString recordUniPath(const ZVSyncFilePtr &file, const QString &path)
     return file && !file->uniPath().isEmpty() ? file->uniPath() : path;
 }
 
-// Reads the library's file, then sends it to the phone under the record
-// (the phone's upload sends the library file at the record's place; the read
-// first makes sure there is one).
+// Sends the library's file to the phone under the record (the phone's
+// upload sends the library file at the record's place; a look at that place
+// first makes sure there is one to read, without reading it twice).
 void sendLibraryFileToPhone(const ZVSyncFilePtr &libraryFile, const ZVSyncFilePtr &phoneRecord,
                             ZVSyncDevice::FileSuccessBlock success, ZVSyncDevice::FailureBlock failure)
 {
-    ZVSyncMacDevice::sharedInstance()->downloadFileWithFileSuccessFailure(
+    ZVSyncMacDevice::sharedInstance()->checkFileWithFileSuccessFailure(
         libraryFile,
-        [phoneRecord, success, failure](const QByteArray &bytes) {
-            ZVSyncPhoneDevice::sharedInstance()->uploadFileWithFileUsingDataSuccessFailure(phoneRecord, bytes, success,
-                                                                                           failure);
+        [phoneRecord, success, failure] {
+            ZVSyncPhoneDevice::sharedInstance()->uploadFileWithFileSuccessFailure(phoneRecord, success, failure);
         },
         failure);
 }

@@ -457,6 +457,73 @@ TEST_F(PhoneSyncDeviceTest, LeftoverDownloadsGoAndADownloadUnderWayKeepsItsFolde
     EXPECT_TRUE(temporaryFolders().isEmpty());
 }
 
+// A photo copied from the phone into the library lands whole at its place
+// and never takes the place of a file the user has there; an empty file
+// holds nothing to lose and is replaced.
+struct LibraryPlaceCase
+{
+    const char *name;
+    std::optional<QByteArray> there; // what the library holds at the place before the copy
+    bool copied;
+};
+
+class PhoneToLibraryCopyTest : public PhoneSyncDeviceTest, public ::testing::WithParamInterface<LibraryPlaceCase>
+{
+};
+
+TEST_P(PhoneToLibraryCopyTest, LandsWholeAndLeavesAFileAlreadyThereAsItIs)
+{
+    const LibraryPlaceCase &c = GetParam();
+    const QByteArray bytes = photoBytes('c', 300 * 1024);
+    phone.writeFile(QStringLiteral("DCIM/Camera/IMG_7.jpg"), bytes);
+    const Listing listing = list();
+    ASSERT_TRUE(listing.files.has_value());
+    const ZVSyncFilePtr file = listing.files->value(QStringLiteral("/ROOT__DIR/dcim/camera/img_7.jpg"));
+    ASSERT_TRUE(file);
+    const QString place = ZVSyncMacDevice::sharedInstance()->localAbsFilePathWithFile(file);
+    ASSERT_FALSE(place.isEmpty());
+    QDir(QFileInfo(place).absolutePath()).removeRecursively();
+    if (c.there)
+        writeLibraryFile(QStringLiteral("ROOT__DIR/DCIM___Camera/IMG_7.jpg"), *c.there);
+    ASSERT_EQ(QFileInfo::exists(place), c.there.has_value());
+
+    Answer answer;
+    ZVSyncMacDevice::sharedInstance()->uploadFileWithFileFromDeviceSuccessFailure(
+        file, device,
+        [&](const ZVSyncFilePtr &copy) {
+            answer.file = copy;
+            answer.succeed();
+        },
+        [&](const platform::Error &error) { answer.fail(error); });
+    ASSERT_TRUE(waitFor([&] { return answer.done; }, 30000));
+    EXPECT_TRUE(answer.onMain);
+
+    QFile atPlace(place);
+    ASSERT_TRUE(atPlace.open(QIODevice::ReadOnly));
+    if (c.copied) {
+        ASSERT_TRUE(answer.succeeded) << answer.error.description().toStdString();
+        EXPECT_EQ(atPlace.readAll(), bytes);
+        ASSERT_TRUE(answer.file);
+        EXPECT_EQ(answer.file->localAbsPath(), place);
+        EXPECT_EQ(answer.file->size(), bytes.size());
+        EXPECT_EQ(answer.file->checksum(), file->checksum()) << "the library's copy is known as the phone's photo";
+    } else {
+        EXPECT_FALSE(answer.succeeded);
+        EXPECT_TRUE(answer.error);
+        EXPECT_EQ(atPlace.readAll(), *c.there) << "the user's file stays as it was";
+    }
+    EXPECT_EQ(QDir(QFileInfo(place).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("IMG_7.jpg")})
+        << "nothing else is left beside the photo";
+    EXPECT_TRUE(temporaryFolders().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, PhoneToLibraryCopyTest,
+                         ::testing::Values(LibraryPlaceCase{"NothingThere", std::nullopt, true},
+                                           LibraryPlaceCase{"AnEmptyFile", QByteArray(), true},
+                                           LibraryPlaceCase{"AnotherPhoto", photoBytes('u', 5000), false}),
+                         [](const ::testing::TestParamInfo<LibraryPlaceCase> &info) { return info.param.name; });
+
 TEST_F(PhoneSyncDeviceTest, AnUploadSendsTheLibraryFileIntoTheFolderOfItsUniPath)
 {
     struct Case

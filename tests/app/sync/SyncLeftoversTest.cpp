@@ -304,17 +304,25 @@ TEST_P(KilledRunTest, TheNextRunLeavesEveryPhotoOnceAndNothingStray)
 INSTANTIATE_TEST_SUITE_P(
     Moments, KilledRunTest,
     ::testing::Values(
-        KillCase{
-            "WritingAPhotoIntoTheLibrary", Change::NewOnPhone,
-            [](const SyncHarness &) { return QStringLiteral("mid-write:*/DeviceCache/Mac/Photo/*/.big.jpg.atomic-*"); },
-            [](const SyncHarness &) {
-                ASSERT_EQ(libraryTemporariesOf(QStringLiteral("big\\.jpg")).size(), 1);
-                ASSERT_TRUE(SyncHarness::inLibrary(Big).isEmpty());
-            }},
+        // A photo from the phone reaches the library whole, by one rename
+        // out of its download, and is recorded only after that.
+        KillCase{"AfterAPhotoFromThePhoneReachedTheLibrary", Change::NewOnPhone,
+                 [](const SyncHarness &) { return QStringLiteral("renamed:*/DeviceCache/Mac/Photo/*/big.jpg"); },
+                 [](const SyncHarness &) {
+                     ASSERT_EQ(SyncHarness::inLibrary(Big), largePhoto(3));
+                     ASSERT_EQ(everyFileBelow(libraryPhotos()).size(), 2) << "no temporary beside it";
+                 }},
         KillCase{"DownloadingAPhotoFromThePhone", Change::NewOnPhone,
                  [](const SyncHarness &) { return QStringLiteral("mid-write:*/FileSyncTmp/*"); },
                  [](const SyncHarness &) {
                      ASSERT_FALSE(everyFileBelow(downloadsFolder()).isEmpty());
+                     ASSERT_TRUE(SyncHarness::inLibrary(Big).isEmpty());
+                 }},
+        // Whole in its download folder, not yet in the library.
+        KillCase{"AfterAPhotoFromThePhoneWasDownloaded", Change::NewOnPhone,
+                 [](const SyncHarness &) { return QStringLiteral("renamed:*/FileSyncTmp/*/big.jpg"); },
+                 [](const SyncHarness &) {
+                     ASSERT_EQ(everyFileBelow(downloadsFolder()).size(), 1);
                      ASSERT_TRUE(SyncHarness::inLibrary(Big).isEmpty());
                  }},
         KillCase{"SendingAPhotoToThePhone", Change::NewInLibrary,
