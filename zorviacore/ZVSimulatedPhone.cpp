@@ -773,6 +773,7 @@ bool ZVSimulatedPhone::itemExists(const QString &path)
 ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled)
 {
     ZVFileList result;
+    QHash<QString, platform::FileStamp> scanned;
     const QMap<QString, QVariantMap> meta = readMetaData();
     QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
     if (m_folder.hasSDCard())
@@ -809,6 +810,8 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             ZVFilePtr file = makeFile(*tree, relative, path, st);
             applyMetaData(file, meta);
             result.append(file);
+            if (kind == ZVMediaKind::Image)
+                scanned.insert(path, platform::FileStamp::of(st));
             return true;
         };
         // A scan that could not look everywhere is no list of the phone's
@@ -822,6 +825,10 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             setError(error, ZVDeviceError::PermissionDenied, root);
             return {};
         }
+    }
+    if (kind == ZVMediaKind::Image) {
+        QMutexLocker lock(&m_identityHashMutex);
+        m_scannedStamps = std::move(scanned);
     }
     return result;
 }
@@ -951,7 +958,20 @@ QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
     if (!place(path, &where, error))
         return {};
     // A rerun asks again for every photo: one whose stamp is unchanged is not
-    // read again.
+    // read again. Right after a photo scan the stamp it saw stands for the
+    // file once, so the hash matches the version listed and the file is not
+    // looked up a second time; later asks look at the file itself.
+    {
+        QMutexLocker lock(&m_identityHashMutex);
+        const auto seen = m_scannedStamps.find(where.path);
+        if (seen != m_scannedStamps.end()) {
+            const platform::FileStamp stamp = *seen;
+            m_scannedStamps.erase(seen);
+            const auto kept = m_identityHashes.constFind(where.path);
+            if (kept != m_identityHashes.cend() && kept->stamp == stamp)
+                return kept->hash;
+        }
+    }
     struct stat st = {};
     if (where.tree->stat(where.relative, &st) && S_ISREG(st.st_mode)) {
         QMutexLocker lock(&m_identityHashMutex);

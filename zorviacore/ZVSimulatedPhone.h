@@ -190,6 +190,9 @@ private:
     };
     QMutex m_identityHashMutex;
     QHash<QString, IdentityHash> m_identityHashes;
+    // What the last photo scan saw of each photo, each taken by the first
+    // identity hash asked for it.
+    QHash<QString, platform::FileStamp> m_scannedStamps;
     // The records as the watcher last announced them.
     QMap<QString, QVariantMap> m_lastMetaData;
     // The star and rotation records, read again only as far as they changed.
