@@ -744,22 +744,30 @@ bool ZVPhoneMetaData::update(const Map &changes, const QStringList &removed, pla
     const QByteArray line = QJsonDocument(change).toJson(QJsonDocument::Compact) + '\n';
 
     QMutexLocker lock(&m_mutex);
-    refresh();
-    if (!m_journalApplies && !startJournal(error))
-        return false;
-    const FileDescriptor journal(::open(QFile::encodeName(m_journalPath).constData(), O_RDWR | O_CLOEXEC));
-    JournalHeader header;
-    struct stat st = {};
-    bool written = journal.isValid() && readJournalHeader(journal.get(), &header) && header.token == m_journalToken &&
-                   ::fstat(journal.get(), &st) == 0 && st.st_size >= m_journalEnd;
-    if (written && st.st_size > m_journalEnd) {
-        // What the last read left is a line a killed write cut short: it
-        // goes, so the new line is not read as its end.
-        applyJournalFrom(journal.get(), m_journalEnd, st.st_size);
-        written = ::ftruncate(journal.get(), off_t(m_journalEnd)) == 0;
-    }
-    written = written && writeAt(journal.get(), line, m_journalEnd) && ::fdatasync(journal.get()) == 0;
-    if (!written) {
+    for (int attempt = 0;; ++attempt) {
+        refresh();
+        if (!m_journalApplies && !startJournal(error))
+            return false;
+        const FileDescriptor journal(::open(QFile::encodeName(m_journalPath).constData(), O_RDWR | O_CLOEXEC));
+        JournalHeader header;
+        struct stat st = {};
+        bool written = journal.isValid() && readJournalHeader(journal.get(), &header) &&
+                       header.token == m_journalToken && ::fstat(journal.get(), &st) == 0 && st.st_size >= m_journalEnd;
+        if (!written && attempt == 0) {
+            // Replaced or folded since it was read (by another reader of the
+            // folder): read the files again and write to what is there now.
+            m_loaded = false;
+            continue;
+        }
+        if (written && st.st_size > m_journalEnd) {
+            // What the last read left is a line a killed write cut short: it
+            // goes, so the new line is not read as its end.
+            applyJournalFrom(journal.get(), m_journalEnd, st.st_size);
+            written = ::ftruncate(journal.get(), off_t(m_journalEnd)) == 0;
+        }
+        written = written && writeAt(journal.get(), line, m_journalEnd) && ::fdatasync(journal.get()) == 0;
+        if (written)
+            break;
         if (journal.isValid() && header.token == m_journalToken)
             (void)::ftruncate(journal.get(), off_t(m_journalEnd));
         // Read afresh next time: the files may not be what was cached.

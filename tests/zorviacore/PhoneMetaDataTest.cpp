@@ -251,6 +251,29 @@ TEST(PhoneMetaDataJournalTest, AFoldedJournalLeavesEveryRecordInTheFile)
     EXPECT_EQ(writer.read(), expected);
 }
 
+// Two readers of one folder (two phone objects of one phone) writing in
+// turn: each write lands, also right after the other folded the journal
+// into metadata.json, and both see every record.
+TEST(PhoneMetaDataJournalTest, TwoWritersOfOneFolderTakingTurnsLoseNothing)
+{
+    testsupport::TempDir folder;
+    ZVPhoneMetaData first(folder.path());
+    ZVPhoneMetaData second(folder.path());
+    const QString note(20000, QLatin1Char('n'));
+    Records expected;
+    for (int i = 0; i < 60; ++i) {
+        QVariantMap entry = star(i % 2 == 0, (i % 4) * 90);
+        entry.insert(QStringLiteral("note"), note);
+        ZVPhoneMetaData &writer = i % 2 == 0 ? first : second;
+        ASSERT_TRUE(writer.update({{photoName(i), entry}}, {})) << i;
+        expected.insert(photoName(i), entry);
+    }
+    ASSERT_TRUE(QFileInfo::exists(metaDataFile(folder.path()))) << "never folded";
+    EXPECT_EQ(ZVPhoneFolder(folder.path()).metaData(), expected);
+    EXPECT_EQ(first.read(), expected);
+    EXPECT_EQ(second.read(), expected);
+}
+
 // A line a killed write cut short is never read, and the next write, even by
 // a new reader of the folder, cuts it off instead of running on from it.
 TEST(PhoneMetaDataJournalTest, ALineCutShortIsNeverReadAndTheNextWriteCutsItOff)
