@@ -4,6 +4,8 @@
 // gigabytes that way). Each run starts from a reset peak, so a figure is the
 // read's own; the files are written in a temporary folder first. Every entry
 // has its own update time, so no two values are alike (the worst case).
+// Beside them, the time of one record write on a phone with 1,000, 10,000
+// and 100,000 records, which should not grow with the records.
 #include "BenchProcess.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <map>
@@ -94,6 +97,37 @@ void BM_WholeDocumentParse(benchmark::State &state)
     });
 }
 BENCHMARK(BM_WholeDocumentParse)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What one star and rotation write costs on a phone that already holds
+// this many records: one line appended to the journal and flushed, the fold
+// into metadata.json (when the journal outgrows it) spread over the writes
+// that filled it. The figure should not grow with the records.
+void BM_RecordWrite(benchmark::State &state)
+{
+    const qint64 entries = state.range(0);
+    const QString folder = g_folder->filePath(QStringLiteral("writes-") + QString::number(entries));
+    QDir().mkpath(folder);
+    QFile::remove(folder + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
+    QFile::copy(phoneWithEntries(entries) + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName,
+                folder + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
+    // Measured as on a phone whose file was written a while ago: within a
+    // second of a write by someone else every read compares the file's text.
+    const QByteArray file = QFile::encodeName(folder + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
+    while (!platform::FileStamp::ofPath(file)->settledAt(platform::FileStamp::nowNs()))
+        QThread::msleep(50);
+    ZVPhoneMetaData records(folder);
+    records.read();
+    qint64 i = 0;
+    for (auto _ : state) {
+        const QString key = QStringLiteral("DCIM/Camera/IMG_") +
+                            QString::number(i % entries).rightJustified(7, QLatin1Char('0')) + QStringLiteral(".jpg");
+        if (!records.update({{key, {{QStringLiteral("star"), i % 2 == 0}, {QStringLiteral("updateTime"), i}}}}, {}))
+            state.SkipWithError("the write failed");
+        ++i;
+    }
+    state.counters["records"] = double(entries);
+}
+BENCHMARK(BM_RecordWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -14,6 +14,12 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QStandardPaths>
+#include <QUuid>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString ZVPhoneFolder::phonesDirectory()
 {
@@ -280,10 +286,7 @@ private:
 
 QMap<QString, QVariantMap> ZVPhoneFolder::metaData() const
 {
-    QFile file(m_path + QLatin1Char('/') + MetaDataFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return metaDataIn(&file);
+    return ZVPhoneMetaData(m_path).read();
 }
 
 QMap<QString, QVariantMap> ZVPhoneFolder::metaDataIn(QIODevice *device)
@@ -444,4 +447,359 @@ bool ZVPhoneFolder::setSDCardPresent(bool present) const
         return true;
     QDir(aside).removeRecursively();
     return QDir().rename(sdcardPath(), aside);
+}
+
+// ---- the records and their journal ----
+
+namespace {
+
+const QByteArray JournalMagic = QByteArrayLiteral("zorvia-metadata-journal");
+constexpr qint64 JournalChunkBytes = 1024 * 1024;
+
+struct JournalHeader
+{
+    QByteArray token;
+    QByteArray baseDigest;
+    qint64 end = 0; // where the first change starts
+};
+
+// The descriptor of an open file, closed with its holder.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
+
+qint64 readAt(int fd, char *data, qint64 size, qint64 offset)
+{
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, size_t(size - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+bool writeAt(int fd, const QByteArray &bytes, qint64 offset)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool readJournalHeader(int fd, JournalHeader *header)
+{
+    char buffer[256];
+    const qint64 got = readAt(fd, buffer, sizeof buffer, 0);
+    if (got <= 0)
+        return false;
+    const QByteArray text(buffer, got);
+    const qsizetype newline = text.indexOf('\n');
+    if (newline < 0)
+        return false;
+    const QList<QByteArray> parts = text.left(newline).split(' ');
+    if (parts.size() != 3 || parts.at(0) != JournalMagic || parts.at(1).isEmpty() || parts.at(2).isEmpty())
+        return false;
+    header->token = parts.at(1);
+    header->baseDigest = parts.at(2);
+    header->end = newline + 1;
+    return true;
+}
+
+// Applies one change line; a line that is no JSON object (which no writer
+// leaves) changes nothing.
+void applyLine(QByteArrayView line, ZVPhoneMetaData::Map *records, QStringList *touched)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line.toByteArray());
+    if (!document.isObject())
+        return;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.value().isNull()) {
+            records->remove(it.key());
+        } else if (it.value().isObject()) {
+            QVariantMap entry = records->value(it.key());
+            const QJsonObject values = it.value().toObject();
+            for (auto value = values.begin(); value != values.end(); ++value)
+                entry.insert(value.key(), value.value().toVariant());
+            records->insert(it.key(), entry);
+        } else {
+            continue;
+        }
+        if (touched)
+            touched->append(it.key());
+    }
+}
+
+// Applies the whole lines of bytes; answers the length they take.
+qint64 applyLines(QByteArrayView bytes, ZVPhoneMetaData::Map *records, QStringList *touched)
+{
+    qint64 start = 0;
+    for (;;) {
+        const qsizetype newline = bytes.indexOf('\n', start);
+        if (newline < 0)
+            return start;
+        applyLine(bytes.sliced(start, newline - start), records, touched);
+        start = newline + 1;
+    }
+}
+
+} // namespace
+
+ZVPhoneMetaData::ZVPhoneMetaData(QString phoneFolder)
+    : m_basePath(phoneFolder + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName),
+      m_journalPath(phoneFolder + QLatin1Char('/') + ZVPhoneFolder::MetaDataJournalFileName)
+{}
+
+ZVPhoneMetaData::Map ZVPhoneMetaData::read()
+{
+    QMutexLocker lock(&m_mutex);
+    refresh();
+    return m_records;
+}
+
+ZVPhoneMetaData::Changes ZVPhoneMetaData::readChanges()
+{
+    QMutexLocker lock(&m_mutex);
+    refresh();
+    Changes changes;
+    changes.whole = m_whole || !m_tracking;
+    m_whole = false;
+    m_tracking = true;
+    if (changes.whole) {
+        m_touched.clear();
+        changes.records = m_records;
+        return changes;
+    }
+    // Only the records asked for, so the caller shares no map that every
+    // later change would have to copy whole.
+    changes.keys = std::exchange(m_touched, {});
+    changes.keys.sort();
+    changes.keys.removeDuplicates();
+    for (const QString &key : std::as_const(changes.keys)) {
+        const auto found = m_records.constFind(key);
+        if (found != m_records.cend())
+            changes.records.insert(key, *found);
+    }
+    return changes;
+}
+
+QVariantMap ZVPhoneMetaData::value(const QString &key)
+{
+    QMutexLocker lock(&m_mutex);
+    refresh();
+    return m_records.value(key);
+}
+
+bool ZVPhoneMetaData::applyJournalFrom(int fd, qint64 offset, qint64 size)
+{
+    QStringList *touched = m_tracking ? &m_touched : nullptr;
+    QByteArray pending;
+    qint64 at = offset;
+    while (at < size) {
+        const qint64 want = std::min(JournalChunkBytes, size - at);
+        const qsizetype kept = pending.size();
+        pending.resize(kept + want);
+        const qint64 got = readAt(fd, pending.data() + kept, want, at);
+        if (got <= 0)
+            break;
+        pending.truncate(kept + got);
+        at += got;
+        const qint64 used = applyLines(pending, &m_records, touched);
+        m_journalEnd += used;
+        pending.remove(0, used);
+    }
+    return true;
+}
+
+void ZVPhoneMetaData::reloadWhole()
+{
+    const qint64 readStart = platform::FileStamp::nowNs();
+    Map records;
+    std::optional<platform::FileStamp> stamp;
+    QByteArray digest = QByteArrayLiteral("-");
+    qint64 size = 0;
+    QFile file(m_basePath);
+    if (file.open(QIODevice::ReadOnly)) {
+        struct stat st = {};
+        if (::fstat(file.handle(), &st) == 0) {
+            stamp = platform::FileStamp::of(st);
+            size = st.st_size;
+        }
+        // Digested and parsed through the same open file: the text parsed is
+        // the text the journal's digest is compared with.
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        if (hash.addData(&file) && file.seek(0)) {
+            digest = hash.result().toHex();
+            records = ZVPhoneFolder::metaDataIn(&file);
+        } else {
+            digest = QByteArrayLiteral("unreadable");
+        }
+    }
+    m_records = std::move(records);
+    m_baseStamp = stamp;
+    m_baseSettled = stamp && stamp->settledAt(readStart);
+    m_baseDigest = digest;
+    m_baseSize = size;
+    m_journalToken.clear();
+    m_journalApplies = false;
+    m_journalEnd = 0;
+    const FileDescriptor journal(::open(QFile::encodeName(m_journalPath).constData(), O_RDONLY | O_CLOEXEC));
+    JournalHeader header;
+    struct stat st = {};
+    if (journal.isValid() && readJournalHeader(journal.get(), &header) && ::fstat(journal.get(), &st) == 0) {
+        m_journalToken = header.token;
+        m_journalApplies = header.baseDigest == m_baseDigest;
+        m_journalEnd = header.end;
+        if (m_journalApplies)
+            applyJournalFrom(journal.get(), header.end, st.st_size);
+    }
+    m_loaded = true;
+    if (m_tracking) {
+        m_whole = true;
+        m_touched.clear();
+    }
+}
+
+void ZVPhoneMetaData::refresh()
+{
+    if (!m_loaded)
+        return reloadWhole();
+    const qint64 readStart = platform::FileStamp::nowNs();
+    const std::optional<platform::FileStamp> stamp = platform::FileStamp::ofPath(QFile::encodeName(m_basePath));
+    if (stamp != m_baseStamp)
+        return reloadWhole();
+    if (stamp && !m_baseSettled) {
+        // Rewritten within the clock tick of the last read, the file would
+        // keep its stamp: its text tells.
+        QFile file(m_basePath);
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) || hash.result().toHex() != m_baseDigest)
+            return reloadWhole();
+        m_baseSettled = stamp->settledAt(readStart);
+    }
+    const FileDescriptor journal(::open(QFile::encodeName(m_journalPath).constData(), O_RDONLY | O_CLOEXEC));
+    JournalHeader header;
+    struct stat st = {};
+    if (!journal.isValid() || !readJournalHeader(journal.get(), &header) || ::fstat(journal.get(), &st) != 0) {
+        // A journal that went leaves metadata.json alone.
+        if (m_journalApplies)
+            reloadWhole();
+        return;
+    }
+    if (header.token != m_journalToken)
+        return reloadWhole();
+    if (!m_journalApplies)
+        return;
+    if (st.st_size < m_journalEnd)
+        return reloadWhole();
+    if (st.st_size > m_journalEnd)
+        applyJournalFrom(journal.get(), m_journalEnd, st.st_size);
+}
+
+bool ZVPhoneMetaData::startJournal(platform::Error *error)
+{
+    const QByteArray token = QUuid::createUuid().toRfc4122().toHex();
+    const QByteArray header = JournalMagic + ' ' + token + ' ' + m_baseDigest + '\n';
+    if (!platform::AtomicFile::write(m_journalPath, header, error))
+        return false;
+    m_journalToken = token;
+    m_journalApplies = true;
+    m_journalEnd = header.size();
+    return true;
+}
+
+bool ZVPhoneMetaData::update(const Map &changes, const QStringList &removed, platform::Error *error)
+{
+    QJsonObject change;
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        change.insert(it.key(), QJsonObject::fromVariantMap(it.value()));
+    for (const QString &key : removed)
+        change.insert(key, QJsonValue::Null);
+    const QByteArray line = QJsonDocument(change).toJson(QJsonDocument::Compact) + '\n';
+
+    QMutexLocker lock(&m_mutex);
+    for (int attempt = 0;; ++attempt) {
+        refresh();
+        if (!m_journalApplies && !startJournal(error))
+            return false;
+        const FileDescriptor journal(::open(QFile::encodeName(m_journalPath).constData(), O_RDWR | O_CLOEXEC));
+        JournalHeader header;
+        struct stat st = {};
+        bool written = journal.isValid() && readJournalHeader(journal.get(), &header) &&
+                       header.token == m_journalToken && ::fstat(journal.get(), &st) == 0 && st.st_size >= m_journalEnd;
+        if (!written && attempt == 0) {
+            // Replaced or folded since it was read (by another reader of the
+            // folder): read the files again and write to what is there now.
+            m_loaded = false;
+            continue;
+        }
+        if (written && st.st_size > m_journalEnd) {
+            // What the last read left is a line a killed write cut short: it
+            // goes, so the new line is not read as its end.
+            applyJournalFrom(journal.get(), m_journalEnd, st.st_size);
+            written = ::ftruncate(journal.get(), off_t(m_journalEnd)) == 0;
+        }
+        written = written && writeAt(journal.get(), line, m_journalEnd) && ::fdatasync(journal.get()) == 0;
+        if (written)
+            break;
+        if (journal.isValid() && header.token == m_journalToken)
+            (void)::ftruncate(journal.get(), off_t(m_journalEnd));
+        // Read afresh next time: the files may not be what was cached.
+        m_loaded = false;
+        if (error)
+            *error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, m_journalPath);
+        return false;
+    }
+    m_journalEnd += applyLines(line, &m_records, m_tracking ? &m_touched : nullptr);
+    if (m_journalEnd > std::max(MinimumFoldBytes, m_baseSize))
+        fold();
+    return true;
+}
+
+void ZVPhoneMetaData::fold()
+{
+    QVariantMap all;
+    for (auto it = m_records.begin(); it != m_records.end(); ++it)
+        all.insert(it.key(), it.value());
+    const QByteArray text = QJsonDocument::fromVariant(all).toJson(QJsonDocument::Indented);
+    // Should the write fail, the journal still holds every change.
+    if (!platform::AtomicFile::write(m_basePath, text))
+        return;
+    // The journal no longer matches the new file's digest, so even when it
+    // cannot be removed it is not applied twice.
+    ::unlink(QFile::encodeName(m_journalPath).constData());
+    // The file is this object's own text: what is cached stands for it.
+    m_baseStamp = platform::FileStamp::ofPath(QFile::encodeName(m_basePath));
+    m_baseSettled = true;
+    m_baseDigest = QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+    m_baseSize = text.size();
+    m_journalToken.clear();
+    m_journalApplies = false;
+    m_journalEnd = 0;
 }

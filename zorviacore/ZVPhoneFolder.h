@@ -15,6 +15,8 @@
 //                            the storage root for internal storage, by the
 //                            whole phone path ("/storage/sdcard1/…") on the
 //                            SD card
+//   <phone>/metadata.journal the changes made since metadata.json was last
+//                            written, one line each (see ZVPhoneMetaData)
 //   <phone>/photosync.json   per computer it syncs photos with: whether a
 //                            sync was finished, the sync monitor switch
 //   <phone>/trash/           photos a sync deleted, one folder per item
@@ -28,11 +30,15 @@
 // connection.json counts as plugged in over USB.
 
 #include "platform/Error.h"
+#include "platform/FileStamp.h"
 
 #include <QIODevice>
 #include <QMap>
+#include <QMutex>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
+#include <optional>
 
 class ZVPhoneFolder
 {
@@ -43,6 +49,7 @@ public:
     // The fault whose number is the code the device-information request fails with.
     static inline const QString DeviceInfoFault = QStringLiteral("deviceInfo");
     static inline const QString MetaDataFileName = QStringLiteral("metadata.json");
+    static inline const QString MetaDataJournalFileName = QStringLiteral("metadata.journal");
     static inline const QString StorageFolderName = QStringLiteral("storage");
     static inline const QString SDCardFolderName = QStringLiteral("sdcard");
     static inline const QString PhotoSyncFileName = QStringLiteral("photosync.json");
@@ -100,10 +107,11 @@ public:
     bool setSDCardPresent(bool present) const;
 
     // Star, rotation and the like per photo, keyed by the path below the
-    // storage root; empty when the file is missing or not a JSON object.
-    // Entries with the same values share one map.
+    // storage root: metadata.json with its journal applied (see
+    // ZVPhoneMetaData); what metadata.json holds is empty when the file is
+    // missing or not a JSON object. Entries with the same values share one map.
     QMap<QString, QVariantMap> metaData() const;
-    // The same from an open metadata.json, read from where it stands.
+    // What an open metadata.json alone holds, read from where it stands.
     static QMap<QString, QVariantMap> metaDataIn(QIODevice *device);
 
     // What the phone keeps per computer it syncs photos with, by the
@@ -118,4 +126,80 @@ public:
 
 private:
     QString m_path;
+};
+
+// A phone's per-photo records (metadata.json) and the journal of the changes
+// made since that file was last written (metadata.journal), read and written
+// together, so one change costs what its own entries cost and not a rewrite
+// of every photo's record.
+//
+// The journal's first line names it ("zorvia-metadata-journal", a random
+// token) and the MD5 digest of the metadata.json text it applies to ("-" for
+// none); each further line is one change, a compact JSON object whose values
+// are merged into the records of their keys (null removes a record). A line
+// counts once it is whole (ends in a newline); an append is flushed to the
+// disk before the write answers success, and a line cut short by a killed
+// process is never read and is cut off by the next append. When the journal
+// outgrows metadata.json (and 256 KiB), both are folded into a new
+// metadata.json, written whole through platform::AtomicFile, and the journal
+// goes; a journal whose digest no longer matches metadata.json (replaced from
+// outside, or folded by a write killed before it removed the journal) is not
+// applied, so metadata.json written by anyone stands as written.
+//
+// One object keeps what it last read and reads again only what changed:
+// metadata.json when its stamp (platform::FileStamp) changed or, within the
+// clock tick of the last read, its text; the journal from the end of what it
+// read. Safe to share between threads.
+class ZVPhoneMetaData
+{
+public:
+    using Map = QMap<QString, QVariantMap>;
+
+    explicit ZVPhoneMetaData(QString phoneFolder);
+
+    // The records as they stand.
+    Map read();
+    // What changed since the last call: the keys whose lines were read and
+    // the records they now have (none for a key removed), or, when the
+    // records were read whole (changed from outside, or at the first call),
+    // every record. Keys are gathered only after the first call.
+    struct Changes
+    {
+        bool whole = false;
+        QStringList keys; // not when whole
+        Map records;
+    };
+    Changes readChanges();
+    // The record of one key as it stands.
+    QVariantMap value(const QString &key);
+    // Merges changes into the records (values of the same name replaced,
+    // others kept) and removes the records of removed, in one line: all of it
+    // or nothing. True once it is on the disk.
+    bool update(const Map &changes, const QStringList &removed, platform::Error *error = nullptr);
+
+    // Journals outgrow metadata.json only past this size.
+    static constexpr qint64 MinimumFoldBytes = 256 * 1024;
+
+private:
+    void refresh();
+    void reloadWhole();
+    bool applyJournalFrom(int fd, qint64 offset, qint64 size);
+    bool startJournal(platform::Error *error);
+    void fold();
+
+    QString m_basePath;
+    QString m_journalPath;
+    QMutex m_mutex;
+    bool m_loaded = false;
+    std::optional<platform::FileStamp> m_baseStamp; // none: no metadata.json
+    bool m_baseSettled = false;
+    QByteArray m_baseDigest; // hex, "-" for none
+    qint64 m_baseSize = 0;
+    QByteArray m_journalToken; // of the journal last read; empty: none
+    bool m_journalApplies = false;
+    qint64 m_journalEnd = 0; // the end of the last whole line read
+    Map m_records;
+    bool m_tracking = false;
+    bool m_whole = false;
+    QStringList m_touched;
 };

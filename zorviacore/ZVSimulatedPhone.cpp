@@ -1,5 +1,6 @@
 #include "zorviacore/ZVSimulatedPhone.h"
 
+#include "platform/Clock.h"
 #include "platform/LocalZone.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioArtwork.h"
@@ -237,7 +238,7 @@ private:
 
 ZVSimulatedPhone::ZVSimulatedPhone(const QString &folder)
     : m_folder(folder), m_storage(m_folder.storagePath()), m_sdcard(m_folder.sdcardPath()),
-      m_trash(m_folder.trashPath())
+      m_metaDataRecords(m_folder.path()), m_trash(m_folder.trashPath())
 {
     m_serialNumber = m_folder.identity().value(QStringLiteral("serialNumber")).toString();
 }
@@ -477,11 +478,14 @@ QVariantMap ZVSimulatedPhone::readDeviceInfo(Error *error)
 
 void ZVSimulatedPhone::applyMetaData(const ZVFilePtr &file, const QMap<QString, QVariantMap> &metaData) const
 {
+    if (std::dynamic_pointer_cast<ZVVisualFile>(file))
+        applyRecord(file, metaData.value(metaDataKeyForPath(file->path())));
+}
+
+void ZVSimulatedPhone::applyRecord(const ZVFilePtr &file, const QVariantMap &meta) const
+{
     auto visual = std::dynamic_pointer_cast<ZVVisualFile>(file);
-    if (!visual)
-        return;
-    const QVariantMap meta = metaData.value(metaDataKeyForPath(file->path()));
-    if (meta.isEmpty())
+    if (!visual || meta.isEmpty())
         return;
     // Values of the wrong type are ignored, as a phone's own records may hold
     // anything; only true or 1 is a star (an unset -1 is none). A recorded turn replaces the one the file's tag asks
@@ -501,29 +505,9 @@ void ZVSimulatedPhone::applyMetaData(const ZVFilePtr &file, const QMap<QString, 
 
 QMap<QString, QVariantMap> ZVSimulatedPhone::readMetaData()
 {
-    // A sync asks for the metadata once or twice per photo it handles, and
-    // the file grows with the photos. Reading the text through a digest is
-    // far cheaper than building its maps, and unlike the file's status it
-    // tells every change apart, however quickly two writes follow.
-    QFile file(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!hash.addData(&file) || !file.seek(0))
-        return m_folder.metaData();
-    const QByteArray digest = hash.result();
-    {
-        QMutexLocker lock(&m_metaDataMutex);
-        if (!m_metaDataDigest.isEmpty() && m_metaDataDigest == digest)
-            return m_metaData;
-    }
-    // Parsed through the same open file: the file is replaced whole, never
-    // rewritten in place, so the text parsed is the text digested.
-    const QMap<QString, QVariantMap> read = ZVPhoneFolder::metaDataIn(&file);
-    QMutexLocker lock(&m_metaDataMutex);
-    m_metaDataDigest = digest;
-    m_metaData = read;
-    return read;
+    // A sync asks for the records once or twice per photo it handles: they
+    // are read again only as far as they changed since.
+    return m_metaDataRecords.read();
 }
 
 ZVSimulatedPhone::MediaCacheEntry ZVSimulatedPhone::probed(const ZVConfinedTree &tree, const QByteArray &relative,
@@ -642,7 +626,8 @@ ZVFilePtr ZVSimulatedPhone::fileAtPath(const QString &path, Error *error)
         return nullptr;
     }
     ZVFilePtr file = makeFile(*where.tree, where.relative, where.path, st);
-    applyMetaData(file, readMetaData());
+    if (std::dynamic_pointer_cast<ZVVisualFile>(file))
+        applyRecord(file, m_metaDataRecords.value(metaDataKeyForPath(file->path())));
     return file;
 }
 
@@ -788,6 +773,7 @@ bool ZVSimulatedPhone::itemExists(const QString &path)
 ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled)
 {
     ZVFileList result;
+    QHash<QString, platform::FileStamp> scanned;
     const QMap<QString, QVariantMap> meta = readMetaData();
     QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
     if (m_folder.hasSDCard())
@@ -824,6 +810,8 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             ZVFilePtr file = makeFile(*tree, relative, path, st);
             applyMetaData(file, meta);
             result.append(file);
+            if (kind == ZVMediaKind::Image)
+                scanned.insert(path, platform::FileStamp::of(st));
             return true;
         };
         // A scan that could not look everywhere is no list of the phone's
@@ -837,6 +825,10 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             setError(error, ZVDeviceError::PermissionDenied, root);
             return {};
         }
+    }
+    if (kind == ZVMediaKind::Image) {
+        QMutexLocker lock(&m_identityHashMutex);
+        m_scannedStamps = std::move(scanned);
     }
     return result;
 }
@@ -914,20 +906,15 @@ bool ZVSimulatedPhone::updateMetaData(const QMap<QString, QVariantMap> &metaData
             return false;
         keys.insert(it.key(), metaDataKeyForPath(where.path));
     }
-    QMutexLocker lock(&m_mutex);
-    const QMap<QString, QVariantMap> stored = readMetaData();
-    QVariantMap all;
-    for (auto it = stored.begin(); it != stored.end(); ++it)
-        all.insert(it.key(), it.value());
     // The values given replace those of the same name; the others stay.
+    QMap<QString, QVariantMap> changes;
     for (auto it = metaData.begin(); it != metaData.end(); ++it) {
-        const QString key = keys.value(it.key());
-        QVariantMap entry = all.value(key).toMap();
+        QVariantMap &entry = changes[keys.value(it.key())];
         for (auto value = it.value().begin(); value != it.value().end(); ++value)
             entry.insert(value.key(), value.value());
-        all.insert(key, entry);
     }
-    if (!ZVPhoneFolder::writeJson(file, all)) {
+    QMutexLocker lock(&m_mutex);
+    if (!m_metaDataRecords.update(changes, {})) {
         setError(error, ZVDeviceError::IOFailure, file);
         return false;
     }
@@ -968,7 +955,31 @@ bool ZVSimulatedPhone::updatePhotoSyncState(const QString &computer, const QVari
 QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
 {
     Place where;
+    if (!place(path, &where, error))
+        return {};
+    // A rerun asks again for every photo: one whose stamp is unchanged is not
+    // read again. Right after a photo scan the stamp it saw stands for the
+    // file once, so the hash matches the version listed and the file is not
+    // looked up a second time; later asks look at the file itself.
+    {
+        QMutexLocker lock(&m_identityHashMutex);
+        const auto seen = m_scannedStamps.find(where.path);
+        if (seen != m_scannedStamps.end()) {
+            const platform::FileStamp stamp = *seen;
+            m_scannedStamps.erase(seen);
+            const auto kept = m_identityHashes.constFind(where.path);
+            if (kept != m_identityHashes.cend() && kept->stamp == stamp)
+                return kept->hash;
+        }
+    }
     struct stat st = {};
+    if (where.tree->stat(where.relative, &st) && S_ISREG(st.st_mode)) {
+        QMutexLocker lock(&m_identityHashMutex);
+        const auto kept = m_identityHashes.constFind(where.path);
+        if (kept != m_identityHashes.cend() && kept->stamp == platform::FileStamp::of(st))
+            return kept->hash;
+    }
+    const qint64 readStartNs = platform::Clock::currentMSecsSinceEpoch() * 1'000'000;
     const ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::AsMet);
     if (!fd.isValid())
         return {};
@@ -995,7 +1006,15 @@ QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
     const qsizetype zero = text.indexOf('\0');
     if (zero >= 0)
         text.truncate(zero);
-    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
+    // Kept only when a change in the same clock tick as this read would have
+    // changed the stamp too.
+    const platform::FileStamp stamp = platform::FileStamp::of(st);
+    if (stamp.settledAt(readStartNs)) {
+        QMutexLocker lock(&m_identityHashMutex);
+        m_identityHashes.insert(where.path, {stamp, hash});
+    }
+    return hash;
 }
 
 bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
@@ -1042,13 +1061,8 @@ bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
         setError(error, code, path);
         return false;
     }
-    if (metaData.contains(metaDataKey)) {
-        QVariantMap all;
-        for (auto it = metaData.begin(); it != metaData.end(); ++it)
-            if (it.key() != metaDataKey)
-                all.insert(it.key(), it.value());
-        ZVPhoneFolder::writeJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName, all);
-    }
+    if (metaData.contains(metaDataKey))
+        m_metaDataRecords.update({}, {metaDataKey});
     return true;
 }
 
@@ -1201,7 +1215,7 @@ void ZVSimulatedPhone::dispatch(const ZVTransportChanges &changes)
 
 void ZVSimulatedPhone::startWatching()
 {
-    m_lastMetaData = readMetaData();
+    m_lastMetaData = m_metaDataRecords.readChanges().records;
     m_lastHeartbeatLost = faults().heartbeatLost;
     std::weak_ptr<ZVSimulatedPhone> weak = weak_from_this();
     const QString phoneFolder = QFileInfo(m_folder.path()).absoluteFilePath();
@@ -1211,21 +1225,13 @@ void ZVSimulatedPhone::startWatching()
             return;
         ZVTransportChanges changes;
         bool infoChanged = false;
+        bool metaDataChanged = false;
         for (const ZVFolderWatcher::Event &event : events) {
             const QString parent = QFileInfo(event.path).absolutePath();
             if (parent == phoneFolder) {
                 const QString name = QFileInfo(event.path).fileName();
-                if (name == ZVPhoneFolder::MetaDataFileName) {
-                    const QMap<QString, QVariantMap> now = self->readMetaData();
-                    QMap<QString, QVariantMap> before;
-                    {
-                        QMutexLocker lock(&self->m_mutex);
-                        before = self->m_lastMetaData;
-                        self->m_lastMetaData = now;
-                    }
-                    for (auto it = now.begin(); it != now.end(); ++it)
-                        if (before.value(it.key()) != it.value())
-                            changes.append({ZVTransportChange::MetaDataModified, pathForMetaDataKey(it.key()), false});
+                if (name == ZVPhoneFolder::MetaDataFileName || name == ZVPhoneFolder::MetaDataJournalFileName) {
+                    metaDataChanged = true;
                 } else if (name == ZVPhoneFolder::ClipboardFileName) {
                     changes.append({ZVTransportChange::ClipboardChanged, {}, false});
                 } else if (name == ZVPhoneFolder::SDCardFolderName) {
@@ -1247,6 +1253,8 @@ void ZVSimulatedPhone::startWatching()
                 kind = ZVTransportChange::Modified;
             changes.append({kind, path, event.isDirectory, event.moved});
         }
+        if (metaDataChanged)
+            changes.append(self->metaDataChanges());
         if (infoChanged) {
             const bool lost = self->faults().heartbeatLost;
             bool newlyLost = false;
@@ -1266,6 +1274,32 @@ void ZVSimulatedPhone::startWatching()
     m_watcher->addPath(m_folder.storagePath(), true);
     if (m_folder.hasSDCard())
         m_watcher->addPath(m_folder.sdcardPath(), true);
+}
+
+ZVTransportChanges ZVSimulatedPhone::metaDataChanges()
+{
+    const ZVPhoneMetaData::Changes read = m_metaDataRecords.readChanges();
+    // A record that is there and differs from before is announced.
+    ZVTransportChanges changes;
+    QMutexLocker lock(&m_mutex);
+    const QStringList keys = read.whole ? read.records.keys() : read.keys;
+    for (const QString &key : keys) {
+        const auto now = read.records.constFind(key);
+        if (now != read.records.cend() && m_lastMetaData.value(key) != *now)
+            changes.append({ZVTransportChange::MetaDataModified, pathForMetaDataKey(key), false});
+    }
+    if (read.whole) {
+        m_lastMetaData = read.records;
+    } else {
+        for (const QString &key : keys) {
+            const auto now = read.records.constFind(key);
+            if (now != read.records.cend())
+                m_lastMetaData.insert(key, *now);
+            else
+                m_lastMetaData.remove(key);
+        }
+    }
+    return changes;
 }
 
 // ---- read-only storage ----

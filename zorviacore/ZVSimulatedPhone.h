@@ -141,7 +141,10 @@ private:
     QMap<QString, QVariantMap> readMetaData();
     // Star, rotation and the phone's attribute text of a photo or video.
     void applyMetaData(const ZVFilePtr &file, const QMap<QString, QVariantMap> &metaData) const;
+    void applyRecord(const ZVFilePtr &file, const QVariantMap &meta) const;
     void startWatching();
+    // The records changed since the watcher last asked.
+    ZVTransportChanges metaDataChanges();
     void dispatch(const ZVTransportChanges &changes);
 
     ZVPhoneFolder m_folder;
@@ -178,12 +181,22 @@ private:
     ZVVideoMedia::Info probedVideo(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
                                    qint64 size, qint64 modifiedMs);
     // ---- end of videos ----
+    // The identity hash of each photo, keyed by its phone path, kept with
+    // the stamp of the file it was read from.
+    struct IdentityHash
+    {
+        platform::FileStamp stamp;
+        QString hash;
+    };
+    QMutex m_identityHashMutex;
+    QHash<QString, IdentityHash> m_identityHashes;
+    // What the last photo scan saw of each photo, each taken by the first
+    // identity hash asked for it.
+    QHash<QString, platform::FileStamp> m_scannedStamps;
+    // The records as the watcher last announced them.
     QMap<QString, QVariantMap> m_lastMetaData;
-    // metadata.json as last parsed, and a digest of the text it was parsed
-    // from: parsed again only when the text is no longer the same.
-    QMutex m_metaDataMutex;
-    QByteArray m_metaDataDigest;
-    QMap<QString, QVariantMap> m_metaData;
+    // The star and rotation records, read again only as far as they changed.
+    ZVPhoneMetaData m_metaDataRecords;
     // Whether a change at path is a sync's own: marked and not yet expired.
     // The mark is spent on the first change, so the user's next one counts.
     bool takeSyncMark(const QString &path);

@@ -7,6 +7,7 @@
 
 #include "Categories/NSFileManager+MD5.h"
 #include "PhoneTestSupport.h"
+#include "platform/FileStamp.h"
 #include "support/CaseName.h"
 #include "support/NoAccessOverride.h"
 #include "support/SmallFileSystem.h"
@@ -23,6 +24,9 @@
 #include <QMutexLocker>
 #include <QStorageInfo>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace zvtest;
 using platform::Error;
@@ -298,6 +302,70 @@ TEST(PhotoSyncListingTest, ListsPhotosOnlyWithTheComputersIdentityHashAndTheirRe
     EXPECT_TRUE(listing.file(TestPhone::phonePath(QStringLiteral("Download/scan.jfif")))->extData().isEmpty());
 }
 
+struct RewriteCase
+{
+    const char *name;
+    bool inPlace; // rewritten where it stands, else replaced by a new file
+};
+
+class PhotoSyncIdentityHashTest : public ::testing::TestWithParam<RewriteCase>
+{
+};
+
+// A photo changed since the last listing is hashed anew, even when its size
+// and modification time are put back as they were.
+TEST_P(PhotoSyncIdentityHashTest, AChangedPhotoIsHashedAnewWhateverItsSizeAndTimeSay)
+{
+    TestPhone phone;
+    const QString local = phone.write(QStringLiteral("DCIM/Camera/a.jpg"), QByteArray(300, 'a'));
+    const QString path = TestPhone::phonePath(QStringLiteral("DCIM/Camera/a.jpg"));
+    // The photo seems written long before the listing, so the phone may keep
+    // what it read of it.
+    const testsupport::ClockShift later(10'000);
+    const Listing first = list(phone.client(), MacA);
+    ASSERT_TRUE(first.file(path));
+    ASSERT_EQ(first.file(path)->checksum(), NSFileManagerMD5::getMD5WithFilePath(local).value_or(QString()));
+
+    const std::optional<platform::FileStamp> before = platform::FileStamp::ofPath(QFile::encodeName(local));
+    ASSERT_TRUE(before);
+    const QByteArray changed(300, 'b');
+    // Written again until the change lies in a later clock tick than the
+    // first write, the case a stamp can tell at all.
+    ASSERT_TRUE(waitFor([&] {
+        if (GetParam().inPlace) {
+            QFile file(local);
+            if (!file.open(QIODevice::ReadWrite) || file.write(changed) != changed.size())
+                return false;
+        } else {
+            const QString aside = local + QStringLiteral(".new");
+            QFile file(aside);
+            if (!file.open(QIODevice::WriteOnly) || file.write(changed) != changed.size())
+                return false;
+            file.close();
+            if (::rename(QFile::encodeName(aside).constData(), QFile::encodeName(local).constData()) != 0)
+                return false;
+        }
+        const struct timespec times[2] = {
+            {0, UTIME_OMIT}, {time_t(before->modifiedNs / 1'000'000'000), long(before->modifiedNs % 1'000'000'000)}};
+        if (::utimensat(AT_FDCWD, QFile::encodeName(local).constData(), times, 0) != 0)
+            return false;
+        const auto now = platform::FileStamp::ofPath(QFile::encodeName(local));
+        return now && now->changedNs != before->changedNs;
+    }));
+    const auto after = platform::FileStamp::ofPath(QFile::encodeName(local));
+    ASSERT_EQ(after->size, before->size);
+    ASSERT_EQ(after->modifiedNs, before->modifiedNs);
+
+    const Listing second = list(phone.client(), MacA);
+    ASSERT_TRUE(second.file(path));
+    EXPECT_EQ(second.file(path)->checksum(), NSFileManagerMD5::getMD5WithFilePath(local).value_or(QString()));
+    EXPECT_NE(second.file(path)->checksum(), first.file(path)->checksum());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewrites, PhotoSyncIdentityHashTest,
+                         ::testing::Values(RewriteCase{"InPlace", true}, RewriteCase{"Replaced", false}),
+                         testsupport::CaseName());
+
 // The media scan passes over hidden folders, folders marked .nomedia and the
 // Android folder. A photo the last sync recorded there is still the phone's:
 // listed, it is not taken for deleted; one that is really gone stays out.
@@ -452,7 +520,7 @@ TEST(PhotoSyncRecordTest, SDCardRecordsAreKeptUnderTheSDCardRootAndListedBack)
     const QString card = ZVPhoneFolder::SDCardPath + QStringLiteral("/DCIM/Camera/b.jpg");
     ASSERT_TRUE(updateFiles(phone.client(), {photoWithRecord(card, true, 180, 300)}).success);
 
-    const QVariantMap stored = ZVPhoneFolder::readJson(phone.path() + QStringLiteral("/metadata.json"));
+    const QMap<QString, QVariantMap> stored = ZVPhoneFolder(phone.path()).metaData();
     EXPECT_EQ(stored.keys(), QStringList{card});
     const Listing listing = list(phone.client(), MacA);
     EXPECT_EQ(recordOf(listing.file(card)).value(QStringLiteral("orientation")).toLongLong(), 180);
@@ -481,7 +549,8 @@ TEST_P(PhotoSyncRefusedRecordTest, FailsTheWholeCallAndWritesNothing)
         phone.client(), {photoWithRecord(good, true, 90, 1), photoWithExtData(GetParam().path, GetParam().extData)});
     EXPECT_FALSE(outcome.success);
     EXPECT_EQ(outcome.error.code(), GetParam().code);
-    EXPECT_FALSE(QFileInfo::exists(phone.path() + QStringLiteral("/metadata.json")));
+    EXPECT_TRUE(ZVPhoneFolder(phone.path()).metaData().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(phone.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataJournalFileName));
 }
 
 const QString AnyRecord = QStringLiteral(R"({"star":true})");
