@@ -7,6 +7,7 @@
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSFileManager+MD5.h"
 #include "platform/Dispatch.h"
+#include "support/CaseName.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncFile.h"
@@ -522,7 +523,7 @@ INSTANTIATE_TEST_SUITE_P(Places, PhoneToLibraryCopyTest,
                          ::testing::Values(LibraryPlaceCase{"NothingThere", std::nullopt, true},
                                            LibraryPlaceCase{"AnEmptyFile", QByteArray(), true},
                                            LibraryPlaceCase{"AnotherPhoto", photoBytes('u', 5000), false}),
-                         [](const ::testing::TestParamInfo<LibraryPlaceCase> &info) { return info.param.name; });
+                         testsupport::CaseName());
 
 TEST_F(PhoneSyncDeviceTest, AnUploadSendsTheLibraryFileIntoTheFolderOfItsUniPath)
 {
