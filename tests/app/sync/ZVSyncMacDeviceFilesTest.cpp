@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace syncdevicetest;
 
@@ -160,6 +161,37 @@ TEST_F(ZVSyncMacDeviceFilesTest, BytesWrittenToAPlaceAreReadBackWhole)
     library->downloadFileWithFileSuccessFailure(missing, notThere.dataSuccess(), notThere.failure());
     ASSERT_TRUE(notThere.wait());
     EXPECT_FALSE(notThere.succeeded);
+}
+
+// Before a library photo goes to the phone it is checked to be there: a
+// regular file passes; a missing one, or a pipe put in its place, fails at
+// once instead of waiting for a writer that never comes.
+TEST_F(ZVSyncMacDeviceFilesTest, APhotoIsCheckedBeforeItIsSentAndAPipeInItsPlaceFailsAtOnce)
+{
+    const QString folder = photoFolder() + QStringLiteral("/ROOT__DIR/DCIM___Camera");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto fileAt = [](const QString &name) {
+        auto file = std::make_shared<ZVSyncFile>();
+        file->setUniPath(QStringLiteral("/ROOT__DIR/DCIM/Camera/") + name);
+        file->setType(1);
+        return file;
+    };
+    QFile photo(folder + QStringLiteral("/there.jpg"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly) && photo.write(jpegBytes(Qt::red)) > 0);
+    photo.close();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + QStringLiteral("/pipe.jpg")).constData(), 0600), 0);
+
+    for (const auto &[name, passes] :
+         {std::pair{QStringLiteral("there.jpg"), true}, std::pair{QStringLiteral("gone.jpg"), false},
+          std::pair{QStringLiteral("pipe.jpg"), false}}) {
+        Outcome checked;
+        library->checkFileWithFileSuccessFailure(
+            fileAt(name), [&checked] { checked.succeeded = checked.done = true; }, checked.failure());
+        ASSERT_TRUE(checked.wait()) << qPrintable(name);
+        EXPECT_EQ(checked.succeeded, passes) << qPrintable(name);
+    }
+    QFile::remove(folder + QStringLiteral("/pipe.jpg"));
+    QFile::remove(folder + QStringLiteral("/there.jpg"));
 }
 
 TEST_F(ZVSyncMacDeviceFilesTest, RefusedUniPathsWriteAndReadNothing)
