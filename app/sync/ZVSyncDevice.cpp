@@ -6,6 +6,7 @@
 #include "sync/ZVSyncFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 
 namespace {
@@ -182,3 +183,14 @@ void ZVSyncDevice::updateMetaDataWithFileTypeMetaDatasIsSyncSceneCompletion(qint
                                                                             const QList<ZVSyncFileMetaDataPtr> &, bool,
                                                                             ErrorCompletion)
 {}
+
+std::optional<QByteArray> ZVSyncDevice::readWholeFile(const QString &path)
+{
+    QFile source(path);
+    if (path.isEmpty() || !source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return std::nullopt;
+    QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}

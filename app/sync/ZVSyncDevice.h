@@ -96,6 +96,9 @@ public:
     // ---- class operations ----
     // True when a folder exists at the path or was created with its parents.
     static bool createDetailFolderWithPath(const QString &path);
+    // The whole contents of a file, read past any buffer; none when it
+    // cannot be opened or a read fails part-way.
+    static std::optional<QByteArray> readWholeFile(const QString &path);
     // The devices ascending by UUID text; none when one is missing or has an
     // empty UUID.
     static std::optional<QList<ZVSyncDevice *>> sortedDevicesWithDevices(const QList<ZVSyncDevice *> &devices);

@@ -126,6 +126,13 @@ void runThenAnswerOnMain(Work work, Completion completion)
 // A file's birth time is not kept from its source: Linux gives no way to set
 // it, so a copy here is born when it is written.
 
+// A photo that would take the place of a file the library already holds.
+platform::Error alreadyThereError(const QString &name)
+{
+    return deviceError(ZVSyncLocalDevice::ErrorWriteFailed,
+                       QStringLiteral("\"%1\" is already in the library and was left as it is.").arg(name));
+}
+
 // How a downloaded file was moved to its place.
 enum class Placing {
     Done,
@@ -642,19 +649,11 @@ void ZVSyncLocalDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
 {
     platform::Dispatch::global([this, file, success = std::move(success), failure = std::move(failure)] {
         const QString path = storedPathWithFile(file);
-        QByteArray bytes;
-        bool read = false;
-        if (!path.isEmpty()) {
-            QFile source(path);
-            if (source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-                bytes = source.readAll();
-                read = source.error() == QFileDevice::NoError;
-            }
-        }
-        platform::Dispatch::main([read, bytes, path, success, failure] {
-            if (read) {
+        const std::optional<QByteArray> bytes = readWholeFile(path);
+        platform::Dispatch::main([bytes, path, success, failure] {
+            if (bytes) {
                 if (success)
-                    success(bytes);
+                    success(*bytes);
             } else if (failure) {
                 failure(path.isEmpty() ? deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."))
                                        : platform::Error());
@@ -700,18 +699,20 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
         break;
     case Placing::NotMovable: {
         // Another file system, or a name for the writer to judge: the bytes
-        // are written here anew.
-        QFile source(downloaded);
-        if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        // are written here anew, and, as a move would, never over a file
+        // already there (an empty one excepted).
+        struct stat there = {};
+        if (::lstat(QFile::encodeName(path).constData(), &there) == 0 &&
+            !(S_ISREG(there.st_mode) && there.st_size == 0)) {
+            *error = alreadyThereError(name);
+            return std::nullopt;
+        }
+        const std::optional<QByteArray> bytes = readWholeFile(downloaded);
+        if (!bytes) {
             *error = platform::Error();
             return std::nullopt;
         }
-        const QByteArray bytes = source.readAll();
-        if (source.error() != QFileDevice::NoError) {
-            *error = platform::Error();
-            return std::nullopt;
-        }
-        if (writeBytesAtPlaceOfFile(file, bytes, error).isEmpty())
+        if (writeBytesAtPlaceOfFile(file, *bytes, error).isEmpty())
             return std::nullopt;
         break;
     }
@@ -721,8 +722,7 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
             // The download left nothing to place, as a read of it would fail.
             *error = platform::Error();
         } else if (failed == EEXIST) {
-            *error = deviceError(ErrorWriteFailed,
-                                 QStringLiteral("\"%1\" is already in the library and was left as it is.").arg(name));
+            *error = alreadyThereError(name);
         } else {
             // As the library's writer reports it, so a full disk reads as one.
             *error = platform::FolderMaker::posixError(failed, path);

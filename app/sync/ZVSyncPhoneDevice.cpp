@@ -424,18 +424,10 @@ void ZVSyncPhoneDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
     downloadThen(
         file,
         [path, succeed, fail](const QString &downloaded) -> Answer {
-            QByteArray data;
-            bool read = false;
-            if (!downloaded.isEmpty()) {
-                QFile source(downloaded);
-                if (source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-                    data = source.readAll();
-                    read = source.error() == QFileDevice::NoError;
-                }
-            }
-            log(QStringLiteral("downloaded %1: %2").arg(path, read ? QStringLiteral("ok") : QStringLiteral("missing")));
-            if (read)
-                return [succeed, data] { succeed(data); };
+            const std::optional<QByteArray> data = readWholeFile(downloaded);
+            log(QStringLiteral("downloaded %1: %2").arg(path, data ? QStringLiteral("ok") : QStringLiteral("missing")));
+            if (data)
+                return [succeed, data = *data] { succeed(data); };
             return [fail] { fail(platform::Error()); };
         },
         fail);
