@@ -26,6 +26,7 @@
 #include <QMutexLocker>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,18 +141,20 @@ enum class Placing {
     Failed,     // errno tells why
 };
 
-// Flushes the file at from to the disk, then gives it the name to, never in
-// place of a file there (an empty one excepted: it holds nothing to lose),
-// and flushes the folder that holds the name. The file counts as written
-// now, as one written here would.
-Placing moveDurably(const QByteArray &from, const QByteArray &to, const QByteArray &toFolder)
+// Starts writing the file at from to the disk, then gives it the name to,
+// never in place of a file there (an empty one excepted: it holds nothing to
+// lose). The bytes reach the disk in the background: the run that placed
+// the file waits for them once, for all its files, before its record says
+// they arrived (flushPlacedFiles). A killed process loses nothing of it.
+Placing moveIntoPlace(const QByteArray &from, const QByteArray &to)
 {
     const int fd = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return Placing::Failed;
     const struct timespec now[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
     ::futimens(fd, now);
-    if (::fsync(fd) != 0) {
+    if (::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) != 0 && errno != ESPIPE && errno != EINVAL) {
+        // The disk already refuses the bytes: the file is not placed.
         const int failed = errno;
         ::close(fd);
         errno = failed;
@@ -168,11 +171,6 @@ Placing moveDurably(const QByteArray &from, const QByteArray &to, const QByteArr
         }
         if (::rename(from.constData(), to.constData()) != 0)
             return Placing::Failed;
-    }
-    const int folder = ::open(toFolder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
     }
     return Placing::Done;
 }
@@ -692,10 +690,10 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
     const bool heldName =
         QFile::encodeName(platform::AtomicFile::temporaryNamePrefix(name)).size() + 7 <= qsizetype(NAME_MAX);
     const Placing placing =
-        heldName ? moveDurably(QFile::encodeName(downloaded), QFile::encodeName(path), QFile::encodeName(folder))
-                 : Placing::NotMovable;
+        heldName ? moveIntoPlace(QFile::encodeName(downloaded), QFile::encodeName(path)) : Placing::NotMovable;
     switch (placing) {
     case Placing::Done:
+        notePlacedUnflushed(folder);
         break;
     case Placing::NotMovable: {
         // Another file system, or a name for the writer to judge: the bytes
@@ -732,6 +730,52 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
     }
     logSync(QStringLiteral("copied \"%1\" to \"%2\"").arg(file->uniPath(), path));
     return ZVSyncFile::localFileWithLocalAbsPath(path);
+}
+
+void ZVSyncLocalDevice::notePlacedUnflushed(const QString &folder) const
+{
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0)
+        return;
+    QMutexLocker locker(&m_unflushedLock);
+    m_unflushed.insert(quint64(info.st_dev), name);
+}
+
+bool ZVSyncLocalDevice::hasUnflushedPlacedFiles() const
+{
+    QMutexLocker locker(&m_unflushedLock);
+    return !m_unflushed.isEmpty();
+}
+
+bool ZVSyncLocalDevice::flushPlacedFiles()
+{
+    QHash<quint64, QByteArray> pending;
+    {
+        QMutexLocker locker(&m_unflushedLock);
+        pending.swap(m_unflushed);
+    }
+    bool flushed = true;
+    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
+        // One flush of the whole file system writes every placed photo and
+        // the names it took, where one per photo waited on the disk each
+        // time.
+        const int folder = ::open(it.value().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0 && errno == ENOENT)
+            continue; // the folder went, and the photos placed in it with it
+        const bool done = folder >= 0 && ::syncfs(folder) == 0;
+        const int failed = errno;
+        if (folder >= 0)
+            ::close(folder);
+        if (done)
+            continue;
+        // The disk's error is reported once: the run that placed the photos
+        // fails its record, and the next run compares both sides anew.
+        logSync(QStringLiteral("flushing the photos placed in \"%1\" failed: %2")
+                    .arg(QFile::decodeName(it.value()), QString::fromLocal8Bit(::strerror(failed))));
+        flushed = false;
+    }
+    return flushed;
 }
 
 void ZVSyncLocalDevice::checkFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success,

@@ -19,6 +19,7 @@
 
 #include "sync/ZVSyncDevice.h"
 
+#include <QHash>
 #include <QMutex>
 #include <memory>
 
@@ -113,6 +114,13 @@ public:
         ErrorWriteFailed = 4,      // a file could not be written
     };
 
+    // Photos placed from the phone reach the disk in the background (a flush
+    // per photo was most of a large sync's time); a run flushes them all
+    // here, at once, before its record says they arrived. False when the
+    // disk reported an error.
+    bool flushPlacedFiles();
+    bool hasUnflushedPlacedFiles() const;
+
 protected:
     // Whether a record of zero deletion time keeps the stored one (the bin).
     virtual bool keepsStoredDeletionTime() const { return false; }
@@ -126,18 +134,24 @@ protected:
     bool carryMetaDataFromTo(const QString &fromUniPath, const QString &toUniPath);
 
 private:
+    // Notes that a photo was placed in the folder and is not flushed yet.
+    void notePlacedUnflushed(const QString &folder) const;
     // Writes the bytes atomically at the file's place here, making its
     // folders; answers that place, or the empty text with the error.
     QString writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, const QByteArray &bytes, platform::Error *error) const;
     // Moves a whole downloaded file to the file's place here, making its
-    // folders: it reaches the disk before it takes its name there, and it
-    // never takes the place of a file already there (other than an empty
-    // one). Answers the file as placed (null when it cannot be read back),
+    // folders: its writeback starts before it takes its name there (it is
+    // flushed by flushPlacedFiles), and it never takes the place of a file
+    // already there (other than an empty one). Answers the file as placed (null when it cannot be read back),
     // or none with the error.
     std::optional<ZVSyncFilePtr> placeDownloadedFile(const ZVSyncFilePtr &file, const QString &downloaded,
                                                      platform::Error *error) const;
     mutable QMutex m_lock;
     QMutex m_writeLock;
+    mutable QMutex m_unflushedLock;
+    // One folder of each file system (by device number) that holds placed
+    // photos not flushed yet.
+    mutable QHash<quint64, QByteArray> m_unflushed;
     std::shared_ptr<ZVDBModelConvertor> m_convertor;
     // The stored rows by key as the last write left them, with the store's
     // change marks of that moment (under m_writeLock): a sync writes one

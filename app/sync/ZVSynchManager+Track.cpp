@@ -16,6 +16,7 @@
 #include "Utils/ZVLogger.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/FolderMaker.h"
 #include "platform/UserDefaults.h"
 
@@ -111,6 +112,22 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
         if (completion)
             completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
     };
+    // The record says the photos placed from the phone arrived: they are on
+    // the disk before it is written (flushed once, off the main thread).
+    if (session && ZVSyncMacDevice::sharedInstance()->hasUnflushedPlacedFiles()) {
+        platform::Dispatch::global([this, session, completion] {
+            const bool flushed = ZVSyncMacDevice::sharedInstance()->flushPlacedFiles();
+            platform::Dispatch::main([this, session, completion, flushed] {
+                if (!flushed) {
+                    if (completion)
+                        completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
+                    return;
+                }
+                cacheSyncTrackWithSessionCompletion(session, completion);
+            });
+        });
+        return;
+    }
     const QString path = session ? trackFilePathWithSession(*session) : QString();
     if (path.isEmpty() || !makeTrackFolder(path)) {
         fail();

@@ -508,6 +508,10 @@ TEST_P(PhoneToLibraryCopyTest, LandsWholeAndLeavesAFileAlreadyThereAsItIs)
         EXPECT_EQ(answer.file->localAbsPath(), place);
         EXPECT_EQ(answer.file->size(), bytes.size());
         EXPECT_EQ(answer.file->checksum(), file->checksum()) << "the library's copy is known as the phone's photo";
+        // Its bytes reach the disk with the run's one flush, before its record.
+        EXPECT_TRUE(ZVSyncMacDevice::sharedInstance()->hasUnflushedPlacedFiles());
+        EXPECT_TRUE(ZVSyncMacDevice::sharedInstance()->flushPlacedFiles());
+        EXPECT_FALSE(ZVSyncMacDevice::sharedInstance()->hasUnflushedPlacedFiles());
     } else {
         EXPECT_FALSE(answer.succeeded);
         EXPECT_TRUE(answer.error);

@@ -101,6 +101,8 @@ TEST_F(SyncEndToEndTest, FirstSyncCopiesEachSidesPhotosToTheOtherAndRecordsThem)
     expectInSync({QStringLiteral("DCIM/Camera/IMG_0001.jpg"), QStringLiteral("DCIM/Camera/IMG_0002.jpg"),
                   QStringLiteral("DCIM/Camera/Computer.jpg")});
     EXPECT_EQ(SyncHarness::recordFiles().size(), 1);
+    EXPECT_FALSE(ZVSyncMacDevice::sharedInstance()->hasUnflushedPlacedFiles())
+        << "the record says the phone's photos arrived only once they are flushed";
     EXPECT_TRUE(SyncHarness::binFiles().isEmpty());
     EXPECT_FALSE(ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item()));
 }
