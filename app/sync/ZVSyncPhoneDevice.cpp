@@ -25,6 +25,7 @@
 #include <limits>
 #include <sys/file.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -216,6 +217,14 @@ public:
     // None when no folder could be made.
     static std::shared_ptr<DownloadFolder> make()
     {
+        {
+            const QMutexLocker taking(&downloadFoldersMutex());
+            if (!kept().empty()) {
+                std::shared_ptr<DownloadFolder> folder = std::move(kept().back());
+                kept().pop_back();
+                return folder;
+            }
+        }
         const QString parent = downloadsFolder();
         if (!QDir().mkpath(parent))
             return nullptr;
@@ -241,6 +250,39 @@ public:
     DownloadFolder &operator=(const DownloadFolder &) = delete;
 
     QString path() const { return m_path; }
+
+    // Done with the folder: kept, still locked, for the next download while
+    // a run holds them and it is empty; removed otherwise.
+    static void finish(const std::shared_ptr<DownloadFolder> &folder)
+    {
+        {
+            const QMutexLocker keeping(&downloadFoldersMutex());
+            if (holds() > 0 && folder->isEmpty()) {
+                kept().push_back(folder);
+                return;
+            }
+        }
+        folder->remove();
+    }
+
+    static void hold()
+    {
+        const QMutexLocker holding(&downloadFoldersMutex());
+        ++holds();
+    }
+
+    static void release()
+    {
+        std::vector<std::shared_ptr<DownloadFolder>> going;
+        {
+            const QMutexLocker releasing(&downloadFoldersMutex());
+            if (holds() > 0 && --holds() == 0)
+                going.swap(kept());
+        }
+        for (const std::shared_ptr<DownloadFolder> &folder : going)
+            folder->remove();
+    }
+
     void remove()
     {
         const QMutexLocker removing(&m_mutex);
@@ -284,9 +326,28 @@ public:
 private:
     DownloadFolder(QString path, int lock) : m_path(std::move(path)), m_lock(lock) {}
 
+    // Under downloadFoldersMutex.
+    static int &holds()
+    {
+        static int count = 0;
+        return count;
+    }
+    static std::vector<std::shared_ptr<DownloadFolder>> &kept()
+    {
+        static std::vector<std::shared_ptr<DownloadFolder>> folders;
+        return folders;
+    }
+
+    bool isEmpty() const
+    {
+        const QMutexLocker looking(&m_mutex);
+        return !m_removed &&
+               QDir(m_path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
     QString m_path;
     int m_lock;
-    QMutex m_mutex;
+    mutable QMutex m_mutex;
     bool m_removed = false;
 };
 
@@ -365,6 +426,16 @@ int ZVSyncPhoneDevice::removeStaleDownloads()
     return DownloadFolder::removeStale();
 }
 
+void ZVSyncPhoneDevice::holdDownloadFolders()
+{
+    DownloadFolder::hold();
+}
+
+void ZVSyncPhoneDevice::releaseDownloadFolders()
+{
+    DownloadFolder::release();
+}
+
 void ZVSyncPhoneDevice::downloadThen(const ZVSyncFilePtr &file, std::function<Answer(const QString &downloaded)> take,
                                      std::function<void(const Error &)> fail)
 {
@@ -399,10 +470,16 @@ void ZVSyncPhoneDevice::downloadThen(const ZVSyncFilePtr &file, std::function<An
                             }
                             platform::Dispatch::global([phoneFile, folder, take] {
                                 const QString name = NSStringZVPath::lastPathComponent(phoneFile->path());
-                                const Answer answer =
-                                    take(NSStringZVPath::isSafeFileName(name) ? QDir(folder->path()).filePath(name)
-                                                                              : QString());
-                                folder->remove();
+                                const QString downloaded = NSStringZVPath::isSafeFileName(name)
+                                                               ? QDir(folder->path()).filePath(name)
+                                                               : QString();
+                                const Answer answer = take(downloaded);
+                                // What was read and not moved out is of no
+                                // further use; the emptied folder can serve
+                                // the next download.
+                                if (!downloaded.isEmpty())
+                                    ::unlink(QFile::encodeName(downloaded).constData());
+                                DownloadFolder::finish(folder);
                                 answer();
                             });
                         });

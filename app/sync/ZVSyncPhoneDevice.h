@@ -38,6 +38,13 @@ public:
     // download folder (FileSyncTmp); a download under way keeps its folder.
     // Answers how many entries went.
     static int removeStaleDownloads();
+    // While a run holds downloads kept (the count of holds above 0), a
+    // download folder that ends empty is kept for the next download instead
+    // of being removed and made anew for each photo (a new folder per photo
+    // is a costly part of a large first sync). The last release removes
+    // the kept folders.
+    static void holdDownloadFolders();
+    static void releaseDownloadFolders();
 
     ZVDeviceClient *client() const;
     void setClient(ZVDeviceClient *client);

@@ -127,6 +127,7 @@ void ZVSyncSession::finishWithCompletion(const Completion &completion)
     // The step groups and the free-disk check hold blocks of this run; they
     // are of no use once it has ended.
     m_checkFreeDiskCapacityProcess.reset();
+    m_downloadFoldersHold.reset();
     ZVSyncSessionPtr self = std::move(m_selfWhileRunning);
     platform::Dispatch::main([self, completion]() {
         if (completion)
@@ -177,6 +178,8 @@ void ZVSyncSession::execSyncWithCompletion(Completion completion)
         completion(shared_from_this());
         return;
     }
+    ZVSyncPhoneDevice::holdDownloadFolders();
+    m_downloadFoldersHold = std::shared_ptr<void>(nullptr, [](void *) { ZVSyncPhoneDevice::releaseDownloadFolders(); });
     std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
     m_stepGroupsHeader->execOperationWithEnd([weakSelf, completion]() {
         if (const ZVSyncSessionPtr self = weakSelf.lock())

@@ -230,6 +230,9 @@ private:
 
     // Holds the session from its start until its completion is queued.
     ZVSyncSessionPtr m_selfWhileRunning;
+    // Held while the step groups run: the phone's downloads keep one folder
+    // for the whole run (released when the run ends or the session goes).
+    std::shared_ptr<void> m_downloadFoldersHold;
     // The groups of the chain at the start of the file work.
     qint64 m_stepGroupTotal = 0;
 

@@ -427,6 +427,38 @@ TEST_F(PhoneSyncDeviceTest, TheDownloadFolderIsPrivateToTheUserWhileTheTransferR
     EXPECT_TRUE(temporaryFolders().isEmpty());
 }
 
+// During a run one download folder serves photo after photo; it is no
+// leftover while the run holds it, and goes with the run.
+TEST_F(PhoneSyncDeviceTest, ARunKeepsOneDownloadFolderForAllItsPhotosAndRemovesItAtItsEnd)
+{
+    for (const char fill : {'a', 'b', 'c'})
+        phone.writeFile(QStringLiteral("DCIM/Camera/IMG_%1.jpg").arg(QLatin1Char(fill)), photoBytes(fill, 50 * 1024));
+    const Listing listing = list();
+    ASSERT_TRUE(listing.files.has_value());
+
+    ZVSyncPhoneDevice::holdDownloadFolders();
+    QStringList seen;
+    for (const char fill : {'a', 'b', 'c'}) {
+        const ZVSyncFilePtr file =
+            listing.files->value(QStringLiteral("/ROOT__DIR/dcim/camera/img_%1.jpg").arg(QLatin1Char(fill)));
+        ASSERT_TRUE(file);
+        const Answer answer = download(file);
+        ASSERT_TRUE(answer.succeeded) << answer.error.description().toStdString();
+        EXPECT_EQ(answer.data, photoBytes(fill, 50 * 1024));
+        seen += temporaryFolders();
+    }
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen.count(seen.first()), 3) << "each photo used the same folder";
+    const QString folder =
+        NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/FileSyncTmp/") + seen.first();
+    EXPECT_TRUE(QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    EXPECT_EQ(ZVSyncPhoneDevice::removeStaleDownloads(), 0) << "a folder the run holds is no leftover";
+    EXPECT_EQ(temporaryFolders(), QStringList{seen.first()});
+
+    ZVSyncPhoneDevice::releaseDownloadFolders();
+    EXPECT_TRUE(temporaryFolders().isEmpty());
+}
+
 // What downloads of a killed process left goes at the start of the next run;
 // a download under way keeps its folder and still arrives.
 TEST_F(PhoneSyncDeviceTest, LeftoverDownloadsGoAndADownloadUnderWayKeepsItsFolder)
