@@ -439,7 +439,10 @@ void ZVSyncPhoneDevice::releaseDownloadFolders()
 void ZVSyncPhoneDevice::downloadThen(const ZVSyncFilePtr &file, std::function<Answer(const QString &downloaded)> take,
                                      std::function<void(const Error &)> fail)
 {
-    platform::Dispatch::global([this, file, take = std::move(take), fail = std::move(fail)] {
+    // Taking a download folder is quick (a run keeps one for all its
+    // photos): it is done on the main thread that starts the transfer, not
+    // on a worker that would hand back to it.
+    platform::Dispatch::main([this, file, take = std::move(take), fail = std::move(fail)] {
         log(QStringLiteral("download %1").arg(file->uniPath()));
         const ZVSyncFilePtr copy = file->deepCopy();
         copy->setLocal_uuid(QString());
