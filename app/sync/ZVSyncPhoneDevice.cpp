@@ -549,7 +549,9 @@ void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &fi
         return;
     }
     const Roots roots{rootDir(), SDCardRootDir()};
-    platform::Dispatch::global([this, file, roots, success, fail] {
+    // Only texts are worked out before the transfer starts, on the main
+    // thread that starts it.
+    platform::Dispatch::main([this, file, roots, success, fail] {
         log(QStringLiteral("upload %1").arg(file->uniPath()));
         // Both the phone folder and the library file follow from the uniPath;
         // a plain phone path is first taken to its mock form.
