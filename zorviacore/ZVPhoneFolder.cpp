@@ -765,9 +765,11 @@ bool ZVPhoneMetaData::update(const Map &changes, const QStringList &removed, pla
             applyJournalFrom(journal.get(), m_journalEnd, st.st_size);
             written = ::ftruncate(journal.get(), off_t(m_journalEnd)) == 0;
         }
-        written = written && writeAt(journal.get(), line, m_journalEnd) && ::fdatasync(journal.get()) == 0;
-        if (written)
+        written = written && writeAt(journal.get(), line, m_journalEnd);
+        if (written) {
+            m_unflushed = true;
             break;
+        }
         if (journal.isValid() && header.token == m_journalToken)
             (void)::ftruncate(journal.get(), off_t(m_journalEnd));
         // Read afresh next time: the files may not be what was cached.
@@ -782,6 +784,29 @@ bool ZVPhoneMetaData::update(const Map &changes, const QStringList &removed, pla
     return true;
 }
 
+bool ZVPhoneMetaData::flush()
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_unflushed)
+        return true;
+    const FileDescriptor journal(::open(QFile::encodeName(m_journalPath).constData(), O_RDWR | O_CLOEXEC));
+    // A journal folded or replaced by another reader of the folder went to
+    // the disk with the file that took its place.
+    if (!journal.isValid() && errno == ENOENT) {
+        m_unflushed = false;
+        return true;
+    }
+    if (!journal.isValid() || ::fdatasync(journal.get()) != 0)
+        return false;
+    m_unflushed = false;
+    return true;
+}
+
+ZVPhoneMetaData::~ZVPhoneMetaData()
+{
+    flush();
+}
+
 void ZVPhoneMetaData::fold()
 {
     QVariantMap all;
@@ -794,6 +819,7 @@ void ZVPhoneMetaData::fold()
     // The journal no longer matches the new file's digest, so even when it
     // cannot be removed it is not applied twice.
     ::unlink(QFile::encodeName(m_journalPath).constData());
+    m_unflushed = false; // every record is in the file just written
     // The file is this object's own text: what is cached stands for it.
     m_baseStamp = platform::FileStamp::ofPath(QFile::encodeName(m_basePath));
     m_baseSettled = true;

@@ -174,8 +174,16 @@ public:
     QVariantMap value(const QString &key);
     // Merges changes into the records (values of the same name replaced,
     // others kept) and removes the records of removed, in one line: all of it
-    // or nothing. True once it is on the disk.
+    // or nothing. True once it is written: a killed process keeps it, and it
+    // reaches the disk with flush() (or when the journal is folded).
     bool update(const Map &changes, const QStringList &removed, platform::Error *error = nullptr);
+    // Flushes the lines written since the last flush to the disk. A flush
+    // per line made each photo of a sync wait on the disk (and, through the
+    // file system's journal, on every other file written meanwhile); a
+    // phone's own database flushes at its checkpoints too. True when nothing
+    // is left to flush.
+    bool flush();
+    ~ZVPhoneMetaData();
 
     // Journals outgrow metadata.json only past this size.
     static constexpr qint64 MinimumFoldBytes = 256 * 1024;
@@ -202,4 +210,5 @@ private:
     bool m_tracking = false;
     bool m_whole = false;
     QStringList m_touched;
+    bool m_unflushed = false; // journal lines written and not flushed yet
 };

@@ -938,6 +938,12 @@ bool ZVSimulatedPhone::updatePhotoSyncState(const QString &computer, const QVari
         return false;
     }
     QMutexLocker lock(&m_mutex);
+    // A sync's end (and every other change of this state) follows the
+    // metadata it wrote: those records reach the disk first.
+    if (!m_metaDataRecords.flush()) {
+        setError(error, ZVDeviceError::IOFailure, m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::MetaDataFileName);
+        return false;
+    }
     QVariantMap all = m_folder.photoSyncStates();
     QVariantMap state = all.value(computer).toMap();
     for (auto it = changes.begin(); it != changes.end(); ++it)
