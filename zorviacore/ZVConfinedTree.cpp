@@ -202,6 +202,9 @@ QByteArray ZVConfinedTree::encodeName(const QString &text)
 
 QString ZVConfinedTree::decodeName(const QByteArray &bytes)
 {
+    // Nearly every name is plain ASCII, which reads the same in every form.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString text;
     text.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
@@ -383,6 +386,42 @@ bool ZVConfinedTree::walk(
         }
     }
     return true;
+}
+
+qint64 ZVConfinedTree::sizeOfFiles() const
+{
+    struct stat st = {};
+    if (!stat({}, &st))
+        return 0;
+    QSet<FileId> seen{fileId(st)};
+    qint64 bytes = 0;
+    QList<QByteArray> pending{QByteArray()};
+    while (!pending.isEmpty()) {
+        const QByteArray folder = pending.takeLast();
+        const Fd dir = open(folder, O_RDONLY | O_DIRECTORY);
+        const int copy = dir.isValid() ? ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0) : -1;
+        DIR *stream = copy < 0 ? nullptr : ::fdopendir(copy);
+        if (!stream) {
+            if (copy >= 0)
+                ::close(copy);
+            continue;
+        }
+        while (const dirent *d = ::readdir(stream)) {
+            const char *name = d->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISREG(st.st_mode)) {
+                bytes += qint64(st.st_size);
+            } else if (S_ISDIR(st.st_mode) && !seen.contains(fileId(st))) {
+                seen.insert(fileId(st));
+                pending.append(join(folder, QByteArray(name)));
+            }
+        }
+        ::closedir(stream);
+    }
+    return bytes;
 }
 
 bool ZVConfinedTree::makePath(const QByteArray &relative) const

@@ -86,6 +86,12 @@ public:
               const std::function<bool(const QByteArray &path, const QByteArray &name, const struct stat &st)> &visit,
               const std::function<bool(const QByteArray &folder)> &enter = {}, bool *complete = nullptr) const;
 
+    // The bytes of every regular file below the root, counted as walk() would
+    // visit them (links are not followed, each folder is counted once), but
+    // without naming or ordering the entries: what a disk-space figure needs
+    // of a tree of 100,000 files.
+    qint64 sizeOfFiles() const;
+
     // mkdir -p beneath the root.
     bool makePath(const QByteArray &relative) const;
     // Removes a file, a link (not what it points to) or a whole folder.

@@ -28,6 +28,17 @@ bool isWholeNumber(const QJsonValue &value)
     return std::isfinite(number) && number == std::floor(number) && std::abs(number) < 9.0e15;
 }
 
+// The path in its standard form; the scan's own paths and the recorded ones
+// mostly are in it already and are taken as they are.
+QString standardPathOf(const QString &path)
+{
+    const bool standard = path.startsWith(QLatin1Char('/')) && (path.size() == 1 || !path.endsWith(QLatin1Char('/'))) &&
+                          !path.contains(QStringLiteral("//")) && !path.contains(QStringLiteral("/./")) &&
+                          !path.contains(QStringLiteral("/../")) && !path.endsWith(QStringLiteral("/.")) &&
+                          !path.endsWith(QStringLiteral("/.."));
+    return standard ? path : standardizedPath(path);
+}
+
 // The photos the last sync recorded that are still on the phone although the
 // media scan did not list them (it passes over hidden folders, folders marked
 // .nomedia and the system's Android folder): a photo that is there was not
@@ -36,8 +47,9 @@ ZVFileList recordedFilesNotScanned(ZVDeviceTransport &transport, const ZVFileLis
                                    const QStringList &lastPaths, const std::function<bool()> &cancelled)
 {
     QSet<QString> listed;
+    listed.reserve(scanned.size());
     for (const ZVFilePtr &file : scanned)
-        listed.insert(standardizedPath(file->path()));
+        listed.insert(standardPathOf(file->path()));
     ZVFileList found;
     for (const QString &path : lastPaths) {
         if (cancelled())
@@ -110,7 +122,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileLi
     QStringList lastPaths;
     for (const ZVFilePtr &file : lastFiles)
         if (file && !file->path().isEmpty())
-            lastPaths.append(standardizedPath(file->path()));
+            lastPaths.append(standardPathOf(file->path()));
     session->runScan([session, macUUID, lastCount, lastPaths, callback](const std::function<bool()> &cancelled) {
         Error error = syncError(session->precheck());
         if (!error && macUUID.isEmpty())

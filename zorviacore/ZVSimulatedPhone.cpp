@@ -444,12 +444,7 @@ QVariantMap ZVSimulatedPhone::readDeviceInfo(Error *error)
     QVariantMap info = m_folder.identity();
     const qint64 total = info.value(QStringLiteral("totalDiskSpace")).toLongLong();
     if (!info.contains(QStringLiteral("freeDiskSpace"))) {
-        qint64 used = 0;
-        m_storage.walk({}, [&](const QByteArray &, const QByteArray &, const struct stat &st) {
-            if (S_ISREG(st.st_mode))
-                used += qint64(st.st_size);
-            return true;
-        });
+        const qint64 used = m_storage.sizeOfFiles();
         info.insert(QStringLiteral("freeDiskSpace"), std::max<qint64>(0, total - used / 1024));
     }
     // The identity's figures are the phone's capacity as made; what the

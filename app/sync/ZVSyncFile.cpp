@@ -5,6 +5,7 @@
 #include "zorviacore/NSString+ZVPath.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -40,13 +41,16 @@ qint64 archivedInteger(const QVariantMap &archive, const QString &key)
     }
 }
 
-// The mock root a uniPath begins with, or empty.
+// The mock root a uniPath begins with, or empty. Asked for every file of a
+// listing: the two roots are made once.
 QString mockRootOf(const QString &uniPath)
 {
-    if (uniPath.startsWith(ZVSyncDevice::mockRootDirPath()))
-        return ZVSyncDevice::mockRootDirPath();
-    if (uniPath.startsWith(ZVSyncDevice::mockSDCardDirPath()))
-        return ZVSyncDevice::mockSDCardDirPath();
+    static const QString root = ZVSyncDevice::mockRootDirPath();
+    static const QString sdcard = ZVSyncDevice::mockSDCardDirPath();
+    if (uniPath.startsWith(root))
+        return root;
+    if (uniPath.startsWith(sdcard))
+        return sdcard;
     return {};
 }
 
@@ -90,6 +94,20 @@ ZVSyncFilePtr ZVSyncFile::initWithCoder(const QVariantMap &archive)
 bool ZVSyncFile::hasSameChecksumAs(const ZVSyncFile &other) const
 {
     return !m_texts.isEmpty(ChecksumSlot) && m_texts.sameText(ChecksumSlot, other.m_texts);
+}
+
+bool ZVSyncFile::hasSameTextAs(const ZVSyncFile &other, QString (ZVSyncFile::*text)() const) const
+{
+    const std::pair<QString (ZVSyncFile::*)() const, Slot> slots[] = {{&ZVSyncFile::uniPath, UniPathSlot},
+                                                                      {&ZVSyncFile::localAbsPath, LocalAbsPathSlot},
+                                                                      {&ZVSyncFile::remoteAbsPath, RemoteAbsPathSlot},
+                                                                      {&ZVSyncFile::checksum, ChecksumSlot},
+                                                                      {&ZVSyncFile::prefixMD5, PrefixMD5Slot},
+                                                                      {&ZVSyncFile::local_uuid, LocalUuidSlot}};
+    for (const auto &[getter, slot] : slots)
+        if (getter == text)
+            return m_texts.sameText(slot, other.m_texts);
+    return (this->*text)() == (other.*text)();
 }
 
 bool ZVSyncFile::isEqual(const ZVSyncFile *other) const
@@ -143,6 +161,12 @@ QString ZVSyncFile::lowerUniPathForUniPath(const QString &uniPath)
     const QString root = mockRootOf(uniPath);
     if (root.isEmpty())
         return uniPath.toLower();
+    // The usual uniPath, the root ("/ROOT__DIR/") and a plain relative path
+    // after it, is its key once that path is lower-cased.
+    const QStringView rest = QStringView(uniPath).mid(root.size());
+    if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('/')) && !rest.endsWith(QLatin1Char('/')) &&
+        !rest.contains(QStringLiteral("//")))
+        return root + rest.toString().toLower();
     return NSStringZVPath::stringByAppendingPathComponent(
         root, NSStringZVPath::stringByDeletingFirstPathComponent(uniPath).toLower());
 }

@@ -140,6 +140,11 @@ public:
     // The archived fields and the two file dates; metadata, visual size,
     // taken and trashed dates and the two flags are left empty.
     ZVSyncFilePtr deepCopy() const;
+    // Whether the other's text of this field (uniPath, localAbsPath, …) is the
+    // same as this one's, as QString's == tells, without building either
+    // where it can: a record of many files compares them by the hundred
+    // thousand.
+    bool hasSameTextAs(const ZVSyncFile &other, QString (ZVSyncFile::*text)() const) const;
     // All archived fields and the metadata in one line, for logs.
     QString description() const;
 

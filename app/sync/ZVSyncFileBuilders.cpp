@@ -449,8 +449,10 @@ ZVSyncFilePtr ZVSyncFile::transformFromFileClient(const ZVFilePtr &file, ZVDevic
         return nullptr;
     auto sync = std::make_shared<ZVSyncFile>();
     // The framework's file objects carry no short hash; prefixMD5 stays empty.
-    sync->setTexts(file->uniPath(), file->localAbsPath(), file->checksum(), QString());
-    sync->setRemoteAbsPath(file->path());
+    // Every text in one packing: a phone listing makes 100,000 of these.
+    const QString texts[SlotCount] = {file->uniPath(), file->localAbsPath(), file->path(), file->checksum(), QString(),
+                                      QString()};
+    sync->m_texts.setTexts(texts, SlotCount, SharingSlots);
     sync->setSize(file->size());
     sync->setCreatedDate(file->createdDate());
     sync->setModifiedDate(file->modifiedDate());

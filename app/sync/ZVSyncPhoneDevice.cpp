@@ -404,11 +404,13 @@ void ZVSyncPhoneDevice::fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFil
         answer(ListingFailedFlag, std::nullopt, phoneGoneError());
         return;
     }
+    // The phone looks the recorded photos up by their phone paths alone: a
+    // record of 100,000 photos is not turned into as many whole photo objects.
     ZVFileList converted;
     converted.reserve(lastFiles.size());
     for (const ZVSyncFilePtr &file : lastFiles)
         if (file)
-            converted.append(file->transformToFile());
+            converted.append(std::make_shared<ZVFile>(file->remoteAbsPath()));
     const Roots roots{rootDir(), SDCardRootDir()};
     log(QStringLiteral("list the phone's photos for a sync, client %1").arg(client->device()->phoneId()));
     client->execPhotoSyncWithMacUUIDLastFilesCallback(

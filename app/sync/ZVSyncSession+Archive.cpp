@@ -170,14 +170,20 @@ public:
         std::vector<quint64> &values = m_fileValues;
         keys.clear();
         values.clear();
-        keys.push_back(key(ClassKey));
-        values.push_back(
-            classUid(QStringLiteral("ZVSyncFile"),
-                     {QStringLiteral("ZVSyncFile"), QStringLiteral("ZVBaseModel"), QStringLiteral("NSObject")}));
+        // The class and the field names are the same for every file: each is
+        // looked up once, at the point the first file needs it.
+        if (!m_fileClassKey) {
+            m_fileClassKey = key(ClassKey);
+            m_fileClassUid =
+                classUid(QStringLiteral("ZVSyncFile"),
+                         {QStringLiteral("ZVSyncFile"), QStringLiteral("ZVBaseModel"), QStringLiteral("NSObject")});
+        }
+        keys.push_back(*m_fileClassKey);
+        values.push_back(m_fileClassUid);
         for (size_t i = 0; i < fields.size(); ++i) {
             const FileField &field = fields[i];
             if (field.integer) {
-                keys.push_back(key(field.key));
+                keys.push_back(fieldKey(i));
                 values.push_back(m_writer.integer((file.*field.integer)()));
                 continue;
             }
@@ -185,17 +191,25 @@ public:
             if (value.isNull())
                 continue;
             qint64 index = 0;
-            if (same && sameFile && same->texts[i] != 0 && (sameFile->*field.text)() == value)
+            if (same && sameFile && same->texts[i] != 0 && sameFile->hasSameTextAs(file, field.text))
                 index = same->texts[i];
             else if (field.text == &ZVSyncFile::uniPath && m_lastKeyText == value)
                 index = keyIndex;
             else
                 index = text(value);
             written->texts[i] = index;
-            keys.push_back(key(field.key));
+            keys.push_back(fieldKey(i));
             values.push_back(uid(index));
         }
         return append(m_writer.dictionary(keys, values));
+    }
+
+    quint64 fieldKey(size_t field)
+    {
+        std::optional<quint64> &known = m_fieldKeys[field];
+        if (!known)
+            known = key(fileFields()[field].key);
+        return *known;
     }
 
     // An NSMutableDictionary of the files; `other` is the side written
@@ -277,6 +291,9 @@ private:
     std::vector<quint64> m_fileKeys;
     std::vector<quint64> m_fileValues;
     QString m_lastKeyText;
+    std::optional<quint64> m_fileClassKey;
+    quint64 m_fileClassUid = 0;
+    std::array<std::optional<quint64>, 8> m_fieldKeys;
 };
 
 // The most property-list objects a record of so many files takes: per file

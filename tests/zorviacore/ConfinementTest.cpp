@@ -253,6 +253,22 @@ TEST_P(ConfinementTest, ALinkStayingInsideShowsAsWhatItPointsTo)
     EXPECT_EQ(readAll(*phone.transport(), at("Download/inside.txt")), QByteArray("inside bytes"));
 }
 
+TEST_P(ConfinementTest, SpaceUsedCountsTheFilesInsideAndNothingALinkLeadsTo)
+{
+    // Outside bytes large enough to show in the phone's free space in KiB.
+    outside.writeFile(QStringLiteral("etc/big.bin"), QByteArray(4 * 1024 * 1024, 'o'));
+    phone.write(QStringLiteral("DCIM/Camera/x.bin"), QByteArray(3000, 'x'));
+    phone.write(QStringLiteral("DCIM/Camera/Deep/y.bin"), QByteArray(5000, 'y'));
+    qint64 inside = 0;
+    for (const QString &file : filesBelow(phone.folder().storagePath())) {
+        const QFileInfo info(phone.local(file));
+        if (!info.isSymLink())
+            inside += info.size();
+    }
+    ASSERT_GE(inside, qint64(8000));
+    EXPECT_EQ(ZVConfinedTree(phone.folder().storagePath()).sizeOfFiles(), inside);
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolution, ConfinementTest,
                          ::testing::Values(ResolutionCase{"Openat2", false},
                                            ResolutionCase{"ComponentByComponent", true}),
@@ -301,6 +317,10 @@ TEST_F(LoopingLinksTest, ListingLeavesOutLinksBackToAFolderAboveAndCountAndFolde
     EXPECT_EQ(namesOf(phone.transport()->filesInDirectory(TestPhone::phonePath(QStringLiteral("DCIM/Loop")), &error)),
               QStringList({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")}));
     EXPECT_FALSE(phone.transport()->readDeviceInfo(&error).isEmpty());
+    // The space count goes into each folder once.
+    EXPECT_EQ(ZVConfinedTree(phone.folder().storagePath()).sizeOfFiles(),
+              QFileInfo(phone.local(QStringLiteral("DCIM/Loop/a.jpg"))).size() +
+                  QFileInfo(phone.local(QStringLiteral("DCIM/Loop/b.jpg"))).size());
 
     // The file count walks the same listings.
     std::atomic<bool> counted{false};

@@ -281,6 +281,37 @@ TEST_F(PhoneSyncDeviceTest, ListingKeysPhotosByTheirLowerCaseUniPathWithIdentity
               QStringLiteral("/SDCARD__DIR/DCIM/Camera/SD_1.JPG"));
 }
 
+// The media scan passes over folders marked .nomedia: a photo the last run
+// recorded there is still on the phone, and the listing must say so, or the
+// sync would take it for deleted and remove its copy from the library.
+TEST_F(PhoneSyncDeviceTest, ARecordedPhotoTheMediaScanPassesOverIsStillListed)
+{
+    phone.writeFile(QStringLiteral("DCIM/Camera/seen.jpg"), photoBytes('a'));
+    phone.writeFile(QStringLiteral("DCIM/Quiet/.nomedia"), QByteArray());
+    phone.writeFile(QStringLiteral("DCIM/Quiet/kept.jpg"), photoBytes('k'));
+    phone.writeFile(QStringLiteral("DCIM/Quiet/never.jpg"), photoBytes('n'));
+
+    ASSERT_EQ(list().files.value_or(QMap<QString, ZVSyncFilePtr>()).keys(),
+              QStringList{QStringLiteral("/ROOT__DIR/dcim/camera/seen.jpg")});
+
+    // As the record hands it back: texts and numbers of the last run.
+    const ZVSyncFilePtr recorded = syncFile(QStringLiteral("/ROOT__DIR/DCIM/Quiet/kept.jpg"));
+    recorded->setRemoteAbsPath(Root + QStringLiteral("DCIM/Quiet/kept.jpg"));
+    recorded->setChecksum(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    recorded->setSize(4096);
+    const Listing listing = list({recorded});
+    ASSERT_FALSE(listing.error) << listing.error.description().toStdString();
+    ASSERT_TRUE(listing.files.has_value());
+    EXPECT_EQ(listing.files->keys(), (QStringList{QStringLiteral("/ROOT__DIR/dcim/camera/seen.jpg"),
+                                                  QStringLiteral("/ROOT__DIR/dcim/quiet/kept.jpg")}));
+    const ZVSyncFilePtr kept = listing.files->value(QStringLiteral("/ROOT__DIR/dcim/quiet/kept.jpg"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->remoteAbsPath(), Root + QStringLiteral("DCIM/Quiet/kept.jpg"));
+    // The phone's own hash of the file as it is now, not the recorded one.
+    EXPECT_NE(kept->checksum(), recorded->checksum());
+    EXPECT_FALSE(kept->checksum().isEmpty());
+}
+
 TEST_F(PhoneSyncDeviceTest, StarsAndRotationsWrittenToThePhoneComeBackWithTheNextListing)
 {
     phone.writeFile(QStringLiteral("DCIM/Camera/starred.jpg"), photoBytes('s'));

@@ -136,7 +136,7 @@ TEST_F(SyncSessionTest, EachSideReadsBackItsOwnTextsWhetherTheySharePathsAndText
     for (int i = 0; i < 30000; ++i) {
         const QString name = QStringLiteral("/ROOT__DIR/DCIM/Camera/img_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
         const QString checksum = QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0'));
-        switch (i % 6) {
+        switch (i % 7) {
         case 0: // alike on both sides
             computer.append(file(name, checksum));
             phone.append(file(name, checksum));
@@ -161,6 +161,15 @@ TEST_F(SyncSessionTest, EachSideReadsBackItsOwnTextsWhetherTheySharePathsAndText
             bare->setUniPath(name);
             bare->setSize(5);
             phone.append(bare);
+            break;
+        }
+        case 6: { // the same photo, each path and the short hash its own on the phone
+            computer.append(file(name, checksum));
+            const ZVSyncFilePtr moved = file(name, checksum);
+            moved->setLocalAbsPath(QStringLiteral("/elsewhere") + name);
+            moved->setRemoteAbsPath(QStringLiteral("/storage/sdcard1") + name.mid(10));
+            moved->setPrefixMD5(QStringLiteral("beef"));
+            phone.append(moved);
             break;
         }
         }

@@ -238,7 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LowerCase{"no mock root", "/Other/A.PNG", "/other/a.png"},
                       LowerCase{"lower-case root is no root", "/root__dir/A.PNG", "/root__dir/a.png"},
                       LowerCase{"album folder", "/ROOT__DIR/DCIM/Camera/", "/ROOT__DIR/dcim/camera"},
-                      LowerCase{"non-ASCII", "/ROOT__DIR/Ärger/ÖL.JPG", "/ROOT__DIR/ärger/öl.jpg"}),
+                      LowerCase{"non-ASCII", "/ROOT__DIR/Ärger/ÖL.JPG", "/ROOT__DIR/ärger/öl.jpg"},
+                      LowerCase{"doubled slash", "/ROOT__DIR/DCIM//A.JPG", "/ROOT__DIR/dcim/a.jpg"},
+                      LowerCase{"slash after the root", "/SDCARD__DIR//DCIM/A.JPG", "/SDCARD__DIR/dcim/a.jpg"},
+                      LowerCase{"root alone", "/ROOT__DIR/", "/ROOT__DIR"},
+                      LowerCase{"root's name in a longer one", "/ROOT__DIRT/A.JPG", "/root__dirt/a.jpg"}),
     testsupport::CaseName());
 
 struct SameCase
