@@ -7,12 +7,15 @@
 //   is let finish, and what it queued for the main thread runs;
 // - the sync manager forgets its running marks, waiting starts and real-time
 //   flags; the phone side is bound to no phone; the library's and the bin's
-//   metadata stores are closed; the tunable delays of sync and the photo
-//   page are back at their first values; no free-space override; no photo
-//   transfer is marked running;
+//   metadata stores are closed; the computer's side has its first device id
+//   again (tests that pair the library with a named phone rename it); the
+//   tunable delays of sync and the photo page are back at their first
+//   values; no free-space override; no photo transfer is marked running;
 // - the preferences window of the test before is gone;
 // - the thumbnail cache forgets its memory entries and what it knew of the
 //   disk;
+// - the cloud account's database is closed (its file goes with the support
+//   folder);
 // - the application's own settings and the shared suite's are emptied;
 // - the application's support folder (photo library, bin, sync records,
 //   temporaries, thumbnails) and the shared folder are emptied;
@@ -20,6 +23,7 @@
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
+#include "cloud/ZVCloudAccountManager.h"
 #include "photos/browser/ZVPhotoViewController.h"
 #include "photos/data/ZVPhotoHandlingFlag.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
@@ -99,6 +103,7 @@ void emptyFolder(const QString &path)
 void resetApplicationState()
 {
     static const Delays firstDelays;
+    static const QString firstMacUUID = ZVSyncMacDevice::sharedInstance()->deviceUUID();
     // The phones of the test before leave; the next watch starts afresh in
     // the folder of phones the next test names.
     ZVUSBDeviceManager::sharedInstance().stopWatching();
@@ -113,6 +118,7 @@ void resetApplicationState()
     phone->setClient(nullptr);
     phone->setSyncMonitorEnabled(false);
     ZVSyncMacDevice::sharedInstance()->closeStore();
+    ZVSyncMacDevice::sharedInstance()->setDeviceUUID(firstMacUUID);
     ZVSyncGarbageDevice::sharedInstance()->closeStore();
     ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(std::nullopt);
     firstDelays.restore();
@@ -124,6 +130,9 @@ void resetApplicationState()
     flags->setIsHandlingLocalImport(false);
     flags->setIsHandlingPhoneImport(false);
 
+    // The cloud user's database goes with the support folder below; left
+    // open, the next login of the same user would write to the removed file.
+    ZVCloudAccountManager::shareInstance()->accountModelManager().cleanDBConnectionInfo();
     emptySettings(platform::UserDefaults::standard());
     emptySettings(NSUserDefaultsShareOrvelloAppGroup::shareOrvelloAppGroupUserDefaults());
     emptyFolder(NSApplicationZorvia::applicationSupportFolder());
