@@ -31,6 +31,7 @@
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "preferences/VTPrefsWindowController.h"
+#include "support/StateReset.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
 #include "sync/ZVSyncGarbageDevice.h"
@@ -78,28 +79,6 @@ void finishBackgroundWork()
     testsupport::runQueuedEvents();
 }
 
-void emptySettings(platform::UserDefaults &store)
-{
-    const QVariantMap set = store.persistentDomain();
-    for (auto it = set.keyBegin(); it != set.keyEnd(); ++it)
-        store.removeObjectForKey(*it);
-}
-
-void emptyFolder(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    QDir folder(path);
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        else
-            QFile::remove(entry.absoluteFilePath());
-    }
-}
-
 void resetApplicationState()
 {
     static const Delays firstDelays;
@@ -133,12 +112,12 @@ void resetApplicationState()
     // The cloud user's database goes with the support folder below; left
     // open, the next login of the same user would write to the removed file.
     ZVCloudAccountManager::shareInstance()->accountModelManager().cleanDBConnectionInfo();
-    emptySettings(platform::UserDefaults::standard());
-    emptySettings(NSUserDefaultsShareOrvelloAppGroup::shareOrvelloAppGroupUserDefaults());
-    emptyFolder(NSApplicationZorvia::applicationSupportFolder());
+    testsupport::emptySettings(platform::UserDefaults::standard());
+    testsupport::emptySettings(NSUserDefaultsShareOrvelloAppGroup::shareOrvelloAppGroupUserDefaults());
+    testsupport::emptyFolder(NSApplicationZorvia::applicationSupportFolder());
     // The usage log keeps its folder for the process.
     QDir().mkpath(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/logs"));
-    emptyFolder(NSApplicationZorvia::applicationSharedFolder());
+    testsupport::emptyFolder(NSApplicationZorvia::applicationSharedFolder());
     ZVThumbnailCacheCenter::sharedInstance().forgetEverything();
 
     platform::Prompter::setCurrent(nullptr);
