@@ -18,7 +18,8 @@
 //   folder);
 // - the application's own settings and the shared suite's are emptied;
 // - the application's support folder (photo library, bin, sync records,
-//   temporaries, thumbnails) and the shared folder are emptied;
+//   temporaries, thumbnails), the shared folder and the login items'
+//   autostart folder are emptied;
 // - the prompter and the language are the defaults again.
 
 #include "Categories/NSApplication+Zorvia.h"
@@ -28,6 +29,7 @@
 #include "photos/data/ZVPhotoHandlingFlag.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/Localization.h"
+#include "platform/LoginItems.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "preferences/VTPrefsWindowController.h"
@@ -118,6 +120,7 @@ void resetApplicationState()
     // The usage log keeps its folder for the process.
     QDir().mkpath(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/logs"));
     testsupport::emptyFolder(NSApplicationZorvia::applicationSharedFolder());
+    testsupport::emptyFolder(platform::LoginItems::autostartDirectory());
     ZVThumbnailCacheCenter::sharedInstance().forgetEverything();
 
     platform::Prompter::setCurrent(nullptr);
