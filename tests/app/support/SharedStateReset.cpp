@@ -19,7 +19,8 @@
 // - the application's own settings and the shared suite's are emptied;
 // - the application's support folder (photo library, bin, sync records,
 //   temporaries, thumbnails), the shared folder and the login items'
-//   autostart folder are emptied;
+//   autostart folder are emptied, and the temporary folder is emptied and
+//   there;
 // - the prompter and the language are the defaults again.
 
 #include "Categories/NSApplication+Zorvia.h"
@@ -121,6 +122,12 @@ void resetApplicationState()
     QDir().mkpath(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/logs"));
     testsupport::emptyFolder(NSApplicationZorvia::applicationSharedFolder());
     testsupport::emptyFolder(platform::LoginItems::autostartDirectory());
+    // The temporary folder is made once for the process: put back as made
+    // when a test before removed it.
+    const QString temporary = NSApplicationZorvia::applicationTemporaryFolder();
+    testsupport::emptyFolder(temporary);
+    if (QDir().mkpath(temporary))
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ZVThumbnailCacheCenter::sharedInstance().forgetEverything();
 
     platform::Prompter::setCurrent(nullptr);
