@@ -398,7 +398,9 @@ QPointF ZVPreferenceCloudLoginViewController::windowPointForCountryBtn(QWidget *
 void ZVPreferenceCloudLoginViewController::changeCountry(QObject *object)
 {
     auto *country = qobject_cast<ZVCountryViewModel *>(object);
-    if (!country)
+    // The choice is announced to every login controller; one whose sheet is
+    // already gone with its window has nothing to show it in.
+    if (!country || !m_view)
         return;
     m_countryNameEn = country->country_name_en();
     m_view->refreshRightBtnTitle(platform::L(m_countryNameEn));

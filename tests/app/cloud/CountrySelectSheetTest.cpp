@@ -76,4 +76,26 @@ TEST(CountrySelectSheetTest, ChoosingACountrySetsPrefixAndTitleClosesThePopoverA
     EXPECT_EQ(sent, QStringLiteral("+81 9012345678"));
 }
 
+// A choice is announced to every login controller: one whose sheet went
+// with its window keeps its own country and the choice still reaches the
+// sheet it was made on.
+TEST(CountrySelectSheetTest, AChoiceOnOneSheetLeavesAControllerWhoseSheetIsGoneAsItWas)
+{
+    LoginSheet gone;
+    delete gone.controller().loginWindow();
+    ASSERT_EQ(gone.controller().view(), nullptr);
+    LoginSheet s;
+    ASSERT_TRUE(s.harness().started());
+
+    s.view().countryBtn()->click();
+    ZVPRCountrySelectViewController *popover = s.controller().countrySelVC();
+    ASSERT_NE(popover, nullptr);
+    const int japan = rowOf(popover->selectView(), QStringLiteral("Japan"));
+    ASSERT_GE(japan, 0);
+    popover->selectView()->countryTable()->selectRow(japan);
+
+    EXPECT_EQ(s.view().phoneTF()->leftAccessoryTF()->text(), QStringLiteral("+81"));
+    EXPECT_EQ(gone.controller().countryCode(), QStringLiteral("+86"));
+}
+
 } // namespace

@@ -7,26 +7,34 @@
 //   is let finish, and what it queued for the main thread runs;
 // - the sync manager forgets its running marks, waiting starts and real-time
 //   flags; the phone side is bound to no phone; the library's and the bin's
-//   metadata stores are closed; the tunable delays of sync and the photo
-//   page are back at their first values; no free-space override; no photo
-//   transfer is marked running;
+//   metadata stores are closed; the computer's side has its first device id
+//   again (tests that pair the library with a named phone rename it); the
+//   tunable delays of sync and the photo page are back at their first
+//   values; no free-space override; no photo transfer is marked running;
 // - the preferences window of the test before is gone;
 // - the thumbnail cache forgets its memory entries and what it knew of the
 //   disk;
+// - the cloud account's database is closed (its file goes with the support
+//   folder);
 // - the application's own settings and the shared suite's are emptied;
 // - the application's support folder (photo library, bin, sync records,
-//   temporaries, thumbnails) and the shared folder are emptied;
+//   temporaries, thumbnails), the shared folder and the login items'
+//   autostart folder are emptied, and the temporary folder is emptied and
+//   there;
 // - the prompter and the language are the defaults again.
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
+#include "cloud/ZVCloudAccountManager.h"
 #include "photos/browser/ZVPhotoViewController.h"
 #include "photos/data/ZVPhotoHandlingFlag.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/Localization.h"
+#include "platform/LoginItems.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "preferences/VTPrefsWindowController.h"
+#include "support/StateReset.h"
 #include "support/TestSupport.h"
 #include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
 #include "sync/ZVSyncGarbageDevice.h"
@@ -74,31 +82,10 @@ void finishBackgroundWork()
     testsupport::runQueuedEvents();
 }
 
-void emptySettings(platform::UserDefaults &store)
-{
-    const QVariantMap set = store.persistentDomain();
-    for (auto it = set.keyBegin(); it != set.keyEnd(); ++it)
-        store.removeObjectForKey(*it);
-}
-
-void emptyFolder(const QString &path)
-{
-    if (path.isEmpty())
-        return;
-    QDir folder(path);
-    const QFileInfoList entries =
-        folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink())
-            QDir(entry.absoluteFilePath()).removeRecursively();
-        else
-            QFile::remove(entry.absoluteFilePath());
-    }
-}
-
 void resetApplicationState()
 {
     static const Delays firstDelays;
+    static const QString firstMacUUID = ZVSyncMacDevice::sharedInstance()->deviceUUID();
     // The phones of the test before leave; the next watch starts afresh in
     // the folder of phones the next test names.
     ZVUSBDeviceManager::sharedInstance().stopWatching();
@@ -113,6 +100,7 @@ void resetApplicationState()
     phone->setClient(nullptr);
     phone->setSyncMonitorEnabled(false);
     ZVSyncMacDevice::sharedInstance()->closeStore();
+    ZVSyncMacDevice::sharedInstance()->setDeviceUUID(firstMacUUID);
     ZVSyncGarbageDevice::sharedInstance()->closeStore();
     ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(std::nullopt);
     firstDelays.restore();
@@ -124,12 +112,22 @@ void resetApplicationState()
     flags->setIsHandlingLocalImport(false);
     flags->setIsHandlingPhoneImport(false);
 
-    emptySettings(platform::UserDefaults::standard());
-    emptySettings(NSUserDefaultsShareOrvelloAppGroup::shareOrvelloAppGroupUserDefaults());
-    emptyFolder(NSApplicationZorvia::applicationSupportFolder());
+    // The cloud user's database goes with the support folder below; left
+    // open, the next login of the same user would write to the removed file.
+    ZVCloudAccountManager::shareInstance()->accountModelManager().cleanDBConnectionInfo();
+    testsupport::emptySettings(platform::UserDefaults::standard());
+    testsupport::emptySettings(NSUserDefaultsShareOrvelloAppGroup::shareOrvelloAppGroupUserDefaults());
+    testsupport::emptyFolder(NSApplicationZorvia::applicationSupportFolder());
     // The usage log keeps its folder for the process.
     QDir().mkpath(NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/logs"));
-    emptyFolder(NSApplicationZorvia::applicationSharedFolder());
+    testsupport::emptyFolder(NSApplicationZorvia::applicationSharedFolder());
+    testsupport::emptyFolder(platform::LoginItems::autostartDirectory());
+    // The temporary folder is made once for the process: put back as made
+    // when a test before removed it.
+    const QString temporary = NSApplicationZorvia::applicationTemporaryFolder();
+    testsupport::emptyFolder(temporary);
+    if (QDir().mkpath(temporary))
+        QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ZVThumbnailCacheCenter::sharedInstance().forgetEverything();
 
     platform::Prompter::setCurrent(nullptr);
