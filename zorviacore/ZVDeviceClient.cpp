@@ -360,6 +360,13 @@ void ZVDeviceClient::execPhotoSyncWithMacUUIDLastFilesCallback(const QString &ma
     m_photoSync->execPhotoSync(macUUID, lastFiles, std::move(callback));
 }
 
+void ZVDeviceClient::execPhotoSyncWithMacUUIDRecordedPathsCallback(const QString &macUUID,
+                                                                   std::shared_ptr<ZVRecordedPhotoPaths> recorded,
+                                                                   PhotoSyncCallback callback)
+{
+    m_photoSync->execPhotoSync(macUUID, std::move(recorded), std::move(callback));
+}
+
 void ZVDeviceClient::updateFilesWithFilesIsSyncSceneCallback(const ZVFileList &files, bool isSyncScene,
                                                              SuccessCallback callback)
 {

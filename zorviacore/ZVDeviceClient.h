@@ -89,6 +89,7 @@ class ZVDeviceTransferJobs;
 class ZVDeviceClipboardJobs;
 class ZVDevicePhotoSyncJobs;
 class ZVDeviceAudioJobs;
+class ZVRecordedPhotoPaths;
 
 class ZVDeviceClient : public QObject
 {
@@ -277,6 +278,12 @@ public:
     // true until a sync with this computer was declared over.
     void execPhotoSyncWithMacUUIDLastFilesCallback(const QString &macUUID, const ZVFileList &lastFiles,
                                                    PhotoSyncCallback callback);
+    // The same, started before the computer has read its record: the phone
+    // scans at once and takes the recorded phone paths when they are given.
+    // Withdrawn paths end the listing as cancelled.
+    void execPhotoSyncWithMacUUIDRecordedPathsCallback(const QString &macUUID,
+                                                       std::shared_ptr<ZVRecordedPhotoPaths> recorded,
+                                                       PhotoSyncCallback callback);
     // Writes "star", "orientation" and "updateTime" of each file's extData
     // (JSON) into the phone's records of its photos; a value of the wrong type
     // is left out, and so are an unset star (-1) and a rotation that is not a

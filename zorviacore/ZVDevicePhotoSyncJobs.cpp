@@ -116,14 +116,22 @@ bool ZVDevicePhotoSyncJobs::isSyncMonitorEnabled(ZVDeviceSession &session)
 void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileList &lastFiles,
                                           ZVDeviceClient::PhotoSyncCallback callback)
 {
-    auto session = m_session;
-    const qint64 lastCount = lastFiles.size();
     // Read here, on the caller's thread, which owns the file objects.
-    QStringList lastPaths;
+    ZVRecordedPhotoPaths::Paths paths;
+    paths.recordedCount = lastFiles.size();
     for (const ZVFilePtr &file : lastFiles)
         if (file && !file->path().isEmpty())
-            lastPaths.append(standardPathOf(file->path()));
-    session->runScan([session, macUUID, lastCount, lastPaths, callback](const std::function<bool()> &cancelled) {
+            paths.paths.append(file->path());
+    auto recorded = std::make_shared<ZVRecordedPhotoPaths>();
+    recorded->provide(std::move(paths));
+    execPhotoSync(macUUID, recorded, std::move(callback));
+}
+
+void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_ptr<ZVRecordedPhotoPaths> recorded,
+                                          ZVDeviceClient::PhotoSyncCallback callback)
+{
+    auto session = m_session;
+    session->runScan([session, macUUID, recorded, callback](const std::function<bool()> &cancelled) {
         Error error = syncError(session->precheck());
         if (!error && macUUID.isEmpty())
             error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName);
@@ -136,6 +144,19 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileLi
             return callback(false, {}, syncError(error));
         const bool isFirstSync = !(synced.typeId() == QMetaType::Bool && synced.toBool());
 
+        const auto identify = [&](const ZVFileList &files) {
+            for (const ZVFilePtr &file : files) {
+                if (error || cancelled())
+                    break;
+                file->setUniPath(file->path());
+                Error hashError;
+                file->setChecksum(transport.identityHashOfFile(file->path(), &hashError));
+                // A file that went between the scan and its hash keeps no
+                // hash; the sync matches it by path alone.
+                if (hashError)
+                    qCDebug(lcZorvia) << "no identity hash for" << file->path() << hashError.description();
+            }
+        };
         // Photo sync owns photos only: the list holds exactly the files the
         // computer's side lists by the same rule, so nothing recorded on one
         // side can look deleted on the other.
@@ -143,18 +164,23 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileLi
         for (const ZVFilePtr &file : transport.scanMediaLibrary(ZVMediaKind::Image, &error, cancelled))
             if (file && ZVFile::isPhotoSyncFileName(file->name()))
                 files.append(file);
-        if (!error && !cancelled())
-            files.append(recordedFilesNotScanned(transport, files, lastPaths, cancelled));
-        for (const ZVFilePtr &file : std::as_const(files)) {
-            if (error || cancelled())
-                break;
-            file->setUniPath(file->path());
-            Error hashError;
-            file->setChecksum(transport.identityHashOfFile(file->path(), &hashError));
-            // A file that went between the scan and its hash keeps no hash;
-            // the sync matches it by path alone.
-            if (hashError)
-                qCDebug(lcZorvia) << "no identity hash for" << file->path() << hashError.description();
+        identify(files);
+        // The recorded paths may still be on their way: the computer reads
+        // its record while the phone scans.
+        std::optional<ZVRecordedPhotoPaths::Paths> given;
+        if (!error && !cancelled()) {
+            given = recorded->wait(cancelled);
+            if (!given && !cancelled())
+                error = ZVDeviceError::errorWithCode(ZVDeviceError::Cancelled);
+        }
+        if (given && !cancelled()) {
+            QStringList lastPaths;
+            lastPaths.reserve(given->paths.size());
+            for (const QString &path : std::as_const(given->paths))
+                lastPaths.append(standardPathOf(path));
+            const ZVFileList recordedOnly = recordedFilesNotScanned(transport, files, lastPaths, cancelled);
+            identify(recordedOnly);
+            files.append(recordedOnly);
         }
         if (cancelled())
             error = ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected);
@@ -164,7 +190,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileLi
         if (!error)
             transport.updatePhotoSyncState(macUUID,
                                            {{QStringLiteral("lastSyncStart"), QDateTime::currentSecsSinceEpoch()},
-                                            {QStringLiteral("lastFileCount"), lastCount}},
+                                            {QStringLiteral("lastFileCount"), given->recordedCount}},
                                            &error);
         if (error)
             return callback(false, {}, syncError(error));

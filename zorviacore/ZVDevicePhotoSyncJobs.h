@@ -9,6 +9,7 @@
 
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceSession.h"
+#include "zorviacore/ZVRecordedPhotoPaths.h"
 
 class ZVDevicePhotoSyncJobs
 {
@@ -16,6 +17,9 @@ public:
     explicit ZVDevicePhotoSyncJobs(std::shared_ptr<ZVDeviceSession> session) : m_session(std::move(session)) {}
 
     void execPhotoSync(const QString &macUUID, const ZVFileList &lastFiles, ZVDeviceClient::PhotoSyncCallback callback);
+    // The same, with the recorded paths given while the phone already scans.
+    void execPhotoSync(const QString &macUUID, std::shared_ptr<ZVRecordedPhotoPaths> recorded,
+                       ZVDeviceClient::PhotoSyncCallback callback);
     void updateFiles(const ZVFileList &files, bool isSyncScene, ZVDeviceClient::SuccessCallback callback);
     void notifyPhotoSyncOver(bool monitorEnabled, ZVDeviceClient::SuccessCallback callback);
     void updateSyncMonitorSetting(bool enabled, ZVDeviceClient::SuccessCallback callback);

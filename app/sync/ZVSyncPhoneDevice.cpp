@@ -398,23 +398,38 @@ QString ZVSyncPhoneDevice::SDCardRootDir() const
 void ZVSyncPhoneDevice::fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFileList &lastFiles,
                                                                  FetchCompletion completion)
 {
+    auto recorded = std::make_shared<ZVRecordedPhotoPaths>();
+    recorded->provide(recordedPathsOf(lastFiles));
+    fetchCurrentFilesWithRecordedPathsCompletion(std::move(recorded), std::move(completion));
+}
+
+ZVRecordedPhotoPaths::Paths ZVSyncPhoneDevice::recordedPathsOf(const ZVSyncFileList &lastFiles)
+{
+    // The phone looks the recorded photos up by their phone paths alone: a
+    // record of 100,000 photos is not turned into as many whole photo objects.
+    ZVRecordedPhotoPaths::Paths paths;
+    paths.recordedCount = lastFiles.size();
+    paths.paths.reserve(lastFiles.size());
+    for (const ZVSyncFilePtr &file : lastFiles)
+        if (file)
+            if (const QString path = file->remoteAbsPath(); !path.isEmpty())
+                paths.paths.append(path);
+    return paths;
+}
+
+void ZVSyncPhoneDevice::fetchCurrentFilesWithRecordedPathsCompletion(std::shared_ptr<ZVRecordedPhotoPaths> recorded,
+                                                                     FetchCompletion completion)
+{
     const FetchCompletion answer = onMainQueue(std::move(completion));
     ZVDeviceClient *client = m_client.data();
     if (!client) {
         answer(ListingFailedFlag, std::nullopt, phoneGoneError());
         return;
     }
-    // The phone looks the recorded photos up by their phone paths alone: a
-    // record of 100,000 photos is not turned into as many whole photo objects.
-    ZVFileList converted;
-    converted.reserve(lastFiles.size());
-    for (const ZVSyncFilePtr &file : lastFiles)
-        if (file)
-            converted.append(std::make_shared<ZVFile>(file->remoteAbsPath()));
     const Roots roots{rootDir(), SDCardRootDir()};
     log(QStringLiteral("list the phone's photos for a sync, client %1").arg(client->device()->phoneId()));
-    client->execPhotoSyncWithMacUUIDLastFilesCallback(
-        ZVGenericDevice::getMacUUID(), converted,
+    client->execPhotoSyncWithMacUUIDRecordedPathsCallback(
+        ZVGenericDevice::getMacUUID(), std::move(recorded),
         [roots, answer](bool isFirstSync, const ZVFileList &files, const platform::Error &error) {
             if (error)
                 answer(ListingFailedFlag, std::nullopt, error);

@@ -10,6 +10,7 @@
 // completes without an error and writes nothing.
 
 #include "sync/ZVSyncRemoteDevice.h"
+#include "zorviacore/ZVRecordedPhotoPaths.h"
 
 #include <QPointer>
 
@@ -64,6 +65,12 @@ public:
     QString SDCardRootDir() const;
 
     void fetchCurrentFilesWithLastFilesCompletion(const ZVSyncFileList &lastFiles, FetchCompletion completion);
+    // The same, asked before the last record is read: the phone scans at
+    // once and waits for the recorded phone paths (or their withdrawal).
+    void fetchCurrentFilesWithRecordedPathsCompletion(std::shared_ptr<ZVRecordedPhotoPaths> recorded,
+                                                      FetchCompletion completion);
+    // The recorded phone paths of lastFiles, as the phone takes them.
+    static ZVRecordedPhotoPaths::Paths recordedPathsOf(const ZVSyncFileList &lastFiles);
     void downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, DataSuccessBlock success,
                                             FailureBlock failure) override;
     // Gives a downloaded file its place (it is moved out of the download

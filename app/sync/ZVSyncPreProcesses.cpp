@@ -402,9 +402,13 @@ int &ZVSyncGetRemoteFilesDictProcess::disableRealTimeTimeoutMilliseconds()
     return timeout;
 }
 
-void ZVSyncGetRemoteFilesDictProcess::fetch(std::function<void(Fetched)> done)
+ZVSyncGetRemoteFilesDictProcess::~ZVSyncGetRemoteFilesDictProcess()
 {
+    withdrawRecordedPaths();
+}
 
+std::optional<ZVSyncFileList> ZVSyncGetRemoteFilesDictProcess::lastFilesForPhone()
+{
     // The files of this device's side in the last record, given their phone
     // paths. Without a record (or a record that names no pair) the phone is
     // sent an empty list: it only counts them.
@@ -422,10 +426,7 @@ void ZVSyncGetRemoteFilesDictProcess::fetch(std::function<void(Fetched)> done)
             // delete every photo of the record on the computer.
             log(QStringLiteral("get remote files: device %1 is not a side of %2")
                     .arg(m_device ? m_device->description() : QStringLiteral("(null)"), lastItem->description()));
-            Fetched fetched;
-            fetched.notASide = true;
-            done(std::move(fetched));
-            return;
+            return std::nullopt;
         }
         lastFiles.reserve(lastDict->size());
         const QString mockRoot = ZVSyncDevice::mockRootDirPath();
@@ -448,10 +449,21 @@ void ZVSyncGetRemoteFilesDictProcess::fetch(std::function<void(Fetched)> done)
             lastFiles.append(file);
         }
     }
+    return lastFiles;
+}
 
+void ZVSyncGetRemoteFilesDictProcess::fetch(std::function<void(Fetched)> done)
+{
+    const std::optional<ZVSyncFileList> lastFiles = lastFilesForPhone();
+    if (!lastFiles) {
+        Fetched fetched;
+        fetched.notASide = true;
+        done(std::move(fetched));
+        return;
+    }
     ZVSyncPhoneDevice::sharedInstance()->fetchCurrentFilesWithLastFilesCompletion(
-        lastFiles, [done = std::move(done)](qint64 firstSync, const std::optional<ZVSyncFileMap> &files,
-                                            const platform::Error &error) mutable {
+        *lastFiles, [done = std::move(done)](qint64 firstSync, const std::optional<ZVSyncFileMap> &files,
+                                             const platform::Error &error) mutable {
             done(Fetched{false, firstSync, files, error});
         });
 }
@@ -463,7 +475,32 @@ void ZVSyncGetRemoteFilesDictProcess::startFetchEarly()
     log(QStringLiteral("get remote files early"));
     const auto early = std::make_shared<ZVSyncEarlyResult<Fetched>>();
     m_early = early;
-    fetch([early](Fetched fetched) { early->set(std::move(fetched)); });
+    m_recordedPaths = std::make_shared<ZVRecordedPhotoPaths>();
+    ZVSyncPhoneDevice::sharedInstance()->fetchCurrentFilesWithRecordedPathsCompletion(
+        m_recordedPaths,
+        [early](qint64 firstSync, const std::optional<ZVSyncFileMap> &files, const platform::Error &error) {
+            early->set(Fetched{false, firstSync, files, error});
+        });
+}
+
+void ZVSyncGetRemoteFilesDictProcess::recordIsIn()
+{
+    if (!m_recordedPaths || m_recordedPaths->isSettled())
+        return;
+    const std::optional<ZVSyncFileList> lastFiles = lastFilesForPhone();
+    if (!lastFiles) {
+        // The early listing is of no use: the process fails as unasked.
+        m_notASide = true;
+        m_recordedPaths->withdraw();
+        return;
+    }
+    m_recordedPaths->provide(ZVSyncPhoneDevice::recordedPathsOf(*lastFiles));
+}
+
+void ZVSyncGetRemoteFilesDictProcess::withdrawRecordedPaths()
+{
+    if (m_recordedPaths)
+        m_recordedPaths->withdraw();
 }
 
 void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
@@ -473,10 +510,18 @@ void ZVSyncGetRemoteFilesDictProcess::execOperationWithEnd(EndBlock end)
     auto use = [self, end = std::move(end)](Fetched fetched) mutable {
         self->didFetch(std::move(fetched), std::move(end));
     };
-    if (const std::shared_ptr<ZVSyncEarlyResult<Fetched>> early = std::exchange(m_early, nullptr))
+    if (const std::shared_ptr<ZVSyncEarlyResult<Fetched>> early = std::exchange(m_early, nullptr)) {
+        recordIsIn();
+        if (std::exchange(m_notASide, false)) {
+            Fetched fetched;
+            fetched.notASide = true;
+            use(std::move(fetched));
+            return;
+        }
         early->take(std::move(use));
-    else
+    } else {
         fetch(std::move(use));
+    }
 }
 
 void ZVSyncGetRemoteFilesDictProcess::didFetch(Fetched fetched, EndBlock end)

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 
+class ZVRecordedPhotoPaths;
+
 class ZVSyncDevice;
 class ZVSyncSession;
 
@@ -209,10 +211,17 @@ public:
     void setLastSession(const std::shared_ptr<ZVSyncSession> &session) { m_lastSession = session; }
     std::optional<ZVSyncFileMap> resultRemoteFilesDict() const { return m_resultRemoteFilesDict; }
     bool resultIsFirst() const { return m_resultIsFirst; }
-    // Asks the phone for its listing before the process runs, once the last
-    // record is read, so the phone lists while the library is still being
-    // read; the process then takes the answer. Once at most.
+    ~ZVSyncGetRemoteFilesDictProcess() override;
+    // Asks the phone for its listing before the process runs, while the last
+    // record and the library are still being read; the phone waits for the
+    // record's paths (recordIsIn) only at the end of its scan. The process
+    // then takes the answer. Once at most.
     void startFetchEarly();
+    // The last record is read: the early listing gets its recorded paths.
+    void recordIsIn();
+    // The run ends before the process ran: an early listing waiting for
+    // paths ends as cancelled.
+    void withdrawRecordedPaths();
     void execOperationWithEnd(EndBlock end) override;
     QString processName() const override { return QStringLiteral("ZVSyncGetRemoteFilesDictProcess"); }
 
@@ -230,6 +239,9 @@ private:
         std::optional<ZVSyncFileMap> files;
         platform::Error error;
     };
+    // The files of this device's side in the last record, given their phone
+    // paths; nothing when the device is no side of the record's pair.
+    std::optional<ZVSyncFileList> lastFilesForPhone();
     void fetch(std::function<void(Fetched)> done);
     void didFetch(Fetched fetched, EndBlock end);
     void didFetchCurrentFiles(qint64 firstSync, const std::optional<ZVSyncFileMap> &files, const platform::Error &error,
@@ -243,4 +255,6 @@ private:
     std::optional<ZVSyncFileMap> m_resultRemoteFilesDict;
     bool m_resultIsFirst = false;
     std::shared_ptr<ZVSyncEarlyResult<Fetched>> m_early;
+    std::shared_ptr<ZVRecordedPhotoPaths> m_recordedPaths;
+    bool m_notASide = false;
 };

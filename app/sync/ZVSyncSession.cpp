@@ -128,6 +128,10 @@ void ZVSyncSession::finishWithCompletion(const Completion &completion)
     // are of no use once it has ended.
     m_checkFreeDiskCapacityProcess.reset();
     m_downloadFoldersHold.reset();
+    // A run that stopped before the phone's listing ran leaves the phone
+    // waiting for the record's paths.
+    if (const auto phone = m_phoneListing.lock())
+        phone->withdrawRecordedPaths();
     ZVSyncSessionPtr self = std::move(m_selfWhileRunning);
     platform::Dispatch::main([self, completion]() {
         if (completion)
@@ -292,20 +296,23 @@ QList<ZVSyncProcessPtr> ZVSyncSession::preProcessesDidLoad()
     const auto lastRecord = getLastSessionPreProcess();
     processes << notifyBeginPreProcess() << checkAllowSyncMetaDataPreProcess() << lastRecord;
     if (kind == ZVSyncItem::Kind::Equal) {
-        // The library is read while the record is: neither needs the other.
+        // The library and the phone are listed while the record is read:
+        // neither needs the library, and the phone needs the record only at
+        // the end of its scan.
         const auto library = getDevice1FilesPreProcess();
         const std::weak_ptr<ZVSyncGetLocalFilesDictProcess> weakLibrary = library;
-        lastRecord->setWillRead([weakLibrary] {
-            if (const auto process = weakLibrary.lock())
-                process->startListingEarly();
-        });
-        // The phone lists while the library's listing is still under way:
-        // it needs the record, not the library.
         const auto phone = getDevice2FilesPreProcess();
         const std::weak_ptr<ZVSyncGetRemoteFilesDictProcess> weakPhone = phone;
-        library->setWillRun([weakPhone] {
+        m_phoneListing = phone;
+        lastRecord->setWillRead([weakLibrary, weakPhone] {
+            if (const auto process = weakLibrary.lock())
+                process->startListingEarly();
             if (const auto process = weakPhone.lock())
                 process->startFetchEarly();
+        });
+        library->setWillRun([weakPhone] {
+            if (const auto process = weakPhone.lock())
+                process->recordIsIn();
         });
         processes << disableRealTimeSyncProcess() << library << phone;
     }

@@ -233,6 +233,8 @@ private:
     // Held while the step groups run: the phone's downloads keep one folder
     // for the whole run (released when the run ends or the session goes).
     std::shared_ptr<void> m_downloadFoldersHold;
+    // The run's phone listing, which may wait for the record's paths.
+    std::weak_ptr<ZVSyncGetRemoteFilesDictProcess> m_phoneListing;
     // The groups of the chain at the start of the file work.
     qint64 m_stepGroupTotal = 0;
 

@@ -14,6 +14,7 @@
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVRecordedPhotoPaths.h"
 #include "zorviacore/ZVVideoFile.h"
 
 #include <QDir>
@@ -395,6 +396,49 @@ TEST(PhotoSyncListingTest, APhotoTheLastSyncRecordedIsListedWhereverItLies)
     EXPECT_EQ(kept->checksum(),
               NSFileManagerMD5::getMD5WithFilePath(phone.local(QStringLiteral("Pictures/.private/kept.jpg")))
                   .value_or(QString()));
+}
+
+// The computer may still be reading its record when the phone starts its
+// scan: the recorded paths come later and are used as if given at the start;
+// paths that never come end the listing as cancelled, and the phone is free
+// for the next listing.
+TEST(PhotoSyncListingTest, RecordedPathsGivenWhileThePhoneScansAreUsedAndWithdrawnOnesCancelTheListing)
+{
+    TestPhone phone;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/IMG_1.jpg"));
+    phone.write(QStringLiteral("Pictures/.private/kept.jpg"), QByteArray(120, 'k'));
+    const QString kept = TestPhone::phonePath(QStringLiteral("Pictures/.private/kept.jpg"));
+
+    auto given = std::make_shared<ZVRecordedPhotoPaths>();
+    auto answer = std::make_shared<Answer<Listing>>();
+    phone.client().execPhotoSyncWithMacUUIDRecordedPathsCallback(
+        MacA, given, [answer](bool isFirst, const ZVFileList &files, const Error &error) {
+            answer->set({isFirst, files, error});
+        });
+    given->provide({{kept}, 3});
+    given->withdraw(); // too late: the paths were given
+    ASSERT_TRUE(answer->wait());
+    const Listing listing = answer->value();
+    ASSERT_FALSE(listing.error) << listing.error.description().toStdString();
+    EXPECT_EQ(listing.paths(), (QStringList{TestPhone::phonePath(QStringLiteral("DCIM/Camera/IMG_1.jpg")), kept}));
+    Error stateError;
+    EXPECT_EQ(phone.transport()->photoSyncState(MacA, &stateError).value(QStringLiteral("lastFileCount")).toLongLong(),
+              3);
+
+    auto withdrawn = std::make_shared<ZVRecordedPhotoPaths>();
+    auto cancelled = std::make_shared<Answer<Listing>>();
+    phone.client().execPhotoSyncWithMacUUIDRecordedPathsCallback(
+        MacA, withdrawn, [cancelled](bool isFirst, const ZVFileList &files, const Error &error) {
+            cancelled->set({isFirst, files, error});
+        });
+    withdrawn->withdraw();
+    ASSERT_TRUE(cancelled->wait());
+    EXPECT_EQ(cancelled->value().error.code(), ZVDeviceError::Cancelled);
+    EXPECT_TRUE(cancelled->value().files.isEmpty());
+
+    const Listing again = list(phone.client(), MacA, {std::make_shared<ZVImageFile>(kept)});
+    ASSERT_FALSE(again.error) << again.error.description().toStdString();
+    EXPECT_EQ(again.paths(), listing.paths());
 }
 
 // A folder the scan cannot read makes no list: a sync would take its photos
