@@ -2,16 +2,27 @@
 
 #include "Utils/ZVLogger.h"
 
-#include <QStringList>
+#include <QStringView>
 
 namespace NSStringReplaceComponent {
 
 namespace {
 
-bool hasDotComponent(const QString &path)
+// Whether a "/"-separated level of path is "." or "..": looked at in place,
+// as the sync does this for every recorded photo of a run.
+bool hasDotComponent(QStringView path)
 {
-    const QStringList components = path.split(QLatin1Char('/'));
-    return components.contains(QStringLiteral(".")) || components.contains(QStringLiteral(".."));
+    qsizetype start = 0;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = path.size();
+        const QStringView level = path.sliced(start, end - start);
+        if (level == QLatin1String(".") || level == QLatin1String(".."))
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 } // namespace

@@ -435,11 +435,17 @@ std::optional<ZVSyncFileList> ZVSyncGetRemoteFilesDictProcess::lastFilesForPhone
             if (!file)
                 continue;
             const QString uniPath = file->uniPath();
+            // A record mostly holds the phone path already: the file is
+            // changed only where it differs.
+            const auto setPhonePath = [&file](const QString &phonePath) {
+                if (file->remoteAbsPath() != phonePath)
+                    file->setRemoteAbsPath(phonePath);
+            };
             if (uniPath.startsWith(mockRoot, Qt::CaseInsensitive) && !m_deviceRootDir.isEmpty())
-                file->setRemoteAbsPath(
+                setPhonePath(
                     NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockRoot, m_deviceRootDir));
             else if (uniPath.startsWith(mockSDCard, Qt::CaseInsensitive) && !m_deviceSDCardDir.isEmpty())
-                file->setRemoteAbsPath(
+                setPhonePath(
                     NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockSDCard, m_deviceSDCardDir));
             // A file of a storage the phone does not report now keeps the
             // phone path it had; it is still sent.
