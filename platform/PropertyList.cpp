@@ -310,9 +310,18 @@ public:
     std::optional<QVariant> readOne(qsizetype index, QString *problem)
     {
         m_sparse = true;
-        forgetSparse();
         m_problem.clear();
         QVariant value;
+        // A scalar has nothing below it that could be shared or refer back:
+        // it is read without the memory of the walk.
+        const qsizetype at = offsetOf(index);
+        if (at >= 0 && !isContainer(m_data[at])) {
+            if (decode(at, 0, &value))
+                return value;
+            *problem = m_problem;
+            return std::nullopt;
+        }
+        forgetSparse();
         const bool ok = object(index, 0, &value);
         forgetSparse();
         if (!ok) {
@@ -338,16 +347,54 @@ public:
             m_sparseReading.clear();
     }
 
+    // The number of the integer or UID object at index.
+    std::optional<qint64> integer(qsizetype index)
+    {
+        const qsizetype at = offsetOf(index);
+        qint64 value = 0;
+        if (at < 0 || !integerAt(at, &value))
+            return std::nullopt;
+        return value;
+    }
+
+    // The text of the string object at index.
+    std::optional<QString> text(qsizetype index)
+    {
+        const qsizetype at = offsetOf(index);
+        QString value;
+        if (at < 0 || !textAt(at, &value))
+            return std::nullopt;
+        return value;
+    }
+
+    // The key and value references of the dictionary at index.
+    bool dictionaryReferences(qsizetype index, std::vector<qint64> *keys, std::vector<qint64> *values)
+    {
+        qsizetype at = offsetOf(index);
+        if (at < 0)
+            return false;
+        const uchar marker = m_data[at++];
+        quint64 count = 0;
+        if (marker >> 4 != 0xD || !length(marker, &at, &count) || count > quint64(m_table) / 2 ||
+            count * 2 > quint64(m_table) / m_refSize || !fits(at, count * 2 * m_refSize))
+            return false;
+        keys->resize(size_t(count));
+        values->resize(size_t(count));
+        const qsizetype valuesAt = at + qsizetype(count) * m_refSize;
+        for (qsizetype i = 0; i < qsizetype(count); ++i) {
+            (*keys)[size_t(i)] = qint64(number(at + i * m_refSize, m_refSize));
+            (*values)[size_t(i)] = qint64(number(valuesAt + i * m_refSize, m_refSize));
+        }
+        return true;
+    }
+
     // The references of the array at index, or of the dictionary at index
     // (its keys, then its values); nothing for any other object.
     std::optional<QList<qsizetype>> references(qsizetype index, bool *dictionary)
     {
-        if (index < 0 || index >= m_count)
+        qsizetype at = offsetOf(index);
+        if (at < 0)
             return std::nullopt;
-        const quint64 offset = number(m_table + index * m_offsetSize, m_offsetSize);
-        if (offset < 8 || offset >= quint64(m_table))
-            return std::nullopt;
-        qsizetype at = qsizetype(offset);
         const uchar marker = m_data[at++];
         const int type = marker >> 4;
         if (type != 0xA && type != 0xD)
@@ -363,6 +410,79 @@ public:
 
 private:
     enum State : uchar { Unread, Reading, Done };
+
+    // Where the object at index starts; -1 when there is no such object or
+    // its offset lies outside the objects.
+    qsizetype offsetOf(qsizetype index) const
+    {
+        if (index < 0 || index >= m_count)
+            return -1;
+        const quint64 offset = number(m_table + index * m_offsetSize, m_offsetSize);
+        return offset < 8 || offset >= quint64(m_table) ? -1 : qsizetype(offset);
+    }
+
+    static bool isContainer(uchar marker)
+    {
+        const int type = marker >> 4;
+        return type == 0xA || type == 0xC || type == 0xD;
+    }
+
+    // An integer or UID object at `at`; false (without a problem noted) for
+    // any other object, and false with one when it is damaged.
+    bool integerAt(qsizetype at, qint64 *out)
+    {
+        const uchar marker = m_data[at];
+        const int nibble = marker & 0x0F;
+        ++at;
+        switch (marker >> 4) {
+        case 0x1: {
+            // 1, 2 and 4 bytes hold unsigned numbers, 8 a signed one; 16 are
+            // written for numbers beyond the signed range, whose low half is
+            // the number.
+            if (nibble > 4 || !fits(at, quint64(1) << nibble))
+                return damaged();
+            const int bytes = 1 << nibble;
+            *out = qint64(number(at + (bytes == 16 ? 8 : 0), bytes == 16 ? 8 : bytes));
+            return true;
+        }
+        case 0x8:
+            if (!fits(at, quint64(nibble) + 1) || nibble > 7)
+                return damaged();
+            *out = qint64(number(at, nibble + 1));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A string object (ASCII or UTF-16) at `at`, as integerAt.
+    bool textAt(qsizetype at, QString *out)
+    {
+        const uchar marker = m_data[at];
+        ++at;
+        quint64 count = 0;
+        switch (marker >> 4) {
+        case 0x5:
+            if (!length(marker, &at, &count) || !fits(at, count))
+                return damaged();
+            *out = QString::fromUtf8(reinterpret_cast<const char *>(m_data + at), qsizetype(count));
+            return true;
+        case 0x6: {
+            if (!length(marker, &at, &count) || count > quint64(m_table) || !fits(at, count * 2))
+                return damaged();
+            QString text(qsizetype(count), Qt::Uninitialized);
+            if (count > 0) {
+                char16_t *chars = reinterpret_cast<char16_t *>(text.data());
+                for (qsizetype i = 0; i < qsizetype(count); ++i)
+                    chars[i] = qFromBigEndian<quint16>(m_data + at + 2 * i);
+            }
+            *out = std::move(text);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
 
     quint64 number(qsizetype at, int bytes) const
     {
@@ -430,6 +550,12 @@ private:
         if (index < 0 || index >= m_count)
             return damaged();
         if (m_sparse) {
+            const qsizetype at = offsetOf(index);
+            if (at >= 0 && !isContainer(m_data[at])) {
+                if (depth > MaxDepth)
+                    return fail(QStringLiteral("The binary property list refers to itself."));
+                return decode(at, depth, out);
+            }
             const auto done = m_sparseValues.find(index);
             if (done != m_sparseValues.end()) {
                 *out = done->second;
@@ -489,14 +615,12 @@ private:
                 return true;
             }
             return damaged();
-        case 0x1: {
-            // 1, 2 and 4 bytes hold unsigned numbers, 8 a signed one; 16 are
-            // written for numbers beyond the signed range, whose low half is
-            // the number.
-            if (nibble > 4 || !fits(at, quint64(1) << nibble))
-                return damaged();
-            const int bytes = 1 << nibble;
-            *out = qint64(number(at + (bytes == 16 ? 8 : 0), bytes == 16 ? 8 : bytes));
+        case 0x1:
+        case 0x8: {
+            qint64 number = 0;
+            if (!integerAt(at - 1, &number))
+                return false;
+            *out = number;
             return true;
         }
         case 0x2: {
@@ -518,27 +642,12 @@ private:
             *out = QByteArray(reinterpret_cast<const char *>(m_data + at), qsizetype(count));
             return true;
         }
-        case 0x5: {
-            quint64 count = 0;
-            if (!length(marker, &at, &count) || !fits(at, count))
-                return damaged();
-            *out = QString::fromUtf8(reinterpret_cast<const char *>(m_data + at), qsizetype(count));
-            return true;
-        }
+        case 0x5:
         case 0x6: {
-            quint64 count = 0;
-            if (!length(marker, &at, &count) || count > quint64(m_table) || !fits(at, count * 2))
-                return damaged();
-            QString text(qsizetype(count), Qt::Uninitialized);
-            for (qsizetype i = 0; i < qsizetype(count); ++i)
-                text[i] = QChar(qFromBigEndian<quint16>(m_data + at + 2 * i));
-            *out = text;
-            return true;
-        }
-        case 0x8: {
-            if (!fits(at, quint64(nibble) + 1) || nibble > 7)
-                return damaged();
-            *out = qint64(number(at, nibble + 1));
+            QString text;
+            if (!textAt(at - 1, &text))
+                return false;
+            *out = std::move(text);
             return true;
         }
         case 0xA:
@@ -984,6 +1093,21 @@ std::optional<QList<qint64>> BinaryObjects::arrayItems(qint64 index)
     return QList<qint64>(refs->cbegin(), refs->cend());
 }
 
+std::optional<qint64> BinaryObjects::integer(qint64 index) const
+{
+    return d->reader.integer(qsizetype(index));
+}
+
+std::optional<QString> BinaryObjects::text(qint64 index) const
+{
+    return d->reader.text(qsizetype(index));
+}
+
+bool BinaryObjects::dictionaryReferences(qint64 index, std::vector<qint64> *keys, std::vector<qint64> *values) const
+{
+    return d->reader.dictionaryReferences(qsizetype(index), keys, values);
+}
+
 struct BinaryStreamWriter::Data
 {
     // Bytes wait here until a piece is large enough to hand on.
@@ -1011,7 +1135,9 @@ struct BinaryStreamWriter::Data
         if (!failed && !sink(QByteArrayView(piece)))
             failed = true;
         handedOn += quint64(piece.size());
-        piece.clear();
+        // Emptied, not released: the next piece fills the same buffer
+        // instead of growing a new one from nothing.
+        piece.truncate(0);
     }
 
     void handOnWhenFull()
@@ -1040,11 +1166,17 @@ struct BinaryStreamWriter::Data
 
     void references(std::span<const quint64> items)
     {
+        // Written straight into the piece, big-endian, refSize bytes each:
+        // a record's containers hold millions of references.
+        const qsizetype at = piece.size();
+        piece.resize(at + qsizetype(items.size()) * refSize);
+        uchar *out = reinterpret_cast<uchar *>(piece.data()) + at;
         for (const quint64 item : items) {
             if (item >= bound)
                 failed = true;
             greatestNamed = std::max(greatestNamed, item);
-            binary::appendNumber(&piece, item, refSize);
+            for (int shift = 8 * (refSize - 1); shift >= 0; shift -= 8)
+                *out++ = uchar(item >> shift);
         }
     }
 

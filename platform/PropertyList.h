@@ -60,6 +60,20 @@ public:
     // array.
     std::optional<QList<qint64>> arrayItems(qint64 index);
 
+    // Single objects read straight from the bytes, for a caller that walks
+    // many small objects of one file and would otherwise build a QVariant
+    // (and a dictionary's QString keys) for each.
+    //
+    // The number of an integer or UID object (a UID reads as an integer, as
+    // value() has it); nothing for any other object or a damaged one.
+    std::optional<qint64> integer(qint64 index) const;
+    // The text of a string object; nothing for any other object or a damaged
+    // one.
+    std::optional<QString> text(qint64 index) const;
+    // The indexes of the keys and of the values of the dictionary at index,
+    // the keys not read; false when it is no dictionary or damaged.
+    bool dictionaryReferences(qint64 index, std::vector<qint64> *keys, std::vector<qint64> *values) const;
+
 private:
     struct Data;
     std::shared_ptr<Data> d;

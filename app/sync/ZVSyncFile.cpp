@@ -80,15 +80,36 @@ QVariantMap ZVSyncFile::encodeWithCoder() const
 
 ZVSyncFilePtr ZVSyncFile::initWithCoder(const QVariantMap &archive)
 {
+    return initWithFields({archivedText(archive, UniPathKey), archivedText(archive, LocalAbsPathKey),
+                           archivedText(archive, RemoteAbsPathKey), archivedText(archive, ChecksumKey),
+                           archivedText(archive, PrefixMD5Key), archivedInteger(archive, TypeKey),
+                           archivedInteger(archive, SizeKey), archivedInteger(archive, ChangedTypeKey)});
+}
+
+ZVSyncFilePtr ZVSyncFile::initWithFields(const ArchivedFields &fields)
+{
     auto file = std::make_shared<ZVSyncFile>();
-    const QString texts[SlotCount] = {archivedText(archive, UniPathKey),       archivedText(archive, LocalAbsPathKey),
-                                      archivedText(archive, RemoteAbsPathKey), archivedText(archive, ChecksumKey),
-                                      archivedText(archive, PrefixMD5Key),     QString()};
+    const QString texts[SlotCount] = {fields.uniPath,  fields.localAbsPath, fields.remoteAbsPath,
+                                      fields.checksum, fields.prefixMD5,    QString()};
     file->m_texts.setTexts(texts, SlotCount, SharingSlots);
-    file->setType(archivedInteger(archive, TypeKey));
-    file->setSize(archivedInteger(archive, SizeKey));
-    file->setChangedType(archivedInteger(archive, ChangedTypeKey));
+    file->setType(fields.type);
+    file->setSize(fields.size);
+    file->setChangedType(fields.changedType);
     return file;
+}
+
+ZVSyncFile::ArchivedFields ZVSyncFile::archivedFields() const
+{
+    QString texts[PrefixMD5Slot + 1];
+    m_texts.texts(texts, PrefixMD5Slot + 1);
+    return {texts[UniPathSlot],
+            texts[LocalAbsPathSlot],
+            texts[RemoteAbsPathSlot],
+            texts[ChecksumSlot],
+            texts[PrefixMD5Slot],
+            type(),
+            size(),
+            changedType()};
 }
 
 bool ZVSyncFile::hasSameChecksumAs(const ZVSyncFile &other) const

@@ -132,6 +132,25 @@ public:
     // back is left out.
     QVariantMap encodeWithCoder() const;
     static ZVSyncFilePtr initWithCoder(const QVariantMap &archive);
+    // The archived fields one by one, as initWithCoder reads them: for a
+    // reader that walks an archive's objects itself rather than building a
+    // map per file. A text is null where the archive has none (or no text),
+    // an integer 0 where it has none (or no whole number).
+    struct ArchivedFields
+    {
+        QString uniPath;
+        QString localAbsPath;
+        QString remoteAbsPath;
+        QString checksum;
+        QString prefixMD5;
+        qint64 type = 0;
+        qint64 size = 0;
+        qint64 changedType = 0;
+    };
+    static ZVSyncFilePtr initWithFields(const ArchivedFields &fields);
+    // The archived fields of this file, its texts read in one pass (as the
+    // eight getters give them): for a writer of many files.
+    ArchivedFields archivedFields() const;
 
     // Same file: the other's checksum is the same text and both hold the same
     // metadata record object (or neither holds one). A file without a

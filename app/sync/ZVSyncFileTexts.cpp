@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMutex>
+#include <QVarLengthArray>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -54,22 +56,32 @@ public:
     quint32 acquire(QStringView prefix)
     {
         const QMutexLocker lock(&m_mutex);
+        // Files are packed one after the other with the same few folders:
+        // the folders found last are tried first, without making a text.
+        for (const quint32 id : m_recent) {
+            if (id < m_entries.size() && m_entries[id].refs > 0 && m_entries[id].text == prefix) {
+                ++m_entries[id].refs;
+                return id;
+            }
+        }
         const QString text = prefix.toString();
+        quint32 id = 0;
         const auto found = m_ids.constFind(text);
         if (found != m_ids.constEnd()) {
-            ++m_entries[found.value()].refs;
-            return found.value();
-        }
-        quint32 id;
-        if (!m_free.empty()) {
+            id = found.value();
+            ++m_entries[id].refs;
+        } else if (!m_free.empty()) {
             id = m_free.back();
             m_free.pop_back();
             m_entries[id] = Entry{text, 1};
+            m_ids.insert(text, id);
         } else {
             id = quint32(m_entries.size());
             m_entries.push_back(Entry{text, 1});
+            m_ids.insert(text, id);
         }
-        m_ids.insert(text, id);
+        m_recent[m_nextRecent] = id;
+        m_nextRecent = (m_nextRecent + 1) % m_recent.size();
         return id;
     }
     void retain(quint32 id)
@@ -103,6 +115,10 @@ private:
     QHash<QString, quint32> m_ids;
     std::vector<Entry> m_entries;
     std::vector<quint32> m_free;
+    // The folders acquire found last (numbers that may since name another
+    // folder or none: each is checked before it is taken).
+    std::array<quint32, 4> m_recent = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    size_t m_nextRecent = 0;
 };
 
 // The length of the folder part of a text (up to and with its last "/")
@@ -113,15 +129,20 @@ qsizetype prefixLength(QStringView text)
     return slash + 1 >= MinPrefix ? slash + 1 : 0;
 }
 
-void appendVarint(QByteArray &out, quint64 value)
+// The most bytes a number takes as a varint.
+constexpr int MaxVarintBytes = 10;
+
+// Writes the number at out; answers where it ends.
+quint8 *putVarint(quint8 *out, quint64 value)
 {
     do {
         quint8 byte = value & 0x7f;
         value >>= 7;
         if (value)
             byte |= 0x80;
-        out.append(char(byte));
+        *out++ = byte;
     } while (value);
+    return out;
 }
 
 quint64 readVarint(const quint8 *&p)
@@ -137,20 +158,22 @@ quint64 readVarint(const quint8 *&p)
     return value;
 }
 
-int hexValue(char16_t c, bool &upper, bool &lower)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F') {
-        upper = true;
-        return c - u'A' + 10;
-    }
-    if (c >= u'a' && c <= u'f') {
-        lower = true;
-        return c - u'a' + 10;
-    }
-    return -1;
-}
+// Per ASCII character: its value as a hexadecimal digit, with UpperDigit
+// or LowerDigit set for a letter; NoDigit for any other character.
+constexpr quint8 NoDigit = 0xFF;
+constexpr quint8 UpperDigit = 0x10;
+constexpr quint8 LowerDigit = 0x20;
+constexpr std::array<quint8, 128> HexDigits = [] {
+    std::array<quint8, 128> digits{};
+    digits.fill(NoDigit);
+    for (int c = '0'; c <= '9'; ++c)
+        digits[size_t(c)] = quint8(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        digits[size_t(c)] = quint8(c - 'A' + 10) | UpperDigit;
+    for (int c = 'a'; c <= 'f'; ++c)
+        digits[size_t(c)] = quint8(c - 'a' + 10) | LowerDigit;
+    return digits;
+}();
 
 // 32 hexadecimal digits of one letter case as their 16 bytes; the kind, or
 // KindNull when the text is no such hash.
@@ -158,18 +181,23 @@ quint8 packedHash(const QString &text, quint8 *bytes)
 {
     if (text.size() != HashDigits)
         return KindNull;
-    bool upper = false;
-    bool lower = false;
+    const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
+    quint8 seen = 0;
     for (qsizetype i = 0; i < HashBytes; ++i) {
-        const int high = hexValue(text.at(2 * i).unicode(), upper, lower);
-        const int low = hexValue(text.at(2 * i + 1).unicode(), upper, lower);
-        if (high < 0 || low < 0)
+        const char16_t highChar = chars[2 * i];
+        const char16_t lowChar = chars[2 * i + 1];
+        if (highChar >= 128 || lowChar >= 128)
             return KindNull;
-        bytes[i] = quint8(high << 4 | low);
+        const quint8 high = HexDigits[highChar];
+        const quint8 low = HexDigits[lowChar];
+        if (high == NoDigit || low == NoDigit)
+            return KindNull;
+        seen |= high | low;
+        bytes[i] = quint8((high & 0x0F) << 4 | (low & 0x0F));
     }
-    if (upper && lower)
+    if ((seen & UpperDigit) && (seen & LowerDigit))
         return KindNull;
-    return lower ? KindHexLower : KindHexUpper;
+    return seen & LowerDigit ? KindHexLower : KindHexUpper;
 }
 
 QString unpackedHash(const quint8 *bytes, bool lower)
@@ -224,6 +252,29 @@ QString plainText(quint8 kind, const quint8 *data, qsizetype bytes)
     default:
         return {};
     }
+}
+
+// A slot's whole text: its folder, its plain part and its tail, the last
+// `tail` characters of `first` (slot 0's text).
+QString wholeText(quint8 kind, const quint8 *data, qsizetype bytes, quint32 prefix, const QString &first,
+                  qsizetype tail)
+{
+    if (!isPrefixed(kind) && tail <= 0)
+        return plainText(kind, data, bytes);
+    const bool latin1 = (kind & KindMask) == KindLatin1 || (kind & KindMask) == KindLatin1Prefixed;
+    const QString folder = isPrefixed(kind) ? PrefixTable::instance().text(prefix) : QString();
+    const QStringView shared = tail > 0 ? QStringView(first).right(tail) : QStringView();
+    // One allocation for the three parts.
+    QString text;
+    text.reserve(folder.size() + (latin1 ? bytes : bytes / 2) + shared.size());
+    text += folder;
+    if (latin1)
+        text += QLatin1StringView(reinterpret_cast<const char *>(data), bytes);
+    else
+        text += plainText(kind, data, bytes);
+    text += shared;
+    // A text the block holds is never null, however short.
+    return text.isNull() ? QString(QLatin1StringView("")) : text;
 }
 
 } // namespace
@@ -370,12 +421,40 @@ QString ZVSyncFileTexts::text(int slot) const
     Slot s;
     if (!slotAt(slot, &s) || (s.kind & KindMask) == KindNull)
         return {};
-    QString text = plainText(s.kind, s.data, s.bytes);
-    if (isPrefixed(s.kind))
-        text.prepend(PrefixTable::instance().text(s.prefix));
-    if (s.tail > 0 && slot != 0)
-        text += this->text(0).right(s.tail);
-    return text;
+    // Slot 0 shares no tail.
+    const qsizetype tail = slot != 0 ? s.tail : 0;
+    return wholeText(s.kind, s.data, s.bytes, s.prefix, tail > 0 ? this->text(0) : QString(), tail);
+}
+
+void ZVSyncFileTexts::texts(QString *out, int count) const
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = QString();
+    if (!m_block)
+        return;
+    struct Found
+    {
+        quint8 kind = KindNull;
+        qsizetype at = 0;
+        qsizetype bytes = 0;
+        qsizetype tail = 0;
+        quint32 prefix = 0;
+    };
+    Found found[MaxSlots];
+    qsizetype offset = 0;
+    const quint8 *block = m_block.get();
+    const qsizetype header =
+        walkHeader(block, [&](int i, quint8 kind, qsizetype bytes, qsizetype tail, quint32 prefix) {
+            if (i < MaxSlots)
+                found[i] = {kind, offset, bytes, tail, prefix};
+            offset += bytes;
+        });
+    // Slot 0 comes first: the others' shared tails are taken from it.
+    for (int i = 0; i < count && i < block[0]; ++i) {
+        const Found &f = found[i];
+        if ((f.kind & KindMask) != KindNull)
+            out[i] = wholeText(f.kind, block + header + f.at, f.bytes, f.prefix, out[0], i != 0 ? f.tail : 0);
+    }
 }
 
 bool ZVSyncFileTexts::isEmpty(int slot) const
@@ -392,12 +471,14 @@ bool ZVSyncFileTexts::sameText(int slot, const ZVSyncFileTexts &other) const
     Slot b;
     slotAt(slot, &a);
     other.slotAt(slot, &b);
-    if (a.tail > 0 || b.tail > 0)
-        return text(slot) == other.text(slot);
-    const bool emptyA = (a.kind & KindMask) == KindNull || (a.bytes == 0 && !isPrefixed(a.kind));
-    const bool emptyB = (b.kind & KindMask) == KindNull || (b.bytes == 0 && !isPrefixed(b.kind));
+    // An empty text has no shared tail either: told before any text is
+    // built.
+    const bool emptyA = (a.kind & KindMask) == KindNull || (a.bytes == 0 && a.tail == 0 && !isPrefixed(a.kind));
+    const bool emptyB = (b.kind & KindMask) == KindNull || (b.bytes == 0 && b.tail == 0 && !isPrefixed(b.kind));
     if (emptyA || emptyB)
         return emptyA && emptyB;
+    if (a.tail > 0 || b.tail > 0)
+        return text(slot) == other.text(slot);
     // Every text has one packed form, and one folder one number while both
     // blocks name it, so other forms are other texts.
     return a.kind == b.kind && a.prefix == b.prefix && a.bytes == b.bytes &&
@@ -414,21 +495,29 @@ void ZVSyncFileTexts::setTexts(const QString *texts, int count, unsigned sharing
         replaceBlock(nullptr);
         return;
     }
-    QByteArray forms((count + 1) / 2, '\0');
-    QByteArray lengths;
-    QByteArray data;
-    const auto setForm = [&forms](int i, quint8 form) {
-        forms[i / 2] = char(quint8(forms[i / 2]) | form << (i % 2 * 4));
-    };
+    // The header and the data are put together on the stack (a record is
+    // packed for every file of a listing or a stored record): the count,
+    // the forms, and per slot at most three numbers of ten bytes each.
+    quint8 header[1 + MaxSlots / 2 + MaxSlots * 3 * MaxVarintBytes];
+    const int formBytes = (count + 1) / 2;
+    header[0] = quint8(count);
+    quint8 *const forms = header + 1;
+    std::memset(forms, 0, MaxSlots / 2);
+    quint8 *lengths = forms + formBytes;
+    qsizetype dataBound = 0;
+    for (int i = 0; i < count; ++i)
+        dataBound += std::max<qsizetype>(HashBytes, texts[i].size() * 2);
+    QVarLengthArray<quint8, 1024> data(dataBound);
+    quint8 *out = data.data();
+    const auto setForm = [forms](int i, quint8 form) { forms[i / 2] |= quint8(form << (i % 2 * 4)); };
     for (int i = 0; i < count; ++i) {
         const QString &text = texts[i];
         if (text.isNull())
             continue;
-        quint8 hash[HashBytes];
-        const quint8 hashKind = packedHash(text, hash);
+        const quint8 hashKind = packedHash(text, out);
         if (hashKind != KindNull) {
             setForm(i, hashKind);
-            data.append(reinterpret_cast<const char *>(hash), HashBytes);
+            out += HashBytes;
             continue;
         }
         const qsizetype prefix = prefixLength(text);
@@ -442,25 +531,27 @@ void ZVSyncFileTexts::setTexts(const QString *texts, int count, unsigned sharing
         const QStringView plain = QStringView(text).mid(prefix, text.size() - prefix - tail);
         const quint8 flag = tail > 0 ? SharedTailFlag : 0;
         if (prefix > 0)
-            appendVarint(lengths, PrefixTable::instance().acquire(QStringView(text).left(prefix)));
+            lengths = putVarint(lengths, PrefixTable::instance().acquire(QStringView(text).left(prefix)));
         if (fitsLatin1(plain)) {
             setForm(i, (prefix > 0 ? KindLatin1Prefixed : KindLatin1) | flag);
-            appendVarint(lengths, quint64(plain.size()));
+            lengths = putVarint(lengths, quint64(plain.size()));
             for (const QChar c : plain)
-                data.append(char(c.unicode()));
+                *out++ = quint8(c.unicode());
         } else {
             setForm(i, (prefix > 0 ? KindUtf16Prefixed : KindUtf16) | flag);
-            appendVarint(lengths, quint64(plain.size()) * 2);
-            data.append(reinterpret_cast<const char *>(plain.utf16()), plain.size() * 2);
+            lengths = putVarint(lengths, quint64(plain.size()) * 2);
+            std::memcpy(out, plain.utf16(), size_t(plain.size()) * 2);
+            out += plain.size() * 2;
         }
         if (tail > 0)
-            appendVarint(lengths, quint64(tail));
+            lengths = putVarint(lengths, quint64(tail));
     }
-    const QByteArray header = char(count) + forms + lengths;
-    auto block = std::make_unique_for_overwrite<quint8[]>(size_t(header.size() + data.size()));
-    std::memcpy(block.get(), header.constData(), size_t(header.size()));
-    if (!data.isEmpty())
-        std::memcpy(block.get() + header.size(), data.constData(), size_t(data.size()));
+    const size_t headerSize = size_t(lengths - header);
+    const size_t dataSize = size_t(out - data.data());
+    auto block = std::make_unique_for_overwrite<quint8[]>(headerSize + dataSize);
+    std::memcpy(block.get(), header, headerSize);
+    if (dataSize > 0)
+        std::memcpy(block.get() + headerSize, data.data(), dataSize);
     // The new block counts its folders before the old one lets go of them,
     // so a folder both name is never forgotten in between.
     replaceBlock(std::move(block));

@@ -36,6 +36,9 @@ public:
     // The text of the slot; a null QString for a slot never set or set null,
     // or one beyond the slots held.
     QString text(int slot) const;
+    // The texts of the first count slots, as text() gives each, in one walk
+    // over the block (slot 0 is built once for the tails the others share).
+    void texts(QString *out, int count) const;
     bool isEmpty(int slot) const;
     // The same text (a null and an empty text count as the same, as QString's
     // comparison has it), told without building either text where it can.

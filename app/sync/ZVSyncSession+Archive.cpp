@@ -49,24 +49,28 @@ constexpr double ReferenceDateOffset = 978307200.0;
 // The texts and integers a file archives, in the order of their keys
 // (ZVSyncFile::encodeWithCoder's keys): texts are written when set, integers
 // always.
+// Each field also names where it goes when a file is read back.
 struct FileField
 {
     QString key;
     QString (ZVSyncFile::*text)() const = nullptr;
     qint64 (ZVSyncFile::*integer)() const = nullptr;
+    QString ZVSyncFile::ArchivedFields::*archivedText = nullptr;
+    qint64 ZVSyncFile::ArchivedFields::*archivedInteger = nullptr;
 };
 
 const std::vector<FileField> &fileFields()
 {
+    using Fields = ZVSyncFile::ArchivedFields;
     static const std::vector<FileField> fields = {
-        {QStringLiteral("changedType"), nullptr, &ZVSyncFile::changedType},
-        {QStringLiteral("checksum"), &ZVSyncFile::checksum, nullptr},
-        {QStringLiteral("localAbsPath"), &ZVSyncFile::localAbsPath, nullptr},
-        {QStringLiteral("prefixMD5"), &ZVSyncFile::prefixMD5, nullptr},
-        {QStringLiteral("remoteAbsPath"), &ZVSyncFile::remoteAbsPath, nullptr},
-        {QStringLiteral("size"), nullptr, &ZVSyncFile::size},
-        {QStringLiteral("type"), nullptr, &ZVSyncFile::type},
-        {QStringLiteral("uniPath"), &ZVSyncFile::uniPath, nullptr},
+        {QStringLiteral("changedType"), nullptr, &ZVSyncFile::changedType, nullptr, &Fields::changedType},
+        {QStringLiteral("checksum"), &ZVSyncFile::checksum, nullptr, &Fields::checksum, nullptr},
+        {QStringLiteral("localAbsPath"), &ZVSyncFile::localAbsPath, nullptr, &Fields::localAbsPath, nullptr},
+        {QStringLiteral("prefixMD5"), &ZVSyncFile::prefixMD5, nullptr, &Fields::prefixMD5, nullptr},
+        {QStringLiteral("remoteAbsPath"), &ZVSyncFile::remoteAbsPath, nullptr, &Fields::remoteAbsPath, nullptr},
+        {QStringLiteral("size"), nullptr, &ZVSyncFile::size, nullptr, &Fields::size},
+        {QStringLiteral("type"), nullptr, &ZVSyncFile::type, nullptr, &Fields::type},
+        {QStringLiteral("uniPath"), &ZVSyncFile::uniPath, nullptr, &Fields::uniPath, nullptr},
     };
     return fields;
 }
@@ -180,14 +184,16 @@ public:
         }
         keys.push_back(*m_fileClassKey);
         values.push_back(m_fileClassUid);
+        // The file's texts unpacked at once, not field by field.
+        const ZVSyncFile::ArchivedFields archived = file.archivedFields();
         for (size_t i = 0; i < fields.size(); ++i) {
             const FileField &field = fields[i];
             if (field.integer) {
                 keys.push_back(fieldKey(i));
-                values.push_back(m_writer.integer((file.*field.integer)()));
+                values.push_back(m_writer.integer(archived.*field.archivedInteger));
                 continue;
             }
-            const QString value = (file.*field.text)();
+            const QString &value = archived.*field.archivedText;
             if (value.isNull())
                 continue;
             qint64 index = 0;
@@ -336,6 +342,11 @@ public:
         const qint64 index = classReference.toLongLong(&ok);
         if (!ok)
             return {};
+        return classNameOf(index);
+    }
+
+    QString classNameOf(qint64 index) const
+    {
         const auto known = m_classNames.constFind(index);
         if (known != m_classNames.constEnd())
             return known.value();
@@ -377,34 +388,84 @@ public:
         return ZVSyncFile::initWithCoder(fields);
     }
 
-    // The same over a binary record, from the file object's entries: no
-    // tree of the object is built.
+    // The same over a binary record, straight from the file object's
+    // entries: no tree of the object, no map of its fields and no text of
+    // its keys is built. A record's files all name the same few key
+    // objects, each told apart once. What each entry gives is what the map
+    // above would give initWithCoder: a later entry of the same key wins, a
+    // text field takes only a text, an integer field reads as 0 unless it
+    // holds a whole number.
     ZVSyncFilePtr binaryFile(const QVariant &reference) const
     {
         bool ok = false;
         const qint64 index = reference.toLongLong(&ok);
-        if (!ok || index <= 0 || index >= m_count)
+        if (!ok || index <= 0 || index >= m_count ||
+            !m_binary->dictionaryReferences(m_places.at(index), &m_entryKeys, &m_entryValues))
             return nullptr;
-        const auto entries = m_binary->dictionaryEntries(m_places.at(index));
-        if (!entries)
-            return nullptr;
-        QVariantMap fields;
+        // Every key must be a text before anything else counts.
+        for (const qint64 key : m_entryKeys)
+            if (keyKind(key) == KeyNotText)
+                return nullptr;
+        ZVSyncFile::ArchivedFields fields;
         bool isFile = false;
-        for (const auto &[key, place] : *entries) {
-            const QVariant value = m_binary->value(place).value_or(QVariant());
-            if (key == ClassKey) {
-                isFile = classNameOf(value) == QStringLiteral("ZVSyncFile");
+        for (size_t i = 0; i < m_entryKeys.size(); ++i) {
+            const qint64 place = m_entryValues[i];
+            const int kind = keyKind(m_entryKeys[i]);
+            if (kind == KeyClass) {
+                const std::optional<qint64> cls = referenceIn(place);
+                isFile = cls && classNameOf(*cls) == QStringLiteral("ZVSyncFile");
                 continue;
             }
-            if (fileIntegerKeys().contains(key)) {
-                fields.insert(key, value);
+            if (kind == KeyOther)
+                continue;
+            const FileField &field = fileFields()[size_t(kind)];
+            if (field.archivedInteger) {
+                fields.*field.archivedInteger = m_binary->integer(place).value_or(0);
                 continue;
             }
-            const QVariant text = this->object(value);
-            if (text.typeId() == QMetaType::QString)
-                fields.insert(key, text);
+            const std::optional<qint64> text = referenceIn(place);
+            if (!text || *text <= 0 || *text >= m_count)
+                continue;
+            if (std::optional<QString> value = m_binary->text(m_places.at(*text)))
+                fields.*field.archivedText = std::move(*value);
         }
-        return isFile ? ZVSyncFile::initWithCoder(fields) : nullptr;
+        return isFile ? ZVSyncFile::initWithFields(fields) : nullptr;
+    }
+
+    // Over a binary record: the archive index the object at place names, as
+    // object() takes a reference (an integer or UID, or else whatever reads
+    // as a whole number).
+    std::optional<qint64> referenceIn(qint64 place) const
+    {
+        if (const std::optional<qint64> number = m_binary->integer(place))
+            return number;
+        bool ok = false;
+        const qint64 index = m_binary->value(place).value_or(QVariant()).toLongLong(&ok);
+        return ok ? std::optional<qint64>(index) : std::nullopt;
+    }
+
+    // What the key object at place names: a field of fileFields() by its
+    // position, the class, another text, or no text at all.
+    enum : int { KeyOther = -1, KeyNotText = -2, KeyClass = -3 };
+    int keyKind(qint64 place) const
+    {
+        // Remembered in a small table by the key's place, a later key of
+        // the same slot taking it over: a record's files name the same
+        // handful of key objects, a record whose keys are all different
+        // holds nothing more.
+        KnownKey &known = m_keyKinds[size_t(place) % m_keyKinds.size()];
+        if (known.place == place)
+            return known.kind;
+        int kind = KeyNotText;
+        if (const std::optional<QString> key = m_binary->text(place)) {
+            kind = *key == ClassKey ? KeyClass : KeyOther;
+            const std::vector<FileField> &fields = fileFields();
+            for (size_t i = 0; i < fields.size() && kind == KeyOther; ++i)
+                if (fields[i].key == *key)
+                    kind = int(i);
+        }
+        known = {place, kind};
+        return kind;
     }
 
     ZVSyncFileMapRef dictionary(const QVariant &reference) const
@@ -416,13 +477,29 @@ public:
         // A record lists its keys in rising order: each goes at the end
         // without a search (any other order still reads right).
         for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
-            const QVariant key = this->object(keys.at(i));
-            if (key.typeId() != QMetaType::QString)
+            const std::optional<QString> key = text(keys.at(i));
+            if (!key)
                 continue;
             if (ZVSyncFilePtr file = this->file(values.at(i)))
-                files->insert(files->cend(), key.toString(), file);
+                files->insert(files->cend(), *key, file);
         }
         return files;
+    }
+
+    // The text an archive reference names, nothing when it names no text.
+    std::optional<QString> text(const QVariant &reference) const
+    {
+        if (m_binary) {
+            bool ok = false;
+            const qint64 index = reference.toLongLong(&ok);
+            if (!ok || index <= 0 || index >= m_count)
+                return std::nullopt;
+            return m_binary->text(m_places.at(index));
+        }
+        const QVariant key = object(reference);
+        if (key.typeId() != QMetaType::QString)
+            return std::nullopt;
+        return key.toString();
     }
 
 private:
@@ -431,6 +508,15 @@ private:
     QList<qint64> m_places;
     qsizetype m_count = 0;
     mutable QHash<qint64, QString> m_classNames;
+    struct KnownKey
+    {
+        qint64 place = -1;
+        int kind = KeyOther;
+    };
+    mutable std::array<KnownKey, 64> m_keyKinds;
+    // One file object's entries at a time.
+    mutable std::vector<qint64> m_entryKeys;
+    mutable std::vector<qint64> m_entryValues;
 };
 
 // The unarchiver of a record and the reference of its root object; nothing

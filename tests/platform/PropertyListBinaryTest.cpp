@@ -394,6 +394,56 @@ TEST(PropertyListBinaryObjects, AnswersEachEntryAsTheWholeReadDoes)
     EXPECT_FALSE(objects->value(100000).has_value());
 }
 
+// The single-object reads (a number, a text, a dictionary's references)
+// answer for every object what value() and dictionaryEntries() answer, and
+// nothing for an object of another kind.
+TEST(PropertyListBinaryObjects, SingleObjectReadsAnswerAsTheValueReadDoes)
+{
+    const QByteArray data = QByteArray::fromBase64(EarlierFile);
+    std::optional<PropertyList::BinaryObjects> objects = PropertyList::BinaryObjects::fromData(data);
+    ASSERT_TRUE(objects.has_value());
+    int numbers = 0;
+    int texts = 0;
+    int dictionaries = 0;
+    qint64 index = 0;
+    for (;; ++index) {
+        const std::optional<QVariant> value = objects->value(index);
+        if (!value)
+            break;
+        const bool isNumber = value->typeId() == QMetaType::LongLong;
+        const bool isText = value->typeId() == QMetaType::QString;
+        EXPECT_EQ(objects->integer(index), isNumber ? std::optional<qint64>(value->toLongLong()) : std::nullopt)
+            << index;
+        const std::optional<QString> text = objects->text(index);
+        ASSERT_EQ(text.has_value(), isText) << index;
+        if (isText) {
+            EXPECT_EQ(*text, value->toString()) << index;
+            EXPECT_FALSE(text->isNull()) << index;
+        }
+        std::vector<qint64> keys;
+        std::vector<qint64> values;
+        const auto entries = objects->dictionaryEntries(index);
+        ASSERT_EQ(objects->dictionaryReferences(index, &keys, &values), entries.has_value()) << index;
+        if (entries) {
+            ASSERT_EQ(qsizetype(keys.size()), entries->size());
+            for (size_t i = 0; i < keys.size(); ++i) {
+                EXPECT_EQ(objects->text(keys[i]), std::optional<QString>(entries->at(qsizetype(i)).first));
+                EXPECT_EQ(values[i], entries->at(qsizetype(i)).second);
+            }
+        }
+        numbers += isNumber;
+        texts += isText;
+        dictionaries += entries.has_value();
+    }
+    // Every kind was met, and the walk ended at the last object.
+    EXPECT_GT(numbers, 0);
+    EXPECT_GT(texts, 0);
+    EXPECT_GT(dictionaries, 0);
+    EXPECT_FALSE(objects->integer(index).has_value());
+    EXPECT_FALSE(objects->text(index).has_value());
+    EXPECT_FALSE(objects->integer(-1).has_value());
+}
+
 TEST(PropertyListBinaryObjects, RefusesWhatTheWholeReadRefuses)
 {
     Error error;
@@ -409,6 +459,23 @@ TEST(PropertyListBinaryObjects, RefusesWhatTheWholeReadRefuses)
     EXPECT_FALSE(loop->value(0).has_value());
     EXPECT_FALSE(loop->value(0).has_value());
     EXPECT_FALSE(loop->dictionaryEntries(0).has_value());
+    std::vector<qint64> keys;
+    std::vector<qint64> values;
+    EXPECT_FALSE(loop->dictionaryReferences(0, &keys, &values));
+    EXPECT_FALSE(loop->integer(0).has_value());
+    EXPECT_FALSE(loop->text(0).has_value());
+    // A text longer than the bytes left, and a number cut short, are no
+    // text and no number.
+    std::optional<PropertyList::BinaryObjects> cut =
+        PropertyList::BinaryObjects::fromData(bplist({QByteArray("\x5A"
+                                                                 "abc",
+                                                                 4),
+                                                      QByteArray("\x13\x01", 2)}));
+    ASSERT_TRUE(cut.has_value());
+    EXPECT_FALSE(cut->text(0).has_value());
+    EXPECT_FALSE(cut->value(0).has_value());
+    EXPECT_FALSE(cut->integer(1).has_value());
+    EXPECT_FALSE(cut->value(1).has_value());
     ASSERT_TRUE(loop->arrayItems(0).has_value());
     EXPECT_EQ(*loop->arrayItems(0), QList<qint64>{0});
 }
