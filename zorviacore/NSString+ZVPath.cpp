@@ -17,24 +17,62 @@ QString withoutTrailingSlash(QString path)
         path.chop(1);
     return path;
 }
+
+// The same without a copy, for the checks that run once per file of a
+// library listing.
+QStringView trimmedOfTrailingSlash(QStringView path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+// Whether path begins with the folder root followed by "/".
+bool startsWithFolder(QStringView path, QStringView root)
+{
+    return path.size() > root.size() && path.at(root.size()) == QLatin1Char('/') && path.startsWith(root);
+}
+
+// Whether the path is already in the form standardizedPath() gives: no
+// empty, "." or ".." component and no trailing "/" (the root "/" aside).
+bool isStandardized(QStringView path)
+{
+    if (path.isEmpty())
+        return false;
+    if (path.size() == 1)
+        return path.at(0) != QLatin1Char('.');
+    if (path.endsWith(QLatin1Char('/')))
+        return false;
+    qsizetype start = path.at(0) == QLatin1Char('/') ? 1 : 0;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = path.size();
+        const QStringView part = path.mid(start, end - start);
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
 } // namespace
 
 QString relativeStringWithBaseString(const QString &path, const QString &base)
 {
-    const QString root = withoutTrailingSlash(base);
-    if (root.isEmpty() || root == QStringLiteral("/")) {
-        QString rest = path;
-        while (rest.startsWith(QLatin1Char('/')))
-            rest.remove(0, 1);
-        return rest;
+    const QStringView root = trimmedOfTrailingSlash(base);
+    if (root.isEmpty() || root == u"/") {
+        qsizetype start = 0;
+        while (start < path.size() && path.at(start) == QLatin1Char('/'))
+            ++start;
+        return start == 0 ? path : path.mid(start);
     }
     if (path == root)
         return {};
-    if (path.startsWith(root + QLatin1Char('/'))) {
-        QString rest = path.mid(root.size());
-        while (rest.startsWith(QLatin1Char('/')))
-            rest.remove(0, 1);
-        return rest;
+    if (startsWithFolder(path, root)) {
+        qsizetype start = root.size();
+        while (start < path.size() && path.at(start) == QLatin1Char('/'))
+            ++start;
+        return path.mid(start);
     }
     return path;
 }
@@ -160,6 +198,10 @@ QString pathExtension(const QString &path)
 
 QString standardizedPath(const QString &path)
 {
+    // Nearly every path handed in is standard already (the listings make
+    // them so): it is answered as it is, without taking it apart.
+    if (isStandardized(path))
+        return path;
     QStringList out;
     for (const QString &part : components(path)) {
         if (part == QStringLiteral("."))
@@ -178,12 +220,12 @@ QString standardizedPath(const QString &path)
 
 bool isPathUnderRoot(const QString &path, const QString &root)
 {
-    const QString r = withoutTrailingSlash(root);
+    const QStringView r = trimmedOfTrailingSlash(root);
     if (r.isEmpty())
         return false;
-    if (r == QStringLiteral("/"))
+    if (r == u"/")
         return path.startsWith(QLatin1Char('/'));
-    return path == r || path.startsWith(r + QLatin1Char('/'));
+    return path == r || startsWithFolder(path, r);
 }
 
 bool isSafeFileName(const QString &name)

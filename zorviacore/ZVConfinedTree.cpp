@@ -4,7 +4,10 @@
 #include <QSet>
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <cerrno>
 #include <dirent.h>
@@ -54,7 +57,7 @@ void appendUtf8(QByteArray *out, char32_t cp)
 
 // Length of the valid UTF-8 sequence at data[i], or 0 when the byte there
 // starts none (overlong forms and encoded surrogates are not valid).
-int validSequenceLength(const QByteArray &data, qsizetype i)
+int validSequenceLength(QByteArrayView data, qsizetype i)
 {
     const auto byte = [&](qsizetype k) { return k < data.size() ? uchar(data.at(k)) : 0; };
     const uchar b = byte(i);
@@ -86,50 +89,104 @@ int validSequenceLength(const QByteArray &data, qsizetype i)
     return length;
 }
 
+// The entries of one folder as read: the names side by side in one buffer,
+// each with its status (links not followed), and the order that sorts them
+// by name as shown. A folder of 100,000 photos is read without an
+// allocation per entry.
+struct Listing
+{
+    struct Item
+    {
+        quint32 offset = 0;
+        quint32 length = 0;
+        bool ascii = true;
+    };
+    QByteArray names;
+    std::vector<Item> items;
+    std::vector<struct stat> stats;
+    std::vector<quint32> order;
+
+    QByteArrayView name(quint32 i) const { return {names.constData() + items[i].offset, qsizetype(items[i].length)}; }
+};
+
+// Reads the entries of an open folder into listing, in name order; false
+// when the folder could not be read to its end.
+bool readListing(int dirFd, Listing *listing)
+{
+    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return false;
+    DIR *dir = ::fdopendir(copy);
+    if (!dir) {
+        ::close(copy);
+        return false;
+    }
+    ::rewinddir(dir);
+    bool complete = true;
+    for (;;) {
+        errno = 0;
+        const dirent *d = ::readdir(dir);
+        if (!d) {
+            complete = errno == 0;
+            break;
+        }
+        const char *name = d->d_name;
+        if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        const size_t length = std::strlen(name);
+        Listing::Item item;
+        item.offset = quint32(listing->names.size());
+        item.length = quint32(length);
+        item.ascii = std::all_of(name, name + length, [](char c) { return uchar(c) < 0x80; });
+        listing->names.append(name, qsizetype(length));
+        listing->items.push_back(item);
+        listing->stats.push_back(st);
+    }
+    ::closedir(dir);
+    const auto count = quint32(listing->items.size());
+    // Names compare as their texts do. Where one of two names is plain ASCII
+    // their bytes order them the same way (every other character is above
+    // ASCII in both forms); only two names with other characters need their
+    // texts.
+    std::vector<QString> texts(count);
+    for (quint32 i = 0; i < count; ++i)
+        if (!listing->items[i].ascii)
+            texts[i] = ZVConfinedTree::decodeName(listing->name(i));
+    listing->order.resize(count);
+    for (quint32 i = 0; i < count; ++i)
+        listing->order[i] = i;
+    std::sort(listing->order.begin(), listing->order.end(), [&](quint32 a, quint32 b) {
+        if (listing->items[a].ascii || listing->items[b].ascii) {
+            const QByteArrayView x = listing->name(a);
+            const QByteArrayView y = listing->name(b);
+            return std::string_view(x.data(), size_t(x.size())) < std::string_view(y.data(), size_t(y.size()));
+        }
+        return texts[a] < texts[b];
+    });
+    return complete;
+}
+
 // Reads the entries of an open folder, not following links, in name order;
 // *complete (when given) turns false when the folder could not be read to
 // its end.
 QList<ZVConfinedTree::Entry> readFolder(int dirFd, bool *complete = nullptr)
 {
+    Listing listing;
+    if (!readListing(dirFd, &listing) && complete)
+        *complete = false;
     QList<ZVConfinedTree::Entry> entries;
-    const auto failed = [complete] {
-        if (complete)
-            *complete = false;
-    };
-    const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        failed();
-        return entries;
-    }
-    DIR *dir = ::fdopendir(copy);
-    if (!dir) {
-        ::close(copy);
-        failed();
-        return entries;
-    }
-    ::rewinddir(dir);
-    for (;;) {
-        errno = 0;
-        const dirent *d = ::readdir(dir);
-        if (!d) {
-            if (errno != 0)
-                failed();
-            break;
-        }
-        const QByteArray name(d->d_name);
-        if (name == "." || name == "..")
-            continue;
+    entries.reserve(qsizetype(listing.order.size()));
+    for (const quint32 i : listing.order) {
         ZVConfinedTree::Entry entry;
-        entry.name = name;
-        if (::fstatat(dirFd, d->d_name, &entry.st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
+        entry.name = listing.name(i).toByteArray();
+        entry.text = ZVConfinedTree::decodeName(entry.name);
+        entry.st = listing.stats[i];
         entry.isLink = S_ISLNK(entry.st.st_mode);
-        entry.text = ZVConfinedTree::decodeName(name);
-        entries.append(entry);
+        entries.append(std::move(entry));
     }
-    ::closedir(dir);
-    std::sort(entries.begin(), entries.end(),
-              [](const ZVConfinedTree::Entry &a, const ZVConfinedTree::Entry &b) { return a.text < b.text; });
     return entries;
 }
 
@@ -200,11 +257,11 @@ QByteArray ZVConfinedTree::encodeName(const QString &text)
     return out;
 }
 
-QString ZVConfinedTree::decodeName(const QByteArray &bytes)
+QString ZVConfinedTree::decodeName(QByteArrayView bytes)
 {
     // Nearly every name is plain ASCII, which reads the same in every form.
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
-        return QString::fromLatin1(bytes);
+        return QString::fromLatin1(bytes.data(), bytes.size());
     QString text;
     text.reserve(bytes.size());
     for (qsizetype i = 0; i < bytes.size();) {
@@ -350,7 +407,7 @@ bool ZVConfinedTree::list(const QByteArray &relative, QList<Entry> *entries) con
 
 bool ZVConfinedTree::walk(
     const QByteArray &relative,
-    const std::function<bool(const QByteArray &path, const QByteArray &name, const struct stat &st)> &visit,
+    const std::function<bool(const QByteArray &path, QByteArrayView name, const struct stat &st)> &visit,
     const std::function<bool(const QByteArray &folder)> &enter, bool *complete) const
 {
     QSet<FileId> seen;
@@ -364,6 +421,8 @@ bool ZVConfinedTree::walk(
     }
     seen.insert(fileId(st));
     QList<QByteArray> pending{relative};
+    Listing listing;
+    QByteArray path;
     while (!pending.isEmpty()) {
         const QByteArray folder = pending.takeFirst();
         if (enter && !enter(folder))
@@ -375,12 +434,24 @@ bool ZVConfinedTree::walk(
                 *complete = false;
             continue;
         }
-        for (const Entry &entry : readFolder(dir.get(), complete)) {
-            const QByteArray path = join(folder, entry.name);
-            if (!visit(path, entry.name, entry.st))
+        listing.names.clear();
+        listing.items.clear();
+        listing.stats.clear();
+        if (!readListing(dir.get(), &listing) && complete)
+            *complete = false;
+        // Each item's path is the folder's followed by its name, written
+        // into one buffer that is reused from item to item (a visitor that
+        // keeps a path keeps its own copy).
+        const QByteArray prefix = join(folder, {});
+        for (const quint32 i : listing.order) {
+            const QByteArrayView name = listing.name(i);
+            path.truncate(0);
+            path.append(QByteArrayView(prefix)).append(name);
+            const struct stat &itemSt = listing.stats[i];
+            if (!visit(path, name, itemSt))
                 return false;
-            if (S_ISDIR(entry.st.st_mode) && !seen.contains(fileId(entry.st))) {
-                seen.insert(fileId(entry.st));
+            if (S_ISDIR(itemSt.st_mode) && !seen.contains(fileId(itemSt))) {
+                seen.insert(fileId(itemSt));
                 pending.append(path);
             }
         }

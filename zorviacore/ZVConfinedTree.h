@@ -15,6 +15,7 @@
 // one text.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -56,7 +57,7 @@ public:
 
     // The bytes a name's text stands for, and the text for a name's bytes.
     static QByteArray encodeName(const QString &text);
-    static QString decodeName(const QByteArray &bytes);
+    static QString decodeName(QByteArrayView bytes);
     // Joins a relative path and a name ("" is the root).
     static QByteArray join(const QByteArray &relative, const QByteArray &name);
 
@@ -81,9 +82,9 @@ public:
     // folder. False when visit stopped the walk. *complete (when given)
     // turns false when a folder to look inside could not be opened or read
     // (a folder gone meanwhile is not counted): the walk then saw less than
-    // there is.
+    // there is. The name handed to visit lasts for the call only.
     bool walk(const QByteArray &relative,
-              const std::function<bool(const QByteArray &path, const QByteArray &name, const struct stat &st)> &visit,
+              const std::function<bool(const QByteArray &path, QByteArrayView name, const struct stat &st)> &visit,
               const std::function<bool(const QByteArray &folder)> &enter = {}, bool *complete = nullptr) const;
 
     // The bytes of every regular file below the root, counted as walk() would

@@ -80,6 +80,11 @@ bool ZVFile::isSupportedAudioExt(const QString &extension)
 
 QString ZVFile::mimeTypeForPath(const QString &path)
 {
+    return mimeTypeForExtension(NSStringZVPath::pathExtension(path));
+}
+
+QString ZVFile::mimeTypeForExtension(const QString &extension)
+{
     static const QMap<QString, QString> types{
         {QStringLiteral("jpg"), QStringLiteral("image/jpeg")},
         {QStringLiteral("jpeg"), QStringLiteral("image/jpeg")},
@@ -105,5 +110,5 @@ QString ZVFile::mimeTypeForPath(const QString &path)
         {QStringLiteral("txt"), QStringLiteral("text/plain")},
         {QStringLiteral("pdf"), QStringLiteral("application/pdf")},
     };
-    return types.value(NSStringZVPath::pathExtension(path).toLower());
+    return types.value(extension.toLower());
 }

@@ -80,6 +80,8 @@ public:
     static bool isSupportedAudioExt(const QString &extension);
     // "image/jpeg" … from the file name's extension; empty when unknown.
     static QString mimeTypeForPath(const QString &path);
+    // The same for an extension already taken off the name.
+    static QString mimeTypeForExtension(const QString &extension);
 
     ZV_PROPERTY(QString, path, setPath)
     ZV_PROPERTY(QString, uniPath, setUniPath)

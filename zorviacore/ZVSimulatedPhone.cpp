@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,6 +234,19 @@ private:
     QDateTime m_modified;
     bool m_committed = false;
 };
+
+// An identity hash as the computer writes it: 32 upper-case hex digits.
+QString hashText(const std::array<quint8, 16> &hash)
+{
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    QString text(32, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const quint8 byte : hash) {
+        *out++ = QLatin1Char(Digits[byte >> 4]);
+        *out++ = QLatin1Char(Digits[byte & 0xF]);
+    }
+    return text;
+}
 
 } // namespace
 
@@ -473,6 +487,9 @@ QVariantMap ZVSimulatedPhone::readDeviceInfo(Error *error)
 
 void ZVSimulatedPhone::applyMetaData(const ZVFilePtr &file, const QMap<QString, QVariantMap> &metaData) const
 {
+    // Most phones hold no record at all: no key needs to be made then.
+    if (metaData.isEmpty())
+        return;
     if (std::dynamic_pointer_cast<ZVVisualFile>(file))
         applyRecord(file, metaData.value(metaDataKeyForPath(file->path())));
 }
@@ -505,30 +522,73 @@ QMap<QString, QVariantMap> ZVSimulatedPhone::readMetaData()
     return m_metaDataRecords.read();
 }
 
-ZVSimulatedPhone::MediaCacheEntry ZVSimulatedPhone::probed(const ZVConfinedTree &tree, const QByteArray &relative,
-                                                           const QString &path, qint64 size, qint64 modifiedMs,
-                                                           bool image)
+ZVSimulatedPhone::FileRecord &ZVSimulatedPhone::recordFor(FileRecords &records, const QByteArray &relative,
+                                                          const QString &path, const platform::FileStamp &stamp)
 {
+    auto it = records.find(relative);
+    if (it == records.end()) {
+        // A key of its own size: the caller's bytes may sit in a larger buffer.
+        it = records.insert(QByteArray(relative.constData(), relative.size()), FileRecord{});
+        it->stamp = stamp;
+        it->mediaId = mediaIdForPath(path);
+        it->albumId = mediaIdForPath(stringByDeletingLastPathComponent(path));
+    } else if (!(it->stamp == stamp)) {
+        it->stamp = stamp;
+        it->probed = false;
+        it->hashed = false;
+        it->scanGeneration = 0;
+    }
+    return *it;
+}
+
+ZVSimulatedPhone::PhotoFacts ZVSimulatedPhone::photoFacts(const ZVConfinedTree &tree, const QByteArray &relative,
+                                                          const QString &path, const struct stat &st,
+                                                          quint32 scanGeneration)
+{
+    const platform::FileStamp stamp = platform::FileStamp::of(st);
+    FileRecords &records = recordsOf(tree);
+    const auto factsOf = [scanGeneration](FileRecord &record) {
+        if (scanGeneration != 0)
+            record.scanGeneration = scanGeneration;
+        return PhotoFacts{record.image, record.mediaId, record.albumId};
+    };
+    {
+        QMutexLocker lock(&m_recordMutex);
+        FileRecord &record = recordFor(records, relative, path, stamp);
+        if (record.probed)
+            return factsOf(record);
+    }
+    ZVMediaProbe::ImageInfo image;
+    struct stat opened = {};
+    const ZVConfinedTree::Fd fd = openRegular(tree, relative, &opened);
+    if (fd.isValid())
+        image = ZVMediaProbe::imageInfo(descriptorPath(fd));
+    QMutexLocker lock(&m_recordMutex);
+    FileRecord &record = recordFor(records, relative, path, stamp);
+    record.image = image;
+    record.probed = true;
+    return factsOf(record);
+}
+
+ZVMediaProbe::AudioInfo ZVSimulatedPhone::probedAudio(const ZVConfinedTree &tree, const QByteArray &relative,
+                                                      const QString &path, const struct stat &st)
+{
+    const platform::FileStamp stamp = platform::FileStamp::of(st);
     {
         QMutexLocker lock(&m_mutex);
-        const auto it = m_mediaCache.constFind(path);
-        if (it != m_mediaCache.cend() && it->size == size && it->modifiedMs == modifiedMs)
-            return *it;
+        const auto it = m_audioCache.constFind(path);
+        if (it != m_audioCache.cend() && it->stamp == stamp)
+            return it->audio;
     }
-    MediaCacheEntry entry;
-    entry.size = size;
-    entry.modifiedMs = modifiedMs;
-    struct stat st = {};
-    const ZVConfinedTree::Fd fd = openRegular(tree, relative, &st);
-    if (fd.isValid()) {
-        if (image)
-            entry.image = ZVMediaProbe::imageInfo(descriptorPath(fd));
-        else
-            entry.audio = ZVMediaProbe::audioInfo(descriptorPath(fd));
-    }
+    AudioCacheEntry entry;
+    entry.stamp = stamp;
+    struct stat opened = {};
+    const ZVConfinedTree::Fd fd = openRegular(tree, relative, &opened);
+    if (fd.isValid())
+        entry.audio = ZVMediaProbe::audioInfo(descriptorPath(fd));
     QMutexLocker lock(&m_mutex);
-    m_mediaCache.insert(path, entry);
-    return entry;
+    m_audioCache.insert(path, entry);
+    return entry.audio;
 }
 
 ZVVideoMedia::Info ZVSimulatedPhone::probedVideo(const ZVConfinedTree &tree, const QByteArray &relative,
@@ -553,35 +613,36 @@ ZVVideoMedia::Info ZVSimulatedPhone::probedVideo(const ZVConfinedTree &tree, con
 }
 
 ZVFilePtr ZVSimulatedPhone::makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
-                                     const struct stat &st)
+                                     const struct stat &st, quint32 scanGeneration)
 {
     const QString ext = pathExtension(path);
     const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    const qint64 changedMs = qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1000000;
     ZVFilePtr file;
     if (S_ISDIR(st.st_mode)) {
         file = std::make_shared<ZVDirectoryFile>(path);
-    } else if (ZVFile::isSupportedImageExt(ext) || ZVFile::isSupportedVideoExt(ext)) {
-        const bool image = ZVFile::isSupportedImageExt(ext);
-        ZVVisualFilePtr visual = image ? ZVVisualFilePtr(std::make_shared<ZVImageFile>(path))
-                                       : ZVVisualFilePtr(std::make_shared<ZVVideoFile>(path));
-        visual->setMediaId(mediaIdForPath(path));
-        visual->setAlbumId(mediaIdForPath(stringByDeletingLastPathComponent(path)));
-        if (image) {
-            const ZVMediaProbe::ImageInfo info = probed(tree, relative, path, st.st_size, modifiedMs, true).image;
-            visual->setWidth(info.width);
-            visual->setHeight(info.height);
-            visual->setRotateAngle(info.orientation);
-            visual->setDateTaken(info.dateTakenMs);
-        } else {
-            const ZVVideoMedia::Info info = probedVideo(tree, relative, path, st.st_size, modifiedMs);
-            visual->setWidth(info.width);
-            visual->setHeight(info.height);
-            visual->setDuration(info.duration);
-        }
-        file = visual;
+    } else if (ZVFile::isSupportedImageExt(ext)) {
+        auto photo = std::make_shared<ZVImageFile>(path);
+        const PhotoFacts facts = photoFacts(tree, relative, path, st, scanGeneration);
+        photo->setMediaId(facts.mediaId);
+        photo->setAlbumId(facts.albumId);
+        photo->setWidth(facts.image.width);
+        photo->setHeight(facts.image.height);
+        photo->setRotateAngle(facts.image.orientation);
+        photo->setDateTaken(facts.image.dateTakenMs);
+        file = photo;
+    } else if (ZVFile::isSupportedVideoExt(ext)) {
+        auto video = std::make_shared<ZVVideoFile>(path);
+        video->setMediaId(mediaIdForPath(path));
+        video->setAlbumId(mediaIdForPath(stringByDeletingLastPathComponent(path)));
+        const ZVVideoMedia::Info info = probedVideo(tree, relative, path, st.st_size, modifiedMs);
+        video->setWidth(info.width);
+        video->setHeight(info.height);
+        video->setDuration(info.duration);
+        file = video;
     } else if (ZVFile::isSupportedAudioExt(ext)) {
         auto song = std::make_shared<ZVAudioFile>(path);
-        const ZVMediaProbe::AudioInfo info = probed(tree, relative, path, st.st_size, modifiedMs, false).audio;
+        const ZVMediaProbe::AudioInfo info = probedAudio(tree, relative, path, st);
         song->setMediaId(mediaIdForPath(path));
         song->setTitle(info.title.isEmpty() ? QFileInfo(lastPathComponent(path)).completeBaseName() : info.title);
         song->setArtist(info.artist);
@@ -601,11 +662,12 @@ ZVFilePtr ZVSimulatedPhone::makeFile(const ZVConfinedTree &tree, const QByteArra
         file = std::make_shared<ZVFile>(path);
     }
     file->setSize(S_ISDIR(st.st_mode) ? 0 : qint64(st.st_size));
-    file->setModifiedDate(fileDate(st.st_mtim));
-    file->setCreatedDate(fileDate(st.st_ctim).toMSecsSinceEpoch() < fileDate(st.st_mtim).toMSecsSinceEpoch()
-                             ? fileDate(st.st_ctim)
-                             : fileDate(st.st_mtim));
-    file->setMimeType(ZVFile::mimeTypeForPath(path));
+    // Created is the earlier of the change and modification times; when that
+    // is the modification time both fields share one date.
+    const QDateTime modified = platform::LocalZone::fromMSecsSinceEpoch(modifiedMs);
+    file->setModifiedDate(modified);
+    file->setCreatedDate(changedMs < modifiedMs ? platform::LocalZone::fromMSecsSinceEpoch(changedMs) : modified);
+    file->setMimeType(ZVFile::mimeTypeForExtension(ext));
     file->setRelativePathToSDCard(ZVDeviceClient::relativePathToSDCardForPath(path, ZVPhoneFolder::SDCardPath));
     return file;
 }
@@ -768,8 +830,17 @@ bool ZVSimulatedPhone::itemExists(const QString &path)
 ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled)
 {
     ZVFileList result;
-    QHash<QString, platform::FileStamp> scanned;
+    // A photo scan marks each photo's record with a generation of its own,
+    // which counts once the scan has listed the phone whole.
+    quint32 generation = 0;
+    if (kind == ZVMediaKind::Image) {
+        QMutexLocker lock(&m_recordMutex);
+        generation = ++m_lastGenerationUsed;
+        if (generation == 0)
+            generation = ++m_lastGenerationUsed;
+    }
     const QMap<QString, QVariantMap> meta = readMetaData();
+    const platform::LocalZone::Batch sameZone;
     QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
     if (m_folder.hasSDCard())
         roots.append({&m_sdcard, ZVPhoneFolder::SDCardPath});
@@ -780,13 +851,17 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             return folder != "Android" && !folder.mid(folder.lastIndexOf('/') + 1).startsWith('.') &&
                    !tree->nameTaken(ZVConfinedTree::join(folder, ".nomedia"));
         };
-        const auto visit = [&, tree = tree, root = root](const QByteArray &relative, const QByteArray &name,
+        const auto visit = [&, tree = tree, root = root](const QByteArray &relative, QByteArrayView name,
                                                          const struct stat &st) {
             if (cancelled && cancelled())
                 return false;
             if (!S_ISREG(st.st_mode) || name.startsWith('.'))
                 return true;
-            const QString ext = pathExtension(ZVConfinedTree::decodeName(name));
+            // The extension is all that decides, read off the name's bytes
+            // before any path is made ("." is never part of another
+            // character).
+            const qsizetype dot = name.lastIndexOf('.');
+            const QString ext = dot <= 0 ? QString() : ZVConfinedTree::decodeName(name.sliced(dot + 1));
             bool wanted = false;
             switch (kind) {
             case ZVMediaKind::Visual:
@@ -801,12 +876,15 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             }
             if (!wanted)
                 return true;
-            const QString path = stringByAppendingPathComponent(root, ZVConfinedTree::decodeName(relative));
-            ZVFilePtr file = makeFile(*tree, relative, path, st);
+            // The walk's paths are plain names joined by "/": the phone path
+            // is the root's followed by them.
+            const QString below = ZVConfinedTree::decodeName(relative);
+            QString path;
+            path.reserve(root.size() + 1 + below.size());
+            path.append(root).append(QLatin1Char('/')).append(below);
+            ZVFilePtr file = makeFile(*tree, relative, path, st, generation);
             applyMetaData(file, meta);
             result.append(file);
-            if (kind == ZVMediaKind::Image)
-                scanned.insert(path, platform::FileStamp::of(st));
             return true;
         };
         // A scan that could not look everywhere is no list of the phone's
@@ -822,8 +900,8 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
         }
     }
     if (kind == ZVMediaKind::Image) {
-        QMutexLocker lock(&m_identityHashMutex);
-        m_scannedStamps = std::move(scanned);
+        QMutexLocker lock(&m_recordMutex);
+        m_scanGeneration = generation;
     }
     return result;
 }
@@ -959,26 +1037,25 @@ QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
     if (!place(path, &where, error))
         return {};
     // A rerun asks again for every photo: one whose stamp is unchanged is not
-    // read again. Right after a photo scan the stamp it saw stands for the
-    // file once, so the hash matches the version listed and the file is not
-    // looked up a second time; later asks look at the file itself.
+    // read again. Right after a photo scan the version it listed stands for
+    // the file once, so the hash matches the version listed and the file is
+    // not looked up a second time; later asks look at the file itself.
+    FileRecords &records = recordsOf(*where.tree);
     {
-        QMutexLocker lock(&m_identityHashMutex);
-        const auto seen = m_scannedStamps.find(where.path);
-        if (seen != m_scannedStamps.end()) {
-            const platform::FileStamp stamp = *seen;
-            m_scannedStamps.erase(seen);
-            const auto kept = m_identityHashes.constFind(where.path);
-            if (kept != m_identityHashes.cend() && kept->stamp == stamp)
-                return kept->hash;
+        QMutexLocker lock(&m_recordMutex);
+        const auto listed = records.find(where.relative);
+        if (listed != records.end() && m_scanGeneration != 0 && listed->scanGeneration == m_scanGeneration) {
+            listed->scanGeneration = 0;
+            if (listed->hashed)
+                return hashText(listed->hash);
         }
     }
     struct stat st = {};
     if (where.tree->stat(where.relative, &st) && S_ISREG(st.st_mode)) {
-        QMutexLocker lock(&m_identityHashMutex);
-        const auto kept = m_identityHashes.constFind(where.path);
-        if (kept != m_identityHashes.cend() && kept->stamp == platform::FileStamp::of(st))
-            return kept->hash;
+        QMutexLocker lock(&m_recordMutex);
+        const auto kept = records.constFind(where.relative);
+        if (kept != records.cend() && kept->hashed && kept->stamp == platform::FileStamp::of(st))
+            return hashText(kept->hash);
     }
     const qint64 readStartNs = platform::Clock::currentMSecsSinceEpoch() * 1'000'000;
     const ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::AsMet);
@@ -1007,15 +1084,19 @@ QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
     const qsizetype zero = text.indexOf('\0');
     if (zero >= 0)
         text.truncate(zero);
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex().toUpper());
+    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Md5);
+    std::array<quint8, 16> hash = {};
+    std::memcpy(hash.data(), digest.constData(), hash.size());
     // Kept only when a change in the same clock tick as this read would have
     // changed the stamp too.
     const platform::FileStamp stamp = platform::FileStamp::of(st);
     if (stamp.settledAt(readStartNs)) {
-        QMutexLocker lock(&m_identityHashMutex);
-        m_identityHashes.insert(where.path, {stamp, hash});
+        QMutexLocker lock(&m_recordMutex);
+        FileRecord &record = recordFor(records, where.relative, where.path, stamp);
+        record.hash = hash;
+        record.hashed = true;
     }
-    return hash;
+    return hashText(hash);
 }
 
 bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)

@@ -29,6 +29,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <array>
 #include <atomic>
 
 class ZVFolderWatcher;
@@ -136,8 +137,9 @@ private:
     // True, with permission denied (13), for a write inside a system folder.
     bool refuseProtected(const QString &path, platform::Error *error);
     // The item at relative in tree, described by st (what a link points to).
+    // A photo scan passes its generation, which marks the photo's record.
     ZVFilePtr makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
-                       const struct stat &st);
+                       const struct stat &st, quint32 scanGeneration = 0);
     QMap<QString, QVariantMap> readMetaData();
     // Star, rotation and the phone's attribute text of a photo or video.
     void applyMetaData(const ZVFilePtr &file, const QMap<QString, QVariantMap> &metaData) const;
@@ -156,18 +158,62 @@ private:
     QMutex m_mutex;
     QByteArray m_faultStamp;
     Faults m_faults;
-    struct MediaCacheEntry
+    // What the phone keeps of a file between calls, one record per file it
+    // listed as a photo or hashed, keyed by the path's bytes below the root
+    // of its tree: the stamp of the version the record speaks for, and what
+    // was read of that version (the probe's pixel size, turn and date; the
+    // identity hash). A record whose file shows another stamp is read anew:
+    // whatever it held of the version before is dropped.
+    struct FileRecord
     {
-        qint64 size = -1;
-        qint64 modifiedMs = 0;
+        platform::FileStamp stamp;
         ZVMediaProbe::ImageInfo image;
+        qint64 mediaId = 0; // of the file's path and of its folder's
+        qint64 albumId = 0;
+        std::array<quint8, 16> hash = {};
+        // The photo scan that last listed this version, spent by the first
+        // identity hash asked for it.
+        quint32 scanGeneration = 0;
+        bool probed = false;
+        bool hashed = false;
+    };
+    using FileRecords = QHash<QByteArray, FileRecord>;
+    QMutex m_recordMutex; // guards the records and the generations
+    FileRecords m_storageRecords;
+    FileRecords m_sdcardRecords;
+    FileRecords &recordsOf(const ZVConfinedTree &tree)
+    {
+        return &tree == &m_sdcard ? m_sdcardRecords : m_storageRecords;
+    }
+    // The record of a file for the version st describes, made or renewed.
+    static FileRecord &recordFor(FileRecords &records, const QByteArray &relative, const QString &path,
+                                 const platform::FileStamp &stamp);
+    // What a photo's record holds for the version st describes, its probe
+    // read now when the record has none for it. A generation marks the
+    // record as listed by that photo scan.
+    struct PhotoFacts
+    {
+        ZVMediaProbe::ImageInfo image;
+        qint64 mediaId = 0;
+        qint64 albumId = 0;
+    };
+    PhotoFacts photoFacts(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
+                          const struct stat &st, quint32 scanGeneration);
+    // The generation of the last photo scan that listed the phone whole; 0
+    // before the first.
+    quint32 m_scanGeneration = 0;
+    quint32 m_lastGenerationUsed = 0;
+    // ---- Songs: tags and audio properties ----
+    struct AudioCacheEntry
+    {
+        platform::FileStamp stamp;
         ZVMediaProbe::AudioInfo audio;
     };
-    QHash<QString, MediaCacheEntry> m_mediaCache;
-    // What the probes read of a photo or a song (keyed by phone path), read
-    // again only when the file's size or modification time changed.
-    MediaCacheEntry probed(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path, qint64 size,
-                           qint64 modifiedMs, bool image);
+    QHash<QString, AudioCacheEntry> m_audioCache;
+    // What TagLib reads of a song (keyed by phone path), read again only
+    // when the file's stamp changed.
+    ZVMediaProbe::AudioInfo probedAudio(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
+                                        const struct stat &st);
     // ---- Videos: length and pixel size ----
     struct VideoCacheEntry
     {
@@ -181,18 +227,6 @@ private:
     ZVVideoMedia::Info probedVideo(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
                                    qint64 size, qint64 modifiedMs);
     // ---- end of videos ----
-    // The identity hash of each photo, keyed by its phone path, kept with
-    // the stamp of the file it was read from.
-    struct IdentityHash
-    {
-        platform::FileStamp stamp;
-        QString hash;
-    };
-    QMutex m_identityHashMutex;
-    QHash<QString, IdentityHash> m_identityHashes;
-    // What the last photo scan saw of each photo, each taken by the first
-    // identity hash asked for it.
-    QHash<QString, platform::FileStamp> m_scannedStamps;
     // The records as the watcher last announced them.
     QMap<QString, QVariantMap> m_lastMetaData;
     // The star and rotation records, read again only as far as they changed.

@@ -112,7 +112,7 @@ QMap<QByteArray, QByteArray> hostFilesByBytes(const QString &folder)
 {
     QMap<QByteArray, QByteArray> files;
     const ZVConfinedTree tree(folder);
-    tree.walk({}, [&](const QByteArray &path, const QByteArray &, const struct stat &st) {
+    tree.walk({}, [&](const QByteArray &path, QByteArrayView, const struct stat &st) {
         if (S_ISREG(st.st_mode)) {
             const ZVConfinedTree::Fd fd = tree.open(path, O_RDONLY);
             QByteArray bytes(int(st.st_size), '\0');
@@ -412,6 +412,66 @@ TEST(ConfinedTreeNames, TextOfAnyBytesTurnsBackIntoTheSameBytes)
     EXPECT_EQ(texts.size(), names.size());
     // Valid UTF-8 reads as itself.
     EXPECT_EQ(ZVConfinedTree::decodeName("caf\xc3\xa9"), QStringLiteral("caf\u00e9"));
+}
+
+// Listings and the library scan give names in the order of their texts,
+// also where that is not the order of their bytes: a character beyond U+FFFF
+// sorts before U+E000 as text, and a byte that is not UTF-8 sorts as its
+// escape character.
+TEST(ConfinedTreeNames, ListingAndScanGiveNamesInTheOrderOfTheirTexts)
+{
+    TestPhone phone;
+    const QList<QByteArray> expected{
+        "Z.jpg",
+        "a.jpg",
+        "b.jpg",
+        "\xc3\xa9.jpg",         // U+00E9
+        "\xf0\x9f\x98\x80.jpg", // U+1F600, a surrogate pair as text
+        "\x80x.jpg",            // escape U+DC80
+        "\xff.jpg",             // escape U+DCFF
+        "\xee\x80\x80.jpg",     // U+E000
+        "\xee\x80\x80"
+        "a.jpg", // the same start, longer
+    };
+    const QByteArray folder = QFile::encodeName(phone.local(QStringLiteral("DCIM/Camera")));
+    QDir().mkpath(QString::fromUtf8(folder));
+    TempDir seed;
+    const QString seedPhoto = seed.filePath(QStringLiteral("seed.jpg"));
+    ZVDemoPhone::writePhoto(seedPhoto, QSize(8, 6), QDateTime(), QColor(0x445566));
+    QFile seedFile(seedPhoto);
+    ASSERT_TRUE(seedFile.open(QIODevice::ReadOnly));
+    const QByteArray photo = seedFile.readAll();
+    // Written in reverse, so no order of creation can pass for name order;
+    // by their bytes, which no text conversion may change.
+    for (qsizetype i = expected.size() - 1; i >= 0; --i) {
+        const QByteArray path = folder + '/' + expected.at(i);
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, photo.constData(), size_t(photo.size())), photo.size());
+        ::close(fd);
+    }
+
+    const ZVConfinedTree tree(phone.folder().storagePath());
+    QList<QByteArray> walked;
+    tree.walk("DCIM/Camera", [&](const QByteArray &, QByteArrayView name, const struct stat &) {
+        walked.append(name.toByteArray());
+        return true;
+    });
+    EXPECT_EQ(walked, expected);
+
+    QList<ZVConfinedTree::Entry> entries;
+    ASSERT_TRUE(tree.list("DCIM/Camera", &entries));
+    QList<QByteArray> listed;
+    for (const ZVConfinedTree::Entry &entry : std::as_const(entries))
+        listed.append(entry.name);
+    EXPECT_EQ(listed, expected);
+
+    Error error;
+    QList<QByteArray> scanned;
+    for (const ZVFilePtr &file : phone.transport()->scanMediaLibrary(ZVMediaKind::Image, &error))
+        scanned.append(file->rawName());
+    ASSERT_FALSE(error);
+    EXPECT_EQ(scanned, expected);
 }
 
 // Two names that a lossy decoding shows alike: Latin-1 "café" and a name that

@@ -75,7 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"lowerSlash", "/Storage/DCIM/", "", "/storage/dcim/"},
         PathCase{"lowerParent", "/A/B/c.JPG", "", "/a/b/"},
         PathCase{"append", "/ROOT__DIR/", "/DCIM/Camera/", "/ROOT__DIR/DCIM/Camera"},
-        PathCase{"standardized", "/a/./b/../c//d", "", "/a/c/d"}, PathCase{"standardized", "/a/../../etc", "", ""}),
+        PathCase{"standardized", "/a/./b/../c//d", "", "/a/c/d"}, PathCase{"standardized", "/a/../../etc", "", ""},
+        // Paths in their standard form already, and the near misses of it.
+        PathCase{"standardized", "/", "", "/"}, PathCase{"standardized", "/a/b.jpg", "", "/a/b.jpg"},
+        PathCase{"standardized", "a/b", "", "a/b"}, PathCase{"standardized", "/a/..b/.c", "", "/a/..b/.c"},
+        PathCase{"standardized", "/a/b/", "", "/a/b"}, PathCase{"standardized", "//a", "", "/a"},
+        PathCase{"standardized", "./a", "", "a"}, PathCase{"standardized", "/a/.", "", "/a"},
+        PathCase{"standardized", "/a/b/..", "", "/a"}, PathCase{"standardized", ".", "", ""},
+        PathCase{"standardized", "..", "", ""}, PathCase{"relative", "/storage/emulated/0/", "/storage/emulated/0", ""},
+        PathCase{"relative", "/storage/emulated/0//DCIM", "/storage/emulated/0", "DCIM"},
+        PathCase{"relative", "//DCIM/a", "/", "DCIM/a"}),
     testsupport::CaseName());
 
 TEST(SafeNameTest, RefusesNamesThatCouldLeaveTheirFolder)

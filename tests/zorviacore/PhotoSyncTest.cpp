@@ -11,6 +11,7 @@
 #include "support/CaseName.h"
 #include "support/NoAccessOverride.h"
 #include "support/SmallFileSystem.h"
+#include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -26,6 +27,7 @@
 #include <QStorageInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -366,6 +368,94 @@ TEST_P(PhotoSyncIdentityHashTest, AChangedPhotoIsHashedAnewWhateverItsSizeAndTim
 INSTANTIATE_TEST_SUITE_P(Rewrites, PhotoSyncIdentityHashTest,
                          ::testing::Values(RewriteCase{"InPlace", true}, RewriteCase{"Replaced", false}),
                          testsupport::CaseName());
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A photo put in place of another with the same size and modification time
+// (a copy that keeps the time, say) is another picture: the next listing
+// reads its pixel size and date taken anew.
+TEST(PhotoSyncListingTest, APhotoReplacedWithTheSameSizeAndTimeIsReadAnew)
+{
+    TestPhone phone;
+    TempDir host;
+    const QString wide = host.filePath(QStringLiteral("wide.jpg"));
+    const QString tall = host.filePath(QStringLiteral("tall.jpg"));
+    ASSERT_TRUE(
+        ZVDemoPhone::writePhoto(wide, QSize(64, 48), QDateTime(QDate(2016, 1, 2), QTime(3, 4, 5)), QColor(0x336699)));
+    ASSERT_TRUE(
+        ZVDemoPhone::writePhoto(tall, QSize(48, 64), QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9)), QColor(0x993366)));
+    QByteArray wideBytes = bytesOf(wide);
+    QByteArray tallBytes = bytesOf(tall);
+    // Made the same size with bytes after the picture's end, which readers pass over.
+    const qsizetype size = std::max(wideBytes.size(), tallBytes.size());
+    wideBytes.append(QByteArray(size - wideBytes.size(), '\0'));
+    tallBytes.append(QByteArray(size - tallBytes.size(), '\0'));
+    const QString local = phone.write(QStringLiteral("DCIM/Camera/a.jpg"), wideBytes);
+    const QString path = TestPhone::phonePath(QStringLiteral("DCIM/Camera/a.jpg"));
+    // Written long before the listings, so the phone may keep what it read.
+    const testsupport::ClockShift later(10'000);
+    const Listing first = list(phone.client(), MacA);
+    ASSERT_TRUE(first.file(path));
+    ASSERT_EQ(first.file(path)->width(), 64);
+
+    const std::optional<platform::FileStamp> before = platform::FileStamp::ofPath(QFile::encodeName(local));
+    ASSERT_TRUE(before);
+    const QString aside = local + QStringLiteral(".new");
+    {
+        QFile file(aside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(tallBytes), tallBytes.size());
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(aside).constData(), QFile::encodeName(local).constData()), 0);
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT}, {time_t(before->modifiedNs / 1'000'000'000), long(before->modifiedNs % 1'000'000'000)}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(local).constData(), times, 0), 0);
+    const auto after = platform::FileStamp::ofPath(QFile::encodeName(local));
+    ASSERT_EQ(after->size, before->size);
+    ASSERT_EQ(after->modifiedNs, before->modifiedNs);
+
+    const Listing second = list(phone.client(), MacA);
+    const ZVVisualFilePtr file = second.file(path);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->width(), 48);
+    EXPECT_EQ(file->height(), 64);
+    EXPECT_NE(file->dateTaken(), first.file(path)->dateTaken());
+    EXPECT_EQ(file->checksum(), NSFileManagerMD5::getMD5WithFilePath(local).value_or(QString()));
+}
+
+// The SD card and the internal storage hold photos of their own, also at the
+// same place below their roots: each is read as itself, first and when read
+// again from what the phone kept.
+TEST(PhotoSyncListingTest, PhotosAtTheSamePlaceOnTheCardAndInTheStorageAreEachReadAsThemselves)
+{
+    TestPhone phone({}, true);
+    const QString inStorage = phone.writePhoto(QStringLiteral("DCIM/Camera/a.jpg"), QSize(64, 48));
+    const QString onCard = phone.sdLocal(QStringLiteral("DCIM/Camera/a.jpg"));
+    ASSERT_TRUE(
+        ZVDemoPhone::writePhoto(onCard, QSize(32, 40), QDateTime(QDate(2019, 5, 6), QTime(7, 8, 9)), QColor(0x993366)));
+    const QString storagePath = TestPhone::phonePath(QStringLiteral("DCIM/Camera/a.jpg"));
+    const QString cardPath = ZVPhoneFolder::SDCardPath + QStringLiteral("/DCIM/Camera/a.jpg");
+    const testsupport::ClockShift later(10'000);
+    for (int run = 1; run <= 2; ++run) {
+        const Listing listing = list(phone.client(), MacA);
+        ASSERT_FALSE(listing.error);
+        const ZVVisualFilePtr storageFile = listing.file(storagePath);
+        const ZVVisualFilePtr cardFile = listing.file(cardPath);
+        ASSERT_TRUE(storageFile && cardFile) << "run " << run;
+        EXPECT_EQ(storageFile->width(), 64) << "run " << run;
+        EXPECT_EQ(cardFile->width(), 32) << "run " << run;
+        EXPECT_NE(storageFile->mediaId(), cardFile->mediaId()) << "run " << run;
+        EXPECT_EQ(storageFile->checksum(), NSFileManagerMD5::getMD5WithFilePath(inStorage).value_or(QString()))
+            << "run " << run;
+        EXPECT_EQ(cardFile->checksum(), NSFileManagerMD5::getMD5WithFilePath(onCard).value_or(QString()))
+            << "run " << run;
+        EXPECT_NE(storageFile->checksum(), cardFile->checksum()) << "run " << run;
+    }
+}
 
 // The media scan passes over hidden folders, folders marked .nomedia and the
 // Android folder. A photo the last sync recorded there is still the phone's:
