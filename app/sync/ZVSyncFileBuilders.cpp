@@ -26,6 +26,7 @@
 #include <QSet>
 #include <QSizeF>
 #include <QTimeZone>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -34,6 +35,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -221,6 +223,10 @@ QString walkFolder(const QString &root, const std::function<void(const QString &
         const QString folderSlash = folder + QLatin1Char('/');
         const size_t folderBytes = size_t(QFile::encodeName(folderSlash).size());
         QStringList below;
+        // The folder's names in the order of their bytes: a library's photos
+        // then come in the order of their keys, which the listing's map takes
+        // at its end without a search.
+        std::vector<QByteArray> names;
         for (;;) {
             errno = 0;
             const dirent *entry = ::readdir(dir);
@@ -236,6 +242,11 @@ QString walkFolder(const QString &root, const std::function<void(const QString &
             // as a look at it by that path would fail.
             if (folderBytes + std::strlen(rawName) >= PATH_MAX)
                 continue;
+            names.emplace_back(rawName);
+        }
+        std::sort(names.begin(), names.end());
+        for (const QByteArray &nameBytes : names) {
+            const char *rawName = nameBytes.constData();
             struct stat st = {};
             if (::fstatat(folderFd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
@@ -254,7 +265,7 @@ QString walkFolder(const QString &root, const std::function<void(const QString &
                 below.prepend(path);
         }
         ::closedir(dir);
-        // Depth first, in the order the folder gave its entries.
+        // Depth first, in the order of the names.
         pending.append(below);
     }
     return unreadable;
@@ -372,7 +383,12 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         if (debugLines)
             ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));
         const QString key = lowerUniPathForUniPath(*uniPath);
-        if (!key.isEmpty() && file->size() > 0)
+        if (key.isEmpty() || file->size() <= 0)
+            return;
+        // Keys mostly come in rising order: each then goes at the end.
+        if (files.isEmpty() || files.lastKey() < key)
+            files.insert(files.cend(), key, file);
+        else
             files.insert(key, file);
     };
     const QString unreadable = walkFolder(folder.path(), visit);
