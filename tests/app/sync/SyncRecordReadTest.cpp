@@ -5,6 +5,7 @@
 // one, as the same record in XML: both must give the same files.
 
 #include "platform/PropertyList.h"
+#include "support/CaseName.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncSession.h"
 
@@ -312,8 +313,7 @@ TEST_P(SyncRecordRead, AFileReadsBackAsItsObjectSaysInBinaryAndInXml)
     expectRead(ZVSyncSession::sessionWithArchivedData(xml), GetParam().want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SyncRecordRead, testing::ValuesIn(cases()),
-                         [](const testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, SyncRecordRead, testing::ValuesIn(cases()), testsupport::CaseName());
 
 // A property list's keys are texts: a file object with another key is no
 // file, and the files beside it still read.
