@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,43 @@ struct Listing
     QByteArrayView name(quint32 i) const { return {names.constData() + items[i].offset, qsizetype(items[i].length)}; }
 };
 
+// Looks at every name of the listing through the open folder, not following
+// links; a name gone meanwhile leaves the listing. The kernel's lookups are
+// most of a large folder's time (a phone keeps 100,000 photos in one camera
+// folder): such a folder is looked at on several threads.
+void statListing(int dirFd, Listing *listing)
+{
+    constexpr size_t NamesPerThread = 2048;
+    constexpr size_t MostHelpers = 3;
+    const size_t count = listing->items.size();
+    listing->stats.resize(count);
+    std::vector<char> found(count, 0);
+    const auto look = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            found[i] = ::fstatat(dirFd, listing->names.constData() + listing->items[i].offset, &listing->stats[i],
+                                 AT_SYMLINK_NOFOLLOW) == 0;
+    };
+    const size_t helpers = std::min(MostHelpers, count / NamesPerThread);
+    const size_t share = (count + helpers) / (helpers + 1);
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (size_t h = 1; h <= helpers; ++h)
+        threads.emplace_back(look, h * share, std::min(count, (h + 1) * share));
+    look(0, std::min(count, share));
+    for (std::thread &thread : threads)
+        thread.join();
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (!found[i])
+            continue;
+        listing->items[kept] = listing->items[i];
+        listing->stats[kept] = listing->stats[i];
+        ++kept;
+    }
+    listing->items.resize(kept);
+    listing->stats.resize(kept);
+}
+
 // Reads the entries of an open folder into listing, in name order; false
 // when the folder could not be read to its end.
 bool readListing(int dirFd, Listing *listing)
@@ -133,19 +171,17 @@ bool readListing(int dirFd, Listing *listing)
         const char *name = d->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        struct stat st;
-        if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
         const size_t length = std::strlen(name);
         Listing::Item item;
         item.offset = quint32(listing->names.size());
         item.length = quint32(length);
         item.ascii = std::all_of(name, name + length, [](char c) { return uchar(c) < 0x80; });
-        listing->names.append(name, qsizetype(length));
+        // Each name ends with a NUL in the buffer, for the look at it below.
+        listing->names.append(name, qsizetype(length)).append('\0');
         listing->items.push_back(item);
-        listing->stats.push_back(st);
     }
     ::closedir(dir);
+    statListing(dirFd, listing);
     const auto count = quint32(listing->items.size());
     // Names compare as their texts do. Where one of two names is plain ASCII
     // their bytes order them the same way (every other character is above
@@ -470,27 +506,19 @@ qint64 ZVConfinedTree::sizeOfFiles() const
     while (!pending.isEmpty()) {
         const QByteArray folder = pending.takeLast();
         const Fd dir = open(folder, O_RDONLY | O_DIRECTORY);
-        const int copy = dir.isValid() ? ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0) : -1;
-        DIR *stream = copy < 0 ? nullptr : ::fdopendir(copy);
-        if (!stream) {
-            if (copy >= 0)
-                ::close(copy);
+        if (!dir.isValid())
             continue;
-        }
-        while (const dirent *d = ::readdir(stream)) {
-            const char *name = d->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            if (::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            if (S_ISREG(st.st_mode)) {
-                bytes += qint64(st.st_size);
-            } else if (S_ISDIR(st.st_mode) && !seen.contains(fileId(st))) {
-                seen.insert(fileId(st));
-                pending.append(join(folder, QByteArray(name)));
+        Listing listing;
+        readListing(dir.get(), &listing);
+        for (quint32 i = 0; i < quint32(listing.items.size()); ++i) {
+            const struct stat &item = listing.stats[i];
+            if (S_ISREG(item.st_mode)) {
+                bytes += qint64(item.st_size);
+            } else if (S_ISDIR(item.st_mode) && !seen.contains(fileId(item))) {
+                seen.insert(fileId(item));
+                pending.append(join(folder, listing.name(i).toByteArray()));
             }
         }
-        ::closedir(stream);
     }
     return bytes;
 }

@@ -418,6 +418,49 @@ TEST(ConfinedTreeNames, TextOfAnyBytesTurnsBackIntoTheSameBytes)
 // also where that is not the order of their bytes: a character beyond U+FFFF
 // sorts before U+E000 as text, and a byte that is not UTF-8 sorts as its
 // escape character.
+// A folder large enough to be looked at on several threads: every name comes
+// once, in name order, with its own status, and the space used counts each
+// file once, with the files of a folder inside it.
+TEST(ConfinedTreeNames, AFolderOfThousandsOfNamesIsWalkedWholeInOrderAndCounted)
+{
+    TestPhone phone;
+    const QByteArray folder = QFile::encodeName(phone.local(QStringLiteral("DCIM/Many")));
+    QDir().mkpath(QString::fromUtf8(folder));
+    constexpr int Count = 9000;
+    QList<QByteArray> expected;
+    qint64 bytes = 0;
+    // Written in reverse; each file's size tells which it is.
+    for (int i = Count - 1; i >= 0; --i) {
+        const QByteArray name = "f" + QByteArray::number(i).rightJustified(5, '0');
+        const QByteArray content(i % 97 + 1, 'x');
+        const QByteArray path = folder + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+        bytes += content.size();
+    }
+    for (int i = 0; i < Count; ++i)
+        expected.append("f" + QByteArray::number(i).rightJustified(5, '0'));
+    phone.write(QStringLiteral("DCIM/Many/m_inner/z.bin"), QByteArray(4000, 'z'));
+    expected.insert(expected.size(), "m_inner");
+
+    const ZVConfinedTree tree(phone.folder().storagePath());
+    QList<QByteArray> walked;
+    bool sizesMatch = true;
+    ASSERT_TRUE(tree.walk("DCIM/Many", [&](const QByteArray &path, QByteArrayView name, const struct stat &st) {
+        if (path.contains("/m_inner/"))
+            return true;
+        walked.append(name.toByteArray());
+        if (S_ISREG(st.st_mode))
+            sizesMatch = sizesMatch && st.st_size == name.sliced(1).toByteArray().toInt() % 97 + 1;
+        return true;
+    }));
+    EXPECT_EQ(walked, expected);
+    EXPECT_TRUE(sizesMatch);
+    EXPECT_EQ(ZVConfinedTree(phone.local(QStringLiteral("DCIM/Many"))).sizeOfFiles(), bytes + 4000);
+}
+
 TEST(ConfinedTreeNames, ListingAndScanGiveNamesInTheOrderOfTheirTexts)
 {
     TestPhone phone;
