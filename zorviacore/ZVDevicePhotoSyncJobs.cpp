@@ -32,10 +32,19 @@ bool isWholeNumber(const QJsonValue &value)
 // mostly are in it already and are taken as they are.
 QString standardPathOf(const QString &path)
 {
-    const bool standard = path.startsWith(QLatin1Char('/')) && (path.size() == 1 || !path.endsWith(QLatin1Char('/'))) &&
-                          !path.contains(QStringLiteral("//")) && !path.contains(QStringLiteral("/./")) &&
-                          !path.contains(QStringLiteral("/../")) && !path.endsWith(QStringLiteral("/.")) &&
-                          !path.endsWith(QStringLiteral("/.."));
+    // One pass over the path: a phone of 100,000 photos hands in twice as
+    // many paths, nearly all standard already.
+    const qsizetype size = path.size();
+    bool standard = size > 0 && path.at(0) == QLatin1Char('/') && (size == 1 || path.at(size - 1) != QLatin1Char('/'));
+    for (qsizetype start = 1, i = 1; standard && size > 1 && i <= size; ++i) {
+        if (i < size && path.at(i) != QLatin1Char('/'))
+            continue;
+        // No empty, "." or ".." level.
+        const qsizetype length = i - start;
+        standard = length > 0 && !(path.at(start) == QLatin1Char('.') &&
+                                   (length == 1 || (length == 2 && path.at(start + 1) == QLatin1Char('.'))));
+        start = i + 1;
+    }
     return standard ? path : standardizedPath(path);
 }
 
@@ -43,13 +52,21 @@ QString standardPathOf(const QString &path)
 // media scan did not list them (it passes over hidden folders, folders marked
 // .nomedia and the system's Android folder): a photo that is there was not
 // deleted, and listing it keeps the sync from deleting its copy.
-ZVFileList recordedFilesNotScanned(ZVDeviceTransport &transport, const ZVFileList &scanned,
-                                   const QStringList &lastPaths, const std::function<bool()> &cancelled)
+// The standard paths of the scanned files.
+QSet<QString> standardPathsOf(const ZVFileList &scanned)
 {
     QSet<QString> listed;
     listed.reserve(scanned.size());
     for (const ZVFilePtr &file : scanned)
         listed.insert(standardPathOf(file->path()));
+    return listed;
+}
+
+// `listed` holds the standard paths of the scanned files; the ones found are
+// added to it.
+ZVFileList recordedFilesNotScanned(ZVDeviceTransport &transport, QSet<QString> &listed, const QStringList &lastPaths,
+                                   const std::function<bool()> &cancelled)
+{
     ZVFileList found;
     for (const QString &path : lastPaths) {
         if (cancelled())
@@ -165,6 +182,8 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
             if (file && ZVFile::isPhotoSyncFileName(file->name()))
                 files.append(file);
         identify(files);
+        // Made before the wait: the record is mostly still being read.
+        QSet<QString> listed = standardPathsOf(files);
         // The recorded paths may still be on their way: the computer reads
         // its record while the phone scans.
         std::optional<ZVRecordedPhotoPaths::Paths> given;
@@ -178,7 +197,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
             lastPaths.reserve(given->paths.size());
             for (const QString &path : std::as_const(given->paths))
                 lastPaths.append(standardPathOf(path));
-            const ZVFileList recordedOnly = recordedFilesNotScanned(transport, files, lastPaths, cancelled);
+            const ZVFileList recordedOnly = recordedFilesNotScanned(transport, listed, lastPaths, cancelled);
             identify(recordedOnly);
             files.append(recordedOnly);
         }
