@@ -34,6 +34,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -206,9 +207,29 @@ quint64 unsignedWhole(double value)
 // The status handed on is the entry's own, or its target's for a link; the
 // entry's name comes beside its path. Entries are looked at through their
 // open folder, so the kernel does not walk the whole path again per file.
-QString walkFolder(const QString &root, const std::function<void(const QString &path, const QString &name,
-                                                                 bool isFolder, const struct stat &status)> &visit)
+//
+// Each entry is looked at by `look` (status, name and whatever the caller
+// makes of them), and what it made is handed to `take` on the walking thread
+// in the order of the names. A large folder is looked at on several threads:
+// a library of 100,000 photos in one folder took a second on one. `look`
+// must therefore be safe to call from several threads at once.
+template <typename Made>
+QString walkFolder(const QString &root,
+                   const std::function<std::optional<Made>(const QString &path, const QString &name, bool isFolder,
+                                                           const struct stat &status)> &look,
+                   const std::function<void(Made &&)> &take)
 {
+    // Entries looked at together; the results of one block wait for `take`,
+    // so a block bounds what is held at once.
+    constexpr size_t BlockSize = 4096;
+    constexpr size_t HelpersPerBlock = 3;
+    constexpr size_t EntriesPerHelper = 512;
+    struct Looked
+    {
+        bool isFolder = false; // the entry itself, not a link to one
+        std::optional<Made> made;
+    };
+
     QString unreadable;
     QStringList pending{root};
     while (!pending.isEmpty()) {
@@ -245,24 +266,49 @@ QString walkFolder(const QString &root, const std::function<void(const QString &
             names.emplace_back(rawName);
         }
         std::sort(names.begin(), names.end());
-        for (const QByteArray &nameBytes : names) {
-            const char *rawName = nameBytes.constData();
-            struct stat st = {};
-            if (::fstatat(folderFd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            bool isFolder = S_ISDIR(st.st_mode);
-            struct stat followed = st;
-            if (S_ISLNK(st.st_mode)) {
-                const bool read = ::fstatat(folderFd, rawName, &followed, 0) == 0;
-                isFolder = read && S_ISDIR(followed.st_mode);
-                if (!read)
-                    followed = st;
+
+        std::vector<Looked> looked;
+        const auto lookAt = [&](size_t from, size_t to, size_t base) {
+            for (size_t i = from; i < to; ++i) {
+                const char *rawName = names[i].constData();
+                struct stat st = {};
+                if (::fstatat(folderFd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                bool isFolder = S_ISDIR(st.st_mode);
+                struct stat followed = st;
+                if (S_ISLNK(st.st_mode)) {
+                    const bool read = ::fstatat(folderFd, rawName, &followed, 0) == 0;
+                    isFolder = read && S_ISDIR(followed.st_mode);
+                    if (!read)
+                        followed = st;
+                }
+                const QString name = QFile::decodeName(rawName);
+                Looked &out = looked[i - base];
+                out.isFolder = S_ISDIR(st.st_mode);
+                out.made = look(folderSlash + name, name, isFolder, followed);
             }
-            const QString name = QFile::decodeName(rawName);
-            const QString path = folderSlash + name;
-            visit(path, name, isFolder, followed);
-            if (S_ISDIR(st.st_mode))
-                below.prepend(path);
+        };
+        for (size_t base = 0; base < names.size(); base += BlockSize) {
+            const size_t end = std::min(names.size(), base + BlockSize);
+            looked.assign(end - base, Looked());
+            const size_t helpers = std::min(HelpersPerBlock, (end - base) / EntriesPerHelper);
+            const size_t share = (end - base + helpers) / (helpers + 1);
+            std::vector<std::thread> threads;
+            threads.reserve(helpers);
+            for (size_t h = 1; h <= helpers; ++h) {
+                const size_t from = base + h * share;
+                threads.emplace_back(lookAt, from, std::min(end, from + share), base);
+            }
+            lookAt(base, std::min(end, base + share), base);
+            for (std::thread &thread : threads)
+                thread.join();
+            for (size_t i = base; i < end; ++i) {
+                Looked &entry = looked[i - base];
+                if (entry.isFolder)
+                    below.prepend(folderSlash + QFile::decodeName(names[i]));
+                if (entry.made)
+                    take(std::move(*entry.made));
+            }
         }
         ::closedir(dir);
         // Depth first, in the order of the names.
@@ -340,26 +386,36 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
     // Lines for each file only when they are written: a library of 100,000
     // photos would otherwise format them all for nothing.
     const bool debugLines = ZVLogger::debugLinesWanted();
-    const auto visit = [&](const QString &path, const QString &name, bool isFolder, const struct stat &status) {
+    struct Listed
+    {
+        QString key;
+        ZVSyncFilePtr file;
+        QString probedPath; // a file whose probe the cache keeps
+    };
+    // Called on several threads at once: it reads only the cache, which
+    // locks itself, and the file it makes.
+    const auto look = [&](const QString &path, const QString &name, bool isFolder,
+                          const struct stat &status) -> std::optional<Listed> {
         if (path.endsWith(QStringLiteral(".DS_Store")))
-            return;
+            return std::nullopt;
         if (shouldInclude && !shouldInclude(path))
-            return;
+            return std::nullopt;
         if (debugLines)
             ZVLogger::debug(QStringLiteral("==filePath===filePath===%1===").arg(path));
         if (isFolder && ignoreFolder)
-            return;
+            return std::nullopt;
         // Only the files photo sync owns: a temporary of a write in progress
         // or a video beside the photos is never taken for a photo.
         if (!isFolder && !ZVFile::isPhotoSyncFileName(name))
-            return;
+            return std::nullopt;
         const QString entry = relativeStart > 0 ? path.mid(relativeStart) : folder.relativeFilePath(path);
         const std::optional<QString> uniPath = uniPathWithLibraryRelativePath(entry);
         if (!uniPath) {
             ZVLogger::debug(
                 QStringLiteral("[file_sync] library entry with a refused name left out {path=%1}").arg(path));
-            return;
+            return std::nullopt;
         }
+        Listed listed;
         auto file = std::make_shared<ZVSyncFile>();
         file->setType(TypePhoto);
         if (isFolder) {
@@ -375,23 +431,32 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
                 probe = probeOf(path);
                 cache.store(path, stamp, readStart, *probe);
             }
-            seen.insert(path);
+            listed.probedPath = path;
             file->setTexts(*uniPath, path, getChecksum ? probe->checksum : QString(),
                            getChecksum ? probe->prefixMD5 : QString());
             applyProbe(*file, *probe);
         }
         if (debugLines)
             ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));
-        const QString key = lowerUniPathForUniPath(*uniPath);
-        if (key.isEmpty() || file->size() <= 0)
+        listed.key = lowerUniPathForUniPath(*uniPath);
+        if (listed.key.isEmpty() || file->size() <= 0)
+            listed.key.clear();
+        else
+            listed.file = std::move(file);
+        return listed;
+    };
+    const auto take = [&](Listed &&listed) {
+        if (!listed.probedPath.isEmpty())
+            seen.insert(listed.probedPath);
+        if (!listed.file)
             return;
         // Keys mostly come in rising order: each then goes at the end.
-        if (files.isEmpty() || files.lastKey() < key)
-            files.insert(files.cend(), key, file);
+        if (files.isEmpty() || files.lastKey() < listed.key)
+            files.insert(files.cend(), listed.key, std::move(listed.file));
         else
-            files.insert(key, file);
+            files.insert(listed.key, std::move(listed.file));
     };
-    const QString unreadable = walkFolder(folder.path(), visit);
+    const QString unreadable = walkFolder<Listed>(folder.path(), look, take);
     // Only a whole listing tells which files are gone.
     if (unreadable.isEmpty())
         cache.keepOnlyUnder(folder.path(), seen);

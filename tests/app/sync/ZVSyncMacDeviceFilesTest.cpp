@@ -121,6 +121,48 @@ TEST_F(ZVSyncMacDeviceFilesTest, TheLibraryListsItsPhotosByUniPathWithTheirIdent
     EXPECT_NE(first->checksum(), listed->value(QStringLiteral("/SDCARD__DIR/pictures/trip/b.jpg"))->checksum());
 }
 
+// A folder large enough to be listed on several threads: every photo comes
+// once, each with what was read of its own file, beside a photo of an album.
+TEST_F(ZVSyncMacDeviceFilesTest, AFolderOfThousandsOfPhotosIsListedWholeEachWithItsOwnHash)
+{
+    ZVSyncProbeCache::shared().clear();
+    const QByteArray jpeg = jpegBytes(Qt::green);
+    const QString camera = photoFolder() + QStringLiteral("/ROOT__DIR/DCIM___Camera");
+    ASSERT_TRUE(QDir().mkpath(camera));
+    constexpr int Count = 9000;
+    QStringList expected;
+    for (int i = Count - 1; i >= 0; --i) {
+        const QString name = QStringLiteral("IMG_%1.JPG").arg(i, 5, 10, QLatin1Char('0'));
+        // Each photo's first bytes are its own: a comment right after the
+        // image's start marker.
+        QByteArray photo = jpeg.left(2);
+        photo.append(char(0xFF)).append(char(0xFE)).append(char(0)).append(char(7));
+        photo.append(QByteArray::number(i).rightJustified(5, '0')).append(jpeg.mid(2));
+        QFile out(camera + QLatin1Char('/') + name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(photo), photo.size());
+        expected << QStringLiteral("/ROOT__DIR/dcim/camera/") + name.toLower();
+    }
+    ASSERT_TRUE(putPhoto(library, QStringLiteral("/ROOT__DIR/DCIM/Camera/Trip/a.jpg"), jpeg));
+    expected << QStringLiteral("/ROOT__DIR/dcim/camera/trip/a.jpg");
+    expected.sort();
+
+    const auto listed =
+        ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(photoFolder(), true, true);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->keys(), expected);
+    QStringList misread;
+    for (auto it = listed->cbegin(); it != listed->cend(); ++it) {
+        const ZVSyncFilePtr &file = it.value();
+        if (ZVSyncFile::lowerUniPathForUniPath(file->uniPath()) != it.key() ||
+            file->checksum() != NSFileManagerMD5::getMD5WithFilePath(file->localAbsPath()).value_or(QString()) ||
+            file->size() != QFileInfo(file->localAbsPath()).size())
+            misread << it.key();
+    }
+    EXPECT_EQ(misread, QStringList());
+    ZVSyncProbeCache::shared().clear();
+}
+
 TEST_F(ZVSyncMacDeviceFilesTest, BytesWrittenToAPlaceAreReadBackWhole)
 {
     auto file = std::make_shared<ZVSyncFile>();
