@@ -1195,6 +1195,10 @@ BinaryStreamWriter::BinaryStreamWriter(quint64 objectBound, Sink sink) : d(std::
     d->sink = std::move(sink);
     d->bound = std::max<quint64>(objectBound, 1);
     d->refSize = binary::neededBytes(d->bound - 1);
+    // Room for every object the bound allows, taken by the system only as
+    // it is written: a record of millions of objects is not copied over and
+    // over as it grows.
+    d->offsets.reserve(size_t(std::min<quint64>(d->bound, quint64(1) << 26)));
     d->piece.reserve(Data::PieceSize + 4096);
     d->piece.append("bplist00", 8);
 }

@@ -18,6 +18,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -322,6 +323,20 @@ public:
         : m_binary(std::move(objects)), m_places(std::move(places)), m_count(m_places.size())
     {}
 
+    // A reader of its own over the same bytes, for another thread: this
+    // one remembers what it read and is for one thread at a time. Nothing
+    // for a record that is no binary list.
+    std::optional<Unarchiver> twin(const QByteArray &data) const
+    {
+        if (!m_binary)
+            return std::nullopt;
+        std::optional<platform::PropertyList::BinaryObjects> objects =
+            platform::PropertyList::BinaryObjects::fromData(data);
+        if (!objects)
+            return std::nullopt;
+        return Unarchiver(std::move(*objects), m_places);
+    }
+
     QVariant object(const QVariant &reference) const
     {
         bool ok = false;
@@ -593,7 +608,19 @@ ZVSyncSessionPtr ZVSyncSession::sessionWithArchivedData(const QByteArray &data)
     auto session = std::make_shared<ZVSyncSession>();
     session->m_startTime = unarchiver.date(root.value(StartTimeKey));
     session->m_endTime = unarchiver.date(root.value(EndTimeKey));
+    // Both sides at once, the second by a reader of its own: a record of
+    // 100,000 photos a side took over half a second on one thread.
+    const QVariant side2 = root.value(FilesDict2Key);
+    std::optional<Unarchiver> second = unarchiver.twin(data);
+    ZVSyncFileMapRef files2;
+    std::thread reader2;
+    if (second)
+        reader2 = std::thread([&second, &files2, side2] { files2 = second->dictionary(side2); });
     session->m_filesDict1AfterSync = unarchiver.dictionary(root.value(FilesDict1Key));
-    session->m_filesDict2AfterSync = unarchiver.dictionary(root.value(FilesDict2Key));
+    if (reader2.joinable())
+        reader2.join();
+    else
+        files2 = unarchiver.dictionary(side2);
+    session->m_filesDict2AfterSync = files2;
     return session;
 }
