@@ -407,7 +407,7 @@ ZVSyncGetRemoteFilesDictProcess::~ZVSyncGetRemoteFilesDictProcess()
     withdrawRecordedPaths();
 }
 
-std::optional<ZVSyncFileList> ZVSyncGetRemoteFilesDictProcess::lastFilesForPhone()
+std::optional<ZVSyncFileList> ZVSyncGetRemoteFilesDictProcess::lastFilesForPhone(QStringList *phonePaths)
 {
     // The files of this device's side in the last record, given their phone
     // paths. Without a record (or a record that names no pair) the phone is
@@ -429,6 +429,8 @@ std::optional<ZVSyncFileList> ZVSyncGetRemoteFilesDictProcess::lastFilesForPhone
             return std::nullopt;
         }
         lastFiles.reserve(lastDict->size());
+        if (phonePaths)
+            phonePaths->reserve(lastDict->size());
         const QString mockRoot = ZVSyncDevice::mockRootDirPath();
         const QString mockSDCard = ZVSyncDevice::mockSDCardDirPath();
         for (const ZVSyncFilePtr &file : std::as_const(*lastDict)) {
@@ -437,9 +439,11 @@ std::optional<ZVSyncFileList> ZVSyncGetRemoteFilesDictProcess::lastFilesForPhone
             const QString uniPath = file->uniPath();
             // A record mostly holds the phone path already: the file is
             // changed only where it differs.
-            const auto setPhonePath = [&file](const QString &phonePath) {
+            const auto setPhonePath = [&file, phonePaths](const QString &phonePath) {
                 if (file->remoteAbsPath() != phonePath)
                     file->setRemoteAbsPath(phonePath);
+                if (phonePaths && !phonePath.isEmpty())
+                    phonePaths->append(phonePath);
             };
             if (uniPath.startsWith(mockRoot, Qt::CaseInsensitive) && !m_deviceRootDir.isEmpty())
                 setPhonePath(
@@ -449,6 +453,9 @@ std::optional<ZVSyncFileList> ZVSyncGetRemoteFilesDictProcess::lastFilesForPhone
                     NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockSDCard, m_deviceSDCardDir));
             // A file of a storage the phone does not report now keeps the
             // phone path it had; it is still sent.
+            else if (phonePaths)
+                if (const QString kept = file->remoteAbsPath(); !kept.isEmpty())
+                    phonePaths->append(kept);
             if (ZVLogger::debugLinesWanted())
                 log(QStringLiteral("lastFiles=11111=========%1=========== %2 =====")
                         .arg(m_deviceRootDir, file->description()));
@@ -493,14 +500,17 @@ void ZVSyncGetRemoteFilesDictProcess::recordIsIn()
 {
     if (!m_recordedPaths || m_recordedPaths->isSettled())
         return;
-    const std::optional<ZVSyncFileList> lastFiles = lastFilesForPhone();
+    ZVRecordedPhotoPaths::Paths paths;
+    const std::optional<ZVSyncFileList> lastFiles = lastFilesForPhone(&paths.paths);
     if (!lastFiles) {
         // The early listing is of no use: the process fails as unasked.
         m_notASide = true;
         m_recordedPaths->withdraw();
         return;
     }
-    m_recordedPaths->provide(ZVSyncPhoneDevice::recordedPathsOf(*lastFiles));
+    // The phone paths as they were set, without building each again.
+    paths.recordedCount = lastFiles->size();
+    m_recordedPaths->provide(std::move(paths));
 }
 
 void ZVSyncGetRemoteFilesDictProcess::withdrawRecordedPaths()

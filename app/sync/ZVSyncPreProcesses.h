@@ -240,8 +240,9 @@ private:
         platform::Error error;
     };
     // The files of this device's side in the last record, given their phone
-    // paths; nothing when the device is no side of the record's pair.
-    std::optional<ZVSyncFileList> lastFilesForPhone();
+    // paths; nothing when the device is no side of the record's pair. With
+    // phonePaths, each file's phone path (where it has one) is added to it.
+    std::optional<ZVSyncFileList> lastFilesForPhone(QStringList *phonePaths = nullptr);
     void fetch(std::function<void(Fetched)> done);
     void didFetch(Fetched fetched, EndBlock end);
     void didFetchCurrentFiles(qint64 firstSync, const std::optional<ZVSyncFileMap> &files, const platform::Error &error,

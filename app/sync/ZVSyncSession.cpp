@@ -17,7 +17,20 @@
 
 #include <QMutexLocker>
 
+#include <atomic>
+#include <malloc.h>
+
 namespace {
+
+// How long after a run, with no other started, the memory it let go of is
+// handed back to the system.
+constexpr int IdleTrimDelayMilliseconds = 5000;
+
+std::atomic<quint64> &runsStarted()
+{
+    static std::atomic<quint64> count{0};
+    return count;
+}
 
 void log(const QString &message)
 {
@@ -61,9 +74,19 @@ void restoreEntry(ZVSyncFileMap &after, const ZVSyncFileMap &previous, const QSt
 // The entries of a record side whose files the photo item owns.
 ZVSyncFileMapRef ownedFilesOf(const ZVSyncFileMap &side)
 {
+    const auto uniPathOf = [](ZVSyncFileMap::const_iterator it) {
+        return it.value() && !it.value()->uniPath().isEmpty() ? it.value()->uniPath() : it.key();
+    };
+    // Mostly the record holds only photos: then it is shared as it is, not
+    // built anew entry by entry.
+    auto it = side.cbegin();
+    while (it != side.cend() && ZVSyncFile::isPhotoSyncUniPath(uniPathOf(it)))
+        ++it;
+    if (it == side.cend())
+        return std::make_shared<ZVSyncFileMap>(side);
     auto owned = std::make_shared<ZVSyncFileMap>();
     for (auto it = side.cbegin(); it != side.cend(); ++it) {
-        const QString uniPath = it.value() && !it.value()->uniPath().isEmpty() ? it.value()->uniPath() : it.key();
+        const QString uniPath = uniPathOf(it);
         // In rising order: each key goes at the end without a search.
         if (ZVSyncFile::isPhotoSyncUniPath(uniPath))
             owned->insert(owned->cend(), it.key(), it.value());
@@ -99,6 +122,7 @@ void ZVSyncSession::startSyncWithCompletion(Completion completion)
     // The run keeps its session alive until the completion has been queued;
     // the completion itself holds it until it has run.
     m_selfWhileRunning = shared_from_this();
+    ++runsStarted();
     std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
     preProcessWithCompletion([weakSelf, completion](const ZVSyncSessionPtr &) {
         const ZVSyncSessionPtr self = weakSelf.lock();
@@ -136,6 +160,45 @@ void ZVSyncSession::finishWithCompletion(const Completion &completion)
     platform::Dispatch::main([self, completion]() {
         if (completion)
             completion(self);
+        // Nobody kept the session: nothing reads its files any more.
+        if (self.use_count() == 1)
+            self->releaseFilesOffTheMainThread();
+    });
+}
+
+void ZVSyncSession::releaseFilesOffTheMainThread()
+{
+    // A run over 100,000 photos a side holds several hundred thousand file
+    // objects; letting go of them kept the main thread busy for a fifth of a
+    // second after the run had ended.
+    struct Files
+    {
+        std::vector<ZVSyncFileMapRef> refs;
+        std::vector<ZVSyncFileMap> maps;
+    };
+    auto files = std::make_shared<Files>();
+    const auto take = [&files](ZVSyncSession &session) {
+        for (ZVSyncFileMapRef *ref : {&session.m_filesDict1BeforeSync, &session.m_filesDict2BeforeSync,
+                                      &session.m_filesDict1AfterSync, &session.m_filesDict2AfterSync})
+            if (*ref)
+                files->refs.push_back(std::exchange(*ref, nullptr));
+        for (ZVSyncFileMap *map : {&session.m_previousFilesDict1, &session.m_previousFilesDict2,
+                                   &session.m_setAsideFilesDict1, &session.m_setAsideFilesDict2})
+            files->maps.push_back(std::exchange(*map, {}));
+    };
+    take(*this);
+    // The record read for this run, unless someone else still holds it.
+    if (m_lastSession && m_lastSession.use_count() == 1)
+        take(*m_lastSession);
+    platform::Dispatch::global([files = std::move(files)]() mutable { files.reset(); });
+    // Once no run has started for a while, what was let go of goes back to
+    // the system and not only to the allocator: the program no longer holds
+    // the peak of its last run while it sits idle. Not at once, as the next
+    // run would then fault every page in again.
+    const quint64 started = runsStarted().load();
+    platform::Dispatch::after(IdleTrimDelayMilliseconds, [started] {
+        if (runsStarted().load() == started)
+            platform::Dispatch::global([] { ::malloc_trim(0); });
     });
 }
 
@@ -490,6 +553,12 @@ void ZVSyncSession::setAsideStorageNotOnThePhone()
         return;
     const QString card = ZVSyncDevice::mockSDCardDirPath();
     const auto setAside = [&card](ZVSyncFileMap &from, ZVSyncFileMap &kept) {
+        // The card's keys lie together in the sorted map. A record without
+        // them is left as it is: walking it for writing would copy the whole
+        // map, which the run's copy of the record still shares.
+        const auto first = std::as_const(from).lowerBound(card);
+        if (first == from.cend() || !first.key().startsWith(card))
+            return;
         for (auto it = from.begin(); it != from.end();) {
             if (!it.key().startsWith(card)) {
                 ++it;
@@ -504,15 +573,16 @@ void ZVSyncSession::setAsideStorageNotOnThePhone()
     // The library's copies of the recorded card photos wait with them; a
     // card photo the record does not know goes on as before (and fails to
     // reach a phone without a card).
+    if (m_setAsideFilesDict1.isEmpty() && m_setAsideFilesDict2.isEmpty())
+        return;
     for (auto it = filesDict1BeforeSync()->begin(); it != filesDict1BeforeSync()->end();) {
         if (m_setAsideFilesDict1.contains(it.key()) || m_setAsideFilesDict2.contains(it.key()))
             it = filesDict1BeforeSync()->erase(it);
         else
             ++it;
     }
-    if (!m_setAsideFilesDict1.isEmpty() || !m_setAsideFilesDict2.isEmpty())
-        log(QStringLiteral("the phone has no SD card: %1 recorded files of it are left out of the run")
-                .arg(m_setAsideFilesDict1.size() + m_setAsideFilesDict2.size()));
+    log(QStringLiteral("the phone has no SD card: %1 recorded files of it are left out of the run")
+            .arg(m_setAsideFilesDict1.size() + m_setAsideFilesDict2.size()));
     if (m_checkFreeDiskCapacityProcess)
         m_checkFreeDiskCapacityProcess->setFilesDict1BeforeSync(*filesDict1BeforeSync());
 }

@@ -214,6 +214,9 @@ private:
     // list.
     void takeListing(int side, const std::optional<ZVSyncFileMap> &listed);
     void finishWithCompletion(const Completion &completion);
+    // Hands the listings and records this session holds to a worker to let
+    // go of; only for the session's last holder, once the run has ended.
+    void releaseFilesOffTheMainThread();
     // What the stored record keeps for a path whose group did not finish.
     void settleAfterDictionariesForRecord();
     bool shouldStoreRecord() const;
