@@ -6,8 +6,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace platform::Dispatch {
 
@@ -170,6 +173,24 @@ void SerialQueue::waitUntilIdle()
     if (isCurrent())
         return;
     m_pool.waitForDone();
+}
+
+void apply(size_t count, size_t minimumPerThread, const std::function<void(size_t from, size_t to)> &work)
+{
+    constexpr size_t MostThreads = 4;
+    const size_t threads = std::clamp<size_t>(count / std::max<size_t>(minimumPerThread, 1), 1, MostThreads);
+    const size_t share = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
+    for (size_t t = 1; t < threads; ++t) {
+        const size_t from = t * share;
+        if (from < count)
+            helpers.emplace_back(work, from, std::min(count, from + share));
+    }
+    if (count > 0)
+        work(0, std::min(count, share));
+    for (std::thread &helper : helpers)
+        helper.join();
 }
 
 } // namespace platform::Dispatch

@@ -3,7 +3,8 @@
 // loop; global() runs it on the global thread pool; after() runs it on the main
 // loop once the delay has passed. A SerialQueue runs its functions one at a
 // time, in the order given, on a pool thread. A context object, when given,
-// cancels the call if it is destroyed before the call runs.
+// cancels the call if it is destroyed before the call runs. apply() runs a
+// loop's ranges at once and waits for them.
 
 #include <QMutex>
 #include <QObject>
@@ -29,6 +30,14 @@ void global(Task task);
 void after(int milliseconds, Task task, const QObject *context = nullptr);
 
 bool isMainThread();
+
+// Runs work over [0, count) in contiguous ranges at once, on up to four
+// threads (the calling one among them), no range shorter than
+// minimumPerThread, and returns once every range has run: a loop over many
+// independent items, such as the entries of a folder of 100,000 photos. The
+// helpers are threads of their own, so a pool thread may call it without
+// waiting for the pool.
+void apply(size_t count, size_t minimumPerThread, const std::function<void(size_t from, size_t to)> &work);
 
 class SerialQueue
 {

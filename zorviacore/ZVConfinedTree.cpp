@@ -1,12 +1,13 @@
 #include "zorviacore/ZVConfinedTree.h"
 
+#include "platform/Dispatch.h"
+
 #include <QFile>
 #include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -116,25 +117,14 @@ struct Listing
 // folder): such a folder is looked at on several threads.
 void statListing(int dirFd, Listing *listing)
 {
-    constexpr size_t NamesPerThread = 2048;
-    constexpr size_t MostHelpers = 3;
     const size_t count = listing->items.size();
     listing->stats.resize(count);
     std::vector<char> found(count, 0);
-    const auto look = [&](size_t from, size_t to) {
+    platform::Dispatch::apply(count, 2048, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i)
             found[i] = ::fstatat(dirFd, listing->names.constData() + listing->items[i].offset, &listing->stats[i],
                                  AT_SYMLINK_NOFOLLOW) == 0;
-    };
-    const size_t helpers = std::min(MostHelpers, count / NamesPerThread);
-    const size_t share = (count + helpers) / (helpers + 1);
-    std::vector<std::thread> threads;
-    threads.reserve(helpers);
-    for (size_t h = 1; h <= helpers; ++h)
-        threads.emplace_back(look, h * share, std::min(count, (h + 1) * share));
-    look(0, std::min(count, share));
-    for (std::thread &thread : threads)
-        thread.join();
+    });
     size_t kept = 0;
     for (size_t i = 0; i < count; ++i) {
         if (!found[i])

@@ -34,7 +34,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -222,8 +221,7 @@ QString walkFolder(const QString &root,
     // Entries looked at together; the results of one block wait for `take`,
     // so a block bounds what is held at once.
     constexpr size_t BlockSize = 4096;
-    constexpr size_t HelpersPerBlock = 3;
-    constexpr size_t EntriesPerHelper = 512;
+    constexpr size_t EntriesPerThread = 512;
     struct Looked
     {
         bool isFolder = false; // the entry itself, not a link to one
@@ -291,17 +289,8 @@ QString walkFolder(const QString &root,
         for (size_t base = 0; base < names.size(); base += BlockSize) {
             const size_t end = std::min(names.size(), base + BlockSize);
             looked.assign(end - base, Looked());
-            const size_t helpers = std::min(HelpersPerBlock, (end - base) / EntriesPerHelper);
-            const size_t share = (end - base + helpers) / (helpers + 1);
-            std::vector<std::thread> threads;
-            threads.reserve(helpers);
-            for (size_t h = 1; h <= helpers; ++h) {
-                const size_t from = base + h * share;
-                threads.emplace_back(lookAt, from, std::min(end, from + share), base);
-            }
-            lookAt(base, std::min(end, base + share), base);
-            for (std::thread &thread : threads)
-                thread.join();
+            platform::Dispatch::apply(end - base, EntriesPerThread,
+                                      [&](size_t from, size_t to) { lookAt(base + from, base + to, base); });
             for (size_t i = base; i < end; ++i) {
                 Looked &entry = looked[i - base];
                 if (entry.isFolder)

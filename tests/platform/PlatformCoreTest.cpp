@@ -12,8 +12,17 @@
 
 #include <QAtomicInt>
 #include <QDateTime>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
 using namespace platform;
 
@@ -147,6 +156,56 @@ TEST(DispatchTest, SerialQueueRunsInOrderOneAtATime)
     EXPECT_FALSE(overlapped);
     for (int i = 0; i < 200; ++i)
         ASSERT_EQ(order[i], i);
+}
+
+// Every index once, in ranges of at least the minimum (but for a short loop
+// run whole), on at most four threads with the caller among them; a pool
+// thread may use it while every other pool thread waits for it.
+TEST(DispatchTest, ApplyRunsEachIndexOnceOnAFewThreadsAndWaitsForThem)
+{
+    struct Case
+    {
+        size_t count;
+        size_t minimum;
+        size_t threads; // expected
+    };
+    for (const Case c : {Case{0, 10, 0}, Case{1, 10, 1}, Case{9, 10, 1}, Case{20, 10, 2}, Case{25, 10, 2},
+                         Case{100000, 512, 4}, Case{8, 0, 4}}) {
+        SCOPED_TRACE(testing::Message() << "count " << c.count << ", minimum " << c.minimum);
+        std::vector<std::atomic<int>> seen(c.count);
+        QMutex mutex;
+        QSet<Qt::HANDLE> threads;
+        bool callerTookPart = c.count == 0;
+        size_t shortest = c.count;
+        const Qt::HANDLE caller = QThread::currentThreadId();
+        Dispatch::apply(c.count, c.minimum, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                ++seen[i];
+            QMutexLocker lock(&mutex);
+            threads.insert(QThread::currentThreadId());
+            callerTookPart = callerTookPart || QThread::currentThreadId() == caller;
+            shortest = std::min(shortest, to - from);
+        });
+        EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int> &n) { return n == 1; }));
+        EXPECT_EQ(size_t(threads.size()), c.threads);
+        EXPECT_TRUE(callerTookPart);
+        if (c.threads > 1 && c.minimum > 0)
+            EXPECT_GE(shortest, c.minimum);
+    }
+
+    // Every pool thread calls it at once: none waits for another pool thread.
+    QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    std::atomic<int> done = 0;
+    for (int i = 0; i < 2; ++i)
+        pool.start([&] {
+            std::atomic<size_t> sum = 0;
+            Dispatch::apply(10000, 100, [&](size_t from, size_t to) { sum += to - from; });
+            if (sum == 10000)
+                ++done;
+        });
+    ASSERT_TRUE(pool.waitForDone(10000));
+    EXPECT_EQ(done, 2);
 }
 
 TEST(DispatchTest, MainAndAfterRunOnTheMainThreadUnlessContextIsGone)
