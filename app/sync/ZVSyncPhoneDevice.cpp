@@ -160,35 +160,53 @@ ZVSyncFilePtr keptOfCaseTwins(const ZVSyncFilePtr &listed, const ZVSyncFilePtr &
 // size 0 are left out; of files that share a key one is kept (above).
 QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, const Roots &roots)
 {
-    QMap<QString, ZVSyncFilePtr> result;
     // A line per file only when it is written: a phone of 100,000 photos
     // would otherwise format them all for nothing.
     const bool debugLines = ZVLogger::debugLinesWanted();
-    for (const ZVFilePtr &file : files) {
-        if (!file || file->size() == 0)
+    // Each file is turned into its sync file on its own, on several threads;
+    // the listing then takes them in the phone's order.
+    struct Made
+    {
+        QString key;
+        ZVSyncFilePtr file;
+    };
+    std::vector<Made> made(size_t(files.size()));
+    platform::Dispatch::apply(made.size(), 1024, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const ZVFilePtr &file = files.at(qsizetype(i));
+            if (!file || file->size() == 0)
+                continue;
+            if (debugLines)
+                log(QStringLiteral("phone file %1").arg(file->path()));
+            const QString uniPath = uniPathForPhonePath(file->path(), roots);
+            if (!uniPath.isEmpty())
+                file->setUniPath(uniPath);
+            // The listing is photo sync's: only the files it owns, and each
+            // one a photo, which the library keeps in its photo folder, where
+            // its listing finds it again.
+            if (!ZVSyncFile::isPhotoSyncUniPath(file->path().isEmpty() ? file->uniPath() : file->path()))
+                continue;
+            const ZVSyncFilePtr syncFile = ZVSyncFile::transformFromFile(file);
+            if (!syncFile)
+                continue;
+            syncFile->setType(ZVSyncFile::TypePhoto);
+            if (const ZVSyncFileMetaDataPtr metaData =
+                    ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
+                syncFile->setMetaData(metaData);
+            made[i] = {ZVSyncFile::lowerUniPathForUniPath(syncFile->uniPath()), syncFile};
+        }
+    });
+    QMap<QString, ZVSyncFilePtr> result;
+    for (Made &one : made) {
+        if (one.key.isEmpty())
             continue;
-        if (debugLines)
-            log(QStringLiteral("phone file %1").arg(file->path()));
-        const QString uniPath = uniPathForPhonePath(file->path(), roots);
-        if (!uniPath.isEmpty())
-            file->setUniPath(uniPath);
-        // The listing is photo sync's: only the files it owns, and each one a
-        // photo, which the library keeps in its photo folder, where its
-        // listing finds it again.
-        if (!ZVSyncFile::isPhotoSyncUniPath(file->path().isEmpty() ? file->uniPath() : file->path()))
+        // Keys mostly come in rising order: each then goes at the end.
+        if (result.isEmpty() || result.lastKey() < one.key) {
+            result.insert(result.cend(), one.key, std::move(one.file));
             continue;
-        const ZVSyncFilePtr syncFile = ZVSyncFile::transformFromFile(file);
-        if (!syncFile)
-            continue;
-        syncFile->setType(ZVSyncFile::TypePhoto);
-        if (const ZVSyncFileMetaDataPtr metaData =
-                ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
-            syncFile->setMetaData(metaData);
-        const QString key = ZVSyncFile::lowerUniPathForUniPath(syncFile->uniPath());
-        if (key.isEmpty())
-            continue;
-        ZVSyncFilePtr &slot = result[key];
-        slot = slot ? keptOfCaseTwins(slot, syncFile) : syncFile;
+        }
+        ZVSyncFilePtr &slot = result[one.key];
+        slot = slot ? keptOfCaseTwins(slot, one.file) : one.file;
     }
     return result;
 }

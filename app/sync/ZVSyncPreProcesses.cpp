@@ -429,37 +429,46 @@ std::optional<ZVSyncFileList> ZVSyncGetRemoteFilesDictProcess::lastFilesForPhone
             return std::nullopt;
         }
         lastFiles.reserve(lastDict->size());
-        if (phonePaths)
-            phonePaths->reserve(lastDict->size());
+        for (const ZVSyncFilePtr &file : std::as_const(*lastDict))
+            if (file)
+                lastFiles.append(file);
         const QString mockRoot = ZVSyncDevice::mockRootDirPath();
         const QString mockSDCard = ZVSyncDevice::mockSDCardDirPath();
-        for (const ZVSyncFilePtr &file : std::as_const(*lastDict)) {
-            if (!file)
-                continue;
-            const QString uniPath = file->uniPath();
-            // A record mostly holds the phone path already: the file is
-            // changed only where it differs.
-            const auto setPhonePath = [&file, phonePaths](const QString &phonePath) {
-                if (file->remoteAbsPath() != phonePath)
-                    file->setRemoteAbsPath(phonePath);
-                if (phonePaths && !phonePath.isEmpty())
-                    phonePaths->append(phonePath);
-            };
-            if (uniPath.startsWith(mockRoot, Qt::CaseInsensitive) && !m_deviceRootDir.isEmpty())
-                setPhonePath(
-                    NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockRoot, m_deviceRootDir));
-            else if (uniPath.startsWith(mockSDCard, Qt::CaseInsensitive) && !m_deviceSDCardDir.isEmpty())
-                setPhonePath(
-                    NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockSDCard, m_deviceSDCardDir));
-            // A file of a storage the phone does not report now keeps the
-            // phone path it had; it is still sent.
-            else if (phonePaths)
-                if (const QString kept = file->remoteAbsPath(); !kept.isEmpty())
-                    phonePaths->append(kept);
-            if (ZVLogger::debugLinesWanted())
-                log(QStringLiteral("lastFiles=11111=========%1=========== %2 =====")
-                        .arg(m_deviceRootDir, file->description()));
-            lastFiles.append(file);
+        const bool debugLines = ZVLogger::debugLinesWanted();
+        // Each file's phone path on its own, on several threads (a record
+        // holds 100,000 of them); each file is changed by one thread only.
+        std::vector<QString> paths(size_t(lastFiles.size()));
+        platform::Dispatch::apply(paths.size(), 4096, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const ZVSyncFilePtr &file = lastFiles.at(qsizetype(i));
+                const QString uniPath = file->uniPath();
+                // A record mostly holds the phone path already: the file is
+                // changed only where it differs.
+                const auto setPhonePath = [&](const QString &phonePath) {
+                    if (file->remoteAbsPath() != phonePath)
+                        file->setRemoteAbsPath(phonePath);
+                    paths[i] = phonePath;
+                };
+                if (uniPath.startsWith(mockRoot, Qt::CaseInsensitive) && !m_deviceRootDir.isEmpty())
+                    setPhonePath(
+                        NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockRoot, m_deviceRootDir));
+                else if (uniPath.startsWith(mockSDCard, Qt::CaseInsensitive) && !m_deviceSDCardDir.isEmpty())
+                    setPhonePath(NSStringReplaceComponent::replaceWithComponentUsingString(uniPath, mockSDCard,
+                                                                                           m_deviceSDCardDir));
+                // A file of a storage the phone does not report now keeps the
+                // phone path it had; it is still sent.
+                else if (phonePaths)
+                    paths[i] = file->remoteAbsPath();
+                if (debugLines)
+                    log(QStringLiteral("lastFiles=11111=========%1=========== %2 =====")
+                            .arg(m_deviceRootDir, file->description()));
+            }
+        });
+        if (phonePaths) {
+            phonePaths->reserve(qsizetype(paths.size()));
+            for (QString &path : paths)
+                if (!path.isEmpty())
+                    phonePaths->append(std::move(path));
         }
     }
     return lastFiles;
