@@ -189,8 +189,9 @@ TEST(DispatchTest, ApplyRunsEachIndexOnceOnAFewThreadsAndWaitsForThem)
         EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](const std::atomic<int> &n) { return n == 1; }));
         EXPECT_EQ(size_t(threads.size()), c.threads);
         EXPECT_TRUE(callerTookPart);
-        if (c.threads > 1 && c.minimum > 0)
+        if (c.threads > 1 && c.minimum > 0) {
             EXPECT_GE(shortest, c.minimum);
+        }
     }
 
     // Every pool thread calls it at once: none waits for another pool thread.
