@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <malloc.h>
+#include <vector>
 
 namespace {
 
@@ -75,14 +76,23 @@ void restoreEntry(ZVSyncFileMap &after, const ZVSyncFileMap &previous, const QSt
 ZVSyncFileMapRef ownedFilesOf(const ZVSyncFileMap &side)
 {
     const auto uniPathOf = [](ZVSyncFileMap::const_iterator it) {
-        return it.value() && !it.value()->uniPath().isEmpty() ? it.value()->uniPath() : it.key();
+        QString uniPath = it.value() ? it.value()->uniPath() : QString();
+        return uniPath.isEmpty() ? it.key() : uniPath;
     };
     // Mostly the record holds only photos: then it is shared as it is, not
-    // built anew entry by entry.
-    auto it = side.cbegin();
-    while (it != side.cend() && ZVSyncFile::isPhotoSyncUniPath(uniPathOf(it)))
-        ++it;
-    if (it == side.cend())
+    // built anew entry by entry. Told on several threads, as each file's
+    // text is built to tell it.
+    std::vector<ZVSyncFileMap::const_iterator> entries;
+    entries.reserve(size_t(side.size()));
+    for (auto it = side.cbegin(); it != side.cend(); ++it)
+        entries.push_back(it);
+    std::atomic<bool> allOwned = true;
+    platform::Dispatch::apply(entries.size(), 4096, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to && allOwned.load(std::memory_order_relaxed); ++i)
+            if (!ZVSyncFile::isPhotoSyncUniPath(uniPathOf(entries[i])))
+                allOwned = false;
+    });
+    if (allOwned)
         return std::make_shared<ZVSyncFileMap>(side);
     auto owned = std::make_shared<ZVSyncFileMap>();
     for (auto it = side.cbegin(); it != side.cend(); ++it) {
