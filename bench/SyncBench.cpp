@@ -48,6 +48,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -133,6 +134,20 @@ double timeCp(const QString &source, const QString &target)
     timer.start();
     if (!run(QStringLiteral("cp"), {QStringLiteral("-r"), source, target}))
         qFatal("cp -r failed");
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// The seconds the file system of `folder` takes to write out what is still
+// in memory: what a copy must wait for before it can call its photos kept,
+// as the sync does before it writes its record.
+double timeFlush(const QString &folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0)
+        qFatal("cannot flush %s", qPrintable(folder));
+    ::close(fd);
     return double(timer.nsecsElapsed()) / 1e9;
 }
 
@@ -253,10 +268,11 @@ void firstSync(const QString &root, int photos)
     writePhotos(librarySource, QStringLiteral("IMG_L"), photos - photos / 2, LargePhotoBytes);
     const QString cpTarget = root + QStringLiteral("/cp");
 
-    std::vector<double> syncSeconds, cpSeconds, ratios;
+    std::vector<double> syncSeconds, cpSeconds, ratios, flushedSeconds, flushedRatios;
     for (int round = 0; round < rounds(); ++round) {
         double syncTime = 0;
         double cpTime = 0;
+        double flushTime = 0;
         for (int turn = 0; turn < 2; ++turn) {
             const bool syncTurn = (turn == 0) == (round % 2 == 0);
             if (syncTurn) {
@@ -274,17 +290,22 @@ void firstSync(const QString &root, int photos)
                 ::sync();
                 cpTime = timeCp(phoneSource, cpTarget + QStringLiteral("/a")) +
                          timeCp(librarySource, cpTarget + QStringLiteral("/b"));
+                flushTime = timeFlush(cpTarget);
             }
         }
         syncSeconds.push_back(syncTime);
         cpSeconds.push_back(cpTime);
         ratios.push_back(cpTime / syncTime);
-        std::printf("  round %d: sync %.2f s, cp -r %.2f s, ratio %.2f\n", round + 1, syncTime, cpTime,
-                    cpTime / syncTime);
+        flushedSeconds.push_back(cpTime + flushTime);
+        flushedRatios.push_back((cpTime + flushTime) / syncTime);
+        std::printf("  round %d: sync %.2f s, cp -r %.2f s, ratio %.2f; cp -r and its flush %.2f s, ratio %.2f\n",
+                    round + 1, syncTime, cpTime, cpTime / syncTime, cpTime + flushTime,
+                    (cpTime + flushTime) / syncTime);
         std::fflush(stdout);
     }
     QDir(cpTarget).removeRecursively();
     const Figures s = figuresOf(syncSeconds), c = figuresOf(cpSeconds), r = figuresOf(ratios);
+    const Figures f = figuresOf(flushedSeconds), fr = figuresOf(flushedRatios);
     const double megabytes = double(photos) * double(LargePhotoBytes) / (1024.0 * 1024.0);
     std::printf("first two-way sync of %d photos (%.0f MiB), %d rounds alternating with cp -r (median, "
                 "lowest-highest):\n",
@@ -293,6 +314,10 @@ void firstSync(const QString &root, int photos)
     std::printf("  cp -r  %.2f s (%.2f-%.2f), %.0f MiB/s\n", c.median, c.low, c.high, megabytes / c.median);
     std::printf("  ratio cp time / sync time %.2f (%.2f-%.2f), goal >= 0.7: %s\n", r.median, r.low, r.high,
                 r.median >= 0.7 ? "met" : "not met");
+    // The sync flushes its photos before it records them; cp -r never
+    // waits for the disk. The same copy followed by that flush:
+    std::printf("  cp -r and its flush %.2f s (%.2f-%.2f), ratio to the sync %.2f (%.2f-%.2f)\n", f.median, f.low,
+                f.high, fr.median, fr.low, fr.high);
     std::fflush(stdout);
 }
 

@@ -27,6 +27,12 @@ namespace {
 // handed back to the system.
 constexpr int IdleTrimDelayMilliseconds = 5000;
 
+// Photos added at once, and the most bytes they may come to: a small
+// photo's transfer spends most of its time handing over between threads,
+// which a few at once overlap; a stop waits for those being added.
+constexpr int OverlappingAddGroups = 8;
+constexpr qint64 OverlappingAddBytes = 64 * 1024 * 1024;
+
 std::atomic<quint64> &runsStarted()
 {
     static std::atomic<quint64> count{0};
@@ -258,10 +264,11 @@ void ZVSyncSession::execSyncWithCompletion(Completion completion)
     ZVSyncPhoneDevice::holdDownloadFolders();
     m_downloadFoldersHold = std::shared_ptr<void>(nullptr, [](void *) { ZVSyncPhoneDevice::releaseDownloadFolders(); });
     std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
-    m_stepGroupsHeader->execOperationWithEnd([weakSelf, completion]() {
-        if (const ZVSyncSessionPtr self = weakSelf.lock())
-            completion(self);
-    });
+    ZVSyncStepGroup::execChainWithEnd(m_stepGroupsHeader, OverlappingAddGroups, OverlappingAddBytes,
+                                      [weakSelf, completion]() {
+                                          if (const ZVSyncSessionPtr self = weakSelf.lock())
+                                              completion(self);
+                                      });
 }
 
 void ZVSyncSession::sufProcessWithCompletion(Completion completion)

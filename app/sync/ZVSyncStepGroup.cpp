@@ -5,6 +5,10 @@
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSynchManager.h"
 
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
 namespace {
 
 // Groups that failed in a row, across chains; touched on the main thread only.
@@ -18,6 +22,102 @@ void logGroup(const QString &message)
 }
 
 } // namespace
+
+// One overlapping run of a chain. Lives while a group it started runs or
+// groups are left to start; touched on the main thread only.
+struct ZVSyncStepChainRun : std::enable_shared_from_this<ZVSyncStepChainRun>
+{
+    ZVSyncStepGroupPtr nextToStart;
+    int overlap = 1;
+    qint64 overlapBytes = 0;
+    // The sizes of the files being added now.
+    qint64 runningBytes = 0;
+    QHash<const ZVSyncStepGroup *, qint64> runningSizes;
+    ZVSyncStepGroup::EndBlock end;
+    // The groups running now, and their keys (a path runs once at a time).
+    QList<ZVSyncStepGroupPtr> running;
+    QSet<QString> runningKeys;
+    bool runningAlone = false;
+    bool pumping = false;
+    bool ended = false;
+    // The first group that ended the chain by force, with its error.
+    ZVSyncStepGroupPtr forcedBy;
+    platform::Error forcedError;
+
+    static QString keyOf(const ZVSyncStepGroup &group) { return ZVSyncFile::lowerUniPathForUniPath(group.uniPath()); }
+
+    void pump()
+    {
+        // A group's end may come while a group is being started; the loop
+        // that is already starting groups picks up its free place.
+        if (pumping)
+            return;
+        pumping = true;
+        const std::shared_ptr<ZVSyncStepChainRun> keep = shared_from_this();
+        while (forcedBy == nullptr && nextToStart && !runningAlone && running.size() < overlap) {
+            const ZVSyncStepGroupPtr group = nextToStart;
+            const qint64 size = group->addedFileSize();
+            const bool alone = size < 0 || size > overlapBytes;
+            if (!running.isEmpty() &&
+                (alone || runningBytes + size > overlapBytes || runningKeys.contains(keyOf(*group))))
+                break;
+            nextToStart = group->next();
+            running.append(group);
+            runningKeys.insert(keyOf(*group));
+            runningAlone = alone;
+            if (!alone) {
+                runningBytes += size;
+                runningSizes.insert(group.get(), size);
+            }
+            group->m_chainRun = keep;
+            group->execOperationWithEnd(nullptr);
+        }
+        pumping = false;
+        finishIfDone();
+    }
+
+    void groupEnded(ZVSyncStepGroup *group, bool forcedEnd)
+    {
+        const auto found = std::find_if(running.begin(), running.end(),
+                                        [group](const ZVSyncStepGroupPtr &held) { return held.get() == group; });
+        if (found == running.end())
+            return;
+        const ZVSyncStepGroupPtr ending = *found;
+        running.erase(found);
+        runningKeys.remove(keyOf(*ending));
+        runningBytes -= runningSizes.take(group);
+        runningAlone = false;
+        if (forcedEnd) {
+            if (!forcedBy) {
+                forcedBy = ending;
+                forcedError = ending->m_forceEndError.isNull()
+                                  ? ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUnknown)
+                                  : ending->m_forceEndError;
+                logGroup(
+                    QStringLiteral("step group %1 ends the run: %2").arg(ending->uniPath(), forcedError.description()));
+            }
+        } else {
+            ending->notifyComplete();
+        }
+        pump();
+    }
+
+    void finishIfDone()
+    {
+        if (ended || pumping || !running.isEmpty() || (nextToStart && !forcedBy))
+            return;
+        ended = true;
+        nextToStart.reset();
+        if (forcedBy) {
+            if (const auto delegate = forcedBy->delegate())
+                delegate->stepGroupDidForceEndWithError(forcedBy.get(), forcedError);
+        }
+        forcedBy.reset();
+        s_failedGroupsInARow = 0;
+        if (const ZVSyncStepGroup::EndBlock finished = std::exchange(end, nullptr))
+            finished();
+    }
+};
 
 std::optional<ZVSyncFileMap> ZVSyncStepGroupDelegate::stepGroupNeedFilesDict1BeforeSync(ZVSyncStepGroup *)
 {
@@ -56,6 +156,38 @@ ZVSyncStepGroup::~ZVSyncStepGroup() = default;
 int ZVSyncStepGroup::failedGroupsInARow()
 {
     return s_failedGroupsInARow;
+}
+
+void ZVSyncStepGroup::execChainWithEnd(const ZVSyncStepGroupPtr &head, int overlap, qint64 overlapBytes, EndBlock end)
+{
+    auto run = std::make_shared<ZVSyncStepChainRun>();
+    run->nextToStart = head;
+    run->overlap = std::max(1, overlap);
+    run->overlapBytes = std::max<qint64>(0, overlapBytes);
+    run->end = std::move(end);
+    if (!head) {
+        // Nothing to run: the end still comes from the event loop, as a
+        // group's would.
+        platform::Dispatch::main([run] { run->finishIfDone(); });
+        return;
+    }
+    run->pump();
+}
+
+qint64 ZVSyncStepGroup::addedFileSize()
+{
+    ZVSyncStepPtr fileStep;
+    for (const ZVSyncStepPtr &step : std::as_const(m_steps)) {
+        if (!step || !step->isFileStep())
+            continue;
+        if (fileStep)
+            return -1;
+        fileStep = step;
+    }
+    if (!fileStep || fileStep->type() != ZVSyncStepTypeAdd || !m_item || m_item->kind() == ZVSyncItem::Kind::Unequal)
+        return -1;
+    const ZVSyncFilePtr source = fileBeforeSyncInDevice1(!fileStep->isEffectLocalDevice(), m_uniPath);
+    return source && source->size() >= 0 ? source->size() : -1;
 }
 
 void ZVSyncStepGroup::execOperationWithEnd(EndBlock end)
@@ -131,6 +263,10 @@ void ZVSyncStepGroup::finishWithForcedEnd(bool forcedEnd)
     // The delegate's answer or the end block may release the chain and this
     // group with it: what the end needs is taken first, and nothing of the
     // group is touched after them.
+    if (const std::shared_ptr<ZVSyncStepChainRun> run = std::exchange(m_chainRun, nullptr)) {
+        run->groupEnded(this, forcedEnd);
+        return;
+    }
     const ZVSyncStepGroupPtr next = m_next;
     const EndBlock end = m_end;
     if (!forcedEnd) {

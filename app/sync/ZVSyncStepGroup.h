@@ -2,11 +2,12 @@
 // Every step of a sync run for one photo path: at most one file step per side
 // and any number of metadata steps (only the first runs). The plan links the
 // groups into a chain through `next`; the session starts the head and hears
-// each group's reports through ZVSyncStepGroupDelegate. Groups run strictly
-// one after another on the main thread; each ends exactly once (success,
-// failure, or a forced end that stops the chain: cancel at a group's start,
-// the phone gone (code 44), or 31 failed groups in a row), and the end block
-// of the chain runs exactly once.
+// each group's reports through ZVSyncStepGroupDelegate. A chain started at its
+// head runs its groups strictly one after another on the main thread;
+// execChainWithEnd lets a few groups that only add a photo overlap, in chain
+// order. Each group ends exactly once (success, failure, or a forced end that
+// stops the chain: cancel at a group's start, the phone gone (code 44), or 31
+// failed groups in a row), and the end block of the chain runs exactly once.
 
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncItem.h"
@@ -23,6 +24,7 @@
 #include <optional>
 
 class ZVSyncStepGroup;
+struct ZVSyncStepChainRun;
 using ZVSyncStepGroupPtr = std::shared_ptr<ZVSyncStepGroup>;
 // Group key (uniPath) → group.
 using ZVSyncStepGroupMap = QHash<QString, ZVSyncStepGroupPtr>;
@@ -60,6 +62,8 @@ public:
 class ZVSyncStepGroup : public ZVBaseModel
 {
     Q_OBJECT
+    friend struct ZVSyncStepChainRun;
+
 public:
     using EndBlock = std::function<void()>;
 
@@ -82,6 +86,21 @@ public:
     // Stores the end block and runs the group; returns at once, the group's
     // work finishes in device callbacks on the main queue.
     void execOperationWithEnd(EndBlock end);
+    // Runs the chain from `head` as execOperationWithEnd does, except that up
+    // to `overlap` groups whose only file step adds a file of a known size
+    // run at once, as long as the files being added come to at most
+    // `overlapBytes` (a larger one runs alone): one photo's transfer no longer
+    // waits on the thread hops of the one before, and a stop still waits
+    // for little more than one large file. Groups are started in chain
+    // order; any other group (a delete, a replacement, a conflict, metadata
+    // only) runs with no other group running, and a group never runs beside
+    // one of the same path. A forced end starts nothing more; the delegate
+    // hears of it and the end block runs once the groups still running have
+    // ended. Returns at once.
+    static void execChainWithEnd(const ZVSyncStepGroupPtr &head, int overlap, qint64 overlapBytes, EndBlock end);
+    // The size of the file the group adds when its only file step is an add
+    // of a file the delegate lists; -1 for any other group.
+    qint64 addedFileSize();
     // Ends the group as succeeded or failed (31 failures in a row force the
     // end of the chain).
     void didCompleteWithSuccess(bool success);
@@ -165,6 +184,8 @@ private:
     ZVSyncItemPtr m_item;
     ZVSyncStepGroupPtr m_next;
     EndBlock m_end;
+    // The overlapping run this group was started by, if any (until it ends).
+    std::shared_ptr<ZVSyncStepChainRun> m_chainRun;
     bool m_ended = false;
     platform::Error m_failureError;
     platform::Error m_forceEndError;

@@ -168,7 +168,9 @@ class SyncViewsEndTest : public SyncViewsTest, public ::testing::WithParamInterf
 
 TEST_P(SyncViewsEndTest, BothViewsReturnToIdle)
 {
-    putPhotosOnPhone(4, 7 * MiB);
+    // More photos than a run adds at once, so some are still to start when
+    // the run is cut.
+    putPhotosOnPhone(14, 7 * MiB);
     if (GetParam().before)
         GetParam().before(h);
     bool cut = false;
@@ -207,7 +209,7 @@ TEST_F(SyncViewsTest, StopSyncAsksFirstAndOnOKTurnsAutomaticSyncOff)
 {
     const ZVSyncItemPtr item = SyncHarness::item();
     ZVSynchManager *manager = ZVSynchManager::sharedManager();
-    putPhotosOnPhone(4, 7 * MiB);
+    putPhotosOnPhone(14, 7 * MiB);
     manager->updateStartTypeWithItemTypeCompletion(item, 1, {});
     cover->setStopSyncAction([] { ZVPhotoSyncStopAction::confirmAndStop(); });
 

@@ -560,13 +560,7 @@ TEST_F(SyncStepExecutionTest, APhoneUnpluggedWhileAGroupCopiesFromItEndsTheRun)
     groups[0]->setNext(groups[1]);
     int ends = 0;
     groups[0]->execOperationWithEnd([&] { ++ends; });
-    // Unplugged once the copy is under way.
-    const QString downloads = NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/FileSyncTmp");
-    ASSERT_TRUE(waitFor(
-        [&] { return !QDir(downloads).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty(); },
-        20000));
-    phone.phone.folder().setTransport(ZVPhoneFolder::TransportNone);
-    ASSERT_TRUE(waitFor([&] { return ends > 0; }, 30000)) << "no group waits forever";
+    ASSERT_TRUE(unplugOnceADownloadIsUnderWay(phone, ends));
     testsupport::runQueuedEvents();
     EXPECT_EQ(ends, 1);
     ASSERT_EQ(delegate->forcedEndErrors.size(), 1);

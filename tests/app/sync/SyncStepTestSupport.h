@@ -5,6 +5,7 @@
 // and a simulated phone bound to the shared phone device with its listing
 // and its stars read back.
 
+#include "Categories/NSApplication+Zorvia.h"
 #include "SyncDeviceTestSupport.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
@@ -15,6 +16,9 @@
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncStep.h"
 #include "sync/ZVSyncStepGroup.h"
+#include "zorviacore/ZVPhoneFolder.h"
+
+#include <QDir>
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -54,6 +58,9 @@ public:
     QList<int> failuresAtComplete;
     // Runs after a completion is recorded (a test sets cancel here).
     std::function<void(ZVSyncStepGroup *)> onComplete;
+    // "start <path>" as each group begins (it asks whether the phone is still
+    // the run's before it touches a device) and "end <path>" as it completes.
+    QStringList timeline;
 
     std::optional<ZVSyncFileMap> stepGroupNeedFilesDict1BeforeSync(ZVSyncStepGroup *) override { return files1; }
     std::optional<ZVSyncFileMap> stepGroupNeedFilesDict2BeforeSync(ZVSyncStepGroup *) override { return files2; }
@@ -77,8 +84,14 @@ public:
         events.append(QStringLiteral("metadata %1").arg(metaData->uniPath()));
         metaDatas.append(metaData);
     }
+    bool stepGroupCanReachTheRunsPhone(ZVSyncStepGroup *group) override
+    {
+        timeline.append(QStringLiteral("start %1").arg(group->uniPath()));
+        return true;
+    }
     void stepGroupDidComplete(ZVSyncStepGroup *group) override
     {
+        timeline.append(QStringLiteral("end %1").arg(group->uniPath()));
         events.append(QStringLiteral("complete %1").arg(group->uniPath()));
         failuresAtComplete.append(ZVSyncStepGroup::failedGroupsInARow());
         if (onComplete)
@@ -112,6 +125,20 @@ inline int runChain(const QList<ZVSyncStepGroupPtr> &groups, int timeoutMs = 200
     groups.first()->execOperationWithEnd([ends] { ++*ends; });
     testsupport::waitFor([&] { return *ends > 0; }, timeoutMs);
     // A second end would come from the same queue: let it show itself.
+    testsupport::runQueuedEvents();
+    return *ends;
+}
+
+// The same, run with up to `overlap` groups that add a photo at once, within
+// `overlapBytes`.
+inline int runOverlappingChain(const QList<ZVSyncStepGroupPtr> &groups, int overlap, qint64 overlapBytes,
+                               int timeoutMs = 20000)
+{
+    for (int i = 0; i + 1 < groups.size(); ++i)
+        groups[i]->setNext(groups[i + 1]);
+    auto ends = std::make_shared<int>(0);
+    ZVSyncStepGroup::execChainWithEnd(groups.first(), overlap, overlapBytes, [ends] { ++*ends; });
+    testsupport::waitFor([&] { return *ends > 0; }, timeoutMs);
     testsupport::runQueuedEvents();
     return *ends;
 }
@@ -200,5 +227,22 @@ public:
 
     testsupport::SimulatedPhone phone;
 };
+
+// Unplugs the phone once a download from it is under way (FileSyncTmp holds
+// something), then waits for the run's end block to have run (`ends`);
+// answers whether both happened in time.
+inline bool unplugOnceADownloadIsUnderWay(BoundPhone &phone, const int &ends)
+{
+    const QString downloads = NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/FileSyncTmp");
+    if (!testsupport::waitFor(
+            [&] {
+                return !QDir(downloads).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+            },
+            20000))
+        return false;
+    phone.phone.folder().setTransport(ZVPhoneFolder::TransportNone);
+    // No group waits forever.
+    return testsupport::waitFor([&] { return ends > 0; }, 30000);
+}
 
 } // namespace syncsteptest
