@@ -1,5 +1,6 @@
 #include "zorviacore/ZVDevicePhotoSyncJobs.h"
 
+#include "platform/Dispatch.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVLogging.h"
@@ -161,18 +162,25 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
             return callback(false, {}, syncError(error));
         const bool isFirstSync = !(synced.typeId() == QMetaType::Bool && synced.toBool());
 
+        // Each file's hash reads its first bytes: a few threads read them,
+        // each file touched by one.
         const auto identify = [&](const ZVFileList &files) {
-            for (const ZVFilePtr &file : files) {
-                if (error || cancelled())
-                    break;
-                file->setUniPath(file->path());
-                Error hashError;
-                file->setChecksum(transport.identityHashOfFile(file->path(), &hashError));
-                // A file that went between the scan and its hash keeps no
-                // hash; the sync matches it by path alone.
-                if (hashError)
-                    qCDebug(lcZorvia) << "no identity hash for" << file->path() << hashError.description();
-            }
+            if (error)
+                return;
+            platform::Dispatch::apply(size_t(files.size()), 128, [&](size_t from, size_t to) {
+                for (size_t i = from; i < to; ++i) {
+                    if (cancelled())
+                        break;
+                    const ZVFilePtr &file = files[qsizetype(i)];
+                    file->setUniPath(file->path());
+                    Error hashError;
+                    file->setChecksum(transport.identityHashOfFile(file->path(), &hashError));
+                    // A file that went between the scan and its hash keeps
+                    // no hash; the sync matches it by path alone.
+                    if (hashError)
+                        qCDebug(lcZorvia) << "no identity hash for" << file->path() << hashError.description();
+                }
+            });
         };
         // Photo sync owns photos only: the list holds exactly the files the
         // computer's side lists by the same rule, so nothing recorded on one

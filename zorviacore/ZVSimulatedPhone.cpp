@@ -1,6 +1,7 @@
 #include "zorviacore/ZVSimulatedPhone.h"
 
 #include "platform/Clock.h"
+#include "platform/Dispatch.h"
 #include "platform/LocalZone.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioArtwork.h"
@@ -25,11 +26,13 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using platform::Error;
 using namespace NSStringZVPath;
@@ -191,6 +194,10 @@ public:
             const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long((ms % 1000) * 1000000)}};
             ::futimens(m_fd, times);
         }
+        // The phone's storage starts writing the file out as it arrives,
+        // as flash behind a phone does, instead of holding every received
+        // file until something flushes the whole storage.
+        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
         const int closed = ::close(m_fd);
         m_fd = -1;
         if (closed != 0) {
@@ -844,7 +851,15 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
     QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
     if (m_folder.hasSDCard())
         roots.append({&m_sdcard, ZVPhoneFolder::SDCardPath});
+    // A file the walk found; its facts are read once the walk is over.
+    struct Found
+    {
+        QByteArray relative;
+        QString path;
+        struct stat st;
+    };
     for (const auto &[tree, root] : roots) {
+        std::vector<Found> found;
         // Folders marked with .nomedia stay out of the media library, as on a
         // phone, and so do hidden folders and the system's own Android folder.
         const auto enter = [tree = tree](const QByteArray &folder) {
@@ -882,9 +897,7 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             QString path;
             path.reserve(root.size() + 1 + below.size());
             path.append(root).append(QLatin1Char('/')).append(below);
-            ZVFilePtr file = makeFile(*tree, relative, path, st, generation);
-            applyMetaData(file, meta);
-            result.append(file);
+            found.push_back(Found{relative, std::move(path), st});
             return true;
         };
         // A scan that could not look everywhere is no list of the phone's
@@ -898,6 +911,28 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             setError(error, ZVDeviceError::PermissionDenied, root);
             return {};
         }
+        // Reading a photo's size and date opens it: the files are read on a
+        // few threads, and the list keeps the walk's order.
+        const qsizetype first = result.size();
+        result.resize(first + qsizetype(found.size()));
+        ZVFilePtr *made = result.data() + first;
+        std::atomic<bool> stopped{false};
+        platform::Dispatch::apply(found.size(), 64, [&, tree = tree](size_t from, size_t to) {
+            const platform::LocalZone::Batch sameZoneHere;
+            for (size_t i = from; i < to && !stopped.load(std::memory_order_relaxed); ++i) {
+                if (cancelled && cancelled()) {
+                    stopped = true;
+                    break;
+                }
+                made[i] = makeFile(*tree, found[i].relative, found[i].path, found[i].st, generation);
+            }
+        });
+        if (stopped) {
+            setError(error, ZVDeviceError::Cancelled, root);
+            return {};
+        }
+        for (qsizetype i = first; i < result.size(); ++i)
+            applyMetaData(result[i], meta);
     }
     if (kind == ZVMediaKind::Image) {
         QMutexLocker lock(&m_recordMutex);

@@ -8,12 +8,15 @@
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVSimulatedPhone.h"
 #include "zorviacore/ZVUSBDevice.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -86,6 +89,41 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ScanStopTest,
                          ::testing::Values(StopCase{"Visual", ZVMediaKind::Visual},
                                            StopCase{"Audio", ZVMediaKind::Audio}),
                          testsupport::CaseName());
+
+// A photo's size and date are read after the walk, on a few threads: every
+// photo still comes once, in the walk's order and with its picture's size,
+// and a cancel while they are read leaves no list.
+TEST(ScanFactsTest, APhotoScanReadsEachPhotoOnceInOrderAndACancelWhileReadingAnswersNothing)
+{
+    TestPhone phone;
+    fillPhone(phone);
+    ZVSimulatedPhone transport(phone.path());
+    std::atomic<int> asked{0};
+    platform::Error error;
+    const ZVFileList photos = transport.scanMediaLibrary(ZVMediaKind::Image, &error, [&] {
+        ++asked;
+        return false;
+    });
+    ASSERT_FALSE(error);
+    ASSERT_EQ(photos.size(), FilesPerFolder + 1);
+    QStringList paths;
+    for (const ZVFilePtr &file : photos) {
+        paths.append(file->path());
+        const auto image = std::dynamic_pointer_cast<ZVImageFile>(file);
+        ASSERT_TRUE(image) << file->path().toStdString();
+        EXPECT_GT(image->width(), 0) << file->path().toStdString();
+    }
+    EXPECT_TRUE(std::is_sorted(paths.begin(), paths.end())) << "the walk's order, names in byte order";
+    EXPECT_EQ(QSet<QString>(paths.begin(), paths.end()).size(), paths.size());
+
+    // The same scan, cancelled among the last photos it reads.
+    const int all = asked.exchange(0);
+    platform::Error cancelledError;
+    const ZVFileList cut =
+        transport.scanMediaLibrary(ZVMediaKind::Image, &cancelledError, [&] { return ++asked > all - 50; });
+    EXPECT_TRUE(cut.isEmpty());
+    EXPECT_TRUE(cancelledError);
+}
 
 // The phone's transport, counting the files it reads whole (each probed for
 // its kind, size and picture) against the names it lists.
