@@ -619,6 +619,22 @@ ZVVideoMedia::Info ZVSimulatedPhone::probedVideo(const ZVConfinedTree &tree, con
     return entry.video;
 }
 
+void ZVSimulatedPhone::probeAhead(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
+                                  const struct stat &st, quint32 scanGeneration)
+{
+    if (!S_ISREG(st.st_mode))
+        return;
+    const QString ext = pathExtension(path);
+    if (ZVFile::isSupportedImageExt(ext)) {
+        photoFacts(tree, relative, path, st, scanGeneration);
+    } else if (ZVFile::isSupportedVideoExt(ext)) {
+        const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+        probedVideo(tree, relative, path, st.st_size, modifiedMs);
+    } else if (ZVFile::isSupportedAudioExt(ext)) {
+        probedAudio(tree, relative, path, st);
+    }
+}
+
 ZVFilePtr ZVSimulatedPhone::makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
                                      const struct stat &st, quint32 scanGeneration)
 {
@@ -851,15 +867,39 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
     QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
     if (m_folder.hasSDCard())
         roots.append({&m_sdcard, ZVPhoneFolder::SDCardPath});
-    // A file the walk found; its facts are read once the walk is over.
+    // Files the walk found, in blocks: their facts are read on a few threads
+    // (reading a photo's size and date opens it), then the files are made
+    // here, in the walk's order, where the list that keeps them lives.
     struct Found
     {
         QByteArray relative;
         QString path;
         struct stat st;
     };
+    constexpr size_t FoundBlock = 4096;
+    std::vector<Found> found;
+    std::atomic<bool> stopped{false};
+    const auto makeFound = [&](const ZVConfinedTree &tree) {
+        platform::Dispatch::apply(found.size(), 64, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to && !stopped.load(std::memory_order_relaxed); ++i) {
+                if (cancelled && cancelled()) {
+                    stopped = true;
+                    break;
+                }
+                probeAhead(tree, found[i].relative, found[i].path, found[i].st, generation);
+            }
+        });
+        if (!stopped) {
+            for (const Found &entry : found) {
+                ZVFilePtr file = makeFile(tree, entry.relative, entry.path, entry.st, generation);
+                applyMetaData(file, meta);
+                result.append(std::move(file));
+            }
+        }
+        found.clear();
+        return !stopped;
+    };
     for (const auto &[tree, root] : roots) {
-        std::vector<Found> found;
         // Folders marked with .nomedia stay out of the media library, as on a
         // phone, and so do hidden folders and the system's own Android folder.
         const auto enter = [tree = tree](const QByteArray &folder) {
@@ -898,7 +938,7 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             path.reserve(root.size() + 1 + below.size());
             path.append(root).append(QLatin1Char('/')).append(below);
             found.push_back(Found{relative, std::move(path), st});
-            return true;
+            return found.size() < FoundBlock || makeFound(*tree);
         };
         // A scan that could not look everywhere is no list of the phone's
         // media: a photo sync would take what it missed for deleted.
@@ -911,28 +951,10 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
             setError(error, ZVDeviceError::PermissionDenied, root);
             return {};
         }
-        // Reading a photo's size and date opens it: the files are read on a
-        // few threads, and the list keeps the walk's order.
-        const qsizetype first = result.size();
-        result.resize(first + qsizetype(found.size()));
-        ZVFilePtr *made = result.data() + first;
-        std::atomic<bool> stopped{false};
-        platform::Dispatch::apply(found.size(), 64, [&, tree = tree](size_t from, size_t to) {
-            const platform::LocalZone::Batch sameZoneHere;
-            for (size_t i = from; i < to && !stopped.load(std::memory_order_relaxed); ++i) {
-                if (cancelled && cancelled()) {
-                    stopped = true;
-                    break;
-                }
-                made[i] = makeFile(*tree, found[i].relative, found[i].path, found[i].st, generation);
-            }
-        });
-        if (stopped) {
+        if (!makeFound(*tree)) {
             setError(error, ZVDeviceError::Cancelled, root);
             return {};
         }
-        for (qsizetype i = first; i < result.size(); ++i)
-            applyMetaData(result[i], meta);
     }
     if (kind == ZVMediaKind::Image) {
         QMutexLocker lock(&m_recordMutex);
