@@ -135,8 +135,9 @@ public:
 
     // Every media file of the kind on internal storage and SD card. cancelled
     // is asked for every item seen, possibly from several threads at once;
-    // once it answers true the scan stops and answers nothing. A scan that could not read every folder it should
-    // look in answers nothing and an error, never a shorter list.
+    // once it answers true the scan stops and answers nothing. A scan that
+    // could not read every folder it should look in answers nothing and an
+    // error, never a shorter list.
     virtual ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
                                         const std::function<bool()> &cancelled = {}) = 0;
     virtual QVariantMap exifOfFile(const QString &path, platform::Error *error) = 0;

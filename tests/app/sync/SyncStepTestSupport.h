@@ -19,7 +19,6 @@
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QDir>
-
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
