@@ -64,6 +64,7 @@ void ZVPhotoViewController::reloadDataFromDeviceWithIgnoreCacheCompletion(bool i
             self->updateSpinStatus(true);
             const ZVViewModelPtr previewItem = self->previewedItem();
             ZVLogger::information(QStringLiteral("photo page: loading the library"));
+            ++self->m_libraryLoadsUnderWay;
             self->m_dataProvider->fetchPhotoLibraryWithIgnoreCacheCallback(
                 ignoreCache, [self, ignoreCache, previewItem, completion](const ZVFileListMap &library,
                                                                           const platform::Error &error) {
@@ -87,7 +88,11 @@ void ZVPhotoViewController::handleLibraryAnswer(const ZVFileListMap &library, co
                                                 const LoadCompletion &completion)
 {
     updateSpinStatus(false);
+    m_libraryLoadsUnderWay = std::max(0, m_libraryLoadsUnderWay - 1);
     if (error) {
+        // The models stay as they were, and they took the changes as they came.
+        if (m_libraryLoadsUnderWay == 0)
+            m_syncChangesDuringLoad.clear();
         ZVLogger::error(QStringLiteral("error:%1").arg(error.description()));
         return;
     }
@@ -134,6 +139,7 @@ void ZVPhotoViewController::handleLibraryAnswer(const ZVFileListMap &library, co
         if (!garbagePhotos.isEmpty())
             m_pmodelAlbums->addAlbum(m_pmodelAlbums->getGarbageAlbumWithPhotoLibraryData(m_garbageData));
     }
+    reapplySyncChangesMadeDuringLoad();
 
     QPointer<ZVPhotoViewController> self(this);
     platform::Dispatch::main(

@@ -10,6 +10,7 @@
 
 #include "photos/browser/ZVPhotoViewController.h"
 
+#include "Utils/ZVLogger.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/ZVAlert.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
@@ -486,6 +487,10 @@ void ZVPhotoViewController::detectingSyncDeviceFileChanged(const QVariantMap &us
             m_lastreloadTime = 0;
             m_dataProvider->updateMetaDatas(metaDatas);
         }
+        // A load under way may have read the library before these files
+        // changed: its answer replaces the models this edits.
+        if (m_libraryLoadsUnderWay > 0)
+            m_syncChangesDuringLoad.append({added, deleted, metaDatas});
         applySyncFileChangesToModels(added, deleted, metaDatas);
     });
 }
@@ -547,6 +552,31 @@ void ZVPhotoViewController::editFileTitleNotification(QObject *sender)
             showEditingItemView(tile);
             return;
         }
+    }
+}
+
+void ZVPhotoViewController::reapplySyncChangesMadeDuringLoad()
+{
+    if (m_syncChangesDuringLoad.isEmpty())
+        return;
+    // Kept while another load is still to answer: it may have read the
+    // library as early as this one.
+    const QList<SyncChange> changes =
+        m_libraryLoadsUnderWay == 0 ? std::exchange(m_syncChangesDuringLoad, {}) : m_syncChangesDuringLoad;
+    if (!m_config || !m_config->isMemoryCacheEnabled()) {
+        // Without the memory cache the page reads the library again; the
+        // reloads the changes asked for were dropped as too soon after this one.
+        m_lastreloadTime = 0;
+        reloadDataFromDevice();
+        return;
+    }
+    ZVLogger::information(
+        QStringLiteral("photo page: %1 sync changes made during the load applied again").arg(changes.size()));
+    for (const SyncChange &change : changes) {
+        // The load replaced the provider's records with those it read first.
+        if (m_dataProvider && !change.metaDatas.isEmpty())
+            m_dataProvider->updateMetaDatas(change.metaDatas);
+        applySyncFileChangesToModels(change.added, change.deleted, change.metaDatas);
     }
 }
 

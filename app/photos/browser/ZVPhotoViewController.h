@@ -613,6 +613,9 @@ private:
     // in place with the memory cache, else a reload.
     void applySyncFileChangesToModels(const QList<ZVSyncFilePtr> &added, const QList<ZVSyncFilePtr> &deleted,
                                       const QList<ZVSyncFileMetaDataPtr> &metaDatas);
+    // A load's answer was read before the sync changes that came while it
+    // was under way: they are applied again on the models it made.
+    void reapplySyncChangesMadeDuringLoad();
 
     bool m_prepareAutoSync = false;
     std::function<void()> m_delayAutoSyncAction;
@@ -864,6 +867,16 @@ private:
     ZVFileListMap m_garbageData;
     bool m_loadGarbageData = false;
     bool m_garbageRefreshQueued = false;
+    // Library loads asked of the provider and not yet answered, and the sync
+    // changes to the library announced meanwhile, in their order.
+    int m_libraryLoadsUnderWay = 0;
+    struct SyncChange
+    {
+        QList<ZVSyncFilePtr> added;
+        QList<ZVSyncFilePtr> deleted;
+        QList<ZVSyncFileMetaDataPtr> metaDatas;
+    };
+    QList<SyncChange> m_syncChangesDuringLoad;
     bool m_importingFromLocalPhoto = false;
     qint64 m_normalToolTipTag = -1;
     qint64 m_weekToolTipTag = -1;

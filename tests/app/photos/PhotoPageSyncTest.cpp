@@ -5,7 +5,8 @@
 // phone page alone, the automatic start with the start type automatic, its
 // wait while a photo operation runs, and its cancellation; and what the
 // pages show of a run's notifications (cover threshold, progress end, the
-// space-error alert a second after the end).
+// space-error alert a second after the end); and the computer page's first
+// load, answered only after a run changed the library, showing those changes.
 
 #include "app/photos/PhotoPageSyncTestSupport.h"
 #include "app/photos/PhotoWindowTestSupport.h"
@@ -13,6 +14,8 @@
 
 #include "photos/browser/ZVPhotoPhoneViewController.h"
 #include "photos/data/ZVPhotoHandlingFlag.h"
+#include "photos/data/ZVPhotoLocalConfig.h"
+#include "photos/data/ZVPhotoLocalDataProvider.h"
 #include "photos/syncsettings/ZVPhotoStatusView.h"
 #include "photos/syncsettings/ZVPhotoSyncConfigView.h"
 #include "photos/syncsettings/ZVPhotoSyncConfigViewController.h"
@@ -29,6 +32,8 @@
 
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -372,6 +377,77 @@ TEST(PhotoPageSyncStripTest, ARunThatLeftPhotosBehindKeepsSayingHowManyUntilTheN
     page.detectingSyncEnd({});
     testsupport::runQueuedEvents();
     EXPECT_TRUE(strip->syncProcessLabel()->isHidden());
+}
+
+// ---------------------------------------------------------------- a run during the page's load
+
+// The computer library's real provider, with its answers to the page's loads
+// held until the test lets them go: the library has been read, and what the
+// sync does before the page hears of it is up to the test.
+class HeldAnswerProvider : public ZVPhotoLocalDataProvider
+{
+public:
+    void fetchPhotoLibraryWithIgnoreCacheCallback(bool ignoreCache, LibraryCallback callback) override
+    {
+        ZVPhotoLocalDataProvider::fetchPhotoLibraryWithIgnoreCacheCallback(
+            ignoreCache, [this, callback](const ZVFileListMap &library, const platform::Error &error) {
+                held.append([callback, library, error] { callback(library, error); });
+            });
+    }
+    void release()
+    {
+        for (const std::function<void()> &answer : std::exchange(held, {}))
+            answer();
+    }
+
+    QList<std::function<void()>> held;
+};
+
+class PhotoPageLoadDuringSyncTest : public ComputerPageTest
+{
+};
+
+TEST_F(PhotoPageLoadDuringSyncTest, WhatARunChangesWhileThePageIsFirstReadShowsOnceTheLoadAnswers)
+{
+    // One photo in both places and recorded; then the phone loses one, gains
+    // three and stars the one that stays.
+    h.putOnPhone(QStringLiteral("DCIM/Camera/keep.jpg"), photoBytes(1));
+    h.putOnPhone(QStringLiteral("DCIM/Camera/gone.jpg"), photoBytes(2));
+    ASSERT_TRUE(h.runTwoWay(false).ended);
+    ASSERT_EQ(SyncHarness::libraryFiles().size(), 2);
+    h.removeFromPhone(QStringLiteral("DCIM/Camera/gone.jpg"));
+    for (int i = 0; i < 3; ++i)
+        h.putOnPhone(QStringLiteral("DCIM/Camera/new%1.jpg").arg(i), photoBytes(3 + i));
+    ASSERT_TRUE(h.setPhoneMetaData(QStringLiteral("DCIM/Camera/keep.jpg"), 1, 0).isNull());
+
+    auto *provider = new HeldAnswerProvider;
+    page = std::make_unique<ZVPhotoViewController>(provider, std::make_shared<ZVPhotoLocalConfig>());
+    page->view()->resize(900, 700);
+    page->view()->show();
+    bool loaded = false;
+    QObject::connect(page.get(), &ZVPhotoViewController::libraryLoaded, page.get(), [&] { loaded = true; });
+    page->setDeviceDone();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !provider->held.isEmpty(); }, 20000));
+
+    // The page's first read saw the two old photos; the run now changes the
+    // library before the page has its answer.
+    const syncharness::RunOutcome run = h.runTwoWay(false);
+    ASSERT_TRUE(run.ended);
+    ASSERT_TRUE(run.error.isNull()) << run.error.description().toStdString();
+    ASSERT_EQ(SyncHarness::libraryFiles().size(), 4);
+    provider->release();
+    ASSERT_TRUE(testsupport::waitFor([&] { return loaded; }, 20000));
+    testsupport::runQueuedEvents();
+
+    QStringList shown;
+    for (const ZVViewModelPtr &item : page->pmodelAlbums()->entireAlbum()->itemlist())
+        shown << item->zvfile()->name();
+    shown.sort();
+    EXPECT_EQ(shown.join(QLatin1Char(',')).toStdString(), "keep.jpg,new0.jpg,new1.jpg,new2.jpg");
+    const ZVPhotoAlbumViewModelPtr stars = page->pmodelAlbums()->starAlbum();
+    ASSERT_NE(stars, nullptr);
+    ASSERT_EQ(stars->itemlist().size(), 1);
+    EXPECT_EQ(stars->itemlist().first()->zvfile()->name(), QStringLiteral("keep.jpg"));
 }
 
 struct EndErrorCase
