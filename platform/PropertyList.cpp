@@ -1128,6 +1128,44 @@ struct BinaryStreamWriter::Data
 
     quint64 position() const { return handedOn + quint64(piece.size()); }
 
+    // Room for `bytes` more at the end of the piece, written through the
+    // pointer: a record writes millions of small objects, and appending them
+    // a byte at a time was most of the time it took.
+    uchar *extend(qsizetype bytes)
+    {
+        const qsizetype at = piece.size();
+        piece.resize(at + bytes);
+        return reinterpret_cast<uchar *>(piece.data()) + at;
+    }
+
+    static void put(uchar *&out, quint64 value, int bytes)
+    {
+        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+            *out++ = uchar(value >> shift);
+    }
+
+    // An integer object: its marker, then its value in 1, 2, 4 or 8 bytes.
+    static qsizetype integerSize(quint64 value) { return 1 + binary::neededBytes(value); }
+    static void putInteger(uchar *&out, quint64 value)
+    {
+        const int bytes = binary::neededBytes(value);
+        *out++ = uchar(0x10 | (bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : 3));
+        put(out, value, bytes);
+    }
+
+    // A marker whose low nibble holds a count below 15, else 0xF and the
+    // count as an integer object after it.
+    static qsizetype markerSize(quint64 count) { return count < 15 ? 1 : 1 + integerSize(count); }
+    static void putMarker(uchar *&out, uchar type, quint64 count)
+    {
+        if (count < 15) {
+            *out++ = uchar(type | uchar(count));
+            return;
+        }
+        *out++ = uchar(type | 0x0F);
+        putInteger(out, count);
+    }
+
     void handOn()
     {
         if (piece.isEmpty())
@@ -1164,13 +1202,10 @@ struct BinaryStreamWriter::Data
         offsets[reference] = position();
     }
 
-    void references(std::span<const quint64> items)
+    void references(uchar *&out, std::span<const quint64> items)
     {
-        // Written straight into the piece, big-endian, refSize bytes each:
-        // a record's containers hold millions of references.
-        const qsizetype at = piece.size();
-        piece.resize(at + qsizetype(items.size()) * refSize);
-        uchar *out = reinterpret_cast<uchar *>(piece.data()) + at;
+        // Big-endian, refSize bytes each: a record's containers hold
+        // millions of references.
         for (const quint64 item : items) {
             if (item >= bound)
                 failed = true;
@@ -1183,9 +1218,11 @@ struct BinaryStreamWriter::Data
     void container(quint64 reference, uchar type, std::span<const quint64> keys, std::span<const quint64> values)
     {
         startObject(reference);
-        binary::appendMarker(&piece, type, quint64(type == 0xD0 ? keys.size() : values.size()));
-        references(keys);
-        references(values);
+        const quint64 count = quint64(type == 0xD0 ? keys.size() : values.size());
+        uchar *out = extend(markerSize(count) + qsizetype(keys.size() + values.size()) * refSize);
+        putMarker(out, type, count);
+        references(out, keys);
+        references(out, values);
         handOnWhenFull();
     }
 };
@@ -1215,16 +1252,17 @@ quint64 BinaryStreamWriter::string(QStringView text)
     const quint64 reference = d->newReference();
     d->startObject(reference);
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    binary::appendMarker(&d->piece, ascii ? 0x50 : 0x60, quint64(text.size()));
-    const qsizetype at = d->piece.size();
-    d->piece.resize(at + text.size() * (ascii ? 1 : 2));
-    char *out = d->piece.data() + at;
-    for (const QChar c : text) {
-        if (ascii) {
-            *out++ = char(c.unicode());
-        } else {
-            *out++ = char(c.unicode() >> 8);
-            *out++ = char(c.unicode() & 0xFF);
+    const quint64 count = quint64(text.size());
+    uchar *out = d->extend(Data::markerSize(count) + text.size() * (ascii ? 1 : 2));
+    Data::putMarker(out, ascii ? 0x50 : 0x60, count);
+    // One loop per form, so the common one is a plain narrowing copy.
+    if (ascii) {
+        for (const QChar c : text)
+            *out++ = uchar(c.unicode());
+    } else {
+        for (const QChar c : text) {
+            *out++ = uchar(c.unicode() >> 8);
+            *out++ = uchar(c.unicode() & 0xFF);
         }
     }
     d->handOnWhenFull();
@@ -1235,7 +1273,8 @@ quint64 BinaryStreamWriter::integer(qint64 value)
 {
     const quint64 reference = d->newReference();
     d->startObject(reference);
-    binary::appendInteger(&d->piece, quint64(value));
+    uchar *out = d->extend(Data::integerSize(quint64(value)));
+    Data::putInteger(out, quint64(value));
     return reference;
 }
 
@@ -1252,8 +1291,9 @@ quint64 BinaryStreamWriter::uid(quint64 value)
     const quint64 reference = d->newReference();
     d->startObject(reference);
     const int bytes = binary::neededBytes(value);
-    d->piece.append(char(0x80 | (bytes - 1)));
-    binary::appendNumber(&d->piece, value, bytes);
+    uchar *out = d->extend(1 + bytes);
+    *out++ = uchar(0x80 | (bytes - 1));
+    Data::put(out, value, bytes);
     return reference;
 }
 
@@ -1297,8 +1337,12 @@ bool BinaryStreamWriter::finish(quint64 top)
     }
     const quint64 table = d->position();
     const int offsetSize = binary::neededBytes(table);
-    for (const quint64 offset : d->offsets) {
-        binary::appendNumber(&d->piece, offset, offsetSize);
+    constexpr size_t OffsetsPerStep = 1 << 16;
+    for (size_t from = 0; from < d->offsets.size(); from += OffsetsPerStep) {
+        const size_t to = std::min(d->offsets.size(), from + OffsetsPerStep);
+        uchar *out = d->extend(qsizetype(to - from) * offsetSize);
+        for (size_t i = from; i < to; ++i)
+            Data::put(out, d->offsets[i], offsetSize);
         d->handOnWhenFull();
     }
     d->piece.append(QByteArray(6, '\0'));
