@@ -10,6 +10,7 @@
 // Header only, so every test program can use it.
 
 #include <QDir>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -75,13 +76,19 @@ inline bool applyToAllThreads(bool raise)
     raising() = raise;
     applyToCallingThread(raise);
     const pid_t self = pid_t(::syscall(SYS_gettid));
-    // Twice: a thread started by one not yet asked would keep the old set.
-    for (int round = 0; round < 2; ++round) {
+    // Until a look finds no thread that was not asked yet: a thread started
+    // by one not yet asked keeps the old set, and the program starts
+    // short-lived threads from its workers all the time.
+    QSet<pid_t> asked;
+    for (int round = 0; round < 20; ++round) {
         const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        bool anyNew = false;
         for (const QString &task : tasks) {
             const pid_t tid = pid_t(task.toInt());
-            if (tid <= 0 || tid == self)
+            if (tid <= 0 || tid == self || asked.contains(tid))
                 continue;
+            anyNew = true;
+            asked.insert(tid);
             ++pendingThreads();
             if (::syscall(SYS_tgkill, ::getpid(), tid, signalNumber()) != 0)
                 --pendingThreads();
@@ -91,8 +98,10 @@ inline bool applyToAllThreads(bool raise)
             sched_yield();
         if (pendingThreads().load() > 0)
             return false;
+        if (!anyNew && round > 0)
+            return true;
     }
-    return true;
+    return false;
 }
 
 } // namespace noaccessoverride
