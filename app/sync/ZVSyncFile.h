@@ -72,6 +72,8 @@ public:
     ZVSyncFile() = default;
 
     QString uniPath() const { return m_texts.text(UniPathSlot); }
+    // What follows the uniPath's last "/", without building the whole path.
+    QString uniPathName() const { return m_texts.textAfterLastSlash(UniPathSlot); }
     void setUniPath(const QString &uniPath) { setText(UniPathSlot, uniPath); }
     QString localAbsPath() const { return m_texts.text(LocalAbsPathSlot); }
     void setLocalAbsPath(const QString &path) { setText(LocalAbsPathSlot, path); }

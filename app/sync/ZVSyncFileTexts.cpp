@@ -426,6 +426,19 @@ QString ZVSyncFileTexts::text(int slot) const
     return wholeText(s.kind, s.data, s.bytes, s.prefix, tail > 0 ? this->text(0) : QString(), tail);
 }
 
+QString ZVSyncFileTexts::textAfterLastSlash(int slot) const
+{
+    Slot s;
+    if (!slotAt(slot, &s) || (s.kind & KindMask) == KindNull)
+        return {};
+    // A folder the block names ends with the last "/": what the block
+    // keeps is the rest, unless a shared tail follows it.
+    if (isPrefixed(s.kind) && (slot == 0 || s.tail <= 0))
+        return plainText(s.kind, s.data, s.bytes);
+    const QString whole = text(slot);
+    return whole.mid(whole.lastIndexOf(u'/') + 1);
+}
+
 void ZVSyncFileTexts::texts(QString *out, int count) const
 {
     for (int i = 0; i < count; ++i)

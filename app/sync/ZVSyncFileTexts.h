@@ -36,6 +36,10 @@ public:
     // The text of the slot; a null QString for a slot never set or set null,
     // or one beyond the slots held.
     QString text(int slot) const;
+    // What follows the last "/" of the slot's text (all of it without one),
+    // told without building the folder the process holds for it: for a
+    // path, its name.
+    QString textAfterLastSlash(int slot) const;
     // The texts of the first count slots, as text() gives each, in one walk
     // over the block (slot 0 is built once for the tails the others share).
     void texts(QString *out, int count) const;

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "zorviacore/ZVFile.h"
 
 #include <QMutexLocker>
 
@@ -92,24 +93,33 @@ ZVSyncFileMapRef ownedFilesOf(const ZVSyncFileMap &side)
     entries.reserve(size_t(side.size()));
     for (auto it = side.cbegin(); it != side.cend(); ++it)
         entries.push_back(it);
+    // The name is read from the file's packed texts where it can be: the
+    // whole path is built only for one that ends with "/" or has none.
+    const auto owned = [&uniPathOf](ZVSyncFileMap::const_iterator it) {
+        if (it.value()) {
+            const QString name = it.value()->uniPathName();
+            if (!name.isEmpty())
+                return ZVFile::isPhotoSyncFileName(name);
+        }
+        return ZVSyncFile::isPhotoSyncUniPath(uniPathOf(it));
+    };
     std::atomic<bool> allOwned = true;
     platform::Dispatch::apply(entries.size(), 4096, [&](size_t from, size_t to) {
         for (size_t i = from; i < to && allOwned.load(std::memory_order_relaxed); ++i)
-            if (!ZVSyncFile::isPhotoSyncUniPath(uniPathOf(entries[i])))
+            if (!owned(entries[i]))
                 allOwned = false;
     });
     if (allOwned)
         return std::make_shared<ZVSyncFileMap>(side);
-    auto owned = std::make_shared<ZVSyncFileMap>();
+    auto ownedFiles = std::make_shared<ZVSyncFileMap>();
     for (auto it = side.cbegin(); it != side.cend(); ++it) {
-        const QString uniPath = uniPathOf(it);
         // In rising order: each key goes at the end without a search.
-        if (ZVSyncFile::isPhotoSyncUniPath(uniPath))
-            owned->insert(owned->cend(), it.key(), it.value());
+        if (owned(it))
+            ownedFiles->insert(ownedFiles->cend(), it.key(), it.value());
         else
-            log(QStringLiteral("recorded file left out of the run {path=%1}").arg(uniPath));
+            log(QStringLiteral("recorded file left out of the run {path=%1}").arg(uniPathOf(it)));
     }
-    return owned;
+    return ownedFiles;
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // they allow it, identity hashes as bytes, a path's folder held once for all
 // records, a path's tail shared with the uniPath): whatever is set comes back
 // exactly, null and letter case included, whatever else of the file changes
-// and whatever happens to other records naming the same folder, and sameness
-// of checksums follows the texts.
+// and whatever happens to other records naming the same folder; a uniPath's
+// name is read without its folder; and sameness of checksums follows the
+// texts.
 
 #include "sync/ZVSyncFile.h"
 
@@ -79,6 +80,21 @@ TEST_P(SyncFileTexts, EveryTextFieldGivesBackExactlyWhatWasSetWhileTheOthersChan
             expectExactly((ZVSyncFile::initWithCoder(file.encodeWithCoder()).get()->*field.get)(), text, field.name);
         }
     }
+}
+
+TEST_P(SyncFileTexts, TheUniPathsNameIsWhatFollowsItsLastSlashWhateverTheOtherTextsShare)
+{
+    const QString text = GetParam().text;
+    const QString name = text.isNull() ? QString() : text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+    ZVSyncFile alone;
+    alone.setUniPath(text);
+    EXPECT_EQ(alone.uniPathName(), name);
+    // A library path that ends like the uniPath keeps only its head.
+    ZVSyncFile listed;
+    listed.setTexts(text, QStringLiteral("/home/u/Photo/ROOT__DIR/DCIM___Camera/") + name,
+                    QStringLiteral("0CC175B9C0F1B6A831C399E269772661"), QString());
+    EXPECT_EQ(listed.uniPathName(), name);
+    EXPECT_EQ(listed.uniPath(), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
