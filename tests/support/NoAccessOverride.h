@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -25,10 +26,20 @@ namespace testsupport {
 
 namespace noaccessoverride {
 
-inline std::atomic<int> &pendingThreads()
+// The threads that have applied the change, by id, written from the signal
+// handler (lock-free atomics only).
+constexpr int MaxAnswers = 8192;
+
+inline std::atomic<pid_t> *answers()
 {
-    static std::atomic<int> pending{0};
-    return pending;
+    static std::atomic<pid_t> answered[MaxAnswers];
+    return answered;
+}
+
+inline std::atomic<int> &answerCount()
+{
+    static std::atomic<int> count{0};
+    return count;
 }
 
 inline std::atomic<bool> &raising()
@@ -56,7 +67,9 @@ inline void applyToCallingThread(bool raise)
 inline void onSignal(int)
 {
     applyToCallingThread(raising().load());
-    --pendingThreads();
+    const int slot = answerCount().fetch_add(1);
+    if (slot < MaxAnswers)
+        answers()[slot].store(pid_t(::syscall(SYS_gettid)));
 }
 
 inline int signalNumber()
@@ -64,8 +77,17 @@ inline int signalNumber()
     return SIGRTMIN + 7;
 }
 
+inline QSet<pid_t> threadsNow()
+{
+    QSet<pid_t> tids;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (const pid_t tid = pid_t(task.toInt()); tid > 0)
+            tids.insert(tid);
+    return tids;
+}
+
 // Every thread of the process, the calling one too; false when some thread
-// did not answer within seconds.
+// that is still there did not answer within seconds.
 inline bool applyToAllThreads(bool raise)
 {
     struct sigaction action = {};
@@ -74,30 +96,38 @@ inline bool applyToAllThreads(bool raise)
     sigemptyset(&action.sa_mask);
     ::sigaction(signalNumber(), &action, nullptr);
     raising() = raise;
+    answerCount() = 0;
     applyToCallingThread(raise);
     const pid_t self = pid_t(::syscall(SYS_gettid));
     // Until a look finds no thread that was not asked yet: a thread started
     // by one not yet asked keeps the old set, and the program starts
-    // short-lived threads from its workers all the time.
+    // short-lived threads from its workers all the time. A thread asked
+    // that ends before it answers needs nothing more.
     QSet<pid_t> asked;
     for (int round = 0; round < 20; ++round) {
-        const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         bool anyNew = false;
-        for (const QString &task : tasks) {
-            const pid_t tid = pid_t(task.toInt());
-            if (tid <= 0 || tid == self || asked.contains(tid))
+        for (const pid_t tid : threadsNow()) {
+            if (tid == self || asked.contains(tid))
                 continue;
             anyNew = true;
             asked.insert(tid);
-            ++pendingThreads();
-            if (::syscall(SYS_tgkill, ::getpid(), tid, signalNumber()) != 0)
-                --pendingThreads();
+            ::syscall(SYS_tgkill, ::getpid(), tid, signalNumber());
         }
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (pendingThreads().load() > 0 && std::chrono::steady_clock::now() < deadline)
+        for (;;) {
+            QSet<pid_t> answered;
+            const int count = std::min(answerCount().load(), MaxAnswers);
+            for (int i = 0; i < count; ++i)
+                answered.insert(answers()[i].load());
+            bool waiting = false;
+            for (const pid_t tid : threadsNow())
+                waiting = waiting || (tid != self && asked.contains(tid) && !answered.contains(tid));
+            if (!waiting)
+                break;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
             sched_yield();
-        if (pendingThreads().load() > 0)
-            return false;
+        }
         if (!anyNew && round > 0)
             return true;
     }
