@@ -720,29 +720,70 @@ int neededBytes(quint64 value)
     return 8;
 }
 
-void appendNumber(QByteArray *out, quint64 value, int bytes)
+// The encoders write through a pointer into room already made; the append
+// forms below make the room and call them.
+void putNumber(uchar *&out, quint64 value, int bytes)
 {
-    for (int i = bytes - 1; i >= 0; --i)
-        out->append(char((value >> (8 * i)) & 0xFF));
+    for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
+        *out++ = uchar(value >> shift);
 }
 
-void appendInteger(QByteArray *out, quint64 value)
+// An integer object: its marker, then its value in 1, 2, 4 or 8 bytes.
+qsizetype integerSize(quint64 value)
+{
+    return 1 + neededBytes(value);
+}
+
+void putInteger(uchar *&out, quint64 value)
 {
     const int bytes = neededBytes(value);
-    out->append(char(0x10 | (bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : 3)));
-    appendNumber(out, value, bytes);
+    *out++ = uchar(0x10 | (bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : 3));
+    putNumber(out, value, bytes);
 }
 
 // A marker whose low nibble holds a count below 15, else 0xF and the count
 // as an integer object after it.
-void appendMarker(QByteArray *out, uchar type, quint64 count)
+qsizetype markerSize(quint64 count)
+{
+    return count < 15 ? 1 : 1 + integerSize(count);
+}
+
+void putMarker(uchar *&out, uchar type, quint64 count)
 {
     if (count < 15) {
-        out->append(char(type | uchar(count)));
+        *out++ = uchar(type | uchar(count));
         return;
     }
-    out->append(char(type | 0x0F));
-    appendInteger(out, count);
+    *out++ = uchar(type | 0x0F);
+    putInteger(out, count);
+}
+
+// Room for `bytes` more at the end of `data`, to be written through the
+// pointer: a record writes millions of small objects, and appending them a
+// byte at a time was most of the time it took.
+uchar *extend(QByteArray *data, qsizetype bytes)
+{
+    const qsizetype at = data->size();
+    data->resize(at + bytes);
+    return reinterpret_cast<uchar *>(data->data()) + at;
+}
+
+void appendNumber(QByteArray *out, quint64 value, int bytes)
+{
+    uchar *at = extend(out, bytes);
+    putNumber(at, value, bytes);
+}
+
+void appendInteger(QByteArray *out, quint64 value)
+{
+    uchar *at = extend(out, integerSize(value));
+    putInteger(at, value);
+}
+
+void appendMarker(QByteArray *out, uchar type, quint64 count)
+{
+    uchar *at = extend(out, markerSize(count));
+    putMarker(at, type, count);
 }
 
 void appendDouble(QByteArray *out, double value)
@@ -1128,43 +1169,7 @@ struct BinaryStreamWriter::Data
 
     quint64 position() const { return handedOn + quint64(piece.size()); }
 
-    // Room for `bytes` more at the end of the piece, written through the
-    // pointer: a record writes millions of small objects, and appending them
-    // a byte at a time was most of the time it took.
-    uchar *extend(qsizetype bytes)
-    {
-        const qsizetype at = piece.size();
-        piece.resize(at + bytes);
-        return reinterpret_cast<uchar *>(piece.data()) + at;
-    }
-
-    static void put(uchar *&out, quint64 value, int bytes)
-    {
-        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
-            *out++ = uchar(value >> shift);
-    }
-
-    // An integer object: its marker, then its value in 1, 2, 4 or 8 bytes.
-    static qsizetype integerSize(quint64 value) { return 1 + binary::neededBytes(value); }
-    static void putInteger(uchar *&out, quint64 value)
-    {
-        const int bytes = binary::neededBytes(value);
-        *out++ = uchar(0x10 | (bytes == 1 ? 0 : bytes == 2 ? 1 : bytes == 4 ? 2 : 3));
-        put(out, value, bytes);
-    }
-
-    // A marker whose low nibble holds a count below 15, else 0xF and the
-    // count as an integer object after it.
-    static qsizetype markerSize(quint64 count) { return count < 15 ? 1 : 1 + integerSize(count); }
-    static void putMarker(uchar *&out, uchar type, quint64 count)
-    {
-        if (count < 15) {
-            *out++ = uchar(type | uchar(count));
-            return;
-        }
-        *out++ = uchar(type | 0x0F);
-        putInteger(out, count);
-    }
+    uchar *extend(qsizetype bytes) { return binary::extend(&piece, bytes); }
 
     void handOn()
     {
@@ -1210,8 +1215,7 @@ struct BinaryStreamWriter::Data
             if (item >= bound)
                 failed = true;
             greatestNamed = std::max(greatestNamed, item);
-            for (int shift = 8 * (refSize - 1); shift >= 0; shift -= 8)
-                *out++ = uchar(item >> shift);
+            binary::putNumber(out, item, refSize);
         }
     }
 
@@ -1219,8 +1223,8 @@ struct BinaryStreamWriter::Data
     {
         startObject(reference);
         const quint64 count = quint64(type == 0xD0 ? keys.size() : values.size());
-        uchar *out = extend(markerSize(count) + qsizetype(keys.size() + values.size()) * refSize);
-        putMarker(out, type, count);
+        uchar *out = extend(binary::markerSize(count) + qsizetype(keys.size() + values.size()) * refSize);
+        binary::putMarker(out, type, count);
         references(out, keys);
         references(out, values);
         handOnWhenFull();
@@ -1253,8 +1257,8 @@ quint64 BinaryStreamWriter::string(QStringView text)
     d->startObject(reference);
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
     const quint64 count = quint64(text.size());
-    uchar *out = d->extend(Data::markerSize(count) + text.size() * (ascii ? 1 : 2));
-    Data::putMarker(out, ascii ? 0x50 : 0x60, count);
+    uchar *out = d->extend(binary::markerSize(count) + text.size() * (ascii ? 1 : 2));
+    binary::putMarker(out, ascii ? 0x50 : 0x60, count);
     // One loop per form, so the common one is a plain narrowing copy.
     if (ascii) {
         for (const QChar c : text)
@@ -1273,8 +1277,8 @@ quint64 BinaryStreamWriter::integer(qint64 value)
 {
     const quint64 reference = d->newReference();
     d->startObject(reference);
-    uchar *out = d->extend(Data::integerSize(quint64(value)));
-    Data::putInteger(out, quint64(value));
+    uchar *out = d->extend(binary::integerSize(quint64(value)));
+    binary::putInteger(out, quint64(value));
     return reference;
 }
 
@@ -1293,7 +1297,7 @@ quint64 BinaryStreamWriter::uid(quint64 value)
     const int bytes = binary::neededBytes(value);
     uchar *out = d->extend(1 + bytes);
     *out++ = uchar(0x80 | (bytes - 1));
-    Data::put(out, value, bytes);
+    binary::putNumber(out, value, bytes);
     return reference;
 }
 
@@ -1342,7 +1346,7 @@ bool BinaryStreamWriter::finish(quint64 top)
         const size_t to = std::min(d->offsets.size(), from + OffsetsPerStep);
         uchar *out = d->extend(qsizetype(to - from) * offsetSize);
         for (size_t i = from; i < to; ++i)
-            Data::put(out, d->offsets[i], offsetSize);
+            binary::putNumber(out, d->offsets[i], offsetSize);
         d->handOnWhenFull();
     }
     d->piece.append(QByteArray(6, '\0'));
