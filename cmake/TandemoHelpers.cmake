@@ -73,6 +73,11 @@ function(tandemo_add_test name)
   endforeach()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE tandemo_options tandemo_test_support ${T_LIBRARIES})
+  # Test code is more than half of what a clean build compiles. Line tables
+  # only (file and line in every backtrace, no variable information) cut its
+  # compile time by about a quarter. Optimisation stays as configured: the
+  # tests must run the code paths the program runs.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
   # A parameterised case is named by testsupport::CaseName; its printed value
   # stays out of the ctest name, where a case struct would show as raw bytes.
   gtest_discover_tests(${name}

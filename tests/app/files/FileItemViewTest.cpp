@@ -113,6 +113,9 @@ TEST(FileItemGeometryTest, VideoBadgeAndPieSitOnTheImage)
     EXPECT_EQ(tile->pieFrame(), QRectF(image.center().x() - 15, image.center().y() + 15, 30, 30));
 }
 
+// Each test file has its own case type; the name alone would clash.
+namespace {
+
 struct NameCase
 {
     const char *label;
@@ -122,6 +125,8 @@ struct NameCase
     QString name; // when finished
     const char *informativeKey;
 };
+
+} // namespace
 
 class FileItemNameCheckTest : public ::testing::TestWithParam<NameCase>
 {

@@ -163,11 +163,16 @@ TEST(CalendarWordsTest, LocalizedMonthsAndOrdinals)
     EXPECT_EQ(formatOrdinalNumber(21), QStringLiteral("第 21"));
 }
 
+// Each test file has its own case type; the name alone would clash.
+namespace {
+
 struct NameCase
 {
     const char *name;
     bool valid;
 };
+
+} // namespace
 
 class FileNameValidityTest : public ::testing::TestWithParam<NameCase>
 {

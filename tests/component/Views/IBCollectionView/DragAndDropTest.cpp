@@ -152,6 +152,9 @@ TEST(GridDragOutTest, EachDragGetsItsOwnFolderAndAPageWithoutNamesOffersNothing)
     EXPECT_TRUE(h.capturing->urls.isEmpty());
 }
 
+// Each test file has its own case type; the name alone would clash.
+namespace {
+
 struct NameCase
 {
     QString name;
@@ -162,6 +165,8 @@ void PrintTo(const NameCase &c, std::ostream *os)
 {
     *os << '"' << c.name.toStdString().c_str() << '"';
 }
+
+} // namespace
 
 class GridPromisedNameTest : public ::testing::TestWithParam<NameCase>
 {
