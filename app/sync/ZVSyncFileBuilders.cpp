@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSet>
 #include <QSizeF>
 #include <QTimeZone>
 #include <algorithm>
@@ -371,7 +370,9 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
     const qsizetype relativeStart = folder.path().endsWith(QLatin1Char('/')) ? -1 : folder.path().size() + 1;
     ZVSyncFileMap files;
     ZVSyncProbeCache &cache = ZVSyncProbeCache::shared();
-    QSet<QString> seen;
+    // What the cache keeps of the photos this listing finds is marked with
+    // its number, so that those it no longer finds can go at its end.
+    const quint64 listing = cache.beginListing();
     // Lines for each file only when they are written: a library of 100,000
     // photos would otherwise format them all for nothing.
     const bool debugLines = ZVLogger::debugLinesWanted();
@@ -379,7 +380,6 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
     {
         QString key;
         ZVSyncFilePtr file;
-        QString probedPath; // a file whose probe the cache keeps
     };
     // Called on several threads at once: it reads only the cache, which
     // locks itself, and the file it makes.
@@ -414,13 +414,12 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         } else {
             // A photo unchanged since an earlier listing is not read again.
             const platform::FileStamp stamp = platform::FileStamp::of(status);
-            std::optional<ZVSyncProbeCache::Probe> probe = cache.find(path, stamp);
+            std::optional<ZVSyncProbeCache::Probe> probe = cache.find(path, stamp, listing);
             if (!probe) {
                 const qint64 readStart = platform::FileStamp::nowNs();
                 probe = probeOf(path);
-                cache.store(path, stamp, readStart, *probe);
+                cache.store(path, stamp, readStart, *probe, listing);
             }
-            listed.probedPath = path;
             file->setTexts(*uniPath, path, getChecksum ? probe->checksum : QString(),
                            getChecksum ? probe->prefixMD5 : QString());
             applyProbe(*file, *probe);
@@ -435,8 +434,6 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         return listed;
     };
     const auto take = [&](Listed &&listed) {
-        if (!listed.probedPath.isEmpty())
-            seen.insert(listed.probedPath);
         if (!listed.file)
             return;
         // Keys mostly come in rising order: each then goes at the end.
@@ -448,7 +445,7 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
     const QString unreadable = walkFolder<Listed>(folder.path(), look, take);
     // Only a whole listing tells which files are gone.
     if (unreadable.isEmpty())
-        cache.keepOnlyUnder(folder.path(), seen);
+        cache.keepOnlyUnder(folder.path(), listing);
     if (!unreadable.isEmpty()) {
         ZVLogger::debug(QStringLiteral("[file_sync] folder could not be read {path=%1}").arg(unreadable));
         if (unreadablePath)

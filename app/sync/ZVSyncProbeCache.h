@@ -12,8 +12,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
-#include <QSet>
 #include <QString>
+#include <array>
 #include <optional>
 
 class ZVSyncProbeCache
@@ -34,23 +34,60 @@ public:
 
     static ZVSyncProbeCache &shared();
 
-    // What was read of the file at path while it had this stamp.
-    std::optional<Probe> find(const QString &path, const platform::FileStamp &stamp) const;
+    // A number for one whole listing of a folder: what it finds or keeps is
+    // marked with it, so that its end can drop what it did not see without
+    // holding every path it saw.
+    quint64 beginListing();
+    // What was read of the file at path while it had this stamp; a listing
+    // (from beginListing) that finds it marks it as seen.
+    std::optional<Probe> find(const QString &path, const platform::FileStamp &stamp, quint64 listing = 0);
     // Keeps what was read of the file from readStartNs on, when its stamp was
     // settled by then (see FileStamp::settledAt); else nothing is kept.
-    void store(const QString &path, const platform::FileStamp &stamp, qint64 readStartNs, const Probe &probe);
-    // Drops the entries below folder that are not in seen: the files a whole
-    // listing of the folder no longer found.
-    void keepOnlyUnder(const QString &folder, const QSet<QString> &seen);
+    void store(const QString &path, const platform::FileStamp &stamp, qint64 readStartNs, const Probe &probe,
+               quint64 listing = 0);
+    // Drops the entries below folder that the listing did not mark, nor any
+    // later one: the files a whole listing of the folder no longer found.
+    void keepOnlyUnder(const QString &folder, quint64 listing);
     void clear();
     qsizetype count() const;
 
 private:
+    // An identity hash as its 16 bytes when it is 32 hexadecimal digits of
+    // one letter case (what the hashes are), else as its text: a cache of
+    // 100,000 photos held two strings per photo before.
+    class PackedHash
+    {
+    public:
+        PackedHash() = default;
+        explicit PackedHash(const QString &text);
+        QString text() const;
+
+    private:
+        enum Form : quint8 { Text, Lower, Upper };
+        Form m_form = Text;
+        std::array<quint8, 16> m_bytes{};
+        QString m_text;
+    };
     struct Entry
     {
         platform::FileStamp stamp;
-        Probe probe;
+        PackedHash prefixMD5;
+        PackedHash checksum;
+        qint64 size = 0;
+        QDateTime createdDate;
+        QDateTime modifiedDate;
+        QDateTime takenDate;
+        double width = 0;
+        double height = 0;
+        bool hasPictureSize = false;
+        quint64 listing = 0; // the latest listing that saw the file
     };
+    static Entry entryOf(const platform::FileStamp &stamp, const Probe &probe, quint64 listing);
+    static Probe probeOf(const Entry &entry);
+
     mutable QMutex m_mutex;
-    QHash<QString, Entry> m_entries;
+    // Keyed by the path's bytes as the file system names it: half the size
+    // of its text.
+    QHash<QByteArray, Entry> m_entries;
+    quint64 m_lastListing = 0;
 };
