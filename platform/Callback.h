@@ -70,13 +70,15 @@ public:
     {
         if (!m_function)
             return;
+        // Called at most once below: an argument taken by value is handed
+        // on, so that the callee may keep or let go of what it holds.
         if (!m_bound) {
-            m_function(args...);
+            m_function(std::forward<Args>(args)...);
             return;
         }
         if (QThread::currentThread() == m_thread) {
             if (!m_context.isNull())
-                m_function(args...);
+                m_function(std::forward<Args>(args)...);
             return;
         }
         QObject *anchor = m_anchor.data();

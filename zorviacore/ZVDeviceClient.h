@@ -111,7 +111,9 @@ public:
     using UrlCallback = platform::Callback<void(const QUrl &url)>;
     // (whether this computer has not yet finished a sync with the phone, the
     // phone's photos and videos, error)
-    using PhotoSyncCallback = platform::Callback<void(bool isFirstSync, const ZVFileList &files, const Error &error)>;
+    // The files are handed over: a listing of 100,000 photos can let go of
+    // each as it turns it into something else.
+    using PhotoSyncCallback = platform::Callback<void(bool isFirstSync, ZVFileList files, const Error &error)>;
 
     using AnalysisCallback = std::function<void(quint64 count, quint64 totalBytes)>;
     using EnumerateCallback = std::function<bool(const ZVFilePtr &file)>;

@@ -221,7 +221,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
                                            &error);
         if (error)
             return callback(false, {}, syncError(error));
-        callback(isFirstSync, files, {});
+        callback(isFirstSync, std::move(files), {});
     });
 }
 

@@ -157,8 +157,10 @@ ZVSyncFilePtr keptOfCaseTwins(const ZVSyncFilePtr &listed, const ZVSyncFilePtr &
 }
 
 // The phone's files as sync files keyed by their normalised uniPath. Files of
-// size 0 are left out; of files that share a key one is kept (above).
-QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, const Roots &roots)
+// size 0 are left out; of files that share a key one is kept (above). Each
+// phone file is let go of once it is turned: the two lists of a large phone
+// are not held whole at once.
+QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(ZVFileList files, const Roots &roots)
 {
     // A line per file only when it is written: a phone of 100,000 photos
     // would otherwise format them all for nothing.
@@ -171,9 +173,11 @@ QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(const ZVFileList &files, co
         ZVSyncFilePtr file;
     };
     std::vector<Made> made(size_t(files.size()));
+    // Made the list's own before the threads take its files.
+    ZVFilePtr *phoneFiles = files.data();
     platform::Dispatch::apply(made.size(), 1024, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
-            const ZVFilePtr &file = files.at(qsizetype(i));
+            const ZVFilePtr file = std::move(phoneFiles[i]);
             if (!file || file->size() == 0)
                 continue;
             if (debugLines)
@@ -448,11 +452,11 @@ void ZVSyncPhoneDevice::fetchCurrentFilesWithRecordedPathsCompletion(std::shared
     log(QStringLiteral("list the phone's photos for a sync, client %1").arg(client->device()->phoneId()));
     client->execPhotoSyncWithMacUUIDRecordedPathsCallback(
         ZVGenericDevice::getMacUUID(), std::move(recorded),
-        [roots, answer](bool isFirstSync, const ZVFileList &files, const platform::Error &error) {
+        [roots, answer](bool isFirstSync, ZVFileList files, const platform::Error &error) {
             if (error)
                 answer(ListingFailedFlag, std::nullopt, error);
             else
-                answer(isFirstSync ? 1 : 0, syncFilesFromPhoneFiles(files, roots), platform::Error());
+                answer(isFirstSync ? 1 : 0, syncFilesFromPhoneFiles(std::move(files), roots), platform::Error());
         });
 }
 

@@ -47,6 +47,22 @@ TEST(CallbackTest, APlainFunctionRunsAtOnceOnTheCallingThread)
     empty(1); // nothing to call, nothing happens
 }
 
+// What the caller hands over by value reaches the callee without a copy left
+// behind, so the callee can let go of it: a listing of a large phone is
+// passed that way.
+TEST(CallbackTest, AnArgumentTakenByValueIsHandedOverWhole)
+{
+    QObject context;
+    for (const bool bound : {false, true}) {
+        long heldElsewhere = -1;
+        const auto take = [&](std::shared_ptr<int> value) { heldElsewhere = value.use_count() - 1; };
+        Callback<void(std::shared_ptr<int>)> callback =
+            bound ? Callback<void(std::shared_ptr<int>)>(&context, take) : Callback<void(std::shared_ptr<int>)>(take);
+        callback(std::make_shared<int>(1));
+        EXPECT_EQ(heldElsewhere, 0) << (bound ? "bound" : "plain");
+    }
+}
+
 TEST(CallbackTest, ABoundCallbackRunsOnItsContextsThreadWithTheArgumentsCopied)
 {
     QObject context;
