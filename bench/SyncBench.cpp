@@ -26,6 +26,7 @@
 #include "BenchProcess.h"
 #include "Categories/NSApplication+Zorvia.h"
 #include "platform/Error.h"
+#include "platform/Memory.h"
 #include "platform/UserDefaults.h"
 #include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncItem.h"
@@ -334,6 +335,9 @@ void rerun(const QString &root, int photos)
                 first);
     std::fflush(stdout);
 
+    // What the process holds when the reruns start is where their peak
+    // starts from: printed apart, so that a peak is read against it.
+    const double startMiB = double(benchsupport::statusFigure("VmRSS:")) / 1024.0;
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     const bool peakReset = clearRefs.open(QIODevice::WriteOnly) && clearRefs.write("5") == 1;
     clearRefs.close();
@@ -347,8 +351,8 @@ void rerun(const QString &root, int photos)
     const Figures s = figuresOf(seconds);
     std::printf("  rerun %.2f s (%.2f-%.2f) over %d runs, goal < 2 s: %s\n", s.median, s.low, s.high, rounds(),
                 s.median < 2 ? "met" : "not met");
-    std::printf("  peak resident %.1f MiB during the reruns%s, goal < 300 MiB: %s\n", peakMiB,
-                peakReset ? "" : " (the peak could not be reset: the whole process so far)",
+    std::printf("  peak resident %.1f MiB during the reruns%s (%.1f MiB when they started), goal < 300 MiB: %s\n",
+                peakMiB, peakReset ? "" : " (the peak could not be reset: the whole process so far)", startMiB,
                 peakMiB < 300 ? "met" : "not met");
     std::fflush(stdout);
 }
@@ -360,6 +364,8 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     benchsupport::usePrivateHome(home);
     QApplication app(argc, argv);
+    // As the application sets it up.
+    platform::Memory::returnLargeBlocksWhenFreed();
     // Starts wait a moment after another run ended; none overlaps here.
     ZVSynchManager::waitingStartDelayMilliseconds() = 0;
     const int firstPhotos = countOf("ZORVIA_BENCH_SYNC_PHOTOS", 10000);

@@ -4,6 +4,7 @@
 #include "Utils/ZVLogger.h"
 #include "dialogs/TDDialogPrompter.h"
 #include "dialogs/TDScriptedAnswers.h"
+#include "platform/Memory.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "shell/AppDelegate.h"
@@ -85,6 +86,9 @@ int runTandemoApplication(int argc, char **argv)
     // The web engine is loaded later, from a module (the web logins); it
     // needs the shared OpenGL context that only exists when asked for here.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // A photo sync of a large library lets go of most of what it held once it
+    // ends; its large blocks go back to the system then.
+    platform::Memory::returnLargeBlocksWhenFreed();
     ZVApplication app(argc, argv);
     ZVApplication::setIdentity();
     // Closing the main window leaves the application running.
