@@ -209,6 +209,11 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
             identify(recordedOnly);
             files.append(recordedOnly);
         }
+        // Let go of before the files are handed over: a sync of a large phone
+        // turns them into its own while these would still be held.
+        listed = {};
+        const qint64 recordedCount = given ? given->recordedCount : 0;
+        given.reset();
         if (cancelled())
             error = ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected);
         // The phone may have gone during the scan: the list is then not the phone's.
@@ -217,7 +222,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
         if (!error)
             transport.updatePhotoSyncState(macUUID,
                                            {{QStringLiteral("lastSyncStart"), QDateTime::currentSecsSinceEpoch()},
-                                            {QStringLiteral("lastFileCount"), given->recordedCount}},
+                                            {QStringLiteral("lastFileCount"), recordedCount}},
                                            &error);
         if (error)
             return callback(false, {}, syncError(error));

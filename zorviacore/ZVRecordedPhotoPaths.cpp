@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 
+#include <utility>
+
 namespace {
 
 // How often a waiting listing looks at its cancel flag: a quit must not wait
@@ -45,5 +47,8 @@ std::optional<ZVRecordedPhotoPaths::Paths> ZVRecordedPhotoPaths::wait(const std:
     }
     if (m_state != State::Provided)
         return std::nullopt;
-    return m_paths;
+    Paths given;
+    given.paths = std::exchange(m_paths.paths, {});
+    given.recordedCount = m_paths.recordedCount;
+    return given;
 }

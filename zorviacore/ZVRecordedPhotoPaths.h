@@ -31,7 +31,10 @@ public:
     // Whether provide or withdraw has been called.
     bool isSettled() const;
     // Waits until the paths are given or withdrawn, or until cancelled
-    // answers true (asked a few times a second); nothing unless given.
+    // answers true (asked a few times a second); nothing unless given. The
+    // paths are handed over, not copied: the one listing that waits lets go
+    // of them before its files go to the sync, and a later wait gets the
+    // count with no paths.
     std::optional<Paths> wait(const std::function<bool()> &cancelled);
 
 private:
