@@ -8,21 +8,20 @@
 // be used from any thread.
 
 #include "platform/FileStamp.h"
+#include "sync/ZVSyncFileTexts.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QString>
-#include <array>
 #include <optional>
 
 class ZVSyncProbeCache
 {
 public:
-    struct Probe
+    // What a listing read of a photo besides its identity hashes.
+    struct Facts
     {
-        QString prefixMD5;
-        QString checksum;
         qint64 size = 0; // 0 when the file went before it was read
         QDateTime createdDate;
         QDateTime modifiedDate;
@@ -30,6 +29,11 @@ public:
         double width = 0;
         double height = 0;
         QDateTime takenDate;
+    };
+    struct Probe : Facts
+    {
+        QString prefixMD5;
+        QString checksum;
     };
 
     static ZVSyncProbeCache &shared();
@@ -52,38 +56,16 @@ public:
     qsizetype count() const;
 
 private:
-    // An identity hash as its 16 bytes when it is 32 hexadecimal digits of
-    // one letter case (what the hashes are), else as its text: a cache of
-    // 100,000 photos held two strings per photo before.
-    class PackedHash
-    {
-    public:
-        PackedHash() = default;
-        explicit PackedHash(const QString &text);
-        QString text() const;
-
-    private:
-        enum Form : quint8 { Text, Lower, Upper };
-        Form m_form = Text;
-        std::array<quint8, 16> m_bytes{};
-        QString m_text;
-    };
     struct Entry
     {
         platform::FileStamp stamp;
-        PackedHash prefixMD5;
-        PackedHash checksum;
-        qint64 size = 0;
-        QDateTime createdDate;
-        QDateTime modifiedDate;
-        QDateTime takenDate;
-        double width = 0;
-        double height = 0;
-        bool hasPictureSize = false;
+        Facts facts;
+        // The two hashes, packed as a sync file packs them (32 hexadecimal
+        // digits as their 16 bytes): a cache of 100,000 photos held two
+        // strings per photo before.
+        ZVSyncFileTexts hashes;
         quint64 listing = 0; // the latest listing that saw the file
     };
-    static Entry entryOf(const platform::FileStamp &stamp, const Probe &probe, quint64 listing);
-    static Probe probeOf(const Entry &entry);
 
     mutable QMutex m_mutex;
     // Keyed by the path's bytes as the file system names it: half the size
