@@ -2,10 +2,23 @@
 
 #include <QFile>
 #include <QMutexLocker>
+#include <QVarLengthArray>
+
+#include <cstring>
 
 namespace {
 
-enum HashSlot { PrefixMD5Slot, ChecksumSlot, HashSlots };
+// Large enough to be mapped on its own (platform::Memory), so a block goes
+// back to the system whole when the cache lets go of it.
+constexpr qsizetype BlockBytes = 256 * 1024;
+
+QString hashText(const char *bytes, quint32 size, bool isNull)
+{
+    if (isNull)
+        return {};
+    // A non-null pointer keeps an empty text non-null.
+    return size == 0 ? QString(QLatin1StringView("")) : QString::fromUtf8(bytes, qsizetype(size));
+}
 
 } // namespace
 
@@ -26,7 +39,10 @@ std::optional<ZVSyncProbeCache::Probe> ZVSyncProbeCache::find(const QString &pat
 {
     const QByteArray key = QFile::encodeName(path);
     Probe probe;
-    ZVSyncFileTexts hashes;
+    QVarLengthArray<char, 96> hashes;
+    quint32 prefixBytes = 0;
+    bool prefixIsNull = true;
+    bool checksumIsNull = true;
     {
         QMutexLocker lock(&m_mutex);
         const auto it = m_entries.find(key);
@@ -34,30 +50,106 @@ std::optional<ZVSyncProbeCache::Probe> ZVSyncProbeCache::find(const QString &pat
             return std::nullopt;
         it->listing = std::max(it->listing, listing);
         static_cast<Facts &>(probe) = it->facts;
-        hashes = it->hashes;
+        prefixBytes = it->prefixMD5Bytes;
+        prefixIsNull = it->prefixMD5IsNull;
+        checksumIsNull = it->checksumIsNull;
+        hashes.append(it->hashes, qsizetype(it->prefixMD5Bytes) + qsizetype(it->checksumBytes));
     }
     // The texts are made outside the lock: listings look on several threads.
-    QString texts[HashSlots];
-    hashes.texts(texts, HashSlots);
-    probe.prefixMD5 = texts[PrefixMD5Slot];
-    probe.checksum = texts[ChecksumSlot];
+    probe.prefixMD5 = hashText(hashes.constData(), prefixBytes, prefixIsNull);
+    probe.checksum =
+        hashText(hashes.constData() + prefixBytes, quint32(hashes.size() - qsizetype(prefixBytes)), checksumIsNull);
     return probe;
 }
 
 void ZVSyncProbeCache::store(const QString &path, const platform::FileStamp &stamp, qint64 readStartNs,
                              const Probe &probe, quint64 listing)
 {
-    const QByteArray key = QFile::encodeName(path);
+    const QByteArray path8 = QFile::encodeName(path);
     if (!stamp.settledAt(readStartNs)) {
         QMutexLocker lock(&m_mutex);
-        m_entries.remove(key);
+        const auto it = m_entries.find(path8);
+        if (it != m_entries.end())
+            forget(it);
         return;
     }
-    Entry entry{stamp, probe, {}, listing};
-    const QString texts[HashSlots] = {probe.prefixMD5, probe.checksum};
-    entry.hashes.setTexts(texts, HashSlots, 0);
+    const QByteArray prefix8 = probe.prefixMD5.toUtf8();
+    const QByteArray checksum8 = probe.checksum.toUtf8();
+    Entry entry{stamp, probe, listing};
+    entry.prefixMD5IsNull = probe.prefixMD5.isNull();
+    entry.checksumIsNull = probe.checksum.isNull();
     QMutexLocker lock(&m_mutex);
-    m_entries.insert(key, std::move(entry));
+    // The key an entry was made with names its own copy of the path: an
+    // entry is replaced whole, key and all.
+    const auto old = m_entries.find(path8);
+    if (old != m_entries.end())
+        forget(old);
+    const QByteArray key = keep(path8, prefix8, checksum8, &entry);
+    m_entries.insert(key, entry);
+    compactIfMostlyDead();
+}
+
+QByteArray ZVSyncProbeCache::keep(const QByteArray &path, const QByteArray &prefixMD5, const QByteArray &checksum,
+                                  Entry *entry)
+{
+    const qsizetype bytes = path.size() + prefixMD5.size() + checksum.size();
+    if (m_blockEnd - m_next < bytes || !m_next) {
+        const qsizetype size = std::max(bytes, BlockBytes);
+        m_blocks.push_back(std::make_unique<char[]>(size_t(size)));
+        m_next = m_blocks.back().get();
+        m_blockEnd = m_next + size;
+    }
+    char *at = m_next;
+    m_next += bytes;
+    std::memcpy(at, path.constData(), size_t(path.size()));
+    std::memcpy(at + path.size(), prefixMD5.constData(), size_t(prefixMD5.size()));
+    std::memcpy(at + path.size() + prefixMD5.size(), checksum.constData(), size_t(checksum.size()));
+    entry->hashes = at + path.size();
+    entry->prefixMD5Bytes = quint32(prefixMD5.size());
+    entry->checksumBytes = quint32(checksum.size());
+    m_liveBytes += bytes;
+    return QByteArray::fromRawData(at, path.size());
+}
+
+qsizetype ZVSyncProbeCache::keptBytes(const QByteArray &key, const Entry &entry)
+{
+    return key.size() + qsizetype(entry.prefixMD5Bytes) + qsizetype(entry.checksumBytes);
+}
+
+QHash<QByteArray, ZVSyncProbeCache::Entry>::iterator ZVSyncProbeCache::forget(QHash<QByteArray, Entry>::iterator it)
+{
+    const qsizetype bytes = keptBytes(it.key(), it.value());
+    m_liveBytes -= bytes;
+    m_deadBytes += bytes;
+    return m_entries.erase(it);
+}
+
+void ZVSyncProbeCache::compactIfMostlyDead()
+{
+    if (m_entries.isEmpty()) {
+        m_blocks.clear();
+        m_next = m_blockEnd = nullptr;
+        m_liveBytes = m_deadBytes = 0;
+        return;
+    }
+    if (m_deadBytes < BlockBytes || m_deadBytes < m_liveBytes)
+        return;
+    QHash<QByteArray, Entry> entries;
+    entries.reserve(m_entries.size());
+    std::vector<std::unique_ptr<char[]>> oldBlocks = std::move(m_blocks);
+    m_blocks.clear();
+    m_next = m_blockEnd = nullptr;
+    m_liveBytes = m_deadBytes = 0;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        Entry entry = it.value();
+        const QByteArray prefix = QByteArray::fromRawData(entry.hashes, entry.prefixMD5Bytes);
+        const QByteArray checksum = QByteArray::fromRawData(entry.hashes + entry.prefixMD5Bytes, entry.checksumBytes);
+        const QByteArray key = keep(it.key(), prefix, checksum, &entry);
+        entries.insert(key, entry);
+    }
+    // The old keys point into the old blocks: the table goes first.
+    m_entries = std::move(entries);
+    oldBlocks.clear();
 }
 
 void ZVSyncProbeCache::keepOnlyUnder(const QString &folder, quint64 listing)
@@ -68,16 +160,18 @@ void ZVSyncProbeCache::keepOnlyUnder(const QString &folder, quint64 listing)
     // after this one began.
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it.key().startsWith(prefix) && it->listing < listing)
-            it = m_entries.erase(it);
+            it = forget(it);
         else
             ++it;
     }
+    compactIfMostlyDead();
 }
 
 void ZVSyncProbeCache::clear()
 {
     QMutexLocker lock(&m_mutex);
     m_entries.clear();
+    compactIfMostlyDead();
 }
 
 qsizetype ZVSyncProbeCache::count() const

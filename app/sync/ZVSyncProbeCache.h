@@ -8,13 +8,14 @@
 // be used from any thread.
 
 #include "platform/FileStamp.h"
-#include "sync/ZVSyncFileTexts.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class ZVSyncProbeCache
 {
@@ -60,16 +61,36 @@ private:
     {
         platform::FileStamp stamp;
         Facts facts;
-        // The two hashes, packed as a sync file packs them (32 hexadecimal
-        // digits as their 16 bytes): a cache of 100,000 photos held two
-        // strings per photo before.
-        ZVSyncFileTexts hashes;
         quint64 listing = 0; // the latest listing that saw the file
+        // The two hashes as UTF-8, one after the other, in the cache's own
+        // blocks right behind the path's bytes (which the key names).
+        const char *hashes = nullptr;
+        quint32 prefixMD5Bytes = 0;
+        quint32 checksumBytes = 0;
+        bool prefixMD5IsNull = true;
+        bool checksumIsNull = true;
     };
+    // Copies the path's bytes and the hashes into the blocks; the key names
+    // the path's copy.
+    QByteArray keep(const QByteArray &path, const QByteArray &prefixMD5, const QByteArray &checksum, Entry *entry);
+    static qsizetype keptBytes(const QByteArray &key, const Entry &entry);
+    // Drops the entry; its bytes stay in the blocks until they are compacted.
+    QHash<QByteArray, Entry>::iterator forget(QHash<QByteArray, Entry>::iterator it);
+    // Copies what stands into new blocks once most of the old ones is dead.
+    void compactIfMostlyDead();
 
     mutable QMutex m_mutex;
-    // Keyed by the path's bytes as the file system names it: half the size
-    // of its text.
+    // Keyed by the path's bytes as the file system names it. The cache lives
+    // as long as the program and is filled while a listing makes its files:
+    // kept in small blocks of their own, its paths and hashes would lie
+    // scattered among that listing's files and keep their pages from going
+    // back to the system once the listing's files are let go of. So they lie
+    // in large blocks of the cache's own, which the keys only point into.
     QHash<QByteArray, Entry> m_entries;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_next = nullptr; // where the next bytes go in the last block
+    char *m_blockEnd = nullptr;
+    qsizetype m_liveBytes = 0;
+    qsizetype m_deadBytes = 0;
     quint64 m_lastListing = 0;
 };

@@ -485,6 +485,8 @@ public:
 
     ZVSyncFileMapRef dictionary(const QVariant &reference) const
     {
+        if (m_binary)
+            return binaryDictionary(reference);
         auto files = std::make_shared<ZVSyncFileMap>();
         const QVariantMap object = this->object(reference).toMap();
         const QVariantList keys = object.value(KeysKey).toList();
@@ -496,6 +498,46 @@ public:
             if (!key)
                 continue;
             if (ZVSyncFilePtr file = this->file(values.at(i)))
+                files->insert(files->cend(), *key, file);
+        }
+        return files;
+    }
+
+    // The same over a binary record, the key and file lists read as the
+    // places of their items: a list of QVariants of 100,000 references a
+    // side was most of what reading a record held besides its files.
+    ZVSyncFileMapRef binaryDictionary(const QVariant &reference) const
+    {
+        auto files = std::make_shared<ZVSyncFileMap>();
+        bool ok = false;
+        const qint64 index = reference.toLongLong(&ok);
+        if (!ok || index <= 0 || index >= m_count)
+            return files;
+        const std::optional<QList<QPair<QString, qint64>>> entries = m_binary->dictionaryEntries(m_places.at(index));
+        if (!entries)
+            return files;
+        // As in a map of the entries, a later entry of a key wins.
+        qint64 keysPlace = -1;
+        qint64 valuesPlace = -1;
+        for (const auto &[key, place] : *entries) {
+            if (key == KeysKey)
+                keysPlace = place;
+            else if (key == ValuesKey)
+                valuesPlace = place;
+        }
+        const QList<qint64> keys =
+            keysPlace < 0 ? QList<qint64>() : m_binary->arrayItems(keysPlace).value_or(QList<qint64>());
+        const QList<qint64> values =
+            valuesPlace < 0 ? QList<qint64>() : m_binary->arrayItems(valuesPlace).value_or(QList<qint64>());
+        for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
+            const std::optional<qint64> keyIndex = referenceIn(keys.at(i));
+            const std::optional<QString> key = keyIndex ? text(QVariant(*keyIndex)) : std::nullopt;
+            if (!key)
+                continue;
+            const std::optional<qint64> fileIndex = referenceIn(values.at(i));
+            if (!fileIndex)
+                continue;
+            if (ZVSyncFilePtr file = binaryFile(QVariant(*fileIndex)))
                 files->insert(files->cend(), *key, file);
         }
         return files;

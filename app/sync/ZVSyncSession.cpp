@@ -192,6 +192,11 @@ void ZVSyncSession::finishWithCompletion(const Completion &completion)
     });
 }
 
+int ZVSyncSession::idleTrimDelayMilliseconds()
+{
+    return IdleTrimDelayMilliseconds;
+}
+
 void ZVSyncSession::releaseFilesOffTheMainThread()
 {
     // A run over 100,000 photos a side holds several hundred thousand file
@@ -222,7 +227,7 @@ void ZVSyncSession::releaseFilesOffTheMainThread()
     // the peak of its last run while it sits idle. Not at once, as the next
     // run would then fault every page in again.
     const quint64 started = runsStarted().load();
-    platform::Dispatch::after(IdleTrimDelayMilliseconds, [started] {
+    platform::Dispatch::after(idleTrimDelayMilliseconds(), [started] {
         if (runsStarted().load() == started)
             platform::Dispatch::global([] { ::malloc_trim(0); });
     });

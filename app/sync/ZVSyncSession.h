@@ -144,6 +144,10 @@ public:
     // The wait between the attempts of the phone listing (2 s; tests shorten
     // it).
     static double &remoteFilesRetryIntervalMilliseconds();
+    // How long after a run's end, with no other run started, what the runs
+    // let go of is handed back to the system (5 s: less than the wait before
+    // a queued run starts).
+    static int idleTrimDelayMilliseconds();
 
     // ZVSyncStepGroupDelegate: copies of the before dictionaries as they are
     // now; the reports update the after dictionaries and post

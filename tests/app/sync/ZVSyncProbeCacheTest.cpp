@@ -99,4 +99,59 @@ TEST(ZVSyncProbeCacheTest, AListingDropsOnlyWhatNoListingSinceItsStartSaw)
     EXPECT_EQ(cache.count(), 2);
 }
 
+// The cache keeps its paths and hashes in blocks of its own and moves what
+// stands into new ones once most of them is dropped: every entry left reads
+// back as stored, a replaced entry reads back as replaced, and the cache
+// goes on taking entries afterwards.
+TEST(ZVSyncProbeCacheTest, EntriesLeftAfterMostWereDroppedReadBackAsStored)
+{
+    ZVSyncProbeCache cache;
+    const auto pathOf = [](const char *folder, int i) {
+        return QStringLiteral("/lib/%1/DCIM___Camera/a-long-enough-photo-name-%2.jpg")
+            .arg(QLatin1String(folder))
+            .arg(i);
+    };
+    const auto probeOf = [](int i) {
+        ZVSyncProbeCache::Probe probe;
+        probe.size = 100 + i;
+        probe.checksum = QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0'));
+        probe.prefixMD5 = i % 3 == 0 ? QString() : QStringLiteral("p%1").arg(i);
+        return probe;
+    };
+    constexpr int Dropped = 4000;
+    constexpr int Kept = 400;
+    for (int i = 0; i < Dropped; ++i)
+        cache.store(pathOf("gone", i), stampOf(1), SettledRead, probeOf(i));
+    for (int i = 0; i < Kept; ++i)
+        cache.store(pathOf("kept", i), stampOf(1), SettledRead, probeOf(i));
+    // Stored again with other hashes: the later one stands.
+    ZVSyncProbeCache::Probe replaced = probeOf(7);
+    replaced.checksum = QStringLiteral("replaced");
+    cache.store(pathOf("kept", 7), stampOf(1), SettledRead, replaced);
+
+    const quint64 listing = cache.beginListing();
+    for (int i = 0; i < Kept; ++i)
+        ASSERT_TRUE(cache.find(pathOf("kept", i), stampOf(1), listing));
+    cache.keepOnlyUnder(QStringLiteral("/lib"), listing);
+    EXPECT_EQ(cache.count(), Kept);
+    EXPECT_FALSE(cache.find(pathOf("gone", 0), stampOf(1)));
+    for (int i = 0; i < Kept; ++i) {
+        const std::optional<ZVSyncProbeCache::Probe> found = cache.find(pathOf("kept", i), stampOf(1));
+        ASSERT_TRUE(found) << i;
+        const ZVSyncProbeCache::Probe expected = i == 7 ? replaced : probeOf(i);
+        EXPECT_EQ(found->size, expected.size) << i;
+        EXPECT_EQ(found->checksum, expected.checksum) << i;
+        EXPECT_EQ(found->prefixMD5, expected.prefixMD5) << i;
+        EXPECT_EQ(found->prefixMD5.isNull(), expected.prefixMD5.isNull()) << i;
+    }
+
+    cache.store(pathOf("new", 1), stampOf(1), SettledRead, probeOf(1));
+    const std::optional<ZVSyncProbeCache::Probe> added = cache.find(pathOf("new", 1), stampOf(1));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->checksum, probeOf(1).checksum);
+    cache.clear();
+    EXPECT_EQ(cache.count(), 0);
+    EXPECT_FALSE(cache.find(pathOf("kept", 1), stampOf(1)));
+}
+
 } // namespace
