@@ -5,12 +5,9 @@
 #include <QVarLengthArray>
 
 #include <cstring>
+#include <utility>
 
 namespace {
-
-// Large enough to be mapped on its own (platform::Memory), so a block goes
-// back to the system whole when the cache lets go of it.
-constexpr qsizetype BlockBytes = 256 * 1024;
 
 QString hashText(const char *bytes, quint32 size, bool isNull)
 {
@@ -92,22 +89,13 @@ void ZVSyncProbeCache::store(const QString &path, const platform::FileStamp &sta
 QByteArray ZVSyncProbeCache::keep(const QByteArray &path, const QByteArray &prefixMD5, const QByteArray &checksum,
                                   Entry *entry)
 {
-    const qsizetype bytes = path.size() + prefixMD5.size() + checksum.size();
-    if (m_blockEnd - m_next < bytes || !m_next) {
-        const qsizetype size = std::max(bytes, BlockBytes);
-        m_blocks.push_back(std::make_unique<char[]>(size_t(size)));
-        m_next = m_blocks.back().get();
-        m_blockEnd = m_next + size;
-    }
-    char *at = m_next;
-    m_next += bytes;
+    char *at = m_bytes.reserve(path.size() + prefixMD5.size() + checksum.size());
     std::memcpy(at, path.constData(), size_t(path.size()));
     std::memcpy(at + path.size(), prefixMD5.constData(), size_t(prefixMD5.size()));
     std::memcpy(at + path.size() + prefixMD5.size(), checksum.constData(), size_t(checksum.size()));
     entry->hashes = at + path.size();
     entry->prefixMD5Bytes = quint32(prefixMD5.size());
     entry->checksumBytes = quint32(checksum.size());
-    m_liveBytes += bytes;
     return QByteArray::fromRawData(at, path.size());
 }
 
@@ -118,28 +106,21 @@ qsizetype ZVSyncProbeCache::keptBytes(const QByteArray &key, const Entry &entry)
 
 QHash<QByteArray, ZVSyncProbeCache::Entry>::iterator ZVSyncProbeCache::forget(QHash<QByteArray, Entry>::iterator it)
 {
-    const qsizetype bytes = keptBytes(it.key(), it.value());
-    m_liveBytes -= bytes;
-    m_deadBytes += bytes;
+    m_bytes.forget(keptBytes(it.key(), it.value()));
     return m_entries.erase(it);
 }
 
 void ZVSyncProbeCache::compactIfMostlyDead()
 {
     if (m_entries.isEmpty()) {
-        m_blocks.clear();
-        m_next = m_blockEnd = nullptr;
-        m_liveBytes = m_deadBytes = 0;
+        m_bytes.clear();
         return;
     }
-    if (m_deadBytes < BlockBytes || m_deadBytes < m_liveBytes)
+    if (!m_bytes.isMostlyForgotten())
         return;
     QHash<QByteArray, Entry> entries;
     entries.reserve(m_entries.size());
-    std::vector<std::unique_ptr<char[]>> oldBlocks = std::move(m_blocks);
-    m_blocks.clear();
-    m_next = m_blockEnd = nullptr;
-    m_liveBytes = m_deadBytes = 0;
+    platform::ByteBlocks old = std::exchange(m_bytes, {});
     for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
         Entry entry = it.value();
         const QByteArray prefix = QByteArray::fromRawData(entry.hashes, entry.prefixMD5Bytes);
@@ -149,7 +130,7 @@ void ZVSyncProbeCache::compactIfMostlyDead()
     }
     // The old keys point into the old blocks: the table goes first.
     m_entries = std::move(entries);
-    oldBlocks.clear();
+    old.clear();
 }
 
 void ZVSyncProbeCache::keepOnlyUnder(const QString &folder, quint64 listing)

@@ -7,15 +7,14 @@
 // or touch of the file reads it anew. One cache serves the process; it may
 // be used from any thread.
 
+#include "platform/ByteBlocks.h"
 #include "platform/FileStamp.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QString>
-#include <memory>
 #include <optional>
-#include <vector>
 
 class ZVSyncProbeCache
 {
@@ -81,16 +80,10 @@ private:
 
     mutable QMutex m_mutex;
     // Keyed by the path's bytes as the file system names it. The cache lives
-    // as long as the program and is filled while a listing makes its files:
-    // kept in small blocks of their own, its paths and hashes would lie
-    // scattered among that listing's files and keep their pages from going
-    // back to the system once the listing's files are let go of. So they lie
-    // in large blocks of the cache's own, which the keys only point into.
+    // as long as the program and is filled while a listing makes its files,
+    // so its paths and hashes lie in blocks of its own (see ByteBlocks), which
+    // the keys only point into.
     QHash<QByteArray, Entry> m_entries;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    char *m_next = nullptr; // where the next bytes go in the last block
-    char *m_blockEnd = nullptr;
-    qsizetype m_liveBytes = 0;
-    qsizetype m_deadBytes = 0;
+    platform::ByteBlocks m_bytes;
     quint64 m_lastListing = 0;
 };
