@@ -233,6 +233,41 @@ void ZVSyncSession::releaseFilesOffTheMainThread()
     });
 }
 
+void ZVSyncSession::letGoOfTheRecordItStartedFrom()
+{
+    // A one-way run's record is the previous record's own dictionaries, and
+    // a run whose pre-processes failed stores the previous record again.
+    if (isUnequalRun() || !m_preProcessErrors.isEmpty())
+        return;
+    // The after dictionaries now hold all the new record keeps. Over 100,000
+    // photos a side, the previous record's files held beside them while the
+    // new record is written (its tables tens of megabytes) were a run's peak.
+    struct Files
+    {
+        ZVSyncFileMap previous1;
+        ZVSyncFileMap previous2;
+        ZVSyncFileMapRef last1;
+        ZVSyncFileMapRef last2;
+    };
+    auto files = std::make_shared<Files>();
+    files->previous1 = std::exchange(m_previousFilesDict1, {});
+    files->previous2 = std::exchange(m_previousFilesDict2, {});
+    // Only when nobody else reads the record read for this run.
+    if (m_lastSession && m_lastSession.use_count() == 1 &&
+        m_lastSession->m_filesDict1AfterSync != m_filesDict1AfterSync &&
+        m_lastSession->m_filesDict2AfterSync != m_filesDict2AfterSync) {
+        files->last1 = std::exchange(m_lastSession->m_filesDict1AfterSync, nullptr);
+        files->last2 = std::exchange(m_lastSession->m_filesDict2AfterSync, nullptr);
+    }
+    // Let go of on a worker, which takes the main thread a fifth of a second,
+    // and handed back to the system: the writer's tables are blocks of their
+    // own and would not reuse what the files leave with the allocator.
+    platform::Dispatch::global([files = std::move(files)]() mutable {
+        files.reset();
+        ::malloc_trim(0);
+    });
+}
+
 void ZVSyncSession::preProcessWithCompletion(Completion completion)
 {
     log(QStringLiteral("pre process start exec"));
@@ -295,6 +330,7 @@ void ZVSyncSession::sufProcessWithCompletion(Completion completion)
         m_sufProcessErrors.append(m_forcedEndError);
     if (const platform::Error notSynced = notSyncedError())
         m_sufProcessErrors.append(notSynced);
+    letGoOfTheRecordItStartedFrom();
     runChainLoggingEndCompletion(sufProcessesDidLoad(), QStringLiteral("suf process end exec===================end"),
                                  completion);
 }

@@ -223,6 +223,10 @@ private:
     void releaseFilesOffTheMainThread();
     // What the stored record keeps for a path whose group did not finish.
     void settleAfterDictionariesForRecord();
+    // Once they are settled, lets go of the record the run started from
+    // (unless the new record is that record's own dictionaries), before the
+    // new one is written.
+    void letGoOfTheRecordItStartedFrom();
     bool shouldStoreRecord() const;
     void takeLastRecord(const ZVSyncSessionPtr &record);
     bool isUnequalRun() const;

@@ -236,6 +236,30 @@ TEST_F(SyncEndToEndTest, ARunWithNothingChangedPlansNoWorkAndALaterStarStillArri
     expectInSync(both + QStringList{QStringLiteral("DCIM/Camera/computer1.jpg")});
 }
 
+// A rerun lets go of the record it started from before it writes its own,
+// and the record it writes still names every photo on both sides.
+TEST_F(SyncEndToEndTest, ARerunLetsGoOfTheRecordItStartedFromAndStillRecordsEveryPhoto)
+{
+    QStringList photos{QStringLiteral("DCIM/Camera/phone1.jpg"), QStringLiteral("DCIM/Camera/phone2.jpg")};
+    h.putOnPhone(photos[0], photo(1));
+    h.putOnPhone(photos[1], photo(2));
+    photos.append(QStringLiteral("DCIM/Camera/computer1.jpg"));
+    SyncHarness::putInLibrary(photos.last(), photo(3));
+    const syncharness::RunOutcome first = h.runTwoWay();
+    ASSERT_TRUE(first.ended);
+    ASSERT_FALSE(first.error) << first.error.description().toStdString();
+
+    photos.append(QStringLiteral("DCIM/Camera/phone3.jpg"));
+    h.putOnPhone(photos.last(), photo(4));
+    const syncharness::RunOutcome again = h.runTwoWay();
+    ASSERT_TRUE(again.ended);
+    EXPECT_FALSE(again.error) << again.error.description().toStdString();
+    ASSERT_TRUE(again.session && again.session->lastSession());
+    EXPECT_TRUE(again.session->lastSession()->filesDict1AfterSync()->isEmpty());
+    EXPECT_TRUE(again.session->lastSession()->filesDict2AfterSync()->isEmpty());
+    expectInSync(photos);
+}
+
 // A run cut short at its first completed group, by the way given; the
 // deletion made on the phone before it must neither be undone by the next
 // run nor lost, and every new photo must arrive.
