@@ -374,10 +374,11 @@ void rerun(const QString &root, int photos)
     std::vector<double> restSeconds;
     double restPeakMiB = 0;
     double restStartMiB = 0;
+    bool restPeaksReset = true;
     for (int round = 0; round < rounds(); ++round) {
         settle();
         restStartMiB = std::max(restStartMiB, double(benchsupport::statusFigure("VmRSS:")) / 1024.0);
-        resetPeak();
+        restPeaksReset = resetPeak() && restPeaksReset;
         restSeconds.push_back(timeSync());
         const double peak = double(benchsupport::statusFigure("VmHWM:")) / 1024.0;
         restPeakMiB = std::max(restPeakMiB, peak);
@@ -391,9 +392,10 @@ void rerun(const QString &root, int photos)
                 s.median, s.low, s.high, r.median, r.low, r.high, rounds(), s.median < 2 ? "met" : "not met");
     std::printf("  peak resident back to back %.1f MiB%s (%.1f MiB when they started)\n", peakMiB,
                 peakReset ? "" : " (the peak could not be reset: the whole process so far)", startMiB);
-    std::printf("  peak resident from rest %.1f MiB, highest of %d (at most %.1f MiB before a run), goal < 300 MiB: "
-                "%s\n",
-                restPeakMiB, rounds(), restStartMiB, restPeakMiB < 300 ? "met" : "not met");
+    std::printf("  peak resident from rest %.1f MiB%s, highest of %d (at most %.1f MiB before a run), goal < 300 "
+                "MiB: %s\n",
+                restPeakMiB, restPeaksReset ? "" : " (the peak could not be reset: the whole process so far)", rounds(),
+                restStartMiB, restPeakMiB < 300 ? "met" : "not met");
     std::fflush(stdout);
 }
 

@@ -504,8 +504,8 @@ public:
     }
 
     // The same over a binary record, the key and file lists read as the
-    // places of their items: a list of QVariants of 100,000 references a
-    // side was most of what reading a record held besides its files.
+    // places of their items rather than as lists of QVariants (100,000
+    // references a side).
     ZVSyncFileMapRef binaryDictionary(const QVariant &reference) const
     {
         auto files = std::make_shared<ZVSyncFileMap>();

@@ -197,17 +197,33 @@ int ZVSyncSession::idleTrimDelayMilliseconds()
     return IdleTrimDelayMilliseconds;
 }
 
+namespace {
+
+// File lists a session hands over to be let go of.
+struct FilesToLetGo
+{
+    std::vector<ZVSyncFileMapRef> refs;
+    std::vector<ZVSyncFileMap> maps;
+};
+
+// A run over 100,000 photos a side holds several hundred thousand file
+// objects; letting go of them kept the main thread busy for a fifth of a
+// second. With handBack, what they leave with the allocator goes back to the
+// system at once.
+void letGoOnAWorker(std::shared_ptr<FilesToLetGo> files, bool handBack)
+{
+    platform::Dispatch::global([files = std::move(files), handBack]() mutable {
+        files.reset();
+        if (handBack)
+            ::malloc_trim(0);
+    });
+}
+
+} // namespace
+
 void ZVSyncSession::releaseFilesOffTheMainThread()
 {
-    // A run over 100,000 photos a side holds several hundred thousand file
-    // objects; letting go of them kept the main thread busy for a fifth of a
-    // second after the run had ended.
-    struct Files
-    {
-        std::vector<ZVSyncFileMapRef> refs;
-        std::vector<ZVSyncFileMap> maps;
-    };
-    auto files = std::make_shared<Files>();
+    auto files = std::make_shared<FilesToLetGo>();
     const auto take = [&files](ZVSyncSession &session) {
         for (ZVSyncFileMapRef *ref : {&session.m_filesDict1BeforeSync, &session.m_filesDict2BeforeSync,
                                       &session.m_filesDict1AfterSync, &session.m_filesDict2AfterSync})
@@ -221,7 +237,7 @@ void ZVSyncSession::releaseFilesOffTheMainThread()
     // The record read for this run, unless someone else still holds it.
     if (m_lastSession && m_lastSession.use_count() == 1)
         take(*m_lastSession);
-    platform::Dispatch::global([files = std::move(files)]() mutable { files.reset(); });
+    letGoOnAWorker(std::move(files), false);
     // Once no run has started for a while, what was let go of goes back to
     // the system and not only to the allocator: the program no longer holds
     // the peak of its last run while it sits idle. Not at once, as the next
@@ -242,30 +258,17 @@ void ZVSyncSession::letGoOfTheRecordItStartedFrom()
     // The after dictionaries now hold all the new record keeps. Over 100,000
     // photos a side, the previous record's files held beside them while the
     // new record is written (its tables tens of megabytes) were a run's peak.
-    struct Files
-    {
-        ZVSyncFileMap previous1;
-        ZVSyncFileMap previous2;
-        ZVSyncFileMapRef last1;
-        ZVSyncFileMapRef last2;
-    };
-    auto files = std::make_shared<Files>();
-    files->previous1 = std::exchange(m_previousFilesDict1, {});
-    files->previous2 = std::exchange(m_previousFilesDict2, {});
-    // Only when nobody else reads the record read for this run.
-    if (m_lastSession && m_lastSession.use_count() == 1 &&
-        m_lastSession->m_filesDict1AfterSync != m_filesDict1AfterSync &&
-        m_lastSession->m_filesDict2AfterSync != m_filesDict2AfterSync) {
-        files->last1 = std::exchange(m_lastSession->m_filesDict1AfterSync, nullptr);
-        files->last2 = std::exchange(m_lastSession->m_filesDict2AfterSync, nullptr);
-    }
-    // Let go of on a worker, which takes the main thread a fifth of a second,
-    // and handed back to the system: the writer's tables are blocks of their
-    // own and would not reuse what the files leave with the allocator.
-    platform::Dispatch::global([files = std::move(files)]() mutable {
-        files.reset();
-        ::malloc_trim(0);
-    });
+    auto files = std::make_shared<FilesToLetGo>();
+    files->maps.push_back(std::exchange(m_previousFilesDict1, {}));
+    files->maps.push_back(std::exchange(m_previousFilesDict2, {}));
+    // The record read for this run, unless someone else still holds it.
+    if (m_lastSession && m_lastSession.use_count() == 1)
+        for (ZVSyncFileMapRef *ref : {&m_lastSession->m_filesDict1AfterSync, &m_lastSession->m_filesDict2AfterSync})
+            if (*ref)
+                files->refs.push_back(std::exchange(*ref, nullptr));
+    // Handed back at once: the writer's tables are blocks of their own and
+    // would not reuse what the files leave with the allocator.
+    letGoOnAWorker(std::move(files), true);
 }
 
 void ZVSyncSession::preProcessWithCompletion(Completion completion)
