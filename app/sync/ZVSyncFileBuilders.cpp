@@ -11,6 +11,7 @@
 #include "platform/Dispatch.h"
 #include "platform/LocalZone.h"
 #include "sync/ZVSyncDevice.h"
+#include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncProbeCache.h"
 #include "zorviacore/NSString+ZVPath.h"
@@ -376,6 +377,7 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
     // Lines for each file only when they are written: a library of 100,000
     // photos would otherwise format them all for nothing.
     const bool debugLines = ZVLogger::debugLinesWanted();
+    const std::shared_ptr<ZVSyncKeyTable> keyTable = ZVSyncKeyTable::current();
     struct Listed
     {
         QString key;
@@ -426,7 +428,7 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         }
         if (debugLines)
             ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));
-        listed.key = lowerUniPathForUniPath(*uniPath);
+        listed.key = ZVSyncKeyTable::sharedIn(keyTable.get(), lowerUniPathForUniPath(*uniPath));
         if (listed.key.isEmpty() || file->size() <= 0)
             listed.key.clear();
         else

@@ -6,6 +6,7 @@
 #include "platform/Dispatch.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
+#include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
@@ -173,6 +174,7 @@ QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(ZVFileList files, const Roo
         ZVSyncFilePtr file;
     };
     std::vector<Made> made(size_t(files.size()));
+    const std::shared_ptr<ZVSyncKeyTable> keyTable = ZVSyncKeyTable::current();
     // Made the list's own before the threads take its files.
     ZVFilePtr *phoneFiles = files.data();
     platform::Dispatch::apply(made.size(), 1024, [&](size_t from, size_t to) {
@@ -197,7 +199,9 @@ QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(ZVFileList files, const Roo
             if (const ZVSyncFileMetaDataPtr metaData =
                     ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
                 syncFile->setMetaData(metaData);
-            made[i] = {ZVSyncFile::lowerUniPathForUniPath(syncFile->uniPath()), syncFile};
+            made[i] = {
+                ZVSyncKeyTable::sharedIn(keyTable.get(), ZVSyncFile::lowerUniPathForUniPath(syncFile->uniPath())),
+                syncFile};
         }
     });
     QMap<QString, ZVSyncFilePtr> result;

@@ -25,6 +25,7 @@
 #include <QMutex>
 #include <algorithm>
 #include <atomic>
+#include <sys/mman.h>
 
 namespace {
 
@@ -178,6 +179,28 @@ void logRecord(const std::shared_ptr<ZVSyncSession> &session)
 
 } // namespace
 
+namespace {
+
+// A record of 100,000 photos a side is some 65 MB, read while both sides are
+// listed. It is read through a mapping of the file, whose pages are let go
+// of as the reading goes on, rather than held whole beside the files made
+// from it. Records are only ever replaced whole (written beside and renamed
+// over), so a mapped record never shrinks under its reader.
+ZVSyncSessionPtr readRecord(QFile &file)
+{
+    const qint64 size = file.size();
+    uchar *mapped = file.map(0, size);
+    if (!mapped)
+        return ZVSyncSession::sessionWithArchivedData(file.readAll());
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+    ZVSyncSessionPtr session = ZVSyncSession::sessionWithArchivedData(
+        bytes, [mapped, size] { ::madvise(mapped, size_t(size), MADV_DONTNEED); });
+    file.unmap(mapped);
+    return session;
+}
+
+} // namespace
+
 void ZVSyncGetLastSessionProcess::getLastSessionWithItemCompletion(const ZVSyncItemPtr &item,
                                                                    LastSessionCompletion completion)
 {
@@ -202,12 +225,11 @@ void ZVSyncGetLastSessionProcess::getLastSessionWithItemCompletion(const ZVSyncI
                 log(QStringLiteral("sync record %1 cannot be opened, the one before it is used").arg(path));
                 continue;
             }
-            const QByteArray bytes = file.readAll();
-            if (bytes.isEmpty()) {
+            if (file.size() <= 0) {
                 log(QStringLiteral("sync record %1 is empty, the one before it is used").arg(path));
                 continue;
             }
-            session = ZVSyncSession::sessionWithArchivedData(bytes);
+            session = readRecord(file);
             if (session) {
                 recordPath = path;
                 break;

@@ -7,6 +7,7 @@
 // objects with the keys of ZVSyncFile::encodeWithCoder (texts as referenced
 // string objects, integers in place).
 
+#include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncSession.h"
 
 #include "platform/PropertyList.h"
@@ -334,8 +335,15 @@ public:
             platform::PropertyList::BinaryObjects::fromData(data);
         if (!objects)
             return std::nullopt;
-        return Unarchiver(std::move(*objects), m_places);
+        Unarchiver twin(std::move(*objects), m_places);
+        twin.m_shed = m_shed;
+        return twin;
     }
+
+    // Called now and then while a side's files are read: the bytes read so
+    // far may be let go of (a mapped record's pages), as they are read again
+    // from the file when asked for once more.
+    void setShed(std::function<void()> shed) { m_shed = std::move(shed); }
 
     QVariant object(const QVariant &reference) const
     {
@@ -491,6 +499,7 @@ public:
         const QVariantMap object = this->object(reference).toMap();
         const QVariantList keys = object.value(KeysKey).toList();
         const QVariantList values = object.value(ValuesKey).toList();
+        const std::shared_ptr<ZVSyncKeyTable> keyTable = ZVSyncKeyTable::current();
         // A record lists its keys in rising order: each goes at the end
         // without a search (any other order still reads right).
         for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
@@ -498,7 +507,7 @@ public:
             if (!key)
                 continue;
             if (ZVSyncFilePtr file = this->file(values.at(i)))
-                files->insert(files->cend(), *key, file);
+                files->insert(files->cend(), ZVSyncKeyTable::sharedIn(keyTable.get(), *key), file);
         }
         return files;
     }
@@ -529,6 +538,7 @@ public:
             keysPlace < 0 ? QList<qint64>() : m_binary->arrayItems(keysPlace).value_or(QList<qint64>());
         const QList<qint64> values =
             valuesPlace < 0 ? QList<qint64>() : m_binary->arrayItems(valuesPlace).value_or(QList<qint64>());
+        const std::shared_ptr<ZVSyncKeyTable> keyTable = ZVSyncKeyTable::current();
         for (qsizetype i = 0; i < keys.size() && i < values.size(); ++i) {
             const std::optional<qint64> keyIndex = referenceIn(keys.at(i));
             const std::optional<QString> key = keyIndex ? text(QVariant(*keyIndex)) : std::nullopt;
@@ -538,7 +548,9 @@ public:
             if (!fileIndex)
                 continue;
             if (ZVSyncFilePtr file = binaryFile(QVariant(*fileIndex)))
-                files->insert(files->cend(), *key, file);
+                files->insert(files->cend(), ZVSyncKeyTable::sharedIn(keyTable.get(), *key), file);
+            if (m_shed && i % ShedEvery == ShedEvery - 1)
+                m_shed();
         }
         return files;
     }
@@ -560,7 +572,11 @@ public:
     }
 
 private:
+    // About a megabyte of a record's bytes.
+    static constexpr qsizetype ShedEvery = 4096;
+
     QVariantList m_objects;
+    std::function<void()> m_shed;
     mutable std::optional<platform::PropertyList::BinaryObjects> m_binary;
     QList<qint64> m_places;
     qsizetype m_count = 0;
@@ -638,11 +654,12 @@ QByteArray ZVSyncSession::archivedData() const
     return data;
 }
 
-ZVSyncSessionPtr ZVSyncSession::sessionWithArchivedData(const QByteArray &data)
+ZVSyncSessionPtr ZVSyncSession::sessionWithArchivedData(const QByteArray &data, const std::function<void()> &shed)
 {
-    const std::optional<std::pair<Unarchiver, QVariant>> archive = openArchive(data);
+    std::optional<std::pair<Unarchiver, QVariant>> archive = openArchive(data);
     if (!archive)
         return nullptr;
+    archive->first.setShed(shed);
     const Unarchiver &unarchiver = archive->first;
     const QVariantMap root = unarchiver.object(archive->second).toMap();
     if (unarchiver.className(root) != QStringLiteral("ZVSyncSession"))

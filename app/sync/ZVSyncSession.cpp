@@ -3,6 +3,7 @@
 #include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncGetStepGroupDictProcess.h"
+#include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncPreProcesses.h"
@@ -27,6 +28,9 @@ namespace {
 // How long after a run, with no other started, the memory it let go of is
 // handed back to the system.
 constexpr int IdleTrimDelayMilliseconds = 5000;
+// A record or listing of so many files leaves enough behind it to be worth
+// handing back to the system at once (see handBackWhatReadingLeft).
+constexpr qsizetype LargeListing = 20000;
 
 // Photos added at once, and the most bytes they may come to: a small
 // photo's transfer spends most of its time handing over between threads,
@@ -148,6 +152,7 @@ void ZVSyncSession::startSyncWithCompletion(Completion completion)
     // The run keeps its session alive until the completion has been queued;
     // the completion itself holds it until it has run.
     m_selfWhileRunning = shared_from_this();
+    m_keyTable = ZVSyncKeyTable::hold();
     ++runsStarted();
     std::weak_ptr<ZVSyncSession> weakSelf = weak_from_this();
     preProcessWithCompletion([weakSelf, completion](const ZVSyncSessionPtr &) {
@@ -182,6 +187,9 @@ void ZVSyncSession::finishWithCompletion(const Completion &completion)
     // waiting for the record's paths.
     if (const auto phone = m_phoneListing.lock())
         phone->withdrawRecordedPaths();
+    // The lists keep the keys they took; the table's hold on them goes
+    // with the last run that held it, on a worker (a text per path).
+    platform::Dispatch::global([table = std::move(m_keyTable)]() mutable { table.reset(); });
     ZVSyncSessionPtr self = std::move(m_selfWhileRunning);
     platform::Dispatch::main([self, completion]() {
         if (completion)
@@ -247,6 +255,18 @@ void ZVSyncSession::releaseFilesOffTheMainThread()
         if (runsStarted().load() == started)
             platform::Dispatch::global([] { ::malloc_trim(0); });
     });
+}
+
+void ZVSyncSession::handBackWhatReadingLeft(qsizetype files)
+{
+    // What a large record or listing let go of once its files were made
+    // (the record's reader, the library walk's tables, the phone's file
+    // objects, several times the size of the sync files made of them) stays
+    // in the allocator's areas of the threads that read them, which the rest
+    // of the run mostly does not use. Over 100,000 photos a side that was
+    // tens of megabytes on top of the run's peak.
+    if (files >= LargeListing)
+        platform::Dispatch::global([] { ::malloc_trim(0); });
 }
 
 void ZVSyncSession::letGoOfTheRecordItStartedFrom()
@@ -535,6 +555,7 @@ void ZVSyncSession::takeLastRecord(const ZVSyncSessionPtr &record)
     m_previousFilesDict1 = *m_lastSession->filesDict1AfterSync();
     m_previousFilesDict2 = *m_lastSession->filesDict2AfterSync();
     m_previousRecordLoaded = true;
+    handBackWhatReadingLeft(m_previousFilesDict1.size() + m_previousFilesDict2.size());
     if (isUnequalRun()) {
         m_filesDict1BeforeSync = m_lastSession->filesDict1AfterSync();
         m_filesDict2BeforeSync = m_lastSession->filesDict2AfterSync();
@@ -571,6 +592,7 @@ void ZVSyncSession::takeListing(int side, const std::optional<ZVSyncFileMap> &li
             m_checkFreeDiskCapacityProcess->setFilesDict2BeforeSync(*before);
     }
     (side == 1 ? m_filesDict1AfterSync : m_filesDict2AfterSync) = before;
+    handBackWhatReadingLeft(before->size());
 }
 
 std::shared_ptr<ZVSyncGetLocalFilesDictProcess> ZVSyncSession::getDevice1FilesPreProcess()

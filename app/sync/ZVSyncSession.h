@@ -42,6 +42,7 @@ class ZVSyncGetLastSessionProcess;
 class ZVSyncGetLocalFilesDictProcess;
 class ZVSyncGetRemoteFilesDictProcess;
 class ZVSyncGetStepGroupDictProcess;
+class ZVSyncKeyTable;
 class ZVSyncNotifyBeginProcess;
 class ZVSyncNotifyOverProcess;
 class ZVSyncSession;
@@ -177,7 +178,9 @@ public:
     // record of many photos is never held whole; false when the sink stopped
     // it.
     bool writeArchiveTo(const std::function<bool(QByteArrayView)> &sink) const;
-    static ZVSyncSessionPtr sessionWithArchivedData(const QByteArray &data);
+    // shed, when given, is called now and then while the files are read:
+    // the bytes read so far may be let go of (see the record's reader).
+    static ZVSyncSessionPtr sessionWithArchivedData(const QByteArray &data, const std::function<void()> &shed = {});
 
     QString description() const;
 
@@ -227,6 +230,9 @@ private:
     // (unless the new record is that record's own dictionaries), before the
     // new one is written.
     void letGoOfTheRecordItStartedFrom();
+    // After a record or a side's listing of so many files has been taken:
+    // hands what reading it left behind back to the system, on a worker.
+    static void handBackWhatReadingLeft(qsizetype files);
     bool shouldStoreRecord() const;
     void takeLastRecord(const ZVSyncSessionPtr &record);
     bool isUnequalRun() const;
@@ -241,6 +247,8 @@ private:
 
     // Holds the session from its start until its completion is queued.
     ZVSyncSessionPtr m_selfWhileRunning;
+    // Held while the run lasts: the lists read for it share their keys.
+    std::shared_ptr<ZVSyncKeyTable> m_keyTable;
     // Held while the step groups run: the phone's downloads keep one folder
     // for the whole run (released when the run ends or the session goes).
     std::shared_ptr<void> m_downloadFoldersHold;

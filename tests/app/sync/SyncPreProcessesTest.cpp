@@ -237,6 +237,45 @@ TEST_F(SyncLastRecordTest, ARecordThatCannotBeReadBackIsPassedOverForTheOneBefor
     EXPECT_EQ(answer.session->filesDict1AfterSync()->keys(), texts({"/ROOT__DIR/dcim/kept.jpg"}));
 }
 
+TEST_F(SyncLastRecordTest, ALargeRecordIsReadWholeFromItsFileEveryFieldOfEveryFile)
+{
+    // Enough files that the reader lets go of the bytes it has read many
+    // times over on each side, and reads some of them again afterwards.
+    constexpr int Files = 20000;
+    ZVSyncFileList computer;
+    ZVSyncFileList phone;
+    for (int i = 0; i < Files; ++i) {
+        const QString uniPath = QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        const QString checksum = QStringLiteral("%1").arg(i * 7919, 32, 16, QLatin1Char('0')).toUpper();
+        computer.append(file(uniPath, checksum));
+        const ZVSyncFilePtr onPhone = file(uniPath, checksum);
+        onPhone->setRemoteAbsPath(QStringLiteral("/storage/emulated/0/DCIM/Camera/IMG_%1.jpg").arg(i));
+        onPhone->setSize(1000 + i);
+        phone.append(onPhone);
+    }
+    const QString path = writeRecord(item, at(900), at(960), computer, phone);
+
+    const Answer answer = read(item);
+    EXPECT_FALSE(answer.error);
+    EXPECT_EQ(answer.path, path);
+    ASSERT_TRUE(answer.session);
+    const ZVSyncFileMap &side1 = *answer.session->filesDict1AfterSync();
+    const ZVSyncFileMap &side2 = *answer.session->filesDict2AfterSync();
+    ASSERT_EQ(side1.size(), Files);
+    ASSERT_EQ(side2.size(), Files);
+    for (int i = 0; i < Files; ++i) {
+        const QString key = ZVSyncFile::lowerUniPathForUniPath(computer.at(i)->uniPath());
+        const ZVSyncFilePtr one = side1.value(key);
+        const ZVSyncFilePtr two = side2.value(key);
+        ASSERT_TRUE(one && two) << key.toStdString();
+        ASSERT_EQ(one->uniPath(), computer.at(i)->uniPath());
+        ASSERT_EQ(one->checksum(), computer.at(i)->checksum());
+        ASSERT_EQ(two->checksum(), phone.at(i)->checksum());
+        ASSERT_EQ(two->remoteAbsPath(), phone.at(i)->remoteAbsPath());
+        ASSERT_EQ(two->size(), 1000 + i);
+    }
+}
+
 TEST_F(SyncLastRecordTest, AFolderWithNothingReadableMeansNoRecordAndNoError)
 {
     writeRecordFile(item, QStringLiteral("300"), QByteArray("garbage"));
