@@ -32,8 +32,8 @@ const QSet<QString> &audioExts()
 
 QString ZVFile::name() const
 {
-    if (!m_name.isEmpty())
-        return m_name;
+    if (const QString &own = m_rare.get().name; !own.isEmpty())
+        return own;
     return NSStringZVPath::lastPathComponent(m_path.isEmpty() ? m_uniPath : m_path);
 }
 

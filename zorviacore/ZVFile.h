@@ -7,6 +7,8 @@
 // std::dynamic_pointer_cast. The object itself is not locked: one thread
 // writes it at a time (the framework before its answer, the caller after).
 
+#include "platform/LazyFields.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -28,6 +30,18 @@ public:                                                                         
                                                                                                                        \
 private:                                                                                                               \
     Type m_##name{};
+
+// A field most items never set (see the rare fields below).
+#define ZV_RARE_PROPERTY(Type, name, setter)                                                                           \
+public:                                                                                                                \
+    Type name() const                                                                                                  \
+    {                                                                                                                  \
+        return m_rare.get().name;                                                                                      \
+    }                                                                                                                  \
+    void setter(const Type &value)                                                                                     \
+    {                                                                                                                  \
+        m_rare.set(&Rare::name, value);                                                                                \
+    }
 
 class ZVFile;
 using ZVFilePtr = std::shared_ptr<ZVFile>;
@@ -64,7 +78,7 @@ public:
     // (ZVConfinedTree::decodeName); rawName() gives back its exact bytes.
     QString name() const;
     QByteArray rawName() const;
-    void setName(const QString &name) { m_name = name; }
+    void setName(const QString &name) { m_rare.set(&Rare::name, name); }
 
     // Same item: the same path on the phone (or, without one, the same uniPath).
     bool isEqual(const ZVFile &other) const;
@@ -85,7 +99,7 @@ public:
 
     ZV_PROPERTY(QString, path, setPath)
     ZV_PROPERTY(QString, uniPath, setUniPath)
-    ZV_PROPERTY(QString, localAbsPath, setLocalAbsPath)
+    ZV_RARE_PROPERTY(QString, localAbsPath, setLocalAbsPath)
     ZV_PROPERTY(qint64, type, setType)
     ZV_PROPERTY(qint64, size, setSize)
     ZV_PROPERTY(QString, checksum, setChecksum)
@@ -95,13 +109,26 @@ public:
     // Path below the SD card's root when the item lies on the card.
     ZV_PROPERTY(QString, relativePathToSDCard, setRelativePathToSDCard)
     // The phone's per-file attributes as JSON text ({"star":…,"orientation":…,"updateTime":…}).
-    ZV_PROPERTY(QString, extData, setExtData)
-    ZV_PROPERTY(ZVFileList, children, setChildren)
+    ZV_RARE_PROPERTY(QString, extData, setExtData)
+    ZV_RARE_PROPERTY(ZVFileList, children, setChildren)
     // A thumbnail handed back by a thumbnail request; cleared by the caller.
-    ZV_PROPERTY(QImage, thumbnailImage, setThumbnailImage)
+    ZV_RARE_PROPERTY(QImage, thumbnailImage, setThumbnailImage)
     // 1 when the phone failed to make a thumbnail.
-    ZV_PROPERTY(qint64, getThumbnailError, setGetThumbnailError)
+    ZV_RARE_PROPERTY(qint64, getThumbnailError, setGetThumbnailError)
 
 private:
-    QString m_name;
+    // What only some items hold (a folder's children, a thumbnail, the
+    // phone's attributes, a name of its own, a computer path): a phone's scan
+    // of 100,000 photos holds as many items at once, which carried these
+    // fields empty.
+    struct Rare
+    {
+        QString localAbsPath;
+        QString extData;
+        ZVFileList children;
+        QImage thumbnailImage;
+        qint64 getThumbnailError = 0;
+        QString name;
+    };
+    platform::LazyFields<Rare> m_rare;
 };

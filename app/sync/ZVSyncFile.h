@@ -27,9 +27,9 @@
 // in one block (see ZVSyncFileTexts), where a Mac or phone path keeps only
 // what differs from the end of the uniPath.
 
+#include "platform/LazyFields.h"
 #include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncFileTexts.h"
-#include "sync/ZVSyncLazyExtras.h"
 
 #include "platform/Callback.h"
 
@@ -328,5 +328,5 @@ private:
     qint64 m_type : 8 = TypeNone;
     qint64 m_changedType : 8 = ChangedNone;
     ZVSyncFileMetaDataPtr m_metaData;
-    ZVSyncLazyExtras<Extras> m_extras;
+    platform::LazyFields<Extras> m_extras;
 };

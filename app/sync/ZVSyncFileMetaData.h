@@ -16,8 +16,8 @@
 // texts packed in one block, the fields most records leave at zero made only
 // when one is set. The store maps it through ZVSyncFileMetaDataRow.
 
+#include "platform/LazyFields.h"
 #include "sync/ZVSyncFileTexts.h"
-#include "sync/ZVSyncLazyExtras.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -150,5 +150,5 @@ private:
     qint64 m_starred = StarredUnset;
     quint64 m_rotation = RotationUnset;
     double m_updateTime = 0;
-    ZVSyncLazyExtras<Extras> m_extras;
+    platform::LazyFields<Extras> m_extras;
 };

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 TEST(FileKindTest, EachClassNamesItsKindAndCopiesKeepIt)
 {
     struct Case
@@ -41,4 +43,44 @@ TEST(FileKindTest, EachClassNamesItsKindAndCopiesKeepIt)
         EXPECT_EQ(bool(std::dynamic_pointer_cast<ZVAlbum>(c.file)), c.album);
         EXPECT_EQ(bool(std::dynamic_pointer_cast<ZVImageFile>(c.file)), c.image);
     }
+}
+
+// The fields few items hold answer what was set, an empty text apart from
+// none, and a copy holds its own: changing it leaves the original alone.
+TEST(FileKindTest, FieldsFewItemsHoldAnswerWhatWasSetAndCopiesKeepTheirOwn)
+{
+    auto photo = std::make_shared<ZVImageFile>(QStringLiteral("/storage/emulated/0/DCIM/a.jpg"));
+    EXPECT_TRUE(photo->extData().isNull());
+    EXPECT_TRUE(photo->localAbsPath().isNull());
+    EXPECT_TRUE(photo->children().isEmpty());
+    EXPECT_TRUE(photo->thumbnailImage().isNull());
+    EXPECT_EQ(photo->getThumbnailError(), 0);
+    EXPECT_EQ(photo->name(), QStringLiteral("a.jpg"));
+
+    photo->setExtData(QStringLiteral(""));
+    EXPECT_FALSE(photo->extData().isNull()) << "an empty text stays a text";
+    EXPECT_TRUE(photo->extData().isEmpty());
+    QImage thumbnail(4, 3, QImage::Format_RGB32);
+    thumbnail.fill(Qt::red);
+    photo->setThumbnailImage(thumbnail);
+    photo->setGetThumbnailError(1);
+    photo->setName(QStringLiteral("Shown.jpg"));
+    photo->setLocalAbsPath(QStringLiteral("/home/u/a.jpg"));
+
+    const ZVFilePtr copy = photo->copy();
+    copy->setExtData(QStringLiteral("{\"star\":1}"));
+    copy->setChildren({std::make_shared<ZVFile>(QStringLiteral("/x"))});
+    EXPECT_EQ(photo->extData(), QStringLiteral(""));
+    EXPECT_TRUE(photo->children().isEmpty());
+    EXPECT_EQ(copy->extData(), QStringLiteral("{\"star\":1}"));
+    EXPECT_EQ(copy->children().size(), 1);
+    EXPECT_EQ(copy->thumbnailImage(), thumbnail);
+    EXPECT_EQ(copy->getThumbnailError(), 1);
+    EXPECT_EQ(copy->name(), QStringLiteral("Shown.jpg"));
+    EXPECT_EQ(copy->localAbsPath(), QStringLiteral("/home/u/a.jpg"));
+
+    photo->setThumbnailImage(QImage());
+    photo->setName(QString());
+    EXPECT_TRUE(photo->thumbnailImage().isNull()) << "cleared by the caller";
+    EXPECT_EQ(photo->name(), QStringLiteral("a.jpg"));
 }
