@@ -27,10 +27,18 @@ QString keyText(int i)
     return QStringLiteral("/ROOT__DIR/dcim/camera/img_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
 }
 
+// A run that ended just before lets go of its table on a worker: waits for
+// it, so the tests below start with no table held whatever ran before them.
+bool noTableHeld()
+{
+    return testsupport::waitFor([] { return ZVSyncKeyTable::current() == nullptr; });
+}
+
 } // namespace
 
 TEST(ZVSyncKeyTable, EqualKeysFromManyThreadsComeBackAsOneTextOfTheSameValue)
 {
+    ASSERT_TRUE(noTableHeld());
     const std::shared_ptr<ZVSyncKeyTable> table = ZVSyncKeyTable::hold();
     constexpr int Keys = 2000;
     constexpr int Threads = 6;
@@ -58,7 +66,7 @@ TEST(ZVSyncKeyTable, EqualKeysFromManyThreadsComeBackAsOneTextOfTheSameValue)
 
 TEST(ZVSyncKeyTable, WithoutAHolderThereIsNoTableAndKeysPassAsTheyAre)
 {
-    ASSERT_EQ(ZVSyncKeyTable::current(), nullptr);
+    ASSERT_TRUE(noTableHeld());
     const QString key = keyText(7);
     const QString passed = ZVSyncKeyTable::sharedIn(ZVSyncKeyTable::current().get(), key);
     EXPECT_TRUE(passed.isSharedWith(key));
@@ -66,6 +74,7 @@ TEST(ZVSyncKeyTable, WithoutAHolderThereIsNoTableAndKeysPassAsTheyAre)
 
 TEST(ZVSyncKeyTable, TheTableGoesWithItsLastHolderAndTheKeysItGaveStay)
 {
+    ASSERT_TRUE(noTableHeld());
     QString kept;
     {
         const std::shared_ptr<ZVSyncKeyTable> first = ZVSyncKeyTable::hold();
