@@ -367,6 +367,13 @@ void ZVDeviceClient::execPhotoSyncWithMacUUIDRecordedPathsCallback(const QString
     m_photoSync->execPhotoSync(macUUID, std::move(recorded), std::move(callback));
 }
 
+void ZVDeviceClient::execPhotoSyncWithMacUUIDRecordedPathsBlockHandlerCallback(
+    const QString &macUUID, std::shared_ptr<ZVRecordedPhotoPaths> recorded, PhotoSyncBlockHandler take,
+    PhotoSyncCallback callback)
+{
+    m_photoSync->execPhotoSync(macUUID, std::move(recorded), std::move(take), std::move(callback));
+}
+
 void ZVDeviceClient::updateFilesWithFilesIsSyncSceneCallback(const ZVFileList &files, bool isSyncScene,
                                                              SuccessCallback callback)
 {

@@ -114,6 +114,11 @@ public:
     // The files are handed over: a listing of 100,000 photos can let go of
     // each as it turns it into something else.
     using PhotoSyncCallback = platform::Callback<void(bool isFirstSync, ZVFileList files, const Error &error)>;
+    // Takes a block of a photo-sync listing as the scan goes, one block at a
+    // time (each call ends before the next starts, on a thread of the
+    // listing's own); the blocks of a listing that then fails are not the
+    // phone's.
+    using PhotoSyncBlockHandler = std::function<void(ZVFileList &block)>;
 
     using AnalysisCallback = std::function<void(quint64 count, quint64 totalBytes)>;
     using EnumerateCallback = std::function<bool(const ZVFilePtr &file)>;
@@ -286,6 +291,14 @@ public:
     void execPhotoSyncWithMacUUIDRecordedPathsCallback(const QString &macUUID,
                                                        std::shared_ptr<ZVRecordedPhotoPaths> recorded,
                                                        PhotoSyncCallback callback);
+    // The same, each block of files handed to take as soon as the phone has
+    // made it and its hashes (the callback's list is then empty): a caller
+    // that turns the files into its own never holds a large phone's list of
+    // them whole.
+    void execPhotoSyncWithMacUUIDRecordedPathsBlockHandlerCallback(const QString &macUUID,
+                                                                   std::shared_ptr<ZVRecordedPhotoPaths> recorded,
+                                                                   PhotoSyncBlockHandler take,
+                                                                   PhotoSyncCallback callback);
     // Writes "star", "orientation" and "updateTime" of each file's extData
     // (JSON) into the phone's records of its photos; a value of the wrong type
     // is left out, and so are an unset star (-1) and a rotation that is not a

@@ -5,11 +5,15 @@
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVLogging.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <cmath>
+#include <cstring>
+#include <future>
+#include <vector>
 
 using platform::Error;
 using namespace NSStringZVPath;
@@ -20,6 +24,8 @@ const QString OrientationKey = QStringLiteral("orientation");
 const QString UpdateTimeKey = QStringLiteral("updateTime");
 const QString SyncedKey = QStringLiteral("synced");
 const QString MonitorKey = QStringLiteral("syncMonitorEnabled");
+// The files of the phone's listing handed on at a time.
+constexpr qsizetype HandedOnBlock = 8192;
 
 bool isWholeNumber(const QJsonValue &value)
 {
@@ -49,35 +55,69 @@ QString standardPathOf(const QString &path)
     return standard ? path : standardizedPath(path);
 }
 
+// A standard path known by a digest of it (128 bits of BLAKE2b): the scan's
+// paths are checked against the record's without keeping each scanned
+// path's text, which for a phone of 100,000 photos would be held beside all
+// the files the sync makes of them. Two paths share a digest by design only,
+// never by chance.
+struct PathDigest
+{
+    quint64 high = 0;
+    quint64 low = 0;
+    bool operator==(const PathDigest &) const = default;
+};
+
+size_t qHash(const PathDigest &digest, size_t seed = 0) noexcept
+{
+    return size_t(digest.low) ^ seed;
+}
+
+PathDigest digestOf(const QString &standardPath)
+{
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(standardPath.utf16()), standardPath.size() * 2));
+    const QByteArrayView bytes = hash.resultView();
+    PathDigest digest;
+    std::memcpy(&digest.high, bytes.data(), sizeof digest.high);
+    std::memcpy(&digest.low, bytes.data() + sizeof digest.high, sizeof digest.low);
+    return digest;
+}
+
+// The digests of the paths' standard forms, worked out on a few threads.
+std::vector<PathDigest> digestsOf(qsizetype count, const std::function<QString(qsizetype)> &pathAt)
+{
+    std::vector<PathDigest> digests(static_cast<size_t>(count));
+    platform::Dispatch::apply(digests.size(), 512, [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            digests[i] = digestOf(standardPathOf(pathAt(qsizetype(i))));
+    });
+    return digests;
+}
+
 // The photos the last sync recorded that are still on the phone although the
 // media scan did not list them (it passes over hidden folders, folders marked
 // .nomedia and the system's Android folder): a photo that is there was not
-// deleted, and listing it keeps the sync from deleting its copy.
-// The standard paths of the scanned files.
-QSet<QString> standardPathsOf(const ZVFileList &scanned)
+// deleted, and listing it keeps the sync from deleting its copy. `listed`
+// holds the scanned files' paths; the ones found are added to it.
+ZVFileList recordedFilesNotScanned(ZVDeviceTransport &transport, QSet<PathDigest> &listed,
+                                   const QStringList &recordedPaths, const std::function<bool()> &cancelled)
 {
-    QSet<QString> listed;
-    listed.reserve(scanned.size());
-    for (const ZVFilePtr &file : scanned)
-        listed.insert(standardPathOf(file->path()));
-    return listed;
-}
-
-// `listed` holds the standard paths of the scanned files; the ones found are
-// added to it.
-ZVFileList recordedFilesNotScanned(ZVDeviceTransport &transport, QSet<QString> &listed, const QStringList &lastPaths,
-                                   const std::function<bool()> &cancelled)
-{
+    const std::vector<PathDigest> digests =
+        digestsOf(recordedPaths.size(), [&](qsizetype i) { return recordedPaths[i]; });
     ZVFileList found;
-    for (const QString &path : lastPaths) {
+    for (qsizetype i = 0; i < recordedPaths.size(); ++i) {
         if (cancelled())
             break;
-        if (listed.contains(path) || !ZVFile::isPhotoSyncFileName(lastPathComponent(path)))
+        const PathDigest &digest = digests[size_t(i)];
+        if (listed.contains(digest))
+            continue;
+        const QString path = standardPathOf(recordedPaths[i]);
+        if (!ZVFile::isPhotoSyncFileName(lastPathComponent(path)))
             continue;
         Error ignored;
         const ZVFilePtr file = transport.fileAtPath(path, &ignored);
         if (file && file->type() == ZVFile::TypeImage && file->size() > 0) {
-            listed.insert(path);
+            listed.insert(digest);
             found.append(file);
         }
     }
@@ -148,8 +188,29 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, const ZVFileLi
 void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_ptr<ZVRecordedPhotoPaths> recorded,
                                           ZVDeviceClient::PhotoSyncCallback callback)
 {
+    // The whole list, gathered from the blocks as they come.
+    auto gathered = std::make_shared<ZVFileList>();
+    execPhotoSync(
+        macUUID, std::move(recorded),
+        [gathered](ZVFileList &block) {
+            if (gathered->isEmpty())
+                *gathered = std::move(block);
+            else
+                gathered->append(std::move(block));
+        },
+        [gathered, callback](bool isFirstSync, ZVFileList, const Error &error) {
+            ZVFileList files = error ? ZVFileList() : std::move(*gathered);
+            gathered->clear();
+            callback(isFirstSync, std::move(files), error);
+        });
+}
+
+void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_ptr<ZVRecordedPhotoPaths> recorded,
+                                          ZVDeviceClient::PhotoSyncBlockHandler take,
+                                          ZVDeviceClient::PhotoSyncCallback callback)
+{
     auto session = m_session;
-    session->runScan([session, macUUID, recorded, callback](const std::function<bool()> &cancelled) {
+    session->runScan([session, macUUID, recorded, take, callback](const std::function<bool()> &cancelled) {
         Error error = syncError(session->precheck());
         if (!error && macUUID.isEmpty())
             error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName);
@@ -163,10 +224,11 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
         const bool isFirstSync = !(synced.typeId() == QMetaType::Bool && synced.toBool());
 
         // Each file's hash reads its first bytes: a few threads read them,
-        // each file touched by one.
-        const auto identify = [&](const ZVFileList &files) {
-            if (error)
-                return;
+        // each file touched by one. The digest of each file's path is worked
+        // out on the same pass.
+        const auto identify = [&](const ZVFileList &files, std::vector<PathDigest> *digests) {
+            if (digests)
+                digests->resize(size_t(files.size()));
             platform::Dispatch::apply(size_t(files.size()), 128, [&](size_t from, size_t to) {
                 for (size_t i = from; i < to; ++i) {
                     if (cancelled())
@@ -179,19 +241,48 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
                     // no hash; the sync matches it by path alone.
                     if (hashError)
                         qCDebug(lcZorvia) << "no identity hash for" << file->path() << hashError.description();
+                    if (digests)
+                        (*digests)[i] = digestOf(standardPathOf(file->path()));
                 }
             });
         };
         // Photo sync owns photos only: the list holds exactly the files the
         // computer's side lists by the same rule, so nothing recorded on one
-        // side can look deleted on the other.
-        ZVFileList files;
-        for (const ZVFilePtr &file : transport.scanMediaLibrary(ZVMediaKind::Image, &error, cancelled))
-            if (file && ZVFile::isPhotoSyncFileName(file->name()))
-                files.append(file);
-        identify(files);
-        // Made before the wait: the record is mostly still being read.
-        QSet<QString> listed = standardPathsOf(files);
+        // side can look deleted on the other. The scan's files are handed on
+        // in blocks as soon as they carry their hashes: the caller turns them
+        // into its own while the scan goes on, and the phone's items of a
+        // large phone are never all held at once. A block gathers several of
+        // the scan's own, as each one handed on waits for its threads, and it
+        // is handed on beside the scan, which meanwhile gathers the next.
+        QSet<PathDigest> listed;
+        ZVFileList gathered;
+        std::future<void> handingOn;
+        const auto handOn = [&] {
+            if (handingOn.valid())
+                handingOn.get();
+            handingOn = std::async(std::launch::async, [&, files = std::exchange(gathered, {})]() mutable {
+                std::vector<PathDigest> digests;
+                identify(files, &digests);
+                if (cancelled())
+                    return;
+                for (const PathDigest &digest : digests)
+                    listed.insert(digest);
+                take(files);
+            });
+        };
+        transport.scanMediaLibraryInBlocks(ZVMediaKind::Image, &error, cancelled, [&](ZVFileList &block) {
+            for (ZVFilePtr &file : block)
+                if (file && ZVFile::isPhotoSyncFileName(file->name()))
+                    gathered.append(std::move(file));
+            block.clear();
+            if (gathered.size() >= HandedOnBlock)
+                handOn();
+        });
+        if (!error && !gathered.isEmpty())
+            handOn();
+        if (handingOn.valid())
+            handingOn.get();
+        gathered = {};
         // The recorded paths may still be on their way: the computer reads
         // its record while the phone scans.
         std::optional<ZVRecordedPhotoPaths::Paths> given;
@@ -201,16 +292,11 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
                 error = ZVDeviceError::errorWithCode(ZVDeviceError::Cancelled);
         }
         if (given && !cancelled()) {
-            QStringList lastPaths;
-            lastPaths.reserve(given->paths.size());
-            for (const QString &path : std::as_const(given->paths))
-                lastPaths.append(standardPathOf(path));
-            const ZVFileList recordedOnly = recordedFilesNotScanned(transport, listed, lastPaths, cancelled);
-            identify(recordedOnly);
-            files.append(recordedOnly);
+            ZVFileList recordedOnly = recordedFilesNotScanned(transport, listed, given->paths, cancelled);
+            identify(recordedOnly, nullptr);
+            if (!recordedOnly.isEmpty() && !cancelled())
+                take(recordedOnly);
         }
-        // Let go of before the files are handed over: a sync of a large phone
-        // turns them into its own while these would still be held.
         listed = {};
         const qint64 recordedCount = given ? given->recordedCount : 0;
         given.reset();
@@ -226,7 +312,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
                                            &error);
         if (error)
             return callback(false, {}, syncError(error));
-        callback(isFirstSync, std::move(files), {});
+        callback(isFirstSync, {}, {});
     });
 }
 

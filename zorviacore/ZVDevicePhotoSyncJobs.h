@@ -20,6 +20,11 @@ public:
     // The same, with the recorded paths given while the phone already scans.
     void execPhotoSync(const QString &macUUID, std::shared_ptr<ZVRecordedPhotoPaths> recorded,
                        ZVDeviceClient::PhotoSyncCallback callback);
+    // The same, the phone's files handed to take block by block as the scan
+    // makes them (one block at a time, on a thread of the listing's own); the
+    // callback's list is then empty.
+    void execPhotoSync(const QString &macUUID, std::shared_ptr<ZVRecordedPhotoPaths> recorded,
+                       ZVDeviceClient::PhotoSyncBlockHandler take, ZVDeviceClient::PhotoSyncCallback callback);
     void updateFiles(const ZVFileList &files, bool isSyncScene, ZVDeviceClient::SuccessCallback callback);
     void notifyPhotoSyncOver(bool monitorEnabled, ZVDeviceClient::SuccessCallback callback);
     void updateSyncMonitorSetting(bool enabled, ZVDeviceClient::SuccessCallback callback);

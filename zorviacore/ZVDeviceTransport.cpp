@@ -12,6 +12,21 @@ void setUnsupported(Error *error)
 }
 } // namespace
 
+bool ZVDeviceTransport::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled,
+                                                 const MediaBlockHandler &take)
+{
+    Error scanError;
+    ZVFileList files = scanMediaLibrary(kind, &scanError, cancelled);
+    if (scanError) {
+        if (error)
+            *error = scanError;
+        return false;
+    }
+    if (!files.isEmpty())
+        take(files);
+    return true;
+}
+
 QByteArray ZVDeviceTransport::artworkOfSong(const QString &path, Error *error)
 {
     Q_UNUSED(path);

@@ -140,6 +140,15 @@ public:
     // error, never a shorter list.
     virtual ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
                                         const std::function<bool()> &cancelled = {}) = 0;
+    // The same scan, its files handed to take in blocks as they are made (in
+    // the scan's order, on the scanning thread): a caller that turns them
+    // into its own never holds the whole list of a large phone. False, with
+    // the error, when the scan fails or is stopped; the blocks handed over
+    // until then are no list of the phone's media. The form here scans whole
+    // and hands the list over as one block.
+    using MediaBlockHandler = std::function<void(ZVFileList &block)>;
+    virtual bool scanMediaLibraryInBlocks(ZVMediaKind kind, platform::Error *error,
+                                          const std::function<bool()> &cancelled, const MediaBlockHandler &take);
     virtual QVariantMap exifOfFile(const QString &path, platform::Error *error) = 0;
     // A thumbnail no larger than maxSize; null image when the phone has none.
     virtual QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) = 0;

@@ -853,6 +853,18 @@ bool ZVSimulatedPhone::itemExists(const QString &path)
 ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled)
 {
     ZVFileList result;
+    const bool scanned = scanMediaLibraryInBlocks(kind, error, cancelled, [&result](ZVFileList &block) {
+        if (result.isEmpty())
+            result = std::move(block);
+        else
+            result.append(std::move(block));
+    });
+    return scanned ? result : ZVFileList();
+}
+
+bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled,
+                                                const MediaBlockHandler &take)
+{
     // A photo scan marks each photo's record with a generation of its own,
     // which counts once the scan has listed the phone whole.
     quint32 generation = 0;
@@ -889,12 +901,15 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
                 probeAhead(tree, found[i].relative, found[i].path, found[i].st, generation);
             }
         });
-        if (!stopped) {
+        if (!stopped && !found.empty()) {
+            ZVFileList block;
+            block.reserve(qsizetype(found.size()));
             for (const Found &entry : found) {
                 ZVFilePtr file = makeFile(tree, entry.relative, entry.path, entry.st, generation);
                 applyMetaData(file, meta);
-                result.append(std::move(file));
+                block.append(std::move(file));
             }
+            take(block);
         }
         found.clear();
         return !stopped;
@@ -945,22 +960,22 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
         bool complete = true;
         if (!tree->walk({}, visit, enter, &complete)) {
             setError(error, ZVDeviceError::Cancelled, root);
-            return {};
+            return false;
         }
         if (!complete) {
             setError(error, ZVDeviceError::PermissionDenied, root);
-            return {};
+            return false;
         }
         if (!makeFound(*tree)) {
             setError(error, ZVDeviceError::Cancelled, root);
-            return {};
+            return false;
         }
     }
     if (kind == ZVMediaKind::Image) {
         QMutexLocker lock(&m_recordMutex);
         m_scanGeneration = generation;
     }
-    return result;
+    return true;
 }
 
 QVariantMap ZVSimulatedPhone::exifOfFile(const QString &path, Error *error)

@@ -75,6 +75,8 @@ public:
     bool itemExists(const QString &path) override;
     ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
                                 const std::function<bool()> &cancelled = {}) override;
+    bool scanMediaLibraryInBlocks(ZVMediaKind kind, platform::Error *error, const std::function<bool()> &cancelled,
+                                  const MediaBlockHandler &take) override;
     QVariantMap exifOfFile(const QString &path, platform::Error *error) override;
     QImage thumbnailOfFile(const QString &path, const QSize &maxSize, platform::Error *error) override;
     QByteArray artworkOfSong(const QString &path, platform::Error *error) override;

@@ -157,67 +157,95 @@ ZVSyncFilePtr keptOfCaseTwins(const ZVSyncFilePtr &listed, const ZVSyncFilePtr &
     return kept;
 }
 
-// The phone's files as sync files keyed by their normalised uniPath. Files of
-// size 0 are left out; of files that share a key one is kept (above). Each
-// phone file is let go of once it is turned: the two lists of a large phone
-// are not held whole at once.
-QMap<QString, ZVSyncFilePtr> syncFilesFromPhoneFiles(ZVFileList files, const Roots &roots)
+// The phone's files as sync files keyed by their normalised uniPath, made
+// block by block as the phone's listing hands its files over. Files of size
+// 0 are left out; of files that share a key one is kept (above). Each phone
+// file is let go of once it is turned, and the listing hands over the next
+// block only then: a large phone's files and its sync files are never both
+// held whole.
+class PhoneSyncFiles
 {
-    // A line per file only when it is written: a phone of 100,000 photos
-    // would otherwise format them all for nothing.
-    const bool debugLines = ZVLogger::debugLinesWanted();
-    // Each file is turned into its sync file on its own, on several threads;
-    // the listing then takes them in the phone's order.
+public:
+    explicit PhoneSyncFiles(Roots roots)
+        : m_roots(std::move(roots)), m_keyTable(ZVSyncKeyTable::current()), m_debugLines(ZVLogger::debugLinesWanted())
+    {}
+
+    // Turns a block of the phone's files, each on its own, on several threads.
+    void take(ZVFileList &block)
+    {
+        const size_t first = m_made.size();
+        m_made.resize(first + size_t(block.size()));
+        Made *made = m_made.data() + first;
+        // Made the list's own before the threads take its files.
+        ZVFilePtr *phoneFiles = block.data();
+        platform::Dispatch::apply(size_t(block.size()), 1024, [&](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                const ZVFilePtr file = std::move(phoneFiles[i]);
+                if (file)
+                    made[i] = turned(file);
+            }
+        });
+        block.clear();
+    }
+
+    // The sync files by key, in the phone's order where keys meet.
+    QMap<QString, ZVSyncFilePtr> files()
+    {
+        QMap<QString, ZVSyncFilePtr> result;
+        for (Made &one : m_made) {
+            if (one.key.isEmpty())
+                continue;
+            // Keys mostly come in rising order: each then goes at the end.
+            if (result.isEmpty() || result.lastKey() < one.key) {
+                result.insert(result.cend(), one.key, std::move(one.file));
+                continue;
+            }
+            ZVSyncFilePtr &slot = result[one.key];
+            slot = slot ? keptOfCaseTwins(slot, one.file) : one.file;
+        }
+        m_made = {};
+        return result;
+    }
+
+private:
     struct Made
     {
         QString key;
         ZVSyncFilePtr file;
     };
-    std::vector<Made> made(size_t(files.size()));
-    const std::shared_ptr<ZVSyncKeyTable> keyTable = ZVSyncKeyTable::current();
-    // Made the list's own before the threads take its files.
-    ZVFilePtr *phoneFiles = files.data();
-    platform::Dispatch::apply(made.size(), 1024, [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            const ZVFilePtr file = std::move(phoneFiles[i]);
-            if (!file || file->size() == 0)
-                continue;
-            if (debugLines)
-                log(QStringLiteral("phone file %1").arg(file->path()));
-            const QString uniPath = uniPathForPhonePath(file->path(), roots);
-            if (!uniPath.isEmpty())
-                file->setUniPath(uniPath);
-            // The listing is photo sync's: only the files it owns, and each
-            // one a photo, which the library keeps in its photo folder, where
-            // its listing finds it again.
-            if (!ZVSyncFile::isPhotoSyncUniPath(file->path().isEmpty() ? file->uniPath() : file->path()))
-                continue;
-            const ZVSyncFilePtr syncFile = ZVSyncFile::transformFromFile(file);
-            if (!syncFile)
-                continue;
-            syncFile->setType(ZVSyncFile::TypePhoto);
-            if (const ZVSyncFileMetaDataPtr metaData =
-                    ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
-                syncFile->setMetaData(metaData);
-            made[i] = {
-                ZVSyncKeyTable::sharedIn(keyTable.get(), ZVSyncFile::lowerUniPathForUniPath(syncFile->uniPath())),
+
+    Made turned(const ZVFilePtr &file) const
+    {
+        if (file->size() == 0)
+            return {};
+        // A line per file only when it is written: a phone of 100,000 photos
+        // would otherwise format them all for nothing.
+        if (m_debugLines)
+            log(QStringLiteral("phone file %1").arg(file->path()));
+        const QString uniPath = uniPathForPhonePath(file->path(), m_roots);
+        if (!uniPath.isEmpty())
+            file->setUniPath(uniPath);
+        // The listing is photo sync's: only the files it owns, and each one a
+        // photo, which the library keeps in its photo folder, where its
+        // listing finds it again.
+        if (!ZVSyncFile::isPhotoSyncUniPath(file->path().isEmpty() ? file->uniPath() : file->path()))
+            return {};
+        const ZVSyncFilePtr syncFile = ZVSyncFile::transformFromFile(file);
+        if (!syncFile)
+            return {};
+        syncFile->setType(ZVSyncFile::TypePhoto);
+        if (const ZVSyncFileMetaDataPtr metaData =
+                ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
+            syncFile->setMetaData(metaData);
+        return {ZVSyncKeyTable::sharedIn(m_keyTable.get(), ZVSyncFile::lowerUniPathForUniPath(syncFile->uniPath())),
                 syncFile};
-        }
-    });
-    QMap<QString, ZVSyncFilePtr> result;
-    for (Made &one : made) {
-        if (one.key.isEmpty())
-            continue;
-        // Keys mostly come in rising order: each then goes at the end.
-        if (result.isEmpty() || result.lastKey() < one.key) {
-            result.insert(result.cend(), one.key, std::move(one.file));
-            continue;
-        }
-        ZVSyncFilePtr &slot = result[one.key];
-        slot = slot ? keptOfCaseTwins(slot, one.file) : one.file;
     }
-    return result;
-}
+
+    const Roots m_roots;
+    const std::shared_ptr<ZVSyncKeyTable> m_keyTable;
+    const bool m_debugLines;
+    std::vector<Made> m_made;
+};
 
 QString downloadsFolder()
 {
@@ -454,13 +482,16 @@ void ZVSyncPhoneDevice::fetchCurrentFilesWithRecordedPathsCompletion(std::shared
     }
     const Roots roots{rootDir(), SDCardRootDir()};
     log(QStringLiteral("list the phone's photos for a sync, client %1").arg(client->device()->phoneId()));
-    client->execPhotoSyncWithMacUUIDRecordedPathsCallback(
-        ZVGenericDevice::getMacUUID(), std::move(recorded),
-        [roots, answer](bool isFirstSync, ZVFileList files, const platform::Error &error) {
+    // Taken block after block as the phone lists them (one at a time), and
+    // read once the listing has ended.
+    auto turned = std::make_shared<PhoneSyncFiles>(roots);
+    client->execPhotoSyncWithMacUUIDRecordedPathsBlockHandlerCallback(
+        ZVGenericDevice::getMacUUID(), std::move(recorded), [turned](ZVFileList &block) { turned->take(block); },
+        [turned, answer](bool isFirstSync, ZVFileList, const platform::Error &error) {
             if (error)
                 answer(ListingFailedFlag, std::nullopt, error);
             else
-                answer(isFirstSync ? 1 : 0, syncFilesFromPhoneFiles(std::move(files), roots), platform::Error());
+                answer(isFirstSync ? 1 : 0, turned->files(), platform::Error());
         });
 }
 

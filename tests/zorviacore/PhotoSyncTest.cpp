@@ -531,6 +531,69 @@ TEST(PhotoSyncListingTest, RecordedPathsGivenWhileThePhoneScansAreUsedAndWithdra
     EXPECT_EQ(again.paths(), listing.paths());
 }
 
+// A large phone's listing reaches its caller block by block while the scan
+// goes on, so the caller never holds the phone's whole list of items: every
+// photo comes once, with its hash, and so do the recorded photos the media
+// scan passes over; the whole-list form lists the same.
+TEST(PhotoSyncListingTest, ALargePhoneIsHandedOverInBlocksEveryPhotoOnceWithItsHash)
+{
+    TestPhone phone;
+    constexpr int Photos = 5000;
+    QStringList expected;
+    for (int i = 0; i < Photos; ++i) {
+        const QString relative = QStringLiteral("DCIM/Camera/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0'));
+        phone.write(relative, QByteArray(64 + i % 7, char('a' + i % 26)));
+        expected << TestPhone::phonePath(relative);
+    }
+    phone.write(QStringLiteral("Pictures/.private/kept.jpg"), QByteArray(120, 'k'));
+    const QString kept = TestPhone::phonePath(QStringLiteral("Pictures/.private/kept.jpg"));
+    expected << kept;
+    expected.sort();
+
+    struct Taken
+    {
+        QMutex mutex;
+        int blocks = 0;
+        QMap<QString, int> seen;
+        QMap<QString, QString> checksums;
+    };
+    auto taken = std::make_shared<Taken>();
+    auto given = std::make_shared<ZVRecordedPhotoPaths>();
+    given->provide({{kept, expected.first()}, 2});
+    auto answer = std::make_shared<Answer<Listing>>();
+    phone.client().execPhotoSyncWithMacUUIDRecordedPathsBlockHandlerCallback(
+        MacA, given,
+        [taken](ZVFileList &block) {
+            QMutexLocker lock(&taken->mutex);
+            ++taken->blocks;
+            for (const ZVFilePtr &file : block) {
+                ++taken->seen[file->path()];
+                taken->checksums.insert(file->path(), file->checksum());
+            }
+        },
+        [answer](bool isFirst, const ZVFileList &files, const Error &error) {
+            answer->set({isFirst, files, error});
+        });
+    ASSERT_TRUE(answer->wait());
+    ASSERT_FALSE(answer->value().error) << answer->value().error.description().toStdString();
+    EXPECT_TRUE(answer->value().files.isEmpty());
+
+    QMutexLocker lock(&taken->mutex);
+    EXPECT_GE(taken->blocks, 2);
+    EXPECT_EQ(taken->seen.keys(), expected);
+    EXPECT_EQ(std::count_if(taken->seen.cbegin(), taken->seen.cend(), [](int times) { return times != 1; }), 0);
+    for (const QString &path : {kept, expected.first(), expected.at(Photos / 2)}) {
+        const QString local = phone.local(path.mid(TestPhone::phonePath(QString()).size()));
+        EXPECT_EQ(taken->checksums.value(path), NSFileManagerMD5::getMD5WithFilePath(local).value_or(QString()))
+            << path.toStdString();
+    }
+
+    ZVFileList lastFiles{std::make_shared<ZVImageFile>(kept)};
+    const Listing whole = list(phone.client(), MacA, lastFiles);
+    ASSERT_FALSE(whole.error) << whole.error.description().toStdString();
+    EXPECT_EQ(whole.paths(), expected);
+}
+
 // A folder the scan cannot read makes no list: a sync would take its photos
 // for deleted. Root reads any folder, so it runs without that power here.
 TEST(PhotoSyncListingTest, AFolderThatCannotBeReadFailsTheListing)

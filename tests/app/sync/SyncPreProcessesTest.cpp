@@ -531,18 +531,18 @@ class FailingListingPhone : public ZVSimulatedPhone
 {
 public:
     using ZVSimulatedPhone::ZVSimulatedPhone;
-    ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
-                                const std::function<bool()> &cancelled) override
+    bool scanMediaLibraryInBlocks(ZVMediaKind kind, platform::Error *error, const std::function<bool()> &cancelled,
+                                  const MediaBlockHandler &take) override
     {
         if (kind != ZVMediaKind::Image)
-            return ZVSimulatedPhone::scanMediaLibrary(kind, error, cancelled);
+            return ZVSimulatedPhone::scanMediaLibraryInBlocks(kind, error, cancelled, take);
         QMutexLocker lock(&m_countMutex);
         if (!m_clock.isValid())
             m_clock.start();
         m_requests.append(m_clock.elapsed());
         if (error)
             *error = ZVDeviceError::errorWithCode(ZVDeviceError::TimeOut);
-        return {};
+        return false;
     }
     QList<qint64> requests()
     {
