@@ -12,7 +12,6 @@
 #include <QSet>
 #include <cmath>
 #include <cstring>
-#include <future>
 #include <vector>
 
 using platform::Error;
@@ -55,7 +54,7 @@ QString standardPathOf(const QString &path)
     return standard ? path : standardizedPath(path);
 }
 
-// A standard path known by a digest of it (128 bits of BLAKE2b): the scan's
+// A path known by a digest of its standard form (128 bits of BLAKE2b): the scan's
 // paths are checked against the record's without keeping each scanned
 // path's text, which for a phone of 100,000 photos would be held beside all
 // the files the sync makes of them. Two paths share a digest by design only,
@@ -72,8 +71,9 @@ size_t qHash(const PathDigest &digest, size_t seed = 0) noexcept
     return size_t(digest.low) ^ seed;
 }
 
-PathDigest digestOf(const QString &standardPath)
+PathDigest digestOf(const QString &path)
 {
+    const QString standardPath = standardPathOf(path);
     QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     hash.addData(QByteArrayView(reinterpret_cast<const char *>(standardPath.utf16()), standardPath.size() * 2));
     const QByteArrayView bytes = hash.resultView();
@@ -83,13 +83,13 @@ PathDigest digestOf(const QString &standardPath)
     return digest;
 }
 
-// The digests of the paths' standard forms, worked out on a few threads.
+// The digests of the paths, worked out on a few threads.
 std::vector<PathDigest> digestsOf(qsizetype count, const std::function<QString(qsizetype)> &pathAt)
 {
     std::vector<PathDigest> digests(static_cast<size_t>(count));
     platform::Dispatch::apply(digests.size(), 512, [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i)
-            digests[i] = digestOf(standardPathOf(pathAt(qsizetype(i))));
+            digests[i] = digestOf(pathAt(qsizetype(i)));
     });
     return digests;
 }
@@ -242,7 +242,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
                     if (hashError)
                         qCDebug(lcZorvia) << "no identity hash for" << file->path() << hashError.description();
                     if (digests)
-                        (*digests)[i] = digestOf(standardPathOf(file->path()));
+                        (*digests)[i] = digestOf(file->path());
                 }
             });
         };
@@ -256,11 +256,11 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
         // is handed on beside the scan, which meanwhile gathers the next.
         QSet<PathDigest> listed;
         ZVFileList gathered;
-        std::future<void> handingOn;
+        platform::Dispatch::SerialQueue handingOn(QStringLiteral("photo sync listing"));
         const auto handOn = [&] {
-            if (handingOn.valid())
-                handingOn.get();
-            handingOn = std::async(std::launch::async, [&, files = std::exchange(gathered, {})]() mutable {
+            // One block in hand at a time: the next waits until the last is taken.
+            handingOn.waitUntilIdle();
+            handingOn.async([&, files = std::exchange(gathered, {})]() mutable {
                 std::vector<PathDigest> digests;
                 identify(files, &digests);
                 if (cancelled())
@@ -280,8 +280,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
         });
         if (!error && !gathered.isEmpty())
             handOn();
-        if (handingOn.valid())
-            handingOn.get();
+        handingOn.waitUntilIdle();
         gathered = {};
         // The recorded paths may still be on their way: the computer reads
         // its record while the phone scans.
