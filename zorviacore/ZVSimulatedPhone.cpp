@@ -23,6 +23,7 @@
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QMutexLocker>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
@@ -534,8 +535,10 @@ ZVSimulatedPhone::FileRecord &ZVSimulatedPhone::recordFor(FileRecords &records, 
 {
     auto it = records.find(relative);
     if (it == records.end()) {
-        // A key of its own size: the caller's bytes may sit in a larger buffer.
-        it = records.insert(QByteArray(relative.constData(), relative.size()), FileRecord{});
+        // The key's bytes go to the records' own blocks: the records outlive
+        // the scan that makes them on its threads, and a small heap block per
+        // key among the scan's freed ones would keep their pages resident.
+        it = records.insert(m_recordKeys.keep(relative), FileRecord{});
         it->stamp = stamp;
         it->mediaId = mediaIdForPath(path);
         it->albumId = mediaIdForPath(stringByDeletingLastPathComponent(path));
@@ -865,15 +868,27 @@ ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, co
 bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled,
                                                 const MediaBlockHandler &take)
 {
-    // A photo scan marks each photo's record with a generation of its own,
-    // which counts once the scan has listed the phone whole.
+    // A photo scan marks each photo's record with a generation of its own.
+    // It counts from the start: a caller hashes the scan's photos block by
+    // block while the scan goes on, and each photo's mark is the version the
+    // scan listed. A scan that does not list the phone whole leaves no
+    // generation that counts.
     quint32 generation = 0;
     if (kind == ZVMediaKind::Image) {
         QMutexLocker lock(&m_recordMutex);
         generation = ++m_lastGenerationUsed;
         if (generation == 0)
             generation = ++m_lastGenerationUsed;
+        m_scanGeneration = generation;
     }
+    bool listedWhole = false;
+    const auto forgetGeneration = qScopeGuard([&] {
+        if (generation == 0 || listedWhole)
+            return;
+        QMutexLocker lock(&m_recordMutex);
+        if (m_scanGeneration == generation)
+            m_scanGeneration = 0;
+    });
     const QMap<QString, QVariantMap> meta = readMetaData();
     const platform::LocalZone::Batch sameZone;
     QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
@@ -971,10 +986,7 @@ bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, 
             return false;
         }
     }
-    if (kind == ZVMediaKind::Image) {
-        QMutexLocker lock(&m_recordMutex);
-        m_scanGeneration = generation;
-    }
+    listedWhole = true;
     return true;
 }
 

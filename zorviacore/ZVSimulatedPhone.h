@@ -21,6 +21,7 @@
 // media library does not see them), and the changes at paths a sync marked
 // reach the listeners as the sync's own (bySync).
 
+#include "platform/ByteBlocks.h"
 #include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceTransport.h"
 #include "zorviacore/ZVMediaProbe.h"
@@ -189,13 +190,15 @@ private:
     QMutex m_recordMutex; // guards the records and the generations
     FileRecords m_storageRecords;
     FileRecords m_sdcardRecords;
+    platform::ByteBlocks m_recordKeys; // the records' keys point into these
     FileRecords &recordsOf(const ZVConfinedTree &tree)
     {
         return &tree == &m_sdcard ? m_sdcardRecords : m_storageRecords;
     }
-    // The record of a file for the version st describes, made or renewed.
-    static FileRecord &recordFor(FileRecords &records, const QByteArray &relative, const QString &path,
-                                 const platform::FileStamp &stamp);
+    // The record of a file for the version st describes, made or renewed;
+    // the caller holds the record lock.
+    FileRecord &recordFor(FileRecords &records, const QByteArray &relative, const QString &path,
+                          const platform::FileStamp &stamp);
     // What a photo's record holds for the version st describes, its probe
     // read now when the record has none for it. A generation marks the
     // record as listed by that photo scan.
@@ -207,8 +210,9 @@ private:
     };
     PhotoFacts photoFacts(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
                           const struct stat &st, quint32 scanGeneration);
-    // The generation of the last photo scan that listed the phone whole; 0
-    // before the first.
+    // The generation of the photo scan under way or of the last one that
+    // listed the phone whole; 0 before the first and after a scan that
+    // stopped.
     quint32 m_scanGeneration = 0;
     quint32 m_lastGenerationUsed = 0;
     // ---- Songs: tags and audio properties ----

@@ -594,6 +594,36 @@ TEST(PhotoSyncListingTest, ALargePhoneIsHandedOverInBlocksEveryPhotoOnceWithItsH
     EXPECT_EQ(whole.paths(), expected);
 }
 
+// A hash asked right after a photo scan may take the version the scan
+// listed, without looking at the file again. A scan that stopped on its way
+// leaves no such version behind: a photo it passed that changed afterwards is
+// read anew.
+TEST(PhotoSyncListingTest, AScanThatStoppedLeavesNoListedVersionToHashBy)
+{
+    TestPhone phone({}, true);
+    const QString local = phone.write(QStringLiteral("DCIM/Camera/a.jpg"), QByteArray(300, 'a'));
+    // The card is walked after the storage: the stop comes there.
+    phone.writeSDCardFile(QStringLiteral("DCIM/Camera/b.jpg"), QByteArray(200, 'b'));
+    const QString path = TestPhone::phonePath(QStringLiteral("DCIM/Camera/a.jpg"));
+    // Written long before the scans, so the phone keeps what it read.
+    const testsupport::ClockShift later(10'000);
+    const Listing first = list(phone.client(), MacA);
+    ASSERT_FALSE(first.error) << first.error.description().toStdString();
+    ASSERT_TRUE(first.file(path));
+
+    bool stop = false;
+    Error error;
+    EXPECT_FALSE(phone.transport()->scanMediaLibraryInBlocks(
+        ZVMediaKind::Image, &error, [&stop] { return stop; }, [&stop](ZVFileList &) { stop = true; }));
+    EXPECT_EQ(error.code(), ZVDeviceError::Cancelled);
+
+    phone.write(QStringLiteral("DCIM/Camera/a.jpg"), QByteArray(400, 'c'));
+    Error hashError;
+    EXPECT_EQ(phone.transport()->identityHashOfFile(path, &hashError).toStdString(),
+              NSFileManagerMD5::getMD5WithFilePath(local).value_or(QString()).toStdString());
+    EXPECT_FALSE(hashError);
+}
+
 // A folder the scan cannot read makes no list: a sync would take its photos
 // for deleted. Root reads any folder, so it runs without that power here.
 TEST(PhotoSyncListingTest, AFolderThatCannotBeReadFailsTheListing)
