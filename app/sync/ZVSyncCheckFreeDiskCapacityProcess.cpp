@@ -94,16 +94,58 @@ void ZVSyncCheckFreeDiskCapacityProcess::execOperationWithEnd(EndBlock end)
     });
 }
 
+void ZVSyncCheckFreeDiskCapacityProcess::readFreeSpaceAhead()
+{
+    if (!m_ahead1)
+        m_ahead1 = readAhead(m_device1);
+    if (!m_ahead2)
+        m_ahead2 = readAhead(m_device2);
+}
+
+std::shared_ptr<ZVSyncCheckFreeDiskCapacityProcess::Reading>
+ZVSyncCheckFreeDiskCapacityProcess::readAhead(ZVSyncDevice *device)
+{
+    auto reading = std::make_shared<Reading>();
+    readFreeDiskCapacity(device, [reading](double bytes, const platform::Error &error) {
+        reading->done = true;
+        reading->bytes = bytes;
+        reading->error = error;
+        if (reading->whenDone)
+            std::exchange(reading->whenDone, nullptr)();
+    });
+    return reading;
+}
+
+void ZVSyncCheckFreeDiskCapacityProcess::takeReading(const std::shared_ptr<Reading> &reading, double *result,
+                                                     std::function<void(const platform::Error &)> completion)
+{
+    const auto take = [reading, result, completion] {
+        if (!reading->error)
+            *result = reading->bytes;
+        completion(reading->error);
+    };
+    if (reading->done)
+        take();
+    else
+        reading->whenDone = take;
+}
+
 void ZVSyncCheckFreeDiskCapacityProcess::updateCurrentFreeDiskCapacity1WithCompletion(
     std::function<void(const platform::Error &)> completion)
 {
-    readFreeDiskCapacityInto(m_device1, &m_resultCurrentFreeDiskCapacity1, std::move(completion));
+    if (const std::shared_ptr<Reading> ahead = std::exchange(m_ahead1, nullptr))
+        takeReading(ahead, &m_resultCurrentFreeDiskCapacity1, std::move(completion));
+    else
+        readFreeDiskCapacityInto(m_device1, &m_resultCurrentFreeDiskCapacity1, std::move(completion));
 }
 
 void ZVSyncCheckFreeDiskCapacityProcess::updateCurrentFreeDiskCapacity2WithCompletion(
     std::function<void(const platform::Error &)> completion)
 {
-    readFreeDiskCapacityInto(m_device2, &m_resultCurrentFreeDiskCapacity2, std::move(completion));
+    if (const std::shared_ptr<Reading> ahead = std::exchange(m_ahead2, nullptr))
+        takeReading(ahead, &m_resultCurrentFreeDiskCapacity2, std::move(completion));
+    else
+        readFreeDiskCapacityInto(m_device2, &m_resultCurrentFreeDiskCapacity2, std::move(completion));
 }
 
 void ZVSyncCheckFreeDiskCapacityProcess::readFreeDiskCapacityInto(

@@ -53,6 +53,12 @@ public:
     void execOperationWithEnd(EndBlock end) override;
     QString processName() const override { return QStringLiteral("ZVSyncCheckFreeDiskCapacityProcess"); }
 
+    // Starts reading both sides' free space now, while the run plans: the
+    // phone's answer can take a moment, as it looks over its storage. The
+    // check then uses these readings (waiting for one still on its way)
+    // instead of reading anew. On the main thread, before the check runs.
+    void readFreeSpaceAhead();
+
     void updateCurrentFreeDiskCapacity1WithCompletion(std::function<void(const platform::Error &)> completion);
     void updateCurrentFreeDiskCapacity2WithCompletion(std::function<void(const platform::Error &)> completion);
     void updateTotalMinFreeDiskCapacity();
@@ -85,4 +91,21 @@ protected:
     double m_resultExchangedFilesTotalSize = 0;
     bool m_resultIsFreeDiskCapacityEnough1 = false;
     bool m_resultIsFreeDiskCapacityEnough2 = false;
+
+private:
+    // A side's free space read ahead of the check; shared with the read's
+    // answer, which may come after the process has gone.
+    struct Reading
+    {
+        bool done = false;
+        double bytes = 0;
+        platform::Error error;
+        std::function<void()> whenDone;
+    };
+    static std::shared_ptr<Reading> readAhead(ZVSyncDevice *device);
+    // Hands the reading to the check (into result) once it is there.
+    static void takeReading(const std::shared_ptr<Reading> &reading, double *result,
+                            std::function<void(const platform::Error &)> completion);
+    std::shared_ptr<Reading> m_ahead1;
+    std::shared_ptr<Reading> m_ahead2;
 };

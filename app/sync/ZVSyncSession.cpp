@@ -632,6 +632,9 @@ std::shared_ptr<ZVSyncGetRemoteFilesDictProcess> ZVSyncSession::getDevice2FilesP
         }
         self.takeListing(2, listing->resultRemoteFilesDict());
         self.setAsideStorageNotOnThePhone();
+        // Both sides are listed: their free space is read while the run plans.
+        if (self.m_checkFreeDiskCapacityProcess)
+            self.m_checkFreeDiskCapacityProcess->readFreeSpaceAhead();
     };
     process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors, take, logFirst));
     return process;

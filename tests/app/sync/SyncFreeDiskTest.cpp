@@ -379,6 +379,35 @@ TEST_F(SyncFreeDiskCheckTest, APhoneThatCannotAnswerFailsTheCheckWithoutEventOrN
     EXPECT_TRUE(diskSpaceEventReasons().isEmpty());
 }
 
+// A run reads both sides' free space while it plans; the check judges by
+// those readings, waiting for one still on its way.
+TEST_F(SyncFreeDiskCheckTest, FreeSpaceReadAheadIsWaitedForAndJudged)
+{
+    connectPhone(50);
+    ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(500 * MiB);
+    const auto process = processNeeding(1 * MiB, 45 * MiB);
+    process->readFreeSpaceAhead();
+    // The computer's reading is taken now: a later figure does not count.
+    ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(1 * MiB);
+    ASSERT_TRUE(run(process));
+    EXPECT_EQ(process->resultCurrentFreeDiskCapacity1(), 500 * MiB);
+    EXPECT_EQ(process->resultCurrentFreeDiskCapacity2(), 50 * MiB);
+    EXPECT_EQ(process->resultError().code(), -1200);
+    EXPECT_EQ(diskSpaceEventReasons(), (QList<int>{2}));
+}
+
+TEST_F(SyncFreeDiskCheckTest, APhoneThatCannotAnswerTheReadingAheadFailsTheCheck)
+{
+    connectPhone(1000);
+    ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(500 * MiB);
+    phone->folder().setTransport(ZVPhoneFolder::TransportNone);
+    const auto process = processNeeding(1 * MiB, 1 * MiB);
+    process->readFreeSpaceAhead();
+    ASSERT_TRUE(run(process));
+    EXPECT_EQ(process->resultError().code(), -1140);
+    EXPECT_TRUE(notices.isEmpty());
+}
+
 TEST_F(SyncFreeDiskCheckTest, NoBoundPhoneOrAnUnknownSideCannotBeReadAndFailsTheCheck)
 {
     ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(500 * MiB);
