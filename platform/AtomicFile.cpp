@@ -177,9 +177,22 @@ bool AtomicFile::writeStreamed(const QString &path, const std::function<bool(con
         step = "permissions";
     }
     if (!failed) {
-        const bool made = produce([fd, &failed](QByteArrayView bytes) {
-            if (!failed)
-                failed = writeAll(fd, bytes);
+        // A large file (a sync record runs to tens of megabytes) starts going
+        // to the disk while the rest is still being made, so the flush at
+        // the end waits only for its last part.
+        constexpr qint64 WritebackBytes = 8 * 1024 * 1024;
+        qint64 written = 0;
+        qint64 writtenBack = 0;
+        const bool made = produce([fd, &failed, &written, &writtenBack](QByteArrayView bytes) {
+            if (failed)
+                return false;
+            failed = writeAll(fd, bytes);
+            written += bytes.size();
+            if (!failed && written - writtenBack >= WritebackBytes) {
+                // Only a hint: the fsync below is what the file's safety rests on.
+                ::sync_file_range(fd, writtenBack, written - writtenBack, SYNC_FILE_RANGE_WRITE);
+                writtenBack = written;
+            }
             return failed == 0;
         });
         if (failed) {

@@ -10,12 +10,14 @@
 #include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncSession.h"
 
+#include "platform/Dispatch.h"
 #include "platform/PropertyList.h"
 
 #include <QHash>
 #include <QSet>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -168,8 +170,8 @@ public:
 
     // The file's object; `same` is what was written for the same key on the
     // other side, whose equal texts are referred to again.
-    qint64 file(const ZVSyncFile &file, qint64 keyIndex, const Written *same, const ZVSyncFile *sameFile,
-                Written *written)
+    qint64 file(const ZVSyncFile &file, const ZVSyncFile::ArchivedFields &archived, qint64 keyIndex,
+                const Written *same, const ZVSyncFile *sameFile, Written *written)
     {
         const std::vector<FileField> &fields = fileFields();
         std::vector<quint64> &keys = m_fileKeys;
@@ -186,8 +188,6 @@ public:
         }
         keys.push_back(*m_fileClassKey);
         values.push_back(m_fileClassUid);
-        // The file's texts unpacked at once, not field by field.
-        const ZVSyncFile::ArchivedFields archived = file.archivedFields();
         for (size_t i = 0; i < fields.size(); ++i) {
             const FileField &field = fields[i];
             if (field.integer) {
@@ -232,11 +232,39 @@ public:
         values.reserve(size_t(files.size()));
         if (written)
             written->reserve(size_t(files.size()));
+        // Each file's texts are unpacked at once, a block of files ahead on
+        // a thread of their own while this one writes the block before: the
+        // writing itself is one stream, and unpacking every file's texts
+        // here took about a third of a large record's write.
+        std::vector<const ZVSyncFile *> ordered;
+        ordered.reserve(size_t(files.size()));
+        for (const ZVSyncFilePtr &file : files)
+            ordered.push_back(file.get());
+        const auto unpack = [&ordered](size_t from, std::vector<ZVSyncFile::ArchivedFields> *into) {
+            const size_t to = std::min(ordered.size(), from + UnpackedBlock);
+            into->assign(to - from, {});
+            for (size_t i = from; i < to; ++i)
+                if (ordered[i])
+                    (*into)[i - from] = ordered[i]->archivedFields();
+        };
+        std::vector<ZVSyncFile::ArchivedFields> unpacked;
+        std::vector<ZVSyncFile::ArchivedFields> ahead;
+        unpack(0, &unpacked);
+        platform::Dispatch::SerialQueue unpacking(QStringLiteral("record texts"));
+        size_t at = 0;
         // Both sides are sorted by key: a cursor over the other side finds
         // the same key without a lookup.
         auto cursor = other ? other->cbegin() : ZVSyncFileMap::const_iterator();
         size_t otherAt = 0;
-        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        for (auto it = files.cbegin(); it != files.cend(); ++it, ++at) {
+            if (at % UnpackedBlock == 0) {
+                if (at > 0) {
+                    unpacking.waitUntilIdle();
+                    std::swap(unpacked, ahead);
+                }
+                if (at + UnpackedBlock < ordered.size())
+                    unpacking.async([&unpack, &ahead, from = at + UnpackedBlock] { unpack(from, &ahead); });
+            }
             const Written *same = nullptr;
             const ZVSyncFile *sameFile = nullptr;
             if (other && otherWritten) {
@@ -253,10 +281,13 @@ public:
             mine.key = same && same->key != 0 ? same->key : text(it.key());
             m_lastKeyText = it.key();
             keys.push_back(uid(mine.key));
-            values.push_back(it.value() ? uid(file(*it.value(), mine.key, same, sameFile, &mine)) : uid(0));
+            values.push_back(it.value()
+                                 ? uid(file(*it.value(), unpacked[at % UnpackedBlock], mine.key, same, sameFile, &mine))
+                                 : uid(0));
             if (written)
                 written->push_back(mine);
         }
+        unpacking.waitUntilIdle();
         const std::array<quint64, 3> entryKeys = {key(KeysKey), key(ValuesKey), key(ClassKey)};
         const std::array<quint64, 3> entryValues = {
             m_writer.array(keys), m_writer.array(values),
@@ -290,6 +321,8 @@ private:
         m_objects.push_back(reference);
         return qint64(m_objects.size()) - 1;
     }
+
+    static constexpr size_t UnpackedBlock = 4096;
 
     platform::PropertyList::BinaryStreamWriter m_writer;
     std::vector<quint64> m_objects;
