@@ -191,6 +191,11 @@ ZVSyncStepGroupMap ZVSyncGetStepGroupDictProcess::stepGroupDictForEqualItem()
         ZVLogger::debug(QStringLiteral("[file_sync] last session file======================end"));
     }
 
+    // An after dictionary that is the side's listing itself holds every path
+    // in sync as it is already: nothing to look up for it.
+    const bool after1IsListing = session->filesDict1AfterSync() == session->filesDict1BeforeSync();
+    const bool after2IsListing = session->filesDict2AfterSync() == session->filesDict2BeforeSync();
+
     ZVSyncStepGroupPtr tail;
     Cursor cursorLast1(last1);
     Cursor cursorLast2(last2);
@@ -221,8 +226,10 @@ ZVSyncStepGroupMap ZVSyncGetStepGroupDictProcess::stepGroupDictForEqualItem()
 
         steps.clear();
         if (sameNow) {
-            recordInSync(*session->filesDict1AfterSync(), path, c1);
-            recordInSync(*session->filesDict2AfterSync(), path, c2);
+            if (!after1IsListing)
+                recordInSync(*session->filesDict1AfterSync(), path, c1);
+            if (!after2IsListing)
+                recordInSync(*session->filesDict2AfterSync(), path, c2);
         } else if (same2 && !same1) {
             // Only the computer side changed since the last run.
             const qint64 type = !c1 ? ZVSyncStepTypeDel : c2 ? ZVSyncStepTypeReplace : ZVSyncStepTypeAdd;
