@@ -397,6 +397,26 @@ private:
     }
 };
 
+// Makes a folder on the phone unless one stands there. Transfers run side by
+// side (a sync sends several photos at once), and two into one new folder
+// both find it missing: the one whose make comes second is told it exists,
+// and a folder standing there is as good as one made here.
+bool makePhoneFolder(ZVDeviceTransport &transport, const QString &path, Error *error)
+{
+    if (transport.itemExists(path))
+        return true;
+    Error made;
+    if (transport.makeDirectory(path, &made))
+        return true;
+    ZVTransportEntry standing;
+    if (made.code() == ZVDeviceError::AlreadyExists && transport.statItem(path, &standing, nullptr) &&
+        standing.isDirectory)
+        return true;
+    if (error)
+        *error = made;
+    return false;
+}
+
 class PhoneEnd : public End
 {
 public:
@@ -456,10 +476,7 @@ public:
         return !m_transport.statItem(path, &existing, nullptr) || existing.isDirectory == isDirectory ||
                m_transport.removeItem(path, error);
     }
-    bool makeFolder(const QString &path, Error *error) override
-    {
-        return m_transport.itemExists(path) || m_transport.makeDirectory(path, error);
-    }
+    bool makeFolder(const QString &path, Error *error) override { return makePhoneFolder(m_transport, path, error); }
     std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
                                                Error *error) override
     {
@@ -949,7 +966,7 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
     if ((error = checkLink(*transport, target)))
         return finish();
     // A well-known folder the phone has not made yet is made now.
-    if (!transport->itemExists(target) && !transport->makeDirectory(target, &error))
+    if (!makePhoneFolder(*transport, target, &error))
         return finish();
     ZVTransportEntry folder;
     if (!transport->statItem(target, &folder, &error))

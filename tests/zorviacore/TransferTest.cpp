@@ -929,4 +929,45 @@ TEST_F(TransferTest, TemporariesADayOldGoWhenTheirFolderIsNextWritten)
     EXPECT_TRUE(QFileInfo::exists(notOurs));
 }
 
+// A phone at which another transfer makes each new folder at the moment this
+// one does: this one's make comes second and is told the folder exists.
+class FolderMadeMeanwhilePhone : public ZVSimulatedPhone
+{
+public:
+    using ZVSimulatedPhone::ZVSimulatedPhone;
+    bool makeDirectory(const QString &path, Error *error) override
+    {
+        ZVSimulatedPhone::makeDirectory(path, nullptr);
+        return ZVSimulatedPhone::makeDirectory(path, error);
+    }
+};
+
+// Transfers run side by side (a photo sync sends several photos at once); two
+// into one new folder both find it missing and both make it. The one told
+// that it exists copies into the folder that stands there.
+TEST(TransferFolderRaceTest, AFolderMadeMeanwhileByAnotherTransferTakesTheUpload)
+{
+    TempDir phones;
+    TempDir host;
+    const QString folder = testsupport::SimulatedPhone::createFolder(phones.path(), QStringLiteral("phone"), {});
+    const auto phone = std::make_shared<FolderMadeMeanwhilePhone>(folder);
+    const QString photo = host.writeFile(QStringLiteral("album/a.jpg"), pattern(4096, 'a'));
+
+    Error finished;
+    bool ended = false;
+    ZVTransfer::UploadRequest request;
+    request.hostPaths = {photo, host.filePath(QStringLiteral("album"))};
+    request.targetFolder = TestPhone::phonePath(QStringLiteral("DCIM/Burst/"));
+    request.finish = [&](const Error &error, quint64, bool) {
+        finished = error;
+        ended = true;
+    };
+    ZVTransfer::runUpload(phone, std::make_shared<ZVOperation>(), request);
+    ASSERT_TRUE(waitFor([&] { return ended; }, 10000));
+    EXPECT_FALSE(finished) << finished.description().toStdString();
+    const QString storage = ZVPhoneFolder(folder).storagePath();
+    EXPECT_EQ(testsupport::readFile(storage + QStringLiteral("/DCIM/Burst/a.jpg")), pattern(4096, 'a'));
+    EXPECT_EQ(testsupport::readFile(storage + QStringLiteral("/DCIM/Burst/album/a.jpg")), pattern(4096, 'a'));
+}
+
 } // namespace
