@@ -137,9 +137,10 @@ void statListing(int dirFd, Listing *listing)
     listing->stats.resize(kept);
 }
 
-// Reads the entries of an open folder into listing, in name order; false
-// when the folder could not be read to its end.
-bool readListing(int dirFd, Listing *listing)
+// Reads the entries of an open folder into listing, in name order unless
+// the caller has no use for an order; false when the folder could not be
+// read to its end.
+bool readListing(int dirFd, Listing *listing, bool inNameOrder = true)
 {
     const int copy = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0)
@@ -173,6 +174,12 @@ bool readListing(int dirFd, Listing *listing)
     ::closedir(dir);
     statListing(dirFd, listing);
     const auto count = quint32(listing->items.size());
+    if (!inNameOrder) {
+        listing->order.resize(count);
+        for (quint32 i = 0; i < count; ++i)
+            listing->order[i] = i;
+        return complete;
+    }
     // Names compare as their texts do. Where one of two names is plain ASCII
     // their bytes order them the same way (every other character is above
     // ASCII in both forms); only two names with other characters need their
@@ -498,8 +505,10 @@ qint64 ZVConfinedTree::sizeOfFiles() const
         const Fd dir = open(folder, O_RDONLY | O_DIRECTORY);
         if (!dir.isValid())
             continue;
+        // A sum needs no order of the names, and sorting a camera folder of
+        // 100,000 photos is a good part of a count the sync waits for.
         Listing listing;
-        readListing(dir.get(), &listing);
+        readListing(dir.get(), &listing, false);
         for (quint32 i = 0; i < quint32(listing.items.size()); ++i) {
             const struct stat &item = listing.stats[i];
             if (S_ISREG(item.st_mode)) {

@@ -622,22 +622,6 @@ ZVVideoMedia::Info ZVSimulatedPhone::probedVideo(const ZVConfinedTree &tree, con
     return entry.video;
 }
 
-void ZVSimulatedPhone::probeAhead(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
-                                  const struct stat &st, quint32 scanGeneration)
-{
-    if (!S_ISREG(st.st_mode))
-        return;
-    const QString ext = pathExtension(path);
-    if (ZVFile::isSupportedImageExt(ext)) {
-        photoFacts(tree, relative, path, st, scanGeneration);
-    } else if (ZVFile::isSupportedVideoExt(ext)) {
-        const qint64 modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
-        probedVideo(tree, relative, path, st.st_size, modifiedMs);
-    } else if (ZVFile::isSupportedAudioExt(ext)) {
-        probedAudio(tree, relative, path, st);
-    }
-}
-
 ZVFilePtr ZVSimulatedPhone::makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
                                      const struct stat &st, quint32 scanGeneration)
 {
@@ -890,13 +874,13 @@ bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, 
             m_scanGeneration = 0;
     });
     const QMap<QString, QVariantMap> meta = readMetaData();
-    const platform::LocalZone::Batch sameZone;
     QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
     if (m_folder.hasSDCard())
         roots.append({&m_sdcard, ZVPhoneFolder::SDCardPath});
-    // Files the walk found, in blocks: their facts are read on a few threads
-    // (reading a photo's size and date opens it), then the files are made
-    // here, in the walk's order, where the list that keeps them lives.
+    // Files the walk found, in blocks: each is made on one of a few threads
+    // (reading a photo's size and date opens it; making it on the walk's
+    // thread was a quarter of a large scan), and the block is handed on in
+    // the walk's order. The files live only until the caller has taken them.
     struct Found
     {
         QByteArray relative;
@@ -905,28 +889,30 @@ bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, 
     };
     constexpr size_t FoundBlock = 4096;
     std::vector<Found> found;
+    std::vector<ZVFilePtr> made;
     std::atomic<bool> stopped{false};
     const auto makeFound = [&](const ZVConfinedTree &tree) {
+        made.assign(found.size(), nullptr);
         platform::Dispatch::apply(found.size(), 64, [&](size_t from, size_t to) {
+            const platform::LocalZone::Batch sameZoneHere;
             for (size_t i = from; i < to && !stopped.load(std::memory_order_relaxed); ++i) {
                 if (cancelled && cancelled()) {
                     stopped = true;
                     break;
                 }
-                probeAhead(tree, found[i].relative, found[i].path, found[i].st, generation);
+                made[i] = makeFile(tree, found[i].relative, found[i].path, found[i].st, generation);
+                applyMetaData(made[i], meta);
             }
         });
         if (!stopped && !found.empty()) {
             ZVFileList block;
-            block.reserve(qsizetype(found.size()));
-            for (const Found &entry : found) {
-                ZVFilePtr file = makeFile(tree, entry.relative, entry.path, entry.st, generation);
-                applyMetaData(file, meta);
+            block.reserve(qsizetype(made.size()));
+            for (ZVFilePtr &file : made)
                 block.append(std::move(file));
-            }
             take(block);
         }
         found.clear();
+        made.clear();
         return !stopped;
     };
     for (const auto &[tree, root] : roots) {

@@ -143,12 +143,6 @@ private:
     // A photo scan passes its generation, which marks the photo's record.
     ZVFilePtr makeFile(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
                        const struct stat &st, quint32 scanGeneration = 0);
-    // Reads what makeFile reads of a media file into the caches it looks in
-    // (a photo's picture, a video's or song's facts), making no file: a scan
-    // does this on a few threads, then makes its files on its own thread,
-    // where the list that keeps them is made.
-    void probeAhead(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path, const struct stat &st,
-                    quint32 scanGeneration);
     QMap<QString, QVariantMap> readMetaData();
     // Star, rotation and the phone's attribute text of a photo or video.
     void applyMetaData(const ZVFilePtr &file, const QMap<QString, QVariantMap> &metaData) const;
