@@ -1149,6 +1149,75 @@ bool BinaryObjects::dictionaryReferences(qint64 index, std::vector<qint64> *keys
     return d->reader.dictionaryReferences(qsizetype(index), keys, values);
 }
 
+namespace {
+
+// The bytes of single objects, as the writer and a segment both write them.
+void encodeString(QByteArray *piece, QStringView text)
+{
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const quint64 count = quint64(text.size());
+    uchar *out = binary::extend(piece, binary::markerSize(count) + text.size() * (ascii ? 1 : 2));
+    binary::putMarker(out, ascii ? 0x50 : 0x60, count);
+    // One loop per form, so the common one is a plain narrowing copy.
+    if (ascii) {
+        for (const QChar c : text)
+            *out++ = uchar(c.unicode());
+    } else {
+        for (const QChar c : text) {
+            *out++ = uchar(c.unicode() >> 8);
+            *out++ = uchar(c.unicode() & 0xFF);
+        }
+    }
+}
+
+void encodeInteger(QByteArray *piece, qint64 value)
+{
+    uchar *out = binary::extend(piece, binary::integerSize(quint64(value)));
+    binary::putInteger(out, quint64(value));
+}
+
+void encodeUid(QByteArray *piece, quint64 value)
+{
+    const int bytes = binary::neededBytes(value);
+    uchar *out = binary::extend(piece, 1 + bytes);
+    *out++ = uchar(0x80 | (bytes - 1));
+    binary::putNumber(out, value, bytes);
+}
+
+// The references a container names; what it names is checked against the
+// bound, and the greatest kept for the check at the end.
+struct References
+{
+    quint64 bound = 1;
+    int refSize = 1;
+    quint64 greatestNamed = 0;
+    bool failed = false;
+
+    void put(uchar *&out, std::span<const quint64> items)
+    {
+        // Big-endian, refSize bytes each: a record's containers hold
+        // millions of references.
+        for (const quint64 item : items) {
+            if (item >= bound)
+                failed = true;
+            greatestNamed = std::max(greatestNamed, item);
+            binary::putNumber(out, item, refSize);
+        }
+    }
+
+    void container(QByteArray *piece, uchar type, std::span<const quint64> keys, std::span<const quint64> values)
+    {
+        const quint64 count = quint64(type == 0xD0 ? keys.size() : values.size());
+        uchar *out =
+            binary::extend(piece, binary::markerSize(count) + qsizetype(keys.size() + values.size()) * refSize);
+        binary::putMarker(out, type, count);
+        put(out, keys);
+        put(out, values);
+    }
+};
+
+} // namespace
+
 struct BinaryStreamWriter::Data
 {
     // Bytes wait here until a piece is large enough to hand on.
@@ -1162,9 +1231,9 @@ struct BinaryStreamWriter::Data
     // Each object's offset; 0 for one reserved and not yet written (no
     // object can start inside the 8-byte header).
     std::vector<quint64> offsets;
-    // The greatest reference a container named: finish checks it names an
-    // object.
-    quint64 greatestNamed = 0;
+    // The references containers named (the greatest is checked at the end
+    // to name an object).
+    References named;
     bool failed = false;
 
     quint64 position() const { return handedOn + quint64(piece.size()); }
@@ -1207,35 +1276,94 @@ struct BinaryStreamWriter::Data
         offsets[reference] = position();
     }
 
-    void references(uchar *&out, std::span<const quint64> items)
-    {
-        // Big-endian, refSize bytes each: a record's containers hold
-        // millions of references.
-        for (const quint64 item : items) {
-            if (item >= bound)
-                failed = true;
-            greatestNamed = std::max(greatestNamed, item);
-            binary::putNumber(out, item, refSize);
-        }
-    }
-
     void container(quint64 reference, uchar type, std::span<const quint64> keys, std::span<const quint64> values)
     {
         startObject(reference);
-        const quint64 count = quint64(type == 0xD0 ? keys.size() : values.size());
-        uchar *out = extend(binary::markerSize(count) + qsizetype(keys.size() + values.size()) * refSize);
-        binary::putMarker(out, type, count);
-        references(out, keys);
-        references(out, values);
+        named.container(&piece, type, keys, values);
+        if (named.failed)
+            failed = true;
         handOnWhenFull();
     }
 };
+
+struct BinaryStreamWriter::Segment::Data
+{
+    quint64 first = 0;
+    QByteArray bytes;
+    // Each object's offset from the segment's start.
+    std::vector<quint64> offsets;
+    References named;
+
+    quint64 startObject()
+    {
+        offsets.push_back(quint64(bytes.size()));
+        return first + offsets.size() - 1;
+    }
+};
+
+BinaryStreamWriter::Segment::Segment(const BinaryStreamWriter &writer, quint64 firstReference)
+    : d(std::make_unique<Data>())
+{
+    d->first = firstReference;
+    d->named.bound = writer.d->bound;
+    d->named.refSize = writer.d->refSize;
+}
+
+BinaryStreamWriter::Segment::Segment(Segment &&) noexcept = default;
+BinaryStreamWriter::Segment &BinaryStreamWriter::Segment::operator=(Segment &&) noexcept = default;
+BinaryStreamWriter::Segment::~Segment() = default;
+
+quint64 BinaryStreamWriter::Segment::string(QStringView text)
+{
+    const quint64 reference = d->startObject();
+    encodeString(&d->bytes, text);
+    return reference;
+}
+
+quint64 BinaryStreamWriter::Segment::integer(qint64 value)
+{
+    const quint64 reference = d->startObject();
+    encodeInteger(&d->bytes, value);
+    return reference;
+}
+
+quint64 BinaryStreamWriter::Segment::uid(quint64 value)
+{
+    const quint64 reference = d->startObject();
+    encodeUid(&d->bytes, value);
+    return reference;
+}
+
+quint64 BinaryStreamWriter::Segment::dictionary(std::span<const quint64> keys, std::span<const quint64> values)
+{
+    const quint64 reference = d->startObject();
+    if (keys.size() != values.size())
+        d->named.failed = true;
+    d->named.container(&d->bytes, 0xD0, keys, values.first(std::min(keys.size(), values.size())));
+    return reference;
+}
+
+quint64 BinaryStreamWriter::Segment::nextReference() const
+{
+    return d->first + d->offsets.size();
+}
+
+void BinaryStreamWriter::Segment::restartAt(quint64 firstReference)
+{
+    d->first = firstReference;
+    d->bytes.truncate(0);
+    d->offsets.clear();
+    d->named.greatestNamed = 0;
+    d->named.failed = false;
+}
 
 BinaryStreamWriter::BinaryStreamWriter(quint64 objectBound, Sink sink) : d(std::make_unique<Data>())
 {
     d->sink = std::move(sink);
     d->bound = std::max<quint64>(objectBound, 1);
     d->refSize = binary::neededBytes(d->bound - 1);
+    d->named.bound = d->bound;
+    d->named.refSize = d->refSize;
     // Room for every object the bound allows, taken by the system only as
     // it is written: a record of millions of objects is not copied over and
     // over as it grows.
@@ -1255,20 +1383,7 @@ quint64 BinaryStreamWriter::string(QStringView text)
 {
     const quint64 reference = d->newReference();
     d->startObject(reference);
-    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const quint64 count = quint64(text.size());
-    uchar *out = d->extend(binary::markerSize(count) + text.size() * (ascii ? 1 : 2));
-    binary::putMarker(out, ascii ? 0x50 : 0x60, count);
-    // One loop per form, so the common one is a plain narrowing copy.
-    if (ascii) {
-        for (const QChar c : text)
-            *out++ = uchar(c.unicode());
-    } else {
-        for (const QChar c : text) {
-            *out++ = uchar(c.unicode() >> 8);
-            *out++ = uchar(c.unicode() & 0xFF);
-        }
-    }
+    encodeString(&d->piece, text);
     d->handOnWhenFull();
     return reference;
 }
@@ -1277,8 +1392,7 @@ quint64 BinaryStreamWriter::integer(qint64 value)
 {
     const quint64 reference = d->newReference();
     d->startObject(reference);
-    uchar *out = d->extend(binary::integerSize(quint64(value)));
-    binary::putInteger(out, quint64(value));
+    encodeInteger(&d->piece, value);
     return reference;
 }
 
@@ -1294,10 +1408,7 @@ quint64 BinaryStreamWriter::uid(quint64 value)
 {
     const quint64 reference = d->newReference();
     d->startObject(reference);
-    const int bytes = binary::neededBytes(value);
-    uchar *out = d->extend(1 + bytes);
-    *out++ = uchar(0x80 | (bytes - 1));
-    binary::putNumber(out, value, bytes);
+    encodeUid(&d->piece, value);
     return reference;
 }
 
@@ -1327,9 +1438,38 @@ void BinaryStreamWriter::dictionaryAt(quint64 reserved, std::span<const quint64>
     d->container(reserved, 0xD0, keys, values.first(std::min(keys.size(), values.size())));
 }
 
+quint64 BinaryStreamWriter::nextReference() const
+{
+    return d->offsets.size();
+}
+
+void BinaryStreamWriter::place(Segment &segment)
+{
+    Segment::Data &placed = *segment.d;
+    if (placed.first != d->offsets.size() || d->offsets.size() + placed.offsets.size() > d->bound)
+        d->failed = true;
+    if (placed.named.failed)
+        d->failed = true;
+    d->named.greatestNamed = std::max(d->named.greatestNamed, placed.named.greatestNamed);
+    const quint64 start = d->position();
+    for (const quint64 offset : placed.offsets)
+        d->offsets.push_back(start + offset);
+    // A large segment goes to the sink as it is, not through the piece.
+    if (placed.bytes.size() >= Data::PieceSize) {
+        d->handOn();
+        if (!d->failed && !d->sink(QByteArrayView(placed.bytes)))
+            d->failed = true;
+        d->handedOn += quint64(placed.bytes.size());
+    } else {
+        d->piece.append(placed.bytes);
+        d->handOnWhenFull();
+    }
+    segment.restartAt(d->offsets.size());
+}
+
 bool BinaryStreamWriter::finish(quint64 top)
 {
-    if (top >= d->offsets.size() || d->greatestNamed >= d->offsets.size() ||
+    if (top >= d->offsets.size() || d->named.greatestNamed >= d->offsets.size() ||
         std::any_of(d->offsets.cbegin(), d->offsets.cend(), [](quint64 offset) { return offset == 0; }))
         d->failed = true;
     if (d->failed) {

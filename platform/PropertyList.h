@@ -110,6 +110,42 @@ public:
     void arrayAt(quint64 reserved, std::span<const quint64> items);
     void dictionaryAt(quint64 reserved, std::span<const quint64> keys, std::span<const quint64> values);
 
+    // A run of objects written apart, on any thread, for the writer to
+    // place later in the order they were made: its references count from
+    // the one it was made at, which must be the writer's next reference
+    // when it is placed. Its objects are written as the writer would write
+    // them, byte for byte; it refers to any reference below the bound.
+    class Segment
+    {
+    public:
+        // writer: whose bound sets the width of references (only read).
+        Segment(const BinaryStreamWriter &writer, quint64 firstReference);
+        Segment(Segment &&) noexcept;
+        Segment &operator=(Segment &&) noexcept;
+        ~Segment();
+
+        quint64 string(QStringView text);
+        quint64 integer(qint64 value);
+        quint64 uid(quint64 value);
+        quint64 dictionary(std::span<const quint64> keys, std::span<const quint64> values);
+        // The reference the next object gets.
+        quint64 nextReference() const;
+        // Empties it to be made again from firstReference, keeping its room.
+        void restartAt(quint64 firstReference);
+
+    private:
+        friend class BinaryStreamWriter;
+        struct Data;
+        std::unique_ptr<Data> d;
+    };
+
+    // The reference the next object gets.
+    quint64 nextReference() const;
+    // Writes the segment's objects here, as if written one by one now, and
+    // empties it; a segment made at another reference than the next fails
+    // the writing.
+    void place(Segment &segment);
+
     // Writes the table of offsets and the trailer with top as the top
     // object. False when the sink stopped the writing, more objects came
     // than the bound allows, a reference named no object, or a reserved one

@@ -254,6 +254,45 @@ QString plainText(quint8 kind, const quint8 *data, qsizetype bytes)
     }
 }
 
+// The folders a FolderCache of this thread has looked up; null without one.
+thread_local std::vector<std::pair<quint32, QString>> *t_folders = nullptr;
+
+// A folder's text: from the thread's cache when it has one (the table's lock
+// is then taken once per folder, not once per text).
+QString folderText(quint32 prefix)
+{
+    if (!t_folders)
+        return PrefixTable::instance().text(prefix);
+    for (const auto &[id, text] : *t_folders)
+        if (id == prefix)
+            return text;
+    QString text = PrefixTable::instance().text(prefix);
+    if (t_folders->size() >= 64)
+        t_folders->erase(t_folders->begin());
+    t_folders->emplace_back(prefix, text);
+    return text;
+}
+
+} // namespace
+
+ZVSyncFileTexts::FolderCache::FolderCache()
+{
+    if (!t_folders) {
+        t_folders = new std::vector<std::pair<quint32, QString>>;
+        m_owner = true;
+    }
+}
+
+ZVSyncFileTexts::FolderCache::~FolderCache()
+{
+    if (m_owner) {
+        delete t_folders;
+        t_folders = nullptr;
+    }
+}
+
+namespace {
+
 // A slot's whole text: its folder, its plain part and its tail, the last
 // `tail` characters of `first` (slot 0's text).
 QString wholeText(quint8 kind, const quint8 *data, qsizetype bytes, quint32 prefix, const QString &first,
@@ -262,7 +301,7 @@ QString wholeText(quint8 kind, const quint8 *data, qsizetype bytes, quint32 pref
     if (!isPrefixed(kind) && tail <= 0)
         return plainText(kind, data, bytes);
     const bool latin1 = (kind & KindMask) == KindLatin1 || (kind & KindMask) == KindLatin1Prefixed;
-    const QString folder = isPrefixed(kind) ? PrefixTable::instance().text(prefix) : QString();
+    const QString folder = isPrefixed(kind) ? folderText(prefix) : QString();
     const QStringView shared = tail > 0 ? QStringView(first).right(tail) : QStringView();
     // One allocation for the three parts.
     QString text;

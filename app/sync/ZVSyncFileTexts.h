@@ -26,6 +26,23 @@ class ZVSyncFileTexts
 public:
     static constexpr int MaxSlots = 8;
 
+    // While one lives on a thread, the texts read there take their folders
+    // from a cache of that thread's own instead of the process's one table,
+    // whose lock several threads reading many texts at once would contend
+    // for. A folder's number may name another folder once the last text of
+    // it is gone: keep one no longer than the texts read under it.
+    class FolderCache
+    {
+    public:
+        FolderCache();
+        ~FolderCache();
+        FolderCache(const FolderCache &) = delete;
+        FolderCache &operator=(const FolderCache &) = delete;
+
+    private:
+        bool m_owner = false;
+    };
+
     ZVSyncFileTexts() = default;
     ZVSyncFileTexts(const ZVSyncFileTexts &other);
     ZVSyncFileTexts &operator=(const ZVSyncFileTexts &other);

@@ -7,6 +7,7 @@
 // objects with the keys of ZVSyncFile::encodeWithCoder (texts as referenced
 // string objects, integers in place).
 
+#include "sync/ZVSyncFileTexts.h"
 #include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncSession.h"
 
@@ -92,6 +93,163 @@ const QSet<QString> &fileIntegerKeys()
     return keys;
 }
 
+// The archive indexes of one file's texts, by field, and of its key.
+struct Written
+{
+    qint64 key = 0;
+    std::array<qint64, 8> texts = {};
+};
+
+// A side as it was written: its keys and files in the map's order, and what
+// was written for each (the phone's side refers to the computer's texts).
+struct WrittenSide
+{
+    std::vector<const QString *> keys;
+    std::vector<const ZVSyncFile *> files;
+    std::vector<Written> written;
+};
+
+// What every file's object names besides its own values: the file class and
+// the field names, each written once for the whole record, a field's name
+// at the first file that has the field.
+struct FileNames
+{
+    quint64 classKey = 0;
+    quint64 classUid = 0;
+    std::array<std::optional<quint64>, 8> fieldKeys;
+};
+
+// Counts the objects a run of files makes without writing them: where a
+// run's references start depends on how many the runs before it made.
+struct ObjectCount
+{
+    quint64 next = 0;
+
+    quint64 string(QStringView) { return next++; }
+    quint64 integer(qint64) { return next++; }
+    quint64 uid(quint64) { return next++; }
+    quint64 dictionary(std::span<const quint64>, std::span<const quint64>) { return next++; }
+};
+
+// Writes one side's entries (a key, its file) through Writer: the record's
+// own writer, a segment made apart, or a count. Archive objects made here
+// are numbered from archiveBase.
+template <typename Writer>
+class EntryWriter
+{
+public:
+    // A field name this writer wrote, as it was not known to it.
+    struct MadeName
+    {
+        size_t field = 0;
+        quint64 reference = 0;
+    };
+
+    // objects: where the plist references of archive objects go, the
+    // first of them at archiveBase; keyRefs, valueRefs: where each entry's
+    // key and value go, for the dictionary's two lists.
+    EntryWriter(Writer &writer, std::vector<quint64> &objects, std::vector<quint64> &keyRefs,
+                std::vector<quint64> &valueRefs, qint64 archiveBase, FileNames names)
+        : m_writer(writer), m_objects(objects), m_keyRefs(keyRefs), m_valueRefs(valueRefs), m_archiveBase(archiveBase),
+          m_names(std::move(names))
+    {}
+
+    // Called once, as the first file's object starts, for names still to be
+    // written.
+    void setBeforeFirstFile(std::function<void(FileNames &)> before) { m_beforeFirstFile = std::move(before); }
+
+    // same, sameFile: what was written for the same key on the other side.
+    // sameTexts: which of the file's texts equal the other side's, one bit a
+    // field; worked out here when it is given unknown, then reused.
+    void entry(const QString &key, const ZVSyncFile *file, const ZVSyncFile::ArchivedFields *archived,
+               const Written *same, const ZVSyncFile *sameFile, std::optional<quint8> *sameTexts, Written *written)
+    {
+        Written mine;
+        mine.key = same && same->key != 0 ? same->key : text(key);
+        m_keyRefs.push_back(m_writer.uid(quint64(mine.key)));
+        m_valueRefs.push_back(
+            file ? m_writer.uid(quint64(fileObject(*file, *archived, key, mine.key, same, sameFile, sameTexts, &mine)))
+                 : m_writer.uid(0));
+        if (written)
+            *written = mine;
+    }
+
+    const std::vector<MadeName> &madeNames() const { return m_madeNames; }
+    const FileNames &names() const { return m_names; }
+
+private:
+    qint64 text(const QString &value)
+    {
+        m_objects.push_back(m_writer.string(value));
+        return m_archiveBase + qint64(m_objects.size()) - 1;
+    }
+
+    quint64 fieldKey(size_t field)
+    {
+        std::optional<quint64> &known = m_names.fieldKeys[field];
+        if (!known) {
+            known = m_writer.string(fileFields()[field].key);
+            m_madeNames.push_back({field, *known});
+        }
+        return *known;
+    }
+
+    qint64 fileObject(const ZVSyncFile &file, const ZVSyncFile::ArchivedFields &archived, const QString &key,
+                      qint64 keyIndex, const Written *same, const ZVSyncFile *sameFile,
+                      std::optional<quint8> *sameTexts, Written *written)
+    {
+        const std::vector<FileField> &fields = fileFields();
+        if (m_beforeFirstFile)
+            std::exchange(m_beforeFirstFile, nullptr)(m_names);
+        if (sameTexts && !*sameTexts) {
+            quint8 bits = 0;
+            if (same && sameFile)
+                for (size_t i = 0; i < fields.size(); ++i)
+                    if (fields[i].text && same->texts[i] != 0 && sameFile->hasSameTextAs(file, fields[i].text))
+                        bits |= quint8(1u << i);
+            *sameTexts = bits;
+        }
+        m_fileKeys.clear();
+        m_fileValues.clear();
+        m_fileKeys.push_back(m_names.classKey);
+        m_fileValues.push_back(m_names.classUid);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const FileField &field = fields[i];
+            if (field.integer) {
+                m_fileKeys.push_back(fieldKey(i));
+                m_fileValues.push_back(m_writer.integer(archived.*field.archivedInteger));
+                continue;
+            }
+            const QString &value = archived.*field.archivedText;
+            if (value.isNull())
+                continue;
+            qint64 index = 0;
+            if (sameTexts && (**sameTexts & (1u << i)))
+                index = same->texts[i];
+            else if (field.text == &ZVSyncFile::uniPath && key == value)
+                index = keyIndex;
+            else
+                index = text(value);
+            written->texts[i] = index;
+            m_fileKeys.push_back(fieldKey(i));
+            m_fileValues.push_back(m_writer.uid(quint64(index)));
+        }
+        m_objects.push_back(m_writer.dictionary(m_fileKeys, m_fileValues));
+        return m_archiveBase + qint64(m_objects.size()) - 1;
+    }
+
+    Writer &m_writer;
+    std::vector<quint64> &m_objects;
+    std::vector<quint64> &m_keyRefs;
+    std::vector<quint64> &m_valueRefs;
+    qint64 m_archiveBase = 0;
+    FileNames m_names;
+    std::function<void(FileNames &)> m_beforeFirstFile;
+    std::vector<MadeName> m_madeNames;
+    std::vector<quint64> m_fileKeys;
+    std::vector<quint64> m_fileValues;
+};
+
 // Writes a record object by object as it goes. Archive objects are numbered
 // as in "$objects"; each is one object of the property list, whose
 // reference `m_objects` keeps. Texts the phone's side shares with the
@@ -147,8 +305,6 @@ public:
         return reference;
     }
 
-    qint64 text(const QString &value) { return append(m_writer.string(value)); }
-
     qint64 date(const QDateTime &time)
     {
         if (!time.isValid())
@@ -161,136 +317,202 @@ public:
         return append(m_writer.dictionary(keys, values));
     }
 
-    // The archive indexes of one file's texts, by field, and of its key.
-    struct Written
-    {
-        qint64 key = 0;
-        std::array<qint64, 8> texts = {};
-    };
-
-    // The file's object; `same` is what was written for the same key on the
-    // other side, whose equal texts are referred to again.
-    qint64 file(const ZVSyncFile &file, const ZVSyncFile::ArchivedFields &archived, qint64 keyIndex,
-                const Written *same, const ZVSyncFile *sameFile, Written *written)
-    {
-        const std::vector<FileField> &fields = fileFields();
-        std::vector<quint64> &keys = m_fileKeys;
-        std::vector<quint64> &values = m_fileValues;
-        keys.clear();
-        values.clear();
-        // The class and the field names are the same for every file: each is
-        // looked up once, at the point the first file needs it.
-        if (!m_fileClassKey) {
-            m_fileClassKey = key(ClassKey);
-            m_fileClassUid =
-                classUid(QStringLiteral("ZVSyncFile"),
-                         {QStringLiteral("ZVSyncFile"), QStringLiteral("ZVBaseModel"), QStringLiteral("NSObject")});
-        }
-        keys.push_back(*m_fileClassKey);
-        values.push_back(m_fileClassUid);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const FileField &field = fields[i];
-            if (field.integer) {
-                keys.push_back(fieldKey(i));
-                values.push_back(m_writer.integer(archived.*field.archivedInteger));
-                continue;
-            }
-            const QString &value = archived.*field.archivedText;
-            if (value.isNull())
-                continue;
-            qint64 index = 0;
-            if (same && sameFile && same->texts[i] != 0 && sameFile->hasSameTextAs(file, field.text))
-                index = same->texts[i];
-            else if (field.text == &ZVSyncFile::uniPath && m_lastKeyText == value)
-                index = keyIndex;
-            else
-                index = text(value);
-            written->texts[i] = index;
-            keys.push_back(fieldKey(i));
-            values.push_back(uid(index));
-        }
-        return append(m_writer.dictionary(keys, values));
-    }
-
-    quint64 fieldKey(size_t field)
-    {
-        std::optional<quint64> &known = m_fieldKeys[field];
-        if (!known)
-            known = key(fileFields()[field].key);
-        return *known;
-    }
-
     // An NSMutableDictionary of the files; `other` is the side written
-    // before (its keys in the same order, with what was written for them).
-    qint64 dictionary(const ZVSyncFileMap &files, const ZVSyncFileMap *other, const std::vector<Written> *otherWritten,
-                      std::vector<Written> *written)
+    // before, `side` (when given) keeps what was written of this one.
+    // Runs of files are written apart on a few threads, each as its own
+    // segment, and placed in order: the bytes are those of files written
+    // one by one. A run's references follow from how many objects the runs
+    // before it make, which each run counts first.
+    qint64 dictionary(const ZVSyncFileMap &files, const WrittenSide *other, WrittenSide *side)
     {
         const qint64 index = append(m_writer.reserve());
-        std::vector<quint64> keys;
-        std::vector<quint64> values;
-        keys.reserve(size_t(files.size()));
-        values.reserve(size_t(files.size()));
-        if (written)
-            written->reserve(size_t(files.size()));
-        // Each file's texts are unpacked at once, a block of files ahead on
-        // a thread of their own while this one writes the block before: the
-        // writing itself is one stream, and unpacking every file's texts
-        // here took about a third of a large record's write.
+        std::vector<const QString *> keys;
         std::vector<const ZVSyncFile *> ordered;
+        keys.reserve(size_t(files.size()));
         ordered.reserve(size_t(files.size()));
-        for (const ZVSyncFilePtr &file : files)
-            ordered.push_back(file.get());
-        const auto unpack = [&ordered](size_t from, std::vector<ZVSyncFile::ArchivedFields> *into) {
-            const size_t to = std::min(ordered.size(), from + UnpackedBlock);
-            into->assign(to - from, {});
-            for (size_t i = from; i < to; ++i)
-                if (ordered[i])
-                    (*into)[i - from] = ordered[i]->archivedFields();
-        };
-        std::vector<ZVSyncFile::ArchivedFields> unpacked;
-        std::vector<ZVSyncFile::ArchivedFields> ahead;
-        unpack(0, &unpacked);
-        platform::Dispatch::SerialQueue unpacking(QStringLiteral("record texts"));
-        size_t at = 0;
-        // Both sides are sorted by key: a cursor over the other side finds
-        // the same key without a lookup.
-        auto cursor = other ? other->cbegin() : ZVSyncFileMap::const_iterator();
-        size_t otherAt = 0;
-        for (auto it = files.cbegin(); it != files.cend(); ++it, ++at) {
-            if (at % UnpackedBlock == 0) {
-                if (at > 0) {
-                    unpacking.waitUntilIdle();
-                    std::swap(unpacked, ahead);
-                }
-                if (at + UnpackedBlock < ordered.size())
-                    unpacking.async([&unpack, &ahead, from = at + UnpackedBlock] { unpack(from, &ahead); });
-            }
-            const Written *same = nullptr;
-            const ZVSyncFile *sameFile = nullptr;
-            if (other && otherWritten) {
-                while (cursor != other->cend() && cursor.key() < it.key()) {
-                    ++cursor;
-                    ++otherAt;
-                }
-                if (cursor != other->cend() && cursor.key() == it.key() && otherAt < otherWritten->size()) {
-                    same = &(*otherWritten)[otherAt];
-                    sameFile = cursor.value().get();
-                }
-            }
-            Written mine;
-            mine.key = same && same->key != 0 ? same->key : text(it.key());
-            m_lastKeyText = it.key();
-            keys.push_back(uid(mine.key));
-            values.push_back(it.value()
-                                 ? uid(file(*it.value(), unpacked[at % UnpackedBlock], mine.key, same, sameFile, &mine))
-                                 : uid(0));
-            if (written)
-                written->push_back(mine);
+        for (auto it = files.cbegin(); it != files.cend(); ++it) {
+            keys.push_back(&it.key());
+            ordered.push_back(it.value().get());
         }
-        unpacking.waitUntilIdle();
+        const size_t count = ordered.size();
+        std::vector<quint64> keyRefs;
+        std::vector<quint64> valueRefs;
+        keyRefs.reserve(count);
+        valueRefs.reserve(count);
+        std::vector<Written> written(side ? count : 0);
+        // The other side's entry for each key, found by walking both in
+        // order from where the first key of a run would stand.
+        const auto sameOf = [other](const std::vector<const QString *> &mine, size_t from, size_t to,
+                                    std::vector<std::pair<const Written *, const ZVSyncFile *>> *same) {
+            same->assign(to - from, {nullptr, nullptr});
+            if (!other || from >= to)
+                return;
+            const auto less = [](const QString *a, const QString *b) { return *a < *b; };
+            size_t at = size_t(std::lower_bound(other->keys.cbegin(), other->keys.cend(), mine[from], less) -
+                               other->keys.cbegin());
+            for (size_t i = from; i < to; ++i) {
+                while (at < other->keys.size() && *other->keys[at] < *mine[i])
+                    ++at;
+                if (at < other->keys.size() && *other->keys[at] == *mine[i] && at < other->written.size())
+                    (*same)[i - from] = {&other->written[at], other->files[at]};
+            }
+        };
+
+        size_t at = 0;
+        // Up to the first file, while the file class is still to be
+        // written: the class and its names come as that file's object
+        // starts, written here one by one.
+        for (; at < count && !m_namesKnown; ++at) {
+            std::vector<std::pair<const Written *, const ZVSyncFile *>> same;
+            sameOf(keys, at, at + 1, &same);
+            const ZVSyncFile::ArchivedFields archived =
+                ordered[at] ? ordered[at]->archivedFields() : ZVSyncFile::ArchivedFields();
+            std::optional<quint8> sameTexts;
+            EntryWriter<platform::PropertyList::BinaryStreamWriter> entries(m_writer, m_objects, keyRefs, valueRefs, 0,
+                                                                            m_names);
+            entries.setBeforeFirstFile([this](FileNames &names) {
+                names.classKey = key(ClassKey);
+                names.classUid =
+                    classUid(QStringLiteral("ZVSyncFile"),
+                             {QStringLiteral("ZVSyncFile"), QStringLiteral("ZVBaseModel"), QStringLiteral("NSObject")});
+                for (size_t field = 0; field < fileFields().size(); ++field) {
+                    const auto known = m_keys.constFind(fileFields()[field].key);
+                    if (known != m_keys.constEnd())
+                        names.fieldKeys[field] = known.value();
+                }
+                m_namesKnown = true;
+            });
+            entries.entry(*keys[at], ordered[at], &archived, same[0].first, same[0].second, &sameTexts,
+                          side ? &written[at] : nullptr);
+            takeNames(entries.names());
+        }
+
+        // A window's runs, kept from window to window with their room.
+        struct Run
+        {
+            size_t from = 0;
+            size_t to = 0;
+            std::vector<ZVSyncFile::ArchivedFields> archived;
+            std::vector<std::pair<const Written *, const ZVSyncFile *>> same;
+            std::vector<std::optional<quint8>> sameTexts;
+            quint64 objectCount = 0;
+            qint64 archiveCount = 0;
+            std::vector<EntryWriter<ObjectCount>::MadeName> madeNames;
+            quint64 firstReference = 0;
+            quint64 placedCount = 0;
+            qint64 archiveBase = 0;
+            FileNames names;
+            std::optional<platform::PropertyList::BinaryStreamWriter::Segment> segment;
+            std::vector<quint64> objects;
+            std::vector<quint64> keyRefs;
+            std::vector<quint64> valueRefs;
+
+            void clearLists()
+            {
+                objects.clear();
+                keyRefs.clear();
+                valueRefs.clear();
+            }
+        };
+        std::vector<Run> runs(std::min(WindowRuns, (count - at + RunFiles - 1) / RunFiles));
+        while (at < count) {
+            const size_t windowEnd = std::min(count, at + RunFiles * WindowRuns);
+            const size_t used = (windowEnd - at + RunFiles - 1) / RunFiles;
+            for (size_t r = 0; r < used; ++r) {
+                runs[r].from = at + r * RunFiles;
+                runs[r].to = std::min(windowEnd, runs[r].from + RunFiles);
+            }
+            // Each run counts what it makes, as if no name it needs were
+            // written before it in this window.
+            const FileNames namesBefore = m_names;
+            platform::Dispatch::apply(used, 1, [&](size_t from, size_t to) {
+                const ZVSyncFileTexts::FolderCache folders;
+                for (size_t r = from; r < to; ++r) {
+                    Run &run = runs[r];
+                    run.archived.resize(run.to - run.from);
+                    for (size_t i = run.from; i < run.to; ++i)
+                        run.archived[i - run.from] =
+                            ordered[i] ? ordered[i]->archivedFields() : ZVSyncFile::ArchivedFields();
+                    sameOf(keys, run.from, run.to, &run.same);
+                    run.sameTexts.assign(run.to - run.from, std::nullopt);
+                    run.clearLists();
+                    ObjectCount counted;
+                    EntryWriter<ObjectCount> entries(counted, run.objects, run.keyRefs, run.valueRefs, 0, namesBefore);
+                    Written scratch;
+                    for (size_t i = run.from; i < run.to; ++i) {
+                        const size_t k = i - run.from;
+                        entries.entry(*keys[i], ordered[i], &run.archived[k], run.same[k].first, run.same[k].second,
+                                      &run.sameTexts[k], &scratch);
+                    }
+                    run.objectCount = counted.next;
+                    run.archiveCount = qint64(run.objects.size());
+                    run.madeNames = entries.madeNames();
+                }
+            });
+            // Where each run starts, and which run writes a name first:
+            // a name a run before it wrote is one object less.
+            quint64 reference = m_writer.nextReference();
+            qint64 archive = qint64(m_objects.size());
+            for (size_t r = 0; r < used; ++r) {
+                Run &run = runs[r];
+                run.firstReference = reference;
+                run.archiveBase = archive;
+                run.names = m_names;
+                quint64 dropped = 0;
+                for (const auto &made : run.madeNames) {
+                    if (m_names.fieldKeys[made.field])
+                        ++dropped;
+                    else
+                        m_names.fieldKeys[made.field] = reference + made.reference - dropped;
+                }
+                run.placedCount = run.objectCount - dropped;
+                reference += run.placedCount;
+                archive += run.archiveCount;
+            }
+            platform::Dispatch::apply(used, 1, [&](size_t from, size_t to) {
+                for (size_t r = from; r < to; ++r) {
+                    Run &run = runs[r];
+                    if (run.segment)
+                        run.segment->restartAt(run.firstReference);
+                    else
+                        run.segment.emplace(m_writer, run.firstReference);
+                    run.clearLists();
+                    EntryWriter<platform::PropertyList::BinaryStreamWriter::Segment> entries(
+                        *run.segment, run.objects, run.keyRefs, run.valueRefs, run.archiveBase, run.names);
+                    for (size_t i = run.from; i < run.to; ++i) {
+                        const size_t k = i - run.from;
+                        entries.entry(*keys[i], ordered[i], &run.archived[k], run.same[k].first, run.same[k].second,
+                                      &run.sameTexts[k], side ? &written[i] : nullptr);
+                    }
+                }
+            });
+            for (size_t r = 0; r < used; ++r) {
+                Run &run = runs[r];
+                // A run that made other objects than it counted would shift
+                // every reference after it: the record is then not written.
+                if (!run.segment || qint64(run.objects.size()) != run.archiveCount ||
+                    qint64(m_objects.size()) != run.archiveBase ||
+                    run.segment->nextReference() != run.firstReference + run.placedCount) {
+                    m_failed = true;
+                    return index;
+                }
+                m_writer.place(*run.segment);
+                m_objects.insert(m_objects.end(), run.objects.cbegin(), run.objects.cend());
+                keyRefs.insert(keyRefs.end(), run.keyRefs.cbegin(), run.keyRefs.cend());
+                valueRefs.insert(valueRefs.end(), run.valueRefs.cbegin(), run.valueRefs.cend());
+            }
+            at = windowEnd;
+        }
+        // Names written inside the runs are the record's keys from now on.
+        takeNames(m_names);
+        if (side) {
+            side->keys = std::move(keys);
+            side->files = std::move(ordered);
+            side->written = std::move(written);
+        }
         const std::array<quint64, 3> entryKeys = {key(KeysKey), key(ValuesKey), key(ClassKey)};
         const std::array<quint64, 3> entryValues = {
-            m_writer.array(keys), m_writer.array(values),
+            m_writer.array(keyRefs), m_writer.array(valueRefs),
             classUid(
                 QStringLiteral("NSMutableDictionary"),
                 {QStringLiteral("NSMutableDictionary"), QStringLiteral("NSDictionary"), QStringLiteral("NSObject")})};
@@ -312,7 +534,7 @@ public:
         const quint64 top = m_writer.dictionary(topKeys, topValues);
         const std::array<quint64, 4> keys = {key(ArchiverKey), key(ObjectsKey), key(TopKey), key(VersionKey)};
         const std::array<quint64, 4> values = {key(ArchiverName), objects, top, m_writer.integer(ArchiverVersion)};
-        return m_writer.finish(m_writer.dictionary(keys, values));
+        return m_writer.finish(m_writer.dictionary(keys, values)) && !m_failed;
     }
 
 private:
@@ -322,19 +544,28 @@ private:
         return qint64(m_objects.size()) - 1;
     }
 
-    static constexpr size_t UnpackedBlock = 4096;
+    // Field names now written join the record's keys.
+    void takeNames(const FileNames &names)
+    {
+        m_names = names;
+        for (size_t field = 0; field < fileFields().size(); ++field)
+            if (names.fieldKeys[field] && !m_keys.contains(fileFields()[field].key))
+                m_keys.insert(fileFields()[field].key, *names.fieldKeys[field]);
+    }
+
+    // Files per run written apart, and runs at a time: a window's texts are
+    // unpacked at once, so it stays a few thousand files.
+    static constexpr size_t RunFiles = 1024;
+    static constexpr size_t WindowRuns = 8;
 
     platform::PropertyList::BinaryStreamWriter m_writer;
     std::vector<quint64> m_objects;
     QHash<QString, quint64> m_keys;
     QHash<QString, qint64> m_classes;
     QHash<qint64, quint64> m_classUids;
-    std::vector<quint64> m_fileKeys;
-    std::vector<quint64> m_fileValues;
-    QString m_lastKeyText;
-    std::optional<quint64> m_fileClassKey;
-    quint64 m_fileClassUid = 0;
-    std::array<std::optional<quint64>, 8> m_fieldKeys;
+    FileNames m_names;
+    bool m_namesKnown = false;
+    bool m_failed = false;
 };
 
 // The most property-list objects a record of so many files takes: per file
@@ -666,9 +897,9 @@ bool ZVSyncSession::writeArchiveTo(const std::function<bool(QByteArrayView)> &si
                           {QStringLiteral("ZVSyncSession"), QStringLiteral("ZVBaseModel"), QStringLiteral("NSObject")});
     const qint64 start = archiver.date(m_startTime);
     const qint64 end = archiver.date(m_endTime);
-    std::vector<Archiver::Written> written1;
-    const qint64 dict1 = archiver.dictionary(files1, nullptr, nullptr, &written1);
-    const qint64 dict2 = archiver.dictionary(files2, &files1, &written1, nullptr);
+    WrittenSide side1;
+    const qint64 dict1 = archiver.dictionary(files1, nullptr, &side1);
+    const qint64 dict2 = archiver.dictionary(files2, &side1, nullptr);
     const std::array<quint64, 5> keys = {archiver.key(ClassKey), archiver.key(EndTimeKey), archiver.key(FilesDict1Key),
                                          archiver.key(FilesDict2Key), archiver.key(StartTimeKey)};
     const std::array<quint64, 5> values = {cls, archiver.uid(end), archiver.uid(dict1), archiver.uid(dict2),

@@ -217,6 +217,56 @@ TEST(PropertyListStreamWriter, ObjectsWrittenInAnyOrderReadBackAsOneTree)
     EXPECT_EQ(list.at(66004).toLongLong(), 65999);
 }
 
+// Objects made in segments apart (one of them larger than a piece, one
+// referring to objects of the others) and placed in order are the bytes of
+// the same objects written one by one.
+TEST(PropertyListStreamWriter, SegmentsPlacedInOrderWriteTheBytesOfObjectsWrittenOneByOne)
+{
+    const QString big(3 << 20, QLatin1Char('q'));
+    const auto writeInto = [&big](auto &first, auto &second, auto &third) {
+        std::vector<quint64> items;
+        items.push_back(first.string(QStringLiteral("Été à Paris")));
+        items.push_back(first.integer(-7));
+        items.push_back(first.uid(70000));
+        for (int i = 0; i < 300; ++i)
+            items.push_back(first.integer(i * 1000));
+        items.push_back(second.string(big));
+        items.push_back(second.uid(3));
+        const std::array<quint64, 2> keys = {third.string(QStringLiteral("a")), third.string(QStringLiteral("b"))};
+        const std::array<quint64, 2> values = {items.front(), items.back()};
+        items.push_back(third.dictionary(keys, values));
+        return items;
+    };
+    Collected oneByOne;
+    {
+        PropertyList::BinaryStreamWriter writer(1000, oneByOne.sink());
+        const std::vector<quint64> items = writeInto(writer, writer, writer);
+        ASSERT_TRUE(writer.finish(writer.array(items)));
+    }
+    Collected placed;
+    {
+        PropertyList::BinaryStreamWriter writer(1000, placed.sink());
+        using Segment = PropertyList::BinaryStreamWriter::Segment;
+        // Each segment starts where the ones before it end, as a caller that
+        // counted them would make them.
+        Segment first(writer, 0);
+        Segment second(writer, 303);
+        Segment third(writer, 305);
+        const std::vector<quint64> items = writeInto(first, second, third);
+        EXPECT_EQ(first.nextReference(), 303u);
+        EXPECT_EQ(third.nextReference(), 308u);
+        writer.place(first);
+        writer.place(second);
+        writer.place(third);
+        EXPECT_EQ(writer.nextReference(), 308u);
+        ASSERT_TRUE(writer.finish(writer.array(items)));
+    }
+    EXPECT_EQ(placed.bytes, oneByOne.bytes);
+    const std::optional<QVariant> read = PropertyList::fromData(placed.bytes);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->toList().at(303).toString(), big);
+}
+
 struct StreamFaultCase
 {
     const char *name;
@@ -264,6 +314,14 @@ INSTANTIATE_TEST_SUITE_P(Faults, PropertyListStreamFault,
                                                                const quint64 list = writer.array({});
                                                                writer.arrayAt(list, {});
                                                                return writer.finish(list);
+                                                           }},
+                                           StreamFaultCase{"ASegmentPlacedWhereItWasNotMade",
+                                                           [](PropertyList::BinaryStreamWriter &writer) {
+                                                               PropertyList::BinaryStreamWriter::Segment segment(writer,
+                                                                                                                 1);
+                                                               const quint64 text = segment.string(u"late");
+                                                               writer.place(segment);
+                                                               return writer.finish(text);
                                                            }},
                                            StreamFaultCase{"ATopThatIsNoObject",
                                                            [](PropertyList::BinaryStreamWriter &writer) {

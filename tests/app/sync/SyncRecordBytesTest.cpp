@@ -86,6 +86,41 @@ ZVSyncSessionPtr largeSession()
     return session;
 }
 
+// Tens of thousands of files a side, written in several runs, with fields
+// whose names are first needed far into a side: the phone path on the
+// computer's side appears in a few files from the third thousand on, the
+// short hash only past the fifth, and the computer's path on the phone's
+// side once near the end; names beyond Latin-1 here and there.
+ZVSyncSessionPtr lateNamesSession()
+{
+    auto session = std::make_shared<ZVSyncSession>();
+    session->setStartTime(QDateTime::fromMSecsSinceEpoch(1760000000000, QTimeZone::utc()));
+    session->setEndTime(QDateTime::fromMSecsSinceEpoch(1760000099000, QTimeZone::utc()));
+    for (int i = 0; i < 21000; ++i) {
+        const QString name = i % 997 == 5
+                                 ? QStringLiteral("/ROOT__DIR/DCIM/Été/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0'))
+                                 : QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0'));
+        const QString hash = QStringLiteral("%1").arg(qint64(i) * 104729, 32, 16, QLatin1Char('0'));
+        const QString phonePath = QStringLiteral("/storage/emulated/0") + name.mid(10);
+        if (i % 7 != 6) {
+            auto file = made(name, QStringLiteral("/lib/Photo") + name, QString(), hash,
+                             i > 5000 && i % 3 == 0 ? hash.left(8) : QString(), i, 1, 0);
+            if (i >= 2500 && i % 1500 == 1000)
+                file->setRemoteAbsPath(phonePath);
+            put(*session->filesDict1AfterSync(), file);
+        }
+        if (i % 11 == 10) {
+            session->filesDict2AfterSync()->insert(name.toLower() + QStringLiteral(".gone"), nullptr);
+            continue;
+        }
+        put(*session->filesDict2AfterSync(),
+            made(i % 5 == 2 ? name.toLower() : name, i == 19000 ? QStringLiteral("/lib/late") : QString(), phonePath,
+                 i % 13 == 0 ? QString() : (i % 4 == 1 ? hash.toUpper() : hash), i % 9 == 0 ? hash.left(8) : QString(),
+                 i, 1, i % 3));
+    }
+    return session;
+}
+
 QByteArray written(const ZVSyncSession &session)
 {
     QByteArray bytes;
@@ -129,6 +164,7 @@ const char *const SmallRecord =
     "ADYgNjA2UDbgNwA8MDxQPmA+gEAwQFBAcEDwQaBCUEMARGBFMEWgRjBwQEcgR0BHYEeAR6BKkEtwS5BL4EwATCBOME5QTnBOkFDAUOBToFPAU+"
     "BUAFYwVlBYIFhAWgBaIFpAXHBckF7AXuBe8F8QXzBfUGEQYTBjQGNgY4BjoGPAY+Bp0GnwaoBqoGrAbNBs8G6gbsBu4G+QcRBxkHLwdFB08HUQ"
     "dTB1UHbAfJB84H0AfVB98H6AftB/YICAgNAAAAAAAAAgIAAAAAAAAAqgAAAAAAAACpAAAAAAAACB4=";
+const char *const LateNamesRecordSha256 = "bd4a93acdceec9668c0e5c6db8eebaec9768537aee366937ecccefd0ae89f4e0";
 const char *const LargeRecordSha256 = "6b64b13ee9639f6a6b362b9505f84cf8863835de02e35e2060d385b7041996e0";
 
 TEST(SyncRecordBytes, ASessionIsWrittenByteForByteAsBefore)
@@ -137,6 +173,8 @@ TEST(SyncRecordBytes, ASessionIsWrittenByteForByteAsBefore)
     EXPECT_EQ(QString::fromLatin1(bytes.toBase64()), QString::fromLatin1(SmallRecord));
     const QByteArray large = written(*largeSession());
     EXPECT_EQ(QCryptographicHash::hash(large, QCryptographicHash::Sha256).toHex(), QByteArray(LargeRecordSha256));
+    const QByteArray late = written(*lateNamesSession());
+    EXPECT_EQ(QCryptographicHash::hash(late, QCryptographicHash::Sha256).toHex(), QByteArray(LateNamesRecordSha256));
 }
 
 } // namespace
