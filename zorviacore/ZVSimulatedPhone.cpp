@@ -530,6 +530,14 @@ QMap<QString, QVariantMap> ZVSimulatedPhone::readMetaData()
     return m_metaDataRecords.read();
 }
 
+ZVSimulatedPhone::RecordShard &ZVSimulatedPhone::RecordTable::shardOf(const QByteArray &relative)
+{
+    // A hash of its own, not the one the shard's table buckets by: the same
+    // hash would leave each shard's table using one bucket in Shards.
+    const size_t hash = qHashBits(relative.constData(), size_t(relative.size()), 0x5bd1e995);
+    return shards[(quint64(hash) * 0x9e3779b97f4a7c15ULL) >> 58];
+}
+
 ZVSimulatedPhone::FileRecord &ZVSimulatedPhone::recordFor(FileRecords &records, const QByteArray &relative,
                                                           const QString &path, const platform::FileStamp &stamp)
 {
@@ -538,7 +546,12 @@ ZVSimulatedPhone::FileRecord &ZVSimulatedPhone::recordFor(FileRecords &records, 
         // The key's bytes go to the records' own blocks: the records outlive
         // the scan that makes them on its threads, and a small heap block per
         // key among the scan's freed ones would keep their pages resident.
-        it = records.insert(m_recordKeys.keep(relative), FileRecord{});
+        QByteArray key;
+        {
+            QMutexLocker keysLock(&m_recordKeysMutex);
+            key = m_recordKeys.keep(relative);
+        }
+        it = records.insert(key, FileRecord{});
         it->stamp = stamp;
         it->mediaId = mediaIdForPath(path);
         it->albumId = mediaIdForPath(stringByDeletingLastPathComponent(path));
@@ -556,15 +569,15 @@ ZVSimulatedPhone::PhotoFacts ZVSimulatedPhone::photoFacts(const ZVConfinedTree &
                                                           quint32 scanGeneration)
 {
     const platform::FileStamp stamp = platform::FileStamp::of(st);
-    FileRecords &records = recordsOf(tree);
+    RecordShard &shard = recordsOf(tree).shardOf(relative);
     const auto factsOf = [scanGeneration](FileRecord &record) {
         if (scanGeneration != 0)
             record.scanGeneration = scanGeneration;
         return PhotoFacts{record.image, record.mediaId, record.albumId};
     };
     {
-        QMutexLocker lock(&m_recordMutex);
-        FileRecord &record = recordFor(records, relative, path, stamp);
+        QMutexLocker lock(&shard.mutex);
+        FileRecord &record = recordFor(shard.records, relative, path, stamp);
         if (record.probed)
             return factsOf(record);
     }
@@ -573,8 +586,8 @@ ZVSimulatedPhone::PhotoFacts ZVSimulatedPhone::photoFacts(const ZVConfinedTree &
     const ZVConfinedTree::Fd fd = openRegular(tree, relative, &opened);
     if (fd.isValid())
         image = ZVMediaProbe::imageInfo(descriptorPath(fd));
-    QMutexLocker lock(&m_recordMutex);
-    FileRecord &record = recordFor(records, relative, path, stamp);
+    QMutexLocker lock(&shard.mutex);
+    FileRecord &record = recordFor(shard.records, relative, path, stamp);
     record.image = image;
     record.probed = true;
     return factsOf(record);
@@ -859,7 +872,7 @@ bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, 
     // generation that counts.
     quint32 generation = 0;
     if (kind == ZVMediaKind::Image) {
-        QMutexLocker lock(&m_recordMutex);
+        QMutexLocker lock(&m_generationMutex);
         generation = ++m_lastGenerationUsed;
         if (generation == 0)
             generation = ++m_lastGenerationUsed;
@@ -869,9 +882,8 @@ bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, 
     const auto forgetGeneration = qScopeGuard([&] {
         if (generation == 0 || listedWhole)
             return;
-        QMutexLocker lock(&m_recordMutex);
-        if (m_scanGeneration == generation)
-            m_scanGeneration = 0;
+        quint32 expected = generation;
+        m_scanGeneration.compare_exchange_strong(expected, 0);
     });
     const QMap<QString, QVariantMap> meta = readMetaData();
     QList<std::pair<const ZVConfinedTree *, QString>> roots{{&m_storage, ZVPhoneFolder::InternalStoragePath}};
@@ -1110,11 +1122,12 @@ QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
     // read again. Right after a photo scan the version it listed stands for
     // the file once, so the hash matches the version listed and the file is
     // not looked up a second time; later asks look at the file itself.
-    FileRecords &records = recordsOf(*where.tree);
+    RecordShard &shard = recordsOf(*where.tree).shardOf(where.relative);
     {
-        QMutexLocker lock(&m_recordMutex);
-        const auto listed = records.find(where.relative);
-        if (listed != records.end() && m_scanGeneration != 0 && listed->scanGeneration == m_scanGeneration) {
+        QMutexLocker lock(&shard.mutex);
+        const quint32 scanGeneration = m_scanGeneration.load();
+        const auto listed = shard.records.find(where.relative);
+        if (listed != shard.records.end() && scanGeneration != 0 && listed->scanGeneration == scanGeneration) {
             listed->scanGeneration = 0;
             if (listed->hashed)
                 return hashText(listed->hash);
@@ -1122,9 +1135,9 @@ QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
     }
     struct stat st = {};
     if (where.tree->stat(where.relative, &st) && S_ISREG(st.st_mode)) {
-        QMutexLocker lock(&m_recordMutex);
-        const auto kept = records.constFind(where.relative);
-        if (kept != records.cend() && kept->hashed && kept->stamp == platform::FileStamp::of(st))
+        QMutexLocker lock(&shard.mutex);
+        const auto kept = shard.records.constFind(where.relative);
+        if (kept != shard.records.cend() && kept->hashed && kept->stamp == platform::FileStamp::of(st))
             return hashText(kept->hash);
     }
     const qint64 readStartNs = platform::Clock::currentMSecsSinceEpoch() * 1'000'000;
@@ -1161,8 +1174,8 @@ QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
     // changed the stamp too.
     const platform::FileStamp stamp = platform::FileStamp::of(st);
     if (stamp.settledAt(readStartNs)) {
-        QMutexLocker lock(&m_recordMutex);
-        FileRecord &record = recordFor(records, where.relative, where.path, stamp);
+        QMutexLocker lock(&shard.mutex);
+        FileRecord &record = recordFor(shard.records, where.relative, where.path, stamp);
         record.hash = hash;
         record.hashed = true;
     }

@@ -181,16 +181,30 @@ private:
         bool hashed = false;
     };
     using FileRecords = QHash<QByteArray, FileRecord>;
-    QMutex m_recordMutex; // guards the records and the generations
-    FileRecords m_storageRecords;
-    FileRecords m_sdcardRecords;
+    // The records of a tree, in shards each with a lock of its own: a scan
+    // and the hashing beside it look up every photo from several threads,
+    // which one lock over all of them kept waiting on each other.
+    struct RecordShard
+    {
+        QMutex mutex; // guards the records
+        FileRecords records;
+    };
+    struct RecordTable
+    {
+        static constexpr size_t Shards = 64;
+        std::array<RecordShard, Shards> shards;
+        RecordShard &shardOf(const QByteArray &relative);
+    };
+    RecordTable m_storageRecords;
+    RecordTable m_sdcardRecords;
+    QMutex m_recordKeysMutex;          // guards the keys' blocks, taken inside a shard's lock
     platform::ByteBlocks m_recordKeys; // the records' keys point into these
-    FileRecords &recordsOf(const ZVConfinedTree &tree)
+    RecordTable &recordsOf(const ZVConfinedTree &tree)
     {
         return &tree == &m_sdcard ? m_sdcardRecords : m_storageRecords;
     }
     // The record of a file for the version st describes, made or renewed;
-    // the caller holds the record lock.
+    // the caller holds the lock of the shard whose records these are.
     FileRecord &recordFor(FileRecords &records, const QByteArray &relative, const QString &path,
                           const platform::FileStamp &stamp);
     // What a photo's record holds for the version st describes, its probe
@@ -207,7 +221,8 @@ private:
     // The generation of the photo scan under way or of the last one that
     // listed the phone whole; 0 before the first and after a scan that
     // stopped.
-    quint32 m_scanGeneration = 0;
+    std::atomic<quint32> m_scanGeneration{0};
+    QMutex m_generationMutex; // guards the last generation used
     quint32 m_lastGenerationUsed = 0;
     // ---- Songs: tags and audio properties ----
     struct AudioCacheEntry
