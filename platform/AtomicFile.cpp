@@ -2,7 +2,6 @@
 
 #include "platform/FolderMaker.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -11,10 +10,13 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -109,15 +111,53 @@ int AtomicFile::removeStaleTemporaries(const QString &folder)
 {
     if (folder.isEmpty())
         return 0;
+    // A sync sweeps its library of 100,000 photos before each run: the walk
+    // reads the folders' entries and their types only, and a name is looked
+    // at closely only when it is hidden and holds the writer's mark.
     int removed = 0;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (!isTemporaryName(it.fileName()) || !removeIfStale(path))
+    // The folder itself may be a link (a library kept on another disk); the
+    // folders below it are entered only when they are folders themselves.
+    std::vector<QByteArray> pending{QFile::encodeName(folder)};
+    bool atRoot = true;
+    while (!pending.empty()) {
+        const QByteArray path = std::move(pending.back());
+        pending.pop_back();
+        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (atRoot ? 0 : O_NOFOLLOW));
+        atRoot = false;
+        if (fd < 0)
             continue;
-        qCInfo(lcAtomicFile, "Removed %s, left by a save that did not finish", qUtf8Printable(path));
-        ++removed;
+        DIR *dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            continue;
+        }
+        while (const dirent *entry = ::readdir(dir)) {
+            const char *name = entry->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            unsigned char type = entry->d_type;
+            if (type == DT_UNKNOWN) {
+                struct stat st = {};
+                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            }
+            const QByteArray entryPath = path + '/' + name;
+            if (type == DT_DIR) {
+                pending.push_back(entryPath);
+                continue;
+            }
+            // Links are neither entered nor removed, whatever they lead to.
+            if (type != DT_REG || name[0] != '.' || !std::strstr(name, ".atomic-") ||
+                !isTemporaryName(QFile::decodeName(name)))
+                continue;
+            const QString temporary = QFile::decodeName(entryPath);
+            if (!removeIfStale(temporary))
+                continue;
+            qCInfo(lcAtomicFile, "Removed %s, left by a save that did not finish", qUtf8Printable(temporary));
+            ++removed;
+        }
+        ::closedir(dir);
     }
     return removed;
 }

@@ -253,6 +253,26 @@ TEST(AtomicFileTest, StaleTemporariesGoAndEverythingElseStays)
     EXPECT_FALSE(QFileInfo::exists(held));
 }
 
+// The library folder may be a link to another disk: what lies in it is swept.
+// A link to a folder below it is not entered, so a sweep never reaches past
+// the folder it was given.
+TEST(AtomicFileTest, ASweepFollowsTheFolderItIsGivenButNoLinkBelowIt)
+{
+    testsupport::TempDir elsewhere;
+    const QString outside = elsewhere.writeFile(QStringLiteral("other/.x.jpg.atomic-abc"), "someone else's");
+    const QString inLinkedLibrary = elsewhere.writeFile(QStringLiteral("library/.y.jpg.atomic-abc"), "stale");
+    testsupport::TempDir folder;
+    const QString library = folder.filePath(QStringLiteral("library"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("library")), library));
+    ASSERT_TRUE(
+        QFile::link(elsewhere.filePath(QStringLiteral("other")), elsewhere.filePath(QStringLiteral("library/other"))));
+
+    EXPECT_EQ(AtomicFile::removeStaleTemporaries(library), 1);
+
+    EXPECT_FALSE(QFileInfo::exists(inLinkedLibrary));
+    EXPECT_EQ(testsupport::readFile(outside), QByteArray("someone else's"));
+}
+
 TEST(AtomicFileTest, TemporaryNamesAreToldFromOtherNames)
 {
     EXPECT_TRUE(AtomicFile::isTemporaryName(AtomicFile::temporaryNamePrefix(QStringLiteral("IMG 1.JPG")) +
