@@ -357,6 +357,15 @@ public:
         return value;
     }
 
+    // Where the eight bytes of the 8-byte real object at index start.
+    std::optional<qsizetype> placeOfDouble(qsizetype index) const
+    {
+        const qsizetype at = offsetOf(index);
+        if (at < 0 || at + 9 > m_table || m_data[at] != 0x23)
+            return std::nullopt;
+        return at + 1;
+    }
+
     // The text of the string object at index.
     std::optional<QString> text(qsizetype index)
     {
@@ -1147,6 +1156,11 @@ std::optional<QString> BinaryObjects::text(qint64 index) const
 bool BinaryObjects::dictionaryReferences(qint64 index, std::vector<qint64> *keys, std::vector<qint64> *values) const
 {
     return d->reader.dictionaryReferences(qsizetype(index), keys, values);
+}
+
+std::optional<qint64> BinaryObjects::placeOfDouble(qint64 index) const
+{
+    return d->reader.placeOfDouble(qsizetype(index));
 }
 
 namespace {

@@ -73,6 +73,10 @@ public:
     // The indexes of the keys and of the values of the dictionary at index,
     // the keys not read; false when it is no dictionary or damaged.
     bool dictionaryReferences(qint64 index, std::vector<qint64> *keys, std::vector<qint64> *values) const;
+    // Where in the data the eight bytes of a real object of eight bytes lie
+    // (big-endian, after its marker), for a caller that writes a copy of the
+    // data with that number changed; nothing for any other object.
+    std::optional<qint64> placeOfDouble(qint64 index) const;
 
 private:
     struct Data;

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <sys/mman.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -188,14 +189,20 @@ namespace {
 // over), so a mapped record never shrinks under its reader.
 ZVSyncSessionPtr readRecord(QFile &file)
 {
+    struct stat status = {};
+    const bool stamped = ::fstat(file.handle(), &status) == 0;
     const qint64 size = file.size();
-    uchar *mapped = file.map(0, size);
-    if (!mapped)
-        return ZVSyncSession::sessionWithArchivedData(file.readAll());
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
-    ZVSyncSessionPtr session = ZVSyncSession::sessionWithArchivedData(
-        bytes, [mapped, size] { ::madvise(mapped, size_t(size), MADV_DONTNEED); });
-    file.unmap(mapped);
+    ZVSyncSessionPtr session;
+    if (uchar *mapped = file.map(0, size)) {
+        const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+        session = ZVSyncSession::sessionWithArchivedData(
+            bytes, [mapped, size] { ::madvise(mapped, size_t(size), MADV_DONTNEED); });
+        file.unmap(mapped);
+    } else {
+        session = ZVSyncSession::sessionWithArchivedData(file.readAll());
+    }
+    if (session && stamped)
+        session->noteReadFromFile(file.fileName(), platform::FileStamp::of(status));
     return session;
 }
 

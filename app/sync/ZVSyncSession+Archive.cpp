@@ -14,15 +14,24 @@
 #include "platform/Dispatch.h"
 #include "platform/PropertyList.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimeZone>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <span>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -642,6 +651,25 @@ public:
         return name;
     }
 
+    // Where the seconds of the date a reference names lie in a binary
+    // record's bytes: the eight bytes of its "NS.time" number.
+    std::optional<qint64> timePlace(const QVariant &reference) const
+    {
+        bool ok = false;
+        const qint64 index = reference.toLongLong(&ok);
+        if (!m_binary || !ok || index <= 0 || index >= m_count)
+            return std::nullopt;
+        const auto entries = m_binary->dictionaryEntries(m_places.at(index));
+        if (!entries)
+            return std::nullopt;
+        // As in a map of the entries, a later entry of a key wins.
+        std::optional<qint64> place;
+        for (const auto &[key, value] : *entries)
+            if (key == TimeKey)
+                place = m_binary->placeOfDouble(value);
+        return place;
+    }
+
     QDateTime date(const QVariant &reference) const
     {
         const QVariantMap object = this->object(reference).toMap();
@@ -883,10 +911,147 @@ std::optional<std::pair<Unarchiver, QVariant>> openArchive(const QByteArray &dat
     return std::make_pair(Unarchiver(archive.value(ObjectsKey).toList()), archive.value(TopKey).toMap().value(RootKey));
 }
 
+// A digest of all a record keeps of its files: each side's keys in order and
+// every field the writer writes of each file. Two sessions with the same
+// digest write the same files. Taken in runs on a few threads: a record of
+// 100,000 photos a side is some 40 MB of texts.
+QByteArray filesDigestOf(const ZVSyncFileMap &side1, const ZVSyncFileMap &side2)
+{
+    static constexpr std::array<size_t, 2> DigestSeeds = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
+    constexpr size_t Run = 4096;
+    std::vector<ZVSyncFileMap::const_iterator> entries;
+    entries.reserve(size_t(side1.size() + side2.size()));
+    std::vector<std::pair<size_t, size_t>> runs;
+    for (const ZVSyncFileMap *side : {&side1, &side2}) {
+        const size_t first = entries.size();
+        for (auto it = side->cbegin(); it != side->cend(); ++it)
+            entries.push_back(it);
+        for (size_t from = first; from < entries.size(); from += Run)
+            runs.emplace_back(from, std::min(entries.size(), from + Run));
+    }
+    std::vector<QByteArray> digests(runs.size());
+    platform::Dispatch::apply(runs.size(), 1, [&](size_t fromRun, size_t toRun) {
+        const ZVSyncFileTexts::FolderCache folders;
+        QByteArray bytes;
+        const auto addNumber = [&bytes](qint64 value) { bytes.append(reinterpret_cast<const char *>(&value), 8); };
+        const auto addText = [&](const QString &text) {
+            // A null text is written as none, an empty one as a text.
+            bytes.append(char(text.isNull() ? 0 : 1));
+            addNumber(text.size());
+            bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        };
+        for (size_t run = fromRun; run < toRun; ++run) {
+            bytes.truncate(0);
+            for (size_t i = runs[run].first; i < runs[run].second; ++i) {
+                addText(entries[i].key());
+                const ZVSyncFilePtr &file = entries[i].value();
+                bytes.append(char(file ? 1 : 0));
+                if (!file)
+                    continue;
+                const ZVSyncFile::ArchivedFields archived = file->archivedFields();
+                for (const FileField &field : fileFields()) {
+                    if (field.archivedInteger)
+                        addNumber(archived.*field.archivedInteger);
+                    else
+                        addText(archived.*field.archivedText);
+                }
+            }
+            // Two hashes of different seeds; the cryptographic hashes read
+            // a record's 100 MB of texts several times slower.
+            const std::array<quint64, 2> lanes = {
+                quint64(qHashBits(bytes.constData(), size_t(bytes.size()), DigestSeeds[0])),
+                quint64(qHashBits(bytes.constData(), size_t(bytes.size()), DigestSeeds[1]))};
+            digests[run] = QByteArray(reinterpret_cast<const char *>(lanes.data()), sizeof lanes);
+        }
+    });
+    QCryptographicHash all(QCryptographicHash::Blake2b_256);
+    for (const qint64 count : {qint64(side1.size()), qint64(side2.size())})
+        all.addData(QByteArrayView(reinterpret_cast<const char *>(&count), 8));
+    for (const QByteArray &digest : digests)
+        all.addData(digest);
+    return all.result();
+}
+
+// The eight bytes of a record's time, as the writer writes a date's seconds.
+std::array<char, 8> archivedSeconds(const QDateTime &time)
+{
+    const double seconds = double(time.toMSecsSinceEpoch()) / 1000.0 - ReferenceDateOffset;
+    quint64 bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    std::array<char, 8> bytes = {};
+    qToBigEndian(bits, bytes.data());
+    return bytes;
+}
+
 } // namespace
+
+void ZVSyncSession::noteReadFromFile(const QString &path, const platform::FileStamp &stamp)
+{
+    m_archiveFile.reset();
+    if (!m_archivedTimePlaces)
+        return;
+    const ZVSyncFileMap none;
+    const ZVSyncFileMap &files1 = m_filesDict1AfterSync ? *m_filesDict1AfterSync : none;
+    const ZVSyncFileMap &files2 = m_filesDict2AfterSync ? *m_filesDict2AfterSync : none;
+    m_archiveFile =
+        ArchiveFile{path,          stamp,         m_archivedTimePlaces->first,  m_archivedTimePlaces->second,
+                    files1.size(), files2.size(), filesDigestOf(files1, files2)};
+}
+
+std::optional<bool> ZVSyncSession::copyArchiveFileTo(const std::function<bool(QByteArrayView)> &sink) const
+{
+    // A time is written where the file holds one, and only there.
+    if (!m_archiveFile || m_startTime.isValid() != (m_archiveFile->startTimeAt >= 0) ||
+        m_endTime.isValid() != (m_archiveFile->endTimeAt >= 0))
+        return std::nullopt;
+    const ZVSyncFileMap none;
+    const ZVSyncFileMap &files1 = m_filesDict1AfterSync ? *m_filesDict1AfterSync : none;
+    const ZVSyncFileMap &files2 = m_filesDict2AfterSync ? *m_filesDict2AfterSync : none;
+    const ArchiveFile &source = *m_archiveFile;
+    if (files1.size() != source.files1 || files2.size() != source.files2 ||
+        filesDigestOf(files1, files2) != source.filesDigest)
+        return std::nullopt;
+    // The very version that was read: records are replaced whole, so one
+    // written since is another file.
+    const int fd = ::open(QFile::encodeName(source.path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat status = {};
+    if (::fstat(fd, &status) != 0 || !(platform::FileStamp::of(status) == source.stamp) ||
+        std::max(source.startTimeAt, source.endTimeAt) + 8 > qint64(status.st_size))
+        return std::nullopt;
+    // Read a piece at a time, not mapped: the copy adds no resident pages.
+    std::vector<std::pair<qint64, std::array<char, 8>>> times;
+    if (m_startTime.isValid())
+        times.emplace_back(source.startTimeAt, archivedSeconds(m_startTime));
+    if (m_endTime.isValid())
+        times.emplace_back(source.endTimeAt, archivedSeconds(m_endTime));
+    constexpr qint64 Piece = 1 << 20;
+    QByteArray piece(Piece, Qt::Uninitialized);
+    const qint64 size = qint64(status.st_size);
+    for (qint64 at = 0; at < size;) {
+        const qint64 wanted = std::min(Piece, size - at);
+        const ssize_t got = ::pread(fd, piece.data(), size_t(wanted), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        for (const auto &[place, bytes] : times)
+            for (qint64 i = 0; i < 8; ++i)
+                if (place + i >= at && place + i < at + got)
+                    piece[qsizetype(place + i - at)] = bytes[size_t(i)];
+        if (!sink(QByteArrayView(piece.constData(), qsizetype(got))))
+            return false;
+        at += got;
+    }
+    return true;
+}
 
 bool ZVSyncSession::writeArchiveTo(const std::function<bool(QByteArrayView)> &sink) const
 {
+    if (const std::optional<bool> copied = copyArchiveFileTo(sink))
+        return *copied;
     const ZVSyncFileMap none;
     const ZVSyncFileMap &files1 = m_filesDict1AfterSync ? *m_filesDict1AfterSync : none;
     const ZVSyncFileMap &files2 = m_filesDict2AfterSync ? *m_filesDict2AfterSync : none;
@@ -931,6 +1096,18 @@ ZVSyncSessionPtr ZVSyncSession::sessionWithArchivedData(const QByteArray &data, 
     auto session = std::make_shared<ZVSyncSession>();
     session->m_startTime = unarchiver.date(root.value(StartTimeKey));
     session->m_endTime = unarchiver.date(root.value(EndTimeKey));
+    // Where each time's seconds lie, -1 for a time the record does not hold
+    // (a run's end is set after its record is written).
+    const auto timePlace = [&](const QString &key) -> std::optional<qint64> {
+        bool ok = false;
+        if (root.value(key).toLongLong(&ok) == 0 && ok)
+            return -1;
+        return unarchiver.timePlace(root.value(key));
+    };
+    const std::optional<qint64> startPlace = timePlace(StartTimeKey);
+    const std::optional<qint64> endPlace = timePlace(EndTimeKey);
+    if (startPlace && endPlace && (*startPlace < 0 || *startPlace != *endPlace))
+        session->m_archivedTimePlaces = std::make_pair(*startPlace, *endPlace);
     // Both sides at once, the second by a reader of its own: a record of
     // 100,000 photos a side took over half a second on one thread.
     const QVariant side2 = root.value(FilesDict2Key);

@@ -547,6 +547,11 @@ void ZVSyncSession::takeLastRecord(const ZVSyncSessionPtr &record)
         // record this run writes.
         m_lastSession->setFilesDict1AfterSync(ownedFilesOf(*record->filesDict1AfterSync()));
         m_lastSession->setFilesDict2AfterSync(ownedFilesOf(*record->filesDict2AfterSync()));
+        // A run that ends with the very files of the record writes a copy of
+        // its file; not when some were left out, which the new record drops.
+        if (m_lastSession->filesDict1AfterSync()->size() == record->filesDict1AfterSync()->size() &&
+            m_lastSession->filesDict2AfterSync()->size() == record->filesDict2AfterSync()->size())
+            m_archiveFile = record->m_archiveFile;
     }
     m_lastSession->setItem(ZVSyncItem::itemWithDevice1Device2FileType(
         ZVSyncMacDevice::sharedInstance(), ZVSyncPhoneDevice::sharedInstance(), m_item ? m_item->fileType() : 0));

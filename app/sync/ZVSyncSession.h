@@ -24,6 +24,7 @@
 
 #include "ZVBaseModel/ZVBaseModel.h"
 #include "platform/Error.h"
+#include "platform/FileStamp.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -33,6 +34,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ZVSyncCacheTrackProcess;
 class ZVSyncCheckAllowSyncMetaDataProcess;
@@ -177,10 +179,18 @@ public:
     // The same record handed to sink a piece at a time as it is made, so a
     // record of many photos is never held whole; false when the sink stopped
     // it.
+    // The record's bytes. A session whose files are still those of the
+    // record file it started from (noteReadFromFile) writes a copy of that
+    // file with its own two times, as a run that changed nothing would
+    // otherwise write every file of it again.
     bool writeArchiveTo(const std::function<bool(QByteArrayView)> &sink) const;
     // shed, when given, is called now and then while the files are read:
     // the bytes read so far may be let go of (see the record's reader).
     static ZVSyncSessionPtr sessionWithArchivedData(const QByteArray &data, const std::function<void()> &shed = {});
+    // Called once this session was read from the record file at path, which
+    // had the stamp when it was opened: what it keeps of its files is noted,
+    // for a copy of the file later.
+    void noteReadFromFile(const QString &path, const platform::FileStamp &stamp);
 
     QString description() const;
 
@@ -283,6 +293,28 @@ private:
     platform::Error notSyncedError();
     // The uniPath of a group's key in the letter case the listings found.
     QString shownUniPathOfKey(const QString &key);
+
+    // The record file this session's files were read from or started as:
+    // its version, where its two times lie (-1 where it holds none), and a
+    // digest of every file it holds, taken as it was read.
+    struct ArchiveFile
+    {
+        QString path;
+        platform::FileStamp stamp;
+        qint64 startTimeAt = -1;
+        qint64 endTimeAt = -1;
+        qsizetype files1 = 0;
+        qsizetype files2 = 0;
+        QByteArray filesDigest;
+    };
+    std::optional<ArchiveFile> m_archiveFile;
+    // Where the start and end times of a record read from bytes lie in them,
+    // -1 for a time the record does not hold.
+    std::optional<std::pair<qint64, qint64>> m_archivedTimePlaces;
+    // The copy of the record file with this session's times, when its files
+    // are still the file's; nothing, before any byte went to the sink, when
+    // they are not or the file changed since it was read.
+    std::optional<bool> copyArchiveFileTo(const std::function<bool(QByteArrayView)> &sink) const;
 };
 
 Q_DECLARE_METATYPE(ZVSyncSessionPtr)

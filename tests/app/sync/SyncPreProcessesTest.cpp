@@ -300,6 +300,139 @@ TEST_F(SyncLastRecordTest, TheProcessKeepsTheRecordAndItsPathAndNeverFails)
     EXPECT_EQ(process->resultLastSession()->endTime(), at(760));
 }
 
+// A run that changed nothing stores its record as a copy of the file it read,
+// its own times set in it; any change to what the record keeps of a file,
+// or a file replaced since it was read, gives a record written anew. Either
+// way the stored record reads back as the session that wrote it.
+class SyncRecordCopyTest : public SyncLastRecordTest
+{
+protected:
+    static QDateTime atMs(qint64 ms) { return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC); }
+
+    void SetUp() override
+    {
+        for (int i = 0; i < 300; ++i) {
+            const QString uniPath = QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_%1.jpg").arg(i);
+            computer.append(file(uniPath, QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0'))));
+            const ZVSyncFilePtr onPhone = file(uniPath, QStringLiteral("%1").arg(i, 32, 16, QLatin1Char('0')));
+            onPhone->setRemoteAbsPath(QStringLiteral("/storage/emulated/0/DCIM/Camera/IMG_%1.jpg").arg(i));
+            phone.append(onPhone);
+        }
+        sourcePath = writeRecordFile(item, QStringLiteral("1700000000"),
+                                     recordBytes(atMs(1'700'000'000'123), {}, computer, phone));
+        source = testsupport::readFile(sourcePath);
+        const Answer answer = read(item);
+        ASSERT_EQ(answer.path, sourcePath);
+        ASSERT_TRUE(answer.session);
+        session = answer.session;
+    }
+
+    // What the session stores now, read back.
+    ZVSyncSessionPtr storedAndReadBack(QByteArray *bytes = nullptr) const
+    {
+        const QByteArray stored = session->archivedData();
+        if (bytes)
+            *bytes = stored;
+        return ZVSyncSession::sessionWithArchivedData(stored);
+    }
+
+    // The bytes a session of the same files and times written anew gives.
+    QByteArray writtenAnew() const
+    {
+        RecordSession anew(session->startTime(), session->endTime());
+        anew.setFilesDict1AfterSync(std::make_shared<ZVSyncFileMap>(*session->filesDict1AfterSync()));
+        anew.setFilesDict2AfterSync(std::make_shared<ZVSyncFileMap>(*session->filesDict2AfterSync()));
+        return anew.archivedData();
+    }
+
+    ZVSyncFileList computer;
+    ZVSyncFileList phone;
+    QString sourcePath;
+    QByteArray source;
+    ZVSyncSessionPtr session;
+};
+
+TEST_F(SyncRecordCopyTest, AnUnchangedRecordIsStoredWithItsNewTimesAndEveryFile)
+{
+    session->setStartTime(atMs(1'700'000'500'456));
+    QByteArray stored;
+    const ZVSyncSessionPtr back = storedAndReadBack(&stored);
+
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->startTime(), atMs(1'700'000'500'456));
+    EXPECT_FALSE(back->endTime().isValid());
+    ASSERT_EQ(back->filesDict2AfterSync()->size(), 300);
+    EXPECT_EQ(back->filesDict2AfterSync()->value(QStringLiteral("/ROOT__DIR/dcim/camera/img_7.jpg"))->remoteAbsPath(),
+              QStringLiteral("/storage/emulated/0/DCIM/Camera/IMG_7.jpg"));
+    // Byte for byte what writing it anew gives, and the file it was read
+    // from but for the eight bytes of the time.
+    EXPECT_EQ(stored, writtenAnew());
+    ASSERT_EQ(stored.size(), source.size());
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < stored.size(); ++i)
+        differing += stored.at(i) != source.at(i) ? 1 : 0;
+    EXPECT_GE(differing, 1);
+    EXPECT_LE(differing, 8);
+}
+
+TEST_F(SyncRecordCopyTest, AChangeToWhatTheRecordKeepsIsStored)
+{
+    const QString key = QStringLiteral("/ROOT__DIR/dcim/camera/img_7.jpg");
+    const struct
+    {
+        const char *name;
+        std::function<void(ZVSyncSession &)> change;
+        std::function<void(ZVSyncSession &)> check;
+    } cases[] = {
+        {"a checksum changed in the file object itself",
+         [&](ZVSyncSession &s) { s.filesDict2AfterSync()->value(key)->setChecksum(QStringLiteral("FEED")); },
+         [&](ZVSyncSession &s) { EXPECT_EQ(s.filesDict2AfterSync()->value(key)->checksum(), QStringLiteral("FEED")); }},
+        {"a change type set", [&](ZVSyncSession &s) { s.filesDict1AfterSync()->value(key)->setChangedType(2); },
+         [&](ZVSyncSession &s) { EXPECT_EQ(s.filesDict1AfterSync()->value(key)->changedType(), 2); }},
+        {"a file gone from one side", [&](ZVSyncSession &s) { s.filesDict1AfterSync()->remove(key); },
+         [&](ZVSyncSession &s) {
+             EXPECT_FALSE(s.filesDict1AfterSync()->contains(key));
+             EXPECT_EQ(s.filesDict1AfterSync()->size(), 299);
+         }},
+        {"a file of one side replaced by another",
+         [&](ZVSyncSession &s) {
+             s.filesDict1AfterSync()->insert(
+                 key, file(QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_7.jpg"), QStringLiteral("ABCD")));
+         },
+         [&](ZVSyncSession &s) { EXPECT_EQ(s.filesDict1AfterSync()->value(key)->checksum(), QStringLiteral("ABCD")); }},
+        {"an end time the file does not hold", [&](ZVSyncSession &s) { s.setEndTime(atMs(1'700'000'900'789)); },
+         [&](ZVSyncSession &s) { EXPECT_EQ(s.endTime(), atMs(1'700'000'900'789)); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Answer answer = read(item);
+        ASSERT_TRUE(answer.session);
+        session = answer.session;
+        c.change(*session);
+        QByteArray stored;
+        const ZVSyncSessionPtr back = storedAndReadBack(&stored);
+        ASSERT_TRUE(back);
+        c.check(*back);
+        EXPECT_EQ(stored, writtenAnew());
+    }
+}
+
+TEST_F(SyncRecordCopyTest, ARecordFileReplacedSinceItWasReadIsNotCopied)
+{
+    // Another record put in place of the one read (records are replaced
+    // whole): the session's own files are stored, not that file's.
+    const QString other =
+        writeRecordFile(item, QStringLiteral("other"),
+                        recordBytes(atMs(1'700'000'000'123), {}, {file(QStringLiteral("/ROOT__DIR/x.jpg"))}, {}));
+    ASSERT_TRUE(QFile::remove(sourcePath));
+    ASSERT_TRUE(QFile::rename(other, sourcePath));
+
+    const ZVSyncSessionPtr back = storedAndReadBack();
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->filesDict1AfterSync()->size(), 300);
+    EXPECT_EQ(back->filesDict2AfterSync()->size(), 300);
+}
+
 // --- Real time off -----------------------------------------------------------
 
 // Runs the real-time-off process for the photo item while real time is on.
