@@ -17,6 +17,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSet>
 #include <QTimeZone>
@@ -917,7 +918,11 @@ std::optional<std::pair<Unarchiver, QVariant>> openArchive(const QByteArray &dat
 // 100,000 photos a side is some 40 MB of texts.
 QByteArray filesDigestOf(const ZVSyncFileMap &side1, const ZVSyncFileMap &side2)
 {
-    static constexpr std::array<size_t, 2> DigestSeeds = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
+    // Seeds of this process's own: a digest is only ever compared with one
+    // taken in the same process, and names or contents made to give the
+    // digest of another record cannot be worked out without them.
+    static const std::array<size_t, 2> DigestSeeds = {size_t(QRandomGenerator::system()->generate64()),
+                                                      size_t(QRandomGenerator::system()->generate64())};
     constexpr size_t Run = 4096;
     std::vector<ZVSyncFileMap::const_iterator> entries;
     entries.reserve(size_t(side1.size() + side2.size()));
