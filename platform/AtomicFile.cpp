@@ -142,16 +142,15 @@ int AtomicFile::removeStaleTemporaries(const QString &folder)
                     continue;
                 type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
             }
-            const QByteArray entryPath = path + '/' + name;
             if (type == DT_DIR) {
-                pending.push_back(entryPath);
+                pending.push_back(path + '/' + name);
                 continue;
             }
             // Links are neither entered nor removed, whatever they lead to.
             if (type != DT_REG || name[0] != '.' || !std::strstr(name, ".atomic-") ||
                 !isTemporaryName(QFile::decodeName(name)))
                 continue;
-            const QString temporary = QFile::decodeName(entryPath);
+            const QString temporary = QFile::decodeName(path + '/' + name);
             if (!removeIfStale(temporary))
                 continue;
             qCInfo(lcAtomicFile, "Removed %s, left by a save that did not finish", qUtf8Printable(temporary));
