@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -535,7 +536,9 @@ ZVSimulatedPhone::RecordShard &ZVSimulatedPhone::RecordTable::shardOf(const QByt
     // A hash of its own, not the one the shard's table buckets by: the same
     // hash would leave each shard's table using one bucket in Shards.
     const size_t hash = qHashBits(relative.constData(), size_t(relative.size()), 0x5bd1e995);
-    return shards[(quint64(hash) * 0x9e3779b97f4a7c15ULL) >> 58];
+    constexpr int ShardBits = std::countr_zero(Shards);
+    static_assert(Shards == size_t(1) << ShardBits, "shards are picked by the top bits of a hash");
+    return shards[(quint64(hash) * 0x9e3779b97f4a7c15ULL) >> (64 - ShardBits)];
 }
 
 ZVSimulatedPhone::FileRecord &ZVSimulatedPhone::recordFor(FileRecords &records, const QByteArray &relative,

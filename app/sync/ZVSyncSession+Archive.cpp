@@ -977,6 +977,13 @@ QByteArray filesDigestOf(const ZVSyncFileMap &side1, const ZVSyncFileMap &side2)
     return all.result();
 }
 
+// A side's files, or none when the session holds no dictionary for it.
+const ZVSyncFileMap &filesOrNone(const ZVSyncFileMapRef &files)
+{
+    static const ZVSyncFileMap none;
+    return files ? *files : none;
+}
+
 // The eight bytes of a record's time, as the writer writes a date's seconds.
 std::array<char, 8> archivedSeconds(const QDateTime &time)
 {
@@ -995,9 +1002,8 @@ void ZVSyncSession::noteReadFromFile(const QString &path, const platform::FileSt
     m_archiveFile.reset();
     if (!m_archivedTimePlaces)
         return;
-    const ZVSyncFileMap none;
-    const ZVSyncFileMap &files1 = m_filesDict1AfterSync ? *m_filesDict1AfterSync : none;
-    const ZVSyncFileMap &files2 = m_filesDict2AfterSync ? *m_filesDict2AfterSync : none;
+    const ZVSyncFileMap &files1 = filesOrNone(m_filesDict1AfterSync);
+    const ZVSyncFileMap &files2 = filesOrNone(m_filesDict2AfterSync);
     m_archiveFile =
         ArchiveFile{path,          stamp,         m_archivedTimePlaces->first,  m_archivedTimePlaces->second,
                     files1.size(), files2.size(), filesDigestOf(files1, files2)};
@@ -1009,9 +1015,8 @@ std::optional<bool> ZVSyncSession::copyArchiveFileTo(const std::function<bool(QB
     if (!m_archiveFile || m_startTime.isValid() != (m_archiveFile->startTimeAt >= 0) ||
         m_endTime.isValid() != (m_archiveFile->endTimeAt >= 0))
         return std::nullopt;
-    const ZVSyncFileMap none;
-    const ZVSyncFileMap &files1 = m_filesDict1AfterSync ? *m_filesDict1AfterSync : none;
-    const ZVSyncFileMap &files2 = m_filesDict2AfterSync ? *m_filesDict2AfterSync : none;
+    const ZVSyncFileMap &files1 = filesOrNone(m_filesDict1AfterSync);
+    const ZVSyncFileMap &files2 = filesOrNone(m_filesDict2AfterSync);
     const ArchiveFile &source = *m_archiveFile;
     if (files1.size() != source.files1 || files2.size() != source.files2 ||
         filesDigestOf(files1, files2) != source.filesDigest)
@@ -1057,9 +1062,8 @@ bool ZVSyncSession::writeArchiveTo(const std::function<bool(QByteArrayView)> &si
 {
     if (const std::optional<bool> copied = copyArchiveFileTo(sink))
         return *copied;
-    const ZVSyncFileMap none;
-    const ZVSyncFileMap &files1 = m_filesDict1AfterSync ? *m_filesDict1AfterSync : none;
-    const ZVSyncFileMap &files2 = m_filesDict2AfterSync ? *m_filesDict2AfterSync : none;
+    const ZVSyncFileMap &files1 = filesOrNone(m_filesDict1AfterSync);
+    const ZVSyncFileMap &files2 = filesOrNone(m_filesDict2AfterSync);
     Archiver archiver(objectBoundForFiles(files1.size() + files2.size()), sink);
     const qint64 root = archiver.reserveObject();
     const quint64 cls =

@@ -178,11 +178,10 @@ public:
     QByteArray archivedData() const;
     // The same record handed to sink a piece at a time as it is made, so a
     // record of many photos is never held whole; false when the sink stopped
-    // it.
-    // The record's bytes. A session whose files are still those of the
-    // record file it started from (noteReadFromFile) writes a copy of that
-    // file with its own two times, as a run that changed nothing would
-    // otherwise write every file of it again.
+    // it. A session whose files are still those of the record file it
+    // started from (noteReadFromFile) hands on a copy of that file with its
+    // own two times, as a run that changed nothing would otherwise write
+    // every file of it again.
     bool writeArchiveTo(const std::function<bool(QByteArrayView)> &sink) const;
     // shed, when given, is called now and then while the files are read:
     // the bytes read so far may be let go of (see the record's reader).
