@@ -4,6 +4,7 @@
 #include "sync/ZVSyncDevice.h"
 #include "zorviacore/NSString+ZVPath.h"
 
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -100,8 +101,8 @@ ZVSyncFilePtr ZVSyncFile::initWithFields(const ArchivedFields &fields)
 
 ZVSyncFile::ArchivedFields ZVSyncFile::archivedFields() const
 {
-    QString texts[PrefixMD5Slot + 1];
-    m_texts.texts(texts, PrefixMD5Slot + 1);
+    QString texts[ArchivedTextSlots];
+    m_texts.texts(texts, ArchivedTextSlots);
     return {texts[UniPathSlot],
             texts[LocalAbsPathSlot],
             texts[RemoteAbsPathSlot],
@@ -110,6 +111,13 @@ ZVSyncFile::ArchivedFields ZVSyncFile::archivedFields() const
             type(),
             size(),
             changedType()};
+}
+
+void ZVSyncFile::appendArchivedDigestForm(QByteArray &out) const
+{
+    m_texts.appendDigestForm(out, ArchivedTextSlots);
+    const std::array<qint64, 3> numbers = {type(), size(), changedType()};
+    out.append(reinterpret_cast<const char *>(numbers.data()), sizeof numbers);
 }
 
 bool ZVSyncFile::hasSameChecksumAs(const ZVSyncFile &other) const

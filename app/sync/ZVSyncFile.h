@@ -153,6 +153,10 @@ public:
     // The archived fields of this file, its texts read in one pass (as the
     // eight getters give them): for a writer of many files.
     ArchivedFields archivedFields() const;
+    // Appends to out a form of every archived field that only the same
+    // fields give, without building the texts: for a digest of many files.
+    // The same texts packed another way may give another form.
+    void appendArchivedDigestForm(QByteArray &out) const;
 
     // Same file: the other's checksum is the same text and both hold the same
     // metadata record object (or neither holds one). A file without a
@@ -277,6 +281,8 @@ private:
         LocalUuidSlot,
         SlotCount
     };
+    // The slots a record keeps (archivedFields): every one before the uuid.
+    static constexpr int ArchivedTextSlots = LocalUuidSlot;
     // The Mac and phone paths may share their tail with the uniPath.
     static constexpr unsigned SharingSlots = 1u << LocalAbsPathSlot | 1u << RemoteAbsPathSlot;
     void setText(Slot slot, const QString &text) { m_texts.setText(slot, text, SlotCount, SharingSlots); }

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QVarLengthArray>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -41,9 +42,26 @@ bool isPrefixed(quint8 kind)
 // thousands of paths lie in a few hundred folders. A folder is kept while a
 // block refers to it and forgotten with the last one; its number may then be
 // given to another folder. Blocks of any thread use it at once.
+//
+// Every listing and record read packs and unpacks its files' texts on
+// several threads at once, so only finding or adding a folder by its text
+// takes the table's lock. A folder's text is read, and a block's reference
+// counted or let go of, without it:
+// - folders lie in chunks that never move and are never freed, so a number
+//   names the same place for the life of the process;
+// - a folder's text is written only while no block refers to it (before its
+//   count is set above zero, with a release, or after it fell to zero), so
+//   whoever holds a reference reads it as it stands;
+// - a count is raised without the lock only from above zero; the one who
+//   lets it fall to zero takes the lock to forget the folder, unless it was
+//   taken again in between.
 class PrefixTable
 {
 public:
+    // The number acquire answers when the table can hold no more folders:
+    // the block then keeps the folder itself.
+    static constexpr quint32 NoFolder = UINT32_MAX;
+
     static PrefixTable &instance()
     {
         // Never destroyed: records held by singletons may be released after
@@ -52,74 +70,123 @@ public:
         return *table;
     }
 
-    // The number of the folder, counting one more block that refers to it.
+    // The number of the folder, counting one more block that refers to it;
+    // NoFolder when the table is full.
     quint32 acquire(QStringView prefix)
     {
-        const QMutexLocker lock(&m_mutex);
         // Files are packed one after the other with the same few folders:
-        // the folders found last are tried first, without making a text.
-        for (const quint32 id : m_recent) {
-            if (id < m_entries.size() && m_entries[id].refs > 0 && m_entries[id].text == prefix) {
-                ++m_entries[id].refs;
+        // the folders this thread found last are tried first, without the
+        // lock and without making a text.
+        for (const quint32 id : t_recent) {
+            if (id == NoFolder || !tryRetain(id))
+                continue;
+            if (entry(id).text == prefix)
                 return id;
-            }
+            release(id);
         }
-        const QString text = prefix.toString();
-        quint32 id = 0;
-        const auto found = m_ids.constFind(text);
-        if (found != m_ids.constEnd()) {
-            id = found.value();
-            ++m_entries[id].refs;
-        } else if (!m_free.empty()) {
-            id = m_free.back();
-            m_free.pop_back();
-            m_entries[id] = Entry{text, 1};
-            m_ids.insert(text, id);
-        } else {
-            id = quint32(m_entries.size());
-            m_entries.push_back(Entry{text, 1});
-            m_ids.insert(text, id);
+        const quint32 id = acquireLocked(prefix);
+        if (id != NoFolder) {
+            t_recent[t_nextRecent] = id;
+            t_nextRecent = (t_nextRecent + 1) % t_recent.size();
         }
-        m_recent[m_nextRecent] = id;
-        m_nextRecent = (m_nextRecent + 1) % m_recent.size();
         return id;
     }
-    void retain(quint32 id)
-    {
-        const QMutexLocker lock(&m_mutex);
-        ++m_entries[id].refs;
-    }
+    // For a block that already refers to the folder.
+    void retain(quint32 id) { entry(id).refs.fetch_add(1, std::memory_order_relaxed); }
     void release(quint32 id)
     {
-        const QMutexLocker lock(&m_mutex);
-        Entry &entry = m_entries[id];
-        if (--entry.refs > 0)
+        Entry &e = entry(id);
+        if (e.refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
             return;
-        m_ids.remove(entry.text);
-        entry.text = QString();
+        const QMutexLocker lock(&m_mutex);
+        // Taken again by acquire since, or already forgotten by another
+        // who let it fall to zero before.
+        if (e.refs.load(std::memory_order_acquire) != 0 || e.text.isNull())
+            return;
+        m_ids.remove(e.text);
+        e.text = QString();
         m_free.push_back(id);
     }
-    QString text(quint32 id)
-    {
-        const QMutexLocker lock(&m_mutex);
-        return m_entries[id].text;
-    }
+    // The folder's text, for a block that refers to it (and as long as it
+    // does).
+    QStringView text(quint32 id) { return entry(id).text; }
 
 private:
     struct Entry
     {
         QString text;
-        quint64 refs = 0;
+        std::atomic<quint64> refs{0};
     };
+    static constexpr quint32 ChunkBits = 10;
+    static constexpr quint32 ChunkSize = 1u << ChunkBits;
+    // Some sixteen million folders in use at once.
+    static constexpr quint32 MaxChunks = 1u << 14;
+    struct Chunk
+    {
+        std::array<Entry, ChunkSize> entries;
+    };
+
+    Entry &entry(quint32 id)
+    {
+        return m_chunks[id >> ChunkBits].load(std::memory_order_acquire)->entries[id & (ChunkSize - 1)];
+    }
+
+    // Counts one more reference unless none is left (the folder is being
+    // forgotten, or is free).
+    bool tryRetain(quint32 id)
+    {
+        std::atomic<quint64> &refs = entry(id).refs;
+        quint64 seen = refs.load(std::memory_order_relaxed);
+        while (seen > 0) {
+            if (refs.compare_exchange_weak(seen, seen + 1, std::memory_order_acquire, std::memory_order_relaxed))
+                return true;
+        }
+        return false;
+    }
+
+    quint32 acquireLocked(QStringView prefix)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const QString text = prefix.toString();
+        const auto found = m_ids.constFind(text);
+        if (found != m_ids.constEnd()) {
+            // It may have just fallen to zero: its releaser, waiting for the
+            // lock, then finds it taken again and keeps it.
+            entry(found.value()).refs.fetch_add(1, std::memory_order_acq_rel);
+            return found.value();
+        }
+        quint32 id = NoFolder;
+        if (!m_free.empty()) {
+            id = m_free.back();
+            m_free.pop_back();
+        } else if (m_used < MaxChunks * ChunkSize) {
+            id = m_used++;
+            if ((id & (ChunkSize - 1)) == 0)
+                m_chunks[id >> ChunkBits].store(new Chunk, std::memory_order_release);
+        } else {
+            return NoFolder;
+        }
+        Entry &e = entry(id);
+        e.text = text;
+        e.refs.store(1, std::memory_order_release);
+        m_ids.insert(text, id);
+        return id;
+    }
+
     QMutex m_mutex;
     QHash<QString, quint32> m_ids;
-    std::vector<Entry> m_entries;
+    std::array<std::atomic<Chunk *>, MaxChunks> m_chunks{};
+    quint32 m_used = 0;
     std::vector<quint32> m_free;
-    // The folders acquire found last (numbers that may since name another
-    // folder or none: each is checked before it is taken).
-    std::array<quint32, 4> m_recent = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
-    size_t m_nextRecent = 0;
+    // The folders acquire found last on this thread (numbers that may since
+    // name another folder or none: each is checked once retained).
+    static thread_local std::array<quint32, 4> t_recent;
+    static thread_local size_t t_nextRecent;
 };
+
+thread_local std::array<quint32, 4> PrefixTable::t_recent = {PrefixTable::NoFolder, PrefixTable::NoFolder,
+                                                             PrefixTable::NoFolder, PrefixTable::NoFolder};
+thread_local size_t PrefixTable::t_nextRecent = 0;
 
 // The length of the folder part of a text (up to and with its last "/")
 // worth interning; 0 when there is none.
@@ -254,42 +321,7 @@ QString plainText(quint8 kind, const quint8 *data, qsizetype bytes)
     }
 }
 
-// The folders a FolderCache of this thread has looked up; null without one.
-thread_local std::vector<std::pair<quint32, QString>> *t_folders = nullptr;
-
-// A folder's text: from the thread's cache when it has one (the table's lock
-// is then taken once per folder, not once per text).
-QString folderText(quint32 prefix)
-{
-    if (!t_folders)
-        return PrefixTable::instance().text(prefix);
-    for (const auto &[id, text] : *t_folders)
-        if (id == prefix)
-            return text;
-    QString text = PrefixTable::instance().text(prefix);
-    if (t_folders->size() >= 64)
-        t_folders->erase(t_folders->begin());
-    t_folders->emplace_back(prefix, text);
-    return text;
-}
-
 } // namespace
-
-ZVSyncFileTexts::FolderCache::FolderCache()
-{
-    if (!t_folders) {
-        t_folders = new std::vector<std::pair<quint32, QString>>;
-        m_owner = true;
-    }
-}
-
-ZVSyncFileTexts::FolderCache::~FolderCache()
-{
-    if (m_owner) {
-        delete t_folders;
-        t_folders = nullptr;
-    }
-}
 
 namespace {
 
@@ -301,7 +333,7 @@ QString wholeText(quint8 kind, const quint8 *data, qsizetype bytes, quint32 pref
     if (!isPrefixed(kind) && tail <= 0)
         return plainText(kind, data, bytes);
     const bool latin1 = (kind & KindMask) == KindLatin1 || (kind & KindMask) == KindLatin1Prefixed;
-    const QString folder = isPrefixed(kind) ? folderText(prefix) : QString();
+    const QStringView folder = isPrefixed(kind) ? PrefixTable::instance().text(prefix) : QStringView();
     const QStringView shared = tail > 0 ? QStringView(first).right(tail) : QStringView();
     // One allocation for the three parts.
     QString text;
@@ -369,6 +401,29 @@ qsizetype blockSize(const quint8 *block)
     const qsizetype header =
         walkHeader(block, [&](int, quint8, qsizetype bytes, qsizetype, quint32) { data += bytes; });
     return header + data;
+}
+
+// A slot as the block holds it: its form, where its bytes start after the
+// header and how many, its shared tail and its folder's number.
+struct PlacedSlot
+{
+    quint8 kind = KindNull;
+    qsizetype at = 0;
+    qsizetype bytes = 0;
+    qsizetype tail = 0;
+    quint32 prefix = 0;
+};
+
+// Places the block's slots (at most MaxSlots of them) and answers the
+// header's size.
+qsizetype placeSlots(const quint8 *block, PlacedSlot *placed)
+{
+    qsizetype offset = 0;
+    return walkHeader(block, [&](int i, quint8 kind, qsizetype bytes, qsizetype tail, quint32 prefix) {
+        if (i < ZVSyncFileTexts::MaxSlots)
+            placed[i] = {kind, offset, bytes, tail, prefix};
+        offset += bytes;
+    });
 }
 
 // Counts one more (or one less) reference to each folder the block names.
@@ -484,29 +539,64 @@ void ZVSyncFileTexts::texts(QString *out, int count) const
         out[i] = QString();
     if (!m_block)
         return;
-    struct Found
-    {
-        quint8 kind = KindNull;
-        qsizetype at = 0;
-        qsizetype bytes = 0;
-        qsizetype tail = 0;
-        quint32 prefix = 0;
-    };
-    Found found[MaxSlots];
-    qsizetype offset = 0;
+    PlacedSlot found[MaxSlots];
     const quint8 *block = m_block.get();
-    const qsizetype header =
-        walkHeader(block, [&](int i, quint8 kind, qsizetype bytes, qsizetype tail, quint32 prefix) {
-            if (i < MaxSlots)
-                found[i] = {kind, offset, bytes, tail, prefix};
-            offset += bytes;
-        });
+    const qsizetype header = placeSlots(block, found);
     // Slot 0 comes first: the others' shared tails are taken from it.
     for (int i = 0; i < count && i < block[0]; ++i) {
-        const Found &f = found[i];
+        const PlacedSlot &f = found[i];
         if ((f.kind & KindMask) != KindNull)
             out[i] = wholeText(f.kind, block + header + f.at, f.bytes, f.prefix, out[0], i != 0 ? f.tail : 0);
     }
+}
+
+void ZVSyncFileTexts::appendDigestForm(QByteArray &out, int count) const
+{
+    const int slots = m_block ? std::min(count, int(m_block[0])) : 0;
+    PlacedSlot found[MaxSlots];
+    const quint8 *block = m_block.get();
+    const qsizetype header = slots > 0 ? placeSlots(block, found) : 0;
+    // Every part with its length, and a folder as its text (its number is
+    // this process's own): the form reads back as one set of texts only.
+    // Its size is known first, so the form is written in place: a digest
+    // takes it for every file of a record.
+    QStringView folders[MaxSlots];
+    qsizetype size = 1;
+    for (int i = 0; i < slots; ++i) {
+        const PlacedSlot &f = found[i];
+        size += 1;
+        if ((f.kind & KindMask) == KindNull)
+            continue;
+        if (isPrefixed(f.kind)) {
+            folders[i] = PrefixTable::instance().text(f.prefix);
+            size += 8 + folders[i].size() * 2;
+        }
+        size += 8 + f.bytes + 8;
+    }
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    char *at = out.data() + start;
+    const auto put = [&at](const void *data, size_t bytes) {
+        std::memcpy(at, data, bytes);
+        at += bytes;
+    };
+    const auto putNumber = [&put](qint64 value) { put(&value, 8); };
+    *at++ = char(slots);
+    for (int i = 0; i < slots; ++i) {
+        const PlacedSlot &f = found[i];
+        *at++ = char(f.kind);
+        if ((f.kind & KindMask) == KindNull)
+            continue;
+        if (isPrefixed(f.kind)) {
+            putNumber(folders[i].size());
+            put(folders[i].utf16(), size_t(folders[i].size()) * 2);
+        }
+        putNumber(f.bytes);
+        put(block + header + f.at, size_t(f.bytes));
+        // Slot 0 shares no tail.
+        putNumber(i != 0 ? f.tail : 0);
+    }
+    Q_ASSERT(at == out.data() + out.size());
 }
 
 bool ZVSyncFileTexts::isEmpty(int slot) const
@@ -572,7 +662,14 @@ void ZVSyncFileTexts::setTexts(const QString *texts, int count, unsigned sharing
             out += HashBytes;
             continue;
         }
-        const qsizetype prefix = prefixLength(text);
+        qsizetype prefix = prefixLength(text);
+        if (prefix > 0) {
+            const quint32 folder = PrefixTable::instance().acquire(QStringView(text).left(prefix));
+            if (folder == PrefixTable::NoFolder)
+                prefix = 0;
+            else
+                lengths = putVarint(lengths, folder);
+        }
         qsizetype tail = 0;
         if (i > 0 && (sharingSlots & (1u << i)) && !texts[0].isNull()) {
             // Only the part after the folder can be shared.
@@ -582,8 +679,6 @@ void ZVSyncFileTexts::setTexts(const QString *texts, int count, unsigned sharing
         }
         const QStringView plain = QStringView(text).mid(prefix, text.size() - prefix - tail);
         const quint8 flag = tail > 0 ? SharedTailFlag : 0;
-        if (prefix > 0)
-            lengths = putVarint(lengths, PrefixTable::instance().acquire(QStringView(text).left(prefix)));
         if (fitsLatin1(plain)) {
             setForm(i, (prefix > 0 ? KindLatin1Prefixed : KindLatin1) | flag);
             lengths = putVarint(lengths, quint64(plain.size()));

@@ -18,6 +18,7 @@
 // A record with all slots null holds no block. Values are copied deeply; a
 // value is used by one thread at a time.
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -25,23 +26,6 @@ class ZVSyncFileTexts
 {
 public:
     static constexpr int MaxSlots = 8;
-
-    // While one lives on a thread, the texts read there take their folders
-    // from a cache of that thread's own instead of the process's one table,
-    // whose lock several threads reading many texts at once would contend
-    // for. A folder's number may name another folder once the last text of
-    // it is gone: keep one no longer than the texts read under it.
-    class FolderCache
-    {
-    public:
-        FolderCache();
-        ~FolderCache();
-        FolderCache(const FolderCache &) = delete;
-        FolderCache &operator=(const FolderCache &) = delete;
-
-    private:
-        bool m_owner = false;
-    };
 
     ZVSyncFileTexts() = default;
     ZVSyncFileTexts(const ZVSyncFileTexts &other);
@@ -64,6 +48,12 @@ public:
     // The same text (a null and an empty text count as the same, as QString's
     // comparison has it), told without building either text where it can.
     bool sameText(int slot, const ZVSyncFileTexts &other) const;
+
+    // Appends to out a form of the first count slots that only the same
+    // texts give: a digest of many records is taken over these without
+    // building their texts. The same texts packed another way (shared with
+    // slot 0 or not) may give another form.
+    void appendDigestForm(QByteArray &out, int count) const;
 
     // Replaces every slot: count texts, and a bit mask of the slots (other
     // than slot 0) that may share their tail with slot 0.

@@ -436,7 +436,6 @@ public:
             // written before it in this window.
             const FileNames namesBefore = m_names;
             platform::Dispatch::apply(used, 1, [&](size_t from, size_t to) {
-                const ZVSyncFileTexts::FolderCache folders;
                 for (size_t r = from; r < to; ++r) {
                     Run &run = runs[r];
                     run.archived.resize(run.to - run.from);
@@ -936,30 +935,25 @@ QByteArray filesDigestOf(const ZVSyncFileMap &side1, const ZVSyncFileMap &side2)
     }
     std::vector<QByteArray> digests(runs.size());
     platform::Dispatch::apply(runs.size(), 1, [&](size_t fromRun, size_t toRun) {
-        const ZVSyncFileTexts::FolderCache folders;
+        // A run's forms take some 250 bytes a file.
         QByteArray bytes;
-        const auto addNumber = [&bytes](qint64 value) { bytes.append(reinterpret_cast<const char *>(&value), 8); };
-        const auto addText = [&](const QString &text) {
-            // A null text is written as none, an empty one as a text.
-            bytes.append(char(text.isNull() ? 0 : 1));
-            addNumber(text.size());
-            bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
-        };
+        bytes.reserve(qsizetype(Run) * 256);
         for (size_t run = fromRun; run < toRun; ++run) {
             bytes.truncate(0);
             for (size_t i = runs[run].first; i < runs[run].second; ++i) {
-                addText(entries[i].key());
+                // The key with its length: a null key as none, an empty
+                // one as a text.
+                const QString &key = entries[i].key();
                 const ZVSyncFilePtr &file = entries[i].value();
-                bytes.append(char(file ? 1 : 0));
-                if (!file)
-                    continue;
-                const ZVSyncFile::ArchivedFields archived = file->archivedFields();
-                for (const FileField &field : fileFields()) {
-                    if (field.archivedInteger)
-                        addNumber(archived.*field.archivedInteger);
-                    else
-                        addText(archived.*field.archivedText);
-                }
+                const qint64 length = key.isNull() ? -1 : key.size();
+                const qsizetype at = bytes.size();
+                bytes.resize(at + 8 + key.size() * qsizetype(sizeof(QChar)) + 1);
+                char *out = bytes.data() + at;
+                std::memcpy(out, &length, 8);
+                std::memcpy(out + 8, key.constData(), size_t(key.size()) * sizeof(QChar));
+                out[8 + key.size() * qsizetype(sizeof(QChar))] = char(file ? 1 : 0);
+                if (file)
+                    file->appendArchivedDigestForm(bytes);
             }
             // Two hashes of different seeds; the cryptographic hashes read
             // a record's 100 MB of texts several times slower.

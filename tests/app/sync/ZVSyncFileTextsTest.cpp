@@ -10,6 +10,7 @@
 
 #include "support/CaseName.h"
 
+#include <QHash>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -97,28 +98,29 @@ TEST_P(SyncFileTexts, TheUniPathsNameIsWhatFollowsItsLastSlashWhateverTheOtherTe
     EXPECT_EQ(listed.uniPath(), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, SyncFileTexts,
-    ::testing::Values(TextCase{"null", QString()}, TextCase{"empty", QStringLiteral("")},
-                      TextCase{"latin1 path", QStringLiteral("/ROOT__DIR/DCIM/Camera/Été.jpg")},
-                      TextCase{"wide path", QStringLiteral("/SDCARD__DIR/Pictures/東京 🗼.jpg")},
-                      TextCase{"lone surrogate", QString(QChar(0xd800)) + QStringLiteral("x")},
-                      TextCase{"upper hash", QStringLiteral("0CC175B9C0F1B6A831C399E269772661")},
-                      TextCase{"lower hash", QStringLiteral("0cc175b9c0f1b6a831c399e269772661")},
-                      TextCase{"mixed case hash", QStringLiteral("0Cc175B9C0F1B6A831C399E269772661")},
-                      TextCase{"digits only hash", QStringLiteral("01234567890123456789012345678901")},
-                      TextCase{"hash one short", QStringLiteral("0CC175B9C0F1B6A831C399E26977266")},
-                      TextCase{"not hex", QStringLiteral("0CC175B9C0F1B6A831C399E26977266G")},
-                      TextCase{"the uniPath itself", UniPath},
-                      TextCase{"ends like the uniPath", QStringLiteral("/x") + UniPath},
-                      TextCase{"wide head, same tail",
-                               QStringLiteral("/库/Photo/DCIM___Camera/IMG_20200101_000001.jpg")},
-                      TextCase{"a tail of the uniPath", UniPath.right(12)},
-                      TextCase{"the uniPath's folder", QStringLiteral("/ROOT__DIR/DCIM/Camera/")},
-                      TextCase{"a name after a wide folder", QStringLiteral("/相册/Pictures/photo.jpg")},
-                      TextCase{"a wide name after a plain folder", QStringLiteral("/ROOT__DIR/DCIM/照片.jpg")},
-                      TextCase{"a short folder", QStringLiteral("/a/b.jpg")}),
-    testsupport::CaseName());
+const TextCase TextCases[] = {
+    {"null", QString()},
+    {"empty", QStringLiteral("")},
+    {"latin1 path", QStringLiteral("/ROOT__DIR/DCIM/Camera/Été.jpg")},
+    {"wide path", QStringLiteral("/SDCARD__DIR/Pictures/東京 🗼.jpg")},
+    {"lone surrogate", QString(QChar(0xd800)) + QStringLiteral("x")},
+    {"upper hash", QStringLiteral("0CC175B9C0F1B6A831C399E269772661")},
+    {"lower hash", QStringLiteral("0cc175b9c0f1b6a831c399e269772661")},
+    {"mixed case hash", QStringLiteral("0Cc175B9C0F1B6A831C399E269772661")},
+    {"digits only hash", QStringLiteral("01234567890123456789012345678901")},
+    {"hash one short", QStringLiteral("0CC175B9C0F1B6A831C399E26977266")},
+    {"not hex", QStringLiteral("0CC175B9C0F1B6A831C399E26977266G")},
+    {"the uniPath itself", UniPath},
+    {"ends like the uniPath", QStringLiteral("/x") + UniPath},
+    {"wide head, same tail", QStringLiteral("/库/Photo/DCIM___Camera/IMG_20200101_000001.jpg")},
+    {"a tail of the uniPath", UniPath.right(12)},
+    {"the uniPath's folder", QStringLiteral("/ROOT__DIR/DCIM/Camera/")},
+    {"a name after a wide folder", QStringLiteral("/相册/Pictures/photo.jpg")},
+    {"a wide name after a plain folder", QStringLiteral("/ROOT__DIR/DCIM/照片.jpg")},
+    {"a short folder", QStringLiteral("/a/b.jpg")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, SyncFileTexts, ::testing::ValuesIn(TextCases), testsupport::CaseName());
 
 TEST(SyncFileTextsSameness, ChecksumsAreTheSameOnlyForTheSameNonEmptyText)
 {
@@ -163,6 +165,74 @@ TEST(SyncFileTextsSameness, ChecksumsAreTheSameOnlyForTheSameNonEmptyText)
         EXPECT_EQ(ZVSyncFile::isSameWithEitherOther(b, a), c.same) << c.name;
         EXPECT_EQ(a->isEqual(b.get()), c.same) << c.name;
     }
+}
+
+// A record is stored as a copy of the one it was read from only when a
+// digest of every stored field is unchanged; the digest is taken over a
+// packed form of each file. Any change of a stored field changes the form,
+// a change of a field the record does not keep does not, and a folder's
+// number given to another folder is no longer the same form.
+TEST(SyncFileTextsDigestForm, EveryStoredTextAndNumberTellsFilesApart)
+{
+    const auto formOf = [](const ZVSyncFile &file) {
+        QByteArray form;
+        file.appendArchivedDigestForm(form);
+        return form;
+    };
+    const auto baseFile = [] {
+        ZVSyncFile file;
+        file.setTexts(UniPath, QStringLiteral("/lib/Photo/ROOT__DIR/DCIM___Camera/IMG_20200101_000001.jpg"),
+                      QStringLiteral("0CC175B9C0F1B6A831C399E269772661"),
+                      QStringLiteral("92EB5FFEE6AE2FEC3AD71C777531578F"));
+        file.setRemoteAbsPath(QStringLiteral("/storage/emulated/0/DCIM/Camera/IMG_20200101_000001.jpg"));
+        file.setType(1);
+        file.setSize(1234);
+        return file;
+    };
+    const QByteArray base = formOf(baseFile());
+    EXPECT_EQ(formOf(baseFile()), base) << "the same fields give the same form";
+
+    ZVSyncFile withUuid = baseFile();
+    withUuid.setLocal_uuid(QStringLiteral("6F9619FF-8B86-D011-B42D-00C04FC964FF"));
+    EXPECT_EQ(formOf(withUuid), base) << "the uuid is not stored";
+
+    // Each stored text set to each text of the table: every text of one
+    // field gives a form of its own.
+    for (const Field &field : Fields) {
+        if (field.set == &ZVSyncFile::setLocal_uuid)
+            continue;
+        QHash<QByteArray, QString> seen;
+        for (const TextCase &c : TextCases) {
+            ZVSyncFile file = baseFile();
+            (file.*field.set)(c.text);
+            const QByteArray form = formOf(file);
+            const bool sameAsBase =
+                (baseFile().*field.get)() == c.text && c.text.isNull() == (baseFile().*field.get)().isNull();
+            EXPECT_EQ(form == base, sameAsBase) << field.name << " set to " << c.name;
+            EXPECT_FALSE(seen.contains(form))
+                << field.name << ": " << c.name << " and " << qPrintable(seen.value(form));
+            seen.insert(form, QString::fromLatin1(c.name));
+        }
+    }
+    const std::pair<const char *, void (ZVSyncFile::*)(qint64)> numbers[] = {
+        {"type", &ZVSyncFile::setType}, {"size", &ZVSyncFile::setSize}, {"changedType", &ZVSyncFile::setChangedType}};
+    for (const auto &[name, set] : numbers) {
+        ZVSyncFile file = baseFile();
+        (file.*set)(7);
+        EXPECT_NE(formOf(file), base) << name;
+    }
+
+    // A file of a folder no other record names; once it is gone, its
+    // folder's number may be given to another folder.
+    QByteArray gone;
+    {
+        ZVSyncFile file;
+        file.setUniPath(QStringLiteral("/ROOT__DIR/Only Here Once/IMG_1.jpg"));
+        gone = formOf(file);
+    }
+    ZVSyncFile other;
+    other.setUniPath(QStringLiteral("/ROOT__DIR/Another Folder/IMG_1.jpg"));
+    EXPECT_NE(formOf(other), gone);
 }
 
 // Records naming one folder share it; each keeps its own text exactly while
@@ -224,9 +294,13 @@ TEST(SyncFileTextsFolders, RecordsOfSharedFoldersAreMadeAndDroppedOnSeveralThrea
         workers.emplace_back([t, &wrong] {
             std::vector<ZVSyncFilePtr> kept;
             for (int i = 0; i < Rounds; ++i) {
-                // Eight folders shared by every thread, one of its own.
-                const QString folder = i % 3 == 0 ? QStringLiteral("/ROOT__DIR/Own %1/").arg(t)
-                                                  : QStringLiteral("/ROOT__DIR/Shared %1/").arg(i % 8);
+                // Eight folders shared by every thread, one of its own, and
+                // passing ones no record outlives for long, whose numbers
+                // are given to other folders while other threads look them
+                // up.
+                const QString folder = i % 3 == 0   ? QStringLiteral("/ROOT__DIR/Own %1/").arg(t)
+                                       : i % 3 == 1 ? QStringLiteral("/ROOT__DIR/Passing %1/").arg(i % 97)
+                                                    : QStringLiteral("/ROOT__DIR/Shared %1/").arg(i % 8);
                 const QString path = folder + QStringLiteral("IMG_%1_%2.jpg").arg(t).arg(i);
                 auto file = std::make_shared<ZVSyncFile>();
                 file->setUniPath(path);
@@ -235,7 +309,7 @@ TEST(SyncFileTextsFolders, RecordsOfSharedFoldersAreMadeAndDroppedOnSeveralThrea
                 if (copy->uniPath() != path ||
                     copy->remoteAbsPath() != QStringLiteral("/storage/emulated/0/") + path.mid(11))
                     ++wrong[t];
-                if (i % 5 == 0)
+                if (i % 5 == 0 && i % 3 != 1)
                     kept.push_back(copy);
                 if (kept.size() > 50)
                     kept.erase(kept.begin());
