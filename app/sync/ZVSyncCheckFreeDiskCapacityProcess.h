@@ -53,10 +53,11 @@ public:
     void execOperationWithEnd(EndBlock end) override;
     QString processName() const override { return QStringLiteral("ZVSyncCheckFreeDiskCapacityProcess"); }
 
-    // Starts reading both sides' free space now, while the run plans: the
-    // phone's answer can take a moment, as it looks over its storage. The
-    // check then uses these readings (waiting for one still on its way)
-    // instead of reading anew. On the main thread, before the check runs.
+    // Starts reading both sides' free space now, while the run lists and
+    // plans: the phone's answer can take a moment, as it looks over its
+    // storage. The check then uses these readings (waiting for one still on
+    // its way) instead of reading anew. On the main thread, before the
+    // check runs.
     void readFreeSpaceAhead();
 
     void updateCurrentFreeDiskCapacity1WithCompletion(std::function<void(const platform::Error &)> completion);

@@ -449,20 +449,26 @@ QList<ZVSyncProcessPtr> ZVSyncSession::preProcessesDidLoad()
         m_phoneId = ZVSyncPhoneDevice::sharedInstance()->deviceUUID();
     const auto lastRecord = getLastSessionPreProcess();
     processes << notifyBeginPreProcess() << checkAllowSyncMetaDataPreProcess() << lastRecord;
+    const auto freeSpace = checkFreeDiskCapacityPreProcess();
     if (kind == ZVSyncItem::Kind::Equal) {
         // The library and the phone are listed while the record is read:
         // neither needs the library, and the phone needs the record only at
-        // the end of its scan.
+        // the end of its scan. Both sides' free space is read beside them
+        // too (a phone may take as long to answer as a plan takes to make);
+        // the check after the plan takes what they said.
         const auto library = getDevice1FilesPreProcess();
         const std::weak_ptr<ZVSyncGetLocalFilesDictProcess> weakLibrary = library;
         const auto phone = getDevice2FilesPreProcess();
         const std::weak_ptr<ZVSyncGetRemoteFilesDictProcess> weakPhone = phone;
+        const std::weak_ptr<ZVSyncCheckFreeDiskCapacityProcess> weakFreeSpace = freeSpace;
         m_phoneListing = phone;
-        lastRecord->setWillRead([weakLibrary, weakPhone] {
+        lastRecord->setWillRead([weakLibrary, weakPhone, weakFreeSpace] {
             if (const auto process = weakLibrary.lock())
                 process->startListingEarly();
             if (const auto process = weakPhone.lock())
                 process->startFetchEarly();
+            if (const auto process = weakFreeSpace.lock())
+                process->readFreeSpaceAhead();
         });
         library->setWillRun([weakPhone] {
             if (const auto process = weakPhone.lock())
@@ -470,7 +476,7 @@ QList<ZVSyncProcessPtr> ZVSyncSession::preProcessesDidLoad()
         });
         processes << disableRealTimeSyncProcess() << library << phone;
     }
-    processes << getStepGroupsPreProcess() << checkFreeDiskCapacityPreProcess();
+    processes << getStepGroupsPreProcess() << freeSpace;
     ZVSyncProcess::linkWithProcesses(processes);
     return processes;
 }
@@ -637,9 +643,6 @@ std::shared_ptr<ZVSyncGetRemoteFilesDictProcess> ZVSyncSession::getDevice2FilesP
         }
         self.takeListing(2, listing->resultRemoteFilesDict());
         self.setAsideStorageNotOnThePhone();
-        // Both sides are listed: their free space is read while the run plans.
-        if (self.m_checkFreeDiskCapacityProcess)
-            self.m_checkFreeDiskCapacityProcess->readFreeSpaceAhead();
     };
     process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors, take, logFirst));
     return process;

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -189,9 +190,18 @@ void ZVSynchManager::pruneTrackFolder(const QString &folder, const QString &kept
     for (qsizetype i = keep; i < records.size(); ++i) {
         if (records.at(i).second == keptName)
             continue;
-        ZVLogger::debug(
-            QStringLiteral("[file_sync] prune sync record {path=%1}").arg(dir.filePath(records.at(i).second)));
-        QFile::remove(dir.filePath(records.at(i).second));
+        const QString path = dir.filePath(records.at(i).second);
+        ZVLogger::debug(QStringLiteral("[file_sync] prune sync record {path=%1}").arg(path));
+        // Removing a record of 100,000 photos (tens of megabytes, most of it
+        // still cached) took a sixth of a run's end: it is renamed out of
+        // the records at once, under the name of a killed write's temporary
+        // that the next prune sweeps, and removed on a worker.
+        const QString pruned =
+            dir.filePath(platform::AtomicFile::temporaryNamePrefix(records.at(i).second) + QStringLiteral("pruned"));
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(pruned).constData()) == 0)
+            platform::Dispatch::global([pruned] { QFile::remove(pruned); });
+        else
+            QFile::remove(path);
     }
 }
 

@@ -132,6 +132,9 @@ protected:
     // Binds the simulated phone to the phone side, as opening it does.
     void bind(const SimulatedPhone &phone, const QString &phoneId = PhoneId)
     {
+        // The phone itself says so too: a run reads the phone's facts
+        // afresh (its free space) and would find another phone otherwise.
+        phone.folder().updateIdentity({{QStringLiteral("phoneId"), phoneId}});
         phone.device()->updateInfo({{QStringLiteral("phoneId"), phoneId}});
         ZVSyncPhoneDevice::sharedInstance()->setClient(phone.client());
     }
@@ -682,6 +685,10 @@ TEST_F(SynchManagerTest, OldRecordsArePrunedToTheNewestFewAndTheNewestAlwaysStay
                            QStringLiteral("105.db"), QStringLiteral("106.db")}));
     EXPECT_FALSE(QFileInfo::exists(leftover));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("notes.txt")));
+    // The pruned records are gone from the disk too, not only from the
+    // names a run reads.
+    EXPECT_TRUE(testsupport::waitFor([&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden).size() == 6; }))
+        << QDir(folder).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
 
     platform::UserDefaults::standard().setIntegerForKey(2, ZVSynchManager::trackKeepCountDefaultsKey());
     ASSERT_TRUE(storeRecord(recordOf(pair, 1000)));
