@@ -498,26 +498,72 @@ qint64 ZVConfinedTree::sizeOfFiles() const
     if (!stat({}, &st))
         return 0;
     QSet<FileId> seen{fileId(st)};
-    qint64 bytes = 0;
+    std::atomic<qint64> bytes{0};
     QList<QByteArray> pending{QByteArray()};
+    // A sum needs neither the names' order nor every entry's facts at once.
+    // A camera folder of 100,000 photos is looked at a batch of names at a
+    // time, the batch on several threads, keeping only the sizes: the sum is
+    // taken while a sync lists both sides, and a listing of the whole folder
+    // at once was some 18 MB beside theirs.
+    constexpr size_t Batch = 4096;
+    QByteArray names;
+    std::vector<quint32> offsets;
+    offsets.reserve(Batch);
+    const auto sumBatch = [&](int dirFd) {
+        if (offsets.empty())
+            return;
+        platform::Dispatch::apply(offsets.size(), 512, [&](size_t from, size_t to) {
+            qint64 sum = 0;
+            for (size_t i = from; i < to; ++i) {
+                struct stat item = {};
+                if (::fstatat(dirFd, names.constData() + offsets[i], &item, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISREG(item.st_mode))
+                    sum += qint64(item.st_size);
+            }
+            bytes += sum;
+        });
+        names.truncate(0);
+        offsets.clear();
+    };
     while (!pending.isEmpty()) {
         const QByteArray folder = pending.takeLast();
         const Fd dir = open(folder, O_RDONLY | O_DIRECTORY);
         if (!dir.isValid())
             continue;
-        // A sum needs no order of the names, and sorting a camera folder of
-        // 100,000 photos is a good part of a count the sync waits for.
-        Listing listing;
-        readListing(dir.get(), &listing, false);
-        for (quint32 i = 0; i < quint32(listing.items.size()); ++i) {
-            const struct stat &item = listing.stats[i];
+        const int copy = ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0);
+        DIR *entries = copy >= 0 ? ::fdopendir(copy) : nullptr;
+        if (!entries) {
+            if (copy >= 0)
+                ::close(copy);
+            continue;
+        }
+        while (const dirent *d = ::readdir(entries)) {
+            const char *name = d->d_name;
+            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                continue;
+            if (d->d_type == DT_REG) {
+                offsets.push_back(quint32(names.size()));
+                names.append(name, qsizetype(std::strlen(name))).append('\0');
+                if (offsets.size() == Batch)
+                    sumBatch(dir.get());
+                continue;
+            }
+            // A folder, or an entry its file system does not type: looked
+            // at alone. A link is neither counted nor followed.
+            if (d->d_type != DT_DIR && d->d_type != DT_UNKNOWN)
+                continue;
+            struct stat item = {};
+            if (::fstatat(dir.get(), name, &item, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
             if (S_ISREG(item.st_mode)) {
                 bytes += qint64(item.st_size);
             } else if (S_ISDIR(item.st_mode) && !seen.contains(fileId(item))) {
                 seen.insert(fileId(item));
-                pending.append(join(folder, listing.name(i).toByteArray()));
+                pending.append(join(folder, QByteArray(name)));
             }
         }
+        ::closedir(entries);
+        sumBatch(dir.get());
     }
     return bytes;
 }

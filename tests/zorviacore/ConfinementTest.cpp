@@ -269,6 +269,30 @@ TEST_P(ConfinementTest, SpaceUsedCountsTheFilesInsideAndNothingALinkLeadsTo)
     EXPECT_EQ(ZVConfinedTree(phone.folder().storagePath()).sizeOfFiles(), inside);
 }
 
+// A camera folder is summed a batch of names at a time: every file of a
+// folder holding several batches counts once, with those of the folders
+// beside and below it.
+TEST_P(ConfinementTest, SpaceUsedCountsEveryFileOfAFolderOfManyBatches)
+{
+    qint64 written = 0;
+    for (int i = 0; i < 9000; ++i) {
+        const QByteArray bytes(1 + i % 7, 'p');
+        phone.write(QStringLiteral("DCIM/Camera/IMG_%1.jpg").arg(i), bytes);
+        written += bytes.size();
+    }
+    phone.write(QStringLiteral("DCIM/Camera/Sub/z.bin"), QByteArray(700, 'z'));
+    phone.write(QStringLiteral("Music/a.mp3"), QByteArray(300, 'a'));
+    written += 1000;
+    qint64 inside = 0;
+    for (const QString &file : filesBelow(phone.folder().storagePath())) {
+        const QFileInfo info(phone.local(file));
+        if (!info.isSymLink())
+            inside += info.size();
+    }
+    ASSERT_GE(inside, written);
+    EXPECT_EQ(ZVConfinedTree(phone.folder().storagePath()).sizeOfFiles(), inside);
+}
+
 INSTANTIATE_TEST_SUITE_P(Resolution, ConfinementTest,
                          ::testing::Values(ResolutionCase{"Openat2", false},
                                            ResolutionCase{"ComponentByComponent", true}),
