@@ -133,6 +133,9 @@ void QNAudioRecorder::beginRecording(quint64 generation)
         return;
     }
     m_microphone->startFetchingAudio();
+    // A microphone that could not start has ended the recording already.
+    if (!m_recording || generation != m_generation)
+        return;
     m_wavFileHandle = std::make_unique<QFile>(m_resultVoicePath);
     if (!m_wavFileHandle->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         ZVLogger::error(QStringLiteral("failed to open wave file handler!!!"));
@@ -255,6 +258,19 @@ void QNAudioRecorder::microphoneChangedDevice(QNMicrophoneSource *microphone, co
 {
     ZVLogger::debug(QStringLiteral("microphone=%1 changedDevice=%2")
                         .arg(microphone ? microphone->description() : QString(), device));
+}
+
+void QNAudioRecorder::microphoneDidFail(QNMicrophoneSource *microphone, const platform::Error &error)
+{
+    QMutexLocker lock(&m_mutex);
+    ZVLogger::error(QStringLiteral("microphone=%1 failed: %2")
+                        .arg(microphone ? microphone->description() : QString(), error.description()));
+    if (microphone != m_microphone.get() || !m_recording)
+        return;
+    stopAfterFailure(error);
+    // The file goes without a report of its own: the failure is the end the
+    // recording reports, and a later stop finds nothing left to close.
+    m_recorder.reset();
 }
 
 void QNAudioRecorder::recorderUpdatedCurrentTime(QNWavRecorder *recorder)

@@ -13,7 +13,9 @@
 // gone. Reaching the maximum reports the end twice with the same values (once
 // for the maximum, once for the closed file); a stop with YES reports it once;
 // a stop with NO never. A WAV file that cannot be written ends the recording
-// with an error in the close callback.
+// with an error in the close callback; so does a microphone that cannot
+// start or fails while recording (the WAV file is then closed without a
+// second report, so the error is the one end reported).
 //
 // The microphone comes from a factory: by default Qt Multimedia's audio
 // input; with "TANDEMO_QUIPNOTES_MICROPHONE_WAV" set, that WAV file played at
@@ -85,6 +87,7 @@ private:
                                                                    quint32 numberOfChannels) override;
     void microphoneChangedPlayingState(QNMicrophoneSource *microphone, bool isPlaying) override;
     void microphoneChangedDevice(QNMicrophoneSource *microphone, const QString &device) override;
+    void microphoneDidFail(QNMicrophoneSource *microphone, const platform::Error &error) override;
     void recorderUpdatedCurrentTime(QNWavRecorder *recorder) override;
     void recorderDidClose(QNWavRecorder *recorder) override;
 

@@ -2,8 +2,13 @@
 
 #include "Utils/ZVLogger.h"
 
+#include "engine/QNMonoResampler.h"
+
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <vector>
 
 QNWavFileMicrophone::QNWavFileMicrophone(QString path, QNMicrophoneSourceDelegate *delegate, Options options)
@@ -25,38 +30,119 @@ QString QNWavFileMicrophone::description() const
     return QStringLiteral("QNWavFileMicrophone(%1)").arg(m_path);
 }
 
-QByteArray QNWavFileMicrophone::pcmOfFile(const QString &path)
+namespace {
+
+// One sample of the file as a value from -1 to 1.
+float sampleValue(const char *at, int bitsPerSample, bool isFloat)
 {
+    if (isFloat) {
+        if (bitsPerSample == 64)
+            return float(std::bit_cast<double>(qFromLittleEndian<quint64>(at)));
+        return std::bit_cast<float>(qFromLittleEndian<quint32>(at));
+    }
+    switch (bitsPerSample) {
+    case 8: // unsigned, 128 being silence
+        return float(int(quint8(*at)) - 128) / 128.0f;
+    case 16:
+        return float(qFromLittleEndian<qint16>(at)) / 32768.0f;
+    case 24: {
+        const qint32 value =
+            qint32(quint32(quint8(at[0])) << 8 | quint32(quint8(at[1])) << 16 | quint32(quint8(at[2])) << 24) >> 8;
+        return float(value) / 8388608.0f;
+    }
+    default: // 32
+        return float(double(qFromLittleEndian<qint32>(at)) / 2147483648.0);
+    }
+}
+
+} // namespace
+
+QByteArray QNWavFileMicrophone::pcmOfFile(const QString &path, QString *whyNot)
+{
+    const auto refuse = [whyNot](const QString &reason) {
+        if (whyNot)
+            *whyNot = reason;
+        return QByteArray();
+    };
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
+        return refuse(QStringLiteral("%1 cannot be read (%2)").arg(path, file.errorString()));
     const QByteArray bytes = file.readAll();
     if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE")
-        return {};
-    bool formatOk = false;
+        return refuse(QStringLiteral("%1 is not a WAV file").arg(path));
+    // The "fmt " chunk: 1 integer PCM, 3 floating-point PCM, 0xFFFE either,
+    // named by the first two bytes of its sub-format.
+    int formatTag = 0;
+    int channels = 0;
+    int rate = 0;
+    int blockAlign = 0;
+    int bits = 0;
     qsizetype offset = 12;
     while (offset + 8 <= bytes.size()) {
         const QByteArray chunk = bytes.mid(offset, 4);
         const quint32 size = qFromLittleEndian<quint32>(bytes.constData() + offset + 4);
         offset += 8;
-        if (chunk == "fmt " && offset + 16 <= bytes.size()) {
+        if (chunk == "fmt " && size >= 16 && offset + 16 <= bytes.size()) {
             const char *fmt = bytes.constData() + offset;
-            formatOk = qFromLittleEndian<quint16>(fmt) == 1 && qFromLittleEndian<quint16>(fmt + 2) == 1 &&
-                       qFromLittleEndian<quint32>(fmt + 4) == 16000 && qFromLittleEndian<quint16>(fmt + 14) == 16;
+            formatTag = qFromLittleEndian<quint16>(fmt);
+            channels = qFromLittleEndian<quint16>(fmt + 2);
+            rate = int(qFromLittleEndian<quint32>(fmt + 4));
+            blockAlign = qFromLittleEndian<quint16>(fmt + 12);
+            bits = qFromLittleEndian<quint16>(fmt + 14);
+            if (formatTag == 0xFFFE && size >= 40 && offset + 40 <= bytes.size())
+                formatTag = qFromLittleEndian<quint16>(fmt + 24);
         } else if (chunk == "data") {
-            return formatOk ? bytes.mid(offset, qMin<qsizetype>(size, bytes.size() - offset)) : QByteArray();
+            const bool isFloat = formatTag == 3;
+            const bool knownSize =
+                isFloat ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+            if ((formatTag != 1 && formatTag != 3) || !knownSize || channels < 1 || rate < 1 ||
+                blockAlign < channels * bits / 8) {
+                return refuse(QStringLiteral("%1 is not a WAV file of PCM samples").arg(path));
+            }
+            const qsizetype dataBytes = qMin<qsizetype>(size, bytes.size() - offset);
+            if (formatTag == 1 && channels == 1 && rate == QNMonoResampler::OutputRate && bits == 16 &&
+                blockAlign == 2) {
+                // Already the recorder's format: the samples as they are.
+                if (dataBytes < 2)
+                    return refuse(QStringLiteral("%1 holds no samples").arg(path));
+                return bytes.mid(offset, dataBytes);
+            }
+            const qsizetype frames = dataBytes / blockAlign;
+            const int sampleBytes = bits / 8;
+            // Mixed down to one channel and brought to 16,000 Hz, as a sound
+            // server gives a recorder what it asks for.
+            std::vector<float> mono(size_t(frames), 0.0f);
+            for (qsizetype f = 0; f < frames; ++f) {
+                const char *frame = bytes.constData() + offset + f * blockAlign;
+                float sum = 0;
+                for (int c = 0; c < channels; ++c)
+                    sum += sampleValue(frame + c * sampleBytes, bits, isFloat);
+                mono[size_t(f)] = sum / float(channels);
+            }
+            const std::vector<float> samples = QNMonoResampler(rate).resample(std::move(mono));
+            QByteArray pcm(qsizetype(samples.size()) * 2, '\0');
+            for (size_t i = 0; i < samples.size(); ++i) {
+                const float clamped = std::clamp(samples[i], -1.0f, 1.0f);
+                qToLittleEndian<qint16>(qint16(std::lround(clamped * 32767.0f)), pcm.data() + 2 * i);
+            }
+            if (pcm.isEmpty())
+                return refuse(QStringLiteral("%1 holds no samples").arg(path));
+            return pcm;
         }
         offset += qsizetype(size) + (size & 1);
     }
-    return {};
+    return refuse(QStringLiteral("%1 is not a WAV file of PCM samples").arg(path));
 }
 
 void QNWavFileMicrophone::startFetchingAudio()
 {
     stopFetchingAudio();
-    const QByteArray pcm = pcmOfFile(m_path);
+    QString whyNot;
+    const QByteArray pcm = pcmOfFile(m_path, &whyNot);
     if (pcm.isEmpty()) {
-        ZVLogger::error(QStringLiteral("not a WAV file of 16000 Hz mono 16-bit samples: %1").arg(m_path));
+        ZVLogger::error(QStringLiteral("the WAV microphone cannot start: %1").arg(whyNot));
+        if (m_delegate)
+            m_delegate->microphoneDidFail(this, failure(whyNot));
         return;
     }
     {

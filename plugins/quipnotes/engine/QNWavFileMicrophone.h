@@ -1,10 +1,14 @@
 #pragma once
-// A microphone source that plays a WAV file of 16,000 Hz, mono, 16-bit PCM
-// into the recorder, for machines without a sound device and for tests. It
+// A microphone source that plays a WAV file into the recorder, for machines
+// without a sound device and for tests. Any PCM WAV does (integer samples of
+// 8 to 32 bits or floating-point ones, any rate, any number of channels): it
+// is brought to 16,000 Hz, mono, 16-bit, as a sound server would. It
 // delivers the file's samples in buffers of a fixed number of frames, as fast
 // as the recorder takes them or, paced, at the speed of real time; at the end
 // of the file it reports finished() and, paced, goes on with silent buffers
-// until stopped (a microphone does not end). A file of another format delivers nothing and is logged.
+// until stopped (a microphone does not end). A file that cannot be read or
+// holds no PCM samples delivers nothing: the start reports the failure to the
+// delegate.
 //
 // Device id 1, or the one given (0 stands for "no input device").
 
@@ -40,8 +44,10 @@ public:
 
     // Every sample of the file has been delivered.
     bool finished() const { return m_finished; }
-    // The samples of a WAV file of the source's format (empty for another format).
-    static QByteArray pcmOfFile(const QString &path);
+    // The samples of a PCM WAV file in the source's format: 16,000 Hz, mono,
+    // 16-bit. Empty when the file cannot be read or holds no PCM samples,
+    // with the reason in whyNot.
+    static QByteArray pcmOfFile(const QString &path, QString *whyNot = nullptr);
 
 private:
     void run(QByteArray pcm);

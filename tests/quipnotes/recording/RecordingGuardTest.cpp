@@ -7,6 +7,7 @@
 #include "support/CaseName.h"
 
 #include <QDir>
+#include <QtEndian>
 
 namespace {
 
@@ -165,6 +166,60 @@ TEST_F(RecordingPaneTest, AWavThatCannotBeWrittenEndsTheRecordingWithTheVoiceRec
         return informative;
     }();
     EXPECT_TRUE(asked.contains(QStringLiteral("Voice recording failed"))) << asked.join(u'|').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+using namespace rectest;
+
+TEST_F(RecordingPaneTest, AMicrophoneThatCannotOpenIsToldAndTheNextTryRecords)
+{
+    useScriptedKit();
+    // Not PCM: the stand-in microphone cannot play it.
+    const QString unplayable = files.writeFile(QStringLiteral("alaw.wav"), [] {
+        QByteArray wav = enginetest::wavFile(enginetest::tone(1));
+        qToLittleEndian<quint16>(6, wav.data() + 20);
+        return wav;
+    }());
+    QNAudioRecorder::setMicrophoneFactory([unplayable](QNMicrophoneSourceDelegate *delegate) {
+        return std::make_unique<QNWavFileMicrophone>(unplayable, delegate);
+    });
+    openPage();
+    clickRecordButton();
+    ASSERT_TRUE(waitUntilIdle()) << "the bubble goes and the button is idle again";
+    EXPECT_TRUE(pane->inputView()->addButton()->isEnabled());
+    EXPECT_FALSE(scriptedRecognizer->isListening());
+    const QList<platform::AlertRequest> alerts = prompter.askedAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().title, QStringLiteral("Voice recording failed"));
+    EXPECT_TRUE(alerts.first().informative.contains(QStringLiteral("microphone could not be started")))
+        << alerts.first().informative.toStdString();
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_TRUE(recordings().isEmpty());
+
+    // A working microphone: the first click ends what is left of the failed
+    // recording (its outside-click watch), the next records a note.
+    feedAtOnce(enginetest::tone(2));
+    clock.advance(1000);
+    clickRecordButton();
+    clock.advance(1000);
+    clickRecordButton();
+    ASSERT_TRUE(recording());
+    ASSERT_TRUE(testsupport::waitFor([&] { return microphoneFinished(); }, HelperWaitMs));
+    hear("Second try");
+    ASSERT_TRUE(testsupport::waitFor([&] { return pane->audioResults().has_value(); }));
+    clock.advance(1000);
+    pressReturn();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        for (const auto &note : stored(1)) {
+            if (note->text() == QStringLiteral("Second try"))
+                return true;
+        }
+        return false;
+    }));
 }
 
 } // namespace

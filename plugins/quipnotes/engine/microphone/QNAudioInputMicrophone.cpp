@@ -24,12 +24,19 @@ public:
         const QAudioFormat format = device.isFormatSupported(wanted) ? wanted : device.preferredFormat();
         m_converter = std::make_unique<Converter>(format);
         m_source = std::make_unique<QAudioSource>(device, format);
+        m_failed = false;
         m_input = m_source->start();
-        if (!m_input) {
+        if (!m_input || m_source->error() != QAudio::NoError) {
             ZVLogger::error(QStringLiteral("cannot start the audio input %1").arg(device.description()));
+            fail(QStringLiteral("the audio input \"%1\" cannot be opened").arg(device.description()));
             return;
         }
         QObject::connect(m_input, &QIODevice::readyRead, this, [this] { deliver(); });
+        // The sound system may refuse the stream, or lose the device, later.
+        QObject::connect(m_source.get(), &QAudioSource::stateChanged, this, [this, device](QAudio::State state) {
+            if (state == QAudio::StoppedState && m_source && m_source->error() != QAudio::NoError)
+                fail(QStringLiteral("the audio input \"%1\" stopped working").arg(device.description()));
+        });
     }
 
     void stop()
@@ -41,6 +48,15 @@ public:
     }
 
 private:
+    // Once per start, and only while the recorder still wants audio.
+    void fail(const QString &reason)
+    {
+        if (m_failed || !m_fetching->load())
+            return;
+        m_failed = true;
+        m_owner->m_delegate->microphoneDidFail(m_owner, QNMicrophoneSource::failure(reason));
+    }
+
     void deliver()
     {
         if (!m_input)
@@ -68,9 +84,12 @@ private:
     std::unique_ptr<Converter> m_converter;
     std::unique_ptr<QAudioSource> m_source;
     QIODevice *m_input = nullptr;
+    bool m_failed = false;
 };
 
-QNAudioInputMicrophone::Converter::Converter(const QAudioFormat &input) : m_input(input) {}
+QNAudioInputMicrophone::Converter::Converter(const QAudioFormat &input)
+    : m_input(input), m_resampler(input.sampleRate())
+{}
 
 std::vector<float> QNAudioInputMicrophone::Converter::convert(const QByteArray &bytes)
 {
@@ -86,27 +105,7 @@ std::vector<float> QNAudioInputMicrophone::Converter::convert(const QByteArray &
             sum += m_input.normalizedSampleValue(bytes.constData() + f * frameBytes + c * m_input.bytesPerSample());
         mono[size_t(f)] = sum / float(channels);
     }
-    if (m_input.sampleRate() == 16000)
-        return mono;
-    // Linear interpolation between the last sample of the previous buffer and
-    // this buffer's samples.
-    const double step = double(m_input.sampleRate()) / 16000.0;
-    std::vector<float> out;
-    out.reserve(size_t(double(frames) / step) + 2);
-    double position = m_position;
-    while (position < double(frames) - 1 + 1e-9 && frames > 0) {
-        const double index = std::floor(position);
-        const double fraction = position - index;
-        const float a = index < 0 ? m_previous : mono[size_t(index)];
-        const float b = mono[size_t(index + 1)];
-        out.push_back(float(a + (b - a) * fraction));
-        position += step;
-    }
-    if (frames > 0) {
-        m_previous = mono.back();
-        m_position = position - double(frames);
-    }
-    return out;
+    return m_resampler.resample(std::move(mono));
 }
 
 QNAudioInputMicrophone::QNAudioInputMicrophone(QNMicrophoneSourceDelegate *delegate)
@@ -147,6 +146,7 @@ void QNAudioInputMicrophone::startFetchingAudio()
 {
     if (m_device.isNull()) {
         ZVLogger::error(QStringLiteral("no audio input device"));
+        m_delegate->microphoneDidFail(this, failure(QStringLiteral("there is no audio input device")));
         return;
     }
     m_fetching->store(true);

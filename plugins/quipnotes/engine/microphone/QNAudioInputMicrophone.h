@@ -12,6 +12,7 @@
 // plug-in loads neither Qt Multimedia nor the sound system.
 
 #include "engine/QNMicrophoneSource.h"
+#include "engine/QNMonoResampler.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -47,8 +48,7 @@ public:
 
     private:
         QAudioFormat m_input;
-        double m_position = 0; // in input frames, relative to the next buffer
-        float m_previous = 0;
+        QNMonoResampler m_resampler;
     };
 
 private:
