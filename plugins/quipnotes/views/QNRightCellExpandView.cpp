@@ -90,11 +90,7 @@ QNRightCellExpandView::QNRightCellExpandView(QWidget *parent) : QNRightCellConta
 QNRightCellExpandView::~QNRightCellExpandView()
 {
     // The strip outlives any one editor.
-    if (colorStrip() && colorStrip()->parentWidget() == this) {
-        colorStrip()->setDelegate(nullptr);
-        colorStrip()->hide();
-        colorStrip()->setParent(nullptr);
-    }
+    detachColorStrip();
     m_contentTextView->setTextDelegate(nullptr);
 }
 
@@ -103,6 +99,33 @@ QNColorButtonsView *QNRightCellExpandView::sharedColorButtonsView()
     if (!colorStrip())
         colorStrip() = new QNColorButtonsView(QRect(0, 0, 182, 22), 2);
     return colorStrip();
+}
+
+void QNRightCellExpandView::attachColorStrip()
+{
+    QNColorButtonsView *strip = sharedColorButtonsView();
+    if (strip->parentWidget() != this) {
+        strip->setParent(this);
+        strip->show();
+    }
+    // A press on a colour button would otherwise give the keyboard to the
+    // first parent that takes focus by click (the table), which ends the
+    // editing that holds the strip before the button's release lands. With
+    // the editor as its focus proxy the press leaves the keyboard where it is.
+    strip->setFocusPolicy(Qt::ClickFocus);
+    strip->setFocusProxy(m_contentTextView);
+    strip->setDelegate(this);
+}
+
+void QNRightCellExpandView::detachColorStrip()
+{
+    QNColorButtonsView *strip = colorStrip();
+    if (!strip || strip->parentWidget() != this)
+        return;
+    strip->setDelegate(nullptr);
+    strip->setFocusProxy(nullptr);
+    strip->hide();
+    strip->setParent(nullptr);
 }
 
 QString QNRightCellExpandView::pendingCompositionText()
@@ -304,18 +327,11 @@ void QNRightCellExpandView::setContentWithItemEditable(const QNRightTableViewCel
     const auto common = item->commonAttachs();
     m_contentTextView->setPlaceholderString(common.isEmpty() ? QString() : placeholderStringWithAttachments(common));
     m_modifiedTimeLabel->setText(item->modifiedTime());
-    QNColorButtonsView *strip = sharedColorButtonsView();
     if (editable && item->editOnload()) {
-        if (strip->parentWidget() != this) {
-            strip->setParent(this);
-            strip->show();
-        }
-        strip->setDelegate(this);
-        strip->clickColorButtonWithColorType(int(note->color_tag()));
-    } else if (strip->parentWidget() == this) {
-        strip->setDelegate(nullptr);
-        strip->hide();
-        strip->setParent(nullptr);
+        attachColorStrip();
+        colorStrip()->clickColorButtonWithColorType(int(note->color_tag()));
+    } else {
+        detachColorStrip();
     }
     updateViewsWithFinishState(note->is_completed());
     reloadAttachmentView();
@@ -455,21 +471,15 @@ bool QNRightCellExpandView::textViewShouldResignFirstRespond(QNTextView *)
 
 void QNRightCellExpandView::textViewDidBecomeFirstRespond(QNTextView *textView)
 {
-    QNColorButtonsView *strip = sharedColorButtonsView();
     if (m_editable) {
-        if (strip->parentWidget() != this) {
-            strip->setParent(this);
-            strip->show();
-        }
+        attachColorStrip();
+        QNColorButtonsView *strip = colorStrip();
         strip->setGeometry(colorButtonsViewRect());
         strip->raise();
-        strip->setDelegate(this);
         if (m_item)
             strip->clickColorButtonWithColorType(int(m_item->quipnote()->color_tag()));
-    } else if (strip->parentWidget() == this) {
-        strip->setDelegate(nullptr);
-        strip->hide();
-        strip->setParent(nullptr);
+    } else {
+        detachColorStrip();
     }
     m_shouldEndEditing = true;
     m_lastTextContentHeight = float(textView->usedHeight());
@@ -534,12 +544,7 @@ void QNRightCellExpandView::textDidChange(QNTextView *textView)
 
 void QNRightCellExpandView::textDidEndEditing(QNTextView *textView)
 {
-    QNColorButtonsView *strip = sharedColorButtonsView();
-    if (strip->parentWidget() == this) {
-        strip->setDelegate(nullptr);
-        strip->hide();
-        strip->setParent(nullptr);
-    }
+    detachColorStrip();
     QTextCursor cursor = textView->textCursor();
     cursor.setPosition(0);
     textView->setTextCursor(cursor);

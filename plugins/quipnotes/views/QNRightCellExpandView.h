@@ -126,6 +126,9 @@ protected:
 
 private:
     void reportHeightIfChanged(double height);
+    // The shared colour strip comes to this view, or leaves it when it is here.
+    void attachColorStrip();
+    void detachColorStrip();
 
     QNTextView *m_contentTextView = nullptr;
     QLabel *m_modifiedTimeLabel = nullptr;

@@ -14,6 +14,8 @@
 #include "platform/UserDefaults.h"
 #include "views/QNColorButtonsView.h"
 #include "views/QNInputView.h"
+#include "views/QNLeftView.h"
+#include "views/QNLeftViewCells.h"
 #include "views/QNNavView.h"
 #include "views/QNRightCellExpandView.h"
 #include "views/QNRightCellView.h"
@@ -292,7 +294,7 @@ TEST_F(NotePaneWindowTest, ANewNoteIsTypedClosedAndFoundAgainAfterARestart)
     EXPECT_EQ(texts(), QStringList{QStringLiteral("typed note")});
 }
 
-TEST_F(NotePaneWindowTest, ColoursChangeByButtonAndShortcutAndAreStoredOnce)
+TEST_F(NotePaneWindowTest, ColoursChangeByAClickOnTheirDotAndByShortcutAndTheColourListsCountThem)
 {
     openPage();
     selectList(1);
@@ -302,14 +304,38 @@ TEST_F(NotePaneWindowTest, ColoursChangeByButtonAndShortcutAndAreStoredOnce)
     ASSERT_TRUE(testsupport::waitFor([&] { return editingAt(0); }));
     QNColorButtonsView *strip = QNRightCellExpandView::sharedColorButtonsView();
     ASSERT_EQ(strip->parentWidget(), editorAt(0)) << "the colour buttons sit on the note being edited";
+    ASSERT_TRUE(strip->isVisible());
     EXPECT_TRUE(strip->blueButton()->isChecked());
-    strip->redButton()->click();
+    const auto count = [&](qint64 list) {
+        QNLTableMainCell *cell = page->leftView()->cellForIdentifier(list);
+        return cell ? cell->countField()->text() : QString();
+    };
+    const auto counted = [&](qint64 list, const char *text) {
+        return testsupport::waitFor([&] { return count(list) == QLatin1String(text); }, HelperWaitMs);
+    };
+
+    // The press and the release of a real click on the red dot.
+    QTest::mouseClick(strip->redButton(), Qt::LeftButton);
     EXPECT_EQ(storedWithText(QStringLiteral("paint me"))->color_tag(), 1);
+    EXPECT_TRUE(editingAt(0)) << "the click leaves the note open for typing";
+    ASSERT_EQ(strip->parentWidget(), editorAt(0));
+    EXPECT_TRUE(strip->redButton()->isChecked());
+    EXPECT_TRUE(counted(3, "1")) << count(3).toStdString();
+    EXPECT_TRUE(counted(2, "0")) << count(2).toStdString();
+
     QTest::keyClick(editorAt(0)->contentTextView(), Qt::Key_3, Qt::ControlModifier);
     EXPECT_EQ(storedWithText(QStringLiteral("paint me"))->color_tag(), 2) << "Control+3 is yellow";
     EXPECT_TRUE(strip->yellowButton()->isChecked());
+    EXPECT_TRUE(counted(4, "1")) << count(4).toStdString();
+    EXPECT_TRUE(counted(3, "0")) << count(3).toStdString();
     QTest::keyClick(editorAt(0)->contentTextView(), Qt::Key_6, Qt::ControlModifier);
     EXPECT_EQ(storedWithText(QStringLiteral("paint me"))->color_tag(), 2);
+
+    QTest::mouseClick(strip->greenButton(), Qt::LeftButton);
+    EXPECT_EQ(storedWithText(QStringLiteral("paint me"))->color_tag(), 3);
+    EXPECT_TRUE(counted(5, "1")) << count(5).toStdString();
+    selectList(5);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("paint me")}) << "the green list holds it";
 }
 
 TEST_F(NotePaneWindowTest, AChangeTheHelperReportsIsAppliedInPlace)
