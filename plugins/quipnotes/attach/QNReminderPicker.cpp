@@ -3,8 +3,13 @@
 #include "QNBundle.h"
 #include "Views/ZVAlert.h"
 #include "Views/ZVCalendar/ZVCalendar.h"
+#include "Views/ZVCalendar/ZVCalendarPopoverHost.h"
+#include "Views/ZVWindowPlacement.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <array>
+#include <memory>
 
 namespace QNReminderOptions {
 
@@ -77,9 +82,60 @@ QNReminderPicker::InitialState QNReminderPicker::initialStateForNote(const Quipn
     return state;
 }
 
+namespace {
+
+// The calendar's usual popover, kept wholly inside the window it was opened
+// from (and on screen): standing above a chip near the window's top edge, or
+// growing when the all-day switch is turned off, it would reach past it.
+class QNReminderCalendarHost : public ZVCalendarHost
+{
+public:
+    QNReminderCalendarHost()
+    {
+        m_popover.didClose = [this] {
+            if (didClose)
+                didClose();
+        };
+    }
+
+    void showContentInWindowAtPoint(QWidget *content, QWidget *window, const QPoint &point) override
+    {
+        m_owner = window ? window->window() : nullptr;
+        m_popover.showContentInWindowAtPoint(content, window, point);
+        keepInsideOwner();
+    }
+    bool isShown() const override { return m_popover.isShown(); }
+    QRect frame() const override { return m_popover.frame(); }
+    void setFrame(const QRect &frame) override
+    {
+        m_popover.setFrame(frame);
+        keepInsideOwner();
+    }
+    void close() override { m_popover.close(); }
+    QWidget *window() const override { return m_popover.window(); }
+
+private:
+    void keepInsideOwner()
+    {
+        QWidget *popover = m_popover.window();
+        if (!popover || !m_owner || !m_owner->isVisible())
+            return;
+        const QRect inside = ZVWindowPlacement::keptOnScreen(
+            ZVWindowPlacement::keptInside(popover->geometry(), m_owner->geometry()), popover);
+        if (inside.topLeft() != popover->geometry().topLeft())
+            popover->setGeometry(inside);
+    }
+
+    ZVCalendarPopoverHost m_popover;
+    QPointer<QWidget> m_owner;
+};
+
+} // namespace
+
 void QNReminderPicker::configureCalendar()
 {
     ZVCalendar &calendar = ZVCalendar::sharedInstance();
+    calendar.setHostFactory([] { return std::unique_ptr<ZVCalendarHost>(new QNReminderCalendarHost); });
     calendar.setTitleDateFormatter(QNLocalized(QStringLiteral("QNCalendarDateFormat")));
     calendar.setAllDayButtonLabel(QNLocalized(QStringLiteral("QNCalendarAlldayEvent")));
     calendar.setTodayLabel(QNLocalized(QStringLiteral("QNCalendarToday")));

@@ -5,6 +5,7 @@
 // and the collapsed bubble's chip opening its note with the picker.
 #include "NotePaneFixture.h"
 
+#include "Views/Buttons/ZVSwitchButton/ZVSwitchButton.h"
 #include "Views/ZVCalendar/ZVCalendar.h"
 #include "Views/ZVCalendar/ZVCalendarBaseView.h"
 #include "Views/ZVCalendar/ZVTimePicker.h"
@@ -133,7 +134,6 @@ TEST_F(NotePaneReminderTest, ADateIsClearedFromThePickerAndFromTheChipsMenu)
 TEST_F(NotePaneReminderTest, FromTheMenuEverySelectedNoteGetsTheDate)
 {
     openPage();
-    storeNote(QStringLiteral("Water the plants"));
     storeNote(QStringLiteral("Feed the cat"));
     storeNote(QStringLiteral("Left alone"));
     showList(1);
@@ -163,6 +163,50 @@ TEST_F(NotePaneReminderTest, TheBubblesChipOpensItsNoteAndThePickerAtTheOpenChip
     EXPECT_EQ(calendar.remindOptionIndex(), 5);
     calendar.cancelButtonAction();
     EXPECT_TRUE(prompts.prompter.askedAlerts().isEmpty());
+}
+
+TEST_F(NotePaneReminderTest, ThePickerOpensWhollyInsideTheWindowAndStaysInsideWhenItGrowsForATime)
+{
+    openPage();
+    // A window with room around it on the screen, the open note near its top.
+    QWidget *window = page->view()->window();
+    window->setGeometry(window->screen()->availableGeometry().adjusted(20, 80, -20, -20));
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    storeNote(QStringLiteral("Pay rent"));
+    const auto calendarFrame = [&] {
+        ZVCalendarHost *host = calendar.host();
+        return host && host->window() ? host->window()->geometry() : QRect();
+    };
+    const auto shownInside = [&] { return calendarFrame().isValid() && window->geometry().contains(calendarFrame()); };
+    const auto describe = [&] {
+        const QRect frame = calendarFrame();
+        const QRect owner = window->geometry();
+        return QStringLiteral("calendar %1,%2 %3x%4 in window %5,%6 %7x%8")
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(owner.x())
+            .arg(owner.y())
+            .arg(owner.width())
+            .arg(owner.height())
+            .toStdString();
+    };
+
+    QNRightCellExpandView *editor = showAllAndOpen(0);
+    ASSERT_TRUE(editor);
+    clickChip(editor->reminderTimeView());
+    ASSERT_TRUE(calendar.isShown());
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_TRUE(shownInside()) << describe();
+    // All day off: the picker grows upwards by the time and reminder rows.
+    const int allDayHeight = calendar.host()->frame().height();
+    QTest::mouseClick(calendar.baseView()->switchButton(), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_GT(calendar.host()->frame().height(), allDayHeight);
+    EXPECT_TRUE(shownInside()) << describe();
+    calendar.cancelButtonAction();
+    EXPECT_FALSE(calendar.isShown());
 }
 
 TEST_F(NotePaneReminderTest, ADateGivenToANoteInTheTrashRestoresIt)
