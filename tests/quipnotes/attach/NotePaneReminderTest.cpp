@@ -134,6 +134,7 @@ TEST_F(NotePaneReminderTest, ADateIsClearedFromThePickerAndFromTheChipsMenu)
 TEST_F(NotePaneReminderTest, FromTheMenuEverySelectedNoteGetsTheDate)
 {
     openPage();
+    storeNote(QStringLiteral("Water the plants"));
     storeNote(QStringLiteral("Feed the cat"));
     storeNote(QStringLiteral("Left alone"));
     showList(1);
