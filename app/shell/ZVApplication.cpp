@@ -19,24 +19,45 @@
 
 ZVApplication::ZVApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-int ZVApplication::beginSheetModalForWindow(QDialog *sheet, QWidget *window)
+namespace {
+bool g_hasSheeting = false;
+} // namespace
+
+bool ZVApplication::hasSheeting()
+{
+    return g_hasSheeting;
+}
+
+void ZVApplication::setHasSheeting(bool sheeting)
+{
+    g_hasSheeting = sheeting;
+}
+
+void ZVApplication::beginSheetModalForWindow(QDialog *sheet, QWidget *window, std::function<void(int)> didEnd)
 {
     if (!sheet)
-        return 0;
+        return;
     if (window)
         sheet->setParent(window, sheet->windowFlags() | Qt::Sheet);
     sheet->setWindowModality(Qt::WindowModal);
-    m_hasSheeting = true;
-    const int result = sheet->exec();
-    m_hasSheeting = false;
-    return result;
+    // Escape or the window's close button end the sheet as endSheet() does.
+    QObject::connect(
+        sheet, &QDialog::finished, sheet,
+        [didEnd = std::move(didEnd)](int returnCode) {
+            g_hasSheeting = false;
+            if (didEnd)
+                didEnd(returnCode);
+        },
+        Qt::SingleShotConnection);
+    g_hasSheeting = true;
+    sheet->show();
 }
 
 void ZVApplication::endSheet(QDialog *sheet, int returnCode)
 {
     if (sheet)
         sheet->done(returnCode);
-    m_hasSheeting = false;
+    g_hasSheeting = false;
 }
 
 void ZVApplication::endRenaming()

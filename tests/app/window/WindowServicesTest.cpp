@@ -7,14 +7,20 @@
 #include "media/ZVAudioPlayerViewController.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Localization.h"
+#include "shell/ZVApplication.h"
+#include "sidebar/ZVMasterSidebarCellView.h"
+#include "sidebar/ZVMasterSidebarTableView.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
 #include "support/CaseName.h"
 #include "window/TDMasterSplitView.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QDateTime>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -142,6 +148,59 @@ TEST_F(ProgressSheetTest, EndingTheSheetKeepsTheStopFlag)
     EXPECT_EQ(panel(), nullptr);
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_TRUE(f.window->shouldStopProgressPanel());
+}
+
+namespace {
+
+// What the sidebar row offers to a file dragged over it: the drop action it
+// accepts, or no action when it refuses the drag.
+Qt::DropAction offeredOverRow(TDMasterWindowController *window, const QString &url)
+{
+    ZVMasterSidebarViewController *sidebar = window->sidebarController();
+    ZVMasterSidebarCellView *cell = sidebar->tableView()->viewAtColumnRow(0, sidebar->rowForUrl(url));
+    if (!cell)
+        return Qt::LinkAction; // no row to drag over: never a real answer
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.jpg"))});
+    const QPoint at(40, cell->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(cell, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(cell, &move);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(cell, &leave);
+    return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+}
+
+} // namespace
+
+TEST_F(ProgressSheetTest, TheSidebarTakesNoDropsWhileTheSheetIsUp)
+{
+    const QString row = ZVSidebarRows::SidebarLocalPicture;
+    ASSERT_EQ(offeredOverRow(f.window, row), Qt::CopyAction);
+
+    // Ended by the transfer.
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("a.jpg"));
+    EXPECT_TRUE(ZVApplication::hasSheeting());
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::IgnoreAction);
+    f.window->endProgressPanel();
+    EXPECT_FALSE(ZVApplication::hasSheeting());
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::CopyAction);
+
+    // Cancelled by the user.
+    f.window->beginProgressPanelFileName(QStringLiteral("Importing"), QStringLiteral("b.jpg"));
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::IgnoreAction);
+    QTest::mouseClick(panel()->button(), Qt::LeftButton);
+    EXPECT_FALSE(ZVApplication::hasSheeting());
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::CopyAction);
+
+    // Closed with Escape: the sheet ends as well.
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("c.jpg"));
+    QPointer<QDialog> sheet = panel()->window();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(ZVApplication::hasSheeting());
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::CopyAction);
 }
 
 namespace {
