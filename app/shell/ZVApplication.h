@@ -31,7 +31,9 @@ public:
     // Shows the dialog as a window-modal sheet of the window and returns at
     // once; hasSheeting is on until the sheet ends, through endSheet() or by
     // the dialog finishing on its own. didEnd, when given, is called once with
-    // the return code when it ends.
+    // the return code when it ends. While an application-modal question is
+    // up the sheet shows only once the question has gone, so the sheet never
+    // blocks it.
     static void beginSheetModalForWindow(QDialog *sheet, QWidget *window, std::function<void(int)> didEnd = {});
     static void endSheet(QDialog *sheet, int returnCode = 0);
 

@@ -21,7 +21,9 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace windowtest;
@@ -201,6 +203,47 @@ TEST_F(ProgressSheetTest, TheSidebarTakesNoDropsWhileTheSheetIsUp)
     EXPECT_FALSE(ZVApplication::hasSheeting());
     EXPECT_EQ(panel(), nullptr);
     EXPECT_EQ(offeredOverRow(f.window, row), Qt::CopyAction);
+}
+
+TEST_F(ProgressSheetTest, ASheetBegunWhileAQuestionIsUpWaitsUntilItIsAnswered)
+{
+    // A question of the window, up when the transfer asks for its sheet.
+    QDialog question(f.window->window());
+    question.setWindowModality(Qt::ApplicationModal);
+    auto *answer = new QPushButton(QStringLiteral("Keep Both"), &question);
+    answer->setGeometry(10, 10, 120, 30);
+    bool answered = false;
+    QObject::connect(answer, &QPushButton::clicked, [&] {
+        answered = true;
+        question.accept();
+    });
+    question.resize(200, 60);
+    question.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("a.jpg"));
+    QPointer<QDialog> sheet = panel()->window();
+    EXPECT_TRUE(ZVApplication::hasSheeting());
+    EXPECT_FALSE(sheet->isVisible());
+    // The question still takes the user's click, through the window system.
+    QTest::mouseClick(question.windowHandle(), Qt::LeftButton, {}, answer->geometry().center());
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(testsupport::waitFor([&] { return sheet && sheet->isVisible(); }));
+    f.window->endProgressPanel();
+    EXPECT_FALSE(ZVApplication::hasSheeting());
+
+    // A sheet ended before the question goes never shows.
+    question.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+    f.window->beginProgressPanelFileName(QStringLiteral("Importing"), QStringLiteral("b.jpg"));
+    sheet = panel()->window();
+    f.window->endProgressPanel();
+    question.accept();
+    bool drained = false;
+    QTimer::singleShot(0, [&] { drained = true; });
+    EXPECT_TRUE(testsupport::waitFor([&] { return drained; }));
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_FALSE(ZVApplication::hasSheeting());
 }
 
 namespace {
