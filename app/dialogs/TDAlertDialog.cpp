@@ -49,6 +49,7 @@ TDAlertDialog::TDAlertDialog(const platform::AlertRequest &request, QWidget *par
     QFont bold = message->font();
     bold.setBold(true);
     message->setFont(bold);
+    message->setVisible(!request.title.isEmpty());
     texts->addWidget(message, 0, 1);
     m_informative = new QLabel(request.informative, this);
     m_informative->setTextFormat(Qt::PlainText);
