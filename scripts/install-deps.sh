@@ -23,6 +23,8 @@ packages=(
   libicu-dev
   libzbar-dev
   libmpg123-dev
+  # A stand-in logind on a private bus for the idle-sleep lock's tests.
+  python3-dbusmock
 )
 
 missing=()

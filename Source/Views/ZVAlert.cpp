@@ -7,17 +7,14 @@
 #include <cmath>
 
 namespace {
-constexpr int kWindowWidth = 420;
 constexpr int kWindowHeight = 150;
 constexpr qreal kButtonHeight = 32;
 constexpr qreal kButtonRowY = 12;
-constexpr qreal kRightMargin = 14;
-constexpr qreal kButtonGap = 12;
 } // namespace
 
 ZVAlert::ZVAlert(QObject *parent) : QObject(parent), m_window(std::make_unique<QWidget>())
 {
-    m_window->resize(kWindowWidth, kWindowHeight);
+    m_window->resize(WindowWidth, kWindowHeight);
 }
 
 ZVAlert::~ZVAlert() = default;
@@ -36,9 +33,9 @@ QPushButton *ZVAlert::addButtonWithTitle(const QString &title)
 {
     auto *button = new QPushButton(title, m_window.get());
     const qreal width = std::max<qreal>(82, std::ceil(QFontMetricsF(button->font()).horizontalAdvance(title)) + 26);
-    qreal right = m_window->width() - kRightMargin;
+    qreal right = m_window->width() - ButtonRightMargin;
     if (!m_buttons.isEmpty() && m_buttons.last())
-        right = frameOfView(m_buttons.last()).x() - kButtonGap;
+        right = frameOfView(m_buttons.last()).x() - ButtonGap;
     setFrameOfView(button, QRectF(right - width, kButtonRowY, width, kButtonHeight));
     m_buttons.append(button);
     return button;
@@ -61,7 +58,7 @@ void ZVAlert::addCheckboxButton(const QString &title)
     }
     auto *checkbox = new QCheckBox(m_window.get());
     m_checkboxButton = checkbox;
-    setFrameOfView(checkbox, QRectF(20, 19, 100, 16));
+    setFrameOfView(checkbox, QRectF(CheckboxX, 19, 100, 16));
     checkbox->setText(title);
     // Sized to its title, keeping its place.
     const QRectF start = frameOfView(checkbox);
@@ -75,8 +72,8 @@ void ZVAlert::addCheckboxButton(const QString &title)
     frame.moveTop(last.y() + 8);
     setFrameOfView(checkbox, frame);
     const qreal right = frame.x() + frame.width();
-    if (right > last.x() - 50) {
-        const qreal grow = right - last.x() + 50;
+    if (right > last.x() - CheckboxToButtonsGap) {
+        const qreal grow = right - last.x() + CheckboxToButtonsGap;
         m_window->resize(int(std::ceil(m_window->width() + grow)), m_window->height());
     }
 }

@@ -23,6 +23,15 @@ class ZVAlert : public QObject
     Q_OBJECT
 public:
     static constexpr qint64 NSAlertFirstButtonReturn = 1000;
+    // The button row's geometry, shared with the dialog that shows the alert:
+    // buttons right to left from the right margin, the check box at x 20 in
+    // the same row, at least 50 points before the leftmost button (the
+    // window widens for a longer title).
+    static constexpr int WindowWidth = 420;
+    static constexpr qreal ButtonRightMargin = 14;
+    static constexpr qreal ButtonGap = 12;
+    static constexpr qreal CheckboxX = 20;
+    static constexpr qreal CheckboxToButtonsGap = 50;
     enum Style { WarningAlertStyle = 0, InformationalAlertStyle = 1, CriticalAlertStyle = 2 };
 
     explicit ZVAlert(QObject *parent = nullptr);

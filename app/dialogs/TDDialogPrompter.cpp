@@ -1,5 +1,7 @@
 #include "dialogs/TDDialogPrompter.h"
 
+#include "dialogs/TDAlertDialog.h"
+
 #include "Utils/ZVLogger.h"
 #include "Views/ZVQuickLookPanel/ZVMediaPlayback.h"
 #include "common/ZVSidebarRows.h"
@@ -8,7 +10,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
@@ -24,6 +25,13 @@
 
 platform::AlertAnswer TDDialogPrompter::runAlert(const platform::AlertRequest &request)
 {
+    if (!request.checkboxTitle.isEmpty()) {
+        // The check box stands in the row of the buttons, not on a row of its own.
+        TDAlertDialog dialog(request, QApplication::activeWindow());
+        ZVLogger::information(QStringLiteral("Question shown: %1").arg(request.title));
+        dialog.exec();
+        return dialog.answer();
+    }
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QApplication::applicationName());
     box.setText(request.title);
@@ -44,19 +52,12 @@ platform::AlertAnswer TDDialogPrompter::runAlert(const platform::AlertRequest &r
         if (i == 0)
             box.setDefaultButton(button);
     }
-    QCheckBox *checkbox = nullptr;
-    if (!request.checkboxTitle.isEmpty()) {
-        checkbox = new QCheckBox(request.checkboxTitle, &box);
-        checkbox->setChecked(request.checkboxState);
-        box.setCheckBox(checkbox);
-    }
     ZVLogger::information(QStringLiteral("Question shown: %1").arg(request.title));
     box.exec();
     platform::AlertAnswer answer;
     const qsizetype index = buttons.indexOf(box.clickedButton());
     // Closing the box without a button is the last (cancelling) button.
     answer.buttonIndex = int(index >= 0 ? index : buttons.size() - 1);
-    answer.checkboxState = checkbox && checkbox->isChecked();
     return answer;
 }
 

@@ -811,12 +811,10 @@ void AppDelegate::openDevice(const ZVGenericDevicePtr &device)
         if (m_masterWindowController)
             m_masterWindowController->openDevice(device);
     }
-    if (!m_processActivityBegun) {
-        // Keeps the session from idling to sleep while phones are worked on;
-        // begun once, held until the process ends.
-        m_processActivityBegun = true;
-        ZVLogger::debug(QStringLiteral("Process activity begun: Batch processing files"));
-    }
+    // Keeps the computer from idling to sleep while phones are worked on;
+    // begun once, held until the process ends.
+    if (!m_processActivity.isBegun())
+        m_processActivity.begin(QStringLiteral("Tandemo"), QStringLiteral("Batch processing files"));
 }
 
 bool AppDelegate::deferDuringLaunchGuard(std::function<void()> retry)

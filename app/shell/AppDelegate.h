@@ -15,6 +15,7 @@
 // Everything runs on the main thread.
 
 #include "platform/ProcessList.h"
+#include "shell/TDIdleSleepInhibitor.h"
 #include "shell/TDInstanceChannel.h"
 #include "shell/TDLaunchOptions.h"
 #include "shell/TDMainMenu.h"
@@ -110,7 +111,10 @@ public:
     bool quitRequested() const { return m_quitRequested; }
     double launchTime() const { return m_launchTime; }
     void setLaunchTime(double seconds) { m_launchTime = seconds; }
-    bool processActivityBegun() const { return m_processActivityBegun; }
+    bool processActivityBegun() const { return m_processActivity.isBegun(); }
+    // The lock against idle sleep begun at the first open, held until the
+    // delegate goes with the process.
+    const TDIdleSleepInhibitor &processActivity() const { return m_processActivity; }
     void setMasterWindowController(TDMasterWindowController *controller);
 
     // Device manager delegate.
@@ -182,7 +186,7 @@ private:
     QPointer<TDMasterWindowController> m_masterWindowController;
     QNetworkInformation *m_internetReach = nullptr;
     double m_launchTime = 0;
-    bool m_processActivityBegun = false;
+    TDIdleSleepInhibitor m_processActivity;
     bool m_quitRequested = false;
     bool m_hadAFTRunning = false;
     // Start-up's one listing of the running processes: its checks (earlier

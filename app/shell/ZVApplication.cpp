@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,24 +20,111 @@
 
 ZVApplication::ZVApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 
-int ZVApplication::beginSheetModalForWindow(QDialog *sheet, QWidget *window)
+namespace {
+
+bool g_hasSheeting = false;
+const char *const kSheetBegun = "ZVSheetBegun";
+
+void showBegunSheet(QDialog *sheet);
+
+// The application-modal question in front, other than the sheet itself.
+QWidget *questionInFront(const QDialog *sheet)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == sheet || !modal->isVisible() || modal->windowModality() != Qt::ApplicationModal)
+        return nullptr;
+    return modal;
+}
+
+// Holds a begun sheet back until the question in front has gone: Qt blocks
+// every window that shares the sheet's window, so a sheet shown over a
+// question (a name conflict asked while a transfer runs) would leave the
+// user able to answer neither.
+class SheetAfterQuestion : public QObject
+{
+public:
+    SheetAfterQuestion(QDialog *sheet, QWidget *question) : QObject(sheet), m_question(question)
+    {
+        question->installEventFilter(this);
+        connect(question, &QObject::destroyed, this, &SheetAfterQuestion::questionGone);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_question && event->type() == QEvent::Hide)
+            questionGone();
+        return false;
+    }
+
+private:
+    void questionGone()
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        if (m_question)
+            m_question->removeEventFilter(this);
+        // Once the question's own modal loop has returned.
+        QTimer::singleShot(0, parent(), [sheet = static_cast<QDialog *>(parent())] { showBegunSheet(sheet); });
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_question;
+    bool m_done = false;
+};
+
+void showBegunSheet(QDialog *sheet)
+{
+    if (!sheet->property(kSheetBegun).toBool())
+        return;
+    if (QWidget *question = questionInFront(sheet)) {
+        new SheetAfterQuestion(sheet, question);
+        return;
+    }
+    sheet->show();
+    sheet->raise();
+}
+
+} // namespace
+
+bool ZVApplication::hasSheeting()
+{
+    return g_hasSheeting;
+}
+
+void ZVApplication::setHasSheeting(bool sheeting)
+{
+    g_hasSheeting = sheeting;
+}
+
+void ZVApplication::beginSheetModalForWindow(QDialog *sheet, QWidget *window, std::function<void(int)> didEnd)
 {
     if (!sheet)
-        return 0;
+        return;
     if (window)
         sheet->setParent(window, sheet->windowFlags() | Qt::Sheet);
     sheet->setWindowModality(Qt::WindowModal);
-    m_hasSheeting = true;
-    const int result = sheet->exec();
-    m_hasSheeting = false;
-    return result;
+    // Escape or the window's close button end the sheet as endSheet() does.
+    QObject::connect(
+        sheet, &QDialog::finished, sheet,
+        [sheet, didEnd = std::move(didEnd)](int returnCode) {
+            sheet->setProperty(kSheetBegun, false);
+            g_hasSheeting = false;
+            if (didEnd)
+                didEnd(returnCode);
+        },
+        Qt::SingleShotConnection);
+    sheet->setProperty(kSheetBegun, true);
+    g_hasSheeting = true;
+    showBegunSheet(sheet);
 }
 
 void ZVApplication::endSheet(QDialog *sheet, int returnCode)
 {
     if (sheet)
         sheet->done(returnCode);
-    m_hasSheeting = false;
+    g_hasSheeting = false;
 }
 
 void ZVApplication::endRenaming()

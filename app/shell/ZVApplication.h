@@ -3,7 +3,9 @@
 // press in any window other than the rename editor, or the application losing
 // the focus, while `zvRenaming` is on posts "ZVEndRenaming" and turns it off.
 // `hasSheeting` is on while a sheet begun through the application is up; the
-// sidebar offers no drop meanwhile.
+// sidebar offers no drop meanwhile. There is one application per process, so
+// the sheet state is the process's (it holds under any QApplication, as in
+// the tests).
 //
 // runTandemoApplication() is the whole program: it makes the application
 // object, installs the dialog prompter (or the scripted one that
@@ -13,6 +15,7 @@
 // text and answer 0 before the application object exists.
 
 #include <QApplication>
+#include <functional>
 
 class ZVApplication : public QApplication
 {
@@ -22,12 +25,17 @@ public:
 
     bool zvRenaming() const { return m_zvRenaming; }
     void setZvRenaming(bool renaming) { m_zvRenaming = renaming; }
-    bool hasSheeting() const { return m_hasSheeting; }
-    void setHasSheeting(bool sheeting) { m_hasSheeting = sheeting; }
+    static bool hasSheeting();
+    static void setHasSheeting(bool sheeting);
 
-    // Shows the dialog as a sheet of the window; hasSheeting is on meanwhile.
-    int beginSheetModalForWindow(QDialog *sheet, QWidget *window);
-    void endSheet(QDialog *sheet, int returnCode = 0);
+    // Shows the dialog as a window-modal sheet of the window and returns at
+    // once; hasSheeting is on until the sheet ends, through endSheet() or by
+    // the dialog finishing on its own. didEnd, when given, is called once with
+    // the return code when it ends. While an application-modal question is
+    // up the sheet shows only once the question has gone, so the sheet never
+    // blocks it.
+    static void beginSheetModalForWindow(QDialog *sheet, QWidget *window, std::function<void(int)> didEnd = {});
+    static void endSheet(QDialog *sheet, int returnCode = 0);
 
     // The names the desktop knows the program by: the application name is
     // the windows' class (the desktop entry's StartupWMClass) and the desktop
@@ -43,7 +51,6 @@ private:
     void endRenaming();
 
     bool m_zvRenaming = false;
-    bool m_hasSheeting = false;
 };
 
 int runTandemoApplication(int argc, char **argv);

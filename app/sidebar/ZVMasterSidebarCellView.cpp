@@ -333,8 +333,7 @@ void ZVMasterSidebarCellView::dragEnterEvent(QDragEnterEvent *event)
 
 void ZVMasterSidebarCellView::dragMoveEvent(QDragMoveEvent *event)
 {
-    const auto *application = qobject_cast<ZVApplication *>(QCoreApplication::instance());
-    if (application && application->hasSheeting()) {
+    if (ZVApplication::hasSheeting()) {
         event->setDropAction(Qt::IgnoreAction);
         event->ignore();
         return;

@@ -22,6 +22,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "shell/AppDelegate.h"
+#include "shell/ZVApplication.h"
 #include "zorviacore/ZVAudioFile.h"
 
 #include <QDir>
@@ -70,9 +71,15 @@ void TDMasterWindowController::beginProgressPanelFileName(const QString &title, 
     panel->fileField()->setText(fileName);
 
     QDialog *sheet = panel->window();
+    m_attachedSheet = sheet;
+    // Begun through the application, which marks a sheet as up (the sidebar
+    // takes no drops meanwhile) until the sheet ends.
+    QPointer<TDMasterWindowController> self(this);
+    ZVApplication::beginSheetModalForWindow(sheet, m_window, [self, sheet](int returnCode) {
+        if (self)
+            self->didEndSheetReturnCode(sheet, returnCode);
+    });
     if (m_window) {
-        sheet->setParent(m_window, sheet->windowFlags());
-        sheet->setWindowModality(Qt::WindowModal);
         // Placed as the window (or the page) asks, in bottom-left window terms.
         const qreal frameHeight = m_window->height();
         const QRectF proposed((m_window->width() - sheet->width()) / 2.0, frameHeight - sheet->height(), sheet->width(),
@@ -81,8 +88,6 @@ void TDMasterWindowController::beginProgressPanelFileName(const QString &title, 
         const QPointF topLeft(placed.x(), frameHeight - placed.y());
         sheet->move(m_window->mapToGlobal(topLeft.toPoint()));
     }
-    m_attachedSheet = sheet;
-    sheet->show();
     sheet->raise();
 }
 
@@ -114,6 +119,11 @@ void TDMasterWindowController::endSheet(QWidget *sheet, int returnCode)
         return;
     if (sheet == m_attachedSheet)
         m_attachedSheet = nullptr;
+    if (auto *dialog = qobject_cast<QDialog *>(sheet)) {
+        // Its end handler (didEndSheetReturnCode) runs as the dialog finishes.
+        ZVApplication::endSheet(dialog, returnCode);
+        return;
+    }
     sheet->hide();
     didEndSheetReturnCode(sheet, returnCode);
 }

@@ -5,6 +5,7 @@
 #include "shell/TDSleepWatcher.h"
 
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
+#include "app/support/PrivateBusDaemon.h"
 #include "platform/NotificationCenter.h"
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
@@ -16,6 +17,7 @@
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 using testsupport::waitFor;
 
@@ -139,26 +141,17 @@ class SleepWatcherOnBus : public ::testing::Test
 protected:
     void SetUp() override
     {
-        daemon.setProgram(QStringLiteral("dbus-daemon"));
-        daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
-                             QStringLiteral("--print-address=1"),
-                             QStringLiteral("--address=unix:path=%1").arg(dir.filePath(QStringLiteral("bus")))});
-        daemon.start();
-        if (!daemon.waitForStarted(5000))
+        daemon = std::make_unique<PrivateBusDaemon>(dir.path());
+        if (!daemon->started())
             GTEST_SKIP() << "dbus-daemon is not available";
-        while (!daemon.canReadLine() && daemon.waitForReadyRead(10000)) {
-        }
-        address = QString::fromUtf8(daemon.readLine()).trimmed();
+        address = daemon->address();
         ASSERT_FALSE(address.isEmpty());
     }
     void TearDown() override
     {
         QDBusConnection::disconnectFromBus(QStringLiteral("watcher"));
         QDBusConnection::disconnectFromBus(QStringLiteral("logind"));
-        if (daemon.state() != QProcess::NotRunning) {
-            daemon.terminate();
-            daemon.waitForFinished(5000);
-        }
+        daemon.reset();
     }
     void emitPrepareForSleep(QDBusConnection &bus, bool start)
     {
@@ -168,7 +161,7 @@ protected:
     }
 
     testsupport::TempDir dir;
-    QProcess daemon;
+    std::unique_ptr<PrivateBusDaemon> daemon;
     QString address;
 };
 

@@ -7,15 +7,23 @@
 #include "media/ZVAudioPlayerViewController.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Localization.h"
+#include "shell/ZVApplication.h"
+#include "sidebar/ZVMasterSidebarCellView.h"
+#include "sidebar/ZVMasterSidebarTableView.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
 #include "support/CaseName.h"
 #include "window/TDMasterSplitView.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QDateTime>
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace windowtest;
@@ -142,6 +150,100 @@ TEST_F(ProgressSheetTest, EndingTheSheetKeepsTheStopFlag)
     EXPECT_EQ(panel(), nullptr);
     EXPECT_TRUE(!sheet || !sheet->isVisible());
     EXPECT_TRUE(f.window->shouldStopProgressPanel());
+}
+
+namespace {
+
+// What the sidebar row offers to a file dragged over it: the drop action it
+// accepts, or no action when it refuses the drag.
+Qt::DropAction offeredOverRow(TDMasterWindowController *window, const QString &url)
+{
+    ZVMasterSidebarViewController *sidebar = window->sidebarController();
+    ZVMasterSidebarCellView *cell = sidebar->tableView()->viewAtColumnRow(0, sidebar->rowForUrl(url));
+    if (!cell)
+        return Qt::LinkAction; // no row to drag over: never a real answer
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/photo.jpg"))});
+    const QPoint at(40, cell->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(cell, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(cell, &move);
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(cell, &leave);
+    return move.isAccepted() ? move.dropAction() : Qt::IgnoreAction;
+}
+
+} // namespace
+
+TEST_F(ProgressSheetTest, TheSidebarTakesNoDropsWhileTheSheetIsUp)
+{
+    const QString row = ZVSidebarRows::SidebarLocalPicture;
+    ASSERT_EQ(offeredOverRow(f.window, row), Qt::CopyAction);
+
+    // Ended by the transfer.
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("a.jpg"));
+    EXPECT_TRUE(ZVApplication::hasSheeting());
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::IgnoreAction);
+    f.window->endProgressPanel();
+    EXPECT_FALSE(ZVApplication::hasSheeting());
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::CopyAction);
+
+    // Cancelled by the user.
+    f.window->beginProgressPanelFileName(QStringLiteral("Importing"), QStringLiteral("b.jpg"));
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::IgnoreAction);
+    QTest::mouseClick(panel()->button(), Qt::LeftButton);
+    EXPECT_FALSE(ZVApplication::hasSheeting());
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::CopyAction);
+
+    // Closed with Escape: the sheet ends as well.
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("c.jpg"));
+    QPointer<QDialog> sheet = panel()->window();
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    EXPECT_FALSE(ZVApplication::hasSheeting());
+    EXPECT_EQ(panel(), nullptr);
+    EXPECT_EQ(offeredOverRow(f.window, row), Qt::CopyAction);
+}
+
+TEST_F(ProgressSheetTest, ASheetBegunWhileAQuestionIsUpWaitsUntilItIsAnswered)
+{
+    // A question of the window, up when the transfer asks for its sheet.
+    QDialog question(f.window->window());
+    question.setWindowModality(Qt::ApplicationModal);
+    auto *answer = new QPushButton(QStringLiteral("Keep Both"), &question);
+    answer->setGeometry(10, 10, 120, 30);
+    bool answered = false;
+    QObject::connect(answer, &QPushButton::clicked, [&] {
+        answered = true;
+        question.accept();
+    });
+    question.resize(200, 60);
+    question.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+
+    f.window->beginProgressPanelFileName(QStringLiteral("Exporting"), QStringLiteral("a.jpg"));
+    QPointer<QDialog> sheet = panel()->window();
+    EXPECT_TRUE(ZVApplication::hasSheeting());
+    EXPECT_FALSE(sheet->isVisible());
+    // The question still takes the user's click, through the window system.
+    QTest::mouseClick(question.windowHandle(), Qt::LeftButton, {}, answer->geometry().center());
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(testsupport::waitFor([&] { return sheet && sheet->isVisible(); }));
+    f.window->endProgressPanel();
+    EXPECT_FALSE(ZVApplication::hasSheeting());
+
+    // A sheet ended before the question goes never shows.
+    question.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&question));
+    f.window->beginProgressPanelFileName(QStringLiteral("Importing"), QStringLiteral("b.jpg"));
+    sheet = panel()->window();
+    f.window->endProgressPanel();
+    question.accept();
+    bool drained = false;
+    QTimer::singleShot(0, [&] { drained = true; });
+    EXPECT_TRUE(testsupport::waitFor([&] { return drained; }));
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_FALSE(ZVApplication::hasSheeting());
 }
 
 namespace {
