@@ -163,4 +163,37 @@ INSTANTIATE_TEST_SUITE_P(Clashes, SyncCaseClashTest,
                              Clash{"UpperCaseExtensionOnThePhone", true, "DCIM/Camera/IMG_1.JPG"}),
                          testsupport::CaseName());
 
+// The user deletes the photo that was left out, in the library, while real
+// time is on: the push that follows is about that photo only, and the synced
+// photo of the other letter case stays on both sides.
+TEST_F(SyncCaseClashTest, DeletingTheLeftOutLibraryPhotoLeavesTheSyncedOneOnBothSides)
+{
+    const QString added = QStringLiteral("DCIM/Camera/img_1.jpg");
+    h.putOnPhone(Synced, photo(1));
+    ASSERT_FALSE(h.runTwoWay(true).error);
+    writeFile(SyncHarness::libraryFile(added), photo(9));
+    ASSERT_TRUE(h.runTwoWay(true).error);
+
+    const ZVSyncFilePtr deleted = ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::libraryFile(added));
+    ASSERT_TRUE(deleted);
+    SyncHarness::deleteInLibrary(added);
+    deleted->setChangedType(ZVSyncFile::ChangedDeleted);
+    auto push = ZVSyncUnequalItem::itemWithDevice1Device2FileType(SyncHarness::library(),
+                                                                  ZVSyncPhoneDevice::sharedInstance(), 1);
+    push->setMasterDevice(SyncHarness::library());
+    push->setChangedFiles({deleted});
+    bool ended = false;
+    ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(
+        push, true, [&](const ZVSyncSessionPtr &, const platform::Error &) { ended = true; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended; }, 60000));
+
+    EXPECT_EQ(h.onPhone(Synced), photo(1));
+    EXPECT_EQ(phoneTrash(), QStringList());
+    const syncharness::RunOutcome next = h.runTwoWay(true);
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+    EXPECT_EQ(h.onPhone(Synced), photo(1));
+    EXPECT_EQ(SyncHarness::inLibrary(Synced), photo(1));
+    EXPECT_EQ(phoneTrash(), QStringList());
+}
+
 } // namespace
