@@ -215,3 +215,65 @@ bool ZVSyncFile::isSameWithEitherOther(const ZVSyncFilePtr &either, const ZVSync
         return !either && !other;
     return either->hasSameChecksumAs(*other);
 }
+
+QStringList ZVSyncFile::caseTwinUniPaths() const
+{
+    QStringList uniPaths;
+    for (const ZVSyncFilePtr &twin : extra().caseTwins)
+        uniPaths.append(twin->uniPath());
+    return uniPaths;
+}
+
+ZVSyncFilePtr ZVSyncFile::keptOfCaseTwins(const ZVSyncFilePtr &listed, const ZVSyncFilePtr &next)
+{
+    if (listed->uniPath() == next->uniPath())
+        return next;
+    const bool nextFirst = next->uniPath() < listed->uniPath();
+    const ZVSyncFilePtr kept = nextFirst ? next : listed;
+    const ZVSyncFilePtr other = nextFirst ? listed : next;
+    ZVSyncFileList twins = kept->caseTwins();
+    twins.append(other);
+    twins.append(other->caseTwins());
+    kept->setCaseTwins(twins);
+    other->setCaseTwins({});
+    return kept;
+}
+
+void ZVSyncFile::keepRecordedCaseTwins(ZVSyncFileMap &listed, const ZVSyncFileMap &recorded)
+{
+    if (recorded.isEmpty())
+        return;
+    QList<std::pair<QString, ZVSyncFilePtr>> swaps;
+    for (auto it = std::as_const(listed).cbegin(); it != std::as_const(listed).cend(); ++it) {
+        const ZVSyncFilePtr &kept = it.value();
+        if (!kept || kept->caseTwins().isEmpty())
+            continue;
+        const ZVSyncFilePtr known = recorded.value(it.key());
+        if (!known || kept->uniPath() == known->uniPath())
+            continue;
+        const ZVSyncFileList twins = kept->caseTwins();
+        ZVSyncFilePtr chosen;
+        for (const ZVSyncFilePtr &twin : twins)
+            if (twin->uniPath() == known->uniPath()) {
+                chosen = twin;
+                break;
+            }
+        if (!chosen && !kept->hasSameChecksumAs(*known))
+            for (const ZVSyncFilePtr &twin : twins)
+                if (twin->hasSameChecksumAs(*known)) {
+                    chosen = twin;
+                    break;
+                }
+        if (!chosen)
+            continue;
+        ZVSyncFileList others{kept};
+        for (const ZVSyncFilePtr &twin : twins)
+            if (twin != chosen)
+                others.append(twin);
+        kept->setCaseTwins({});
+        chosen->setCaseTwins(others);
+        swaps.append({it.key(), chosen});
+    }
+    for (const auto &[key, chosen] : swaps)
+        listed.insert(key, chosen);
+}

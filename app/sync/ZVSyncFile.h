@@ -120,9 +120,10 @@ public:
     void setIsSelfTaken(bool selfTaken) { setExtra(&Extras::isSelfTaken, selfTaken); }
     // Other files of one listing whose uniPaths differ from this one's only in
     // letter case: they share its key, so the listing keeps this one and
-    // names them here (not stored in records).
-    QStringList caseTwinUniPaths() const { return extra().caseTwinUniPaths; }
-    void setCaseTwinUniPaths(const QStringList &uniPaths) { setExtra(&Extras::caseTwinUniPaths, uniPaths); }
+    // holds them here (not stored in records).
+    ZVSyncFileList caseTwins() const { return extra().caseTwins; }
+    void setCaseTwins(const ZVSyncFileList &twins) { setExtra(&Extras::caseTwins, twins); }
+    QStringList caseTwinUniPaths() const;
     ZVSyncFileMetaDataPtr metaData() const { return m_metaData; }
     void setMetaData(const ZVSyncFileMetaDataPtr &metaData) { m_metaData = metaData; }
 
@@ -183,6 +184,15 @@ public:
     static bool isSameWithUniPath1UniPath2(const QString &uniPath1, const QString &uniPath2);
     // Both absent; or both present with the same non-empty checksum.
     static bool isSameWithEitherOther(const ZVSyncFilePtr &either, const ZVSyncFilePtr &other);
+    // Of two files of one listing that share a key (names differing only in
+    // letter case): the one whose uniPath sorts first, whatever order they
+    // came in, holding the other (and the other's twins) as its case twins.
+    static ZVSyncFilePtr keptOfCaseTwins(const ZVSyncFilePtr &listed, const ZVSyncFilePtr &next);
+    // Where a listed file has case twins and the record of the side's last
+    // run holds one of them by its exact uniPath (else by its checksum) while
+    // the kept one is not it, that twin is kept in its place: the photo that
+    // was synced goes on being synced, the one added beside it is left out.
+    static void keepRecordedCaseTwins(ZVSyncFileMap &listed, const ZVSyncFileMap &recorded);
 
     // ---- Building from the Mac library ----
 
@@ -303,7 +313,7 @@ private:
         qint64 wideSize = 0;
         qint64 wideType = 0;
         qint64 wideChangedType = 0;
-        QStringList caseTwinUniPaths;
+        ZVSyncFileList caseTwins;
     };
     const Extras &extra() const { return m_extras.get(); }
     template <typename T>

@@ -439,10 +439,14 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         if (!listed.file)
             return;
         // Keys mostly come in rising order: each then goes at the end.
-        if (files.isEmpty() || files.lastKey() < listed.key)
+        if (files.isEmpty() || files.lastKey() < listed.key) {
             files.insert(files.cend(), listed.key, std::move(listed.file));
-        else
-            files.insert(listed.key, std::move(listed.file));
+            return;
+        }
+        // Photos whose names differ only in letter case share a key: one is
+        // kept, the others are held on it, never dropped unseen.
+        ZVSyncFilePtr &slot = files[listed.key];
+        slot = slot ? keptOfCaseTwins(slot, listed.file) : std::move(listed.file);
     };
     const QString unreadable = walkFolder<Listed>(folder.path(), look, take);
     // Only a whole listing tells which files are gone.

@@ -19,28 +19,36 @@ constexpr int NamesShown = 3;
 
 QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
 {
-    QString key;
+    // One photo has a text of its own: "1 differs", not "1 differ".
+    const bool one = count == 1;
     switch (reason) {
     case ZVSyncNotSyncedReason::ComputerDiskFull:
-        key = QStringLiteral("%1 did not fit: this computer's disk is full.");
-        break;
+        return one ? platform::L(QStringLiteral("1 did not fit: this computer's disk is full."))
+                   : platform::L(QStringLiteral("%1 did not fit: this computer's disk is full.")).arg(count);
     case ZVSyncNotSyncedReason::PhoneStorageFull:
-        key = QStringLiteral("%1 did not fit: the phone's storage is full.");
-        break;
+        return one ? platform::L(QStringLiteral("1 did not fit: the phone's storage is full."))
+                   : platform::L(QStringLiteral("%1 did not fit: the phone's storage is full.")).arg(count);
     case ZVSyncNotSyncedReason::NameNotHeld:
-        key = QStringLiteral("%1 have names the photo library cannot hold (too long, or a folder name with \"___\").");
-        break;
+        return one ? platform::L(QStringLiteral(
+                         "1 has a name the photo library cannot hold (too long, or a folder name with \"___\")."))
+                   : platform::L(
+                         QStringLiteral(
+                             "%1 have names the photo library cannot hold (too long, or a folder name with \"___\")."))
+                         .arg(count);
     case ZVSyncNotSyncedReason::CaseClash:
-        key = QStringLiteral("%1 differ from another photo of the same folder only in upper and lower case.");
-        break;
+        return one ? platform::L(QStringLiteral(
+                         "1 differs from another photo of the same folder only in upper and lower case."))
+                   : platform::L(QStringLiteral(
+                                     "%1 differ from another photo of the same folder only in upper and lower case."))
+                         .arg(count);
     case ZVSyncNotSyncedReason::CopyFailed:
-        key = QStringLiteral("%1 could not be copied.");
-        break;
+        return one ? platform::L(QStringLiteral("1 could not be copied."))
+                   : platform::L(QStringLiteral("%1 could not be copied.")).arg(count);
     case ZVSyncNotSyncedReason::NotReached:
-        key = QStringLiteral("%1 were not reached before the sync ended.");
-        break;
+        return one ? platform::L(QStringLiteral("1 was not reached before the sync ended."))
+                   : platform::L(QStringLiteral("%1 were not reached before the sync ended.")).arg(count);
     }
-    return platform::L(key).arg(count);
+    return {};
 }
 
 // The photo's path as the user knows it on the phone.

@@ -142,27 +142,12 @@ ZVSyncFileMetaDataPtr ZVSyncPhoneDevice::metaDataWithExtDataUniPath(const QStrin
 
 namespace {
 
-// Of two files that share a key (names differing only in letter case), the
-// one whose uniPath sorts first, whatever order the phone lists them in, so
-// every run keeps the same one; the other is named on it as a case twin.
-ZVSyncFilePtr keptOfCaseTwins(const ZVSyncFilePtr &listed, const ZVSyncFilePtr &next)
-{
-    if (listed->uniPath() == next->uniPath())
-        return next;
-    const bool nextFirst = next->uniPath() < listed->uniPath();
-    const ZVSyncFilePtr kept = nextFirst ? next : listed;
-    const ZVSyncFilePtr other = nextFirst ? listed : next;
-    kept->setCaseTwinUniPaths(kept->caseTwinUniPaths() + other->caseTwinUniPaths() + QStringList{other->uniPath()});
-    other->setCaseTwinUniPaths({});
-    return kept;
-}
-
 // The phone's files as sync files keyed by their normalised uniPath, made
 // block by block as the phone's listing hands its files over. Files of size
-// 0 are left out; of files that share a key one is kept (above). Each phone
-// file is let go of once it is turned, and the listing hands over the next
-// block only then: a large phone's files and its sync files are never both
-// held whole.
+// 0 are left out; of files that share a key one is kept, holding the others
+// (ZVSyncFile::keptOfCaseTwins). Each phone file is let go of once it is
+// turned, and the listing hands over the next block only then: a large
+// phone's files and its sync files are never both held whole.
 class PhoneSyncFiles
 {
 public:
@@ -201,7 +186,7 @@ public:
                 continue;
             }
             ZVSyncFilePtr &slot = result[one.key];
-            slot = slot ? keptOfCaseTwins(slot, one.file) : one.file;
+            slot = slot ? ZVSyncFile::keptOfCaseTwins(slot, one.file) : one.file;
         }
         m_made = {};
         return result;

@@ -42,14 +42,33 @@ platform::Error errorWithCode(const QString &code)
 
 // The listing error of a library folder that is missing or cannot be read,
 // naming the folder and what to do.
-platform::Error libraryError(bool missing, const QString &folder)
+// Why the library could not be listed.
+enum class LibraryFault {
+    Missing,    // no folder where the library should be
+    Empty,      // a folder without photos where the last run left some
+    Unreadable, // a folder that could not be read to its end
+};
+
+platform::Error libraryError(LibraryFault fault, const QString &folder)
 {
-    const QString text =
-        missing ? platform::L(QStringLiteral("The photo library folder “%1” cannot be found. If it lies on a disk "
-                                             "that is not connected, connect the disk and sync again. Nothing was "
-                                             "synced."))
-                : platform::L(QStringLiteral("The photo library folder “%1” could not be read completely. Make sure "
-                                             "it can be read, then sync again. Nothing was synced."));
+    QString text;
+    switch (fault) {
+    case LibraryFault::Missing:
+        text = platform::L(QStringLiteral("The photo library folder “%1” cannot be found. If it lies on a disk "
+                                          "that is not connected, connect the disk and sync again. Nothing was "
+                                          "synced."));
+        break;
+    case LibraryFault::Empty:
+        text = platform::L(QStringLiteral("The photo library folder “%1” is empty, although the last sync left "
+                                          "photos in it. It was left alone, and nothing was deleted from the phone. "
+                                          "If the photos lie on a disk that is not connected, connect the disk and "
+                                          "sync again. Nothing was synced."));
+        break;
+    case LibraryFault::Unreadable:
+        text = platform::L(QStringLiteral("The photo library folder “%1” could not be read completely. Make sure "
+                                          "it can be read, then sync again. Nothing was synced."));
+        break;
+    }
     return ZVSynchManager::syncErrorWithCodeUserInfo(
         ZVSyncErrorCodeLocalFiles,
         QVariantMap{{platform::Error::LocalizedDescriptionKey, text.arg(QDir::toNativeSeparators(folder))}});
@@ -378,9 +397,11 @@ void ZVSyncGetLocalFilesDictProcess::execOperationWithEnd(EndBlock end)
             unreadable = folder;
         if (!unreadable.isEmpty() && hasRecord) {
             log(QStringLiteral("get mac files failed: %1 cannot be read").arg(unreadable));
-            const bool missing = !QFileInfo(folder).isDir() || madeAnew;
+            const LibraryFault fault = !QFileInfo(folder).isDir() ? LibraryFault::Missing
+                                       : madeAnew                 ? LibraryFault::Empty
+                                                                  : LibraryFault::Unreadable;
             self->m_resultLocalFilesDict.reset();
-            self->setResultError(libraryError(missing, missing ? folder : unreadable));
+            self->setResultError(libraryError(fault, fault == LibraryFault::Unreadable ? unreadable : folder));
             self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
             return;
         }

@@ -585,17 +585,20 @@ std::shared_ptr<ZVSyncDisableRealTimeSyncProcess> ZVSyncSession::disableRealTime
 
 void ZVSyncSession::takeListing(int side, const std::optional<ZVSyncFileMap> &listed)
 {
-    // Photos whose names differ from a listed one only in letter case share
-    // its key and cannot take part: the user is told which.
-    if (listed)
-        for (const ZVSyncFilePtr &file : *listed)
-            if (file)
-                for (const QString &twin : file->caseTwinUniPaths())
-                    m_notSyncedFiles.append({twin, ZVSyncNotSyncedReason::CaseClash});
     // The listing becomes the side's before list, and the after list is the
     // same object, so the groups' reports change both.
     ZVSyncFileMapRef &before = side == 1 ? m_filesDict1BeforeSync : m_filesDict2BeforeSync;
     before = std::make_shared<ZVSyncFileMap>(listed.value_or(ZVSyncFileMap()));
+    // Photos whose names differ from a listed one only in letter case share
+    // its key and cannot take part: the one the last run synced keeps its
+    // place, and the user is told which others stay out.
+    if (m_lastSession)
+        ZVSyncFile::keepRecordedCaseTwins(
+            *before, *(side == 1 ? m_lastSession->filesDict1AfterSync() : m_lastSession->filesDict2AfterSync()));
+    for (const ZVSyncFilePtr &file : std::as_const(*before))
+        if (file)
+            for (const QString &twin : file->caseTwinUniPaths())
+                m_notSyncedFiles.append({twin, ZVSyncNotSyncedReason::CaseClash});
     if (m_checkFreeDiskCapacityProcess) {
         if (side == 1)
             m_checkFreeDiskCapacityProcess->setFilesDict1BeforeSync(*before);

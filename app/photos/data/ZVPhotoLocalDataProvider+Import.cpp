@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 #include <atomic>
 
@@ -52,6 +53,35 @@ QStringList recursiveListing(const QString &folder)
 QString withTrailingSlash(const QString &path)
 {
     return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+// The target itself while no entry of its folder takes its name in any
+// letter case; else the first free "<name> N<ext>" (N from 2, or from one past
+// the name's own number). Photo sync tells photos apart by their names
+// without letter case, so a name that differs from a neighbour's only in
+// case would leave one of the two out of every sync.
+QString caseFreeTarget(const QString &target)
+{
+    const QFileInfo info(target);
+    QSet<QString> taken;
+    for (const QString &entry :
+         info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        taken.insert(entry.toLower());
+    const auto isFree = [&taken](const QString &path) {
+        const QFileInfo candidate(path);
+        return !taken.contains(candidate.fileName().toLower()) && !candidate.exists() && !candidate.isSymLink();
+    };
+    if (isFree(target))
+        return target;
+    const QVariantMap parts = NSFileManagerUniquePath::pathInfoWithPath(target);
+    const qint64 index = parts.value(NSFileManagerUniquePath::IndexKey).toLongLong();
+    const QString base = parts.value(NSFileManagerUniquePath::OrigFilenameKey).toString();
+    const QString extname = parts.value(NSFileManagerUniquePath::ExtnameKey).toString();
+    for (qint64 n = index == NSFileManagerUniquePath::NoIndex ? 2 : index + 1;; ++n) {
+        const QString candidate = info.dir().filePath(base + QLatin1Char(' ') + QString::number(n) + extname);
+        if (isFree(candidate))
+            return candidate;
+    }
 }
 
 } // namespace
@@ -265,6 +295,10 @@ ZVFilePtr ZVPhotoLocalDataProvider::storeFileWithSrcURLToDirTotalFStop(const std
 
     QString target = firstTarget;
     const QFileInfo existing(target);
+    // A photo of the same name in another letter case is no question to ask:
+    // the import keeps it and takes a free name.
+    if (!existing.exists() && !existing.isSymLink())
+        target = caseFreeTarget(target);
     if (existing.exists() && !existing.isDir()) {
         qint64 action = 0;
         const QPointer<ZVPhotoLocalDataProvider> self = run->provider;
@@ -282,7 +316,7 @@ ZVFilePtr ZVPhotoLocalDataProvider::storeFileWithSrcURLToDirTotalFStop(const std
             }
             break;
         case 2:
-            target = NSFileManagerUniquePath::uniquePathWithAttemptPathRequireDirUnique(target, false);
+            target = caseFreeTarget(target);
             ZVLogger::debug(QStringLiteral("import keeps both: \"%1\"").arg(target));
             break;
         case 3:

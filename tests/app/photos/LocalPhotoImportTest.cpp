@@ -180,6 +180,68 @@ TEST_F(LocalPhotoImport, NameConflictFollowsThePagesAnswer)
     }
 }
 
+TEST_F(LocalPhotoImport, ANameThatDiffersFromAnAlbumPhotoOnlyInCaseTakesAFreeName)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList inAlbum; // photos already in the album
+        QString imported;    // the picked file's name
+        qint64 answer;       // the page's answer, when it is asked
+        QString arrivesAs;
+    };
+    const Case cases[] = {
+        {"lower case beside upper case",
+         {QStringLiteral("IMG_1.jpg")},
+         QStringLiteral("img_1.jpg"),
+         0,
+         QStringLiteral("img_1 2.jpg")},
+        {"another case of the extension",
+         {QStringLiteral("IMG_1.jpg")},
+         QStringLiteral("IMG_1.JPG"),
+         0,
+         QStringLiteral("IMG_1 2.JPG")},
+        {"the first free name is taken in another case",
+         {QStringLiteral("IMG_1.jpg"), QStringLiteral("IMG_1 2.JPG")},
+         QStringLiteral("img_1.jpg"),
+         0,
+         QStringLiteral("img_1 3.jpg")},
+        {"keep both of the same name",
+         {QStringLiteral("IMG_1.jpg"), QStringLiteral("img_1 2.jpg")},
+         QStringLiteral("IMG_1.jpg"),
+         2,
+         QStringLiteral("IMG_1 3.jpg")},
+    };
+    const QString album = QStringLiteral("/ROOT__DIR/Case/");
+    int n = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(libraryAlbumFolder(mac, album)).removeRecursively();
+        QMap<QString, QByteArray> before;
+        for (const QString &name : c.inAlbum) {
+            before.insert(name, largeJpeg(++n));
+            syncdevicetest::putPhoto(mac, album + name, before.value(name));
+        }
+        const QByteArray picked = largeJpeg(++n);
+        const QString pickedPath = source.writeFile(QStringLiteral("pick/") + c.imported, picked);
+        page.conflicts.clear();
+        page.conflictAnswers = {c.answer};
+
+        const ImportResult result = import({pickedPath}, album);
+
+        EXPECT_TRUE(result.error.isNull()) << result.error.description().toStdString();
+        // Only the photo of the very same name is a question for the user.
+        EXPECT_EQ(page.conflicts.size(), c.answer ? 1 : 0);
+        EXPECT_EQ(uniPathsOf(result.imported), QStringList{album + c.arrivesAs});
+        const QDir folder(libraryAlbumFolder(mac, album));
+        EXPECT_EQ(testsupport::readFile(folder.filePath(c.arrivesAs)), picked);
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            EXPECT_EQ(testsupport::readFile(folder.filePath(it.key())), it.value()) << it.key().toStdString();
+        EXPECT_EQ(folder.entryList(QDir::Files).size(), before.size() + 1);
+        QFile::remove(pickedPath);
+    }
+}
+
 TEST_F(LocalPhotoImport, SkipInsideAFolderSkipsOnlyThatFile)
 {
     const QString album = QStringLiteral("/ROOT__DIR/Trip/");

@@ -486,7 +486,7 @@ struct LibraryFault
     const char *name;
     std::function<void()> make;
     std::function<void()> mend;
-    bool missing;                   // the message says the folder cannot be found
+    const char *says;               // what the message says of the folder
     std::function<QString()> named; // the folder the message names
 };
 
@@ -536,9 +536,7 @@ TEST_P(SyncLibraryFaultTest, EndsTheRunWithAnErrorThatSaysSoAndMovesNothing)
     EXPECT_EQ(errors.first().code(), ZVSyncErrorCodeLocalFiles.toLongLong());
     EXPECT_EQ(errors.first().domain(), ZVSyncErrorDomain);
     const QString message = errors.first().localizedDescription();
-    EXPECT_TRUE(
-        message.contains(GetParam().missing ? QStringLiteral("cannot be found") : QStringLiteral("could not be read")))
-        << message.toStdString();
+    EXPECT_TRUE(message.contains(QString::fromUtf8(GetParam().says))) << message.toStdString();
     EXPECT_TRUE(message.contains(GetParam().named())) << message.toStdString();
     EXPECT_EQ(failed.completeNotifications, 1);
     // Nothing moved on either side, and the record is the last finished run's.
@@ -565,7 +563,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SyncLibraryFaultTest,
     ::testing::Values(
         LibraryFault{"RenamedAway", [] { ASSERT_TRUE(QDir().rename(libraryFolder(), renamedLibrary())); },
-                     [] { ASSERT_TRUE(QDir().rename(renamedLibrary(), libraryFolder())); }, true, libraryFolder},
+                     [] { ASSERT_TRUE(QDir().rename(renamedLibrary(), libraryFolder())); }, "cannot be found",
+                     libraryFolder},
         // Something made an empty library folder while the real one was away
         // (the computer's photo page opened meanwhile, an empty mount point).
         LibraryFault{"RenamedAwayAndAnEmptyOneMadeInItsPlace",
@@ -577,7 +576,7 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_TRUE(QDir(libraryFolder()).removeRecursively());
                          ASSERT_TRUE(QDir().rename(renamedLibrary(), libraryFolder()));
                      },
-                     true, libraryFolder},
+                     "is empty, although the last sync left photos in it. It was left alone", libraryFolder},
         LibraryFault{"OnADiskThatIsNotConnected",
                      [] {
                          // The library is a link to a disk's folder; the disk is gone.
@@ -588,7 +587,7 @@ INSTANTIATE_TEST_SUITE_P(
                          ASSERT_TRUE(QFile::remove(libraryFolder()));
                          ASSERT_TRUE(QDir().rename(renamedLibrary(), libraryFolder()));
                      },
-                     true, libraryFolder},
+                     "cannot be found", libraryFolder},
         LibraryFault{"FolderWithoutReadPermission",
                      [] { ASSERT_TRUE(QFile::setPermissions(libraryFolder(), QFileDevice::Permissions())); },
                      [] {
@@ -596,14 +595,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                                                 QFileDevice::WriteOwner |
                                                                                 QFileDevice::ExeOwner));
                      },
-                     false, [] { return QDir::cleanPath(libraryFolder()); }},
+                     "could not be read", [] { return QDir::cleanPath(libraryFolder()); }},
         LibraryFault{"AlbumWithoutReadPermission",
                      [] { ASSERT_TRUE(QFile::setPermissions(albumFolder(), QFileDevice::Permissions())); },
                      [] {
                          ASSERT_TRUE(QFile::setPermissions(
                              albumFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
                      },
-                     false, albumFolder}),
+                     "could not be read", albumFolder}),
     testsupport::CaseName());
 
 TEST_F(SyncKeepsEveryFileTest, AMissingLibraryBeforeTheFirstRunIsAnEmptyOne)

@@ -87,7 +87,7 @@ TEST_F(SyncNotSyncedMessageTest, TheMessageGivesTheCountEachReasonAndTheFirstNam
               QStringLiteral("6 photos were not synced.\n"
                              "5 did not fit: this computer's disk is full. (DCIM/Camera/IMG_0.jpg, "
                              "DCIM/Camera/IMG_1.jpg, DCIM/Camera/IMG_2.jpg, and 2 more)\n"
-                             "1 differ from another photo of the same folder only in upper and lower case. "
+                             "1 differs from another photo of the same folder only in upper and lower case. "
                              "(DCIM/Camera/case.jpg)"));
     EXPECT_EQ(error.userInfo().value(ZVSyncNotSynced::FilesUserInfoKey).toList().size(), 6);
 
@@ -98,6 +98,51 @@ TEST_F(SyncNotSyncedMessageTest, TheMessageGivesTheCountEachReasonAndTheFirstNam
     EXPECT_EQ(ZVSyncNotSynced::countOfError(ZVSyncNotSynced::errorOfUserInfo(userInfo)), 6);
     EXPECT_EQ(ZVSyncNotSynced::shortMessageWithCount(6), QStringLiteral("6 photos not synced"));
     EXPECT_EQ(ZVSyncNotSynced::shortMessageWithCount(1), QStringLiteral("1 photo not synced"));
+}
+
+TEST_F(SyncNotSyncedMessageTest, EachReasonSpeaksOfOnePhotoInTheSingularAndOfSeveralInThePlural)
+{
+    struct Case
+    {
+        ZVSyncNotSyncedReason reason;
+        const char *one;
+        const char *several;
+    };
+    const Case cases[] = {
+        {ZVSyncNotSyncedReason::ComputerDiskFull, "1 did not fit: this computer's disk is full.",
+         "2 did not fit: this computer's disk is full."},
+        {ZVSyncNotSyncedReason::PhoneStorageFull, "1 did not fit: the phone's storage is full.",
+         "2 did not fit: the phone's storage is full."},
+        {ZVSyncNotSyncedReason::NameNotHeld,
+         "1 has a name the photo library cannot hold (too long, or a folder name with \"___\").",
+         "2 have names the photo library cannot hold (too long, or a folder name with \"___\")."},
+        {ZVSyncNotSyncedReason::CaseClash,
+         "1 differs from another photo of the same folder only in upper and lower case.",
+         "2 differ from another photo of the same folder only in upper and lower case."},
+        {ZVSyncNotSyncedReason::CopyFailed, "1 could not be copied.", "2 could not be copied."},
+        {ZVSyncNotSyncedReason::NotReached, "1 was not reached before the sync ended.",
+         "2 were not reached before the sync ended."},
+    };
+    // The line of the reason in the message for that many photos.
+    const auto reasonLine = [](ZVSyncNotSyncedReason reason, int count) {
+        QList<ZVSyncNotSyncedFile> files;
+        for (int i = 0; i < count; ++i)
+            files.append({QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_%1.jpg").arg(i), reason});
+        return ZVSyncNotSynced::errorWithFiles(files).localizedDescription().section(QLatin1Char('\n'), 1, 1);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.one);
+        EXPECT_EQ(reasonLine(c.reason, 1), QString::fromUtf8(c.one) + QStringLiteral(" (DCIM/Camera/IMG_0.jpg)"));
+        EXPECT_EQ(reasonLine(c.reason, 2),
+                  QString::fromUtf8(c.several) + QStringLiteral(" (DCIM/Camera/IMG_0.jpg, DCIM/Camera/IMG_1.jpg)"));
+    }
+    // The Chinese table holds the texts for one photo too.
+    platform::Localization::setLanguage(QStringLiteral("zh_CN"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.one);
+        const QString line = reasonLine(c.reason, 1);
+        EXPECT_TRUE(line.startsWith(QStringLiteral("1 张"))) << line.toStdString();
+    }
 }
 
 TEST_F(SyncNotSyncedMessageTest, NothingLeftBehindIsNoError)

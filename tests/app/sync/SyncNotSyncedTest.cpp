@@ -5,19 +5,20 @@
 // did not arrive and why; the photos that fit arrive whole, the others are
 // not recorded as synced, and the next run with room brings them.
 
-#include "SyncHarness.h"
+#include "SyncNotSyncedTestSupport.h"
 #include "support/SmallFileSystem.h"
 
 #include "support/CaseName.h"
 
 #include "Categories/NSApplication+Zorvia.h"
-#include "sync/ZVSyncNotSyncedFiles.h"
 #include "zorviacore/NSString+ZVPath.h"
 
 #include <sys/statvfs.h>
 
 namespace {
 
+using syncharness::NotSynced;
+using syncharness::notSyncedOf;
 using syncharness::SyncHarness;
 using syncharness::uniPathOf;
 using testsupport::SmallFileSystem;
@@ -48,35 +49,6 @@ qint64 usedBytes(const QString &folder)
     if (::statvfs(QFile::encodeName(folder).constData(), &fs) != 0)
         return -1;
     return qint64(fs.f_blocks - fs.f_bfree) * qint64(fs.f_frsize);
-}
-
-// The not-synced error of a run: its count and each photo's reason, by the
-// harness's names ("DCIM/Camera/a.jpg").
-struct NotSynced
-{
-    qint64 count = 0;
-    QMap<QString, ZVSyncNotSyncedReason> reasons;
-    QString description;
-};
-
-NotSynced notSyncedOf(const syncharness::RunOutcome &run)
-{
-    NotSynced result;
-    if (!run.session)
-        return result;
-    for (const platform::Error &error : run.session->sufProcessErrors()) {
-        if (!ZVSyncNotSynced::countOfError(error))
-            continue;
-        result.count = ZVSyncNotSynced::countOfError(error);
-        result.description = error.localizedDescription();
-        for (const QVariant &entry : error.userInfo().value(ZVSyncNotSynced::FilesUserInfoKey).toList()) {
-            const QVariantMap file = entry.toMap();
-            result.reasons.insert(
-                file.value(QStringLiteral("uniPath")).toString().mid(ZVSyncDevice::mockRootDirPath().size()),
-                ZVSyncNotSyncedReason(file.value(QStringLiteral("reason")).toInt()));
-        }
-    }
-    return result;
 }
 
 class SyncNotSyncedTest : public ::testing::Test
