@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::FolderMaker {
 
@@ -47,6 +48,23 @@ int makePath(const QString &path, unsigned mode)
             continue;
         return error;
     }
+    return 0;
+}
+
+int makePrivateFolder(const QString &path)
+{
+    if (const int error = makePath(path, 0700))
+        return error;
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::lstat(native.constData(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return EPERM;
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return errno;
     return 0;
 }
 

@@ -14,6 +14,14 @@ namespace platform::FolderMaker {
 // (ENOTDIR when something other than a folder is in the way).
 int makePath(const QString &path, unsigned mode = 0777);
 
+// The one check of a private folder (the application's temporary folder and
+// the folders made in it): made with its missing parents when missing (mode
+// 0700); then it must be a real folder, not a link, owned by this user.
+// Such a folder open to others is closed to mode 0700. 0 when it is private
+// afterwards, EPERM for a link or another user's folder, otherwise the errno
+// of the failing step (ENOTDIR when a file is in the way).
+int makePrivateFolder(const QString &path);
+
 // An error of the POSIX domain for an errno, with its message as description
 // and the path under the file-path key.
 Error posixError(int errorNumber, const QString &path);

@@ -35,14 +35,7 @@ QString hashText(const QString &text)
 // made when missing, refused otherwise.
 bool ensurePrivateFolder(const QString &folder)
 {
-    if (platform::FolderMaker::makePath(folder, 0700) != 0)
-        return false;
-    struct stat st = {};
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(QFile::encodeName(folder).constData(), 0700) != 0)
-        return false;
-    return true;
+    return platform::FolderMaker::makePrivateFolder(folder) == 0;
 }
 
 // Songs grouped under one key (album or artist name), in listing order; each

@@ -53,14 +53,6 @@ QString makeSupportFolder()
     return path;
 }
 
-bool isOwnFolder(const QString &path)
-{
-    struct stat st
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
-}
-
 QString makeTemporaryFolder()
 {
     const QString path = QDir::tempPath() + QLatin1Char('/') + platform::AppInfo::bundleIdentifier();
@@ -69,7 +61,7 @@ QString makeTemporaryFolder()
         logFolderError(operation, error, path);
         return path;
     }
-    if (isOwnFolder(path))
+    if (platform::FolderMaker::makePrivateFolder(path) == 0)
         return path;
     // The name is predictable and the temporary folder is often shared by
     // every user: a link or another user's folder there is never written to.

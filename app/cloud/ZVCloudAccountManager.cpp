@@ -20,6 +20,7 @@
 namespace {
 
 const QString kSuccessKey = QStringLiteral("success");
+const QString kUnreachableKey = QStringLiteral("unreachable");
 
 platform::UserDefaults &groupDefaults()
 {
@@ -52,6 +53,14 @@ QString kindOf(const QVariant &answer)
 QString briefly(const platform::Error &error)
 {
     return QStringLiteral("%1 %2").arg(error.domain()).arg(error.code());
+}
+
+// No answer came from the cloud at all: no connection, no secure channel, or
+// no reply in time (a refusal or a broken answer is an answer).
+bool neverAnswered(const platform::Error &error)
+{
+    return error.domain() == ZVNetworkAgent::kErrorDomain &&
+           (error.code() == ZVNetworkAgent::TransportFailure || error.code() == ZVNetworkAgent::TimedOut);
 }
 
 bool isDictionary(const QVariant &answer)
@@ -141,8 +150,11 @@ void ZVCloudAccountManager::loginWithUserNamePasswordCaptchaAccountTypeAndEndBlk
          }},
         {this, [endBlk](QNetworkReply *, const platform::Error &error) {
              ZVLogger::debug(QStringLiteral("Fetch ticket bad response %1").arg(briefly(error)));
+             QVariantMap result = failed();
+             if (neverAnswered(error))
+                 result.insert(kUnreachableKey, 1);
              if (endBlk)
-                 endBlk(failed());
+                 endBlk(result);
          }});
 }
 

@@ -12,7 +12,9 @@
 //   thread and never inside the caller's call: {"success": 1} once the login
 //   is recorded, after ZVLoginSuccess; otherwise {"success": 0}, with
 //   "errcode" (the service's errno, when it sent one) and "response" (the
-//   whole answer) when the ticket answer was a refusal;
+//   whole answer) when the ticket answer was a refusal, or "unreachable": 1
+//   when the cloud never answered the ticket request (no connection, no
+//   secure channel, no reply in time);
 // - the user id of the token answer is used only when it is a positive
 //   decimal number of at most 20 digits (ZVAccountFileManager); any other id
 //   ends the login with {"success": 0} and stores nothing;
@@ -46,7 +48,7 @@ class ZVCloudAccountManager : public QObject
 {
     Q_OBJECT
 public:
-    // The login result: "success" (0 or 1), "errcode", "response".
+    // The login result: "success" (0 or 1), "errcode", "response", "unreachable".
     using EndBlock = platform::Callback<void(const QVariantMap &result)>;
     using CompletionBlock = platform::Callback<void(bool success)>;
     using AvatarBlock = platform::Callback<void(const QImage &avatar)>;

@@ -1,6 +1,5 @@
 #include "cloud/ZVDemoCloud.h"
 
-#include "Categories/NSApplication+Zorvia.h"
 #include "Utils/ZVLogger.h"
 #include "cloud/ZVCloudConfigView.h"
 #include "network/ZVNetworkConfig.h"
@@ -10,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 
 namespace {
 // The fake cloud's host labels, in the order of the host kinds 0 to 5.
@@ -49,8 +49,15 @@ bool ZVDemoCloud::start()
         ZVLogger::warning(QStringLiteral("no demo cloud: %1 is missing").arg(program));
         return false;
     }
-    m_folder = std::make_unique<QTemporaryDir>(
-        QDir(NSApplicationZorvia::applicationTemporaryFolder()).filePath(QStringLiteral("fake-cloud-XXXXXX")));
+    // The certificate must outlive every phone: the application's temporary
+    // folder is emptied whenever a phone closes, so it lives in the run's own
+    // runtime folder (a private folder of Qt's making when the session has
+    // none), or else in a private folder of the system's temporary folder.
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    m_folder =
+        runtime.isEmpty()
+            ? std::make_unique<QTemporaryDir>()
+            : std::make_unique<QTemporaryDir>(QDir(runtime).filePath(QStringLiteral("tandemo-fake-cloud-XXXXXX")));
     if (!m_folder->isValid()) {
         ZVLogger::warning(QStringLiteral("no demo cloud: no folder for its certificate"));
         return false;

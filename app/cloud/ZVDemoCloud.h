@@ -5,7 +5,9 @@
 // requests at it and trusts the certificate it made for the run (the trust
 // setting only adds that certificate). A run whose hosts are configured
 // (TANDEMO_ZV…Host) never starts it. The program ends with this object, and
-// on its own when the application dies; its certificate folder is removed.
+// on its own when the application dies; its certificate folder, in the
+// run's runtime folder (never the application's temporary folder, which is
+// emptied when a phone closes), is removed.
 
 #include <QObject>
 #include <QPointer>

@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::shared_ptr<ZVPageOpenTransfer> ZVPageOpenTransfer::create(ZVRightViewController *page, const ZVFileList &files,
                                                                const QString &bundleIdentifier)
@@ -38,15 +36,8 @@ void ZVPageOpenTransfer::failWithoutPhone(const platform::Error &error)
 bool ZVPageOpenTransfer::ensurePrivateTemporaryFolder(platform::Error *error)
 {
     const QString folder = NSApplicationZorvia::applicationTemporaryFolder();
-    if (const int code = platform::FolderMaker::makePath(folder, 0700)) {
+    if (const int code = platform::FolderMaker::makePrivateFolder(folder)) {
         *error = platform::FolderMaker::posixError(code, folder);
-        return false;
-    }
-    struct stat st
-    {
-    };
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        *error = platform::FolderMaker::posixError(EPERM, folder);
         return false;
     }
     return true;

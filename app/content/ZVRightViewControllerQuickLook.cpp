@@ -47,10 +47,7 @@ struct DownloadState
 // The folder exists, is a real folder of this user, and is private.
 bool ensurePrivateFolder(const QString &path)
 {
-    if (platform::FolderMaker::makePath(path, 0700) != 0)
-        return false;
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink() && info.ownerId() == ::getuid();
+    return platform::FolderMaker::makePrivateFolder(path) == 0;
 }
 
 bool isPlainFileName(const QString &name)

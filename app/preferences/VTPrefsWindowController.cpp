@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
 #include <QParallelAnimationGroup>
@@ -75,6 +76,38 @@ void VTPrefsWindowController::windowDidLoad()
     m_window->setUnifiedTitleAndToolBarOnMac(true);
     m_contentSubview = new QWidget(m_window.get());
     m_window->setCentralWidget(m_contentSubview);
+
+    // The keys a user expects of this window: Esc and the close key
+    // (Ctrl+W) close it, and the quit key (Ctrl+Q where the desktop names
+    // none) quits as the application's Quit item does.
+    auto *close = new QAction(m_window.get());
+    close->setObjectName(QStringLiteral("preferencesClose"));
+    close->setShortcuts(QKeySequence::keyBindings(QKeySequence::Close) << QKeySequence(Qt::Key_Escape));
+    connect(close, &QAction::triggered, m_window.get(), &QWidget::close);
+    m_window->addAction(close);
+    auto *quit = new QAction(m_window.get());
+    quit->setObjectName(QStringLiteral("preferencesQuit"));
+    const QKeySequence quitKeys(QKeySequence::Quit);
+    quit->setShortcut(quitKeys.isEmpty() ? QKeySequence(Qt::CTRL | Qt::Key_Q) : quitKeys);
+    connect(quit, &QAction::triggered, this, &VTPrefsWindowController::quitApplication);
+    m_window->addAction(quit);
+}
+
+void VTPrefsWindowController::quitApplication()
+{
+    // The application's own Quit item (the main menu's) knows what a quit
+    // must do first; without one, the event loop ends.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget == m_window.get())
+            continue;
+        for (QAction *action : widget->findChildren<QAction *>()) {
+            if (action->menuRole() == QAction::QuitRole && action->isEnabled()) {
+                action->trigger();
+                return;
+            }
+        }
+    }
+    QCoreApplication::quit();
 }
 
 void VTPrefsWindowController::clearPages()

@@ -9,6 +9,7 @@
 // content, and frameForView() keeps the toolbar's height on top of the page's.
 // Page views stay owned by whoever supplied them; a page that is not shown is
 // hidden and parked under the controller, never left as a window of its own.
+// Esc and Ctrl+W close the window; the quit key quits the application.
 
 #include <QHash>
 #include <QIcon>
@@ -95,6 +96,10 @@ public:
     // The page shown (the last page view of the container).
     QWidget *currentView() const;
     QString selectedIdentifier() const;
+
+    // The quit key of the window: triggers the application's Quit item (the
+    // action of another window with the quit menu role), else ends the loop.
+    void quitApplication();
 
     // The window the preferences are placed over; by default the first
     // visible top-level main window of the application other than this one.

@@ -17,6 +17,7 @@
 #include "photos/data/ZVPhotoPreviewPhoneConfig.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "platform/Geometry.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
@@ -260,6 +261,16 @@ void TDMasterWindowController::inAppPreviewItemWithTitle(const ZVViewModelPtr &i
     m_previewShared->setName(rawName);
     if (!m_client || !item->zvfile())
         return;
+    // The temporary folder is gone after an eject; it is made again, private,
+    // and a link or another user's folder in its place is never written to.
+    if (platform::FolderMaker::makePrivateFolder(folder) != 0) {
+        ZVLogger::error(
+            QStringLiteral("preview of %1 cannot be fetched: %2 is not the user's own folder").arg(rawName, folder));
+        preview->setProgress(1.0);
+        preview->stopLoadingAnimation();
+        preview->showBrokenImage();
+        return;
+    }
 
     struct Download
     {

@@ -239,10 +239,14 @@ void ZVPreferenceCloudLoginViewController::handleLoginResult(const QVariantMap &
     default:
         break;
     }
-    const QString text = QStringLiteral("%1 %2:%3")
-                             .arg(platform::L(QStringLiteral("Preference.Cloud.VKHint.BadRequest")),
-                                  platform::L(QStringLiteral("Preference.Cloud.ErrorCode")))
-                             .arg(errorNumber);
+    // A cloud that never answered has no error number to show: the user is
+    // told it cannot be reached instead of "error code:0".
+    const QString text = result.value(QStringLiteral("unreachable")).toBool()
+                             ? platform::L(QStringLiteral("Preference.Cloud.VKHint.CloudUnreachable"))
+                             : QStringLiteral("%1 %2:%3")
+                                   .arg(platform::L(QStringLiteral("Preference.Cloud.VKHint.BadRequest")),
+                                        platform::L(QStringLiteral("Preference.Cloud.ErrorCode")))
+                                   .arg(errorNumber);
     platform::AlertRequest alert;
     alert.style = QStringLiteral("warning");
     alert.title = platform::L(QStringLiteral("Preference.Cloud.VKHint.LoginFailed"));

@@ -11,6 +11,7 @@
 #include "Utils/ZVLogger.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "platform/Localization.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
@@ -32,6 +33,19 @@ struct PreviewDownload
     ZVViewModelPtr item;
     std::atomic<quint64> totalBytes{1};
 };
+
+// The folder of a phone photo's copy, in the temporary folder. That folder is
+// gone after an eject: both are made again, private, and a link or another
+// user's folder in their place is never written to.
+bool makeCopyFolder(const QString &folder)
+{
+    if (platform::FolderMaker::makePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder()) == 0 &&
+        platform::FolderMaker::makePrivateFolder(folder) == 0)
+        return true;
+    ZVLogger::error(
+        QStringLiteral("no copy of a phone photo in %1: it is not the user's own private folder").arg(folder));
+    return false;
+}
 
 } // namespace
 
@@ -95,7 +109,12 @@ void ZVPhotoViewController::previewRemotePhotoWithTitle(const ZVViewModelPtr &it
         return;
     }
     const QString folder = QFileInfo(copyPath).absolutePath();
-    QDir().mkpath(folder);
+    if (!makeCopyFolder(folder)) {
+        preview->setProgress(1);
+        preview->stopLoadingAnimation();
+        preview->showBrokenImage();
+        return;
+    }
     auto run = std::make_shared<PreviewDownload>();
     run->copyPath = copyPath;
     run->item = item;
@@ -191,7 +210,10 @@ void ZVPhotoViewController::fetchPhoneCopyThen(const ZVViewModelPtr &item,
         return;
     }
     const QString folder = QFileInfo(copyPath).absolutePath();
-    QDir().mkpath(folder);
+    if (!makeCopyFolder(folder)) {
+        then({});
+        return;
+    }
     m_infoDownloadOperation =
         phone
             ->downloadFilesToHostPathEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(

@@ -67,8 +67,9 @@ QImage ZVPhotoLocalDataProvider::makeThumbnailImageFromImageUrlWithMaxPixelSizeI
 {
     if (path.isEmpty())
         return QImage();
-    const QSizeF size = imageSize.isEmpty() ? NSImageImageSize::getImageSizeWithURL(path) : imageSize;
-    const qreal longer = std::max(size.width(), size.height());
+    // A photo no larger than the maximum is never scaled by the thumbnailer,
+    // which reads the size itself: an unknown size is not read twice.
+    const qreal longer = std::max(imageSize.width(), imageSize.height());
     const qreal side = longer > 0 ? std::min<qreal>(longer, maxPixelSize) : qreal(maxPixelSize);
     return NSImageMetaData::thumbImageWithImageUrlMaxPixelSizeTransform(path, side, false);
 }

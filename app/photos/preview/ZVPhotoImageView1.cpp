@@ -419,7 +419,8 @@ void ZVPhotoImageView1::dragImageExit()
     const QString folder = QDir(NSApplicationZorvia::applicationTemporaryFolder())
                                .filePath(QStringLiteral("PreviewDrag-") + QUuid::createUuid().toString(QUuid::Id128));
     QStringList paths;
-    if (platform::FolderMaker::makePath(folder, 0700) == 0) {
+    if (platform::FolderMaker::makePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder()) == 0 &&
+        platform::FolderMaker::makePrivateFolder(folder) == 0) {
         for (const QString &name : namesOfPromisedFilesDroppedAtDestination(QUrl::fromLocalFile(folder)))
             paths.append(QDir(folder).filePath(name));
     }

@@ -3,12 +3,14 @@
 #include "Categories/NSColor+TandemoTheme.h"
 #include "Categories/NSFont+Typography.h"
 #include "Utils/ZVLogger.h"
+#include "Views/ZVWindowPlacement.h"
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
 #include "platform/Localization.h"
 
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -16,6 +18,7 @@ constexpr int SideMargin = 18;
 constexpr int NameGap = 8;
 constexpr int HelpGap = 5;
 constexpr int HelpButtonSize = 22;
+constexpr int HelpTextWidth = 300;
 
 // The width of a text drawn in one line, leading included.
 int measure(const QString &text, const QFont &font)
@@ -242,7 +245,9 @@ void ZVPreferencePhotoConfigView::helpAction(QObject *)
     popover->setFrameShape(QFrame::StyledPanel);
     auto *text = new QLabel(popover);
     text->setTextInteractionFlags(Qt::NoTextInteraction);
-    text->setWordWrap(false);
+    // Wrapped to a readable width: one line of the whole text ran off the
+    // screen's edge.
+    text->setWordWrap(true);
     text->setFont(NSFontTypography::zorviaControlFont());
     QPalette palette = text->palette();
     palette.setColor(QPalette::WindowText, NSColorTandemoTheme::TDControlTextColor());
@@ -253,12 +258,14 @@ void ZVPreferencePhotoConfigView::helpAction(QObject *)
     help.replace(help.indexOf(QStringLiteral("%@")), 2, platform::L(QStringLiteral("Phone")));
     help.replace(QStringLiteral("%@"), m_currentConnectDeviceLabel->text());
     text->setText(help);
+    text->setFixedWidth(std::min(measure(help, text->font()) + 1, HelpTextWidth));
     auto *layout = new QHBoxLayout(popover);
     layout->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(text);
     popover->adjustSize();
-    // Below the help button.
+    // Below the help button, and wholly on its screen.
     popover->move(m_helpButton->mapToGlobal(QPoint(0, m_helpButton->height())));
+    ZVWindowPlacement::keepOnScreen(popover);
     m_helpPopover = popover;
     popover->show();
 }

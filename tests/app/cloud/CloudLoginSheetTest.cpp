@@ -1,12 +1,14 @@
 // The login sheet on a window, against the fake cloud: a phone or e-mail
 // login ends the sheet with the login recorded; each error number of the
 // service (and a transport failure and a time-out) becomes the field hint or
-// alert the user sees; no network means no request; switching between phone
-// and e-mail login; validation of the login button; the Tab order; Cancel.
+// alert the user sees; a cloud that never answers is said to be unreachable;
+// no network means no request; switching between phone and e-mail login;
+// validation of the login button; the Tab order; Cancel.
 #include "CloudLoginTestSheet.h"
 
 #include "cloud/ZVCloudAccountManager.h"
 #include "network/ZVNetworkAgent.h"
+#include "network/ZVNetworkConfig.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "support/CaseName.h"
@@ -14,6 +16,7 @@
 
 #include <QDialog>
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -190,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                                     return Answer::json(QVariantMap{{QStringLiteral("errno"), 500}}, 500);
                                 },
                                 false, "", "", badRequest(0)},
-                      ErrorCase{"TimeOut", [] { return Answer::stalled(); }, false, "", "", badRequest(0)}),
+                      ErrorCase{"TimeOut", [] { return Answer::stalled(); }, false, "", "",
+                                platform::L(QStringLiteral("Preference.Cloud.VKHint.CloudUnreachable"))}),
     testsupport::CaseName());
 
 TEST(CloudLoginSheetTest, UnreachableNetworkMarksThePasswordAndSendsNothing)
@@ -212,6 +216,30 @@ TEST(CloudLoginSheetTest, UnreachableNetworkMarksThePasswordAndSendsNothing)
     s.reachable = true;
     ASSERT_TRUE(s.clickLoginAndWait());
     EXPECT_FALSE(s.sheetOpen());
+}
+
+TEST(CloudLoginSheetTest, ACloudThatCannotBeReachedIsSaidSoNotGivenAnErrorNumber)
+{
+    LoginSheet s;
+    ASSERT_TRUE(s.harness().started());
+    // A port nobody listens on: the connection is refused.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString nowhere = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+    ZVNetworkConfig::setConfigValueOverride(ZVNetworkConfig::hostKeyForType(1), nowhere);
+
+    s.type(s.view().phoneTF(), ZVFakeCloudDemoAccount::kCellPhone);
+    s.type(s.view().passwordTF(), ZVFakeCloudDemoAccount::kPassword);
+    ASSERT_TRUE(s.clickLoginAndWait());
+
+    EXPECT_TRUE(s.sheetOpen());
+    const QList<platform::AlertRequest> alerts = s.prompter().askedAlerts();
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts[0].title, platform::L(QStringLiteral("Preference.Cloud.VKHint.LoginFailed")));
+    EXPECT_EQ(alerts[0].informative, platform::L(QStringLiteral("Preference.Cloud.VKHint.CloudUnreachable")));
+    EXPECT_FALSE(alerts[0].informative.contains(platform::L(QStringLiteral("Preference.Cloud.ErrorCode"))));
+    EXPECT_TRUE(s.view().loginBtn()->isEnabled());
 }
 
 TEST(CloudLoginSheetTest, SwitchingEmptiesTheTextsAndTogglesTheInputsAndLinkTitle)

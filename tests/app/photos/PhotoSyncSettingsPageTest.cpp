@@ -28,8 +28,10 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -129,6 +131,24 @@ TEST_F(PhotoSyncSettingsPageTest, ShowsTheOpenPhoneAndThatItWasNeverSynced)
     ASSERT_TRUE(help);
     EXPECT_TRUE(help->text().contains(QStringLiteral("Nova")));
     saveScreenshot(QStringLiteral("photo-sync-settings.png"));
+}
+
+TEST_F(PhotoSyncSettingsPageTest, TheHelpIsWrappedWhollyShownAndOnTheScreen)
+{
+    connectNova();
+    ZVPreferencePhotoConfigView *view = openPage();
+    ASSERT_TRUE(view);
+    QTest::mouseClick(view->helpButton(), Qt::LeftButton);
+    QWidget *popover = view->helpPopover();
+    ASSERT_TRUE(popover);
+    const QLabel *help = popover->findChild<QLabel *>();
+    ASSERT_TRUE(help);
+    EXPECT_GE(help->height(), 2 * help->fontMetrics().lineSpacing()) << "more than one line";
+    EXPECT_GE(help->height(), help->heightForWidth(help->width())) << "no line cut off";
+    EXPECT_LE(help->width(), 400);
+    const QRect screen = popover->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(popover->geometry())) << popover->geometry().x() << "," << popover->geometry().y()
+                                                      << " " << popover->width() << "x" << popover->height();
 }
 
 TEST_F(PhotoSyncSettingsPageTest, CheckingTheBoxAsksAndOnlyOKTurnsAutomaticSyncOnAndSyncs)

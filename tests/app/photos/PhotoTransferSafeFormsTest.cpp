@@ -1,11 +1,12 @@
 // Where the photo page's transfers may write and what they may take: album
 // folders of an export stay inside the chosen folder, preview copies of phone
 // photos never share a place, only library photos are copied across, SD-card
-// photos go back to the SD card, and an export that could not do everything
-// says so.
+// photos go back to the SD card, an export that could not do everything
+// says so, and a preview copy is only ever written into a private folder.
 
 #include "app/photos/LocalPhotoLibraryTestSupport.h"
 #include "app/photos/PhotoPageTestSupport.h"
+#include "app/support/PlantedTemporaryFolder.h"
 
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "content/ZVUIStatusRightViewProtocol.h"
@@ -242,26 +243,41 @@ TEST(PhotoTransferDelegateTest, AnUpdateWithoutATitleOpensImportingAndHidingClos
 
 namespace {
 
-TEST(PhotoTransferPreviewDownloadTest, APhonePhotoIsFetchedOnceIntoItsOwnCopyAndShown)
+// The photo page of a simulated phone with its in-page preview on a window.
+struct PreviewPage
 {
-    testsupport::SimulatedPhone phone;
-    ASSERT_FALSE(phone.writeFile(QStringLiteral("Pictures/Travel/same.jpg"), localphototest::jpeg(40, 30)).isEmpty());
-    ASSERT_FALSE(
-        phone.writeFile(QStringLiteral("Pictures/Family/same.jpg"), localphototest::jpeg(40, 30, QColor(10, 200, 30)))
-            .isEmpty());
-    ZVPhotoViewController page(new ZVPhotoPhoneDataProvider, std::make_shared<ZVPhotoPhoneConfig>());
-    page.setClient(phone.client());
-    ZVPhotoPreviewController preview(std::make_shared<ZVPhotoPreviewPhoneConfig>());
-    page.setPhotoPreviewController(&preview);
-    QWidget window;
-    window.resize(600, 400);
-
-    const auto show = [&](const QString &relative) {
+    PreviewPage()
+    {
+        page.setClient(phone.client());
+        page.setPhotoPreviewController(&preview);
+        window.resize(600, 400);
+    }
+    ~PreviewPage() { page.setPhotoPreviewController(nullptr); }
+    // Shows the phone photo in the preview as a double-click does.
+    ZVViewModelPtr show(const QString &relative)
+    {
         const ZVViewModelPtr item = ZVViewModel::initWithZVFileWithClient(phone.fileAt(relative), phone.client());
         preview.showInSuperviewFromRectWithViewModel(&window, {}, item);
         page.previewRemotePhotoWithTitle(item, QString());
         return item;
-    };
+    }
+
+    testsupport::SimulatedPhone phone;
+    ZVPhotoViewController page{new ZVPhotoPhoneDataProvider, std::make_shared<ZVPhotoPhoneConfig>()};
+    ZVPhotoPreviewController preview{std::make_shared<ZVPhotoPreviewPhoneConfig>()};
+    QWidget window;
+};
+
+TEST(PhotoTransferPreviewDownloadTest, APhonePhotoIsFetchedOnceIntoItsOwnCopyAndShown)
+{
+    PreviewPage p;
+    ASSERT_FALSE(p.phone.writeFile(QStringLiteral("Pictures/Travel/same.jpg"), localphototest::jpeg(40, 30)).isEmpty());
+    ASSERT_FALSE(
+        p.phone.writeFile(QStringLiteral("Pictures/Family/same.jpg"), localphototest::jpeg(40, 30, QColor(10, 200, 30)))
+            .isEmpty());
+    ZVPhotoViewController &page = p.page;
+    ZVPhotoPreviewController &preview = p.preview;
+    const auto show = [&](const QString &relative) { return p.show(relative); };
     const ZVViewModelPtr travel = show(QStringLiteral("Pictures/Travel/same.jpg"));
     ASSERT_TRUE(testsupport::waitFor([&] { return travel->cachedURL().isValid() && !preview.isLoading(); }));
     EXPECT_FALSE(preview.isShowingBrokenImage());
@@ -279,7 +295,45 @@ TEST(PhotoTransferPreviewDownloadTest, APhonePhotoIsFetchedOnceIntoItsOwnCopyAnd
     EXPECT_EQ(again->cachedURL(), travel->cachedURL());
     EXPECT_FALSE(preview.isLoading());
     EXPECT_EQ(page.photoPreviewDownloadOperation(), nullptr);
-    page.setPhotoPreviewController(nullptr);
 }
+
+// After an eject removed the temporary folder, the preview's copy is fetched
+// only into a private folder of the user's own: a link planted in its place
+// is refused (the broken image, nothing written through it), a folder left
+// open to others is closed first.
+class PhotoTransferPreviewFolderTest : public ::testing::TestWithParam<apptest::PlantedTemporaryFolder::Kind>
+{
+};
+
+TEST_P(PhotoTransferPreviewFolderTest, TheCopysFolderIsMadeOnlyPrivate)
+{
+    PreviewPage p;
+    ASSERT_FALSE(p.phone.writeFile(QStringLiteral("Pictures/Travel/a.jpg"), localphototest::jpeg(40, 30)).isEmpty());
+    apptest::PlantedTemporaryFolder planted(GetParam());
+    ASSERT_TRUE(planted.planted());
+
+    const ZVViewModelPtr item = p.show(QStringLiteral("Pictures/Travel/a.jpg"));
+    ZVPhotoViewController &page = p.page;
+    ZVPhotoPreviewController &preview = p.preview;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return preview.isShowingBrokenImage() || (item->cachedURL().isValid() && !preview.isLoading()); }));
+
+    const QString copy = ZVPhotoViewController::previewCopyPathForItem(item);
+    if (GetParam() == apptest::PlantedTemporaryFolder::Link) {
+        EXPECT_TRUE(preview.isShowingBrokenImage());
+        EXPECT_EQ(page.photoPreviewDownloadOperation(), nullptr);
+        EXPECT_TRUE(planted.elsewhereUntouched());
+    } else {
+        EXPECT_FALSE(preview.isShowingBrokenImage());
+        EXPECT_TRUE(QFileInfo(copy).isFile());
+        EXPECT_TRUE(apptest::PlantedTemporaryFolder::isPrivate(apptest::PlantedTemporaryFolder::folder()));
+        EXPECT_TRUE(apptest::PlantedTemporaryFolder::isPrivate(QFileInfo(copy).absolutePath()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PhotoTransferPreviewFolderTest,
+                         ::testing::Values(apptest::PlantedTemporaryFolder::Link,
+                                           apptest::PlantedTemporaryFolder::OpenFolder),
+                         [](const auto &info) { return apptest::PlantedTemporaryFolder::name(info.param); });
 
 } // namespace

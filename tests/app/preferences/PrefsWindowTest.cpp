@@ -7,6 +7,7 @@
 
 #include <QAbstractAnimation>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -329,3 +330,62 @@ TEST_F(PrefsWindowTest, ANarrowPageKeepsEveryToolbarItemVisible)
         EXPECT_LE(std::abs(page.center().x() - prefs.contentSubview()->rect().center().x()), 1);
     }
 }
+
+namespace {
+
+// The window shown on its first page and made the active window.
+QMainWindow *showActive(ThreePagePrefs &prefs)
+{
+    prefs.setCrossFade(false);
+    prefs.showWindow();
+    prefs.displayViewForDefaultIdentifierAnimate(false);
+    QMainWindow *window = prefs.window();
+    QApplication::setActiveWindow(window);
+    return QTest::qWaitForWindowActive(window) ? window : nullptr;
+}
+
+struct CloseKeyCase
+{
+    const char *name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+
+class PrefsWindowCloseKeyTest : public PrefsWindowTest, public ::testing::WithParamInterface<CloseKeyCase>
+{
+};
+
+TEST_P(PrefsWindowCloseKeyTest, TheKeyClosesTheActiveWindow)
+{
+    ThreePagePrefs prefs;
+    QMainWindow *window = showActive(prefs);
+    ASSERT_TRUE(window);
+    QTest::keyClick(window, Qt::Key(GetParam().key), GetParam().modifiers);
+    EXPECT_FALSE(window->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PrefsWindowCloseKeyTest,
+                         ::testing::Values(CloseKeyCase{"Escape", Qt::Key_Escape, Qt::NoModifier},
+                                           CloseKeyCase{"ControlW", Qt::Key_W, Qt::ControlModifier}),
+                         testsupport::CaseName());
+
+TEST_F(PrefsWindowTest, TheQuitKeyQuitsThroughTheApplicationsQuitItem)
+{
+    // The main window with its Quit item, as the application's menu has it.
+    QMainWindow mainWindow;
+    int quits = 0;
+    auto *quit = new QAction(&mainWindow);
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    QObject::connect(quit, &QAction::triggered, [&] { ++quits; });
+    mainWindow.addAction(quit);
+    mainWindow.show();
+
+    ThreePagePrefs prefs;
+    QMainWindow *window = showActive(prefs);
+    ASSERT_TRUE(window);
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "app/support/PlantedTemporaryFolder.h"
 #include "app/window/WindowTestSupport.h"
 
 #include "Views/Buttons/ZVButton.h"
@@ -422,6 +423,37 @@ TEST_F(PreviewTest, APhotoThatCannotBeDownloadedShowsTheBrokenImage)
     ASSERT_TRUE(testsupport::waitFor([&] { return preview() && preview()->isShowingBrokenImage(); }));
     EXPECT_TRUE(preview()->revealedImage().isEmpty());
 }
+
+// After an eject removed the temporary folder, the preview's copy goes only
+// into a private folder of the user's own: a link planted in its place is
+// refused, a folder left open to others is closed first.
+class PreviewFolderTest : public PreviewTest,
+                          public ::testing::WithParamInterface<apptest::PlantedTemporaryFolder::Kind>
+{
+};
+
+TEST_P(PreviewFolderTest, TheCopyIsWrittenOnlyIntoAPrivateFolder)
+{
+    apptest::PlantedTemporaryFolder planted(GetParam());
+    ASSERT_TRUE(planted.planted());
+    f.window->inAppPreviewItemWithTitle(page->items.at(0), QStringLiteral("1 / 3"));
+    ASSERT_NE(preview(), nullptr);
+    if (GetParam() == apptest::PlantedTemporaryFolder::Link) {
+        ASSERT_TRUE(testsupport::waitFor([&] { return preview()->isShowingBrokenImage(); }));
+        EXPECT_EQ(f.window->photoPreviewDownloadOperation(), nullptr);
+        EXPECT_TRUE(planted.elsewhereUntouched());
+    } else {
+        ASSERT_TRUE(waitRevealed());
+        EXPECT_TRUE(apptest::PlantedTemporaryFolder::isPrivate(apptest::PlantedTemporaryFolder::folder()));
+        EXPECT_EQ(QFileInfo(preview()->revealedImage().toLocalFile()).absolutePath(),
+                  apptest::PlantedTemporaryFolder::folder());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PreviewFolderTest,
+                         ::testing::Values(apptest::PlantedTemporaryFolder::Link,
+                                           apptest::PlantedTemporaryFolder::OpenFolder),
+                         [](const auto &info) { return apptest::PlantedTemporaryFolder::name(info.param); });
 
 TEST_F(PreviewTest, TheAudioBarShowsThePlayerForThePhoneAndAnnouncesItsRemoval)
 {
