@@ -252,6 +252,24 @@ TEST_F(FilePageMenuBarTest, ThePagesViewTakesTheKeysWhenItComesToTheFront)
     EXPECT_EQ(names(page->selectedViewModelItems()), QStringList{QStringLiteral("bravo")});
 }
 
+// Files that arrive while the Download page is away are counted in its status
+// line once it is in front again: the count is what the page shows.
+TEST_F(FilePageMenuBarTest, TheDownloadStatusCountsWhatArrivedWhileThePageWasAway)
+{
+    write(QStringLiteral("Download/first.txt"));
+    auto *downloads = open<ZVDownloadViewController>(ZVSidebarRows::SidebarDownload);
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_EQ(downloads->statusText(), QStringLiteral("1 item"));
+
+    ASSERT_TRUE(windowtest::clickSidebarRow(f.window, ZVSidebarRows::SidebarFile));
+    write(QStringLiteral("Download/second.txt"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return downloads->items().size() == 2; }, 10000));
+
+    ASSERT_TRUE(windowtest::clickSidebarRow(f.window, ZVSidebarRows::SidebarDownload));
+    ASSERT_EQ(f.window->currentViewController(), downloads);
+    EXPECT_EQ(downloads->bottomStatusText(), QStringLiteral("2 items"));
+}
+
 // In Android and below nothing may be added: the empty area offers no menu in
 // either style, and New Folder and Paste are off in the menu bar; the storage
 // root, though a system folder itself, keeps them.
