@@ -79,6 +79,11 @@ QString string(const QString &key)
     return key;
 }
 
+QString stringForCount(qint64 count, const QString &oneKey, const QString &manyKey)
+{
+    return string(count == 1 ? oneKey : manyKey);
+}
+
 void setLanguage(const QString &language)
 {
     State &s = state();

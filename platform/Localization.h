@@ -10,6 +10,9 @@
 namespace platform::Localization {
 
 QString string(const QString &key);
+// The text of the key for one thing when count is exactly 1, else of the key
+// for several: "1 item", but "0 items" and "2 items".
+QString stringForCount(qint64 count, const QString &oneKey, const QString &manyKey);
 // Overrides the language ("en", "zh_CN" …); an empty text goes back to the system's.
 void setLanguage(const QString &language);
 QString language();

@@ -346,14 +346,17 @@ void FRLog::purgeOldLogs()
     m_uploader->purgeOldArchives();
 }
 
-void FRLog::sendReport()
+void FRLog::sendReport(std::function<void(bool sent)> sent)
 {
-    if (!isRecording())
+    if (!isRecording()) {
+        if (sent)
+            sent(false);
         return;
+    }
     m_dayTables->flushLines();
     m_dayTables->saveTables();
     m_dayTables->archiveDay(currentLogPath());
-    reportFeedback();
+    m_uploader->uploadArchives(std::move(sent));
     m_dayTables->openDayFile();
 }
 

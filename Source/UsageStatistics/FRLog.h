@@ -87,7 +87,9 @@ public:
 
     // The feedback action: closes the current day into its archive, uploads
     // every pending archive (no consent needed) and opens the day file again.
-    void sendReport();
+    // sent, when given, runs once on the log's thread with whether every
+    // archive reached the service; a log that records nothing sends nothing.
+    void sendReport(std::function<void(bool sent)> sent = {});
 
     // Writes the buffered lines, the tables and the event list and closes the
     // day file; run at quit. Entries recorded afterwards never reach a file.

@@ -60,10 +60,13 @@ QStringList FRLogUploader::pendingArchives()
     return files;
 }
 
-void FRLogUploader::uploadArchives()
+void FRLogUploader::uploadArchives(std::function<void(bool uploaded)> passed)
 {
-    if (m_log.uploaURL().isEmpty())
+    if (m_log.uploaURL().isEmpty()) {
+        if (passed)
+            passed(false);
         return;
+    }
     QStringList toSend;
     for (const QString &path : pendingArchives()) {
         const QMutexLocker locker(&m_gzLock);
@@ -71,13 +74,28 @@ void FRLogUploader::uploadArchives()
         if (!m_uploading.contains(path))
             toSend.append(path);
     }
-    if (toSend.isEmpty())
+    if (toSend.isEmpty()) {
+        if (passed)
+            passed(true);
         return;
+    }
     auto remaining = std::make_shared<qsizetype>(toSend.size());
     const auto countDown = [this, remaining] {
         const QMutexLocker locker(&m_gzLock);
         if (--*remaining == 0)
             defaults().setObjectForKey(now(), FRLastLogSubmitOn);
+    };
+    // The pass's own outcome: every archive answered, and whether all arrived.
+    struct Outcome
+    {
+        qsizetype unanswered = 0;
+        bool failed = false;
+    };
+    auto outcome = std::make_shared<Outcome>(Outcome{toSend.size(), false});
+    const auto answeredOne = [outcome, passed](bool uploaded) {
+        outcome->failed = outcome->failed || !uploaded;
+        if (--outcome->unanswered == 0 && passed)
+            passed(!outcome->failed);
     };
     const QString base = m_log.uploaURL().toString(QUrl::FullyEncoded);
     for (const QString &path : toSend) {
@@ -86,6 +104,7 @@ void FRLogUploader::uploadArchives()
             // Deleted outside the log: nothing left to send.
             removePendingArchive(path);
             countDown();
+            answeredOne(true);
             continue;
         }
         const QByteArray body = file.readAll();
@@ -94,7 +113,7 @@ void FRLogUploader::uploadArchives()
             const QMutexLocker locker(&m_gzLock);
             m_uploading.insert(path);
         }
-        const auto answered = [this, path, countDown](const ZVSafeHTTPFetch::Result &reply) {
+        const auto answered = [this, path, countDown, answeredOne](const ZVSafeHTTPFetch::Result &reply) {
             {
                 const QMutexLocker locker(&m_gzLock);
                 m_uploading.remove(path);
@@ -112,6 +131,7 @@ void FRLogUploader::uploadArchives()
                     QStringLiteral("upload of %1 failed: %2").arg(path, reply.error.localizedDescription()));
             }
             Q_EMIT m_log.archiveUploadAnswered(path, uploaded);
+            answeredOne(uploaded);
         };
         ZVSafeHTTPFetch::start(m_network, statisticsRequest(url, "PUT", body), {&m_log, answered});
     }

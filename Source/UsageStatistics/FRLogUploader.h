@@ -33,8 +33,11 @@ public:
     // never written to.
     bool isUploading(const QString &path) const;
 
-    // One upload pass over the pending archives.
-    void uploadArchives();
+    // One upload pass over the pending archives. passed, when given, runs
+    // once on the log's thread when every archive of the pass was answered:
+    // true when each was taken (or none was left to send), false when any
+    // was refused or did not arrive, or when there is nowhere to send them.
+    void uploadArchives(std::function<void(bool uploaded)> passed = {});
     // Deletes archives older than 7 days.
     void purgeOldArchives();
 

@@ -91,7 +91,8 @@ void ZVPageExportTransfer::analysis(quint64 count, quint64 totalBytes)
         m_context->totalBytes = totalBytes;
         m_context->totalCount = qint64(count);
     }
-    scheduleProgressPanel(formatted("Exporting %d files", {QString::number(count)}), QString(), PanelUnlessStopped);
+    scheduleProgressPanel(formatted(count == 1 ? "Exporting %d file" : "Exporting %d files", {QString::number(count)}),
+                          QString(), PanelUnlessStopped);
 }
 
 void ZVPageExportTransfer::conflict(const ZVFilePtr &file, const QString &hostPath, qint32 *answer)
@@ -189,12 +190,12 @@ QString ZVPageExportTransfer::interruptionMessage(bool phoneGone, const platform
     const QString name = NSStringZVPath::lastPathComponent(file);
     // Where the disk ran out: the folder the file was going into.
     const QString place = target.isEmpty() ? folder : NSStringZVPath::stringByDeletingLastPathComponent(target);
-    const QString count = QString::number(written);
     if (phoneGone)
-        return name.isEmpty() ? formatted("ExportStoppedPhoneGoneBeforeFile", {count, folder})
-                              : formatted("ExportStoppedPhoneGone", {name, count, folder});
-    return name.isEmpty() ? formatted("ExportStoppedDiskFullBeforeFile", {place, count})
-                          : formatted("ExportStoppedDiskFull", {place, name, count});
+        return name.isEmpty()
+                   ? formattedWithCopiedCount("ExportStoppedPhoneGoneBeforeFile", {folder}, 0, quint64(written))
+                   : formattedWithCopiedCount("ExportStoppedPhoneGone", {name, folder}, 1, quint64(written));
+    return name.isEmpty() ? formattedWithCopiedCount("ExportStoppedDiskFullBeforeFile", {place}, 1, quint64(written))
+                          : formattedWithCopiedCount("ExportStoppedDiskFull", {place, name}, 2, quint64(written));
 }
 
 void ZVPageExportTransfer::finish(const platform::Error &error, bool stopped)

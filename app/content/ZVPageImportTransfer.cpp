@@ -163,9 +163,8 @@ QString ZVPageImportTransfer::phoneFullMessage(const platform::Error &error) con
     QString place = target.isEmpty() ? m_targetPath : NSStringZVPath::stringByDeletingLastPathComponent(target);
     while (place.size() > 1 && place.endsWith(QLatin1Char('/')))
         place.chop(1);
-    const QString count = QString::number(written);
-    return name.isEmpty() ? formatted("ImportStoppedPhoneFullBeforeFile", {place, count})
-                          : formatted("ImportStoppedPhoneFull", {place, name, count});
+    return name.isEmpty() ? formattedWithCopiedCount("ImportStoppedPhoneFullBeforeFile", {place}, 1, quint64(written))
+                          : formattedWithCopiedCount("ImportStoppedPhoneFull", {place, name}, 2, quint64(written));
 }
 
 void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCount, bool stopped)

@@ -215,6 +215,17 @@ QString ZVPageTransfer::L(const char *key)
     return platform::L(QString::fromUtf8(key));
 }
 
+QString ZVPageTransfer::formattedWithCopiedCount(const char *key, QStringList arguments, qsizetype countAt,
+                                                 quint64 copied)
+{
+    if (copied > 1) {
+        arguments.insert(countAt, QString::number(copied));
+        return formatted(key, arguments);
+    }
+    const QByteArray form = QByteArray(key) + (copied == 1 ? ".One" : ".None");
+    return formatted(form.constData(), arguments);
+}
+
 QString ZVPageTransfer::formatted(const char *key, const QStringList &arguments)
 {
     const QString format = L(key);

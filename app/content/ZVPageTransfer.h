@@ -84,6 +84,11 @@ public:
     static QString L(const char *key);
     // Fills the "%@" and "%d" places of a localized format, in order.
     static QString formatted(const char *key, const QStringList &arguments);
+    // A text that tells how many files were copied whole before a stop: the
+    // key's own for several, the key with ".One" for one, and with ".None"
+    // for none, which says nothing of them. The arguments are the text's
+    // other places; the count goes in before arguments[countAt].
+    static QString formattedWithCopiedCount(const char *key, QStringList arguments, qsizetype countAt, quint64 copied);
     // Plays the named sound when the user keeps sound effects on.
     static void playSound(const QString &name);
     // Tells the window that the phone's free space changed.

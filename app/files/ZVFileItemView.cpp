@@ -349,10 +349,14 @@ void ZVFileItemView::beginEditTitle(EditorFinishBlock finish)
 
     shared().responder = QApplication::focusWidget();
     editor->setFocus(Qt::OtherFocusReason);
+    // What the user types replaces the name: the whole of it, or the part
+    // before the extension, which stays as it was.
     const QString extension = ZVFileSort::pathExtension(m_title);
     if (!extension.isEmpty()) {
         const qsizetype length = std::min<qsizetype>(m_title.size() - extension.size() - 1, editor->text().size());
         editor->setSelection(0, int(std::max<qsizetype>(0, length)));
+    } else {
+        editor->selectAll();
     }
 }
 

@@ -288,7 +288,7 @@ bool ZVFileViewController::dataViewsHidden() const
 QString ZVFileViewController::statusText() const
 {
     const auto noun = [](quint64 count) {
-        return platform::L(count < 2 ? QStringLiteral("item") : QStringLiteral("items"));
+        return platform::Localization::stringForCount(qint64(count), QStringLiteral("item"), QStringLiteral("items"));
     };
     const quint64 total = quint64(isListStyle() && m_listView ? m_listView->numberOfRows() : items().size());
     const quint64 selected = quint64(selectedViewModelItems().size());

@@ -748,6 +748,11 @@ void ZVFileViewController::masterWindowControllerScheduleChildViewWillDisappear(
         m_listView->clearSelection();
 }
 
+void ZVFileViewController::masterWindowControllerScheduleChildViewDidAppear(ZVPageHost *)
+{
+    updateStatusLabel();
+}
+
 void ZVFileViewController::cleanUp()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);

@@ -107,6 +107,9 @@ public:
     // window's in-app preview takes it out with removeFromWindow).
     bool eventFilter(QObject *watched, QEvent *event) override;
     void masterWindowControllerScheduleChildViewWillDisappear(ZVPageHost *controller) override;
+    // Back in front, the status line counts what the page shows now: a
+    // refresh while it was away could not tell it.
+    void masterWindowControllerScheduleChildViewDidAppear(ZVPageHost *controller) override;
     void sdcardDidAdded() override;
     void sdcardDidRemoved() override;
     QWidget *firstResponder() const override;

@@ -6,6 +6,7 @@
 #include "Categories/NSImage+FinderImage.h"
 #include "Categories/NSString+Format.h"
 #include "Views/ZVViewDrawing.h"
+#include "Views/ZVWindowPlacement.h"
 #include "common/TDSettingsKeys.h"
 #include "media/ZVAudioArtworkImageView.h"
 #include "media/ZVPlayButton.h"
@@ -484,10 +485,12 @@ void ZVAudioPlayerView::openVolumePopover()
     m_volumeView->setDelegate(this);
     m_volumeView->setGeometry(platform::Geometry::flipped(QRectF(5, 7, 110, 20), 30).toRect());
     m_volumeView->setVolume(m_volume);
-    // Above the speaker area, centred on it.
     const QRectF speaker = platform::Geometry::flipped(speakerAreaRect(), height());
+    // Above the speaker area, centred on it, and wholly inside the window:
+    // the speaker sits by the window's right edge.
     const QPoint anchor = mapToGlobal(QPoint(int(speaker.center().x()), int(speaker.top())));
-    popover->move(anchor.x() - popover->width() / 2, anchor.y() - popover->height());
+    const QRect wanted(QPoint(anchor.x() - popover->width() / 2, anchor.y() - popover->height()), popover->size());
+    popover->move(ZVWindowPlacement::keptInside(wanted, window()->geometry()).topLeft());
     m_popover = popover;
     popover->show();
 }

@@ -73,6 +73,18 @@ int compareNumbersLargerFirst(quint64 a, quint64 b)
     return a == b ? 0 : (a > b ? -1 : 1);
 }
 
+// What a song's cell shows: its value for the column, where a song without
+// an artist or an album tag is named as the Artists and Albums tabs name it.
+QVariant songCellValue(const ZVAudioViewModelPtr &song, const QString &identifier)
+{
+    const QVariant value = song->objectForKeyedSubscript(identifier);
+    if (identifier == QLatin1String("artist"))
+        return ZVAudioViewController::displayArtist(value.toString());
+    if (identifier == QLatin1String("album") && value.toString().isEmpty())
+        return platform::L(QStringLiteral("Unknown Album"));
+    return value;
+}
+
 } // namespace
 
 void ZVAudioViewController::buildSongsTable()
@@ -123,7 +135,7 @@ QVariant ZVAudioViewController::tableViewObjectValueForTableColumnRow(ZVTableVie
     (void)tableView;
     if (row < 0 || row >= m_allSongArray.size() || !column)
         return {};
-    return m_allSongArray.at(row)->objectForKeyedSubscript(column->identifier());
+    return songCellValue(m_allSongArray.at(row), column->identifier());
 }
 
 void ZVAudioViewController::tableViewWillDisplayCellForTableColumnRow(ZVTableView *tableView, ZVTextFieldCell *cell,
@@ -405,7 +417,7 @@ QString ZVAudioViewController::tableViewToolTipForRowColumn(int row, const QStri
     const ZVAudioViewModelPtr &song = m_allSongArray.at(row);
     if (identifier == QStringLiteral("year") && song->year() == 0)
         return L(QStringLiteral("Year Unknown"));
-    return song->objectForKeyedSubscript(identifier).toString();
+    return songCellValue(song, identifier).toString();
 }
 
 bool ZVAudioViewController::tableViewValidateDrop(const QMimeData *data, bool onRow) const

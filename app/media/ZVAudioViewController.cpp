@@ -755,7 +755,9 @@ void ZVAudioViewController::updateStatusLabel()
         break;
     }
     const quint64 selected = quint64(selectedViewModelItems().size());
-    const auto unit = [](quint64 n) { return L(n < 2 ? QStringLiteral("item") : QStringLiteral("items")); };
+    const auto unit = [](quint64 n) {
+        return platform::Localization::stringForCount(qint64(n), QStringLiteral("item"), QStringLiteral("items"));
+    };
     QString text;
     if (selected > 0)
         text = QStringLiteral("%1 %2 %3 (%4 %5 %6)")

@@ -419,11 +419,11 @@ ZVSongsNavbar::ZVSongsNavbar(const QString &shuffleToolTip, QWidget *parent) : Q
 QString ZVSongsNavbar::countsText(qsizetype albums, qsizetype songs)
 {
     const QString albumPart =
-        albums < 2 ? platform::L(QStringLiteral("1_album"))
-                   : platform::L(QStringLiteral("N_albums")).replace(QStringLiteral("%ld"), QString::number(albums));
+        albums == 1 ? platform::L(QStringLiteral("1_album"))
+                    : platform::L(QStringLiteral("N_albums")).replace(QStringLiteral("%ld"), QString::number(albums));
     const QString songPart =
-        songs < 2 ? platform::L(QStringLiteral("1_song"))
-                  : platform::L(QStringLiteral("N_songs")).replace(QStringLiteral("%ld"), QString::number(songs));
+        songs == 1 ? platform::L(QStringLiteral("1_song"))
+                   : platform::L(QStringLiteral("N_songs")).replace(QStringLiteral("%ld"), QString::number(songs));
     return QStringLiteral("( %1  %2 )").arg(albumPart, songPart);
 }
 

@@ -631,7 +631,23 @@ void AppDelegate::checkLogAction()
 
 void AppDelegate::sendFeedbackAction()
 {
-    TDUsage::sendReport();
+    // A report that did not reach the service stays on this computer; the
+    // user is told, so that they can send it again.
+    QPointer<AppDelegate> self(this);
+    TDUsage::sendReport([self](bool sent) {
+        if (sent)
+            return;
+        platform::Dispatch::main([self] {
+            if (!self)
+                return;
+            platform::AlertRequest alert;
+            alert.style = QStringLiteral("warning");
+            alert.title = platform::L(QStringLiteral("FeedbackNotSentTitle"));
+            alert.informative = platform::L(QStringLiteral("FeedbackNotSentInformative"));
+            alert.buttons = {platform::L(QStringLiteral("OK"))};
+            platform::Prompter::current().runAlert(alert);
+        });
+    });
 }
 
 void AppDelegate::aboutAction()

@@ -49,10 +49,10 @@ void sendAppInfo(std::function<void()> success)
     FRLog::sharedReporter()->sendAppInfoSuccess(std::move(success));
 }
 
-void sendReport()
+void sendReport(std::function<void(bool sent)> sent)
 {
     ZVLogger::debug(QStringLiteral("Usage report requested"));
-    FRLog::sharedReporter()->sendReport();
+    FRLog::sharedReporter()->sendReport(std::move(sent));
 }
 
 void save()

@@ -19,7 +19,8 @@ void logTagData(const QString &tag, const QString &subTag, const QVariant &data)
 void logEvent(const QString &eventId, const QVariantMap &eventData = {});
 // Sends the app-information record; success runs only when the service accepted it.
 void sendAppInfo(std::function<void()> success);
-void sendReport();
+// The feedback report; sent runs once with whether it reached the service.
+void sendReport(std::function<void(bool sent)> sent = {});
 void save();
 
 } // namespace TDUsage

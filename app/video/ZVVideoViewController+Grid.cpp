@@ -332,7 +332,7 @@ QString ZVVideoViewController::statusText() const
     // past a reload that emptied the list counts for nothing.
     const qint64 selected = selectedViewModelItems().size();
     const auto word = [](qint64 count) {
-        return platform::L(count < 2 ? QStringLiteral("item") : QStringLiteral("items"));
+        return platform::Localization::stringForCount(qint64(count), QStringLiteral("item"), QStringLiteral("items"));
     };
     if (selected > 0)
         return QStringLiteral("%1 %2 %3 (%4 %5 %6)")

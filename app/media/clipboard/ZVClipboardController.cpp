@@ -38,7 +38,7 @@ const char *const kSectionTitleName = "sectionTitle";
 
 QString itemWord(quint64 count)
 {
-    return platform::L(count < 2 ? QStringLiteral("item") : QStringLiteral("items"));
+    return platform::Localization::stringForCount(qint64(count), QStringLiteral("item"), QStringLiteral("items"));
 }
 
 } // namespace
@@ -605,7 +605,7 @@ bool ZVClipboardController::validateMenuItem(QAction *item)
     if (action == "copy" && selected == 1)
         return true;
     if (action == "deleteCommand")
-        return true;
+        return selected > 0;
     const int tag = menuItemTag(item);
     if (tag == CopyMenuTag || tag == DeleteMenuTag)
         return true;

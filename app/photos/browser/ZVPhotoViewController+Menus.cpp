@@ -329,7 +329,8 @@ bool ZVPhotoViewController::validatePageMenuItem(QAction *item)
 
     if (action == "deleteMenuAction" || action == "deleteCommand") {
         item->setToolTip(QString());
-        return !syncing && !selectedItemsContainsGarbage();
+        // Nothing selected, nothing to delete.
+        return !selected.isEmpty() && !syncing && !selectedItemsContainsGarbage();
     }
     if (action == "importAction")
         return !syncing;

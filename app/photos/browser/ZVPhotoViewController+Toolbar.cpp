@@ -310,7 +310,7 @@ void ZVPhotoViewController::updateStatusLabel()
     }
     const qint64 selected = m_gridView ? m_gridView->selectedItemIndexSets().size() : 0;
     const auto word = [](qint64 count) {
-        return platform::L(count < 2 ? QStringLiteral("item") : QStringLiteral("items"));
+        return platform::Localization::stringForCount(qint64(count), QStringLiteral("item"), QStringLiteral("items"));
     };
     QString text;
     if (selected > 0)

@@ -162,7 +162,7 @@ TEST_P(DeleteConfirmation, CancelDeletesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeleteConfirmation,
-                         ::testing::Values(ConfirmationCase{"One", 1, QStringLiteral("Delete the 1 selected item?"),
+                         ::testing::Values(ConfirmationCase{"One", 1, QStringLiteral("Delete the selected item?"),
                                                             QStringLiteral("A deleted item cannot be restored.")},
                                            ConfirmationCase{"Two", 2, QStringLiteral("Delete the 2 selected items?"),
                                                             QStringLiteral("Deleted items cannot be restored.")}),

@@ -77,6 +77,29 @@ TEST_F(FilePageExportCutTest, UnpluggingDuringAnExportSaysWhereItStoppedAndKeeps
     EXPECT_EQ(told, 1);
 }
 
+// Cut in the first file: there are no files copied before it to speak of.
+TEST_F(FilePageExportCutTest, UnpluggingInTheFirstFileSaysNothingOfFilesCopiedBefore)
+{
+    write(QStringLiteral("Documents/z.bin"), pattern(6 * 1024 * 1024, 'z'));
+    ASSERT_TRUE(ZVPhoneFolder(phonePath).setFault(QStringLiteral("slowTransferBytesPerSecond"), 1024 * 1024));
+    testsupport::TempDir mac;
+    ZVFileViewController *page = open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(openFolder(page, QStringLiteral("Documents"), path(QStringLiteral("Documents"))));
+    page->selectItemByExtendingSelection(entry(page, QStringLiteral("z.bin")), false);
+    f.prompter.queueFilePanelAnswer({mac.path()});
+    page->exportMenuAction(nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return writingStarted(mac.path()); }, 15000));
+
+    ASSERT_TRUE(ZVPhoneFolder(phonePath).setTransport(ZVPhoneFolder::TransportNone));
+    ASSERT_TRUE(testsupport::waitFor([&] { return stopAlert().has_value(); }, 15000));
+    const QString told = stopAlert()->informative;
+    EXPECT_TRUE(told.contains(QStringLiteral("“z.bin”"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("copied before"))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("(0)"))) << told.toStdString();
+    EXPECT_TRUE(entriesOf(mac.path()).isEmpty());
+}
+
 TEST_F(FilePageExportCutTest, AFullDiskSaysSoAndWhereAndKeepsNothingPartial)
 {
     testsupport::TempDir mac;

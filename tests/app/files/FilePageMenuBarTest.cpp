@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 
@@ -168,6 +169,67 @@ TEST_F(FilePageMenuBarTest, ARenameFieldKeepsCtrlCForItsText)
     press(QKeySequence(Qt::Key_Escape));
 }
 
+struct NamingCase
+{
+    const char *name;
+    bool list;
+    bool rename;    // Rename of an existing entry, else File > New Folder
+    QString before; // the entry renamed
+    QString typed;
+    QString after; // the entry's name once Return was pressed
+};
+
+class FilePageNamingKeysTest : public FilePageMenuBarTest, public ::testing::WithParamInterface<NamingCase>
+{
+};
+
+// The name in the field is selected when it opens, so what the user types
+// replaces it: all of a folder's name, a file's name up to its extension.
+TEST_P(FilePageNamingKeysTest, TypingReplacesTheNameInTheField)
+{
+    const NamingCase &c = GetParam();
+    if (c.rename && c.before.contains(QLatin1Char('.')))
+        write(c.before);
+    else if (c.rename)
+        mkdir(c.before);
+    ZVFileViewController *page = open();
+    ASSERT_NE(page, nullptr);
+    page->setListStyle(c.list);
+    keyView(page)->setFocus();
+    ASSERT_TRUE(testsupport::waitFor([&] { return keysGoTo(keyView(page)); }));
+    const auto editing = [] {
+        return qobject_cast<QLineEdit *>(focus()) != nullptr || qobject_cast<QPlainTextEdit *>(focus()) != nullptr;
+    };
+    if (c.rename) {
+        ASSERT_NE(entry(page, c.before), nullptr);
+        page->selectItemByExtendingSelection(entry(page, c.before), false);
+        page->renameMenuAction(nullptr);
+    } else {
+        press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    }
+    ASSERT_TRUE(testsupport::waitFor(editing));
+    QTest::keyClicks(focus(), c.typed);
+    press(QKeySequence(Qt::Key_Return));
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(local(c.after)); }))
+        << entriesOf(storage).join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(entriesOf(storage).filter(QStringLiteral("untitled")), QStringList());
+    if (c.rename)
+        EXPECT_FALSE(QFileInfo::exists(local(c.before)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, FilePageNamingKeysTest,
+    ::testing::Values(
+        NamingCase{"NewFolderGrid", false, false, {}, QStringLiteral("Trip 2026"), QStringLiteral("Trip 2026")},
+        NamingCase{"NewFolderList", true, false, {}, QStringLiteral("Trip 2026"), QStringLiteral("Trip 2026")},
+        NamingCase{"RenameFolderGrid", false, true, QStringLiteral("old"), QStringLiteral("new"),
+                   QStringLiteral("new")},
+        NamingCase{"RenameFileGrid", false, true, QStringLiteral("notes.txt"), QStringLiteral("plan"),
+                   QStringLiteral("plan.txt")},
+        NamingCase{"RenameFileList", true, true, QStringLiteral("notes.txt"), QStringLiteral("plan"),
+                   QStringLiteral("plan.txt")}),
+    testsupport::CaseName());
+
 // Type-to-select works as soon as the page is in front, without a click
 // into it first, also when the page comes back to the front.
 TEST_F(FilePageMenuBarTest, ThePagesViewTakesTheKeysWhenItComesToTheFront)
@@ -188,6 +250,24 @@ TEST_F(FilePageMenuBarTest, ThePagesViewTakesTheKeysWhenItComesToTheFront)
     ASSERT_TRUE(testsupport::waitFor([&] { return keysGoTo(page->gridView()); }));
     type(u'b', 110000);
     EXPECT_EQ(names(page->selectedViewModelItems()), QStringList{QStringLiteral("bravo")});
+}
+
+// Files that arrive while the Download page is away are counted in its status
+// line once it is in front again: the count is what the page shows.
+TEST_F(FilePageMenuBarTest, TheDownloadStatusCountsWhatArrivedWhileThePageWasAway)
+{
+    write(QStringLiteral("Download/first.txt"));
+    auto *downloads = open<ZVDownloadViewController>(ZVSidebarRows::SidebarDownload);
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_EQ(downloads->statusText(), QStringLiteral("1 item"));
+
+    ASSERT_TRUE(windowtest::clickSidebarRow(f.window, ZVSidebarRows::SidebarFile));
+    write(QStringLiteral("Download/second.txt"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return downloads->items().size() == 2; }, 10000));
+
+    ASSERT_TRUE(windowtest::clickSidebarRow(f.window, ZVSidebarRows::SidebarDownload));
+    ASSERT_EQ(f.window->currentViewController(), downloads);
+    EXPECT_EQ(downloads->bottomStatusText(), QStringLiteral("2 items"));
 }
 
 // In Android and below nothing may be added: the empty area offers no menu in

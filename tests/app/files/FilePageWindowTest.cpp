@@ -277,7 +277,7 @@ TEST_F(FilePageWindowTest, EmptyAndHiddenOnlyFoldersShowTheEmptyView)
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->title(), platform::L(QStringLiteral("Folder Empty")));
     EXPECT_TRUE(page->pathView()->isVisible()) << "icon style keeps the path bar";
-    EXPECT_EQ(page->statusText(), QStringLiteral("0 item"));
+    EXPECT_EQ(page->statusText(), QStringLiteral("0 items"));
     screenshot(QStringLiteral("file-page-empty.png"));
     page->setListStyle(true);
     ASSERT_TRUE(testsupport::waitFor([&] { return page->emptyDataView() && page->emptyDataView()->isVisible(); }));

@@ -165,7 +165,7 @@ TEST_F(ClipboardPageWindowTest, EmptyHistoryShowsTheEmptyStateWithDeleteAndClear
     EXPECT_FALSE(page->clipboardView()->isVisible());
     EXPECT_FALSE(page->deleteButton()->isEnabled());
     EXPECT_FALSE(page->btnClear()->isEnabled());
-    EXPECT_EQ(page->statusText(), QStringLiteral("0 item"));
+    EXPECT_EQ(page->statusText(), QStringLiteral("0 items"));
     screenshot(QStringLiteral("clipboard-empty.png"));
 }
 

@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Drops, GenresDropTest,
                                            DropCase{"a folder", "/tmp/Music", false, false, false}),
                          testsupport::CaseName());
 
-TEST(GroupedSongsNavbar, TheCountsSayOneOrTheNumber)
+TEST(GroupedSongsNavbar, TheCountsSayOneOrTheNumberWithThePlural)
 {
     const QString one = ZVSongsNavbar::countsText(1, 1);
     EXPECT_EQ(one, QStringLiteral("( %1  %2 )")
@@ -62,7 +62,11 @@ TEST(GroupedSongsNavbar, TheCountsSayOneOrTheNumber)
     const QString many = ZVSongsNavbar::countsText(2, 5);
     EXPECT_TRUE(many.contains(QStringLiteral("2"))) << many.toStdString();
     EXPECT_TRUE(many.contains(QStringLiteral("5"))) << many.toStdString();
-    EXPECT_EQ(ZVSongsNavbar::countsText(0, 0), one) << "none counts as one";
+    EXPECT_EQ(ZVSongsNavbar::countsText(0, 0),
+              QStringLiteral("( %1  %2 )")
+                  .arg(platform::L(QStringLiteral("N_albums")).replace(QStringLiteral("%ld"), QStringLiteral("0")),
+                       platform::L(QStringLiteral("N_songs")).replace(QStringLiteral("%ld"), QStringLiteral("0"))))
+        << "none takes the plural";
 }
 
 TEST(SongSectionHeader, ALongTitleIsNarrowedToTheRoomAndMoreWhileHovered)

@@ -51,6 +51,43 @@ TEST_F(MusicPageWindowTest, TheMusicRowShowsEverySongTheTabsAndTheStatusLine)
     EXPECT_TRUE(f.window->window()->grab().save(folder + QStringLiteral("/music-page.png")));
 }
 
+// A song without an artist or album tag is named in the Songs table as the
+// Artists and Albums tabs name it, not left blank.
+TEST_F(MusicPageWindowTest, ASongWithoutTagsIsNamedInTheSongsTableAsInTheOtherTabs)
+{
+    open();
+    ASSERT_TRUE(ZVDemoSongs::writeSong(phoneFile(QStringLiteral("Music/untagged.wav")), 1000, {}));
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->allSongArray().size() == 6; }, 10000));
+    const auto cell = [&](const QString &fileName, const QString &identifier) {
+        for (int row = 0; row < int(page->allSongArray().size()); ++row)
+            if (page->allSongArray().at(row)->path().endsWith(QLatin1Char('/') + fileName))
+                return page
+                    ->tableViewObjectValueForTableColumnRow(table, table->tableColumnWithIdentifier(identifier), row)
+                    .toString();
+        return QStringLiteral("<no row>");
+    };
+    const QString unknownArtist = platform::L(QStringLiteral("Unknown Artist"));
+    const QString unknownAlbum = platform::L(QStringLiteral("Unknown Album"));
+    EXPECT_EQ(cell(QStringLiteral("untagged.wav"), QStringLiteral("artist")), unknownArtist);
+    EXPECT_EQ(cell(QStringLiteral("untagged.wav"), QStringLiteral("album")), unknownAlbum);
+    EXPECT_EQ(cell(QStringLiteral("c.wav"), QStringLiteral("artist")), unknownArtist);
+    EXPECT_EQ(cell(QStringLiteral("c.wav"), QStringLiteral("album")), QStringLiteral("South"));
+    EXPECT_EQ(cell(QStringLiteral("a.wav"), QStringLiteral("artist")), QStringLiteral("Ann"));
+    // The same names as the other tabs give it.
+    QStringList artists;
+    for (const ZVAudioArtistViewModelPtr &artist : page->allArtistArray())
+        artists << artist->artistName();
+    EXPECT_TRUE(artists.contains(unknownArtist));
+    const auto albums = [&] {
+        QStringList names;
+        for (const ZVAudioAlbumViewModelPtr &album : page->allAlbumArray())
+            names << album->shownName();
+        return names;
+    };
+    EXPECT_TRUE(testsupport::waitFor([&] { return albums().contains(unknownAlbum); }, 5000))
+        << albums().join(QLatin1Char(',')).toStdString();
+}
+
 TEST_F(MusicPageWindowTest, SortingAndReloadingKeepTheSelectedSongsByPath)
 {
     open();

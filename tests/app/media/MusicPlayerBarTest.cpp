@@ -320,6 +320,31 @@ TEST_F(PlayerBarViewTest, AClickOnTheSpeakerOpensTheVolumeControlWhoseChangesRea
     EXPECT_EQ(delegate.volumes, (QList<double>{75}));
 }
 
+// The bar runs along the bottom of the main window to its right edge, where
+// the speaker is: the volume control opens above it, wholly inside the window.
+TEST(PlayerBarInWindow, TheVolumeControlOpensWhollyInsideTheWindow)
+{
+    QWidget window;
+    window.resize(1100, 600);
+    window.move(40, 40);
+    ZVAudioPlayerView bar(QRectF(0, 0, 1035, 67), &window);
+    bar.setGeometry(1100 - 1035, 600 - 67, 1035, 67);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QRectF speaker = platform::Geometry::flipped(bar.speakerAreaRect(), bar.height());
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, speaker.center().toPoint());
+    ASSERT_NE(bar.popover(), nullptr);
+    ASSERT_TRUE(bar.popover()->isVisible());
+    const QRect popup = bar.popover()->geometry();
+    EXPECT_TRUE(window.geometry().contains(popup))
+        << popup.x() << "," << popup.y() << " " << popup.width() << "x" << popup.height();
+    // Still above the speaker, near it.
+    const QPoint speakerTop = bar.mapToGlobal(QPoint(int(speaker.center().x()), int(speaker.top())));
+    EXPECT_EQ(popup.bottom() + 1, speakerTop.y());
+    EXPECT_LE(popup.left(), speakerTop.x());
+    EXPECT_GE(popup.right(), speakerTop.x());
+}
+
 TEST_F(PlayerBarViewTest, TheButtonsReachTheDelegate)
 {
     bar->playButton()->click();

@@ -514,7 +514,7 @@ TEST_F(MusicTabsWindowTest, WithoutThePlayerThereIsNoArtistsViewAndNoPlayItem)
     EXPECT_TRUE(page->allGenresArray().isEmpty()) << "genres are not regrouped";
     showTab(ZVAudioViewController::TabArtist);
     EXPECT_EQ(page->viewForTab(ZVAudioViewController::TabArtist), nullptr);
-    EXPECT_EQ(page->bottomStatusText(), QStringLiteral("0 %1").arg(platform::L(QStringLiteral("item"))));
+    EXPECT_EQ(page->bottomStatusText(), QStringLiteral("0 %1").arg(platform::L(QStringLiteral("items"))));
     showTab(ZVAudioViewController::TabAlbum);
     page->allAlbumsView()->selectItemWithIndexSet(IBSectionIndexSet(0, 0));
     QMenu *menu = page->collectionViewMenuIndextSet(page->allAlbumsView(), IBSectionIndexSet(0, 0));

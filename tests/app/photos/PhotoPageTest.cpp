@@ -492,7 +492,7 @@ TEST_P(PhotoPageStatusTest, TheStatusCountsWhatIsShownAndSelected)
 
 INSTANTIATE_TEST_SUITE_P(, PhotoPageStatusTest,
                          ::testing::Values(StatusCase{"OnePhoto", 1, 0, "1 {item}"},
-                                           StatusCase{"NoPhotoTakesTheSingularWord", 0, 0, "0 {item}"},
+                                           StatusCase{"NoPhotoTakesThePluralWord", 0, 0, "0 {items}"},
                                            StatusCase{"ThreeOfTen", 10, 3, "{Selected} 3 {items} ({Total} 10 {items})"},
                                            StatusCase{"OneOfTwo", 2, 1, "{Selected} 1 {item} ({Total} 2 {items})"}),
                          testsupport::CaseName());

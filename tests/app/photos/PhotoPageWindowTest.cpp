@@ -191,7 +191,7 @@ protected:
 QString itemsText(qint64 count)
 {
     return QStringLiteral("%1 %2").arg(count).arg(
-        platform::L(count < 2 ? QStringLiteral("item") : QStringLiteral("items")));
+        platform::L(count == 1 ? QStringLiteral("item") : QStringLiteral("items")));
 }
 
 TEST_F(PhotoPageWindowTest, ThePhonePageListsAlbumsGroupsPhotosAndNavigates)

@@ -232,7 +232,7 @@ TEST_P(VideoStatusLineTest, ReadsCountsAndSelection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, VideoStatusLineTest,
-                         ::testing::Values(StatusCase{"NoVideo", 0, 0, QStringLiteral("0 %i")},
+                         ::testing::Values(StatusCase{"NoVideo", 0, 0, QStringLiteral("0 %I")},
                                            StatusCase{"OneVideo", 1, 0, QStringLiteral("1 %i")},
                                            StatusCase{"TwoVideos", 2, 0, QStringLiteral("2 %I")},
                                            StatusCase{"OneOfThreeSelected", 3, 1, QStringLiteral("%S 1 %i (%T 3 %I)")},
