@@ -7,6 +7,7 @@
 #include "video/ZVVideoViewController.h"
 
 #include "content/ZVQuickLookKeys.h"
+#include "content/ZVQuickLookPanel.h"
 #include "photos/browser/ZVPhotoAlbumItemView.h"
 #include "video/ZVVideoItemView.h"
 
@@ -524,6 +525,15 @@ void ZVVideoViewController::doReloadQuicklook()
 {
     const ZVViewModelList selection = selectedViewModelItems();
     if (selection.isEmpty() || !selection.first())
+        return;
+    // The video the window shows already stays as it is: deleting its copy
+    // and fetching it again would pull the file from under its player (the
+    // grid is rebuilt, and its selection set again, when the phone reports
+    // new videos).
+    const ZVViewModelPtr shown = quicklookItem();
+    if (shown && shown->path() == selection.first()->path() && ZVQuickLookPanel::sharedPreviewPanelExists() &&
+        ZVQuickLookPanel::sharedPreviewPanel()->isVisible() &&
+        ZVQuickLookPanel::sharedPreviewPanel()->controller() == this)
         return;
     selection.first()->cleanQLPreviewItem();
     quickLookPreviewItemReload(selection.first(), true);

@@ -135,6 +135,14 @@ void ZVPhotoViewController::inAppPreviewItemWithTitle(const ZVViewModelPtr &item
 {
     if (!item || item->isAlbum() || item->isDir() || !view())
         return;
+    if (item->isVideo()) {
+        // The preview shows pictures; a video plays in the preview window,
+        // as on the Videos page, also when the arrows of the preview reach it.
+        closePreview();
+        selectItem(item);
+        quickLookPreviewItemReload(item, false);
+        return;
+    }
     QRectF fromRect = screenRectForItem(item);
     if (!fromRect.isEmpty())
         fromRect.moveTopLeft(view()->mapFromGlobal(fromRect.topLeft().toPoint()));

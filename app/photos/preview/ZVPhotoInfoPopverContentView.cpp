@@ -212,11 +212,13 @@ void ZVPhotoInfoPopverContentView::fitHeight()
     QWidget::resize(int(kWidth), int(std::ceil(h - lastY + kSectionGap)));
 }
 
-void ZVPhotoInfoPopverContentView::updateWithImageURLIsLocalPath(const QUrl &url, bool isLocal, const QString &path)
+void ZVPhotoInfoPopverContentView::updateWithImageURLIsLocalPath(const QUrl &url, bool isLocal, const QString &path,
+                                                                 const QDateTime &created)
 {
     m_imageURL = url;
     m_isLocal = isLocal;
     m_path = path;
+    m_createdDate = created;
     for (QWidget *view : std::as_const(m_subviews))
         delete view;
     m_subviews.clear();
@@ -225,7 +227,10 @@ void ZVPhotoInfoPopverContentView::updateWithImageURLIsLocalPath(const QUrl &url
     addInfoGeneral();
     addInfoExif();
     fitHeight();
-    if (QWidget *host = window(); host && host != this) {
+    // Only a window that shows the panel is refitted: the preview keeps the
+    // panel hidden in its page between two popovers, and the page's window
+    // must not take the panel's size as its own.
+    if (QWidget *host = window(); host && host != this && isVisibleTo(host)) {
         // The window grows or shrinks at its bottom; its top edge stays.
         const QRect frame = host->geometry();
         host->resize(frame.width(), int(frame.height() - before + height()));
@@ -250,7 +255,7 @@ void ZVPhotoInfoPopverContentView::addInfoGeneral()
     if (!readable)
         return;
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
-    const QDateTime created = info.birthTime();
+    const QDateTime created = m_createdDate.isValid() ? m_createdDate : (m_isLocal ? info.birthTime() : QDateTime());
     if (created.isValid())
         addInfoField(platform::L(QStringLiteral("Info Created:")),
                      platform::LocalZone::toLocal(created).toString(format));

@@ -22,6 +22,7 @@
 #include "Views/ZVArrowPopover/ZVArrowPopoverPosition.h"
 #include "Views/ZVMultiplineTextField.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -58,7 +59,12 @@ public:
     ZVArrowPopover *infoPopover() const { return m_infoPopover; }
     void setInfoPopover(ZVArrowPopover *popover) { m_infoPopover = popover; }
 
-    void updateWithImageURLIsLocalPath(const QUrl &url, bool isLocal, const QString &path);
+    // `created` is the photo's own creation date (the phone file's, or the
+    // library file's): a phone photo is read from a temporary copy, whose
+    // creation date is only the moment the copy was made. Without it a
+    // library file's own date is shown, and a phone photo has no such row.
+    void updateWithImageURLIsLocalPath(const QUrl &url, bool isLocal, const QString &path,
+                                       const QDateTime &created = {});
     // Adds a section title (with a separator above it when the panel has rows).
     ZVTextField *addInfoSectionLabel(const QString &title);
     // Adds one row; answers its value field.
@@ -98,6 +104,7 @@ private:
 
     QUrl m_imageURL;
     QString m_path;
+    QDateTime m_createdDate;
     bool m_isLocal = false;
     std::function<void(ZVArrowPopover *)> m_popoverDidClose;
     std::function<void()> m_gecodeDidReversed;

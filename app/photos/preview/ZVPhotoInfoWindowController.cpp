@@ -56,7 +56,8 @@ void ZVPhotoInfoWindowController::updateInfoWithItemIsLocalFilePath(const ZVView
         return;
     const ZVFilePtr file = item->zvfile();
     m_window->setWindowTitle(QFileInfo(file->uniPath()).fileName());
-    m_infoContentView->updateWithImageURLIsLocalPath(QUrl::fromLocalFile(filePath), isLocal, item->path());
+    m_infoContentView->updateWithImageURLIsLocalPath(QUrl::fromLocalFile(filePath), isLocal, item->path(),
+                                                     item->createdDate());
     fitWindowToPanel();
     // A window that comes up goes over the window it belongs to, on screen
     // (not at the screen's corner, away from what the user looks at); one

@@ -155,6 +155,9 @@ ZVPhotoPreviewController::~ZVPhotoPreviewController()
     if (m_navBar)
         delete m_navBar->navbarView();
     delete m_view;
+    // After a popover closed the panel has no parent that would take it along.
+    if (m_infoContentView && !m_infoContentView->parent())
+        delete m_infoContentView.data();
     delete m_rightMenu;
     ZVLogger::debug(QStringLiteral("ZVPhotoPreviewController dealloc"));
 }
@@ -617,8 +620,8 @@ void ZVPhotoPreviewController::updateInfoContent()
 {
     if (!m_infoContentView)
         return;
-    m_infoContentView->updateWithImageURLIsLocalPath(m_imageURL, isLocalProvider(),
-                                                     m_item ? m_item->path() : QString());
+    m_infoContentView->updateWithImageURLIsLocalPath(m_imageURL, isLocalProvider(), m_item ? m_item->path() : QString(),
+                                                     m_item ? m_item->createdDate() : QDateTime());
 }
 
 void ZVPhotoPreviewController::attachInfoPopoverAt(const QPointF &anchor, quint64 position)

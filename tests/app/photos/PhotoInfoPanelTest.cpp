@@ -15,6 +15,7 @@
 #include "Views/ZVViewDrawing.h"
 #include "content/ZVViewModel.h"
 #include "platform/Dispatch.h"
+#include "platform/LocalZone.h"
 #include "platform/Localization.h"
 #include "support/CaseName.h"
 #include "support/ExifJpeg.h"
@@ -118,6 +119,43 @@ TEST_F(PhotoInfoPanelTest, APhonePhotoShowsItsFolderOnThePhone)
     EXPECT_EQ(value(panel, "Info Dimensions:"), QStringLiteral("48 × 32"));
 }
 
+TEST_F(PhotoInfoPanelTest, CreatedIsThePhotosOwnDateNeverThatOfTheCopyReadForIt)
+{
+    // A phone photo is read from a copy made just now; its creation date is
+    // the phone file's, which the host hands over.
+    const QString copy = dir.writeFile(QStringLiteral("IMG_3.jpg"), jpegWithExif({}));
+    const QDateTime onPhone = platform::LocalZone::fromLocal(QDate(2019, 7, 14), QTime(9, 5));
+    Panel phone;
+    phone.updateWithImageURLIsLocalPath(QUrl::fromLocalFile(copy), false, QStringLiteral("/sdcard/DCIM/IMG_3.jpg"),
+                                        onPhone);
+    EXPECT_EQ(value(phone, "Info Created:"), QStringLiteral("2019-07-14 09:05"));
+    EXPECT_EQ(
+        value(phone, "Info Modified:"),
+        platform::LocalZone::toLocal(QFileInfo(copy).lastModified()).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+
+    // Without the phone's date the copy's own is not shown in its place.
+    Panel unknown;
+    unknown.updateWithImageURLIsLocalPath(QUrl::fromLocalFile(copy), false, QStringLiteral("/sdcard/DCIM/IMG_3.jpg"));
+    EXPECT_EQ(value(unknown, "Info Created:"), QStringLiteral("<no row>"));
+
+    // A library photo is the library file itself.
+    Panel library;
+    library.updateWithImageURLIsLocalPath(QUrl::fromLocalFile(copy), true, QString());
+    const QDateTime born = QFileInfo(copy).birthTime();
+    if (born.isValid()) {
+        EXPECT_EQ(value(library, "Info Created:"),
+                  platform::LocalZone::toLocal(born).toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+    }
+
+    // The window of the photo page takes the date from the photo's item.
+    auto file = std::make_shared<ZVFile>(QStringLiteral("/sdcard/DCIM/IMG_3.jpg"));
+    file->setUniPath(QStringLiteral("/ROOT__DIR/DCIM/IMG_3.jpg"));
+    file->setCreatedDate(onPhone);
+    ZVPhotoInfoWindowController controller;
+    controller.updateInfoWithItemIsLocalFilePath(ZVViewModel::initWithZVFileWithClient(file, nullptr), false, copy);
+    EXPECT_EQ(value(*controller.infoContentView(), "Info Created:"), QStringLiteral("2019-07-14 09:05"));
+}
+
 TEST_F(PhotoInfoPanelTest, AFileThatIsNoImageGetsTheGeneralSectionOnly)
 {
     const QString path = dir.writeFile(QStringLiteral("notes.jpg"), "not a picture");
@@ -177,7 +215,8 @@ TEST_F(PhotoInfoPanelTest, EveryKeyIsShownWholeAndEveryValueStartsRightOfTheKeys
 {
     const QString path = dir.writeFile(QStringLiteral("a.jpg"), jpegWithExif(kCameraExif));
     Panel panel;
-    panel.updateWithImageURLIsLocalPath(QUrl::fromLocalFile(path), false, QStringLiteral("/sdcard/DCIM/a.jpg"));
+    panel.updateWithImageURLIsLocalPath(QUrl::fromLocalFile(path), false, QStringLiteral("/sdcard/DCIM/a.jpg"),
+                                        QDateTime(QDate(2016, 5, 1), QTime(8, 15)));
     const QList<QWidget *> views = panel.infoSubviews();
     int rows = 0;
     qreal keyRight = 0;

@@ -16,6 +16,7 @@
 #include "photos/preview/ZVPhotoInfoPopverContentView.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
 #include "photos/preview/ZVZoomSlider.h"
+#include "platform/LocalZone.h"
 #include "platform/Localization.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVImageFile.h"
@@ -262,4 +263,47 @@ TEST_F(PhotoPreviewControllerTest, TheInformationButtonOpensThePanelOnceAndClosi
 
     preview->closeAction();
     ASSERT_TRUE(testsupport::waitFor([&] { return !preview->isShowingInfoContentView(); }));
+}
+
+TEST_F(PhotoPreviewControllerTest, OpeningAndClosingTheInformationLeavesTheWindowItsSize)
+{
+    // As on the photo page: each opening of the preview is a new controller,
+    // and the user opens the information and leaves with Escape.
+    const QString path = imageFile(QStringLiteral("a.jpg"), {60, 40});
+    const QSize size = window.size();
+    for (int round = 0; round < 5; ++round) {
+        auto preview = makePreview();
+        showAndReveal(*preview, path);
+        QTest::mouseClick(preview->infoButton(), Qt::LeftButton);
+        ASSERT_NE(preview->infoContentView()->infoPopover(), nullptr);
+        EXPECT_EQ(window.size(), size) << "round " << round;
+        QTest::keyClick(preview->view(), Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitFor([&] { return !preview->isShowingInfoContentView(); }));
+        EXPECT_EQ(window.size(), size) << "round " << round;
+    }
+    // The same preview asked again after its popover closed.
+    auto preview = makePreview();
+    showAndReveal(*preview, path);
+    for (int round = 0; round < 3; ++round) {
+        QTest::mouseClick(preview->infoButton(), Qt::LeftButton);
+        ASSERT_NE(preview->infoContentView()->infoPopover(), nullptr);
+        preview->infoContentView()->infoPopover()->closePopover();
+        ASSERT_TRUE(testsupport::waitFor([&] { return !preview->isShowingInfoContentView(); }));
+    }
+    EXPECT_EQ(window.size(), size);
+}
+
+TEST_F(PhotoPreviewControllerTest, TheInformationGivesThePhotosOwnCreationDate)
+{
+    // The picture shown is a copy made just now; the date is the photo's.
+    const QString path = imageFile(QStringLiteral("a.jpg"), {60, 40});
+    ZVViewModelPtr item = itemFor(path);
+    item->setCreatedDate(platform::LocalZone::fromLocal(QDate(2018, 2, 3), QTime(17, 45)));
+    auto preview = makePreview();
+    preview->showInSuperviewFromRectWithViewModel(&window, {}, item);
+    preview->revealImage(QUrl::fromLocalFile(path));
+    QTest::mouseClick(preview->infoButton(), Qt::LeftButton);
+    EXPECT_EQ(preview->infoContentView()->valueForKey(QStringLiteral("Info Created:")),
+              std::optional<QString>(QStringLiteral("2018-02-03 17:45")));
+    preview->closeAction();
 }

@@ -9,6 +9,7 @@
 #include "content/ZVQuickLookPanel.h"
 #include "platform/Localization.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -83,6 +84,40 @@ TEST_F(VideoPreviewPlaybackTest, WithItsDecoderTheClipPlaysItsPicturesInTheWindo
     EXPECT_NEAR(seen.red(), expected.red(), 24);
     EXPECT_NEAR(seen.green(), expected.green(), 24);
     EXPECT_NEAR(seen.blue(), expected.blue(), 24);
+}
+
+TEST_F(VideoPreviewPlaybackTest, TheClipPlaysOnWhenThePageSelectsItAgain)
+{
+    // The phone reporting new videos rebuilds the grid and sets its selection
+    // again; the window follows the selection half a second later. The clip
+    // it already plays keeps its copy and its player.
+    VideoPageFixture f({{ClipPath, 6, 1}});
+    ZVQuickLookPanel *panel = preview(f);
+    ASSERT_NE(panel, nullptr);
+    const QString copy = panel->mediaPath();
+    QPushButton *play = playButton(panel);
+    ASSERT_NE(play, nullptr);
+    QTest::mouseClick(play, Qt::LeftButton);
+    ZVMediaPlayback *player = panel->mediaPlayer();
+    ASSERT_NE(player, nullptr);
+    int frames = 0;
+    const auto shown = player->frameChanged;
+    player->frameChanged = [&](const QImage &frame) {
+        ++frames;
+        shown(frame);
+    };
+    const auto restore = qScopeGuard([player, shown] { player->frameChanged = shown; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return frames >= 1; }, 20000)) << panel->mediaMessage().toStdString();
+
+    f.grid()->selectItemWithIndexSet(IBSectionIndexSet(0, 0));
+    f.page->doReloadQuicklook();
+    EXPECT_EQ(panel->mediaPath(), copy);
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(f.page->quickLookDownloadOperation(), nullptr);
+    const int before = frames;
+    ASSERT_TRUE(testsupport::waitFor([&] { return frames > before; }, 20000)) << panel->mediaMessage().toStdString();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(panel->mediaMessage().isEmpty());
 }
 
 TEST_F(VideoPreviewPlaybackTest, WithoutADecoderTheWindowSaysSoAndOffersPlayAgain)
