@@ -68,6 +68,9 @@ public:
         Q_UNUSED(error);
         return true;
     }
+    // Waits until everything committed to the disk that holds the file, the
+    // other files of its transfer among them, is on it: one wait for a group.
+    virtual bool flushStorageToDisk(platform::Error *error) { return flushToDisk(error); }
     // The error code of a write through nativeDescriptor() that found the
     // storage full: whose storage it is.
     virtual qint64 storageFullCode() const { return ZVDeviceError::IOFailure; }

@@ -238,9 +238,7 @@ public:
         if (m_written >= 0)
             ::sync_file_range(m_written, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    // The file's bytes, then its name in the folder. Of a group flushed one
-    // after the other, the first waits for the disk's journal; the others
-    // mostly find their part of it written already.
+    // The file's bytes, then its name in the folder.
     bool flushToDisk(Error *error) override
     {
         if (m_written < 0)
@@ -258,6 +256,17 @@ public:
         if (!flushed)
             setError(error, errnoCode(), m_path);
         return flushed;
+    }
+    // A flush of each file and its folder would wait for the disk's journal
+    // once per file, as the next files keep changing the folder.
+    bool flushStorageToDisk(Error *error) override
+    {
+        if (m_written < 0)
+            return true;
+        if (::syncfs(m_written) == 0)
+            return true;
+        setError(error, errnoCode(), m_path);
+        return false;
     }
 
 private:

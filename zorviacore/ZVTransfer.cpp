@@ -538,7 +538,8 @@ private:
 
 // Flushes the files a copy has written to their disk, a batch at a time, on
 // a thread of its own beside the copy: each file's write-back starts as soon
-// as it is written, and a batch waits for the disk once. A file counts as
+// as it is written, and a batch waits for the disk once (a failed wait fails
+// every file of the batch). A file counts as
 // copied only once its flush has answered; the copy hands the answers on in
 // the order the files were written. Never more than a few batches wait, so
 // the files held open stay few.
@@ -598,13 +599,16 @@ private:
         if (m_batch.empty())
             return;
         m_queue.async([this, batch = std::exchange(m_batch, {})] {
+            // One file waits for itself; a batch for its disk once (a
+            // transfer writes into one folder tree, on one disk).
+            Error error;
+            const bool flushed = batch.size() == 1 ? batch.front().sink->flushToDisk(&error)
+                                                   : batch.front().sink->flushStorageToDisk(&error);
+            if (!flushed && !error)
+                error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, batch.front().target);
             QList<Flushed> answers;
-            for (const Written &written : batch) {
-                Error error;
-                if (!written.sink->flushToDisk(&error) && !error)
-                    error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, written.target);
-                answers.append({written.entry, written.target, error});
-            }
+            for (const Written &written : batch)
+                answers.append({written.entry, written.target, flushed ? Error() : error});
             const QMutexLocker lock(&m_mutex);
             m_done.append(answers);
             m_waiting -= answers.size();

@@ -21,8 +21,9 @@ using testsupport::waitFor;
 
 namespace {
 
-// A phone that notes every file flushed to its disk, by its phone path, and
-// whose flush of one file fails.
+// A phone that notes every file flushed to its disk, by its phone path: a
+// file's own flush covers it, a flush of the storage every file committed
+// before it. Once one given file is committed, flushes fail.
 class FlushWatchingPhone : public ZVSimulatedPhone
 {
 public:
@@ -48,7 +49,7 @@ public:
         return m_flushed.size();
     }
 
-    QString failingFlush; // the phone path whose flush fails
+    QString failingFlush; // flushes fail once this phone path is committed
 
 private:
     class WatchedSink : public ZVByteSink
@@ -61,29 +62,58 @@ private:
         int nativeDescriptor() const override { return m_sink->nativeDescriptor(); }
         void didWriteNatively(qint64 size) override { m_sink->didWriteNatively(size); }
         qint64 storageFullCode() const override { return m_sink->storageFullCode(); }
-        bool commit(Error *error) override { return m_sink->commit(error); }
+        bool commit(Error *error) override
+        {
+            if (!m_sink->commit(error))
+                return false;
+            const QMutexLocker lock(&m_phone.m_mutex);
+            m_phone.m_committed.insert(m_path);
+            return true;
+        }
         bool needsFlush() const override { return m_sink->needsFlush(); }
         void startWriteBack() override { m_sink->startWriteBack(); }
         bool flushToDisk(Error *error) override
         {
-            if (m_path == m_phone.failingFlush) {
-                *error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, m_path);
-                return false;
-            }
-            if (!m_sink->flushToDisk(error))
+            if (failing(error) || !m_sink->flushToDisk(error))
                 return false;
             const QMutexLocker lock(&m_phone.m_mutex);
             m_phone.m_flushed.insert(m_path);
             return true;
         }
+        bool flushStorageToDisk(Error *error) override
+        {
+            if (failing(error))
+                return false;
+            // What was committed before the flush began is covered by it.
+            QSet<QString> covered;
+            {
+                const QMutexLocker lock(&m_phone.m_mutex);
+                covered = m_phone.m_committed;
+            }
+            if (!m_sink->flushStorageToDisk(error))
+                return false;
+            const QMutexLocker lock(&m_phone.m_mutex);
+            m_phone.m_flushed.unite(covered);
+            return true;
+        }
 
     private:
+        bool failing(Error *error) const
+        {
+            const QMutexLocker lock(&m_phone.m_mutex);
+            if (m_phone.failingFlush.isEmpty() || !m_phone.m_committed.contains(m_phone.failingFlush))
+                return false;
+            *error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, m_path);
+            return true;
+        }
+
         std::unique_ptr<ZVByteSink> m_sink;
         FlushWatchingPhone &m_phone;
         QString m_path;
     };
 
     mutable QMutex m_mutex;
+    QSet<QString> m_committed;
     QSet<QString> m_flushed;
 };
 
@@ -164,8 +194,9 @@ TEST_P(TransferFlushTest, NoFileIsReportedCopiedBeforeItIsOnThePhonesDisk)
     case Ending::OneFlushFails:
         EXPECT_TRUE(finished);
         EXPECT_EQ(finished.code(), ZVDeviceError::IOFailure);
-        EXPECT_EQ(reportedFailed, QStringList{phone->failingFlush});
-        EXPECT_FALSE(reportedDone.contains(phone->failingFlush));
+        EXPECT_TRUE(reportedFailed.contains(phone->failingFlush)) << testing::PrintToString(reportedFailed);
+        for (const QString &failed : std::as_const(reportedFailed))
+            EXPECT_FALSE(reportedDone.contains(failed)) << failed.toStdString();
         break;
     }
 }
