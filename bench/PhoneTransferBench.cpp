@@ -5,9 +5,13 @@
 // side that runs first alternates from round to round, so neither profits
 // from the other's place in the page cache or the disk's queue; every run
 // starts with the earlier copies removed and the disk flushed. The figure that
-// matters is the throughput ratio per round (cp time / client time; the goal
-// is at least 0.9): printed per direction as the median over the rounds with
-// its spread (lowest to highest), and kept as counters.
+// matters is the throughput ratio per round, printed per direction as the
+// median over the rounds with its spread (lowest to highest), and kept as
+// counters, in two forms: cp time / client time, and (cp time + the time of
+// one flush of the target's file system after it) / client time. An upload
+// counts a file as copied only once it is on the phone's disk, which `cp -r`
+// alone does not wait for: its goal is at least 0.9 against `cp -r` and the
+// flush; a download's is at least 0.9 against `cp -r`.
 //
 // ZORVIA_BENCH_FILES and ZORVIA_BENCH_ROUNDS shrink the run for a quick look
 // (rounds are at least five; nine when not set).
@@ -32,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <string>
@@ -103,6 +108,19 @@ void flush(const QStringList &targets)
     for (const QString &target : targets)
         QDir(target).removeRecursively();
     ::sync();
+}
+
+// The time of one flush of the file system that holds the folder, as `sync`
+// after a copy would do for it.
+double timeSync(const QString &folder)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0)
+        qFatal("cannot flush the copy's file system");
+    ::close(fd);
+    return timer.nsecsElapsed() / 1e9;
 }
 
 double timeCp(const QString &source, const QString &target)
@@ -178,9 +196,15 @@ Summary summarize(std::vector<double> values)
     return {median, values.front(), values.back()};
 }
 
-std::map<std::string, Summary> &results()
+struct Ratios
 {
-    static std::map<std::string, Summary> map;
+    Summary againstCp;
+    Summary againstCpAndSync;
+};
+
+std::map<std::string, Ratios> &results()
+{
+    static std::map<std::string, Ratios> map;
     return map;
 }
 
@@ -194,23 +218,29 @@ void compare(benchmark::State &state, const char *direction, const QString &cpSo
     const QStringList targets = QStringList(clientTargets) << cpTarget;
     for (auto _ : state) {
         std::vector<double> ratios;
+        std::vector<double> syncedRatios;
         std::vector<double> clientTimes;
         std::vector<double> cpTimes;
         for (int round = 0; round < rounds(); ++round) {
             double cpTime = 0;
+            double syncTime = 0;
             double clientTime = 0;
             for (int turn = 0; turn < 2; ++turn) {
                 flush(targets);
-                if ((round + turn) % 2 == 0)
+                if ((round + turn) % 2 == 0) {
                     cpTime = timeCp(cpSource, cpTarget);
-                else
+                    syncTime = timeSync(cpTarget);
+                } else {
                     clientTime = client();
+                }
             }
             ratios.push_back(cpTime / clientTime);
+            syncedRatios.push_back((cpTime + syncTime) / clientTime);
             clientTimes.push_back(clientTime);
             cpTimes.push_back(cpTime);
         }
         const Summary ratio = summarize(ratios);
+        const Summary syncedRatio = summarize(syncedRatios);
         const double clientMedian = summarize(clientTimes).median;
         state.SetIterationTime(clientMedian);
         const double megabytes = double(kFileSize) * fileCount() / (1024.0 * 1024.0);
@@ -219,7 +249,8 @@ void compare(benchmark::State &state, const char *direction, const QString &cpSo
         state.counters["ratio_median"] = ratio.median;
         state.counters["ratio_min"] = ratio.lowest;
         state.counters["ratio_max"] = ratio.highest;
-        results()[direction] = ratio;
+        state.counters["ratio_with_sync_median"] = syncedRatio.median;
+        results()[direction] = {ratio, syncedRatio};
     }
     flush(targets);
 }
@@ -266,10 +297,18 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("%d files of 3 MB, %d rounds, cp -r time / client time (goal: median >= 0.9):\n", fileCount(),
-                rounds());
-    for (const auto &[direction, ratio] : results())
-        std::printf("  %-8s median %.3f, spread %.3f-%.3f\n", direction.c_str(), ratio.median, ratio.lowest,
-                    ratio.highest);
+    std::printf("%d files of 3 MB, %d rounds, reference time / client time (goal: median >= 0.9 against cp -r for "
+                "a download, against cp -r + sync for an upload):\n",
+                fileCount(), rounds());
+    for (const auto &[direction, ratio] : results()) {
+        const bool upload = direction == "upload";
+        for (const bool synced : {false, true}) {
+            const Summary &r = synced ? ratio.againstCpAndSync : ratio.againstCp;
+            const bool judged = synced == upload;
+            std::printf("  %-8s against %-12s median %.3f, spread %.3f-%.3f%s\n", direction.c_str(),
+                        synced ? "cp -r + sync" : "cp -r", r.median, r.lowest, r.highest,
+                        judged ? (r.median >= 0.9 ? "  (goal met)" : "  (goal NOT met)") : "");
+        }
+    }
     return 0;
 }

@@ -222,6 +222,14 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
         if (error)
             return callback(false, {}, syncError(error));
         const bool isFirstSync = !(synced.typeId() == QMetaType::Bool && synced.toBool());
+        // A sync begins with the phone clean of what writes cut short left
+        // (a run killed while it sent a photo): the temporaries no transfer
+        // holds go, beside the scan, which passes them by.
+        platform::Dispatch::SerialQueue sweeping(QStringLiteral("photo sync sweep"));
+        sweeping.async([&transport] {
+            if (const int removed = transport.removeLeftoverTemporaries())
+                qCInfo(lcZorvia) << "removed" << removed << "leftover temporaries of cut-short writes from the phone";
+        });
 
         // Each file's hash reads its first bytes: a few threads read them,
         // each file touched by one. The digest of each file's path is worked
@@ -304,6 +312,7 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
         // The phone may have gone during the scan: the list is then not the phone's.
         if (!error)
             error = session->precheck();
+        sweeping.waitUntilIdle();
         if (!error)
             transport.updatePhotoSyncState(macUUID,
                                            {{QStringLiteral("lastSyncStart"), QDateTime::currentSecsSinceEpoch()},

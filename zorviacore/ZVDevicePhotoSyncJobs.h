@@ -5,7 +5,9 @@
 // phone keeps what it knows of each computer (first sync done, monitor on)
 // itself, so a computer that comes back finds it as it left it. Every answer
 // comes exactly once, on a worker thread; without a phone to reach it is
-// ZVDeviceError::PhoneGone (44), at once, so a sync run always ends.
+// ZVDeviceError::PhoneGone (44), at once, so a sync run always ends. The
+// listing also clears the phone of the temporaries that writes of runs which
+// were killed left behind (none that a transfer still writes).
 
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceSession.h"

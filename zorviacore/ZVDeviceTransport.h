@@ -42,6 +42,12 @@ public:
 // Bytes written to one file under a temporary name. commit() gives the file its
 // final name; a sink destroyed without commit removes what it wrote, so the
 // final name never holds a partial file.
+//
+// A committed file may still lie in the computer's memory on its way to the
+// storage's disk: a sink that says so (needsFlush) is kept after its commit
+// until flushToDisk has answered, and a caller reports the file as done only
+// then. Flushing a group of files at once costs one wait of the disk, not
+// one per file.
 class ZVByteSink
 {
 public:
@@ -51,6 +57,20 @@ public:
     // Records bytes written through nativeDescriptor().
     virtual void didWriteNatively(qint64 size) { Q_UNUSED(size); }
     virtual bool commit(platform::Error *error) = 0;
+    // After a commit: whether the file must be flushed before it counts as
+    // written. The forms here have nothing to flush.
+    virtual bool needsFlush() const { return false; }
+    // Starts writing the committed file out to the disk without waiting for it.
+    virtual void startWriteBack() {}
+    // Waits until the committed file, under its final name, is on the disk.
+    virtual bool flushToDisk(platform::Error *error)
+    {
+        Q_UNUSED(error);
+        return true;
+    }
+    // Waits until everything committed to the disk that holds the file, the
+    // other files of its transfer among them, is on it: one wait for a group.
+    virtual bool flushStorageToDisk(platform::Error *error) { return flushToDisk(error); }
     // The error code of a write through nativeDescriptor() that found the
     // storage full: whose storage it is.
     virtual qint64 storageFullCode() const { return ZVDeviceError::IOFailure; }
@@ -132,6 +152,10 @@ public:
     virtual bool removeItem(const QString &path, platform::Error *error) = 0;
     virtual bool moveItem(const QString &from, const QString &to, platform::Error *error) = 0;
     virtual bool itemExists(const QString &path) = 0;
+    // Removes what writes cut short left on the phone (the temporaries of
+    // transfers whose process was killed), in every folder of its storage;
+    // a temporary that a transfer is writing stays. The number removed.
+    virtual int removeLeftoverTemporaries() { return 0; }
 
     // Every media file of the kind on internal storage and SD card. cancelled
     // is asked for every item seen, possibly from several threads at once;

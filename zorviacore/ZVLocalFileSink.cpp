@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,19 +41,18 @@ void setErrnoError(Error *error, const QString &path)
     *error = ZVDeviceError::errorWithCode(code, path);
 }
 
-// The prefix followed by a UUID as stringWithNewUUID writes it, and nothing else.
-bool isTemporaryName(const QByteArray &name)
+// Making a temporary and locking it is one step for this process, and so is
+// a sweep's look at one: a sweep here never finds a write of this process
+// between the two.
+QMutex &temporariesMutex()
 {
-    const QByteArray prefix = ZVLocalFileSink::TemporaryPrefix.toUtf8();
-    if (!name.startsWith(prefix) || name.size() != prefix.size() + 36)
-        return false;
-    for (int i = 0; i < 36; ++i) {
-        const char c = name.at(prefix.size() + i);
-        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    }
-    return true;
+    static QMutex mutex;
+    return mutex;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // Whether the folder is due for a look for stale temporaries: at most once an
@@ -88,7 +88,7 @@ void sweepTemporaries(int folderFd, qint64 now)
     }
     while (const struct dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
-        if (!isTemporaryName(name))
+        if (!ZVLocalFileSink::isTemporaryName(name))
             continue;
         struct stat st = {};
         if (::fstatat(::dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
@@ -100,6 +100,68 @@ void sweepTemporaries(int folderFd, qint64 now)
     ::closedir(dir);
 }
 } // namespace
+
+bool ZVLocalFileSink::isTemporaryName(QByteArrayView name)
+{
+    // The prefix followed by a UUID as stringWithNewUUID writes it, and nothing else.
+    const QByteArray prefix = TemporaryPrefix.toUtf8();
+    if (!name.startsWith(prefix) || name.size() != prefix.size() + 36)
+        return false;
+    for (int i = 0; i < 36; ++i) {
+        const char c = name.at(prefix.size() + i);
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash ? c != '-' : !std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+int ZVLocalFileSink::createLockedTemporary(int folderFd, QByteArray *name)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        *name = ZVConfinedTree::encodeName(TemporaryPrefix + NSStringZVPath::stringWithNewUUID());
+        const QMutexLocker making(&temporariesMutex());
+        const int fd =
+            ::openat(folderFd, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return -1;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK)
+                return fd; // no locks on this file system
+            // Another process's sweep took the fresh file for a leftover.
+            ::close(fd);
+            continue;
+        }
+        // That sweep may also have removed the name before the lock was
+        // taken: the name must still lead to this file.
+        struct stat opened = {};
+        struct stat named = {};
+        if (::fstat(fd, &opened) == 0 && ::fstatat(folderFd, name->constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(opened, named))
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool ZVLocalFileSink::removeIfUnheld(int folderFd, const QByteArray &name)
+{
+    if (!isTemporaryName(name))
+        return false;
+    const QMutexLocker sweeping(&temporariesMutex());
+    const int fd = ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat opened = {};
+    struct stat named = {};
+    bool removed = false;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folderFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named))
+        removed = ::unlinkat(folderFd, name.constData(), 0) == 0;
+    ::close(fd);
+    return removed;
+}
 
 void ZVLocalFileSink::removeStaleTemporaries(const QString &folder)
 {

@@ -39,6 +39,20 @@ public:
     // its storage); the path names it for the once-an-hour rule only.
     static void removeStaleTemporariesAt(int folderFd, const QString &folder);
 
+    // Whether a name is one of the temporaries: the prefix and a UUID.
+    static bool isTemporaryName(QByteArrayView name);
+    // Makes a new temporary in the open folder, open for writing, and locks
+    // it (flock) for as long as a descriptor of it stays open: a temporary
+    // nobody holds locked is the leftover of a writer that was killed. Its
+    // name goes to *name; -1 (errno set) when none could be made. On a file
+    // system without locks the temporary stays unlocked, and a sweep there
+    // cannot lock it either and leaves it.
+    static int createLockedTemporary(int folderFd, QByteArray *name);
+    // Removes the temporary of that name in the open folder when no writer
+    // holds it: a regular file, not a link, whose lock is free and whose name
+    // still leads to the file locked. True when it was removed.
+    static bool removeIfUnheld(int folderFd, const QByteArray &name);
+
 private:
     ZVLocalFileSink(int fd, QString temp, QString final, bool replace, QDateTime modified);
 

@@ -138,7 +138,10 @@ QString descriptorPath(const ZVConfinedTree::Fd &fd)
 
 // One phone file written under a temporary name in its folder and renamed
 // into place on commit, all relative to the folder's descriptor: the folder
-// was resolved inside the storage, and nothing written follows a link.
+// was resolved inside the storage, and nothing written follows a link. The
+// temporary stays locked while the sink holds it, so the sweep of leftovers
+// at the start of a photo sync passes it by. After the commit a descriptor
+// of the file is kept for its flush to the disk.
 class PhoneSink : public ZVByteSink
 {
 public:
@@ -155,10 +158,8 @@ public:
         ZVLocalFileSink::removeStaleTemporariesAt(
             folder.get(),
             tree.root() + QLatin1Char('/') + ZVConfinedTree::decodeName(relative).section(QLatin1Char('/'), 0, -2));
-        const QByteArray temp =
-            ZVConfinedTree::encodeName(ZVSimulatedPhone::TemporaryPrefix + NSStringZVPath::stringWithNewUUID());
-        const int fd =
-            ::openat(folder.get(), temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        QByteArray temp;
+        const int fd = ZVLocalFileSink::createLockedTemporary(folder.get(), &temp);
         if (fd < 0) {
             setError(error, errnoCode(), path);
             return nullptr;
@@ -171,6 +172,10 @@ public:
             ::close(m_fd);
         if (!m_committed)
             ::unlinkat(m_folder.get(), m_temp.constData(), 0);
+        // The last descriptor of the file: its lock goes with it, after the
+        // temporary has its final name or is gone.
+        if (m_written >= 0)
+            ::close(m_written);
     }
     int nativeDescriptor() const override { return m_fd; }
     qint64 storageFullCode() const override { return ZVDeviceError::StorageFull; }
@@ -196,10 +201,9 @@ public:
             const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ms / 1000), long((ms % 1000) * 1000000)}};
             ::futimens(m_fd, times);
         }
-        // The phone's storage starts writing the file out as it arrives,
-        // as flash behind a phone does, instead of holding every received
-        // file until something flushes the whole storage.
-        ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        // A second descriptor keeps the lock until the rename and serves
+        // the flush after it.
+        m_written = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
         const int closed = ::close(m_fd);
         m_fd = -1;
         if (closed != 0) {
@@ -226,6 +230,44 @@ public:
         m_committed = true;
         return true;
     }
+    bool needsFlush() const override { return m_committed && m_written >= 0; }
+    // The phone's storage starts writing the file out while the next one
+    // arrives, as flash behind a phone does.
+    void startWriteBack() override
+    {
+        if (m_written >= 0)
+            ::sync_file_range(m_written, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    // The file's bytes, then its name in the folder.
+    bool flushToDisk(Error *error) override
+    {
+        if (m_written < 0)
+            return true;
+        bool flushed = ::fdatasync(m_written) == 0;
+        if (flushed) {
+            // The folder's descriptor may be a path-only one, which cannot be flushed.
+            const int folder = ::openat(m_folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            flushed = folder >= 0 && ::fsync(folder) == 0;
+            const int flushError = errno;
+            if (folder >= 0)
+                ::close(folder);
+            errno = flushError;
+        }
+        if (!flushed)
+            setError(error, errnoCode(), m_path);
+        return flushed;
+    }
+    // A flush of each file and its folder would wait for the disk's journal
+    // once per file, as the next files keep changing the folder.
+    bool flushStorageToDisk(Error *error) override
+    {
+        if (m_written < 0)
+            return true;
+        if (::syncfs(m_written) == 0)
+            return true;
+        setError(error, errnoCode(), m_path);
+        return false;
+    }
 
 private:
     PhoneSink(ZVConfinedTree::Fd folder, int fd, QByteArray temp, QByteArray leaf, QString path, bool replace,
@@ -242,6 +284,7 @@ private:
     bool m_replace;
     QDateTime m_modified;
     bool m_committed = false;
+    int m_written = -1;
 };
 
 // An identity hash as the computer writes it: 32 upper-case hex digits.
@@ -851,6 +894,34 @@ bool ZVSimulatedPhone::itemExists(const QString &path)
 {
     Place where;
     return place(path, &where, nullptr) && where.tree->nameTaken(where.relative);
+}
+
+int ZVSimulatedPhone::removeLeftoverTemporaries()
+{
+    QList<const ZVConfinedTree *> trees{&m_storage};
+    if (m_folder.hasSDCard())
+        trees.append(&m_sdcard);
+    int removed = 0;
+    for (const ZVConfinedTree *tree : trees) {
+        // Every folder, hidden ones too: a transfer writes wherever its
+        // target lies. The temporaries are gathered first and removed after
+        // the walk, each in its own folder.
+        QList<QByteArray> found;
+        tree->walk({},
+                   [&found](const QByteArray &relative, QByteArrayView name, const struct stat &st) {
+                       if (S_ISREG(st.st_mode) && ZVLocalFileSink::isTemporaryName(name))
+                           found.append(relative);
+                       return true;
+                   },
+                   {});
+        for (const QByteArray &relative : std::as_const(found)) {
+            QByteArray leaf;
+            const ZVConfinedTree::Fd folder = tree->openParent(relative, &leaf);
+            if (folder.isValid() && ZVLocalFileSink::removeIfUnheld(folder.get(), leaf))
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 ZVFileList ZVSimulatedPhone::scanMediaLibrary(ZVMediaKind kind, Error *error, const std::function<bool()> &cancelled)

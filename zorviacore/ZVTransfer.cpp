@@ -18,7 +18,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
+#include <QWaitCondition>
 
 #include <algorithm>
 #include <cerrno>
@@ -210,16 +212,20 @@ Error checkLink(ZVDeviceTransport &transport, const QString &path)
 
 // Copies one file and gives it its final name. A failure says why: the
 // phone's link when that is what broke, else the file's own error, naming the
-// file by its phone path.
+// file by its phone path. A file that must still be flushed to its disk
+// leaves its sink in *unflushed.
 CopyResult copyFile(const ZVOperation &operation, std::unique_ptr<ZVByteSource> source,
                     std::unique_ptr<ZVByteSink> sink, qint64 limit, const QString &devicePath,
-                    const std::function<Error()> &linkCheck, const std::function<bool(quint64)> &progress, Error *error)
+                    const std::function<Error()> &linkCheck, const std::function<bool(quint64)> &progress, Error *error,
+                    std::unique_ptr<ZVByteSink> *unflushed)
 {
     CopyResult result = CopyResult::Failed;
     if (source && sink) {
         result = copyBytes(*source, *sink, operation, limit, linkCheck, progress, error);
         if (result == CopyResult::Done && !sink->commit(error))
             result = CopyResult::Failed;
+        if (result == CopyResult::Done && sink->needsFlush())
+            *unflushed = std::move(sink);
     }
     sink.reset();
     if (result == CopyResult::Failed || result == CopyResult::Refused) {
@@ -504,10 +510,17 @@ private:
         int nativeDescriptor() const override { return m_sink->nativeDescriptor(); }
         void didWriteNatively(qint64 size) override { m_sink->didWriteNatively(size); }
         qint64 storageFullCode() const override { return m_sink->storageFullCode(); }
+        // A photo sync sends its photos one transfer each, several at once:
+        // a wait for the disk per photo would be most of its time. Each
+        // photo starts going to the disk as it gets its name and counts as
+        // sent at once.
         bool commit(Error *error) override
         {
             m_transport.markSyncChange(m_path);
-            return m_sink->commit(error);
+            if (!m_sink->commit(error))
+                return false;
+            m_sink->startWriteBack();
+            return true;
         }
 
     private:
@@ -521,6 +534,96 @@ private:
     ZVDeviceTransport &m_transport;
     QElapsedTimer m_clock;
     qint64 m_answeredAt[2] = {-1, -1}; // internal storage, SD card
+};
+
+// Flushes the files a copy has written to their disk, a batch at a time, on
+// a thread of its own beside the copy: each file's write-back starts as soon
+// as it is written, and a batch waits for the disk once (a failed wait fails
+// every file of the batch). A file counts as
+// copied only once its flush has answered; the copy hands the answers on in
+// the order the files were written. Never more than a few batches wait, so
+// the files held open stay few.
+class WriteFlusher
+{
+public:
+    struct Flushed
+    {
+        int entry = -1;
+        QString target;
+        Error error; // null when the file is on the disk
+    };
+
+    ~WriteFlusher() { m_queue.waitUntilIdle(); }
+
+    // Takes a written file; its write-back starts at once.
+    void add(int entry, const QString &target, std::unique_ptr<ZVByteSink> sink, qint64 size)
+    {
+        std::shared_ptr<ZVByteSink> written(std::move(sink));
+        m_queue.async([written] { written->startWriteBack(); });
+        m_batch.push_back({entry, target, std::move(written)});
+        m_batchBytes += size;
+        {
+            const QMutexLocker lock(&m_mutex);
+            ++m_waiting;
+        }
+        if (qsizetype(m_batch.size()) >= ZVTransfer::FlushBatchFiles || m_batchBytes >= ZVTransfer::FlushBatchBytes)
+            submit();
+    }
+
+    // The files whose flush has answered. With all, every file handed over
+    // is flushed first; otherwise only when too many wait.
+    QList<Flushed> take(bool all)
+    {
+        if (all) {
+            submit();
+            m_queue.waitUntilIdle();
+        } else {
+            QMutexLocker lock(&m_mutex);
+            while (m_waiting - qsizetype(m_batch.size()) > 2 * ZVTransfer::FlushBatchFiles)
+                m_answered.wait(&m_mutex);
+        }
+        const QMutexLocker lock(&m_mutex);
+        return std::exchange(m_done, {});
+    }
+
+private:
+    struct Written
+    {
+        int entry;
+        QString target;
+        std::shared_ptr<ZVByteSink> sink;
+    };
+
+    void submit()
+    {
+        if (m_batch.empty())
+            return;
+        m_queue.async([this, batch = std::exchange(m_batch, {})] {
+            // One file waits for itself; a batch for its disk once (a
+            // transfer writes into one folder tree, on one disk).
+            Error error;
+            const bool flushed = batch.size() == 1 ? batch.front().sink->flushToDisk(&error)
+                                                   : batch.front().sink->flushStorageToDisk(&error);
+            if (!flushed && !error)
+                error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, batch.front().target);
+            QList<Flushed> answers;
+            for (const Written &written : batch)
+                answers.append({written.entry, written.target, flushed ? Error() : error});
+            const QMutexLocker lock(&m_mutex);
+            m_done.append(answers);
+            m_waiting -= answers.size();
+            m_answered.wakeAll();
+        });
+        m_batchBytes = 0;
+    }
+
+    platform::Dispatch::SerialQueue m_queue{QStringLiteral("transfer flush")};
+    std::vector<Written> m_batch; // on the copy's thread
+    qint64 m_batchBytes = 0;
+    QMutex m_mutex;
+    QWaitCondition m_answered;
+    qsizetype m_waiting = 0; // handed over and not yet answered
+    QList<Flushed> m_done;
 };
 
 // One copy from an end to the other: measure every item (folders expanded, in
@@ -584,8 +687,13 @@ public:
                 return;
         }
         reportAnalysis();
-        for (int i = 0; i < m_entries.size() && !stopped && !error; ++i)
+        for (int i = 0; i < m_entries.size() && !stopped && !error; ++i) {
             copyEntry(i);
+            reportFlushed(false);
+        }
+        // Stopped or failed midway too: what was written is flushed before
+        // it is told as copied.
+        reportFlushed(true);
     }
 
     // The error the transfer ends with: what ended it, else (unless the user
@@ -599,6 +707,21 @@ public:
     }
 
 private:
+    void reportFlushed(bool all)
+    {
+        for (const WriteFlusher::Flushed &flushed : m_flusher.take(all)) {
+            if (flushed.error) {
+                qCInfo(lcZorvia) << "not flushed to the disk:" << flushed.target << flushed.error.description();
+                if (!error)
+                    error = flushed.error;
+            } else {
+                ++filesCopied;
+            }
+            if (post)
+                post(m_entries.at(flushed.entry), flushed.target, !flushed.error);
+        }
+    }
+
     // Walks an item and, for a folder, everything below it. listed is what
     // the folder's listing already told of the item (null for a top-level one).
     bool measure(const QString &path, const ZVFilePtr &file, int parent, int top, const End::Item *listed)
@@ -749,6 +872,7 @@ private:
             sink = to->openForWriting(target, replace, source->modifiedDate(), &error);
         const quint64 base = m_bytesDone;
         const quint64 fileSize = source ? quint64(source->size()) : 0;
+        std::unique_ptr<ZVByteSink> unflushed;
         const CopyResult result = copyFile(
             *operation, std::move(source), std::move(sink), ZVTransfer::readLimit(entry.size),
             from->isPhone() ? entry.path : target,
@@ -762,7 +886,11 @@ private:
                 m_bytesDone = base + fileDone;
                 return !progress || progress(entry, fileDone, fileSize, m_bytesDone);
             },
-            &error);
+            &error, &unflushed);
+        if (unflushed) {
+            m_flusher.add(i, target, std::move(unflushed), qint64(fileSize));
+            return;
+        }
         if (result == CopyResult::Done)
             ++filesCopied;
         if (result == CopyResult::Stopped)
@@ -781,6 +909,7 @@ private:
     QSet<QPair<quint64, quint64>> m_walkedFolders; // device and inode of the folders walked in this item
     Error m_firstRefusal;
     quint64 m_bytesDone = 0;
+    WriteFlusher m_flusher;
 };
 
 // Hands the one finish of a transfer to the main thread, after everything else.

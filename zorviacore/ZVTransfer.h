@@ -62,6 +62,10 @@ public:
     // markedly faster there).
     static constexpr qint64 ChunkSize = 1024 * 1024;
     static constexpr qint64 KernelChunkSize = 16 * 1024 * 1024;
+    // Files written to a disk that must be flushed before they count as
+    // copied are flushed in batches of this many files or bytes.
+    static constexpr qsizetype FlushBatchFiles = 64;
+    static constexpr qint64 FlushBatchBytes = 256 * 1024 * 1024;
 
     static void runDownload(const std::shared_ptr<ZVDeviceTransport> &transport, const ZVOperationPtr &operation,
                             const DownloadRequest &request);

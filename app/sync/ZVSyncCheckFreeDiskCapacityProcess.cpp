@@ -44,6 +44,25 @@ double sizeAt(const ZVSyncFileMap &files, const QString &path)
     return file ? double(file->size()) : 0;
 }
 
+// Whether the group replaces the file on both sides: the conflict of a path
+// changed on both, which the step execution resolves by keeping both versions.
+bool isConflict(const ZVSyncStepGroup &group, const QString &uuid1, const QString &uuid2)
+{
+    bool toDevice1 = false;
+    bool toDevice2 = false;
+    int fileSteps = 0;
+    for (const ZVSyncStepPtr &step : group.steps()) {
+        if (!step || !step->isFileStep())
+            continue;
+        ++fileSteps;
+        if (step->type() != ZVSyncStepTypeReplace)
+            return false;
+        toDevice1 = toDevice1 || step->effectedDeviceUUID() == uuid1;
+        toDevice2 = toDevice2 || step->effectedDeviceUUID() == uuid2;
+    }
+    return fileSteps == 2 && toDevice1 && toDevice2;
+}
+
 } // namespace
 
 void ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(std::optional<double> bytes)
@@ -258,6 +277,16 @@ void ZVSyncCheckFreeDiskCapacityProcess::updateTotalMinFreeDiskCapacity()
         // A group that only writes metadata touches the file it describes.
         if (!hasFileStep && !group->steps().isEmpty() && group->steps().constFirst())
             m_resultExchangedFilesTotalSize += sizeAt(filesOf(group->steps().constFirst()->effectedDeviceUUID()), path);
+        // A conflict keeps the phone's version on both sides under a new
+        // name: besides the computer's version, the phone takes in that copy
+        // of its own version, and its old version goes to its trash, which
+        // lies on the same disk.
+        if (isConflict(*group, uuid1, uuid2)) {
+            const bool phoneIsDevice1 = isPhone(m_device1) && !isPhone(m_device2);
+            const double copy = sizeAt(phoneIsDevice1 ? m_filesDict1BeforeSync : m_filesDict2BeforeSync, path);
+            m_resultExchangedFilesTotalSize += copy;
+            (phoneIsDevice1 ? m_resultMinFreeDiskCapacity1 : m_resultMinFreeDiskCapacity2) += copy;
+        }
     }
 }
 

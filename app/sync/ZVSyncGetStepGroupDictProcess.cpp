@@ -317,10 +317,13 @@ std::optional<ZVSyncStepGroupMap> ZVSyncGetStepGroupDictProcess::stepGroupDictFo
 
     const bool logLines = debugLinesWanted();
     const ZVSyncFileList changed = item->changedFiles();
+    // The photo item owns photos only, as its full runs list them: a video
+    // or another file that a change report names is no change of its.
+    const bool photosOnly = item->fileType() == ZVSyncFile::TypePhoto;
     ZVSyncFileList valid;
     valid.reserve(changed.size());
     for (const ZVSyncFilePtr &file : changed)
-        if (file && !file->uniPath().isEmpty())
+        if (file && !file->uniPath().isEmpty() && (!photosOnly || ZVSyncFile::isPhotoSyncUniPath(file->uniPath())))
             valid << file;
     if (logLines) {
         ZVLogger::debug(QStringLiteral("[file_sync] orig changed files {count=%1} ").arg(changed.size()));

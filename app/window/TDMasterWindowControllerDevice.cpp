@@ -372,7 +372,8 @@ ZVSyncFileList TDMasterWindowController::syncFilesFromChangedFiles(const QList<C
     ZVSyncFileList files;
     for (const ChangedFile &entry : changed) {
         const ZVSyncFilePtr file = ZVSyncFile::transformFromFileClient(entry.file, client);
-        if (!file || file->uniPath().isEmpty())
+        // Photo sync owns photos only: a video the phone reports starts no run.
+        if (!file || file->uniPath().isEmpty() || !ZVSyncFile::isPhotoSyncUniPath(file->uniPath()))
             continue;
         file->setChangedType(entry.changedType);
         // Only the metadata kinds carry metadata, keyed by the same path.

@@ -131,17 +131,19 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  0,
                  5 * MiB},
-        NeedCase{"TwoReplacesEachSideTakesTheOthersCopy",
+        // A conflict: each side takes the other's version, and the phone
+        // also takes the copy of its own version that the conflict keeps.
+        NeedCase{"AConflictGivesThePhoneTheComputersVersionAndACopyOfItsOwn",
                  {{ZVSyncStepTypeReplace, ToMac}, {ZVSyncStepTypeReplace, ToPhone}},
                  5 * MiB,
-                 3 * MiB,
-                 8 * MiB},
+                 8 * MiB,
+                 13 * MiB},
         NeedCase{
-            "TwoReplacesAndMetadataAreStillCounted",
+            "AConflictWithMetadataIsCountedAlike",
             {{ZVSyncStepTypeReplace, ToMac}, {ZVSyncStepTypeReplace, ToPhone}, {ZVSyncStepTypeUpdateMetaData, ToMac}},
             5 * MiB,
-            3 * MiB,
-            8 * MiB}),
+            8 * MiB,
+            13 * MiB}),
     testsupport::CaseName());
 
 TEST(SyncFreeDiskNeedRuleTest, AFileMissingFromItsListingCountsNothing)
@@ -216,24 +218,25 @@ protected:
 
     QString phoneUUID() const { return ZVSyncPhoneDevice::sharedInstance()->deviceUUID(); }
 
-    // A process of the two shared devices with one group at PathA whose steps
-    // take in need1 bytes on the computer and need2 bytes on the phone.
+    // A process of the two shared devices whose groups take in need1 bytes
+    // on the computer (a photo of the phone at PathA) and need2 bytes on the
+    // phone (a photo of the computer at PathB).
     std::shared_ptr<ZVSyncCheckFreeDiskCapacityProcess> processNeeding(double need1, double need2)
     {
         auto process = std::make_shared<ZVSyncCheckFreeDiskCapacityProcess>();
         process->setDevice1(ZVSyncMacDevice::sharedInstance());
         process->setDevice2(ZVSyncPhoneDevice::sharedInstance());
-        const QString k = ZVSyncFile::lowerUniPathForUniPath(PathA);
-        // The computer receives the phone's copy and the other way round.
-        process->setFilesDict1BeforeSync({{k, photo(PathA, qint64(need2))}});
-        process->setFilesDict2BeforeSync({{k, photo(PathA, qint64(need1))}});
-        QList<ZVSyncStepPtr> steps;
+        const QString pathB = QStringLiteral("/ROOT__DIR/DCIM/b.jpg");
+        const QString a = ZVSyncFile::lowerUniPathForUniPath(PathA);
+        const QString b = ZVSyncFile::lowerUniPathForUniPath(pathB);
+        process->setFilesDict1BeforeSync({{b, photo(pathB, qint64(need2))}});
+        process->setFilesDict2BeforeSync({{a, photo(PathA, qint64(need1))}});
+        ZVSyncStepGroupMap groups;
         if (need1 > 0)
-            steps << step(ZVSyncStepTypeReplace, mac(), phoneUUID());
+            groups.insert(a, group(a, {step(ZVSyncStepTypeAdd, mac(), phoneUUID())}));
         if (need2 > 0)
-            steps << step(ZVSyncStepTypeReplace, phoneUUID(), mac());
-        if (!steps.isEmpty())
-            process->setStepGroupDict({{k, group(k, steps)}});
+            groups.insert(b, group(b, {step(ZVSyncStepTypeAdd, phoneUUID(), mac())}));
+        process->setStepGroupDict(groups);
         return process;
     }
 

@@ -1,0 +1,149 @@
+// The real-time push of the phone's changes to the computer while sync is on:
+// the photo item owns photos only, on this path as in a full run. A video
+// the user copies into the camera folder stays on the phone alone: nothing
+// of it reaches the computer's library or its star-and-rotation store, and a
+// full run afterwards leaves it alone too.
+
+#include "SyncHarness.h"
+
+#include "window/TDMasterWindowController.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+using syncharness::SyncHarness;
+
+const QString Keep = QStringLiteral("DCIM/Camera/keep.jpg");
+const QString NewPhoto = QStringLiteral("DCIM/Camera/new.jpg");
+const QString Video = QStringLiteral("DCIM/Camera/clip.mp4");
+
+QByteArray photo(int n)
+{
+    return syncdevicetest::jpegBytes(QColor::fromHsv((n * 53) % 360, 180, 150), 16 + 8 * n, 24);
+}
+
+QStringList libraryVideos()
+{
+    return syncharness::filesBelow(SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypeVideo));
+}
+
+class SyncRealTimePushTest : public ::testing::Test
+{
+protected:
+    // A first run with real time on, which leaves the phone's change monitor
+    // on, as for a user who turned automatic sync on.
+    void SetUp() override
+    {
+        ZVSynchManager::sharedManager()->updateStartTypeWithItemTypeCompletion(SyncHarness::item(), 1, nullptr);
+        h.putOnPhone(Keep, photo(1));
+        const syncharness::RunOutcome first = h.runTwoWay(true);
+        ASSERT_TRUE(first.ended);
+        ASSERT_FALSE(first.error) << testing::PrintToString(first.errorCodes());
+    }
+
+    // Waits until a one-way run has ended.
+    static bool pushEnded(int completesBefore, const int &completes)
+    {
+        return testsupport::waitFor(
+            [&] {
+                return completes > completesBefore &&
+                       !ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item());
+            },
+            60000);
+    }
+
+    SyncHarness h;
+};
+
+// The whole road: the phone's change monitor reports what the user copied,
+// and the main window starts the push as it does while sync is on.
+TEST_F(SyncRealTimePushTest, AVideoCopiedOntoThePhoneStaysThereWhileANewPhotoIsPushed)
+{
+    QMutex mutex;
+    QList<ZVFileListMap> notices;
+    QObject receiver;
+    ZVSyncPhoneDevice::sharedInstance()->client()->registerFileChangedMonitorWithCallback(
+        ZVDeviceClient::ChangeBlock(&receiver, [&](const ZVFileListMap &notice) {
+            const QMutexLocker lock(&mutex);
+            notices.append(notice);
+        }));
+    int completes = 0;
+    QObject observer;
+    platform::NotificationCenter::defaultCenter().addObserver(&observer, ZVSyncSyncCompleteNotification, nullptr,
+                                                              [&](const platform::Notification &) { ++completes; });
+
+    h.putOnPhone(Video, QByteArray(64 * 1024, 'v'));
+    h.putOnPhone(NewPhoto, photo(2));
+    // Both reported, in one notice or several; each starts a push.
+    QStringList reported;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            QList<ZVFileListMap> taken;
+            {
+                const QMutexLocker lock(&mutex);
+                taken.swap(notices);
+            }
+            for (const ZVFileListMap &notice : std::as_const(taken)) {
+                for (const ZVFileList &files : notice)
+                    for (const ZVFilePtr &file : files)
+                        reported.append(QFileInfo(file->path()).fileName());
+                const int before = completes;
+                TDMasterWindowController::startRealTimePhotoSync(notice);
+                if (completes > before || ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item())) {
+                    EXPECT_TRUE(pushEnded(before, completes));
+                }
+            }
+            return reported.contains(QStringLiteral("clip.mp4")) && reported.contains(QStringLiteral("new.jpg"));
+        },
+        30000))
+        << testing::PrintToString(reported);
+    testsupport::runQueuedEvents();
+
+    EXPECT_EQ(SyncHarness::inLibrary(NewPhoto), photo(2)) << "the photo was pushed";
+    EXPECT_EQ(libraryVideos(), QStringList());
+    EXPECT_FALSE(SyncHarness::libraryMetaData(Video)) << "no row for the video";
+    EXPECT_EQ(h.onPhone(Video), QByteArray(64 * 1024, 'v'));
+
+    // A full run afterwards finds the photos in sync and leaves the video.
+    const syncharness::RunOutcome next = h.runTwoWay(true);
+    ASSERT_TRUE(next.ended);
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+    EXPECT_EQ(libraryVideos(), QStringList());
+    EXPECT_EQ(h.phoneFiles(), (QStringList{Video, Keep, NewPhoto}));
+}
+
+// A one-way run from the phone that names a video among its changes, by
+// whatever road it came: the engine takes the photo and leaves the video.
+TEST_F(SyncRealTimePushTest, AOneWayRunFromThePhoneTakesItsPhotosOnly)
+{
+    h.putOnPhone(Video, QByteArray(64 * 1024, 'v'));
+    h.putOnPhone(NewPhoto, photo(3));
+    ZVSyncFileList changed;
+    for (const QString &relative : {Video, NewPhoto}) {
+        platform::Error error;
+        const ZVFilePtr onPhone = ZVSyncPhoneDevice::sharedInstance()->client()->device()->transport()->fileAtPath(
+            testsupport::SimulatedPhone::phonePath(relative), &error);
+        ASSERT_TRUE(onPhone) << error.description().toStdString();
+        const ZVSyncFilePtr file =
+            ZVSyncFile::transformFromFileClient(onPhone, ZVSyncPhoneDevice::sharedInstance()->client());
+        ASSERT_TRUE(file);
+        file->setChangedType(ZVSyncFile::ChangedAdded);
+        changed.append(file);
+    }
+    auto push = ZVSyncUnequalItem::itemWithDevice1Device2FileType(SyncHarness::library(),
+                                                                  ZVSyncPhoneDevice::sharedInstance(), 1);
+    push->setMasterDevice(ZVSyncPhoneDevice::sharedInstance());
+    push->setChangedFiles(changed);
+    bool ended = false;
+    ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(
+        push, true, [&](const ZVSyncSessionPtr &, const platform::Error &) { ended = true; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return ended; }, 60000));
+
+    EXPECT_EQ(SyncHarness::inLibrary(NewPhoto), photo(3));
+    EXPECT_EQ(libraryVideos(), QStringList());
+    EXPECT_FALSE(SyncHarness::libraryMetaData(Video));
+}
+
+} // namespace
