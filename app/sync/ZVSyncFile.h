@@ -123,6 +123,12 @@ public:
     // names them here (not stored in records).
     QStringList caseTwinUniPaths() const { return extra().caseTwinUniPaths; }
     void setCaseTwinUniPaths(const QStringList &uniPaths) { setExtra(&Extras::caseTwinUniPaths, uniPaths); }
+    // Why a listing could not read the file (empty when it could): such a
+    // file is listed without an identity (no checksum), and a run leaves its
+    // path alone on both sides (not stored in records).
+    QString readError() const { return extra().readError; }
+    void setReadError(const QString &reason) { setExtra(&Extras::readError, reason); }
+    bool isUnreadable() const { return !extra().readError.isEmpty(); }
     ZVSyncFileMetaDataPtr metaData() const { return m_metaData; }
     void setMetaData(const ZVSyncFileMetaDataPtr &metaData) { m_metaData = metaData; }
 
@@ -304,6 +310,7 @@ private:
         qint64 wideType = 0;
         qint64 wideChangedType = 0;
         QStringList caseTwinUniPaths;
+        QString readError;
     };
     const Extras &extra() const { return m_extras.get(); }
     template <typename T>

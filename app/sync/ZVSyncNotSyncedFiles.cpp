@@ -39,6 +39,12 @@ QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
     case ZVSyncNotSyncedReason::NotReached:
         key = QStringLiteral("%1 were not reached before the sync ended.");
         break;
+    case ZVSyncNotSyncedReason::UnreadableOnComputer:
+        key = QStringLiteral("%1 could not be read on this computer and were left as they are on both sides.");
+        break;
+    case ZVSyncNotSyncedReason::UnreadableOnPhone:
+        key = QStringLiteral("%1 could not be read on the phone and were left as they are on both sides.");
+        break;
     }
     return platform::L(key).arg(count);
 }
@@ -87,9 +93,12 @@ platform::Error ZVSyncNotSynced::errorWithFiles(const QList<ZVSyncNotSyncedFile>
     QMap<ZVSyncNotSyncedReason, QStringList> byReason;
     QVariantList listed;
     for (const ZVSyncNotSyncedFile &file : files) {
-        byReason[file.reason].append(shownName(file.uniPath));
-        listed.append(
-            QVariantMap{{QStringLiteral("uniPath"), file.uniPath}, {QStringLiteral("reason"), int(file.reason)}});
+        const QString name = shownName(file.uniPath);
+        byReason[file.reason].append(file.detail.isEmpty() ? name : name + QStringLiteral(": ") + file.detail);
+        QVariantMap entry{{QStringLiteral("uniPath"), file.uniPath}, {QStringLiteral("reason"), int(file.reason)}};
+        if (!file.detail.isEmpty())
+            entry.insert(QStringLiteral("detail"), file.detail);
+        listed.append(entry);
     }
     QStringList lines;
     lines << (files.size() == 1 ? platform::L(QStringLiteral("1 photo was not synced."))
