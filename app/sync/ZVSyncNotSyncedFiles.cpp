@@ -40,10 +40,10 @@ QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
         key = QStringLiteral("%1 were not reached before the sync ended.");
         break;
     case ZVSyncNotSyncedReason::UnreadableOnComputer:
-        key = QStringLiteral("%1 could not be read on this computer and were left as they are on both sides.");
+        key = QStringLiteral("%1 could not be read on this computer and stayed as before on both sides.");
         break;
     case ZVSyncNotSyncedReason::UnreadableOnPhone:
-        key = QStringLiteral("%1 could not be read on the phone and were left as they are on both sides.");
+        key = QStringLiteral("%1 could not be read on the phone and stayed as before on both sides.");
         break;
     }
     return platform::L(key).arg(count);
