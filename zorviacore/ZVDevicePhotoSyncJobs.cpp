@@ -245,10 +245,17 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
                     file->setUniPath(file->path());
                     Error hashError;
                     file->setChecksum(transport.identityHashOfFile(file->path(), &hashError));
-                    // A file that went between the scan and its hash keeps
-                    // no hash; the sync matches it by path alone.
-                    if (hashError)
+                    // A file that cannot be read (or went between the scan
+                    // and its hash) has no identity: it is listed as
+                    // unreadable, with the reason, never with a hash made
+                    // up without its bytes.
+                    if (hashError) {
                         qCDebug(lcZorvia) << "no identity hash for" << file->path() << hashError.description();
+                        file->setChecksum(QString());
+                        file->setReadError(hashError.localizedDescription().isEmpty()
+                                               ? hashError.description()
+                                               : hashError.localizedDescription());
+                    }
                     if (digests)
                         (*digests)[i] = digestOf(file->path());
                 }

@@ -115,6 +115,9 @@ public:
     ZV_RARE_PROPERTY(QImage, thumbnailImage, setThumbnailImage)
     // 1 when the phone failed to make a thumbnail.
     ZV_RARE_PROPERTY(qint64, getThumbnailError, setGetThumbnailError)
+    // Why the phone could not read the file for a photo sync's listing
+    // (the file then carries no checksum); empty when it could.
+    ZV_RARE_PROPERTY(QString, readError, setReadError)
 
 private:
     // What only some items hold (a folder's children, a thumbnail, the
@@ -129,6 +132,7 @@ private:
         QImage thumbnailImage;
         qint64 getThumbnailError = 0;
         QString name;
+        QString readError;
     };
     platform::LazyFields<Rare> m_rare;
 };

@@ -124,6 +124,12 @@ public:
     ZVSyncFileList caseTwins() const { return extra().caseTwins; }
     void setCaseTwins(const ZVSyncFileList &twins) { setExtra(&Extras::caseTwins, twins); }
     QStringList caseTwinUniPaths() const;
+    // Why a listing could not read the file (empty when it could): such a
+    // file is listed without an identity (no checksum), and a run leaves its
+    // path alone on both sides (not stored in records).
+    QString readError() const { return extra().readError; }
+    void setReadError(const QString &reason) { setExtra(&Extras::readError, reason); }
+    bool isUnreadable() const { return !extra().readError.isEmpty(); }
     ZVSyncFileMetaDataPtr metaData() const { return m_metaData; }
     void setMetaData(const ZVSyncFileMetaDataPtr &metaData) { m_metaData = metaData; }
 
@@ -314,6 +320,7 @@ private:
         qint64 wideType = 0;
         qint64 wideChangedType = 0;
         ZVSyncFileList caseTwins;
+        QString readError;
     };
     const Extras &extra() const { return m_extras.get(); }
     template <typename T>

@@ -34,6 +34,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -115,11 +116,35 @@ void fillImageInfo(ZVSyncFile &file, const QString &path)
         file.setTakenDate(info->value(TakenDateKey).toDateTime());
 }
 
+// Why the file's first bytes, which its identity is made of, cannot be
+// read; empty when they can. A file that cannot be read has no identity: a
+// hash made without its bytes would be another file's.
+QString readErrorOfFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    char head[100];
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    const int failed = errno;
+    ::close(fd);
+    return got < 0 ? QString::fromLocal8Bit(std::strerror(failed)) : QString();
+}
+
 // Everything a listing reads of one photo: its hashes, dates and picture
 // facts.
 ZVSyncProbeCache::Probe probeOf(const QString &path)
 {
     ZVSyncProbeCache::Probe probe;
+    probe.readError = readErrorOfFile(path);
+    if (!probe.readError.isEmpty()) {
+        ZVSyncFile dated;
+        fillAttributes(dated, QFileInfo(path));
+        probe.size = dated.size();
+        probe.createdDate = dated.createdDate();
+        probe.modifiedDate = dated.modifiedDate();
+        return probe;
+    }
     probe.prefixMD5 = NSFileManagerMD5::getSimpleMD5WithFilePath(path).value_or(QString());
     probe.checksum = NSFileManagerMD5::getMD5WithFilePath(path).value_or(QString());
     ZVSyncFile dated;
@@ -340,9 +365,14 @@ ZVSyncFilePtr ZVSyncFile::localFileWithLocalAbsPath(const QString &localAbsPath)
     file->setUniPath(*uniPath);
     file->setLocalAbsPath(localAbsPath);
     file->setType(TypePhoto);
+    fillAttributes(*file, QFileInfo(localAbsPath));
+    const QString readError = QFileInfo(localAbsPath).isFile() ? readErrorOfFile(localAbsPath) : QString();
+    if (!readError.isEmpty()) {
+        file->setReadError(readError);
+        return file;
+    }
     file->setPrefixMD5(NSFileManagerMD5::getSimpleMD5WithFilePath(localAbsPath).value_or(QString()));
     file->setChecksum(NSFileManagerMD5::getMD5WithFilePath(localAbsPath).value_or(QString()));
-    fillAttributes(*file, QFileInfo(localAbsPath));
     fillImageInfo(*file, localAbsPath);
     file->setIsSelfTaken(isSelfTakenWithUniPath(*uniPath));
     file->setIsPanorama(isPanoramaWithUniPathWidthHeight(*uniPath, file->visualWidth(), file->visualHeight()));
@@ -420,11 +450,17 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
             if (!probe) {
                 const qint64 readStart = platform::FileStamp::nowNs();
                 probe = probeOf(path);
-                cache.store(path, stamp, readStart, *probe, listing);
+                if (probe->readError.isEmpty())
+                    cache.store(path, stamp, readStart, *probe, listing);
             }
             file->setTexts(*uniPath, path, getChecksum ? probe->checksum : QString(),
                            getChecksum ? probe->prefixMD5 : QString());
             applyProbe(*file, *probe);
+            if (!probe->readError.isEmpty()) {
+                ZVLogger::debug(QStringLiteral("[file_sync] library photo could not be read {path=%1, error=%2}")
+                                    .arg(path, probe->readError));
+                file->setReadError(probe->readError);
+            }
         }
         if (debugLines)
             ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));

@@ -15,6 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
 namespace {
 
 const qint64 StoreFileType = 1;
@@ -73,80 +78,90 @@ void ZVSyncGarbageDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &
                                                            FailureBlock failure)
 {
     platform::Dispatch::global([this, file, success = std::move(success), failure = std::move(failure)] {
-        ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
-        // Both ends come from the uniPath, never from the file's own path:
-        // only a photo of the library can come in, only into the bin.
-        const QString source = file ? library->localAbsFilePathWithFile(file) : QString();
-        const QString firstTarget = file ? localAbsFilePathWithFile(file) : QString();
-        if (source.isEmpty() || firstTarget.isEmpty()) {
-            failOnMain(failure, garbageError(ErrorRefusedPath, QStringLiteral("The photo has no place here.")));
+        platform::Error error;
+        const std::optional<ZVSyncFilePtr> taken = takeInFile(file, &error);
+        if (!taken) {
+            failOnMain(failure, error);
             return;
         }
-        createDetailFolderWithPath(QFileInfo(firstTarget).absolutePath());
-        const QFileInfo targetInfo(firstTarget);
-        const QString target =
-            targetInfo.exists() && !targetInfo.isDir()
-                ? NSFileManagerUniquePath::uniquePathWithAttemptPathRequireDirUnique(firstTarget, false)
-                : firstTarget;
-        QFile photo(source);
-        if (!photo.rename(target)) {
-            logSync(QStringLiteral("moving \"%1\" into the bin failed: %2").arg(source, photo.errorString()));
-            failOnMain(failure, garbageError(ErrorWriteFailed, photo.errorString()));
-            return;
-        }
-        logSync(QStringLiteral("moved \"%1\" into the bin at \"%2\"").arg(source, target));
-        const QDateTime now = QDateTime::currentDateTime();
-        {
-            QFile moved(target);
-            // Linux file systems rarely let a birth time be set; the record's
-            // deletion time below is the one that counts.
-            if (moved.open(QIODevice::ReadWrite))
-                moved.setFileTime(now, QFileDevice::FileBirthTime);
-        }
-        ZVThumbnailCacheCenter::sharedInstance().purgeCacheThumbnailWithPathWithFiledate(deviceUUID(), file->uniPath(),
-                                                                                         file->modifiedDate());
-        const ZVSyncFilePtr copy = file->deepCopy();
-        copy->setLocalAbsPath(target);
-
-        // The record moves with the photo: into the bin's store first, and out
-        // of the library's only once the bin holds it, so a failed write never
-        // loses the star and rotation.
-        const QString key = ZVSyncFile::lowerUniPathForUniPath(file->uniPath());
-        const std::optional<MetaDataMap> found = library->metaDataWithFileTypeUniPath(StoreFileType, file->uniPath());
-        ZVSyncFileMetaDataPtr record;
-        const bool hadRecord = found && found->contains(key);
-        if (hadRecord) {
-            const ZVSyncFileMetaDataPtr stored = found->value(key);
-            record = stored->deepCopy();
-            record->setWidth(stored->width());
-            record->setHeight(stored->height());
-            record->setTakenTime(stored->takenTime());
-        } else {
-            record = std::make_shared<ZVSyncFileMetaData>();
-            record->setUniPath(file->uniPath());
-        }
-        record->setLocal_uuid(QString(QLatin1String("")));
-        record->setRelatedFileDelTime(nowSeconds());
-        const platform::Error binWrite = writeMetaDatas({record});
-        if (binWrite.isNull() && hadRecord) {
-            const platform::Error libraryWrite = library->writeMetaDatas(
-                {ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(found->value(key)->uniPath())});
-            if (!libraryWrite.isNull())
-                logSync(QStringLiteral("the library row of \"%1\" stays: %2")
-                            .arg(file->uniPath(), libraryWrite.description()));
-        } else if (!binWrite.isNull()) {
-            logSync(QStringLiteral("the record of \"%1\" stays in the library: %2")
-                        .arg(file->uniPath(), binWrite.description()));
-        }
-        platform::Dispatch::main([this, copy, success] {
-            platform::Dispatch::main([copy, success] {
-                if (success)
-                    success(copy);
-            });
-            platform::NotificationCenter::defaultCenter().post(ChangedNotification, this,
-                                                               {{ChangedFileTypeUserInfoKey, qint64(1)}});
+        platform::Dispatch::main([copy = *taken, success] {
+            if (success)
+                success(copy);
         });
     });
+}
+
+std::optional<ZVSyncFilePtr> ZVSyncGarbageDevice::takeInFile(const ZVSyncFilePtr &file, platform::Error *error)
+{
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    // Both ends come from the uniPath, never from the file's own path:
+    // only a photo of the library can come in, only into the bin.
+    const QString source = file ? library->localAbsFilePathWithFile(file) : QString();
+    const QString firstTarget = file ? localAbsFilePathWithFile(file) : QString();
+    if (source.isEmpty() || firstTarget.isEmpty()) {
+        *error = garbageError(ErrorRefusedPath, QStringLiteral("The photo has no place here."));
+        return std::nullopt;
+    }
+    createDetailFolderWithPath(QFileInfo(firstTarget).absolutePath());
+    const QFileInfo targetInfo(firstTarget);
+    const QString target = targetInfo.exists() && !targetInfo.isDir()
+                               ? NSFileManagerUniquePath::uniquePathWithAttemptPathRequireDirUnique(firstTarget, false)
+                               : firstTarget;
+    QFile photo(source);
+    if (!photo.rename(target)) {
+        logSync(QStringLiteral("moving \"%1\" into the bin failed: %2").arg(source, photo.errorString()));
+        *error = garbageError(ErrorWriteFailed, photo.errorString());
+        return std::nullopt;
+    }
+    logSync(QStringLiteral("moved \"%1\" into the bin at \"%2\"").arg(source, target));
+    const QDateTime now = QDateTime::currentDateTime();
+    {
+        QFile moved(target);
+        // Linux file systems rarely let a birth time be set; the record's
+        // deletion time below is the one that counts.
+        if (moved.open(QIODevice::ReadWrite))
+            moved.setFileTime(now, QFileDevice::FileBirthTime);
+    }
+    ZVThumbnailCacheCenter::sharedInstance().purgeCacheThumbnailWithPathWithFiledate(deviceUUID(), file->uniPath(),
+                                                                                     file->modifiedDate());
+    const ZVSyncFilePtr copy = file->deepCopy();
+    copy->setLocalAbsPath(target);
+
+    // The record moves with the photo: into the bin's store first, and out
+    // of the library's only once the bin holds it, so a failed write never
+    // loses the star and rotation.
+    const QString key = ZVSyncFile::lowerUniPathForUniPath(file->uniPath());
+    const std::optional<MetaDataMap> found = library->metaDataWithFileTypeUniPath(StoreFileType, file->uniPath());
+    ZVSyncFileMetaDataPtr record;
+    const bool hadRecord = found && found->contains(key);
+    if (hadRecord) {
+        const ZVSyncFileMetaDataPtr stored = found->value(key);
+        record = stored->deepCopy();
+        record->setWidth(stored->width());
+        record->setHeight(stored->height());
+        record->setTakenTime(stored->takenTime());
+    } else {
+        record = std::make_shared<ZVSyncFileMetaData>();
+        record->setUniPath(file->uniPath());
+    }
+    record->setLocal_uuid(QString(QLatin1String("")));
+    record->setRelatedFileDelTime(nowSeconds());
+    const platform::Error binWrite = writeMetaDatas({record});
+    if (binWrite.isNull() && hadRecord) {
+        const platform::Error libraryWrite =
+            library->writeMetaDatas({ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(found->value(key)->uniPath())});
+        if (!libraryWrite.isNull())
+            logSync(
+                QStringLiteral("the library row of \"%1\" stays: %2").arg(file->uniPath(), libraryWrite.description()));
+    } else if (!binWrite.isNull()) {
+        logSync(QStringLiteral("the record of \"%1\" stays in the library: %2")
+                    .arg(file->uniPath(), binWrite.description()));
+    }
+    platform::Dispatch::main([this] {
+        platform::NotificationCenter::defaultCenter().post(ChangedNotification, this,
+                                                           {{ChangedFileTypeUserInfoKey, qint64(1)}});
+    });
+    return copy;
 }
 
 void ZVSyncGarbageDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
@@ -205,6 +220,25 @@ void carryRecordBack(ZVSyncGarbageDevice *bin, ZVSyncMacDevice *library, const Q
 }
 
 } // namespace
+
+bool ZVSyncGarbageDevice::giveBackFile(const ZVSyncFilePtr &taken)
+{
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    const QString place = taken ? library->localAbsFilePathWithFile(taken) : QString();
+    const QString inBin = taken ? storedPathWithFile(taken) : QString();
+    if (place.isEmpty() || inBin.isEmpty())
+        return false;
+    // Never over a file that took the place meanwhile.
+    if (::renameat2(AT_FDCWD, QFile::encodeName(inBin).constData(), AT_FDCWD, QFile::encodeName(place).constData(),
+                    RENAME_NOREPLACE) != 0) {
+        logSync(QStringLiteral("giving \"%1\" back to the library failed: %2")
+                    .arg(inBin, QString::fromLocal8Bit(std::strerror(errno))));
+        return false;
+    }
+    logSync(QStringLiteral("gave \"%1\" back to the library at \"%2\"").arg(inBin, place));
+    carryRecordBack(this, library, taken->uniPath(), taken->uniPath());
+    return true;
+}
 
 void ZVSyncGarbageDevice::resumeFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
                                                            FailureBlock failure)

@@ -35,6 +35,12 @@ public:
     // store to the bin's with the time it came in. Success receives a copy
     // of the file whose localAbsPath is its path in the bin.
     void uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success, FailureBlock failure);
+    // The same, synchronously on the calling thread: the copy in the bin, or
+    // none with the error (the photo then stays where it was).
+    std::optional<ZVSyncFilePtr> takeInFile(const ZVSyncFilePtr &file, platform::Error *error);
+    // Puts a photo that takeInFile answered back at its library place with
+    // its record, when nothing took that place meanwhile. Synchronous.
+    bool giveBackFile(const ZVSyncFilePtr &taken);
     // Deletes a bin photo's file for good (one file, never a folder); its
     // record stays. Success receives null.
     void deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,

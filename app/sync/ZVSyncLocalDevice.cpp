@@ -871,6 +871,38 @@ void ZVSyncLocalDevice::uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncF
         readFailed);
 }
 
+void ZVSyncLocalDevice::replaceFileWithFileFromPhoneSuccessFailure(const ZVSyncFilePtr &target,
+                                                                   const ZVSyncFilePtr &source,
+                                                                   ZVSyncPhoneDevice *phone, FileSuccessBlock success,
+                                                                   FailureBlock failure)
+{
+    if (!phone || !target || !source) {
+        failOnMain(failure, deviceError(ErrorRefusedPath, QStringLiteral("No device to copy from.")));
+        return;
+    }
+    phone->downloadFileThenPlaceSuccessFailure(
+        source,
+        [this, target, source](const QString &downloaded, platform::Error *error) -> std::optional<ZVSyncFilePtr> {
+            // The new version is whole on this disk: only now does the old
+            // one make room for it.
+            const std::optional<ZVSyncFilePtr> taken = ZVSyncGarbageDevice::sharedInstance()->takeInFile(target, error);
+            if (!taken)
+                return std::nullopt;
+            const std::optional<ZVSyncFilePtr> placed = placeDownloadedFile(source, downloaded, error);
+            if (!placed) {
+                logSync(QStringLiteral("replacing \"%1\" here failed").arg(source->uniPath()));
+                ZVSyncGarbageDevice::sharedInstance()->giveBackFile(*taken);
+            }
+            return placed;
+        },
+        std::move(success),
+        [failure](const platform::Error &error) {
+            logSync(QStringLiteral("reading from the other device failed: %1").arg(error.description()));
+            if (failure)
+                failure(error);
+        });
+}
+
 void ZVSyncLocalDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
                                                          FailureBlock failure)
 {

@@ -26,6 +26,7 @@
 class ZVDBCondition;
 class ZVDBModelConvertor;
 class ZVDeviceClient;
+class ZVSyncPhoneDevice;
 
 class ZVSyncLocalDevice : public ZVSyncDevice
 {
@@ -94,6 +95,14 @@ public:
                                                    FileSuccessBlock success, FailureBlock failure) override;
     void uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncFilePtr &file, ZVSyncDevice *device,
                                                     FileSuccessBlock success, FailureBlock failure) override;
+    // Puts the phone's file in the place of this device's target file: the
+    // phone's file is first fetched whole into a temporary, and only then
+    // does the target go to the recycle bin and the fetched file take its
+    // place. A failed fetch changes nothing here; a place that cannot be
+    // taken gives the target back. Success receives the file as placed.
+    void replaceFileWithFileFromPhoneSuccessFailure(const ZVSyncFilePtr &target, const ZVSyncFilePtr &source,
+                                                    ZVSyncPhoneDevice *phone, FileSuccessBlock success,
+                                                    FailureBlock failure);
     // Hands the file to the recycle bin.
     void deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
                                           FailureBlock failure) override;

@@ -47,6 +47,17 @@ QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
     case ZVSyncNotSyncedReason::NotReached:
         return one ? platform::L(QStringLiteral("1 was not reached before the sync ended."))
                    : platform::L(QStringLiteral("%1 were not reached before the sync ended.")).arg(count);
+    case ZVSyncNotSyncedReason::UnreadableOnComputer:
+        return one ? platform::L(
+                         QStringLiteral("1 could not be read on this computer and stayed as before on both sides."))
+                   : platform::L(
+                         QStringLiteral("%1 could not be read on this computer and stayed as before on both sides."))
+                         .arg(count);
+    case ZVSyncNotSyncedReason::UnreadableOnPhone:
+        return one ? platform::L(QStringLiteral("1 could not be read on the phone and stayed as before on both sides."))
+                   : platform::L(
+                         QStringLiteral("%1 could not be read on the phone and stayed as before on both sides."))
+                         .arg(count);
     }
     return {};
 }
@@ -95,9 +106,12 @@ platform::Error ZVSyncNotSynced::errorWithFiles(const QList<ZVSyncNotSyncedFile>
     QMap<ZVSyncNotSyncedReason, QStringList> byReason;
     QVariantList listed;
     for (const ZVSyncNotSyncedFile &file : files) {
-        byReason[file.reason].append(shownName(file.uniPath));
-        listed.append(
-            QVariantMap{{QStringLiteral("uniPath"), file.uniPath}, {QStringLiteral("reason"), int(file.reason)}});
+        const QString name = shownName(file.uniPath);
+        byReason[file.reason].append(file.detail.isEmpty() ? name : name + QStringLiteral(": ") + file.detail);
+        QVariantMap entry{{QStringLiteral("uniPath"), file.uniPath}, {QStringLiteral("reason"), int(file.reason)}};
+        if (!file.detail.isEmpty())
+            entry.insert(QStringLiteral("detail"), file.detail);
+        listed.append(entry);
     }
     QStringList lines;
     lines << (files.size() == 1 ? platform::L(QStringLiteral("1 photo was not synced."))

@@ -21,6 +21,10 @@ enum class ZVSyncNotSyncedReason {
     CaseClash = 4,
     CopyFailed = 5,
     NotReached = 6,
+    // The file could not be read where it lies: the run left its path
+    // alone on both sides.
+    UnreadableOnComputer = 7,
+    UnreadableOnPhone = 8,
 };
 
 struct ZVSyncNotSyncedFile
@@ -28,12 +32,16 @@ struct ZVSyncNotSyncedFile
     // The photo's uniPath as found, in its own letter case.
     QString uniPath;
     ZVSyncNotSyncedReason reason = ZVSyncNotSyncedReason::CopyFailed;
+    // What the system said, where it tells more than the reason (why a file
+    // could not be read); shown after the photo's name.
+    QString detail;
 };
 
 namespace ZVSyncNotSynced {
 
 // User-info keys of the error: the number of photos, and a list of maps
-// {"uniPath": text, "reason": number of ZVSyncNotSyncedReason}.
+// {"uniPath": text, "reason": number of ZVSyncNotSyncedReason, "detail": text
+// when there is one}.
 inline const QString CountUserInfoKey = QStringLiteral("ZVSyncNotSyncedCountUserInfoKey");
 inline const QString FilesUserInfoKey = QStringLiteral("ZVSyncNotSyncedFilesUserInfoKey");
 

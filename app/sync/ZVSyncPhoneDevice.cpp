@@ -219,6 +219,8 @@ private:
         if (!syncFile)
             return {};
         syncFile->setType(ZVSyncFile::TypePhoto);
+        if (!file->readError().isEmpty())
+            syncFile->setReadError(file->readError());
         if (const ZVSyncFileMetaDataPtr metaData =
                 ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
             syncFile->setMetaData(metaData);

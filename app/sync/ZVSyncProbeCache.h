@@ -34,6 +34,9 @@ public:
     {
         QString prefixMD5;
         QString checksum;
+        // Why the file could not be read (then it has no hashes); such a
+        // probe is never kept.
+        QString readError;
     };
 
     static ZVSyncProbeCache &shared();

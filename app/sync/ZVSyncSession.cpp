@@ -401,6 +401,9 @@ void ZVSyncSession::settleAfterDictionariesForRecord()
     // A path whose group did not finish keeps what the previous record says of
     // it, on both sides, so the next run plans it again as it was planned
     // now: a deletion is neither undone nor forgotten.
+    // A side this run did change at such a path (a copy it moved to the bin
+    // or the trash, or put there) is recorded as it now is: kept at the
+    // previous entry, that change would read as the user's next run.
     const ZVSyncFileMap last1 = *m_lastSession->filesDict1AfterSync();
     const ZVSyncFileMap last2 = *m_lastSession->filesDict2AfterSync();
     ZVSyncFileMap &after1 = *filesDict1AfterSync();
@@ -408,8 +411,16 @@ void ZVSyncSession::settleAfterDictionariesForRecord()
     for (auto it = m_stepGroupDict.cbegin(); it != m_stepGroupDict.cend(); ++it) {
         if (m_finishedGroupPaths.contains(it.key()))
             continue;
-        restoreEntry(after1, last1, it.key());
-        restoreEntry(after2, last2, it.key());
+        if (!m_changedPaths1.contains(it.key()))
+            restoreEntry(after1, last1, it.key());
+        if (!m_changedPaths2.contains(it.key()))
+            restoreEntry(after2, last2, it.key());
+    }
+    // A photo that could not be read was left alone: what the record said of
+    // its path stands on both sides.
+    for (const QString &key : std::as_const(m_unreadablePaths)) {
+        restoreEntry(after1, last1, key);
+        restoreEntry(after2, last2, key);
     }
 }
 
@@ -585,6 +596,21 @@ std::shared_ptr<ZVSyncDisableRealTimeSyncProcess> ZVSyncSession::disableRealTime
 
 void ZVSyncSession::takeListing(int side, const std::optional<ZVSyncFileMap> &listed)
 {
+    // A photo that could not be read has no identity this run: its path is
+    // left alone on both sides, its record entries stay, and the user is
+    // told which and why.
+    if (listed)
+        for (auto it = listed->cbegin(); it != listed->cend(); ++it)
+            if (it.value() && it.value()->isUnreadable()) {
+                m_unreadablePaths.insert(it.key());
+                m_notSyncedFiles.append(
+                    {it.value()->uniPath(),
+                     side == 1 ? ZVSyncNotSyncedReason::UnreadableOnComputer : ZVSyncNotSyncedReason::UnreadableOnPhone,
+                     it.value()->readError()});
+                log(QStringLiteral("left alone, cannot be read {side=%1, uniPath=%2, error=%3}")
+                        .arg(side)
+                        .arg(it.value()->uniPath(), it.value()->readError()));
+            }
     // The listing becomes the side's before list, and the after list is the
     // same object, so the groups' reports change both.
     ZVSyncFileMapRef &before = side == 1 ? m_filesDict1BeforeSync : m_filesDict2BeforeSync;
@@ -802,10 +828,13 @@ void ZVSyncSession::stepGroupDidDelFileWithStepPathFile(ZVSyncStepGroup *, const
         postOnMainThread(
             ZVSyncDeviceFileChangedNotification,
             fileChangedUserInfo(ZVSyncDeviceFileChangedDelFilesUserInfoKey, QVariant::fromValue(ZVSyncFileList{file})));
-    if (stepChangesDevice1(step))
+    if (stepChangesDevice1(step)) {
         filesDict1AfterSync()->remove(path);
-    else
+        m_changedPaths1.insert(path);
+    } else {
         filesDict2AfterSync()->remove(path);
+        m_changedPaths2.insert(path);
+    }
 }
 
 void ZVSyncSession::stepGroupDidAddFileWithStepFile(ZVSyncStepGroup *, const ZVSyncStepPtr &step,
@@ -818,10 +847,13 @@ void ZVSyncSession::stepGroupDidAddFileWithStepFile(ZVSyncStepGroup *, const ZVS
     if (!file)
         return;
     const QString key = ZVSyncFile::lowerUniPathForUniPath(file->uniPath());
-    if (stepChangesDevice1(step))
+    if (stepChangesDevice1(step)) {
         filesDict1AfterSync()->insert(key, file);
-    else
+        m_changedPaths1.insert(key);
+    } else {
         filesDict2AfterSync()->insert(key, file);
+        m_changedPaths2.insert(key);
+    }
 }
 
 void ZVSyncSession::stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *, const ZVSyncStepPtr &step,

@@ -273,6 +273,12 @@ private:
     bool m_previousRecordLoaded = false;
     // Keys of the groups that ended with every step done.
     QSet<QString> m_finishedGroupPaths;
+    // Keys at which this run's steps deleted or added a file, per side.
+    QSet<QString> m_changedPaths1;
+    QSet<QString> m_changedPaths2;
+    // Keys of photos a listing could not read: no step, the record's entries
+    // kept on both sides.
+    QSet<QString> m_unreadablePaths;
     // The record's entries of a storage the phone does not have this run
     // (its SD card taken out): left out of the run on both sides and stored
     // again as they were, so none of its photos is taken for deleted.

@@ -335,15 +335,7 @@ void ZVSyncStepGroup::execLocalFileStep(const ZVSyncStepPtr &fileStep, const ZVS
     };
     const QString deletedKey = ZVSyncFile::lowerUniPathForUniPath(targetFile->uniPath());
     if (fileStep->type() == ZVSyncStepTypeReplace) {
-        ZVSyncMacDevice::sharedInstance()->deleteFileWithFileSuccessFailure(
-            targetFile,
-            [self, fileStep, metaDataStep, path, targetFile, sourceFile, deletedKey](const ZVSyncFilePtr &) {
-                if (!self)
-                    return;
-                self->notifyDelFileWithStepPathFile(fileStep, deletedKey, targetFile);
-                self->uploadToLocalFromPhone(fileStep, metaDataStep, path, sourceFile);
-            },
-            deleteFailed);
+        uploadToLocalFromPhone(fileStep, metaDataStep, path, sourceFile, targetFile);
         return;
     }
     // A delete: the photo goes into the bin with its record.
@@ -384,24 +376,37 @@ void ZVSyncStepGroup::execLocalFileStep(const ZVSyncStepPtr &fileStep, const ZVS
 }
 
 void ZVSyncStepGroup::uploadToLocalFromPhone(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
-                                             const QString &path, const ZVSyncFilePtr &sourceFile)
+                                             const QString &path, const ZVSyncFilePtr &sourceFile,
+                                             const ZVSyncFilePtr &replacedFile)
 {
     const QPointer<ZVSyncStepGroup> self(this);
-    ZVSyncMacDevice::sharedInstance()->uploadFileWithFileFromDeviceSuccessFailure(
-        sourceFile, ZVSyncPhoneDevice::sharedInstance(),
-        [self, fileStep, metaDataStep, path, sourceFile](const ZVSyncFilePtr &file) {
-            if (!self)
-                return;
-            fileStep->setStatus(ZVSyncStepStatusSuccess);
-            self->notifyAddFileWithStepFile(fileStep, file);
-            self->localMetaDataTail(metaDataStep, recordUniPath(sourceFile, path));
-        },
-        [self, fileStep](const platform::Error &error) {
-            if (!self)
-                return;
-            logExec(QStringLiteral("copying to the computer failed: %1").arg(error.description()));
-            self->failStepsWithError({fileStep}, error);
-        });
+    auto success = [self, fileStep, metaDataStep, path, sourceFile, replacedFile](const ZVSyncFilePtr &file) {
+        if (!self)
+            return;
+        if (replacedFile)
+            self->notifyDelFileWithStepPathFile(fileStep, ZVSyncFile::lowerUniPathForUniPath(replacedFile->uniPath()),
+                                                replacedFile);
+        fileStep->setStatus(ZVSyncStepStatusSuccess);
+        self->notifyAddFileWithStepFile(fileStep, file);
+        self->localMetaDataTail(metaDataStep, recordUniPath(sourceFile, path));
+    };
+    auto failure = [self, fileStep](const platform::Error &error) {
+        if (!self)
+            return;
+        logExec(QStringLiteral("copying to the computer failed: %1").arg(error.description()));
+        self->failStepsWithError({fileStep}, error);
+    };
+    ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
+    if (replacedFile) {
+        // The library's version goes to the bin only once the phone's is
+        // whole on this computer: a phone that cannot hand it over leaves
+        // the library as it was.
+        library->replaceFileWithFileFromPhoneSuccessFailure(
+            replacedFile, sourceFile, ZVSyncPhoneDevice::sharedInstance(), std::move(success), std::move(failure));
+        return;
+    }
+    library->uploadFileWithFileFromDeviceSuccessFailure(sourceFile, ZVSyncPhoneDevice::sharedInstance(),
+                                                        std::move(success), std::move(failure));
 }
 
 void ZVSyncStepGroup::localMetaDataTail(const ZVSyncStepPtr &metaDataStep, const QString &uniPath)
@@ -484,33 +489,30 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
             failed);
         return;
     case ZVSyncStepTypeReplace:
-        phone->requireDeleteFileWithFileSuccessFailure(
-            targetFile,
-            [self, fileStep, metaDataStep, targetFile, sourceFile, failed, reportDeleted] {
+        // The phone writes the library's version whole under a temporary
+        // name beside its own and only then puts it in its place: a library
+        // file that cannot be read, or a transfer that fails, leaves the
+        // phone's version where it is.
+        sendLibraryFileToPhone(
+            sourceFile, targetFile,
+            [self, fileStep, metaDataStep, targetFile, sourceFile, reportDeleted](const ZVSyncFilePtr &file) {
                 if (!self)
                     return;
                 reportDeleted();
-                sendLibraryFileToPhone(
-                    sourceFile, targetFile,
-                    [self, fileStep, metaDataStep, targetFile, sourceFile](const ZVSyncFilePtr &file) {
-                        if (!self)
-                            return;
-                        fileStep->setStatus(ZVSyncStepStatusSuccess);
-                        self->notifyAddFileWithStepFile(fileStep, file);
-                        if (!metaDataStep) {
-                            self->didCompleteWithSuccess(true);
-                            return;
-                        }
-                        // Record f: the step's own record carries the sent
-                        // file's identity.
-                        ZVSyncFileMetaDataPtr record = metaDataStep->metaData();
-                        if (!record)
-                            record = ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(targetFile->uniPath());
-                        setRelatedFileFields(record, sourceFile);
-                        self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
-                                                   record, false);
-                    },
-                    failed);
+                fileStep->setStatus(ZVSyncStepStatusSuccess);
+                self->notifyAddFileWithStepFile(fileStep, file);
+                if (!metaDataStep) {
+                    self->didCompleteWithSuccess(true);
+                    return;
+                }
+                // Record f: the step's own record carries the sent
+                // file's identity.
+                ZVSyncFileMetaDataPtr record = metaDataStep->metaData();
+                if (!record)
+                    record = ZVSyncFileNoneMetaData::noneMetaDataWithUniPath(targetFile->uniPath());
+                setRelatedFileFields(record, sourceFile);
+                self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep, record,
+                                           false);
             },
             failed);
         return;
@@ -589,28 +591,24 @@ void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSy
                          phoneStepFailed](const QByteArray &macBytes) {
         if (!self)
             return;
-        phone->requireDeleteFileWithFileSuccessFailure(
-            phoneFile,
-            [self, phone, phoneStep, metaDataStep, phoneFile, macFile, phoneStepFailed, macBytes] {
+        // The computer's version takes the place of the phone's in one step
+        // on the phone (written whole beside it first); the phone's version
+        // is kept under its new name on both sides by now.
+        phone->uploadFileWithFileUsingDataSuccessFailure(
+            phoneFile, macBytes,
+            [self, phoneStep, metaDataStep, phoneFile, macFile](const ZVSyncFilePtr &) {
                 if (!self)
                     return;
                 self->notifyDelFileWithStepPathFile(phoneStep, ZVSyncFile::lowerUniPathForUniPath(phoneFile->uniPath()),
                                                     phoneFile);
-                phone->uploadFileWithFileUsingDataSuccessFailure(
-                    phoneFile, macBytes,
-                    [self, phoneStep, metaDataStep, phoneFile, macFile](const ZVSyncFilePtr &) {
-                        if (!self)
-                            return;
-                        phoneStep->setStatus(ZVSyncStepStatusSuccess);
-                        self->notifyAddFileWithStepFile(phoneStep, phoneRecordOf(macFile, phoneFile->uniPath()));
-                        if (metaDataStep && metaDataStep->metaData()) {
-                            self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
-                                                       metaDataStep->metaData(), false);
-                            return;
-                        }
-                        self->didCompleteWithSuccess(true);
-                    },
-                    phoneStepFailed);
+                phoneStep->setStatus(ZVSyncStepStatusSuccess);
+                self->notifyAddFileWithStepFile(phoneStep, phoneRecordOf(macFile, phoneFile->uniPath()));
+                if (metaDataStep && metaDataStep->metaData()) {
+                    self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep,
+                                               metaDataStep->metaData(), false);
+                    return;
+                }
+                self->didCompleteWithSuccess(true);
             },
             phoneStepFailed);
     };

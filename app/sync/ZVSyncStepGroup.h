@@ -168,10 +168,11 @@ private:
                            const ZVSyncFilePtr &targetFile, const ZVSyncFilePtr &sourceFile);
     void execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
                             const ZVSyncFilePtr &targetFile, const ZVSyncFilePtr &sourceFile);
-    // Copies the source file from the phone into the Mac library (an add, or
-    // the second half of a replace).
+    // Copies the source file from the phone into the Mac library: an add, or,
+    // with the library file it replaces, a replace (that file goes to the
+    // bin once the phone's is whole on the computer).
     void uploadToLocalFromPhone(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep, const QString &path,
-                                const ZVSyncFilePtr &sourceFile);
+                                const ZVSyncFilePtr &sourceFile, const ZVSyncFilePtr &replacedFile = nullptr);
     // 0.5 s after a photo reached the phone: record d toward the chosen
     // device, or record e to the phone.
     void phoneAddMetaDataTail(const ZVSyncStepPtr &metaDataStep, const ZVSyncFilePtr &sourceFile);

@@ -653,6 +653,39 @@ TEST(PhotoSyncListingTest, AFolderThatCannotBeReadFailsTheListing)
     EXPECT_EQ(again.files.size(), 2);
 }
 
+// A photo the phone cannot read is listed, with the reason and without an
+// identity: a hash made without its bytes would be another photo's.
+TEST(PhotoSyncListingTest, APhotoThatCannotBeReadIsListedAsUnreadableWithoutAnIdentity)
+{
+    TestPhone phone;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/A.jpg"));
+    phone.writePhoto(QStringLiteral("DCIM/Camera/B.jpg"), QSize(40, 30));
+    const QString b = phone.local(QStringLiteral("DCIM/Camera/B.jpg"));
+    ASSERT_TRUE(QFile::setPermissions(b, QFileDevice::Permissions()));
+    Listing listing;
+    {
+        testsupport::NoAccessOverride asAnyUser;
+        ASSERT_TRUE(asAnyUser.applied());
+        listing = list(phone.client(), MacA);
+    }
+    ASSERT_TRUE(QFile::setPermissions(b, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_FALSE(listing.error) << listing.error.description().toStdString();
+    const ZVVisualFilePtr unreadable = listing.file(TestPhone::phonePath(QStringLiteral("DCIM/Camera/B.jpg")));
+    ASSERT_TRUE(unreadable);
+    EXPECT_TRUE(unreadable->checksum().isEmpty());
+    EXPECT_FALSE(unreadable->readError().isEmpty());
+    const ZVVisualFilePtr readable = listing.file(TestPhone::phonePath(QStringLiteral("DCIM/Camera/A.jpg")));
+    ASSERT_TRUE(readable);
+    EXPECT_FALSE(readable->checksum().isEmpty());
+    EXPECT_TRUE(readable->readError().isEmpty());
+
+    const Listing again = list(phone.client(), MacA);
+    const ZVVisualFilePtr readAgain = again.file(TestPhone::phonePath(QStringLiteral("DCIM/Camera/B.jpg")));
+    ASSERT_TRUE(readAgain);
+    EXPECT_FALSE(readAgain->checksum().isEmpty());
+    EXPECT_TRUE(readAgain->readError().isEmpty());
+}
+
 TEST(PhotoSyncListingTest, TheFirstSyncFlagIsKeptPerComputerOnThePhoneUntilASyncIsDeclaredOver)
 {
     TestPhone phone;

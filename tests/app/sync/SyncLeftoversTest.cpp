@@ -281,12 +281,11 @@ TEST_P(KilledRunTest, TheNextRunLeavesEveryPhotoOnceAndNothingStray)
         const QStringList copies = conflictCopies(libraryPhotoNames());
         ASSERT_EQ(copies.size(), 1) << testing::PrintToString(libraryPhotoNames());
         expected.insert(copies.first(), phoneVersion);
-        // The phone's own version of a.jpg went to its trash when the
-        // computer's took its place.
-        EXPECT_EQ(phoneTrash().size(), 1) << testing::PrintToString(phoneTrash());
-    } else {
-        EXPECT_EQ(phoneTrash(), QStringList());
     }
+    // The computer's version took the place of the phone's only once it was
+    // whole on the phone; the phone's own is kept as the copy above, so
+    // nothing went to the phone's trash.
+    EXPECT_EQ(phoneTrash(), QStringList());
     expectEveryPhotoOnceAndNothingStray(expected);
     const ZVSyncFileMetaDataPtr star = SyncHarness::libraryMetaData(Keep);
     ASSERT_TRUE(star);

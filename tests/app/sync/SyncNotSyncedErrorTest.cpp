@@ -122,6 +122,12 @@ TEST_F(SyncNotSyncedMessageTest, EachReasonSpeaksOfOnePhotoInTheSingularAndOfSev
         {ZVSyncNotSyncedReason::CopyFailed, "1 could not be copied.", "2 could not be copied."},
         {ZVSyncNotSyncedReason::NotReached, "1 was not reached before the sync ended.",
          "2 were not reached before the sync ended."},
+        {ZVSyncNotSyncedReason::UnreadableOnComputer,
+         "1 could not be read on this computer and stayed as before on both sides.",
+         "2 could not be read on this computer and stayed as before on both sides."},
+        {ZVSyncNotSyncedReason::UnreadableOnPhone,
+         "1 could not be read on the phone and stayed as before on both sides.",
+         "2 could not be read on the phone and stayed as before on both sides."},
     };
     // The line of the reason in the message for that many photos.
     const auto reasonLine = [](ZVSyncNotSyncedReason reason, int count) {

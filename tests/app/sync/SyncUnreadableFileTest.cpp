@@ -1,0 +1,355 @@
+// Two-way runs in which one photo cannot be read for a while, on the
+// computer's library or on the phone (mode 000, as a user or another
+// program may leave it; root reads it all the same, so these runs drop
+// root's override), and runs in which the copy a replacement fetches cannot
+// be read at the moment it is fetched. Every photo stays on both sides,
+// nothing goes to a trash or bin that the user did not delete, the run names
+// the photo it left behind, and the record lets no later run take a copy
+// this run moved for the user's deletion.
+
+#include "SyncHarness.h"
+
+#include "support/CaseName.h"
+#include "support/NoAccessOverride.h"
+
+#include "Categories/NSFileManager+MD5.h"
+#include "sync/ZVSyncNotSyncedFiles.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+using syncharness::SyncHarness;
+using syncharness::uniPathOf;
+
+const QString PhotoA = QStringLiteral("DCIM/Camera/A.jpg");
+const QString PhotoB = QStringLiteral("DCIM/Camera/B.jpg");
+
+QByteArray photo(int n)
+{
+    return syncdevicetest::jpegBytes(QColor::fromHsv((n * 53) % 360, 190, 150), 8 * (3 + n), 8 * (2 + n));
+}
+
+constexpr QFileDevice::Permissions ReadWrite =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+QString libraryFolder()
+{
+    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
+}
+
+// The identity the plan compares for a photo of these bytes.
+QString identityOf(const QString &relative, const QByteArray &bytes)
+{
+    return NSFileManagerMD5::getMD5WithFileNameData(QFileInfo(relative).fileName(), bytes);
+}
+
+// One photo of a run's not-synced error.
+struct NotSyncedPhoto
+{
+    ZVSyncNotSyncedReason reason = ZVSyncNotSyncedReason::CopyFailed;
+    QString detail;
+};
+
+// The not-synced photos of a run by the harness's names, and the error's text.
+QMap<QString, NotSyncedPhoto> notSyncedOf(const syncharness::RunOutcome &run, QString *description = nullptr)
+{
+    QMap<QString, NotSyncedPhoto> photos;
+    if (!run.session)
+        return photos;
+    for (const platform::Error &error : run.session->sufProcessErrors()) {
+        if (!ZVSyncNotSynced::countOfError(error))
+            continue;
+        if (description)
+            *description = error.localizedDescription();
+        for (const QVariant &entry : error.userInfo().value(ZVSyncNotSynced::FilesUserInfoKey).toList()) {
+            const QVariantMap file = entry.toMap();
+            photos.insert(file.value(QStringLiteral("uniPath")).toString().mid(ZVSyncDevice::mockRootDirPath().size()),
+                          {ZVSyncNotSyncedReason(file.value(QStringLiteral("reason")).toInt()),
+                           file.value(QStringLiteral("detail")).toString()});
+        }
+    }
+    return photos;
+}
+
+class SyncUnreadableFileTest : public ::testing::Test
+{
+public:
+    // Each test starts from a computer that has never synced.
+    SyncUnreadableFileTest()
+    {
+        for (const QString &folder : {libraryFolder(), SyncHarness::bin()->fileTypeLocalDirPathWithWithFileType(1),
+                                      ZVSynchManager::fileSyncTrackFolderPath()})
+            QDir(folder).removeRecursively();
+    }
+
+protected:
+    syncharness::RunOutcome run(const std::function<void(int)> &duringRun = {})
+    {
+        const syncharness::RunOutcome outcome = h.runTwoWay(false, duringRun);
+        EXPECT_TRUE(outcome.ended);
+        return outcome;
+    }
+    // A run as a user without root's override of file modes.
+    syncharness::RunOutcome runAsAnyUser(const std::function<void(int)> &duringRun = {})
+    {
+        testsupport::NoAccessOverride asAnyUser;
+        EXPECT_TRUE(asAnyUser.applied());
+        return run(duringRun);
+    }
+
+    QStringList phoneTrash() const { return syncharness::filesBelow(h.phoneFolder().trashPath()); }
+
+    // Both photos on both sides with these bytes, and nothing in a trash or bin.
+    void expectOnBothSides(const QByteArray &a, const QByteArray &b, const char *when) const
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(h.onPhone(PhotoA), a);
+        EXPECT_EQ(SyncHarness::inLibrary(PhotoA), a);
+        EXPECT_EQ(h.onPhone(PhotoB), b);
+        EXPECT_EQ(SyncHarness::inLibrary(PhotoB), b);
+        EXPECT_EQ(phoneTrash(), QStringList());
+        EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+    }
+
+    SyncHarness h;
+};
+
+// ---- A photo that cannot be read for one run ----
+
+struct UnreadableSide
+{
+    const char *name;
+    bool onPhone; // else in the computer's library
+    ZVSyncNotSyncedReason reason;
+};
+
+void PrintTo(const UnreadableSide &side, std::ostream *os)
+{
+    *os << side.name;
+}
+
+class SyncUnreadablePhotoTest : public SyncUnreadableFileTest, public ::testing::WithParamInterface<UnreadableSide>
+{
+protected:
+    QString unreadableFile() const
+    {
+        return GetParam().onPhone ? h.phoneFile(PhotoB) : SyncHarness::libraryFile(PhotoB);
+    }
+};
+
+TEST_P(SyncUnreadablePhotoTest, IsLeftAloneOnBothSidesNamedAndStillThereOnBothSidesAfterward)
+{
+    h.putOnPhone(PhotoA, photo(1));
+    h.putOnPhone(PhotoB, photo(2));
+    const syncharness::RunOutcome first = run();
+    ASSERT_FALSE(first.error) << testing::PrintToString(first.errorCodes());
+    expectOnBothSides(photo(1), photo(2), "after the first run");
+    const ZVSyncSessionPtr recordBefore = SyncHarness::newestRecord();
+    ASSERT_TRUE(recordBefore);
+    const QString keyB = ZVSyncFile::lowerUniPathForUniPath(uniPathOf(PhotoB));
+
+    ASSERT_TRUE(QFile::setPermissions(unreadableFile(), QFileDevice::Permissions()));
+    const syncharness::RunOutcome unreadable = runAsAnyUser();
+    ASSERT_TRUE(QFile::setPermissions(unreadableFile(), ReadWrite));
+
+    // Named under -1220 with where and why, and nothing else went wrong.
+    EXPECT_TRUE(unreadable.hasErrorCode(ZVSyncErrorCodeFilesNotSynced.toLongLong()))
+        << testing::PrintToString(unreadable.errorCodes());
+    QString description;
+    const QMap<QString, NotSyncedPhoto> left = notSyncedOf(unreadable, &description);
+    ASSERT_EQ(left.keys(), QStringList{PhotoB}) << description.toStdString();
+    EXPECT_EQ(left.value(PhotoB).reason, GetParam().reason);
+    EXPECT_FALSE(left.value(PhotoB).detail.isEmpty());
+    EXPECT_TRUE(description.contains(PhotoB)) << description.toStdString();
+    EXPECT_TRUE(description.contains(left.value(PhotoB).detail)) << description.toStdString();
+    expectOnBothSides(photo(1), photo(2), "after the run that could not read it");
+
+    // The record says of the photo what it said before, on both sides.
+    const ZVSyncSessionPtr record = SyncHarness::newestRecord();
+    ASSERT_TRUE(record);
+    for (const auto &[now, before] : {std::pair{record->filesDict1AfterSync(), recordBefore->filesDict1AfterSync()},
+                                      std::pair{record->filesDict2AfterSync(), recordBefore->filesDict2AfterSync()}}) {
+        ASSERT_TRUE(now->value(keyB));
+        EXPECT_EQ(now->value(keyB)->checksum(), before->value(keyB)->checksum());
+        EXPECT_EQ(now->value(keyB)->checksum(), identityOf(PhotoB, photo(2)));
+    }
+
+    // Readable again: the next runs find everything in sync.
+    for (const char *when : {"after the photo could be read again", "after one more run"}) {
+        const syncharness::RunOutcome next = run();
+        EXPECT_FALSE(next.error) << when << testing::PrintToString(next.errorCodes());
+        expectOnBothSides(photo(1), photo(2), when);
+    }
+}
+
+TEST_P(SyncUnreadablePhotoTest, ThatTheOtherSideChangedMeanwhileIsNotReplacedUntilItCanBeRead)
+{
+    h.putOnPhone(PhotoA, photo(1));
+    h.putOnPhone(PhotoB, photo(2));
+    ASSERT_FALSE(run().error);
+
+    // The side that can be read has a new version of B.
+    if (GetParam().onPhone)
+        SyncHarness::putInLibrary(PhotoB, photo(3));
+    else
+        h.putOnPhone(PhotoB, photo(3));
+    ASSERT_TRUE(QFile::setPermissions(unreadableFile(), QFileDevice::Permissions()));
+    const syncharness::RunOutcome unreadable = runAsAnyUser();
+    ASSERT_TRUE(QFile::setPermissions(unreadableFile(), ReadWrite));
+    EXPECT_EQ(notSyncedOf(unreadable).keys(), QStringList{PhotoB});
+    EXPECT_EQ(GetParam().onPhone ? h.onPhone(PhotoB) : SyncHarness::inLibrary(PhotoB), photo(2));
+    EXPECT_EQ(GetParam().onPhone ? SyncHarness::inLibrary(PhotoB) : h.onPhone(PhotoB), photo(3));
+    EXPECT_EQ(phoneTrash(), QStringList());
+    EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+    // Nor was the photo taken for changed on both sides: no conflict copy.
+    const QRegularExpression conflictCopy(QStringLiteral("B_\\d+\\.jpg$"));
+    EXPECT_EQ(h.phoneFiles().filter(conflictCopy), QStringList());
+    EXPECT_EQ(SyncHarness::libraryFiles().filter(conflictCopy), QStringList());
+
+    // Readable again, the new version reaches the other side.
+    const syncharness::RunOutcome next = run();
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+    EXPECT_EQ(h.onPhone(PhotoB), photo(3));
+    EXPECT_EQ(SyncHarness::inLibrary(PhotoB), photo(3));
+    EXPECT_EQ(h.onPhone(PhotoA), photo(1));
+    EXPECT_EQ(SyncHarness::inLibrary(PhotoA), photo(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, SyncUnreadablePhotoTest,
+    ::testing::Values(UnreadableSide{"InTheLibrary", false, ZVSyncNotSyncedReason::UnreadableOnComputer},
+                      UnreadableSide{"OnThePhone", true, ZVSyncNotSyncedReason::UnreadableOnPhone}),
+    testsupport::CaseName());
+
+// ---- A replacement whose new version cannot be fetched ----
+
+struct FailedFetch
+{
+    const char *name;
+    bool libraryIsReplaced; // the phone's new version goes to the library; else the reverse
+};
+
+void PrintTo(const FailedFetch &fetch, std::ostream *os)
+{
+    *os << fetch.name;
+}
+
+class SyncFailedFetchTest : public SyncUnreadableFileTest, public ::testing::WithParamInterface<FailedFetch>
+{
+};
+
+TEST_P(SyncFailedFetchTest, LeavesTheVersionItWouldReplaceInPlace)
+{
+    const bool toLibrary = GetParam().libraryIsReplaced;
+    h.putOnPhone(PhotoA, photo(1));
+    h.putOnPhone(PhotoB, photo(2));
+    ASSERT_FALSE(run().error);
+
+    // Both photos change on one side: A's group runs first, and while it
+    // runs B's new version becomes unreadable where it is fetched from.
+    for (const auto &[relative, bytes] : {std::pair{PhotoA, photo(4)}, std::pair{PhotoB, photo(5)}}) {
+        if (toLibrary)
+            h.putOnPhone(relative, bytes);
+        else
+            SyncHarness::putInLibrary(relative, bytes);
+    }
+    const QString source = toLibrary ? h.phoneFile(PhotoB) : SyncHarness::libraryFile(PhotoB);
+    const syncharness::RunOutcome failed = runAsAnyUser([&](int groups) {
+        if (groups == 1)
+            ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::Permissions()));
+    });
+    ASSERT_TRUE(QFile::setPermissions(source, ReadWrite));
+
+    EXPECT_EQ(notSyncedOf(failed).keys(), QStringList{PhotoB}) << testing::PrintToString(failed.errorCodes());
+    // A arrived; B's old version is where it was, its new one too.
+    EXPECT_EQ(h.onPhone(PhotoA), photo(4));
+    EXPECT_EQ(SyncHarness::inLibrary(PhotoA), photo(4));
+    EXPECT_EQ(toLibrary ? SyncHarness::inLibrary(PhotoB) : h.onPhone(PhotoB), photo(2));
+    EXPECT_EQ(toLibrary ? h.onPhone(PhotoB) : SyncHarness::inLibrary(PhotoB), photo(5));
+    EXPECT_EQ(phoneTrash().filter(QStringLiteral("B")), QStringList());
+    EXPECT_EQ(SyncHarness::binFiles().filter(QStringLiteral("B")), QStringList());
+
+    // The next run brings B's new version across, and nothing is lost.
+    const syncharness::RunOutcome next = run();
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+    EXPECT_EQ(h.onPhone(PhotoB), photo(5));
+    EXPECT_EQ(SyncHarness::inLibrary(PhotoB), photo(5));
+    EXPECT_EQ(h.onPhone(PhotoA), photo(4));
+    EXPECT_EQ(SyncHarness::inLibrary(PhotoA), photo(4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, SyncFailedFetchTest,
+                         ::testing::Values(FailedFetch{"PhoneVersionIntoTheLibrary", true},
+                                           FailedFetch{"LibraryVersionOntoThePhone", false}),
+                         testsupport::CaseName());
+
+// ---- The record of a path whose group failed after its file moved ----
+
+// The library's star-and-rotation store cannot be opened: a file stands
+// where its folder belongs.
+class BlockedLibraryStore
+{
+public:
+    BlockedLibraryStore() : m_folder(SyncHarness::library()->starDirPathWithFileType(1))
+    {
+        SyncHarness::library()->closeStore();
+        EXPECT_TRUE(QDir().rename(m_folder, away()));
+        QFile blocker(m_folder);
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ~BlockedLibraryStore()
+    {
+        QFile::remove(m_folder);
+        QDir().rename(away(), m_folder);
+        SyncHarness::library()->closeStore();
+    }
+    BlockedLibraryStore(const BlockedLibraryStore &) = delete;
+    BlockedLibraryStore &operator=(const BlockedLibraryStore &) = delete;
+
+private:
+    QString away() const { return QDir::cleanPath(m_folder) + QStringLiteral(".away"); }
+    QString m_folder;
+};
+
+TEST_F(SyncUnreadableFileTest, ARecordHoldsTheVersionAFailedGroupPutInPlace)
+{
+    h.putOnPhone(PhotoA, photo(1));
+    h.putOnPhone(PhotoB, photo(2));
+    ASSERT_FALSE(run().error);
+
+    // New versions on the phone, B starred there: B's group replaces the
+    // library's copy and then fails to write the star into the library.
+    h.putOnPhone(PhotoA, photo(4));
+    h.putOnPhone(PhotoB, photo(5));
+    ASSERT_FALSE(h.setPhoneMetaData(PhotoB, 1, 0));
+    std::unique_ptr<BlockedLibraryStore> blocked;
+    const syncharness::RunOutcome failed = run([&](int groups) {
+        if (groups == 1)
+            blocked = std::make_unique<BlockedLibraryStore>();
+    });
+    blocked.reset();
+    EXPECT_EQ(notSyncedOf(failed).keys(), QStringList{PhotoB}) << testing::PrintToString(failed.errorCodes());
+    ASSERT_EQ(SyncHarness::inLibrary(PhotoB), photo(5));
+
+    // The record holds the version the library holds now.
+    const ZVSyncSessionPtr record = SyncHarness::newestRecord();
+    ASSERT_TRUE(record);
+    const ZVSyncFilePtr recorded =
+        record->filesDict1AfterSync()->value(ZVSyncFile::lowerUniPathForUniPath(uniPathOf(PhotoB)));
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->checksum(), identityOf(PhotoB, photo(5)));
+
+    // So a later change on the phone is taken for what it is: it replaces
+    // the library's copy, and no conflict copy is made of it.
+    h.putOnPhone(PhotoB, photo(6));
+    const syncharness::RunOutcome next = run();
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+    EXPECT_EQ(h.onPhone(PhotoB), photo(6));
+    EXPECT_EQ(SyncHarness::inLibrary(PhotoB), photo(6));
+    const QRegularExpression conflictCopy(QStringLiteral("B_\\d+\\.jpg$"));
+    EXPECT_EQ(h.phoneFiles().filter(conflictCopy), QStringList());
+    EXPECT_EQ(SyncHarness::libraryFiles().filter(conflictCopy), QStringList());
+}
+
+} // namespace
