@@ -223,7 +223,8 @@ TEST_F(FileItemRenameTest, EditorOpensWithTheNameWithoutItsExtensionSelected)
     EXPECT_FALSE(tile(0)->labelView()->isHidden());
 
     ZVFileNameEditor *plain = startRename(1, finishes);
-    EXPECT_TRUE(plain->selectedText().isEmpty()) << "a name without extension starts with no selection set";
+    EXPECT_EQ(plain->selectedText(), plain->text())
+        << "a name without extension is selected whole, so typing replaces it";
 }
 
 namespace {

@@ -334,6 +334,6 @@ TEST_P(PhotoTransferPreviewFolderTest, TheCopysFolderIsMadeOnlyPrivate)
 INSTANTIATE_TEST_SUITE_P(Planted, PhotoTransferPreviewFolderTest,
                          ::testing::Values(apptest::PlantedTemporaryFolder::Link,
                                            apptest::PlantedTemporaryFolder::OpenFolder),
-                         [](const auto &info) { return apptest::PlantedTemporaryFolder::name(info.param); });
+                         testsupport::CaseName());
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 
@@ -61,5 +62,11 @@ private:
     testsupport::TempDir m_elsewhere;
     bool m_planted = false;
 };
+
+// Names the cases of a table over the kinds (testsupport::CaseName uses it).
+inline void PrintTo(PlantedTemporaryFolder::Kind kind, std::ostream *os)
+{
+    *os << PlantedTemporaryFolder::name(kind);
+}
 
 } // namespace apptest

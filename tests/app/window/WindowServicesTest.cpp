@@ -398,7 +398,7 @@ TEST_F(PreviewTest, DeletingAsksFirstThenShowsThePreviousItemOrCloses)
     EXPECT_EQ(asked.buttons,
               (QStringList{platform::L(QStringLiteral("Delete")), platform::L(QStringLiteral("Cancel"))}));
     EXPECT_EQ(asked.informative, platform::L(QStringLiteral("Deleted file cannot be restored!")));
-    EXPECT_TRUE(asked.title.contains(QLatin1Char('1')));
+    EXPECT_EQ(asked.title, platform::L(QStringLiteral("Delete the selected item?"))) << "one item: the singular text";
 
     f.prompter.queueAlertAnswer(0); // Delete
     chooseMenuItem(platform::L(QStringLiteral("Delete")));
@@ -453,7 +453,7 @@ TEST_P(PreviewFolderTest, TheCopyIsWrittenOnlyIntoAPrivateFolder)
 INSTANTIATE_TEST_SUITE_P(Planted, PreviewFolderTest,
                          ::testing::Values(apptest::PlantedTemporaryFolder::Link,
                                            apptest::PlantedTemporaryFolder::OpenFolder),
-                         [](const auto &info) { return apptest::PlantedTemporaryFolder::name(info.param); });
+                         testsupport::CaseName());
 
 TEST_F(PreviewTest, TheAudioBarShowsThePlayerForThePhoneAndAnnouncesItsRemoval)
 {
