@@ -28,8 +28,14 @@ QString reasonFor(QMediaPlayer::Error error, const QString &text, const QUrl &so
 
 } // namespace
 
-ZVQtMediaPlayback::ZVQtMediaPlayback() : m_player(std::make_unique<QMediaPlayer>())
+ZVQtMediaPlayback::ZVQtMediaPlayback()
 {
+    makePlayer();
+}
+
+void ZVQtMediaPlayback::makePlayer()
+{
+    m_player = std::make_unique<QMediaPlayer>();
     m_player->setAudioOutput(new QAudioOutput(m_player.get()));
     auto *sink = new QVideoSink(m_player.get());
     m_player->setVideoSink(sink);
@@ -84,9 +90,21 @@ void ZVQtMediaPlayback::setSourceFile(const QString &path)
     // A file that failed is loaded afresh when it is played again.
     if (m_player->source() == source && !m_failed)
         return;
-    m_failed = false;
     m_playWhenLoaded = false;
-    m_player->setSource(QUrl());
+    if (m_failed) {
+        // A failed pipeline is not reused: GStreamer can fail a first play
+        // in its video output, and a new player starts from nothing.
+        m_failed = false;
+        QMediaPlayer *old = m_player.release();
+        if (QVideoSink *sink = old->videoSink())
+            sink->disconnect();
+        old->disconnect();
+        old->stop();
+        old->deleteLater();
+        makePlayer();
+    } else {
+        m_player->setSource(QUrl());
+    }
     m_player->setSource(source);
 }
 

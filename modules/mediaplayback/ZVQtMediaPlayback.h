@@ -23,6 +23,9 @@ public:
     bool isPlaying() const override;
 
 private:
+    // A new Qt player with its outputs, wired to this object's callbacks.
+    void makePlayer();
+
     std::unique_ptr<QMediaPlayer> m_player;
     // The source could not be played; cleared when a source is loaded.
     bool m_failed = false;
