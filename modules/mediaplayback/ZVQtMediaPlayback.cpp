@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <utility>
 
 namespace {
 
@@ -39,10 +40,21 @@ void ZVQtMediaPlayback::makePlayer()
     m_player->setAudioOutput(new QAudioOutput(m_player.get()));
     auto *sink = new QVideoSink(m_player.get());
     m_player->setVideoSink(sink);
+    m_pendingFrame = QVideoFrame();
+    m_frameQueued = false;
+    // The back end hands a picture over while its streaming thread waits,
+    // at most 300 ms, and fails the stream ("Internal data stream error")
+    // when that wait ends while the picture is still being handed over. So
+    // nothing is done here but keep the picture: converting it (the first
+    // conversion of a process sets up the graphics) and showing it come
+    // afterwards, the latest picture only.
     QObject::connect(sink, &QVideoSink::videoFrameChanged, m_player.get(), [this](const QVideoFrame &videoFrame) {
-        const QImage picture = videoFrame.toImage();
-        if (!picture.isNull() && frameChanged)
-            frameChanged(picture);
+        m_pendingFrame = videoFrame;
+        if (m_frameQueued)
+            return;
+        m_frameQueued = true;
+        QMetaObject::invokeMethod(
+            m_player.get(), [this] { showPendingFrame(); }, Qt::QueuedConnection);
     });
     QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
                      [this](QMediaPlayer::Error error, const QString &text) {
@@ -73,6 +85,15 @@ void ZVQtMediaPlayback::makePlayer()
                          if (playingChanged)
                              playingChanged(state == QMediaPlayer::PlayingState);
                      });
+}
+
+void ZVQtMediaPlayback::showPendingFrame()
+{
+    m_frameQueued = false;
+    const QVideoFrame videoFrame = std::exchange(m_pendingFrame, QVideoFrame());
+    const QImage picture = videoFrame.toImage();
+    if (!picture.isNull() && frameChanged)
+        frameChanged(picture);
 }
 
 ZVQtMediaPlayback::~ZVQtMediaPlayback()
