@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <utility>
 
 namespace {
 
@@ -28,15 +29,32 @@ QString reasonFor(QMediaPlayer::Error error, const QString &text, const QUrl &so
 
 } // namespace
 
-ZVQtMediaPlayback::ZVQtMediaPlayback() : m_player(std::make_unique<QMediaPlayer>())
+ZVQtMediaPlayback::ZVQtMediaPlayback()
 {
+    makePlayer();
+}
+
+void ZVQtMediaPlayback::makePlayer()
+{
+    m_player = std::make_unique<QMediaPlayer>();
     m_player->setAudioOutput(new QAudioOutput(m_player.get()));
     auto *sink = new QVideoSink(m_player.get());
     m_player->setVideoSink(sink);
+    m_pendingFrame = QVideoFrame();
+    m_frameQueued = false;
+    // The back end hands a picture over while its streaming thread waits,
+    // at most 300 ms, and fails the stream ("Internal data stream error")
+    // when that wait ends while the picture is still being handed over. So
+    // nothing is done here but keep the picture: converting it (the first
+    // conversion of a process sets up the graphics) and showing it come
+    // afterwards, the latest picture only.
     QObject::connect(sink, &QVideoSink::videoFrameChanged, m_player.get(), [this](const QVideoFrame &videoFrame) {
-        const QImage picture = videoFrame.toImage();
-        if (!picture.isNull() && frameChanged)
-            frameChanged(picture);
+        m_pendingFrame = videoFrame;
+        if (m_frameQueued)
+            return;
+        m_frameQueued = true;
+        QMetaObject::invokeMethod(
+            m_player.get(), [this] { showPendingFrame(); }, Qt::QueuedConnection);
     });
     QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
                      [this](QMediaPlayer::Error error, const QString &text) {
@@ -69,6 +87,15 @@ ZVQtMediaPlayback::ZVQtMediaPlayback() : m_player(std::make_unique<QMediaPlayer>
                      });
 }
 
+void ZVQtMediaPlayback::showPendingFrame()
+{
+    m_frameQueued = false;
+    const QVideoFrame videoFrame = std::exchange(m_pendingFrame, QVideoFrame());
+    const QImage picture = videoFrame.toImage();
+    if (!picture.isNull() && frameChanged)
+        frameChanged(picture);
+}
+
 ZVQtMediaPlayback::~ZVQtMediaPlayback()
 {
     // No callback may reach an owner that is going away with this player.
@@ -84,9 +111,21 @@ void ZVQtMediaPlayback::setSourceFile(const QString &path)
     // A file that failed is loaded afresh when it is played again.
     if (m_player->source() == source && !m_failed)
         return;
-    m_failed = false;
     m_playWhenLoaded = false;
-    m_player->setSource(QUrl());
+    if (m_failed) {
+        // A failed pipeline is not reused: GStreamer can fail a first play
+        // in its video output, and a new player starts from nothing.
+        m_failed = false;
+        QMediaPlayer *old = m_player.release();
+        if (QVideoSink *sink = old->videoSink())
+            sink->disconnect();
+        old->disconnect();
+        old->stop();
+        old->deleteLater();
+        makePlayer();
+    } else {
+        m_player->setSource(QUrl());
+    }
     m_player->setSource(source);
 }
 

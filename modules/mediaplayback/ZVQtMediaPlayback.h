@@ -5,6 +5,7 @@
 
 #include "Views/ZVQuickLookPanel/ZVMediaPlayback.h"
 
+#include <QVideoFrame>
 #include <memory>
 
 class QMediaPlayer;
@@ -23,10 +24,18 @@ public:
     bool isPlaying() const override;
 
 private:
+    // A new Qt player with its outputs, wired to this object's callbacks.
+    void makePlayer();
+    // Converts the picture kept from the video output and hands it on.
+    void showPendingFrame();
+
     std::unique_ptr<QMediaPlayer> m_player;
     // The source could not be played; cleared when a source is loaded.
     bool m_failed = false;
     // Play was asked while the source was still loading: the pipeline starts
     // once the source is ready.
     bool m_playWhenLoaded = false;
+    // The latest picture of the video output, until it is handed on.
+    QVideoFrame m_pendingFrame;
+    bool m_frameQueued = false;
 };

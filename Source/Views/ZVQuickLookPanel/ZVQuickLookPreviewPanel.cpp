@@ -1,5 +1,6 @@
 #include "Views/ZVQuickLookPanel/ZVQuickLookPreviewPanel.h"
 
+#include "Utils/ZVLogger.h"
 #include "Views/ZVWindowPlacement.h"
 #include "platform/Localization.h"
 
@@ -243,6 +244,9 @@ void ZVQuickLookPreviewPanel::showMedia(const QString &path)
         QPixmap::fromImage(m_item->previewItemIcon().scaled(256, 256, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_playButton->setText(platform::L(QStringLiteral("Play")));
     showMediaMessage(QString());
+    ++m_mediaShowing;
+    m_mediaPictureShown = false;
+    m_mediaRetried = false;
     m_mediaPath = path;
     m_kind = PreviewKind::Media;
     m_stack->setCurrentWidget(m_mediaPage);
@@ -261,7 +265,8 @@ void ZVQuickLookPreviewPanel::togglePlayback()
             return;
         }
         auto *frame = static_cast<QLabel *>(m_videoWidget);
-        m_player->frameChanged = [frame](const QImage &picture) {
+        m_player->frameChanged = [this, frame](const QImage &picture) {
+            m_mediaPictureShown = true;
             frame->setPixmap(
                 QPixmap::fromImage(picture.scaled(frame->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         };
@@ -270,6 +275,15 @@ void ZVQuickLookPreviewPanel::togglePlayback()
         };
         m_player->failed = [this](const QString &reason) {
             m_playButton->setText(platform::L(QStringLiteral("Play")));
+            // GStreamer's video output can fail the first start of a video
+            // ("Internal data stream error") that plays when started again:
+            // a failure before the first picture is tried once more before
+            // the user is told.
+            if (!m_mediaPictureShown && !m_mediaRetried) {
+                m_mediaRetried = true;
+                retryMedia();
+                return;
+            }
             showMediaMessage(reason);
         };
     }
@@ -279,6 +293,23 @@ void ZVQuickLookPreviewPanel::togglePlayback()
         m_player->pause();
     else
         m_player->play();
+}
+
+void ZVQuickLookPreviewPanel::retryMedia()
+{
+    // Not from within the player's own report of the failure.
+    const int showing = m_mediaShowing;
+    QMetaObject::invokeMethod(
+        this,
+        [this, showing] {
+            // The user has moved on, or played it again himself.
+            if (showing != m_mediaShowing || m_kind != PreviewKind::Media || !m_player || m_player->isPlaying())
+                return;
+            ZVLogger::information(QStringLiteral("playing %1 once more after a failed start").arg(m_mediaPath));
+            m_player->setSourceFile(m_mediaPath);
+            m_player->play();
+        },
+        Qt::QueuedConnection);
 }
 
 void ZVQuickLookPreviewPanel::showMediaMessage(const QString &message)

@@ -112,6 +112,7 @@ private:
     void showPicture(const QImage &picture);
     void showMedia(const QString &path);
     void showMediaMessage(const QString &message);
+    void retryMedia();
     void fitImage();
     void endControl();
 
@@ -135,4 +136,11 @@ private:
     QLabel *m_mediaMessage = nullptr;
     std::unique_ptr<ZVMediaPlayback> m_player;
     QString m_mediaPath;
+    // Counts the showings of sounds and videos, so a retry meant for one
+    // showing does not start another.
+    int m_mediaShowing = 0;
+    // Whether the video shown has shown a picture, and whether its start
+    // was already tried again.
+    bool m_mediaPictureShown = false;
+    bool m_mediaRetried = false;
 };

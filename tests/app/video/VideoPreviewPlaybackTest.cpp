@@ -9,6 +9,7 @@
 #include "content/ZVQuickLookPanel.h"
 #include "platform/Localization.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -118,6 +119,36 @@ TEST_F(VideoPreviewPlaybackTest, TheClipPlaysOnWhenThePageSelectsItAgain)
     ASSERT_TRUE(testsupport::waitFor([&] { return frames > before; }, 20000)) << panel->mediaMessage().toStdString();
     EXPECT_TRUE(player->isPlaying());
     EXPECT_TRUE(panel->mediaMessage().isEmpty());
+}
+
+TEST_F(VideoPreviewPlaybackTest, PicturesSlowToShowDoNotStopTheClip)
+{
+    // A busy window (the first picture of a process sets up the graphics,
+    // a page is loading) takes longer over a picture than the back end's
+    // streaming thread waits for it to be handed over: the clip plays on.
+    VideoPageFixture f({{ClipPath, 6, 1}});
+    ZVQuickLookPanel *panel = preview(f);
+    ASSERT_NE(panel, nullptr);
+    QPushButton *play = playButton(panel);
+    ASSERT_NE(play, nullptr);
+    QTest::mouseClick(play, Qt::LeftButton);
+    ZVMediaPlayback *player = panel->mediaPlayer();
+    ASSERT_NE(player, nullptr);
+    int frames = 0;
+    const auto shown = player->frameChanged;
+    player->frameChanged = [&](const QImage &frame) {
+        ++frames;
+        // Half a second of work over each picture.
+        QDeadlineTimer busy(500);
+        while (!busy.hasExpired()) {
+        }
+        shown(frame);
+    };
+    const auto restore = qScopeGuard([player, shown] { player->frameChanged = shown; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return frames >= 3 || !panel->mediaMessage().isEmpty(); }, 20000));
+    EXPECT_TRUE(panel->mediaMessage().isEmpty()) << panel->mediaMessage().toStdString();
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_EQ(play->text(), platform::L(QStringLiteral("Pause")));
 }
 
 TEST_F(VideoPreviewPlaybackTest, WithoutADecoderTheWindowSaysSoAndOffersPlayAgain)
