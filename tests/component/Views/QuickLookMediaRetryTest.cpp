@@ -6,6 +6,7 @@
 
 #include "Views/ZVQuickLookPanel/ZVQuickLookPreviewPanel.h"
 #include "platform/Localization.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -192,6 +193,6 @@ INSTANTIATE_TEST_SUITE_P(Starts, QuickLookMediaRetryTest,
                                            RetryCase{"FirstStartFailsBeforeAPicture", {1, false}, true, 2},
                                            RetryCase{"EveryStartFails", {99, false}, false, 2},
                                            RetryCase{"FailsAfterAPicture", {0, true}, false, 1}),
-                         [](const ::testing::TestParamInfo<RetryCase> &info) { return std::string(info.param.name); });
+                         testsupport::CaseName());
 
 } // namespace
