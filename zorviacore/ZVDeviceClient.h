@@ -78,6 +78,10 @@ enum ZVConflictAnswer : qint32 {
     ZVConflictAnswerStop = 3,
     ZVConflictAnswerNameTooLong = 4,
     ZVConflictAnswerSkip = 5,
+    // An upload's Replace that keeps the replaced file in the phone's photo
+    // trash: it goes there once the new file is whole, just before the new
+    // one takes its name.
+    ZVConflictAnswerReplaceIntoTrash = 6,
 };
 
 class ZVDeviceSession;

@@ -296,6 +296,40 @@ public:
     virtual bool makeFolder(const QString &path, Error *error) = 0;
     virtual std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
                                                        Error *error) = 0;
+    // Moves what holds path into the phone's photo trash; only the phone has one.
+    virtual bool moveToTrash(const QString &path, Error *error) = 0;
+};
+
+// A sink whose commit first moves the file it replaces into the phone's
+// trash: the new file is whole under its temporary name by then, and a
+// move that fails fails the commit, so the old file stays where it was and
+// the temporary goes with the sink.
+class TrashingReplacedSink : public ZVByteSink
+{
+public:
+    TrashingReplacedSink(std::unique_ptr<ZVByteSink> sink, End &end, QString path)
+        : m_sink(std::move(sink)), m_end(end), m_path(std::move(path))
+    {}
+    bool write(const char *data, qint64 size, Error *error) override { return m_sink->write(data, size, error); }
+    int nativeDescriptor() const override { return m_sink->nativeDescriptor(); }
+    void didWriteNatively(qint64 size) override { m_sink->didWriteNatively(size); }
+    qint64 storageFullCode() const override { return m_sink->storageFullCode(); }
+    bool commit(Error *error) override
+    {
+        // A file that went meanwhile leaves nothing to keep.
+        if (m_end.exists(m_path) && !m_end.moveToTrash(m_path, error))
+            return false;
+        return m_sink->commit(error);
+    }
+    bool needsFlush() const override { return m_sink->needsFlush(); }
+    void startWriteBack() override { m_sink->startWriteBack(); }
+    bool flushToDisk(Error *error) override { return m_sink->flushToDisk(error); }
+    bool flushStorageToDisk(Error *error) override { return m_sink->flushStorageToDisk(error); }
+
+private:
+    std::unique_ptr<ZVByteSink> m_sink;
+    End &m_end;
+    QString m_path;
 };
 
 class HostEnd : public End
@@ -386,6 +420,11 @@ public:
                                                Error *error) override
     {
         return ZVLocalFileSink::open(path, replace, modified, error);
+    }
+    bool moveToTrash(const QString &path, Error *error) override
+    {
+        *error = ZVDeviceError::errorWithCode(ZVDeviceError::Unsupported, path);
+        return false;
     }
 
 private:
@@ -493,6 +532,12 @@ public:
         if (!sink)
             return sink;
         return std::make_unique<SyncMarkedSink>(std::move(sink), m_transport, path);
+    }
+    bool moveToTrash(const QString &path, Error *error) override
+    {
+        if (m_bySync)
+            m_transport.markSyncChange(path);
+        return m_transport.moveToTrash(path, error);
     }
     // What this end writes is a photo sync's own.
     void setBySync(bool bySync) { m_bySync = bySync; }
@@ -837,13 +882,17 @@ private:
             return;
         }
         bool replace = false;
+        bool trashReplaced = false;
         if (to->exists(target)) {
             const qint32 answer = ask(ZVConflictAnswerNone);
             if (answer == ZVConflictAnswerStop) {
                 stopped = true;
                 return;
             }
-            if (answer == ZVConflictAnswerReplace) {
+            if (answer == ZVConflictAnswerReplaceIntoTrash && !entry.isDirectory) {
+                replace = true;
+                trashReplaced = true;
+            } else if (answer == ZVConflictAnswerReplace || answer == ZVConflictAnswerReplaceIntoTrash) {
                 replace = true;
                 if (!to->clearOtherKind(target, entry.isDirectory, &error))
                     return;
@@ -870,6 +919,8 @@ private:
         std::unique_ptr<ZVByteSink> sink;
         if (source)
             sink = to->openForWriting(target, replace, source->modifiedDate(), &error);
+        if (sink && trashReplaced)
+            sink = std::make_unique<TrashingReplacedSink>(std::move(sink), *to, target);
         const quint64 base = m_bytesDone;
         const quint64 fileSize = source ? quint64(source->size()) : 0;
         std::unique_ptr<ZVByteSink> unflushed;

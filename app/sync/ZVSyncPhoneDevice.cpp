@@ -604,6 +604,19 @@ void ZVSyncPhoneDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFi
 void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
                                                          FailureBlock failure)
 {
+    uploadFile(file, false, std::move(success), std::move(failure));
+}
+
+void ZVSyncPhoneDevice::replaceFileWithFileKeepingOldInTrashSuccessFailure(const ZVSyncFilePtr &file,
+                                                                           FileSuccessBlock success,
+                                                                           FailureBlock failure)
+{
+    uploadFile(file, true, std::move(success), std::move(failure));
+}
+
+void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedInTrash, FileSuccessBlock success,
+                                   FailureBlock failure)
+{
     const auto fail = onMainQueue(std::move(failure));
     if (!m_client || !file) {
         fail(m_client ? platform::Error() : phoneGoneError());
@@ -612,7 +625,7 @@ void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &fi
     const Roots roots{rootDir(), SDCardRootDir()};
     // Only texts are worked out before the transfer starts, on the main
     // thread that starts it.
-    platform::Dispatch::main([this, file, roots, success, fail] {
+    platform::Dispatch::main([this, file, roots, keepReplacedInTrash, success, fail] {
         log(QStringLiteral("upload %1").arg(file->uniPath()));
         // Both the phone folder and the library file follow from the uniPath;
         // a plain phone path is first taken to its mock form.
@@ -635,15 +648,23 @@ void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &fi
             return;
         }
         platform::Dispatch::main(
-            [this, file, target, source, success, fail] {
+            [this, file, target, source, keepReplacedInTrash, success, fail] {
                 ZVDeviceClient *client = m_client.data();
                 if (!client) {
                     fail(phoneGoneError());
                     return;
                 }
+                // Without an answer the sync's transfer writes the new file
+                // over the old one.
+                ZVDeviceClient::UploadConflictCallback conflict;
+                if (keepReplacedInTrash)
+                    conflict = [](const QString &, const QString &, qint32 *answer) {
+                        if (*answer == ZVConflictAnswerNone)
+                            *answer = ZVConflictAnswerReplaceIntoTrash;
+                    };
                 client
                     ->uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
-                        {QUrl::fromLocalFile(source)}, target, true, false, nullptr, nullptr, nullptr,
+                        {QUrl::fromLocalFile(source)}, target, true, false, nullptr, std::move(conflict), nullptr,
                         [](auto &&...) { return true; }, nullptr,
                         [file, success, fail](const platform::Error &error, quint64, bool) {
                             if (error) {

@@ -88,6 +88,12 @@ public:
     void uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
                                                    FileSuccessBlock success, FailureBlock failure) override;
     void uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success, FailureBlock failure);
+    // The same for a file the phone holds at the record's place: the new
+    // file is written whole beside it, then the old one goes to the phone's
+    // trash and the new one takes its place. A failed transfer or move to
+    // the trash leaves the old file where it was.
+    void replaceFileWithFileKeepingOldInTrashSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
+                                                            FailureBlock failure);
     // Moves the phone file to the phone's trash.
     void requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success, FailureBlock failure);
     // Writes star, orientation and update time of photo records (file type 1)
@@ -103,6 +109,8 @@ public:
 
 private:
     ZVSyncPhoneDevice() = default;
+    void uploadFile(const ZVSyncFilePtr &file, bool keepReplacedInTrash, FileSuccessBlock success,
+                    FailureBlock failure);
     // Downloads the file into a folder of its own and hands the downloaded
     // file's path (empty when the phone left none) to take() on a worker
     // thread; the folder goes once take() returns, and only then is the

@@ -64,14 +64,21 @@ QString recordUniPath(const ZVSyncFilePtr &file, const QString &path)
 
 // Sends the library's file to the phone under the record (the phone's
 // upload sends the library file at the record's place; a look at that place
-// first makes sure there is one to read, without reading it twice).
+// first makes sure there is one to read, without reading it twice). With
+// keepReplacedInTrash the phone's file at that place goes to its trash once
+// the new one is whole beside it.
 void sendLibraryFileToPhone(const ZVSyncFilePtr &libraryFile, const ZVSyncFilePtr &phoneRecord,
-                            ZVSyncDevice::FileSuccessBlock success, ZVSyncDevice::FailureBlock failure)
+                            ZVSyncDevice::FileSuccessBlock success, ZVSyncDevice::FailureBlock failure,
+                            bool keepReplacedInTrash = false)
 {
     ZVSyncMacDevice::sharedInstance()->checkFileWithFileSuccessFailure(
         libraryFile,
-        [phoneRecord, success, failure] {
-            ZVSyncPhoneDevice::sharedInstance()->uploadFileWithFileSuccessFailure(phoneRecord, success, failure);
+        [phoneRecord, success, failure, keepReplacedInTrash] {
+            ZVSyncPhoneDevice *phone = ZVSyncPhoneDevice::sharedInstance();
+            if (keepReplacedInTrash)
+                phone->replaceFileWithFileKeepingOldInTrashSuccessFailure(phoneRecord, success, failure);
+            else
+                phone->uploadFileWithFileSuccessFailure(phoneRecord, success, failure);
         },
         failure);
 }
@@ -490,9 +497,10 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
         return;
     case ZVSyncStepTypeReplace:
         // The phone writes the library's version whole under a temporary
-        // name beside its own and only then puts it in its place: a library
-        // file that cannot be read, or a transfer that fails, leaves the
-        // phone's version where it is.
+        // name beside its own; only then does its own go to its trash and
+        // the new one take its place. A library file that cannot be read, a
+        // transfer that fails or a trash that refuses the old version leaves
+        // the phone's version where it is.
         sendLibraryFileToPhone(
             sourceFile, targetFile,
             [self, fileStep, metaDataStep, targetFile, sourceFile, reportDeleted](const ZVSyncFilePtr &file) {
@@ -514,7 +522,7 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
                 self->writeMetaDataThenEnd(self->chosenDeviceForMetaDataStep(metaDataStep), metaDataStep, record,
                                            false);
             },
-            failed);
+            failed, true);
         return;
     default:
         break;

@@ -16,6 +16,7 @@
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -271,6 +272,12 @@ TEST_F(SyncStepExecutionTest, APhoneSideReplaceSendsTheLibraryVersionWithTheStep
     ASSERT_EQ(runChain({g}), 1);
 
     EXPECT_EQ(readFile(phone.phone.local(CameraRelative)), blue);
+    // The phone's old version is kept in its trash.
+    QStringList trashed;
+    for (QDirIterator it(phone.phone.folder().trashPath(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+        trashed.append(it.next());
+    ASSERT_EQ(trashed.size(), 1);
+    EXPECT_EQ(readFile(trashed.first()), red);
     EXPECT_EQ(delegate->events,
               (QStringList{QStringLiteral("del phone ") + CameraKey, QStringLiteral("add phone ") + CameraPath,
                            QStringLiteral("complete ") + CameraKey}));

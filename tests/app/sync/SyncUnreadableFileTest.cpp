@@ -267,8 +267,11 @@ TEST_P(SyncFailedFetchTest, LeavesTheVersionItWouldReplaceInPlace)
     EXPECT_EQ(SyncHarness::inLibrary(PhotoA), photo(4));
     EXPECT_EQ(toLibrary ? SyncHarness::inLibrary(PhotoB) : h.onPhone(PhotoB), photo(2));
     EXPECT_EQ(toLibrary ? h.onPhone(PhotoB) : SyncHarness::inLibrary(PhotoB), photo(5));
-    EXPECT_EQ(phoneTrash().filter(QStringLiteral("B")), QStringList());
-    EXPECT_EQ(SyncHarness::binFiles().filter(QStringLiteral("B")), QStringList());
+    // (A's old version may be in a trash or bin, under a folder whose name
+    // can hold any letter.)
+    const QRegularExpression photoB(QStringLiteral("(^|/)B\\.jpg$"));
+    EXPECT_EQ(phoneTrash().filter(photoB), QStringList());
+    EXPECT_EQ(SyncHarness::binFiles().filter(photoB), QStringList());
 
     // The next run brings B's new version across, and nothing is lost.
     const syncharness::RunOutcome next = run();
@@ -283,6 +286,117 @@ INSTANTIATE_TEST_SUITE_P(Directions, SyncFailedFetchTest,
                          ::testing::Values(FailedFetch{"PhoneVersionIntoTheLibrary", true},
                                            FailedFetch{"LibraryVersionOntoThePhone", false}),
                          testsupport::CaseName());
+
+// ---- A replacement on the phone keeps the phone's old version ----
+
+// A file stands where the phone's trash folder belongs: nothing can go into
+// the trash while it lives.
+class BlockedPhoneTrash
+{
+public:
+    explicit BlockedPhoneTrash(const QString &trash) : m_trash(trash)
+    {
+        EXPECT_TRUE(!QFileInfo::exists(m_trash) || QDir().rename(m_trash, away()));
+        QFile blocker(m_trash);
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    ~BlockedPhoneTrash()
+    {
+        QFile::remove(m_trash);
+        if (QFileInfo::exists(away()))
+            QDir().rename(away(), m_trash);
+    }
+    BlockedPhoneTrash(const BlockedPhoneTrash &) = delete;
+    BlockedPhoneTrash &operator=(const BlockedPhoneTrash &) = delete;
+
+private:
+    QString away() const { return m_trash + QStringLiteral(".away"); }
+    QString m_trash;
+};
+
+class SyncPhoneReplaceTest : public SyncUnreadableFileTest
+{
+protected:
+    // A and B synced, then a new version of B in the library.
+    void newVersionInTheLibrary()
+    {
+        h.putOnPhone(PhotoA, photo(1));
+        h.putOnPhone(PhotoB, photo(2));
+        ASSERT_FALSE(run().error);
+        SyncHarness::putInLibrary(PhotoB, photo(5));
+    }
+    // The phone's trash: each photo's name and bytes, and the phone path it
+    // came from.
+    QList<std::pair<QString, QByteArray>> trashedPhotos() const
+    {
+        QList<std::pair<QString, QByteArray>> photos;
+        for (const QString &file : phoneTrash())
+            photos.append({QFileInfo(file).fileName(),
+                           testsupport::readFile(h.phoneFolder().trashPath() + QLatin1Char('/') + file)});
+        return photos;
+    }
+    QStringList trashedFrom() const
+    {
+        QStringList paths;
+        for (const QVariant &item : h.phoneFolder().trashItems())
+            paths.append(item.toMap().value(QStringLiteral("path")).toString());
+        return paths;
+    }
+    // Temporaries of transfers left beside the phone's photos.
+    QStringList partialsOnPhone() const
+    {
+        return QDir(QFileInfo(h.phoneFile(PhotoB)).absolutePath())
+            .entryList({ZVSimulatedPhone::TemporaryPrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    }
+    void expectNewVersionInPlaceAndOldInTrash() const
+    {
+        EXPECT_EQ(h.onPhone(PhotoB), photo(5));
+        EXPECT_EQ(SyncHarness::inLibrary(PhotoB), photo(5));
+        EXPECT_EQ(h.onPhone(PhotoA), photo(1));
+        EXPECT_EQ(SyncHarness::inLibrary(PhotoA), photo(1));
+        EXPECT_EQ(trashedPhotos(), (QList<std::pair<QString, QByteArray>>{{QStringLiteral("B.jpg"), photo(2)}}));
+        ASSERT_EQ(trashedFrom().size(), 1);
+        EXPECT_TRUE(trashedFrom().first().endsWith(QStringLiteral("/") + PhotoB))
+            << trashedFrom().first().toStdString();
+        EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+        EXPECT_EQ(partialsOnPhone(), QStringList());
+    }
+};
+
+TEST_F(SyncPhoneReplaceTest, PutsTheNewVersionInPlaceAndTheOldOneInThePhonesTrash)
+{
+    newVersionInTheLibrary();
+    const syncharness::RunOutcome replaced = run();
+    EXPECT_FALSE(replaced.error) << testing::PrintToString(replaced.errorCodes());
+    expectNewVersionInPlaceAndOldInTrash();
+
+    // The run reported the phone's old version gone and the new one there:
+    // the next run has nothing to do.
+    const syncharness::RunOutcome next = run();
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+    expectNewVersionInPlaceAndOldInTrash();
+}
+
+TEST_F(SyncPhoneReplaceTest, ThatCannotKeepTheOldVersionInTheTrashLeavesItInPlace)
+{
+    newVersionInTheLibrary();
+    syncharness::RunOutcome refused;
+    {
+        BlockedPhoneTrash blocked(h.phoneFolder().trashPath());
+        refused = run();
+    }
+    EXPECT_EQ(notSyncedOf(refused).keys(), QStringList{PhotoB}) << testing::PrintToString(refused.errorCodes());
+    EXPECT_EQ(h.onPhone(PhotoB), photo(2));
+    EXPECT_EQ(SyncHarness::inLibrary(PhotoB), photo(5));
+    EXPECT_EQ(phoneTrash(), QStringList());
+    EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+    EXPECT_EQ(partialsOnPhone(), QStringList());
+
+    // With the trash back, the next run makes the replacement.
+    const syncharness::RunOutcome next = run();
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+    expectNewVersionInPlaceAndOldInTrash();
+}
 
 // ---- The record of a path whose group failed after its file moved ----
 
