@@ -12,7 +12,9 @@
 
 #include <QList>
 #include <QString>
+
 #include <QVariantMap>
+#include <utility>
 
 enum class ZVSyncNotSyncedReason {
     ComputerDiskFull = 1,
@@ -29,6 +31,11 @@ enum class ZVSyncNotSyncedReason {
 
 struct ZVSyncNotSyncedFile
 {
+    ZVSyncNotSyncedFile() = default;
+    ZVSyncNotSyncedFile(QString path, ZVSyncNotSyncedReason why, QString what = {})
+        : uniPath(std::move(path)), reason(why), detail(std::move(what))
+    {}
+
     // The photo's uniPath as found, in its own letter case.
     QString uniPath;
     ZVSyncNotSyncedReason reason = ZVSyncNotSyncedReason::CopyFailed;

@@ -213,8 +213,9 @@ TEST_P(FilePageNamingKeysTest, TypingReplacesTheNameInTheField)
     ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(local(c.after)); }))
         << entriesOf(storage).join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(entriesOf(storage).filter(QStringLiteral("untitled")), QStringList());
-    if (c.rename)
+    if (c.rename) {
         EXPECT_FALSE(QFileInfo::exists(local(c.before)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

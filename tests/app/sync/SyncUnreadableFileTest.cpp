@@ -256,8 +256,9 @@ TEST_P(SyncFailedFetchTest, LeavesTheVersionItWouldReplaceInPlace)
     }
     const QString source = toLibrary ? h.phoneFile(PhotoB) : SyncHarness::libraryFile(PhotoB);
     const syncharness::RunOutcome failed = runAsAnyUser([&](int groups) {
-        if (groups == 1)
+        if (groups == 1) {
             ASSERT_TRUE(QFile::setPermissions(source, QFileDevice::Permissions()));
+        }
     });
     ASSERT_TRUE(QFile::setPermissions(source, ReadWrite));
 
