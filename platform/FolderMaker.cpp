@@ -1,5 +1,7 @@
 #include "platform/FolderMaker.h"
 
+#include "platform/AppInfo.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -10,6 +12,11 @@
 namespace platform::FolderMaker {
 
 namespace {
+
+QString absoluteClean(const QString &path)
+{
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+}
 
 bool isFolder(const QByteArray &path)
 {
@@ -25,7 +32,7 @@ int makePath(const QString &path, unsigned mode)
 {
     if (path.isEmpty())
         return ENOENT;
-    const QString clean = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir::current().absoluteFilePath(path));
+    const QString clean = absoluteClean(path);
     if (isFolder(QFile::encodeName(clean)))
         return 0;
     // Walk down from the root so each missing level is made with the mode.
@@ -65,6 +72,43 @@ int makePrivateFolder(const QString &path)
         return EPERM;
     if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
         return errno;
+    return 0;
+}
+
+QString applicationTemporaryRootOf(const QString &path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString temporary = absoluteClean(QDir::tempPath());
+    const QString clean = absoluteClean(path);
+    const QString prefix = temporary.endsWith(QLatin1Char('/')) ? temporary : temporary + QLatin1Char('/');
+    if (!clean.startsWith(prefix))
+        return {};
+    const QString first = clean.mid(prefix.size()).section(QLatin1Char('/'), 0, 0);
+    const QString identifier = AppInfo::bundleIdentifier();
+    // mkdtemp's substitute: the name, a dash and six characters.
+    const bool substitute = first.size() == identifier.size() + 7 && first.startsWith(identifier + QLatin1Char('-'));
+    if (identifier.isEmpty() || (first != identifier && !substitute))
+        return {};
+    return prefix + first;
+}
+
+int makeFolderForCopy(const QString &path)
+{
+    const QString root = applicationTemporaryRootOf(path);
+    if (root.isEmpty())
+        return makePath(path);
+    // Each level is checked on its own: the one check refuses a link or a
+    // stranger's folder at any of them, not only at the last.
+    QString current = root;
+    if (const int error = makePrivateFolder(current))
+        return error;
+    const QStringList below = absoluteClean(path).mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString &part : below) {
+        current += QLatin1Char('/') + part;
+        if (const int error = makePrivateFolder(current))
+            return error;
+    }
     return 0;
 }
 

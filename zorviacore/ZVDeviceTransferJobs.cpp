@@ -1,8 +1,8 @@
 #include "zorviacore/ZVDeviceTransferJobs.h"
 
+#include "platform/FolderMaker.h"
 #include "zorviacore/ZVLocalFileSink.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 using platform::Error;
@@ -64,7 +64,11 @@ QUrl ZVDeviceTransferJobs::copySongToLocalPath(const ZVFilePtr &file, const QStr
     std::unique_ptr<ZVByteSource> source = m_session->transport()->openForReading(file->path(), &error);
     if (!source)
         return {};
-    QDir().mkpath(QFileInfo(localPath).absolutePath());
+    // The copy's folder lies in the application's temporary folder, which an
+    // eject may have emptied: it is made again only as the user's own
+    // private folder, never through whatever else was put there.
+    if (platform::FolderMaker::makeFolderForCopy(QFileInfo(localPath).absolutePath()) != 0)
+        return {};
     std::unique_ptr<ZVByteSink> sink = ZVLocalFileSink::open(localPath, true, source->modifiedDate(), &error);
     if (!sink)
         return {};

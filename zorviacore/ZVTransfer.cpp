@@ -1,6 +1,7 @@
 #include "zorviacore/ZVTransfer.h"
 
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "platform/LocalZone.h"
 #include "platform/Localization.h"
 #include "zorviacore/NSString+ZVPath.h"
@@ -1066,7 +1067,11 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
         return finish();
     }
     for (const QString &folder : QStringList(request.hostFolder) + request.destinations) {
-        if (!folder.isEmpty() && !QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        // A folder in the application's temporary folder (a preview, an
+        // opened file, a drag) is made or taken only as the user's own
+        // private folder; a user's own export folder is only made when
+        // missing and otherwise left as the user keeps it.
+        if (!folder.isEmpty() && platform::FolderMaker::makeFolderForCopy(folder) != 0) {
             engine.error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, folder);
             return finish();
         }

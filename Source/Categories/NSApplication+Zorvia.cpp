@@ -57,14 +57,13 @@ QString makeTemporaryFolder()
 {
     const QString path = QDir::tempPath() + QLatin1Char('/') + platform::AppInfo::bundleIdentifier();
     const char *operation = "+[NSApplication(Zorvia) applicationTemporaryFolder]";
-    if (const int error = makeFolderIfMissing(path, 0700)) {
-        logFolderError(operation, error, path);
-        return path;
-    }
-    if (platform::FolderMaker::makePrivateFolder(path) == 0)
+    const int error = platform::FolderMaker::makePrivateFolder(path);
+    if (error == 0)
         return path;
     // The name is predictable and the temporary folder is often shared by
-    // every user: a link or another user's folder there is never written to.
+    // every user: whatever stands there and is not the user's own private
+    // folder (a link, a link that leads nowhere, another user's folder, a
+    // file) is never written to, and a folder of our own is made beside it.
     QByteArray pattern = QFile::encodeName(path + QStringLiteral("-XXXXXX"));
     if (::mkdtemp(pattern.data())) {
         const QString own = QFile::decodeName(pattern);
@@ -72,7 +71,7 @@ QString makeTemporaryFolder()
             QStringLiteral("%1 %2 is not the user's own folder; using %3").arg(QLatin1String(operation), path, own));
         return own;
     }
-    logFolderError(operation, errno, path);
+    logFolderError(operation, error, path);
     return path;
 }
 

@@ -6,7 +6,10 @@
 //   also removes the folders of the older products ("Zorvia",
 //   "Zorvia for Android") there. Cached for the process.
 // - applicationTemporaryFolder: a folder named after the bundle identifier in
-//   QDir::tempPath(), private to the user. Cached for the process.
+//   QDir::tempPath(), private to the user; when something else holds that
+//   name (a link, even one to nowhere, or another user's folder), a private
+//   folder made beside it ("<identifier>-XXXXXX"). Cached for the process.
+//   Every folder made in it goes through platform::FolderMaker's check.
 // - applicationSharedFolder: the app group's container, beside the
 //   Application Support folder and named after the group; made when missing.
 //   Asked anew on every call.

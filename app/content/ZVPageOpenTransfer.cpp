@@ -73,7 +73,8 @@ void ZVPageOpenTransfer::startNext()
         end(folderError, false);
         return;
     }
-    if (const int code = platform::FolderMaker::makePath(folder, 0700)) {
+    // Its own folder inside the temporary folder goes through the same check.
+    if (const int code = platform::FolderMaker::makeFolderForCopy(folder)) {
         end(platform::FolderMaker::posixError(code, folder), false);
         return;
     }

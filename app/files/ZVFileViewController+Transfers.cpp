@@ -472,7 +472,11 @@ private:
         const ZVViewModelList dragged = m_page->selectedItemsFromListview();
         if (dragged.isEmpty())
             return;
-        m_staging = std::make_unique<IBPromisedFileStaging>();
+        m_staging = IBPromisedFileStaging::createForDrag();
+        if (!m_staging) {
+            m_page->m_dragFromListView = false;
+            return;
+        }
         QPointer<ZVFileViewController> page(m_page);
         auto *data = new IBPromisedFilesMimeData(
             m_staging.get(), {QStringLiteral("text/uri-list"), QStringLiteral("application/octet-stream")},

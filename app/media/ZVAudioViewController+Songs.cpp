@@ -458,7 +458,9 @@ bool ZVAudioViewController::tableViewWriteRows(const QList<int> &rows)
             paths.insert(m_allSongArray.at(row)->path());
     selectSongsByPath(paths, false);
     if (!m_dragStaging || !m_dragStaging->isValid())
-        m_dragStaging = std::make_unique<IBPromisedFileStaging>();
+        m_dragStaging = IBPromisedFileStaging::createForDrag();
+    if (!m_dragStaging)
+        return false;
     auto *data = new IBPromisedFilesMimeData(m_dragStaging.get(), {QStringLiteral(".mp3")},
                                              [page = QPointer<ZVAudioViewController>(this)](const QUrl &folder) {
                                                  return page ? page->namesOfPromisedFilesDroppedAtDestination(folder)

@@ -16,6 +16,7 @@
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
 #include "photos/syncsettings/ZVPreferencePhotoController.h"
 #include "platform/AppInfo.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
@@ -178,6 +179,7 @@ bool AppDelegate::applicationDidFinishLaunching(const QStringList &arguments)
         ZVLogger::information(line);
     m_pendingSteps.clear();
     step(QStringLiteral("logger set up at level %1").arg(m_options.logLevel));
+    sweepLeftoverSaves();
 
     // 9: launch records.
     recordLaunchEvents();
@@ -370,6 +372,20 @@ void AppDelegate::setUpLogger()
     ZVLogger::setMaximumLogFileCount(10);
     ZVLogger::setMinimumLogLevel(m_options.logLevel);
     ZVLogger::setFilenameAtFolderPath(QStringLiteral("tandemo"), logs);
+}
+
+void AppDelegate::sweepLeftoverSaves()
+{
+    // A save writes a temporary beside its file and renames it over the
+    // file; a kill in between leaves the temporary (".<name>.atomic-…"), and
+    // nothing else ever removes it. Only one copy runs from here on, and a
+    // save under way holds its temporary, which the sweep leaves alone.
+    const QStringList folders{QFileInfo(defaults().filePath()).absolutePath(),
+                              NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/logs")};
+    int removed = 0;
+    for (const QString &folder : folders)
+        removed += platform::AtomicFile::removeStaleTemporaries(folder);
+    step(QStringLiteral("leftovers of unfinished saves removed: %1").arg(removed));
 }
 
 void AppDelegate::recordLaunchEvents()

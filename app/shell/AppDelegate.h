@@ -173,6 +173,9 @@ private:
     bool enforceSingleInstance(const QStringList &arguments);
     void listenForLaterLaunches(const QString &socketPath);
     void setUpLogger();
+    // Removes the temporaries that saves of the settings and of the usage
+    // logs left when the program was killed during a save.
+    void sweepLeftoverSaves();
 
     void readDeviceOption(const TDLaunchOptions &options);
     void startReachability();

@@ -91,4 +91,57 @@ INSTANTIATE_TEST_SUITE_P(
                           EPERM, false, false}),
     testsupport::CaseName());
 
+// The folder a copy goes into: inside the application's temporary folder
+// (its own name there or the private folder made beside it) every level goes
+// through the check; a folder the user chose elsewhere is only made when
+// missing and otherwise kept as the user has it.
+TEST(FolderForCopyTest, EveryLevelInsideTheApplicationsTemporaryFolderIsChecked)
+{
+    for (const QString &rootName :
+         {QStringLiteral("com.orvello.tandemo"), QStringLiteral("com.orvello.tandemo-Ab12Cd")}) {
+        const QString root = QDir::tempPath() + QLatin1Char('/') + rootName;
+        testsupport::TempDir elsewhere;
+        ASSERT_EQ(platform::FolderMaker::applicationTemporaryRootOf(root + QStringLiteral("/a/b")), root);
+        ASSERT_EQ(platform::FolderMaker::makePrivateFolder(root), 0);
+        // A link one level down, where only the user could have put it.
+        ASSERT_TRUE(QFile::link(elsewhere.path(), root + QStringLiteral("/a")));
+        EXPECT_EQ(platform::FolderMaker::makeFolderForCopy(root + QStringLiteral("/a/b")), EPERM);
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        QFile::remove(root + QStringLiteral("/a"));
+
+        // Missing levels are made private; one left open to others is closed.
+        ASSERT_TRUE(QDir().mkdir(root + QStringLiteral("/a")));
+        ::chmod(QFile::encodeName(root + QStringLiteral("/a")).constData(), 0777);
+        EXPECT_EQ(platform::FolderMaker::makeFolderForCopy(root + QStringLiteral("/a/b/c")), 0);
+        for (const QString &level : QStringList{root, root + QStringLiteral("/a"), root + QStringLiteral("/a/b"),
+                                                root + QStringLiteral("/a/b/c")})
+            EXPECT_EQ(modeOf(level), 0700u) << level.toStdString();
+        QDir(root).removeRecursively();
+    }
+}
+
+TEST(FolderForCopyTest, AFolderTheUserChoseIsMadeWhenMissingAndOtherwiseLeftAsItIs)
+{
+    testsupport::TempDir dir;
+    testsupport::TempDir elsewhere;
+    // Names that only look like the application's folder are the user's.
+    for (const QString &name : {QStringLiteral("Exports"), QStringLiteral("com.orvello.tandemo-old"),
+                                QStringLiteral("com.orvello.tandemo.quipnotes")}) {
+        const QString inTemporary = QDir::tempPath() + QLatin1Char('/') + name;
+        EXPECT_TRUE(platform::FolderMaker::applicationTemporaryRootOf(inTemporary).isEmpty()) << name.toStdString();
+    }
+    const QString open = dir.filePath(QStringLiteral("Shared"));
+    ASSERT_TRUE(QDir().mkdir(open));
+    ::chmod(QFile::encodeName(open).constData(), 0775);
+    EXPECT_EQ(platform::FolderMaker::makeFolderForCopy(open), 0);
+    EXPECT_EQ(modeOf(open), 0775u);
+    // A link the user made to a folder is the folder the user chose.
+    const QString link = dir.filePath(QStringLiteral("Photos"));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), link));
+    EXPECT_EQ(platform::FolderMaker::makeFolderForCopy(link), 0);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(platform::FolderMaker::makeFolderForCopy(dir.filePath(QStringLiteral("New/Trip"))), 0);
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("New/Trip"))).isDir());
+}
+
 } // namespace

@@ -91,7 +91,13 @@ void IBCollectionViewDragAndDrop::startPromisedFileDrag(const QStringList &types
         m_view.m_draggingItemView = nullptr;
         return;
     }
-    auto staging = std::make_unique<IBPromisedFileStaging>();
+    // No folder to write the files into: the user has been told, no drag.
+    std::unique_ptr<IBPromisedFileStaging> staging = IBPromisedFileStaging::createForDrag();
+    if (!staging) {
+        m_view.m_stateMode = 0;
+        m_view.m_draggingItemView = nullptr;
+        return;
+    }
     auto *mimeData = new IBPromisedFilesMimeData(&m_view, staging.get(), types);
     m_dragStagings.push_back(std::move(staging));
     auto *drag = new QDrag(&m_view);

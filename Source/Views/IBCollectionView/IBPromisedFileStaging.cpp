@@ -1,21 +1,45 @@
 #include "Views/IBCollectionView/IBPromisedFileStaging.h"
 
+#include "Categories/NSApplication+Zorvia.h"
 #include "Utils/ZVLogger.h"
-#include "platform/AppInfo.h"
+#include "Views/ZVAlert.h"
+#include "platform/FolderMaker.h"
+#include "platform/Localization.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cerrno>
 
-namespace {
-QString stagingTemplate()
+IBPromisedFileStaging::IBPromisedFileStaging()
 {
-    const QString base = QDir::tempPath() + QLatin1Char('/') + platform::AppInfo::bundleIdentifier();
-    QDir().mkpath(base);
-    return base + QStringLiteral("/drag-XXXXXX");
+    const QString base = NSApplicationZorvia::applicationTemporaryFolder();
+    m_error = platform::FolderMaker::makePrivateFolder(base);
+    if (m_error != 0) {
+        ZVLogger::error(QStringLiteral("no drag folder: %1 is not the user's own private folder (%2)")
+                            .arg(base, platform::FolderMaker::posixError(m_error, base).description()));
+        return;
+    }
+    // mkdtemp's folder: new, the user's own, mode 0700.
+    m_dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/drag-XXXXXX"));
+    if (!m_dir->isValid()) {
+        m_error = errno ? errno : EIO;
+        ZVLogger::error(QStringLiteral("no drag folder in %1: %2").arg(base, m_dir->errorString()));
+    }
 }
-} // namespace
 
-IBPromisedFileStaging::IBPromisedFileStaging() : m_dir(stagingTemplate()) {}
+std::unique_ptr<IBPromisedFileStaging> IBPromisedFileStaging::createForDrag()
+{
+    auto staging = std::make_unique<IBPromisedFileStaging>();
+    if (staging->isValid())
+        return staging;
+    ZVAlert alert;
+    alert.setAlertStyle(ZVAlert::WarningAlertStyle);
+    alert.addButtonWithTitle(platform::L(QStringLiteral("OK")));
+    alert.setInformativeText(platform::L(QStringLiteral("DragOutFolderRefused"))
+                                 .replace(QStringLiteral("%@"), NSApplicationZorvia::applicationTemporaryFolder()));
+    alert.runModal();
+    return nullptr;
+}
 
 bool IBPromisedFileStaging::isAcceptablePromisedName(const QString &name)
 {
@@ -27,13 +51,13 @@ std::optional<QString> IBPromisedFileStaging::filePathForName(const QString &nam
 {
     if (!isValid() || !isAcceptablePromisedName(name))
         return std::nullopt;
-    return m_dir.filePath(name);
+    return m_dir->filePath(name);
 }
 
 QList<QUrl> IBPromisedFileStaging::urlsForPromisedNames(const QStringList &names) const
 {
     QList<QUrl> urls;
-    const QString folder = QFileInfo(m_dir.path()).canonicalFilePath();
+    const QString folder = QFileInfo(folderPath()).canonicalFilePath();
     for (const QString &name : names) {
         const std::optional<QString> path = filePathForName(name);
         if (!path) {

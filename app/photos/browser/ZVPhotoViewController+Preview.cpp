@@ -18,6 +18,7 @@
 #include "Views/ZVQuickLookPanel/QuickLookDownloadItemView.h"
 #include "content/ZVQuickLookKeys.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "platform/Localization.h"
 #include "platform/Prompter.h"
 #include "zorviacore/NSString+ZVPath.h"
@@ -81,8 +82,16 @@ void ZVPhotoViewController::beginLoadingPreviewItemToPath(const ZVViewModelPtr &
                 return;
             const ZVFilePtr file = item->zvfile();
             // The copy's folder inside the private temporary folder is made
-            // here: the export writes into a folder, it makes none.
-            QDir().mkpath(QFileInfo(path).absolutePath());
+            // here: the export writes into a folder, it makes none. The
+            // temporary folder may have gone since the panel was opened (an
+            // eject empties it) and something else been put in its place.
+            const QString folder = QFileInfo(path).absolutePath();
+            if (const int code = platform::FolderMaker::makeFolderForCopy(folder)) {
+                ZVLogger::error(QStringLiteral("preview of %1 cannot be copied: %2 is not the user's own folder")
+                                    .arg(path, folder));
+                self->finishLoadingPreviewItemToPathError(item, path, platform::FolderMaker::posixError(code, folder));
+                return;
+            }
             library->exportWithLocalFilesToURLCompletion(
                 {file}, QUrl::fromLocalFile(QFileInfo(path).absolutePath()),
                 [self, item, path, file](const ZVPhotoLocalDataProvider::ExportErrors &errors) {

@@ -5,10 +5,12 @@
 
 #include "app/photos/PhotoGridTestSupport.h"
 #include "app/photos/PhotoPageSyncTestSupport.h"
+#include "app/support/PlantedTemporaryFolder.h"
 
 #include "content/ZVQuickLookPanel.h"
 
 #include <QFile>
+#include <QProgressBar>
 #include <QTest>
 
 namespace {
@@ -96,5 +98,53 @@ TEST_F(PhotoQuickLookTest, TheArrowsInThePanelMoveThroughTheAlbum)
     QTest::keyClick(panel, Qt::Key_Escape);
     EXPECT_FALSE(panel->isVisible());
 }
+
+// The copy for the panel is taken a moment after Space, into its own folder
+// of the temporary folder; whatever was put in the temporary folder's place
+// meanwhile (an eject empties it) gets nothing, and the user's own folder
+// left open to others is closed before the copy goes in.
+class PhotoQuickLookFolderTest : public PhotoQuickLookTest,
+                                 public ::testing::WithParamInterface<apptest::PlantedTemporaryFolder::Kind>
+{
+};
+
+TEST_P(PhotoQuickLookFolderTest, TheCopyGoesOnlyIntoAPrivateFolder)
+{
+    SyncHarness::putInLibrary(QStringLiteral("Picture/Trip/p0.jpg"), photoBytes(1));
+    page = loadedComputerPage();
+    showTab(*page, ZVPhotoViewController::FolderAlbum);
+    page->doubleClickItem(albumNamed(*page, QStringLiteral("Trip")));
+    testsupport::runQueuedEvents();
+    ASSERT_NE(page->currentAlbumModel(), nullptr);
+    const ZVViewModelPtr photo = page->currentAlbumModel()->itemlist().value(0);
+    ASSERT_NE(photo, nullptr);
+    const QString copy = ZVRightViewController::previewDownloadPathForItem(photo);
+
+    photogridtest::GridDriver keys(page->gridView());
+    keys.click(IBSectionIndexSet(0, 0));
+    keys.key(Qt::Key_Space);
+    QProgressBar *bar = ZVRightViewController::quickLookProgressBar();
+    ASSERT_NE(bar->parentWidget(), nullptr) << "the copy is under way";
+    apptest::PlantedTemporaryFolder planted(GetParam());
+    if (!planted.planted())
+        GTEST_SKIP() << "needs to give a folder to another user";
+    ASSERT_TRUE(testsupport::waitFor([&] { return bar->parentWidget() == nullptr; }, 10000));
+
+    EXPECT_TRUE(planted.elsewhereUntouched());
+    if (apptest::PlantedTemporaryFolder::isRefused(GetParam())) {
+        EXPECT_FALSE(QFileInfo::exists(copy));
+        return;
+    }
+    EXPECT_TRUE(QFileInfo(copy).isFile());
+    EXPECT_TRUE(apptest::PlantedTemporaryFolder::isPrivate(apptest::PlantedTemporaryFolder::folder()));
+    EXPECT_TRUE(apptest::PlantedTemporaryFolder::isPrivate(QFileInfo(copy).absolutePath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Planted, PhotoQuickLookFolderTest,
+                         ::testing::Values(apptest::PlantedTemporaryFolder::Link,
+                                           apptest::PlantedTemporaryFolder::DanglingLink,
+                                           apptest::PlantedTemporaryFolder::ForeignOwner,
+                                           apptest::PlantedTemporaryFolder::OpenFolder),
+                         testsupport::CaseName());
 
 } // namespace

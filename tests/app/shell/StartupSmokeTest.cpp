@@ -2,7 +2,10 @@
 
 #include "app/support/AppTestHelpers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -72,4 +75,40 @@ TEST(ProgramStartTest, StartUpListsTheRunningProcessesOnce)
     const QString output = QString::fromUtf8(process.readAll());
     EXPECT_TRUE(output.contains(QStringLiteral("Start-up: running processes listed 1 time(s)")))
         << output.toStdString();
+}
+
+// A kill during a save of the settings or of the usage logs leaves the save's
+// temporary beside the file; the next start removes it, and only it.
+TEST(ProgramStartTest, StartUpRemovesTheTemporariesOfSavesThatWereCutShort)
+{
+    testsupport::TempDir dir;
+    const QString settings =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tandemo");
+    const QString logs =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tandemo/logs");
+    const auto put = [](const QString &path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("<?xml version=\"1.0\"") > 0;
+    };
+    const QStringList leftovers{settings + QStringLiteral("/.com.orvello.tandemo.plist.atomic-1x9k2q"),
+                                settings + QStringLiteral("/.TNDM8ORV42.com.orvello.plist.atomic-a0"),
+                                logs + QStringLiteral("/.usage.plist.atomic-zz81")};
+    // Names that only look like a save's temporary are someone's files.
+    const QStringList kept{settings + QStringLiteral("/notes.plist.atomic-1x9k2q"),
+                           settings + QStringLiteral("/.notes.plist.atomic-UPPER"),
+                           logs + QStringLiteral("/notes.txt")};
+    for (const QString &path : leftovers + kept)
+        ASSERT_TRUE(put(path)) << path.toStdString();
+
+    QProcess process;
+    process.setProcessEnvironment(startOnlyEnvironment(dir));
+    process.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0);
+
+    for (const QString &path : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 // Readable QString values in failure messages.
 static void PrintTo(const QString &text, std::ostream *os)
@@ -112,6 +113,77 @@ TEST(ApplicationFoldersTest, TemporaryFolderNeverFollowsALinkPlantedUnderItsName
     EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
     EXPECT_TRUE(log.text().contains(QStringLiteral("+[NSApplication(Zorvia) applicationTemporaryFolder]")));
 }
+
+namespace {
+
+// What may hold the temporary folder's name when the program starts, and
+// whether the user's own folder there is taken as it is (closed to others).
+struct TemporaryFolderAtStartCase
+{
+    const char *name;
+    // false when the case cannot be set up here
+    bool (*plant)(const QString &path, const QString &elsewhere);
+    bool taken;
+};
+
+class TemporaryFolderAtStartTest : public ::testing::TestWithParam<TemporaryFolderAtStartCase>
+{
+};
+
+} // namespace
+
+// Each case runs in a process of its own: the folder is chosen on first use.
+TEST_P(TemporaryFolderAtStartTest, IsAlwaysAPrivateFolderOfTheUsersOwn)
+{
+    testsupport::TempDir elsewhere;
+    ::chmod(QFile::encodeName(elsewhere.path()).constData(), 0755);
+    const QString name = QDir::tempPath() + QStringLiteral("/com.orvello.tandemo");
+    if (!GetParam().plant(name, elsewhere.path()))
+        GTEST_SKIP() << "needs to give a folder to another user";
+    LogFile log;
+
+    const QString folder = NSApplicationZorvia::applicationTemporaryFolder();
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_FALSE(QFileInfo(folder).isSymLink());
+    EXPECT_EQ(QFileInfo(folder).ownerId(), ::getuid());
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    if (GetParam().taken) {
+        EXPECT_EQ(folder, name);
+        return;
+    }
+    EXPECT_TRUE(folder.startsWith(name + QLatin1Char('-'))) << folder.toStdString();
+    if (!QFileInfo(name).isSymLink())
+        EXPECT_TRUE(QDir(name).isEmpty()) << "nothing is written into another user's folder";
+    EXPECT_TRUE(log.text().contains(QStringLiteral("+[NSApplication(Zorvia) applicationTemporaryFolder]")));
+    // Later calls answer the same folder.
+    EXPECT_EQ(NSApplicationZorvia::applicationTemporaryFolder(), folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, TemporaryFolderAtStartTest,
+    ::testing::Values(TemporaryFolderAtStartCase{"DanglingLink",
+                                                 [](const QString &path, const QString &elsewhere) {
+                                                     return QFile::link(elsewhere + QStringLiteral("/gone"), path);
+                                                 },
+                                                 false},
+                      TemporaryFolderAtStartCase{"ForeignOwner",
+                                                 [](const QString &path, const QString &) {
+                                                     // Only root can give a folder away.
+                                                     const QByteArray native = QFile::encodeName(path);
+                                                     return QDir().mkdir(path) &&
+                                                            ::chmod(native.constData(), 0777) == 0 &&
+                                                            ::chown(native.constData(), ::getuid() + 1,
+                                                                    ::getgid() + 1) == 0;
+                                                 },
+                                                 false},
+                      TemporaryFolderAtStartCase{"OwnFolderOpenToEveryone",
+                                                 [](const QString &path, const QString &) {
+                                                     return QDir().mkdir(path) &&
+                                                            ::chmod(QFile::encodeName(path).constData(), 0777) == 0;
+                                                 },
+                                                 true}),
+    testsupport::CaseName());
 
 namespace {
 
