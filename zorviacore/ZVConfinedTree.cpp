@@ -1,6 +1,9 @@
 #include "zorviacore/ZVConfinedTree.h"
 
 #include "platform/Dispatch.h"
+#include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVLocalFileSink.h"
+#include "zorviacore/ZVLogging.h"
 
 #include <QFile>
 #include <QSet>
@@ -15,6 +18,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -243,6 +247,138 @@ bool removeContents(int dirFd, int depth)
         }
     }
     return ok;
+}
+
+// ---- moves across file systems ----
+
+// The owner's bits and the times of the original, on the copy.
+void keepModeAndTimes(int fd, const struct stat &st)
+{
+    ::fchmod(fd, st.st_mode & 07777);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(fd, times);
+}
+
+// Writes every byte of the open file in to the open file out, gives it the
+// mode and times of the original (st) and flushes it to its disk.
+bool copyBytesAndFlush(int in, int out, const struct stat &st)
+{
+    QByteArray buffer;
+    bool kernelCopy = true;
+    for (;;) {
+        ssize_t done = -1;
+        if (kernelCopy) {
+            done = ::copy_file_range(in, nullptr, out, nullptr, 16 * 1024 * 1024, 0);
+            if (done < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+        } else {
+            if (buffer.isEmpty())
+                buffer.resize(256 * 1024);
+            done = ::read(in, buffer.data(), size_t(buffer.size()));
+            for (ssize_t written = 0; done > 0 && written < done;) {
+                const ssize_t n = ::write(out, buffer.constData() + written, size_t(done - written));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0)
+                    return false;
+                written += n;
+            }
+        }
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            return false;
+        if (done == 0)
+            break;
+    }
+    keepModeAndTimes(out, st);
+    return ::fsync(out) == 0;
+}
+
+bool flushFolder(int dirFd)
+{
+    const int folder = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = folder >= 0 && ::fsync(folder) == 0;
+    const int failed = errno;
+    if (folder >= 0)
+        ::close(folder);
+    errno = failed;
+    return flushed;
+}
+
+bool copyItemAt(int fromDir, const char *from, int toDir, const char *to, const struct stat &st, int depth);
+
+// The folder's entries, copied one by one into the new folder, which is
+// flushed last.
+bool copyFolderContents(int from, int to, int depth)
+{
+    if (depth > 256) {
+        errno = ELOOP;
+        return false;
+    }
+    bool complete = true;
+    for (const ZVConfinedTree::Entry &entry : readFolder(from, &complete)) {
+        if (!copyItemAt(from, entry.name.constData(), to, entry.name.constData(), entry.st, depth + 1))
+            return false;
+    }
+    if (!complete) {
+        errno = EIO;
+        return false;
+    }
+    return ::fsync(to) == 0;
+}
+
+// One item (a file, a link or a folder with all it holds) copied to a new
+// name; st describes the item itself, not what a link points to.
+bool copyItemAt(int fromDir, const char *from, int toDir, const char *to, const struct stat &st, int depth)
+{
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(qsizetype(st.st_size) + 1, '\0');
+        const ssize_t length = ::readlinkat(fromDir, from, target.data(), size_t(target.size()));
+        if (length < 0)
+            return false;
+        target.truncate(length);
+        return ::symlinkat(target.constData(), toDir, to) == 0;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        const ZVConfinedTree::Fd source(::openat(fromDir, from, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!source.isValid() || ::mkdirat(toDir, to, 0700) != 0)
+            return false;
+        const ZVConfinedTree::Fd copy(::openat(toDir, to, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!copy.isValid() || !copyFolderContents(source.get(), copy.get(), depth))
+            return false;
+        keepModeAndTimes(copy.get(), st);
+        return true;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errno = EPERM;
+        return false;
+    }
+    const ZVConfinedTree::Fd source(::openat(fromDir, from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const ZVConfinedTree::Fd copy(
+        source.isValid() ? ::openat(toDir, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600) : -1);
+    return copy.isValid() && copyBytesAndFlush(source.get(), copy.get(), st);
+}
+
+// Removes a name made by a copy that did not finish, whatever it holds.
+void discardAt(int dirFd, const QByteArray &name)
+{
+    const int failed = errno;
+    struct stat st = {};
+    if (::fstatat(dirFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            const ZVConfinedTree::Fd dir(
+                ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (dir.isValid())
+                removeContents(dir.get(), 0);
+            ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(dirFd, name.constData(), 0);
+        }
+    }
+    errno = failed;
 }
 
 } // namespace
@@ -618,14 +754,73 @@ bool ZVConfinedTree::rename(const ZVConfinedTree &fromTree, const QByteArray &fr
     const Fd toParent = toTree.openParent(to, &toLeaf);
     if (!toParent.isValid())
         return false;
-    if (::renameat2(fromParent.get(), fromLeaf.constData(), toParent.get(), toLeaf.constData(), RENAME_NOREPLACE) == 0)
+    return moveAt(fromParent.get(), fromLeaf, toParent.get(), toLeaf);
+}
+
+bool ZVConfinedTree::moveAt(int fromDir, const QByteArray &fromLeaf, int toDir, const QByteArray &toLeaf)
+{
+    if (::renameat2(fromDir, fromLeaf.constData(), toDir, toLeaf.constData(), RENAME_NOREPLACE) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (errno == EINVAL || errno == ENOSYS) {
+        struct stat st = {};
+        if (::fstatat(toDir, toLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            errno = EEXIST;
+            return false;
+        }
+        if (::renameat(fromDir, fromLeaf.constData(), toDir, toLeaf.constData()) == 0)
+            return true;
+    }
+    if (errno != EXDEV)
         return false;
+    return moveAcrossFileSystems(fromDir, fromLeaf, toDir, toLeaf);
+}
+
+bool ZVConfinedTree::moveAcrossFileSystems(int fromDir, const QByteArray &fromLeaf, int toDir, const QByteArray &toLeaf)
+{
     struct stat st = {};
-    if (::fstatat(toParent.get(), toLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(fromDir, fromLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    struct stat taken = {};
+    if (::fstatat(toDir, toLeaf.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return ::renameat(fromParent.get(), fromLeaf.constData(), toParent.get(), toLeaf.constData()) == 0;
+    // The copy is made under a temporary name and flushed whole before it
+    // takes the name; the original goes only after that. A file's temporary
+    // stays locked while it is written, so no sweep for leftovers takes it.
+    QByteArray temporary;
+    bool copied = false;
+    if (S_ISREG(st.st_mode)) {
+        const Fd copy(ZVLocalFileSink::createLockedTemporary(toDir, &temporary));
+        const Fd source(copy.isValid() ? ::openat(fromDir, fromLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
+                                       : -1);
+        copied = source.isValid() && copyBytesAndFlush(source.get(), copy.get(), st);
+        if (!copied && copy.isValid())
+            discardAt(toDir, temporary);
+        if (!copied)
+            return false;
+        copied = ::renameat2(toDir, temporary.constData(), toDir, toLeaf.constData(), RENAME_NOREPLACE) == 0;
+    } else {
+        temporary = encodeName(QStringLiteral(".zvmove-") + NSStringZVPath::stringWithNewUUID());
+        copied = copyItemAt(fromDir, fromLeaf.constData(), toDir, temporary.constData(), st, 0) &&
+                 ::renameat2(toDir, temporary.constData(), toDir, toLeaf.constData(), RENAME_NOREPLACE) == 0;
+    }
+    if (!copied || !flushFolder(toDir)) {
+        discardAt(toDir, copied ? toLeaf : temporary);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        if (::unlinkat(fromDir, fromLeaf.constData(), 0) == 0)
+            return true;
+        // The original stays where it was: the copy goes again, so the item
+        // is in one place only.
+        discardAt(toDir, toLeaf);
+        return false;
+    }
+    // A folder's copy holds all of it by now; what of the original cannot be
+    // removed stays beside it rather than be lost.
+    const Fd dir(::openat(fromDir, fromLeaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.isValid() || !removeContents(dir.get(), 0) || ::unlinkat(fromDir, fromLeaf.constData(), AT_REMOVEDIR) != 0)
+        qCWarning(lcZorvia, "a folder moved to another disk could not be removed whole from where it was");
+    return true;
 }

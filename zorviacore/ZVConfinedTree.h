@@ -98,13 +98,20 @@ public:
     // Removes a file, a link (not what it points to) or a whole folder.
     bool remove(const QByteArray &relative) const;
     // Renames between two places of the same or another tree; never replaces.
+    // Across file systems the item is copied, the copy flushed to its disk
+    // and only then the original removed (moveAt).
     static bool rename(const ZVConfinedTree &fromTree, const QByteArray &from, const ZVConfinedTree &toTree,
                        const QByteArray &to);
+    // The same for two names in open folders (any folders, not only a
+    // tree's). On failure errno tells why and the item is where it was;
+    // a copy left unfinished is removed again.
+    static bool moveAt(int fromDir, const QByteArray &fromLeaf, int toDir, const QByteArray &toLeaf);
 
     // For tests: resolve as on a kernel without openat2.
     static void setOpenat2Disabled(bool disabled);
 
 private:
+    static bool moveAcrossFileSystems(int fromDir, const QByteArray &fromLeaf, int toDir, const QByteArray &toLeaf);
     Fd openRoot() const;
 
     QString m_root;

@@ -216,8 +216,9 @@ void ZVDeviceMonitors::onChanges(const ZVTransportChanges &changes)
         if (isImage || isVideo) {
             photoNotice[libraryKey].append(file);
             // The sync monitor tells of the user's changes, never of what a
-            // sync wrote itself.
-            if (!change.bySync)
+            // sync wrote itself, nor of a new mode, owner or time on the
+            // same bytes.
+            if (!change.bySync && !change.attributesOnly)
                 fileNotice[fileKey].append(file);
         }
         if (isVideo)

@@ -180,7 +180,8 @@ void ZVFolderWatcher::State::handle(const char *buffer, long length, QList<Event
             if (m_written.remove(path))
                 batch->append({Event::Modified, path, false});
         } else if (event->mask & IN_ATTRIB) {
-            batch->append({Event::Modified, path, false});
+            // chmod, chown, touch: the bytes are as they were.
+            batch->append({Event::Modified, path, isDir, false, true});
         }
     }
 }
@@ -219,7 +220,9 @@ void ZVFolderWatcher::State::run()
                 if (event.kind == Event::Deleted)
                     earlier = event;
                 else if (earlier.kind == Event::Deleted)
-                    earlier = {Event::Modified, event.path, event.isDirectory, event.moved};
+                    earlier = {Event::Modified, event.path, event.isDirectory, event.moved, event.attributesOnly};
+                else
+                    earlier.attributesOnly = earlier.attributesOnly && event.attributesOnly;
             }
             batch.clear();
             if (handler && !folded.isEmpty() && !m_stop)

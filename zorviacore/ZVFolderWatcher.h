@@ -2,9 +2,11 @@
 // Watches folder trees through inotify and reports what changed, by path, in
 // batches: events are collected until the tree has been quiet for a short
 // moment, so a file copied in pieces is reported once, complete. Only changes
-// of content are reported (created, written and closed, moved, deleted,
-// attributes): opening and reading a file, or closing one opened for writing
-// without writing to it, is not a change. Folders that appear are watched
+// are reported (created, written and closed, moved, deleted, attributes):
+// opening and reading a file, or closing one opened for writing without
+// writing to it, is not a change. A change of mode, owner or times alone is
+// reported as Modified with attributesOnly set, so that a reader that cares
+// for the bytes only can pass it over. Folders that appear are watched
 // too, and the files they already hold are reported as created. Batches
 // arrive on the watcher's own thread.
 
@@ -24,6 +26,8 @@ public:
         QString path; // absolute local path
         bool isDirectory = false;
         bool moved = false; // created by a move in, or deleted by a move out
+        // Modified: only the mode, owner or times changed, not the bytes.
+        bool attributesOnly = false;
     };
     using Handler = std::function<void(const QList<Event> &)>;
 

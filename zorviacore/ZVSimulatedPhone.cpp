@@ -146,7 +146,8 @@ class PhoneSink : public ZVByteSink
 {
 public:
     static std::unique_ptr<ZVByteSink> open(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
-                                            bool replace, const QDateTime &modified, Error *error)
+                                            bool replace, const QDateTime &modified,
+                                            std::shared_ptr<ZVSimulatedPhone::UnflushedWrites> unflushed, Error *error)
     {
         QByteArray leaf;
         ZVConfinedTree::Fd folder = tree.openParent(relative, &leaf);
@@ -164,7 +165,10 @@ public:
             setError(error, errnoCode(), path);
             return nullptr;
         }
-        return std::unique_ptr<ZVByteSink>(new PhoneSink(std::move(folder), fd, temp, leaf, path, replace, modified));
+        const QString folderPath =
+            tree.root() + QLatin1Char('/') + ZVConfinedTree::decodeName(relative).section(QLatin1Char('/'), 0, -2);
+        return std::unique_ptr<ZVByteSink>(new PhoneSink(std::move(folder), fd, temp, leaf, path, replace, modified,
+                                                         std::move(unflushed), folderPath));
     }
     ~PhoneSink() override
     {
@@ -228,6 +232,7 @@ public:
             return false;
         }
         m_committed = true;
+        m_unflushed->note(m_folderPath);
         return true;
     }
     bool needsFlush() const override { return m_committed && m_written >= 0; }
@@ -271,9 +276,10 @@ public:
 
 private:
     PhoneSink(ZVConfinedTree::Fd folder, int fd, QByteArray temp, QByteArray leaf, QString path, bool replace,
-              QDateTime modified)
+              QDateTime modified, std::shared_ptr<ZVSimulatedPhone::UnflushedWrites> unflushed, QString folderPath)
         : m_folder(std::move(folder)), m_fd(fd), m_temp(std::move(temp)), m_leaf(std::move(leaf)),
-          m_path(std::move(path)), m_replace(replace), m_modified(std::move(modified))
+          m_path(std::move(path)), m_replace(replace), m_modified(std::move(modified)),
+          m_unflushed(std::move(unflushed)), m_folderPath(std::move(folderPath))
     {}
 
     ZVConfinedTree::Fd m_folder;
@@ -283,6 +289,8 @@ private:
     QString m_path;
     bool m_replace;
     QDateTime m_modified;
+    std::shared_ptr<ZVSimulatedPhone::UnflushedWrites> m_unflushed;
+    QString m_folderPath;
     bool m_committed = false;
     int m_written = -1;
 };
@@ -830,7 +838,48 @@ std::unique_ptr<ZVByteSink> ZVSimulatedPhone::openForWriting(const QString &path
     Place where;
     if (!place(path, &where, error) || refuseProtected(where.path, error) || refuseReadOnly(where.path, error))
         return nullptr;
-    return PhoneSink::open(*where.tree, where.relative, where.path, replace, modified, error);
+    return PhoneSink::open(*where.tree, where.relative, where.path, replace, modified, m_unflushed, error);
+}
+
+void ZVSimulatedPhone::UnflushedWrites::note(const QString &folder)
+{
+    struct stat st = {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
+        return;
+    const QMutexLocker lock(&mutex);
+    folders.insert(quint64(st.st_dev), folder);
+}
+
+bool ZVSimulatedPhone::hasUnflushedWrites() const
+{
+    const QMutexLocker lock(&m_unflushed->mutex);
+    return !m_unflushed->folders.isEmpty();
+}
+
+bool ZVSimulatedPhone::flushWrittenFiles(Error *error)
+{
+    QHash<quint64, QString> folders;
+    {
+        const QMutexLocker lock(&m_unflushed->mutex);
+        folders.swap(m_unflushed->folders);
+    }
+    // One flush per disk: the files and the names they took, the moves into
+    // the trash, all that was written there since the last flush.
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
+        const ZVConfinedTree::Fd folder(
+            ::open(QFile::encodeName(it.value()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder.isValid() && errno == ENOENT)
+            continue; // the folder went, and what was written in it
+        if (folder.isValid() && ::syncfs(folder.get()) == 0)
+            continue;
+        setError(error, errnoCode(), it.value());
+        // Still waiting: a later flush tries these again.
+        const QMutexLocker lock(&m_unflushed->mutex);
+        for (auto left = it; left != folders.cend(); ++left)
+            m_unflushed->folders.insert(left.key(), left.value());
+        return false;
+    }
+    return true;
 }
 
 bool ZVSimulatedPhone::makeDirectory(const QString &path, Error *error)
@@ -898,8 +947,12 @@ bool ZVSimulatedPhone::itemExists(const QString &path)
 
 int ZVSimulatedPhone::removeLeftoverTemporaries()
 {
-    QList<const ZVConfinedTree *> trees{&m_storage};
-    if (m_folder.hasSDCard())
+    // A storage that takes no writes keeps its leftovers too: they go once
+    // it takes writes again.
+    QList<const ZVConfinedTree *> trees;
+    if (!refuseReadOnly(ZVPhoneFolder::InternalStoragePath, nullptr))
+        trees.append(&m_storage);
+    if (m_folder.hasSDCard() && !refuseReadOnly(ZVPhoneFolder::SDCardPath, nullptr))
         trees.append(&m_sdcard);
     int removed = 0;
     for (const ZVConfinedTree *tree : trees) {
@@ -1302,6 +1355,8 @@ bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
     }
     if (metaData.contains(metaDataKey))
         m_metaDataRecords.update({}, {metaDataKey});
+    m_unflushed->note(m_folder.trashPath());
+    m_unflushed->note(where.tree->root());
     return true;
 }
 
@@ -1490,7 +1545,7 @@ void ZVSimulatedPhone::startWatching()
                 kind = ZVTransportChange::Deleted;
             else if (event.kind == ZVFolderWatcher::Event::Modified)
                 kind = ZVTransportChange::Modified;
-            changes.append({kind, path, event.isDirectory, event.moved});
+            changes.append({kind, path, event.isDirectory, event.moved, false, event.attributesOnly});
         }
         if (metaDataChanged)
             changes.append(self->metaDataChanges());

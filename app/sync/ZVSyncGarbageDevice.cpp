@@ -9,6 +9,7 @@
 #include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncMacDevice.h"
+#include "zorviacore/ZVConfinedTree.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -19,6 +20,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +48,28 @@ void failOnMain(const ZVSyncDevice::FailureBlock &failure, const platform::Error
         if (failure)
             failure(error);
     });
+}
+
+// Moves a photo between the library and the bin, never over a file at the
+// target. The two may lie on different file systems: the photo is then
+// copied, the copy flushed to its disk, and only then is the original
+// removed. False with errno set when the photo stayed where it was.
+bool movePhoto(const QString &from, const QString &to)
+{
+    const QFileInfo source(from);
+    const QFileInfo target(to);
+    const ZVConfinedTree::Fd fromDir(
+        ::open(QFile::encodeName(source.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const ZVConfinedTree::Fd toDir(fromDir.isValid() ? ::open(QFile::encodeName(target.absolutePath()).constData(),
+                                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                                     : -1);
+    return toDir.isValid() && ZVConfinedTree::moveAt(fromDir.get(), QFile::encodeName(source.fileName()), toDir.get(),
+                                                     QFile::encodeName(target.fileName()));
+}
+
+QString errnoText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 } // namespace
@@ -107,10 +132,10 @@ std::optional<ZVSyncFilePtr> ZVSyncGarbageDevice::takeInFile(const ZVSyncFilePtr
     const QString target = targetInfo.exists() && !targetInfo.isDir()
                                ? NSFileManagerUniquePath::uniquePathWithAttemptPathRequireDirUnique(firstTarget, false)
                                : firstTarget;
-    QFile photo(source);
-    if (!photo.rename(target)) {
-        logSync(QStringLiteral("moving \"%1\" into the bin failed: %2").arg(source, photo.errorString()));
-        *error = garbageError(ErrorWriteFailed, photo.errorString());
+    if (!movePhoto(source, target)) {
+        const QString reason = errnoText(errno);
+        logSync(QStringLiteral("moving \"%1\" into the bin failed: %2").arg(source, reason));
+        *error = garbageError(ErrorWriteFailed, reason);
         return std::nullopt;
     }
     logSync(QStringLiteral("moved \"%1\" into the bin at \"%2\"").arg(source, target));
@@ -221,6 +246,44 @@ void carryRecordBack(ZVSyncGarbageDevice *bin, ZVSyncMacDevice *library, const Q
 
 } // namespace
 
+bool ZVSyncGarbageDevice::holdSameBytes(const QString &path, const QString &otherPath)
+{
+    const ZVConfinedTree::Fd one(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const ZVConfinedTree::Fd other(
+        one.isValid() ? ::open(QFile::encodeName(otherPath).constData(), O_RDONLY | O_CLOEXEC) : -1);
+    struct stat oneStat = {};
+    struct stat otherStat = {};
+    if (!other.isValid() || ::fstat(one.get(), &oneStat) != 0 || ::fstat(other.get(), &otherStat) != 0 ||
+        !S_ISREG(oneStat.st_mode) || !S_ISREG(otherStat.st_mode) || oneStat.st_size != otherStat.st_size)
+        return false;
+    // Read in steps, so a large video is never held whole.
+    QByteArray oneBlock(256 * 1024, Qt::Uninitialized);
+    QByteArray otherBlock(oneBlock.size(), Qt::Uninitialized);
+    const auto readBlock = [](int fd, QByteArray &block) -> qsizetype {
+        qsizetype got = 0;
+        while (got < block.size()) {
+            const ssize_t n = ::read(fd, block.data() + got, size_t(block.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        return got;
+    };
+    for (;;) {
+        const qsizetype oneGot = readBlock(one.get(), oneBlock);
+        const qsizetype otherGot = readBlock(other.get(), otherBlock);
+        if (oneGot < 0 || oneGot != otherGot ||
+            std::memcmp(oneBlock.constData(), otherBlock.constData(), size_t(oneGot)) != 0)
+            return false;
+        if (oneGot < oneBlock.size())
+            return true;
+    }
+}
+
 bool ZVSyncGarbageDevice::giveBackFile(const ZVSyncFilePtr &taken)
 {
     ZVSyncMacDevice *library = ZVSyncMacDevice::sharedInstance();
@@ -229,10 +292,8 @@ bool ZVSyncGarbageDevice::giveBackFile(const ZVSyncFilePtr &taken)
     if (place.isEmpty() || inBin.isEmpty())
         return false;
     // Never over a file that took the place meanwhile.
-    if (::renameat2(AT_FDCWD, QFile::encodeName(inBin).constData(), AT_FDCWD, QFile::encodeName(place).constData(),
-                    RENAME_NOREPLACE) != 0) {
-        logSync(QStringLiteral("giving \"%1\" back to the library failed: %2")
-                    .arg(inBin, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!movePhoto(inBin, place)) {
+        logSync(QStringLiteral("giving \"%1\" back to the library failed: %2").arg(inBin, errnoText(errno)));
         return false;
     }
     logSync(QStringLiteral("gave \"%1\" back to the library at \"%2\"").arg(inBin, place));

@@ -883,6 +883,14 @@ void ZVSyncLocalDevice::replaceFileWithFileFromPhoneSuccessFailure(const ZVSyncF
     phone->downloadFileThenPlaceSuccessFailure(
         source,
         [this, target, source](const QString &downloaded, platform::Error *error) -> std::optional<ZVSyncFilePtr> {
+            // The phone's version may hold the library's very bytes (its mode,
+            // owner or times changed, or the same bytes were written again):
+            // the library's file stays, and nothing goes into the bin.
+            const QString current = localAbsFilePathWithFile(target);
+            if (!current.isEmpty() && ZVSyncGarbageDevice::holdSameBytes(current, downloaded)) {
+                logSync(QStringLiteral("\"%1\" holds the phone's bytes already").arg(target->uniPath()));
+                return ZVSyncFile::localFileWithLocalAbsPath(current);
+            }
             // The new version is whole on this disk: only now does the old
             // one make room for it.
             const std::optional<ZVSyncFilePtr> taken = ZVSyncGarbageDevice::sharedInstance()->takeInFile(target, error);

@@ -113,6 +113,23 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
         if (completion)
             completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
     };
+    // The record says the phone holds the photos sent to it: they are on
+    // the phone's disk before it is written, or a pulled cable or a power
+    // cut could take them while the next run reads them as deleted there.
+    ZVSyncPhoneDevice *phone = ZVSyncPhoneDevice::sharedInstance();
+    if (session && phone->hasUnflushedWrites()) {
+        phone->flushWrittenFilesWithCompletion([this, session, completion](bool flushed, const platform::Error &error) {
+            if (!flushed) {
+                ZVLogger::debug(QStringLiteral("[file_sync] flushing the photos sent to the phone failed: %1")
+                                    .arg(error.description()));
+                if (completion)
+                    completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
+                return;
+            }
+            cacheSyncTrackWithSessionCompletion(session, completion);
+        });
+        return;
+    }
     // The record says the photos placed from the phone arrived: they are on
     // the disk before it is written (flushed once, off the main thread).
     if (session && ZVSyncMacDevice::sharedInstance()->hasUnflushedPlacedFiles()) {

@@ -61,15 +61,24 @@ inline ZVSyncFilePtr photoRecord(const QString &relative)
     return file;
 }
 
-// Every file below a folder, by its path relative to it, sorted.
-inline QStringList filesBelow(const QString &folder)
+// Every file below a folder, by its path relative to it, sorted; hidden ones
+// too with hiddenToo.
+inline QStringList filesBelow(const QString &folder, bool hiddenToo = false)
 {
     QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir::Filters filter = hiddenToo ? QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot
+                                           : QDir::Files | QDir::NoDotAndDotDot;
+    QDirIterator it(folder, filter, QDirIterator::Subdirectories);
     while (it.hasNext())
         files.append(QDir(folder).relativeFilePath(it.next()));
     files.sort();
     return files;
+}
+
+// Every file below a folder, hidden ones too.
+inline QStringList everyFileBelow(const QString &folder)
+{
+    return filesBelow(folder, true);
 }
 
 // A phone folder opened in this process: transport, device and client.

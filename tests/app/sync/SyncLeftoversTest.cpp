@@ -24,6 +24,7 @@
 
 namespace {
 
+using syncharness::everyFileBelow;
 using syncharness::SyncHarness;
 using syncharness::uniPathOf;
 
@@ -45,18 +46,6 @@ QByteArray largePhoto(int n)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 95);
     return bytes;
-}
-
-// Every file below a folder, hidden ones too, by its path relative to it.
-QStringList everyFileBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
 }
 
 bool isHidden(const QString &relative)

@@ -4,12 +4,7 @@
 // of it reaches the computer's library or its star-and-rotation store, and a
 // full run afterwards leaves it alone too.
 
-#include "SyncHarness.h"
-
-#include "window/TDMasterWindowController.h"
-
-#include <QMutex>
-#include <QMutexLocker>
+#include "SyncPushSupport.h"
 
 namespace {
 
@@ -43,17 +38,6 @@ protected:
         ASSERT_FALSE(first.error) << testing::PrintToString(first.errorCodes());
     }
 
-    // Waits until a one-way run has ended.
-    static bool pushEnded(int completesBefore, const int &completes)
-    {
-        return testsupport::waitFor(
-            [&] {
-                return completes > completesBefore &&
-                       !ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item());
-            },
-            60000);
-    }
-
     SyncHarness h;
 };
 
@@ -61,45 +45,13 @@ protected:
 // and the main window starts the push as it does while sync is on.
 TEST_F(SyncRealTimePushTest, AVideoCopiedOntoThePhoneStaysThereWhileANewPhotoIsPushed)
 {
-    QMutex mutex;
-    QList<ZVFileListMap> notices;
-    QObject receiver;
-    ZVSyncPhoneDevice::sharedInstance()->client()->registerFileChangedMonitorWithCallback(
-        ZVDeviceClient::ChangeBlock(&receiver, [&](const ZVFileListMap &notice) {
-            const QMutexLocker lock(&mutex);
-            notices.append(notice);
-        }));
-    int completes = 0;
-    QObject observer;
-    platform::NotificationCenter::defaultCenter().addObserver(&observer, ZVSyncSyncCompleteNotification, nullptr,
-                                                              [&](const platform::Notification &) { ++completes; });
-
+    syncharness::PhoneNoticePusher pusher;
     h.putOnPhone(Video, QByteArray(64 * 1024, 'v'));
     h.putOnPhone(NewPhoto, photo(2));
     // Both reported, in one notice or several; each starts a push.
-    QStringList reported;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            QList<ZVFileListMap> taken;
-            {
-                const QMutexLocker lock(&mutex);
-                taken.swap(notices);
-            }
-            for (const ZVFileListMap &notice : std::as_const(taken)) {
-                for (const ZVFileList &files : notice)
-                    for (const ZVFilePtr &file : files)
-                        reported.append(QFileInfo(file->path()).fileName());
-                const int before = completes;
-                TDMasterWindowController::startRealTimePhotoSync(notice);
-                if (completes > before || ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item())) {
-                    EXPECT_TRUE(pushEnded(before, completes));
-                }
-            }
-            return reported.contains(QStringLiteral("clip.mp4")) && reported.contains(QStringLiteral("new.jpg"));
-        },
-        30000))
-        << testing::PrintToString(reported);
-    testsupport::runQueuedEvents();
+    ASSERT_TRUE(pusher.pushUntil([](const QStringList &reported) {
+        return reported.contains(QStringLiteral("clip.mp4")) && reported.contains(QStringLiteral("new.jpg"));
+    })) << testing::PrintToString(pusher.reported());
 
     EXPECT_EQ(SyncHarness::inLibrary(NewPhoto), photo(2)) << "the photo was pushed";
     EXPECT_EQ(libraryVideos(), QStringList());

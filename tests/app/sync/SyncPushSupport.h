@@ -1,0 +1,77 @@
+#pragma once
+// The phone's sync-monitor notices taken as the main window takes them while
+// sync is on: each notice starts a one-way push from the phone
+// (TDMasterWindowController::startRealTimePhotoSync), and the next one is
+// taken once that push has ended.
+
+#include "SyncHarness.h"
+
+#include "window/TDMasterWindowController.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <functional>
+
+namespace syncharness {
+
+class PhoneNoticePusher
+{
+public:
+    PhoneNoticePusher()
+    {
+        ZVSyncPhoneDevice::sharedInstance()->client()->registerFileChangedMonitorWithCallback(
+            ZVDeviceClient::ChangeBlock(&m_receiver, [this](const ZVFileListMap &notice) {
+                const QMutexLocker lock(&m_mutex);
+                m_notices.append(notice);
+            }));
+        platform::NotificationCenter::defaultCenter().addObserver(
+            &m_receiver, ZVSyncSyncCompleteNotification, nullptr,
+            [this](const platform::Notification &) { ++m_completes; });
+    }
+    PhoneNoticePusher(const PhoneNoticePusher &) = delete;
+    PhoneNoticePusher &operator=(const PhoneNoticePusher &) = delete;
+
+    // Pushes every notice as it comes until `enough` holds for the names of
+    // the files reported so far; false when that took over 30 s.
+    bool pushUntil(const std::function<bool(const QStringList &reported)> &enough)
+    {
+        const bool done = testsupport::waitFor(
+            [&] {
+                QList<ZVFileListMap> taken;
+                {
+                    const QMutexLocker lock(&m_mutex);
+                    taken.swap(m_notices);
+                }
+                for (const ZVFileListMap &notice : std::as_const(taken))
+                    push(notice);
+                return enough(m_reported);
+            },
+            30000);
+        testsupport::runQueuedEvents();
+        return done;
+    }
+    const QStringList &reported() const { return m_reported; }
+
+private:
+    void push(const ZVFileListMap &notice)
+    {
+        for (const ZVFileList &files : notice)
+            for (const ZVFilePtr &file : files)
+                m_reported.append(QFileInfo(file->path()).fileName());
+        const int before = m_completes;
+        TDMasterWindowController::startRealTimePhotoSync(notice);
+        const auto running = [] { return ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item()); };
+        // A notice with no photo starts nothing.
+        if (m_completes > before || running()) {
+            EXPECT_TRUE(testsupport::waitFor([&] { return m_completes > before && !running(); }, 60000));
+        }
+    }
+
+    QObject m_receiver;
+    QMutex m_mutex;
+    QList<ZVFileListMap> m_notices;
+    int m_completes = 0;
+    QStringList m_reported;
+};
+
+} // namespace syncharness
