@@ -38,6 +38,8 @@ QString ZVDeviceError::descriptionKey(qint64 code)
         return QStringLiteral("ZVDeviceError.StorageFull");
     case HostStorageFull:
         return QStringLiteral("ZVDeviceError.HostStorageFull");
+    case NameTakenByOtherKind:
+        return QStringLiteral("ZVDeviceError.NameTakenByOtherKind");
     default:
         return QStringLiteral("ZVDeviceError.Unknown");
     }

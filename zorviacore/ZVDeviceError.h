@@ -32,6 +32,9 @@ public:
         // This computer's disk is full (a file taken from the phone could
         // not be written here).
         HostStorageFull = 47,
+        // A photo sync met an item of another kind at a photo's place (a
+        // folder where the photo goes): not the sync's to remove.
+        NameTakenByOtherKind = 48,
     };
 
     // An error of the framework with its localized description.

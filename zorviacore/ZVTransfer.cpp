@@ -292,7 +292,9 @@ public:
     virtual QString childPath(const QString &folder, const QString &name) const = 0;
     virtual bool exists(const QString &path) = 0;
     // Before a Replace: removes what holds path when it is not of the kind
-    // being copied (a file where a folder goes, or the reverse).
+    // being copied (a file where a folder goes, or the reverse). A photo
+    // sync owns only its photos: there an item of the other kind is a name
+    // clash, left where it is, and the copy fails with NameTakenByOtherKind.
     virtual bool clearOtherKind(const QString &path, bool isDirectory, Error *error) = 0;
     virtual bool makeFolder(const QString &path, Error *error) = 0;
     virtual std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
@@ -519,8 +521,13 @@ public:
     bool clearOtherKind(const QString &path, bool isDirectory, Error *error) override
     {
         ZVTransportEntry existing;
-        return !m_transport.statItem(path, &existing, nullptr) || existing.isDirectory == isDirectory ||
-               m_transport.removeItem(path, error);
+        if (!m_transport.statItem(path, &existing, nullptr) || existing.isDirectory == isDirectory)
+            return true;
+        if (m_bySync) {
+            *error = ZVDeviceError::errorWithCode(ZVDeviceError::NameTakenByOtherKind, path);
+            return false;
+        }
+        return m_transport.removeItem(path, error);
     }
     bool makeFolder(const QString &path, Error *error) override { return makePhoneFolder(m_transport, path, error); }
     std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
@@ -890,13 +897,14 @@ private:
                 stopped = true;
                 return;
             }
-            if (answer == ZVConflictAnswerReplaceIntoTrash && !entry.isDirectory) {
-                replace = true;
-                trashReplaced = true;
-            } else if (answer == ZVConflictAnswerReplace || answer == ZVConflictAnswerReplaceIntoTrash) {
+            if (answer == ZVConflictAnswerReplace || answer == ZVConflictAnswerReplaceIntoTrash) {
+                // Only a file of the same kind goes to the trash; what is
+                // of the other kind is cleared (or, in a sync, refused)
+                // first.
                 replace = true;
                 if (!to->clearOtherKind(target, entry.isDirectory, &error))
                     return;
+                trashReplaced = answer == ZVConflictAnswerReplaceIntoTrash && !entry.isDirectory;
             } else if (answer == ZVConflictAnswerKeepBoth) {
                 name = ZVTransfer::uniqueName(
                     name, [&](const QString &candidate) { return to->exists(to->childPath(parentFolder, candidate)); });
@@ -1157,7 +1165,10 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
     if (!transport->statItem(target, &folder, &error))
         return finish();
     if (!folder.isDirectory) {
-        error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, target);
+        // In a photo sync, a file where the photo's folder goes is a name
+        // clash with something the sync does not own.
+        error = ZVDeviceError::errorWithCode(
+            request.bySync ? ZVDeviceError::NameTakenByOtherKind : ZVDeviceError::InvalidName, target);
         return finish();
     }
 

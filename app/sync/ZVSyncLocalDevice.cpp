@@ -134,6 +134,23 @@ platform::Error alreadyThereError(const QString &name)
                        QStringLiteral("\"%1\" is already in the library and was left as it is.").arg(name));
 }
 
+// Why a photo cannot go where something already stands: a folder (or any
+// other item that is not a file) at its place is a name clash the sync does
+// not own, a file is one the library already holds. By lstat, so a link is
+// judged as itself.
+platform::Error standingThereError(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    struct stat there = {};
+    if (::lstat(QFile::encodeName(path).constData(), &there) == 0 && !S_ISREG(there.st_mode))
+        return deviceError(
+            ZVSyncLocalDevice::ErrorNameTakenByOtherKind,
+            QStringLiteral("A folder or another item that is not a photo is named \"%1\" in the library; it was "
+                           "left as it is.")
+                .arg(name));
+    return alreadyThereError(name);
+}
+
 // How a downloaded file was moved to its place.
 enum class Placing {
     Done,
@@ -702,7 +719,7 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
         struct stat there = {};
         if (::lstat(QFile::encodeName(path).constData(), &there) == 0 &&
             !(S_ISREG(there.st_mode) && there.st_size == 0)) {
-            *error = alreadyThereError(name);
+            *error = standingThereError(path);
             return std::nullopt;
         }
         const std::optional<QByteArray> bytes = readWholeFile(downloaded);
@@ -720,7 +737,7 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
             // The download left nothing to place, as a read of it would fail.
             *error = platform::Error();
         } else if (failed == EEXIST) {
-            *error = alreadyThereError(name);
+            *error = standingThereError(path);
         } else {
             // As the library's writer reports it, so a full disk reads as one.
             *error = platform::FolderMaker::posixError(failed, path);
@@ -808,6 +825,15 @@ void ZVSyncLocalDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFi
 {
     platform::Dispatch::global([this, file, data, success = std::move(success), failure = std::move(failure)] {
         platform::Error error;
+        // A file of the place is replaced; a folder (or anything else that
+        // is not a file) standing there is not the sync's and stays.
+        const QString place = file ? localAbsFilePathWithFile(file) : QString();
+        struct stat there = {};
+        if (!place.isEmpty() && ::lstat(QFile::encodeName(place).constData(), &there) == 0 && !S_ISREG(there.st_mode)) {
+            logSync(QStringLiteral("\"%1\" is not a file; nothing written").arg(place));
+            failOnMain(failure, standingThereError(place));
+            return;
+        }
         const QString path = writeBytesAtPlaceOfFile(file, data, &error);
         if (path.isEmpty()) {
             logSync(QStringLiteral("writing \"%1\" failed").arg(file ? file->uniPath() : QString()));

@@ -117,10 +117,11 @@ public:
     // The error domain of the failures this device reports itself.
     static inline const QString ErrorDomain = QStringLiteral("ZVSyncLocalDeviceErrorDomain");
     enum ErrorCode : qint64 {
-        ErrorStoreUnavailable = 1, // the metadata store cannot be opened
-        ErrorRowWriteFailed = 2,   // a record could not be inserted, updated or deleted
-        ErrorRefusedPath = 3,      // a uniPath or phone path that names no place of this device
-        ErrorWriteFailed = 4,      // a file could not be written
+        ErrorStoreUnavailable = 1,     // the metadata store cannot be opened
+        ErrorRowWriteFailed = 2,       // a record could not be inserted, updated or deleted
+        ErrorRefusedPath = 3,          // a uniPath or phone path that names no place of this device
+        ErrorWriteFailed = 4,          // a file could not be written
+        ErrorNameTakenByOtherKind = 5, // a folder or other item that is not a file holds the file's place
     };
 
     // Photos placed from the phone reach the disk in the background (a flush

@@ -41,6 +41,12 @@ QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
                    : platform::L(QStringLiteral(
                                      "%1 differ from another photo of the same folder only in upper and lower case."))
                          .arg(count);
+    case ZVSyncNotSyncedReason::NameTakenByOtherKind:
+        return one ? platform::L(QStringLiteral("1 has the name of a folder (or another item that is not a photo) at "
+                                                "the same place on the other side; both were left as they are."))
+                   : platform::L(QStringLiteral("%1 have the names of folders (or other items that are not photos) at "
+                                                "the same place on the other side; both were left as they are."))
+                         .arg(count);
     case ZVSyncNotSyncedReason::CopyFailed:
         return one ? platform::L(QStringLiteral("1 could not be copied."))
                    : platform::L(QStringLiteral("%1 could not be copied.")).arg(count);
@@ -89,12 +95,16 @@ ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &erro
         case ZVDeviceError::NameTooLong:
         case ZVDeviceError::InvalidName:
             return ZVSyncNotSyncedReason::NameNotHeld;
+        case ZVDeviceError::NameTakenByOtherKind:
+            return ZVSyncNotSyncedReason::NameTakenByOtherKind;
         default:
             break;
         }
-    } else if (error.domain() == ZVSyncLocalDevice::ErrorDomain &&
-               error.code() == ZVSyncLocalDevice::ErrorRefusedPath) {
-        return ZVSyncNotSyncedReason::NameNotHeld;
+    } else if (error.domain() == ZVSyncLocalDevice::ErrorDomain) {
+        if (error.code() == ZVSyncLocalDevice::ErrorRefusedPath)
+            return ZVSyncNotSyncedReason::NameNotHeld;
+        if (error.code() == ZVSyncLocalDevice::ErrorNameTakenByOtherKind)
+            return ZVSyncNotSyncedReason::NameTakenByOtherKind;
     }
     return ZVSyncNotSyncedReason::CopyFailed;
 }

@@ -27,6 +27,9 @@ enum class ZVSyncNotSyncedReason {
     // alone on both sides.
     UnreadableOnComputer = 7,
     UnreadableOnPhone = 8,
+    // A folder (or another item that is not a photo) stands at the photo's
+    // place on the side it would go to: the run left both alone.
+    NameTakenByOtherKind = 12,
 };
 
 struct ZVSyncNotSyncedFile

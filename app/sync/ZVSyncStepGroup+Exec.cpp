@@ -19,8 +19,11 @@
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceError.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QSet>
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,32 +95,27 @@ struct ConflictCopy
     ZVSyncFilePtr onPhone;
 };
 
-// Whether the file holds these bytes, by the identity the plan compares
-// (name, size and first bytes).
-bool holdsBytes(const ZVSyncFilePtr &file, const QByteArray &bytes)
+// Whether the file may hold these bytes: its identity (name, size and first
+// bytes) is theirs. Only a whole comparison tells that it does.
+bool mayHoldBytes(const ZVSyncFilePtr &file, const QByteArray &bytes)
 {
     return file && !file->checksum().isEmpty() &&
            file->checksum() ==
                NSFileManagerMD5::getMD5WithFileNameData(NSStringZVPath::lastPathComponent(file->uniPath()), bytes);
 }
 
-// The copy of a conflict: the uniPath with "_<seconds>" before its
-// extension. A copy of the same bytes that a side already holds under such a
-// name is used again, so a conflict rerun after a killed run keeps one copy;
-// a name that a side holds with other bytes is never written over (the next
-// second is tried).
-std::optional<ConflictCopy> conflictCopyFor(const QString &uniPath, const QByteArray &bytes, const ZVSyncFileMap &mac,
-                                            const ZVSyncFileMap &phone, qint64 seconds, platform::Error *error)
+// The places a conflict may keep the phone's version in, best first: copies
+// made before ("<name>_<digits>.<ext>") whose identity on every side that
+// holds them is that of the bytes, then the first new name "_<seconds>"
+// (counting up) that no side lists and nothing takes in the library. A copy
+// made before is only used once its whole content proved to be the bytes
+// (chooseConflictCopy); the new name always comes last. None when the path
+// cannot be renamed or no new name is free.
+std::optional<QList<ConflictCopy>>
+conflictCopiesFor(const QString &uniPath, const QByteArray &bytes, const ZVSyncFileMap &mac, const ZVSyncFileMap &phone,
+                  qint64 seconds, const std::function<bool(const QString &)> &takenInLibrary, platform::Error *error)
 {
-    const auto usable = [&](const QString &key) -> std::optional<ConflictCopy> {
-        const ZVSyncFilePtr onMac = mac.value(key);
-        const ZVSyncFilePtr onPhone = phone.value(key);
-        if ((onMac && !holdsBytes(onMac, bytes)) || (onPhone && !holdsBytes(onPhone, bytes)))
-            return std::nullopt;
-        return ConflictCopy{onMac ? onMac->uniPath() : onPhone ? onPhone->uniPath() : QString(), onMac, onPhone};
-    };
-
-    // Copies made before: "<head>_<digits><tail>" by normalised key.
+    QList<ConflictCopy> candidates;
     const QString marker = QStringLiteral("_ZVCONFLICTCOPY");
     const std::optional<QString> pattern = NSStringPathRename::renameWithPathDiffError(uniPath, marker, error);
     if (!pattern)
@@ -126,16 +124,21 @@ std::optional<ConflictCopy> conflictCopyFor(const QString &uniPath, const QByteA
     const qsizetype at = patternKey.lastIndexOf(marker.toLower());
     const QString head = patternKey.left(at) + QLatin1Char('_');
     const QString tail = patternKey.mid(at + marker.size());
+    QSet<QString> seen;
     for (const ZVSyncFileMap *side : {&mac, &phone}) {
         for (auto it = side->lowerBound(head); it != side->cend() && it.key().startsWith(head); ++it) {
             const QString key = it.key();
-            if (!key.endsWith(tail) || key.size() <= head.size() + tail.size())
+            if (seen.contains(key) || !key.endsWith(tail) || key.size() <= head.size() + tail.size())
                 continue;
             const QString digits = key.mid(head.size(), key.size() - head.size() - tail.size());
             if (!std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
                 continue;
-            if (const std::optional<ConflictCopy> made = usable(key))
-                return made;
+            seen.insert(key);
+            const ZVSyncFilePtr onMac = mac.value(key);
+            const ZVSyncFilePtr onPhone = phone.value(key);
+            if ((onMac && !mayHoldBytes(onMac, bytes)) || (onPhone && !mayHoldBytes(onPhone, bytes)))
+                continue;
+            candidates.append({onMac ? onMac->uniPath() : onPhone->uniPath(), onMac, onPhone});
         }
     }
 
@@ -145,10 +148,85 @@ std::optional<ConflictCopy> conflictCopyFor(const QString &uniPath, const QByteA
         if (!renamed)
             return std::nullopt;
         const QString key = ZVSyncFile::lowerUniPathForUniPath(*renamed);
-        if (!mac.contains(key) && !phone.contains(key))
-            return ConflictCopy{*renamed, nullptr, nullptr};
+        if (!mac.contains(key) && !phone.contains(key) && !takenInLibrary(*renamed)) {
+            candidates.append({*renamed, nullptr, nullptr});
+            return candidates;
+        }
     }
     return std::nullopt;
+}
+
+// Whether anything (a file the listing left out, a folder) stands at the
+// library's place of the uniPath.
+bool takenInLibrary(const QString &uniPath)
+{
+    auto record = std::make_shared<ZVSyncFile>();
+    record->setUniPath(uniPath);
+    record->setType(ZVSyncFile::TypePhoto);
+    const QString path = ZVSyncMacDevice::sharedInstance()->localAbsFilePathWithFile(record);
+    struct stat there = {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &there) == 0;
+}
+
+// Hands `chosen` the first candidate whose files (on either side) hold the
+// bytes whole: each such file is read and compared; one that differs or
+// cannot be read passes the turn to the next. The last candidate holds no
+// file and is always taken.
+void chooseConflictCopy(const std::shared_ptr<const QList<ConflictCopy>> &candidates, qsizetype index,
+                        const QByteArray &bytes, const QPointer<ZVSyncStepGroup> &self,
+                        const std::function<void(const ConflictCopy &)> &chosen)
+{
+    if (!self)
+        return;
+    const ConflictCopy &candidate = candidates->at(index);
+    const auto next = [candidates, index, bytes, self, chosen] {
+        chooseConflictCopy(candidates, index + 1, bytes, self, chosen);
+    };
+    const auto passOn = [candidate, next](const char *side) {
+        logExec(QStringLiteral("%1's earlier copy %2 does not hold the phone's version")
+                    .arg(QLatin1String(side), candidate.uniPath));
+        next();
+    };
+    const auto checkPhone = [self, candidate, bytes, chosen, passOn] {
+        if (!self)
+            return;
+        if (!candidate.onPhone) {
+            chosen(candidate);
+            return;
+        }
+        ZVSyncPhoneDevice::sharedInstance()->downloadFileWithFileSuccessFailure(
+            candidate.onPhone,
+            [self, candidate, bytes, chosen, passOn](const QByteArray &held) {
+                if (!self)
+                    return;
+                if (held == bytes)
+                    chosen(candidate);
+                else
+                    passOn("the phone");
+            },
+            [self, passOn](const platform::Error &) {
+                if (self)
+                    passOn("the phone");
+            });
+    };
+    if (!candidate.onMac) {
+        checkPhone();
+        return;
+    }
+    ZVSyncMacDevice::sharedInstance()->downloadFileWithFileSuccessFailure(
+        candidate.onMac,
+        [self, bytes, checkPhone, passOn](const QByteArray &held) {
+            if (!self)
+                return;
+            if (held == bytes)
+                checkPhone();
+            else
+                passOn("the computer");
+        },
+        [self, passOn](const platform::Error &) {
+            if (self)
+                passOn("the computer");
+        });
 }
 
 // The phone's record of a file sent from the library: the library file's
@@ -595,15 +673,20 @@ void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSy
     // then the computer's version takes the path on the phone. Every file
     // this puts on a side is reported, so the record of the run holds what
     // both sides hold.
-    const auto finish = [self, phone, phoneStep, metaDataStep, phoneFile, macFile,
-                         phoneStepFailed](const QByteArray &macBytes) {
+    const auto finish = [self, macStep, phoneStep, metaDataStep, phoneFile, macFile, phoneStepFailed] {
         if (!self)
             return;
-        // The computer's version takes the place of the phone's in one step
-        // on the phone (written whole beside it first); the phone's version
-        // is kept under its new name on both sides by now.
-        phone->uploadFileWithFileUsingDataSuccessFailure(
-            phoneFile, macBytes,
+        macStep->setStatus(ZVSyncStepStatusSuccess);
+        if (const auto &hook = conflictOverwriteHook())
+            hook(phoneFile->uniPath());
+        // The computer's version is written whole beside the phone's file,
+        // and whatever stands at the path then (the version kept above, or
+        // one the phone made since it was read) goes to the phone's trash,
+        // as in a plain replace: nothing the phone holds is written over.
+        // The phone reads the library's file itself; it is only looked at
+        // here.
+        sendLibraryFileToPhone(
+            macFile, phoneFile,
             [self, phoneStep, metaDataStep, phoneFile, macFile](const ZVSyncFilePtr &) {
                 if (!self)
                     return;
@@ -618,76 +701,78 @@ void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSy
                 }
                 self->didCompleteWithSuccess(true);
             },
-            phoneStepFailed);
-    };
-    const auto afterCopies = [self, mac, macStep, macFile, phoneStepFailed, finish] {
-        if (!self)
-            return;
-        macStep->setStatus(ZVSyncStepStatusSuccess);
-        mac->downloadFileWithFileSuccessFailure(macFile, finish, phoneStepFailed);
+            phoneStepFailed, true);
     };
 
     phone->downloadFileWithFileSuccessFailure(
         phoneFile,
-        [self, mac, phone, macStep, phoneStep, phoneFile, bothFailed, afterCopies](const QByteArray &phoneBytes) {
+        [self, mac, phone, macStep, phoneStep, phoneFile, bothFailed, finish](const QByteArray &phoneBytes) {
             if (!self)
                 return;
             const qint64 seconds = platform::Clock::currentMSecsSinceEpoch() / 1000;
             platform::Error placeError;
-            const std::optional<ConflictCopy> place =
-                conflictCopyFor(phoneFile->uniPath(), phoneBytes, self->filesBeforeSync(true),
-                                self->filesBeforeSync(false), seconds, &placeError);
-            if (!place) {
+            const std::optional<QList<ConflictCopy>> places =
+                conflictCopiesFor(phoneFile->uniPath(), phoneBytes, self->filesBeforeSync(true),
+                                  self->filesBeforeSync(false), seconds, takenInLibrary, &placeError);
+            if (!places) {
                 bothFailed(placeError ? placeError : unknownError());
                 return;
             }
-            // A copy placed by its new uniPath alone.
-            const ZVSyncFilePtr copy = phoneFile->deepCopy();
-            copy->setChecksum(QString(QLatin1String("")));
-            copy->setUniPath(place->uniPath);
-            copy->setLocalAbsPath(QString());
-            copy->setRemoteAbsPath(QString());
-            logExec(QStringLiteral("the phone's version of %1 is kept as %2%3")
-                        .arg(phoneFile->uniPath(), place->uniPath,
-                             place->onMac || place->onPhone ? QStringLiteral(", made before") : QString()));
-            const ZVSyncFilePtr onPhone = place->onPhone;
-            const auto sendCopyToPhone = [self, phone, phoneStep, copy, phoneBytes, onPhone, bothFailed,
-                                          afterCopies](const ZVSyncFilePtr &libraryCopy) {
+            const auto keepCopy = [self, mac, phone, macStep, phoneStep, phoneFile, phoneBytes, bothFailed,
+                                   finish](const ConflictCopy &place) {
                 if (!self)
                     return;
-                if (onPhone) {
-                    afterCopies();
+                // A copy placed by its new uniPath alone.
+                const ZVSyncFilePtr copy = phoneFile->deepCopy();
+                copy->setChecksum(QString(QLatin1String("")));
+                copy->setUniPath(place.uniPath);
+                copy->setLocalAbsPath(QString());
+                copy->setRemoteAbsPath(QString());
+                logExec(QStringLiteral("the phone's version of %1 is kept as %2%3")
+                            .arg(phoneFile->uniPath(), place.uniPath,
+                                 place.onMac || place.onPhone ? QStringLiteral(", made before") : QString()));
+                const ZVSyncFilePtr onPhone = place.onPhone;
+                const auto sendCopyToPhone = [self, phone, phoneStep, copy, onPhone, bothFailed,
+                                              finish](const ZVSyncFilePtr &libraryCopy) {
+                    if (!self)
+                        return;
+                    if (onPhone) {
+                        finish();
+                        return;
+                    }
+                    // Sent from the library's copy, to a name the phone
+                    // listed nothing at.
+                    phone->uploadFileWithFileSuccessFailure(
+                        copy,
+                        [self, phoneStep, copy, libraryCopy, finish](const ZVSyncFilePtr &) {
+                            if (!self)
+                                return;
+                            if (libraryCopy)
+                                self->notifyAddFileWithStepFile(phoneStep, phoneRecordOf(libraryCopy, copy->uniPath()));
+                            finish();
+                        },
+                        bothFailed);
+                };
+                if (place.onMac) {
+                    sendCopyToPhone(place.onMac);
                     return;
                 }
-                phone->uploadFileWithFileUsingDataSuccessFailure(
+                mac->uploadFileWithFileUsingDataSuccessFailure(
                     copy, phoneBytes,
-                    [self, phoneStep, copy, libraryCopy, afterCopies](const ZVSyncFilePtr &) {
+                    [self, macStep, copy, sendCopyToPhone](const ZVSyncFilePtr &) {
                         if (!self)
                             return;
-                        if (libraryCopy)
-                            self->notifyAddFileWithStepFile(phoneStep, phoneRecordOf(libraryCopy, copy->uniPath()));
-                        afterCopies();
+                        scanLibraryFile(copy, [self, macStep, sendCopyToPhone](const ZVSyncFilePtr &scanned) {
+                            if (!self)
+                                return;
+                            if (scanned)
+                                self->notifyAddFileWithStepFile(macStep, scanned);
+                            sendCopyToPhone(scanned);
+                        });
                     },
                     bothFailed);
             };
-            if (place->onMac) {
-                sendCopyToPhone(place->onMac);
-                return;
-            }
-            mac->uploadFileWithFileUsingDataSuccessFailure(
-                copy, phoneBytes,
-                [self, macStep, copy, sendCopyToPhone](const ZVSyncFilePtr &) {
-                    if (!self)
-                        return;
-                    scanLibraryFile(copy, [self, macStep, sendCopyToPhone](const ZVSyncFilePtr &scanned) {
-                        if (!self)
-                            return;
-                        if (scanned)
-                            self->notifyAddFileWithStepFile(macStep, scanned);
-                        sendCopyToPhone(scanned);
-                    });
-                },
-                bothFailed);
+            chooseConflictCopy(std::make_shared<const QList<ConflictCopy>>(*places), 0, phoneBytes, self, keepCopy);
         },
         bothFailed);
 }

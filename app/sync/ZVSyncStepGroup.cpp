@@ -158,6 +158,12 @@ int ZVSyncStepGroup::failedGroupsInARow()
     return s_failedGroupsInARow;
 }
 
+std::function<void(const QString &)> &ZVSyncStepGroup::conflictOverwriteHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 void ZVSyncStepGroup::execChainWithEnd(const ZVSyncStepGroupPtr &head, int overlap, qint64 overlapBytes, EndBlock end)
 {
     auto run = std::make_shared<ZVSyncStepChainRun>();

@@ -122,6 +122,11 @@ public:
 
     // The process-wide count of groups that failed in a row (tests read it).
     static int failedGroupsInARow();
+    // Called on the main thread, with the photo's uniPath, in the moment a
+    // conflict has kept the phone's version and is about to put the
+    // computer's in its place on the phone. Empty unless a test sets it to
+    // change the phone in that moment.
+    static std::function<void(const QString &uniPath)> &conflictOverwriteHook();
 
     // The work of one group, by the number of its file steps.
     void execSingleStepMetaDataStepPathCompletion(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
