@@ -8,6 +8,7 @@
 #include "app/support/PlantedTemporaryFolder.h"
 
 #include "content/ZVQuickLookPanel.h"
+#include "support/CaseName.h"
 
 #include <QFile>
 #include <QProgressBar>

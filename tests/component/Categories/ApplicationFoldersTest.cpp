@@ -153,8 +153,9 @@ TEST_P(TemporaryFolderAtStartTest, IsAlwaysAPrivateFolderOfTheUsersOwn)
         return;
     }
     EXPECT_TRUE(folder.startsWith(name + QLatin1Char('-'))) << folder.toStdString();
-    if (!QFileInfo(name).isSymLink())
+    if (!QFileInfo(name).isSymLink()) {
         EXPECT_TRUE(QDir(name).isEmpty()) << "nothing is written into another user's folder";
+    }
     EXPECT_TRUE(log.text().contains(QStringLiteral("+[NSApplication(Zorvia) applicationTemporaryFolder]")));
     // Later calls answer the same folder.
     EXPECT_EQ(NSApplicationZorvia::applicationTemporaryFolder(), folder);
