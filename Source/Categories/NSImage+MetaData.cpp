@@ -90,57 +90,6 @@ QImage orientedImage(const QImage &image, int orientation)
     return turn.isIdentity() ? mirrored : mirrored.transformed(turn);
 }
 
-// What a JPEG's metadata tells a thumbnailer: its EXIF orientation and, when
-// one was asked for, the encoded bytes of the smallest embedded preview that
-// covers the wanted size with the photo's own proportions (a preview of other
-// proportions is cropped or letterboxed, so it is never used).
-struct JpegFacts
-{
-    int orientation = 1;
-    QByteArray preview;
-};
-
-JpegFacts jpegFactsOfFile(const QString &path, const QSize &wanted)
-{
-    quietExiv2();
-    JpegFacts facts;
-    try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
-        if (!image.get())
-            return facts;
-        image->readMetadata();
-        const Exiv2::ExifData &exif = image->exifData();
-        const auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (orientation != exif.end() && orientation->count() > 0) {
-            const long value = orientation->toLong();
-            facts.orientation = value >= 1 && value <= 8 ? int(value) : 1;
-        }
-        const qreal width = image->pixelWidth();
-        const qreal height = image->pixelHeight();
-        if (!wanted.isValid() || width <= 0 || height <= 0)
-            return facts;
-        Exiv2::PreviewManager previews(*image);
-        const Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
-        const Exiv2::PreviewProperties *best = nullptr;
-        for (const Exiv2::PreviewProperties &candidate : list) {
-            if (candidate.mimeType_ != "image/jpeg" || candidate.width_ < uint32_t(wanted.width()) ||
-                candidate.height_ < uint32_t(wanted.height()))
-                continue;
-            // Within a pixel of the photo's proportions at the preview's size.
-            if (std::abs(qreal(candidate.width_) * height / width - qreal(candidate.height_)) > 1.0)
-                continue;
-            if (!best || candidate.width_ < best->width_)
-                best = &candidate;
-        }
-        if (best) {
-            const Exiv2::PreviewImage preview = previews.getPreviewImage(*best);
-            facts.preview = QByteArray(reinterpret_cast<const char *>(preview.pData()), qsizetype(preview.size()));
-        }
-    } catch (const std::exception &) {
-    }
-    return facts;
-}
-
 Exiv2::Image::AutoPtr openData(const QByteArray &data)
 {
     quietExiv2();
@@ -439,33 +388,15 @@ QImage thumbImageWithImageUrlMaxPixelSizeTransform(const QString &path, qreal ma
                            std::max(1, int(std::lround(stored.height() * scale))));
         }
     }
-    if (reader.format() == "jpeg") {
-        // A camera photo's metadata is read once: the orientation and the
-        // embedded previews. A preview at least the thumbnail's size saves
-        // decoding the photo at all; otherwise the decoder scales in the DCT
-        // domain (1/2, 1/4, 1/8) before the last smooth step.
-        const JpegFacts facts = jpegFactsOfFile(path, wanted);
-        QImage image;
-        if (!facts.preview.isEmpty())
-            image = QImage::fromData(facts.preview, "JPEG");
-        if (!image.isNull()) {
-            if (image.size() != wanted)
-                image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        } else {
-            reader.setAutoTransform(false);
-            if (wanted.isValid())
-                reader.setScaledSize(wanted);
-            image = reader.read();
-        }
-        if (!transform || image.isNull())
-            return image;
-        return orientedImage(image, facts.orientation);
-    }
     reader.setAutoTransform(transform);
     // Readers that do not apply orientations themselves (WebP) get the
     // file's EXIF orientation applied here.
     const bool orientHere = transform && !reader.supportsOption(QImageIOHandler::ImageTransformation);
-    // Decoding at the reduced size lets a reader skip most of the work.
+    // The picture is always decoded from the image data itself, never from an
+    // embedded preview: a preview can be stale after a lossless turn, crop or
+    // edit that kept the old one. Decoding at the reduced size lets a reader
+    // skip most of the work: JPEG scales in the DCT domain (1/2, 1/4, 1/8)
+    // before the last smooth step.
     if (wanted.isValid())
         reader.setScaledSize(wanted);
     const QImage image = reader.read();

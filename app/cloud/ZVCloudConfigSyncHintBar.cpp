@@ -45,9 +45,14 @@ void ZVCloudConfigSyncHintBar::setSyncCount(const QString &count)
     if (count.isNull())
         return;
     m_syncCount = count;
+    // "Synced 1 note", "Synced 0 notes": the noun follows the count.
+    bool isNumber = false;
+    const qint64 number = count.toLongLong(&isNumber);
+    const QString noun = platform::Localization::stringForCount(isNumber ? number : -1,
+                                                                QStringLiteral("Preference.Cloud.VKHint.Synced2.One"),
+                                                                QStringLiteral("Preference.Cloud.VKHint.Synced2"));
     m_countLine->setStringValue(QStringLiteral("%1 %2 %3")
-                                    .arg(platform::L(QStringLiteral("Preference.Cloud.VKHint.Synced1")), count,
-                                         platform::L(QStringLiteral("Preference.Cloud.VKHint.Synced2")))
+                                    .arg(platform::L(QStringLiteral("Preference.Cloud.VKHint.Synced1")), count, noun)
                                     .trimmed());
     refreshSubviewSize();
 }

@@ -78,6 +78,32 @@ void ZVPageDeleteTransfer::progress(const ZVFilePtr &file, bool *stop)
     }
 }
 
+void ZVPageDeleteTransfer::tellRefusal(ZVRightViewController *owner, const platform::Error &error) const
+{
+    qint64 total = 0;
+    QStringList deleted;
+    {
+        QMutexLocker locker(&m_context->lock);
+        total = m_context->totalCount;
+        deleted = m_context->deletedPaths;
+    }
+    // The item refused: the one the phone named, else the first one left.
+    QString refused = error.userInfo().value(platform::Error::FilePathKey).toString();
+    for (qsizetype i = 0; refused.isEmpty() && i < m_files.size(); ++i)
+        if (m_files.at(i) && !deleted.contains(m_files.at(i)->path()))
+            refused = m_files.at(i)->path();
+    // The SD card keeps its own warning.
+    if (isOnSDCard(owner, refused)) {
+        showWarning(L("SD Card Permission Alert"));
+        return;
+    }
+    QString detail = L("DeleteRefusedByPhoneAdvice");
+    if (total > 1)
+        detail +=
+            QLatin1Char(' ') + formattedWithCopiedCount("DeleteRefusedDeletedBefore", {}, 0, quint64(deleted.size()));
+    showWarning(detail, formatted("DeleteRefusedByPhone", {nameOf(refused)}));
+}
+
 void ZVPageDeleteTransfer::finish(const platform::Error &error)
 {
     releasePage();
@@ -115,9 +141,9 @@ void ZVPageDeleteTransfer::finish(const platform::Error &error)
             return;
         if (error) {
             if (isPermissionError(error))
-                showWarning(L("SD Card Permission Alert"));
+                tellRefusal(owner, error);
             else if (isStorageUnavailable(error))
-                showWarning(storageUnavailableText("Delete failed"));
+                showStorageUnavailable("Delete failed");
             else
                 NSErrorVTExtension::processError(error);
             return;

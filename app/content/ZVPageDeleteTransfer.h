@@ -29,6 +29,9 @@ private:
     void analysis(quint64 count);
     void progress(const ZVFilePtr &file, bool *stop);
     void finish(const platform::Error &error);
+    // Tells the user which item the phone refused to delete, and what was
+    // deleted before it.
+    void tellRefusal(ZVRightViewController *owner, const platform::Error &error) const;
 
     ZVFileList m_files;
     bool m_needUpdateMediaLibrary;

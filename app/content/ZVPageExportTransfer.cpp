@@ -241,7 +241,7 @@ void ZVPageExportTransfer::finish(const platform::Error &error, bool stopped)
         if (!error || interrupted)
             return;
         if (isStorageUnavailable(error))
-            showWarning(storageUnavailableText("File transfer failed"));
+            showStorageUnavailable("File transfer failed");
         else
             NSErrorVTExtension::processError(error);
     });

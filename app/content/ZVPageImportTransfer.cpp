@@ -152,19 +152,58 @@ bool ZVPageImportTransfer::isPhoneFull(const platform::Error &error)
     return error.domain() == ZVDeviceError::Domain && error.code() == ZVDeviceError::StorageFull;
 }
 
-QString ZVPageImportTransfer::phoneFullMessage(const platform::Error &error) const
+ZVPageImportTransfer::Stop ZVPageImportTransfer::lockedStop(const platform::Error &error) const
 {
     auto [file, target, written] = lockedUnfinished();
     if (target.isEmpty())
         target = error.userInfo().value(platform::Error::FilePathKey).toString();
-    const QString name = NSStringZVPath::lastPathComponent(file.isEmpty() ? target : file);
+    Stop stop;
+    stop.name = nameOf(file.isEmpty() ? target : file);
     // The phone folder the file was going into; the import's own folder when
-    // the phone filled before any file was named.
-    QString place = target.isEmpty() ? m_targetPath : NSStringZVPath::stringByDeletingLastPathComponent(target);
-    while (place.size() > 1 && place.endsWith(QLatin1Char('/')))
-        place.chop(1);
-    return name.isEmpty() ? formattedWithCopiedCount("ImportStoppedPhoneFullBeforeFile", {place}, 1, quint64(written))
-                          : formattedWithCopiedCount("ImportStoppedPhoneFull", {place, name}, 2, quint64(written));
+    // the import ended before any file was named.
+    stop.place = target.isEmpty() ? m_targetPath : NSStringZVPath::stringByDeletingLastPathComponent(target);
+    while (stop.place.size() > 1 && stop.place.endsWith(QLatin1Char('/')))
+        stop.place.chop(1);
+    stop.written = quint64(written);
+    return stop;
+}
+
+QString ZVPageImportTransfer::stopMessage(const Stop &stop, const char *fileKey, const char *beforeFileKey)
+{
+    return stop.name.isEmpty() ? formattedWithCopiedCount(beforeFileKey, {stop.place}, 1, stop.written)
+                               : formattedWithCopiedCount(fileKey, {stop.place, stop.name}, 2, stop.written);
+}
+
+void ZVPageImportTransfer::tellFailure(ZVRightViewController *owner, const platform::Error &error,
+                                       const Stop &stop) const
+{
+    if (isPermissionError(error)) {
+        // The SD card keeps its own warning; elsewhere the phone's refusal is
+        // told with the file, the folder and what arrived before it.
+        if (isOnSDCard(owner, m_targetPath)) {
+            showWarning(L("SD Card Permission Alert"), stop.name.isEmpty()
+                                                           ? L("ImportRefusedOnSDCardBeforeFile")
+                                                           : formatted("ImportRefusedOnSDCard", {stop.name}));
+            return;
+        }
+        showPlainMessage(stopMessage(stop, "ImportStoppedPhoneRefused", "ImportStoppedPhoneRefusedBeforeFile"),
+                         L("ImportStopped"));
+        return;
+    }
+    if (isStorageUnavailable(error)) {
+        showStorageUnavailable("File transfer failed");
+        return;
+    }
+    // Any other failure of a named file: the file, the folder and the
+    // phone's reason, unless the reason names the file itself.
+    const QString reason = error.localizedDescription();
+    if (!stop.name.isEmpty() && !reason.contains(stop.name)) {
+        showPlainMessage(
+            formattedWithCopiedCount("ImportStoppedFailed", {stop.name, stop.place, reason}, 3, stop.written),
+            L("ImportStopped"));
+        return;
+    }
+    NSErrorVTExtension::processError(error);
 }
 
 void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCount, bool stopped)
@@ -173,8 +212,10 @@ void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCoun
     // A full phone is told as such, with the file that did not arrive: the
     // generic failure says neither.
     const bool phoneFull = !stopped && error && isPhoneFull(error);
-    const QString fullMessage = phoneFull ? phoneFullMessage(error) : QString();
-    onPage([this, error, fileCount, stopped, phoneFull](ZVRightViewController *owner) {
+    const Stop stop = error ? lockedStop(error) : Stop();
+    const QString fullMessage =
+        phoneFull ? stopMessage(stop, "ImportStoppedPhoneFull", "ImportStoppedPhoneFullBeforeFile") : QString();
+    onPage([this, error, fileCount, stopped, phoneFull, stop](ZVRightViewController *owner) {
         QPointer<ZVRightViewController> alive(owner);
         if (!stopped) {
             if (error) {
@@ -192,20 +233,8 @@ void ZVPageImportTransfer::finish(const platform::Error &error, quint64 fileCoun
         if (!alive)
             return;
         if (error) {
-            if (phoneFull)
-                return;
-            if (isPermissionError(error)) {
-                ZVDeviceClient *phone = owner->client();
-                const ZVDirectoryFilePtr sdcard = phone ? phone->sdcardRootDir() : nullptr;
-                if (sdcard && !sdcard->path().isEmpty() &&
-                    NSStringZVPath::lowercaseStringWithSlash(m_targetPath)
-                        .startsWith(NSStringZVPath::lowercaseStringWithSlash(sdcard->path())))
-                    showWarning(L("SD Card Permission Alert"));
-            } else if (isStorageUnavailable(error)) {
-                showWarning(storageUnavailableText("File transfer failed"));
-            } else {
-                NSErrorVTExtension::processError(error);
-            }
+            if (!phoneFull)
+                tellFailure(owner, error, stop);
             return;
         }
         reloadBadges();

@@ -45,9 +45,21 @@ private:
     void postupload(const QString &hostPath, const QString &devicePath, bool success);
     void finish(const platform::Error &error, quint64 fileCount, bool stopped);
     static bool isPhoneFull(const platform::Error &error);
-    // What the user is told when the phone filled up: where, which file, and
-    // how many arrived whole before it.
-    QString phoneFullMessage(const platform::Error &error) const;
+    // Where an import that failed ended: the file that did not arrive (empty
+    // when none was named), the phone folder it was going into, and how many
+    // files arrived whole before it.
+    struct Stop
+    {
+        QString name;
+        QString place;
+        quint64 written = 0;
+    };
+    Stop lockedStop(const platform::Error &error) const;
+    // The text of a stop with a named file (fileKey: folder, file) or without
+    // one (beforeFileKey: folder), told with the files copied before it.
+    static QString stopMessage(const Stop &stop, const char *fileKey, const char *beforeFileKey);
+    // Tells the user why the import failed (a full phone is told apart).
+    void tellFailure(ZVRightViewController *owner, const platform::Error &error, const Stop &stop) const;
 
     QList<QUrl> m_uploads;
     ZVViewModelPtr m_dir;

@@ -11,6 +11,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
+#include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QCoreApplication>
@@ -250,10 +252,11 @@ void ZVPageTransfer::playSound(const QString &name)
         platform::SoundSink::current().play(name);
 }
 
-void ZVPageTransfer::showWarning(const QString &informative)
+void ZVPageTransfer::showWarning(const QString &informative, const QString &message)
 {
     ZVAlert alert;
     alert.setAlertStyle(ZVAlert::WarningAlertStyle);
+    alert.setMessageText(message);
     alert.addButtonWithTitle(L("OK"));
     alert.setInformativeText(informative);
     alert.runModal();
@@ -285,7 +288,32 @@ bool ZVPageTransfer::isStorageUnavailable(const platform::Error &error)
 
 QString ZVPageTransfer::storageUnavailableText(const char *failure)
 {
-    return QStringLiteral("%1,%2").arg(L("Current storage device unavailable"), L(failure));
+    return QStringLiteral("%1, %2").arg(L("Current storage device unavailable"), L(failure));
+}
+
+void ZVPageTransfer::showStorageUnavailable(const char *failure)
+{
+    // One sentence, shown as the alert's only line: an alert without a
+    // message text would open with an empty line.
+    showWarning(QString(), storageUnavailableText(failure));
+}
+
+bool ZVPageTransfer::isOnSDCard(ZVRightViewController *page, const QString &phonePath)
+{
+    ZVDeviceClient *phone = page ? page->client() : nullptr;
+    const ZVDirectoryFilePtr sdcard = phone ? phone->sdcardRootDir() : nullptr;
+    if (!sdcard || sdcard->path().isEmpty() || phonePath.isEmpty())
+        return false;
+    return NSStringZVPath::lowercaseStringWithSlash(phonePath).startsWith(
+        NSStringZVPath::lowercaseStringWithSlash(sdcard->path()));
+}
+
+QString ZVPageTransfer::nameOf(const QString &path)
+{
+    QString trimmed = path;
+    while (trimmed.size() > 1 && trimmed.endsWith(QLatin1Char('/')))
+        trimmed.chop(1);
+    return NSStringZVPath::lastPathComponent(trimmed);
 }
 
 void ZVPageTransfer::postDiskspaceChanged()

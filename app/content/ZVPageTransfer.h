@@ -120,11 +120,21 @@ protected:
     // Reads the badges of the page's row and of the file row again.
     void reloadBadges();
 
-    static void showWarning(const QString &informative);
+    // A warning with an OK button; the message is its first line, left out
+    // when empty.
+    static void showWarning(const QString &informative, const QString &message = QString());
     static void showPlainMessage(const QString &message, const QString &title);
     static bool isPermissionError(const platform::Error &error);
     static bool isStorageUnavailable(const platform::Error &error);
+    // "The storage of the phone is not available, <failure>", the one line
+    // of the warning showStorageUnavailable() shows.
     static QString storageUnavailableText(const char *failure);
+    static void showStorageUnavailable(const char *failure);
+    // Whether a phone path lies on the SD card of the page's phone (in the
+    // phone's case-insensitive path form).
+    static bool isOnSDCard(ZVRightViewController *page, const QString &phonePath);
+    // The last component of a phone or computer path, without trailing slashes.
+    static QString nameOf(const QString &path);
     QStringList lockedHostPaths() const;
     QStringList lockedDevicePaths() const;
     // The file whose copy failed, where it was going, and how many files

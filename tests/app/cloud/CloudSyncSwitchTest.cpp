@@ -149,7 +149,7 @@ struct HintCase
     QVariant count; // invalid: absent
     QVariant time;  // seconds since 1970; invalid: absent
     const char *zone;
-    QString countText; // between the two texts of the count line
+    QString countLine;
     QString shownTime;
 };
 
@@ -185,9 +185,7 @@ TEST_P(SyncHintTest, StateOneShowsTheSyncingHintAndStateTwoTheCountAndTimeOfTheL
     EXPECT_FALSE(bar->syncingHint()->isVisible());
     EXPECT_TRUE(bar->countLine()->isVisible());
     EXPECT_TRUE(bar->timeLine()->isVisible());
-    const QString synced1 = platform::L(QStringLiteral("Preference.Cloud.VKHint.Synced1"));
-    const QString synced2 = platform::L(QStringLiteral("Preference.Cloud.VKHint.Synced2"));
-    EXPECT_EQ(bar->countLine()->stringValue(), QStringLiteral("%1 %2 %3").arg(synced1, c.countText, synced2));
+    EXPECT_EQ(bar->countLine()->stringValue(), c.countLine);
     EXPECT_EQ(bar->timeLine()->stringValue(),
               QStringLiteral("%1 %2").arg(platform::L(QStringLiteral("Preference.Cloud.VKHint.Synced3")), c.shownTime));
     EXPECT_EQ(ZVPreferenceCloudController::qnSyncTimeString(), c.shownTime);
@@ -196,13 +194,15 @@ TEST_P(SyncHintTest, StateOneShowsTheSyncingHintAndStateTwoTheCountAndTimeOfTheL
 INSTANTIATE_TEST_SUITE_P(Rows, SyncHintTest,
                          ::testing::Values(
                              // 2026-03-01 08:15:30 UTC.
-                             HintCase{"TwelveNotesInKolkata", 12, 1772352930.0, "Asia/Kolkata", QStringLiteral("12"),
-                                      QStringLiteral("2026-03-01 13:45:30")},
+                             HintCase{"TwelveNotesInKolkata", 12, 1772352930.0, "Asia/Kolkata",
+                                      QStringLiteral("Synced 12 notes"), QStringLiteral("2026-03-01 13:45:30")},
+                             HintCase{"OneNoteInKolkata", 1, 1772352930.0, "Asia/Kolkata",
+                                      QStringLiteral("Synced 1 note"), QStringLiteral("2026-03-01 13:45:30")},
                              HintCase{"NoNotesInLosAngeles", 0, 1772352930.0, "America/Los_Angeles",
-                                      QStringLiteral("0"), QStringLiteral("2026-03-01 00:15:30")},
+                                      QStringLiteral("Synced 0 notes"), QStringLiteral("2026-03-01 00:15:30")},
                              // No count leaves two spaces between the texts; no time is the start of 1970 in the zone.
-                             HintCase{"NothingRecordedInTokyo", QVariant(), QVariant(), "Asia/Tokyo", QString(),
-                                      QStringLiteral("1970-01-01 09:00:00")}),
+                             HintCase{"NothingRecordedInTokyo", QVariant(), QVariant(), "Asia/Tokyo",
+                                      QStringLiteral("Synced  notes"), QStringLiteral("1970-01-01 09:00:00")}),
                          testsupport::CaseName());
 
 TEST_F(LoggedInPane, TheStateLineIsHiddenWhileTheSwitchIsOffAndTheReportsChangeNothingVisible)

@@ -168,9 +168,52 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteConfirmation,
                                                             QStringLiteral("Deleted items cannot be restored.")}),
                          testsupport::CaseName());
 
-TEST_F(DeleteTransfer, APermissionErrorIsToldByItsCode)
+// A deletion the phone refuses: told by the error's code, with the item the
+// phone kept and what was deleted before it; the SD card keeps its own text.
+struct RefusalCase
 {
-    page.selection = {modelFor(phone.write(QStringLiteral("Android/data/app.db"), "db"), phone.client())};
+    const char *name;
+    QStringList items;    // "sd:" for the SD card, else internal storage, in the selection's order
+    const char *readOnly; // the phone's read-only fault: "", "all" or "sdcard"
+    QString title;
+    QString informative;
+    QStringList left; // the items still on the phone afterwards
+};
+
+class RefusedDelete : public PageOnPhone, public ::testing::WithParamInterface<RefusalCase>
+{
+protected:
+    RefusedDelete() : PageOnPhone(Phone::Options{false, false, true}) {}
+
+    static QString sdPath(const QString &item) { return item.mid(3); }
+    bool exists(const QString &item) const
+    {
+        return QFileInfo::exists(item.startsWith(QStringLiteral("sd:")) ? phone.sdLocal(sdPath(item))
+                                                                        : phone.local(item));
+    }
+};
+
+const QString kStillThere =
+    QStringLiteral("It is still on the phone. Delete it on the phone itself, or check there that its folder can be "
+                   "changed.");
+
+TEST_P(RefusedDelete, TellsWhichItemThePhoneKept)
+{
+    const RefusalCase &c = GetParam();
+    for (const QString &item : c.items) {
+        ZVFilePtr file;
+        if (item.startsWith(QStringLiteral("sd:"))) {
+            phone.writeSDCardFile(sdPath(item), "sd");
+            platform::Error error;
+            file = phone.transport()->fileAtPath(ZVPhoneFolder::SDCardPath + QLatin1Char('/') + sdPath(item), &error);
+        } else {
+            file = phone.write(item, "x");
+        }
+        ASSERT_TRUE(file) << item.toStdString();
+        page.selection << modelFor(file, phone.client());
+    }
+    if (*c.readOnly)
+        phone.setFault(QStringLiteral("readOnly"), QString::fromLatin1(c.readOnly));
     platform::Error result;
     bool done = false;
     page.doDeleteCallback(page.selection, [&](const platform::Error &error) {
@@ -180,11 +223,48 @@ TEST_F(DeleteTransfer, APermissionErrorIsToldByItsCode)
     ASSERT_TRUE(testsupport::waitFor([&] { return done; }));
     EXPECT_EQ(result.code(), 13);
     ASSERT_EQ(env.otherAlerts().size(), 1);
-    EXPECT_EQ(env.otherAlerts()[0].informative, platform::L(QStringLiteral("SD Card Permission Alert")));
+    EXPECT_EQ(env.otherAlerts()[0].title, c.title);
+    EXPECT_EQ(env.otherAlerts()[0].informative, c.informative);
     EXPECT_EQ(env.sounds.played(), QStringList({QStringLiteral("Funk")}));
     EXPECT_TRUE(page.deleteDoneMessages.isEmpty());
-    EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("Android/data/app.db"))));
+    QStringList left;
+    for (const QString &item : c.items)
+        if (exists(item))
+            left << item;
+    EXPECT_EQ(left, c.left);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedDelete,
+    ::testing::Values(
+        RefusalCase{"SystemFile",
+                    {QStringLiteral("Android/data/app.db")},
+                    "",
+                    QStringLiteral("The phone did not allow “app.db” to be deleted."),
+                    kStillThere,
+                    {QStringLiteral("Android/data/app.db")}},
+        RefusalCase{"ReadOnlyInternalStorage",
+                    {QStringLiteral("Documents/a.txt")},
+                    "all",
+                    QStringLiteral("The phone did not allow “a.txt” to be deleted."),
+                    kStillThere,
+                    {QStringLiteral("Documents/a.txt")}},
+        RefusalCase{"AfterOneDeleted",
+                    {QStringLiteral("Documents/b.txt"), QStringLiteral("Android/data/app.db"),
+                     QStringLiteral("Documents/c.txt")},
+                    "",
+                    QStringLiteral("The phone did not allow “app.db” to be deleted."),
+                    kStillThere + QStringLiteral(" Of the selected items, the one before it was deleted and the rest "
+                                                 "were left as they were."),
+                    {QStringLiteral("Android/data/app.db"), QStringLiteral("Documents/c.txt")}},
+        RefusalCase{"ReadOnlySDCard",
+                    {QStringLiteral("sd:Documents/s.txt")},
+                    "sdcard",
+                    QString(),
+                    QStringLiteral("Tandemo cannot change files on the SD card: the phone does not allow it. Make the "
+                                   "change on the phone itself instead."),
+                    {QStringLiteral("sd:Documents/s.txt")}}),
+    testsupport::CaseName());
 
 TEST_F(DeleteTransfer, ThePagesOwnCompletionSeesTheDeletionEnd)
 {

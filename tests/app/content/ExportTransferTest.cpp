@@ -220,8 +220,9 @@ TEST_F(ExportTransfer, StorageUnavailableHasItsOwnAlert)
     ASSERT_TRUE(testsupport::waitFor([&] { return result.done; }));
     EXPECT_EQ(result.error.code(), 43);
     ASSERT_EQ(env.otherAlerts().size(), 1);
-    EXPECT_EQ(env.otherAlerts()[0].informative,
-              QStringLiteral("The storage of the phone is not available,the files could not be copied."));
+    EXPECT_EQ(env.otherAlerts()[0].title,
+              QStringLiteral("The storage of the phone is not available, the files could not be copied."));
+    EXPECT_TRUE(env.otherAlerts()[0].informative.isEmpty());
     EXPECT_EQ(env.sounds.played(), QStringList({QStringLiteral("Funk")}));
 }
 

@@ -327,12 +327,83 @@ TEST_F(ImportTransfer, UnavailableStorageIsReportedWithItsOwnAlert)
     page.doImportCallback({QUrl::fromLocalFile(a)}, recordInto(result));
     ASSERT_TRUE(testsupport::waitFor([&] { return result.calls == 1; }));
     EXPECT_EQ(result.error.code(), 43);
+    // One line, the alert's first: no empty line above it.
     ASSERT_EQ(env.otherAlerts().size(), 1);
-    EXPECT_EQ(env.otherAlerts()[0].informative,
-              QStringLiteral("The storage of the phone is not available,the files could not be copied."));
+    EXPECT_EQ(env.otherAlerts()[0].title,
+              QStringLiteral("The storage of the phone is not available, the files could not be copied."));
+    EXPECT_TRUE(env.otherAlerts()[0].informative.isEmpty());
     EXPECT_EQ(env.sounds.played(), QStringList({QStringLiteral("Funk")}));
     EXPECT_EQ(page.importDone.size(), 1);
 }
+
+// A copy the phone refuses is told: which file or folder, into which phone
+// folder, and what to do; on the SD card the card's own warning, with the
+// file as its first line. Nothing of the refused item is on the phone.
+struct RefusalCase
+{
+    const char *name;
+    const char *readOnly; // the phone's read-only fault
+    bool sdcard;          // the import goes into the SD card's Documents folder
+    bool folder;          // a folder is imported, else a file
+    QString title;
+    QString informative;
+};
+
+class RefusedImport : public ImportTransfer, public ::testing::WithParamInterface<RefusalCase>
+{
+protected:
+    RefusedImport() : ImportTransfer(Phone::Options{false, false, true}) {}
+};
+
+TEST_P(RefusedImport, TellsTheUserWhichItemDidNotArriveAndWhy)
+{
+    const RefusalCase &c = GetParam();
+    QString item = computer.writeFile(QStringLiteral("a.txt"), "alpha");
+    if (c.folder) {
+        computer.writeFile(QStringLiteral("Folder/inner.txt"), "inner");
+        item = computer.filePath(QStringLiteral("Folder"));
+    }
+    phone.writeFile(QStringLiteral("Documents/.keep"), "");
+    phone.writeSDCardFile(QStringLiteral("Documents/.keep"), "");
+    const QString uniform =
+        c.sdcard ? QStringLiteral("/SDCARD__DIR/Documents") : QStringLiteral("/ROOT__DIR/Documents");
+    phone.setFault(QStringLiteral("readOnly"), QString::fromLatin1(c.readOnly));
+    ImportResult result;
+    page.doImportToDirCallback({QUrl::fromLocalFile(item)},
+                               modelFor(std::make_shared<ZVDirectoryFile>(uniform), phone.client()),
+                               recordInto(result));
+    ASSERT_TRUE(testsupport::waitFor([&] { return result.calls == 1; }));
+    EXPECT_EQ(result.error.code(), 13);
+    EXPECT_TRUE(result.paths.isEmpty());
+    ASSERT_EQ(env.otherAlerts().size(), 1);
+    EXPECT_EQ(env.otherAlerts()[0].title, c.title);
+    EXPECT_EQ(env.otherAlerts()[0].informative, c.informative);
+    EXPECT_EQ(env.sounds.played(), QStringList({QStringLiteral("Funk")}));
+    const QString folder =
+        c.sdcard ? phone.sdLocal(QStringLiteral("Documents")) : phone.local(QStringLiteral("Documents"));
+    EXPECT_EQ(namesIn(folder), QStringList({QStringLiteral(".keep")}));
+}
+
+const QString kRefusedAdvice =
+    QStringLiteral("Check on the phone that this folder can be changed, or import into another folder.");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedImport,
+    ::testing::Values(
+        RefusalCase{"FileOnInternalStorage", "all", false, false,
+                    QStringLiteral("The import stopped before it was finished."),
+                    QStringLiteral("The phone did not allow files to be written into “/storage/emulated/0/Documents”, "
+                                   "so “a.txt” was not copied. ") +
+                        kRefusedAdvice},
+        RefusalCase{"FolderOnInternalStorage", "all", false, true,
+                    QStringLiteral("The import stopped before it was finished."),
+                    QStringLiteral("The phone did not allow files to be written into “/storage/emulated/0/Documents”, "
+                                   "so “Folder” was not copied. ") +
+                        kRefusedAdvice},
+        RefusalCase{"FileOnTheSDCard", "sdcard", true, false, QStringLiteral("“a.txt” was not copied to the SD card."),
+                    QStringLiteral("Tandemo cannot change files on the SD card: the phone does not allow it. Make the "
+                                   "change on the phone itself instead.")}),
+    testsupport::CaseName());
 
 TEST_F(ImportTransfer, ABusyPageAnswersWithABusyResult)
 {

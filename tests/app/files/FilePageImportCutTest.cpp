@@ -8,7 +8,9 @@
 #include "platform/Localization.h"
 #include "support/SmallFileSystem.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
@@ -59,5 +61,32 @@ TEST_F(FilePageImportCutTest, AFullPhoneSaysSoAndWhichFileDidNotArriveAndKeepsNo
     // Nothing of the cut file, no temporary of the phone; the file before it whole.
     EXPECT_EQ(entriesOf(phoneDisk.folder()), QStringList{QStringLiteral("a.txt")});
     EXPECT_EQ(testsupport::readFile(local(QStringLiteral("Documents/a.txt"))), small);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !page->isImportingOrExporting(); }));
+}
+
+// A phone that refuses the copy (its storage read-only): a paste (Edit >
+// Paste) is answered with the file, the folder and what to do, and the phone
+// holds nothing of it.
+TEST_F(FilePageImportCutTest, APhoneThatRefusesThePastedFileSaysWhichFileAndWhy)
+{
+    mkdir(QStringLiteral("Documents"));
+    testsupport::TempDir mac;
+    const QString file = mac.writeFile(QStringLiteral("notes.txt"), QByteArrayLiteral("from the computer"));
+    ASSERT_TRUE(ZVPhoneFolder(phonePath).setFault(QStringLiteral("readOnly"), QStringLiteral("all")));
+
+    ZVFileViewController *page = open();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(openFolder(page, QStringLiteral("Documents"), path(QStringLiteral("Documents"))));
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(file)});
+    QGuiApplication::clipboard()->setMimeData(data.release());
+    page->paste(nullptr);
+
+    ASSERT_TRUE(testsupport::waitFor([&] { return stopAlert().has_value(); }, 15000));
+    EXPECT_EQ(stopAlert()->informative,
+              QStringLiteral("The phone did not allow files to be written into “%1”, so “notes.txt” was not copied. "
+                             "Check on the phone that this folder can be changed, or import into another folder.")
+                  .arg(path(QStringLiteral("Documents"))));
+    EXPECT_EQ(entriesOf(local(QStringLiteral("Documents"))), QStringList());
     ASSERT_TRUE(testsupport::waitFor([&] { return !page->isImportingOrExporting(); }));
 }

@@ -1,7 +1,7 @@
 // Encoded-image work: quarter turns that rewrite only the orientation tag,
-// thumbnails decoded at reduced size or taken from a camera's embedded
-// preview that covers the tile, stored and EXIF pixel sizes, crop
-// rectangles, JPEG compression passes and capacity shrinking.
+// thumbnails decoded from the photo at reduced size (never from its embedded
+// preview), stored and EXIF pixel sizes, crop rectangles, JPEG compression
+// passes and capacity shrinking.
 #include "Categories/NSImage+Compress.h"
 #include "Categories/NSImage+ImageSize.h"
 #include "Categories/NSImage+MetaData.h"
@@ -201,76 +201,52 @@ struct PreviewCase
 {
     const char *name;
     QSize preview;
-    bool used; // the thumbnail comes from the preview
+    int orientation;
 };
 
 class ThumbnailPreviewTest : public ::testing::TestWithParam<PreviewCase>
 {
 };
 
-// The preview is told apart by its colour: red, where the photo is blue.
-TEST_P(ThumbnailPreviewTest, OnlyAPreviewCoveringTheTileWithThePhotosProportionsIsUsed)
+bool near(const QColor &colour, const QColor &wanted)
 {
-    const PreviewCase &c = GetParam();
-    testsupport::TempDir dir;
-    const QString path = dir.writeFile(
-        QStringLiteral("camera.jpg"),
-        withPreview(testsupport::jpegBytes(filled({1600, 1200}, QColor(30, 60, 200))), filled(c.preview, Qt::red), 1));
-    const QImage thumb = thumbImageWithImageUrlMaxPixelSizeTransform(path, 200, true);
-    ASSERT_EQ(thumb.size(), QSize(200, 150));
-    const QColor middle = thumb.pixelColor(100, 75);
-    EXPECT_EQ(middle.red() > middle.blue(), c.used) << middle.name().toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(Previews, ThumbnailPreviewTest,
-                         ::testing::Values(PreviewCase{"CoversTheTile", {320, 240}, true},
-                                           PreviewCase{"JustTheTilesSize", {200, 150}, true},
-                                           PreviewCase{"SmallerThanTheTile", {160, 120}, false},
-                                           PreviewCase{"OtherProportions", {320, 180}, false},
-                                           PreviewCase{"TurnedProportions", {240, 320}, false}),
-                         testsupport::CaseName());
-
-// Mean difference per channel of two pictures of one size.
-double meanDifference(const QImage &a, const QImage &b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row)
-        for (int column = 0; column < x.width(); ++column) {
-            const QRgb p = x.pixel(column, row);
-            const QRgb q = y.pixel(column, row);
-            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return sum / (3.0 * x.width() * x.height());
+    return std::abs(colour.red() - wanted.red()) < 40 && std::abs(colour.green() - wanted.green()) < 40 &&
+           std::abs(colour.blue() - wanted.blue()) < 40;
 }
 
 } // namespace
 
-// A tile made from a faithful preview looks like the tile decoded from the
-// photo itself: same size, same orientation, the same picture.
-TEST(Thumbnails, AFaithfulPreviewGivesTheTileThePhotosLook)
+// A camera's embedded preview can be stale: a lossless turn, crop or edit may
+// keep the old one. Here it differs from the photo in colour (red, where the
+// photo is blue); whatever its size, the thumbnail shows the photo.
+TEST_P(ThumbnailPreviewTest, TheThumbnailIsMadeFromThePhotoNotItsEmbeddedPreview)
 {
+    const PreviewCase &c = GetParam();
+    const QColor blue(30, 60, 200);
     testsupport::TempDir dir;
-    const QImage picture = photo(1600, 1200);
-    const QByteArray plain = testsupport::jpegBytes(picture, 92);
-    for (const int orientation : {1, 6, 3}) {
-        const QString withOne = dir.writeFile(
-            QStringLiteral("with-%1.jpg").arg(orientation),
-            withPreview(plain, picture.scaled(480, 360, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), orientation));
-        const QString without = dir.writeFile(
-            QStringLiteral("without-%1.jpg").arg(orientation),
-            testsupport::withExifEntries(plain, {{"Exif.Image.Orientation", std::to_string(orientation)}}));
-        for (const bool transform : {true, false}) {
-            const QImage fromPreview = thumbImageWithImageUrlMaxPixelSizeTransform(withOne, 256, transform);
-            const QImage decoded = thumbImageWithImageUrlMaxPixelSizeTransform(without, 256, transform);
-            const bool sideways = transform && orientation == 6;
-            EXPECT_EQ(fromPreview.size(), sideways ? QSize(192, 256) : QSize(256, 192)) << orientation;
-            ASSERT_EQ(fromPreview.size(), decoded.size()) << orientation;
-            EXPECT_LT(meanDifference(fromPreview, decoded), 4.0) << orientation << " " << transform;
+    const QString path =
+        dir.writeFile(QStringLiteral("camera.jpg"), withPreview(testsupport::jpegBytes(filled({1600, 1200}, blue)),
+                                                                filled(c.preview, Qt::red), c.orientation));
+    for (const bool transform : {true, false}) {
+        const QImage thumb = thumbImageWithImageUrlMaxPixelSizeTransform(path, 200, transform);
+        const bool sideways = transform && (c.orientation == 6 || c.orientation == 8);
+        ASSERT_EQ(thumb.size(), sideways ? QSize(150, 200) : QSize(200, 150)) << transform;
+        for (const QPoint &at : {QPoint(thumb.width() / 2, thumb.height() / 2), QPoint(2, 2),
+                                 QPoint(thumb.width() - 3, thumb.height() - 3)}) {
+            const QColor colour = thumb.pixelColor(at);
+            EXPECT_TRUE(near(colour, blue))
+                << colour.name().toStdString() << " at " << at.x() << "," << at.y() << " transform " << transform;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Previews, ThumbnailPreviewTest,
+                         ::testing::Values(PreviewCase{"CoversTheTile", {320, 240}, 1},
+                                           PreviewCase{"JustTheTilesSize", {200, 150}, 1},
+                                           PreviewCase{"SmallerThanTheTile", {160, 120}, 1},
+                                           PreviewCase{"KeptThroughALosslessTurn", {320, 240}, 6},
+                                           PreviewCase{"KeptThroughAHalfTurn", {480, 360}, 3}),
+                         testsupport::CaseName());
 
 TEST(ImageFiles, TypesAndStoredSizes)
 {
