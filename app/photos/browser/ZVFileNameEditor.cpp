@@ -62,12 +62,44 @@ private:
     QLineEdit *m_editor;
 };
 
+// Return, Enter and Escape end the typing (keyPressEvent): the field claims
+// them before the window matches its shortcuts, so that a button whose key
+// equivalent is one of them (the photo page's "Add album" takes Return) does
+// not fire while a name is typed.
+class EndingKeysClaim : public QObject
+{
+public:
+    explicit EndingKeysClaim(QLineEdit *editor) : QObject(editor), m_editor(editor)
+    {
+        editor->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_editor && event->type() == QEvent::ShortcutOverride) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+            if (modifiers == Qt::NoModifier &&
+                (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)) {
+                key->accept();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QLineEdit *m_editor;
+};
+
 } // namespace
 
 ZVFileNameEditor::ZVFileNameEditor(QWidget *parent) : QLineEdit(parent)
 {
     setFrame(true);
     new SidewaysScrollLock(this);
+    new EndingKeysClaim(this);
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (m_delegate)
             m_delegate->fileNameEditorTextDidChange(this);
