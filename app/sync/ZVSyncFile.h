@@ -214,10 +214,13 @@ public:
     // *unreadablePath (when given) is set to the folder itself when it is
     // missing or no folder, or to the first folder below it that could not
     // be read to its end, and stays empty when the scan saw everything.
+    // withEmptyFiles lists files of size 0 too: a sync tells a new empty
+    // file from a synced photo that is now empty by its record.
     // Blocks while it walks the folder.
     static std::optional<ZVSyncFileMap> localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
         const QString &folderPath, bool getChecksum, bool ignoreFolder,
-        const std::function<bool(const QString &)> &shouldInclude = {}, QString *unreadablePath = nullptr);
+        const std::function<bool(const QString &)> &shouldInclude = {}, QString *unreadablePath = nullptr,
+        bool withEmptyFiles = false);
     // Whether photo sync owns the file of this uniPath (ZVFile's one rule on
     // its name: a photo by extension, not hidden). The phone's listing, the
     // library's and the bin's scans and the record a run starts from all

@@ -20,6 +20,7 @@
 #include "zorviacore/ZVFile.h"
 #include "zorviacore/ZVImageFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +115,34 @@ void fillImageInfo(ZVSyncFile &file, const QString &path)
     }
     if (info->contains(TakenDateKey))
         file.setTakenDate(info->value(TakenDateKey).toDateTime());
+}
+
+// Whether the file begins as a picture of a format a photo comes in (JPEG,
+// PNG, GIF, BMP, WebP, TIFF and raw photos built on it, HEIF). Only such a
+// file is handed to the image readers: any other is offered to every reader
+// in turn, each looking for its own format in it, which made a file that is
+// no picture (a failed download, another program's data under a photo's
+// name) cost a listing several times what a photo costs.
+bool opensLikeAPicture(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    unsigned char head[12] = {};
+    const ssize_t got = ::pread(fd, head, sizeof head, 0);
+    ::close(fd);
+    if (got < 4)
+        return false;
+    const auto startsWith = [&](std::initializer_list<unsigned char> bytes, size_t at = 0) {
+        return at + bytes.size() <= size_t(got) && std::equal(bytes.begin(), bytes.end(), head + at);
+    };
+    return startsWith({0xFF, 0xD8, 0xFF})                                               // JPEG
+           || startsWith({0x89, 'P', 'N', 'G'})                                         // PNG
+           || startsWith({'G', 'I', 'F', '8'})                                          // GIF
+           || startsWith({'B', 'M'})                                                    // BMP
+           || (startsWith({'R', 'I', 'F', 'F'}) && startsWith({'W', 'E', 'B', 'P'}, 8)) // WebP
+           || startsWith({'I', 'I', 0x2A, 0x00}) || startsWith({'M', 'M', 0x00, 0x2A})  // TIFF, DNG
+           || startsWith({'f', 't', 'y', 'p'}, 4);                                      // HEIF, AVIF
 }
 
 // Why the file's first bytes, which its identity is made of, cannot be
@@ -222,6 +251,14 @@ quint64 unsignedWhole(double value)
     return std::isfinite(value) && value > 0 ? quint64(value) : 0;
 }
 
+// The program is quitting: its end waits for the global queue, where a
+// listing runs, so a listing stops at once rather than read a large library
+// to its end for nobody.
+bool quitting()
+{
+    return QCoreApplication::closingDown();
+}
+
 // Visits every entry below the folder at any depth (a folder before what it
 // holds; a link to a folder is visited as a folder and not entered) and
 // answers the first folder that could not be opened or read to its end, or
@@ -293,6 +330,8 @@ QString walkFolder(const QString &root,
         std::vector<Looked> looked;
         const auto lookAt = [&](size_t from, size_t to, size_t base) {
             for (size_t i = from; i < to; ++i) {
+                if (quitting())
+                    return;
                 const char *rawName = names[i].constData();
                 struct stat st = {};
                 if (::fstatat(folderFd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -316,6 +355,8 @@ QString walkFolder(const QString &root,
             looked.assign(end - base, Looked());
             platform::Dispatch::apply(end - base, EntriesPerThread,
                                       [&](size_t from, size_t to) { lookAt(base + from, base + to, base); });
+            if (quitting())
+                break;
             for (size_t i = base; i < end; ++i) {
                 Looked &entry = looked[i - base];
                 if (entry.isFolder)
@@ -325,6 +366,10 @@ QString walkFolder(const QString &root,
             }
         }
         ::closedir(dir);
+        // The program quits: what is left unread makes the list no whole one,
+        // so nothing is taken for gone.
+        if (quitting())
+            return unreadable.isEmpty() ? folder : unreadable;
         // Depth first, in the order of the names.
         pending.append(below);
     }
@@ -386,7 +431,7 @@ bool ZVSyncFile::isPhotoSyncUniPath(const QString &uniPath)
 
 std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
     const QString &folderPath, bool getChecksum, bool ignoreFolder,
-    const std::function<bool(const QString &)> &shouldInclude, QString *unreadablePath)
+    const std::function<bool(const QString &)> &shouldInclude, QString *unreadablePath, bool withEmptyFiles)
 {
     if (unreadablePath)
         unreadablePath->clear();
@@ -465,7 +510,7 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         if (debugLines)
             ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));
         listed.key = ZVSyncKeyTable::sharedIn(keyTable.get(), lowerUniPathForUniPath(*uniPath));
-        if (listed.key.isEmpty() || file->size() <= 0)
+        if (listed.key.isEmpty() || (file->size() <= 0 && (isFolder || !withEmptyFiles)))
             listed.key.clear();
         else
             listed.file = std::move(file);
@@ -516,6 +561,8 @@ void ZVSyncFile::getLocalFilesWithFolderPathGetChecksumIgnoreFolderShouldInclude
 
 std::optional<QVariantMap> ZVSyncFile::imageInfoWithPath(const QString &path)
 {
+    if (!opensLikeAPicture(path))
+        return std::nullopt;
     const QVariantMap properties = NSImageMetaData::imagePropertiesWithUrl(path);
     if (properties.isEmpty())
         return std::nullopt;

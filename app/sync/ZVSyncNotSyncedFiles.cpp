@@ -64,6 +64,18 @@ QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
                    : platform::L(
                          QStringLiteral("%1 could not be read on the phone and stayed as before on both sides."))
                          .arg(count);
+    case ZVSyncNotSyncedReason::EmptyOnComputer:
+        return one ? platform::L(
+                         QStringLiteral("1 is empty (0 bytes) on this computer and stayed as before on both sides."))
+                   : platform::L(
+                         QStringLiteral("%1 are empty (0 bytes) on this computer and stayed as before on both sides."))
+                         .arg(count);
+    case ZVSyncNotSyncedReason::EmptyOnPhone:
+        return one ? platform::L(
+                         QStringLiteral("1 is empty (0 bytes) on the phone and stayed as before on both sides."))
+                   : platform::L(
+                         QStringLiteral("%1 are empty (0 bytes) on the phone and stayed as before on both sides."))
+                         .arg(count);
     }
     return {};
 }

@@ -27,6 +27,10 @@ enum class ZVSyncNotSyncedReason {
     // alone on both sides.
     UnreadableOnComputer = 7,
     UnreadableOnPhone = 8,
+    // A photo the last run synced is now empty (0 bytes) where it lies: no
+    // deletion by the user, so the run left its path alone on both sides.
+    EmptyOnComputer = 9,
+    EmptyOnPhone = 10,
     // A folder (or another item that is not a photo) stands at the photo's
     // place on the side it would go to: the run left both alone.
     NameTakenByOtherKind = 12,

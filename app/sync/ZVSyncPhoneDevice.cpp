@@ -201,8 +201,9 @@ private:
 
     Made turned(const ZVFilePtr &file) const
     {
-        if (file->size() == 0)
-            return {};
+        // Files of size 0 are listed too: the run tells a new empty file
+        // (left out) from a synced photo that is now empty (left alone) by
+        // its record.
         // A line per file only when it is written: a phone of 100,000 photos
         // would otherwise format them all for nothing.
         if (m_debugLines)

@@ -318,7 +318,7 @@ ZVSyncGetLocalFilesDictProcess::Listing readLibraryFolder()
     ZVSyncGetLocalFilesDictProcess::Listing listing;
     listing.folder = folder;
     listing.files = ZVSyncFile::localFilesWithFolderPathGetChecksumIgnoreFolderShouldIncludeBlock(
-        folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }, &listing.unreadable);
+        folder, true, true, [mark](const QString &path) { return !path.endsWith(mark); }, &listing.unreadable, true);
     return listing;
 }
 

@@ -596,35 +596,18 @@ std::shared_ptr<ZVSyncDisableRealTimeSyncProcess> ZVSyncSession::disableRealTime
 
 void ZVSyncSession::takeListing(int side, const std::optional<ZVSyncFileMap> &listed)
 {
-    // A photo that could not be read has no identity this run: its path is
-    // left alone on both sides, its record entries stay, and the user is
-    // told which and why.
-    if (listed)
-        for (auto it = listed->cbegin(); it != listed->cend(); ++it)
-            if (it.value() && it.value()->isUnreadable()) {
-                m_unreadablePaths.insert(it.key());
-                m_notSyncedFiles.append(
-                    {it.value()->uniPath(),
-                     side == 1 ? ZVSyncNotSyncedReason::UnreadableOnComputer : ZVSyncNotSyncedReason::UnreadableOnPhone,
-                     it.value()->readError()});
-                log(QStringLiteral("left alone, cannot be read {side=%1, uniPath=%2, error=%3}")
-                        .arg(side)
-                        .arg(it.value()->uniPath(), it.value()->readError()));
-            }
     // The listing becomes the side's before list, and the after list is the
     // same object, so the groups' reports change both.
     ZVSyncFileMapRef &before = side == 1 ? m_filesDict1BeforeSync : m_filesDict2BeforeSync;
     before = std::make_shared<ZVSyncFileMap>(listed.value_or(ZVSyncFileMap()));
     // Photos whose names differ from a listed one only in letter case share
     // its key and cannot take part: the one the last run synced keeps its
-    // place, and the user is told which others stay out.
+    // place. That is chosen first, so that what follows is said of the photo
+    // that takes part at the key, not of one left out beside it.
     if (m_lastSession)
         ZVSyncFile::keepRecordedCaseTwins(
             *before, *(side == 1 ? m_lastSession->filesDict1AfterSync() : m_lastSession->filesDict2AfterSync()));
-    for (const ZVSyncFilePtr &file : std::as_const(*before))
-        if (file)
-            for (const QString &twin : file->caseTwinUniPaths())
-                m_notSyncedFiles.append({twin, ZVSyncNotSyncedReason::CaseClash});
+    setAsideWhatCannotTakePart(side, *before);
     if (m_checkFreeDiskCapacityProcess) {
         if (side == 1)
             m_checkFreeDiskCapacityProcess->setFilesDict1BeforeSync(*before);
@@ -633,6 +616,75 @@ void ZVSyncSession::takeListing(int side, const std::optional<ZVSyncFileMap> &li
     }
     (side == 1 ? m_filesDict1AfterSync : m_filesDict2AfterSync) = before;
     handBackWhatReadingLeft(before->size());
+}
+
+void ZVSyncSession::setAsideWhatCannotTakePart(int side, ZVSyncFileMap &listed)
+{
+    const bool onComputer = side == 1;
+    const auto isEmpty = [](const ZVSyncFilePtr &file) { return file->size() <= 0 && !file->isUnreadable(); };
+    const auto isRecorded = [this](const QString &key) {
+        return m_lastSession && (m_lastSession->filesDict1AfterSync()->contains(key) ||
+                                 m_lastSession->filesDict2AfterSync()->contains(key));
+    };
+    // Keys whose file changes (none: the key goes), gathered first: most
+    // listings have none, and a large one is then never copied.
+    QList<std::pair<QString, ZVSyncFilePtr>> changes;
+    for (auto it = std::as_const(listed).cbegin(); it != std::as_const(listed).cend(); ++it) {
+        ZVSyncFilePtr file = it.value();
+        if (!file)
+            continue;
+        // An empty file beside a photo of another letter case is a new one
+        // (the recorded photo was kept above): no photo yet, it is left out
+        // as the listings leave out every new empty file.
+        ZVSyncFileList twins = file->caseTwins();
+        const qsizetype twinCount = twins.size();
+        twins.removeIf(isEmpty);
+        if (twins.size() != twinCount)
+            file->setCaseTwins(twins);
+        if (isEmpty(file) && !isRecorded(it.key())) {
+            ZVSyncFilePtr next;
+            if (!twins.isEmpty()) {
+                next = twins.takeFirst();
+                next->setCaseTwins(twins);
+                file->setCaseTwins({});
+            }
+            changes.append({it.key(), next});
+            file = next;
+            if (!file)
+                continue;
+        }
+        // A photo that could not be read has no identity this run, and one
+        // the last run synced that is now empty (a save cut short, a crashed
+        // editor) is no deletion by the user: either way its path is left
+        // alone on both sides, its record entries stay, and the user is told
+        // which and why.
+        if (isEmpty(file)) {
+            file->setReadError(QStringLiteral("The file is empty"));
+            m_unreadablePaths.insert(it.key());
+            m_notSyncedFiles.append({file->uniPath(), onComputer ? ZVSyncNotSyncedReason::EmptyOnComputer
+                                                                 : ZVSyncNotSyncedReason::EmptyOnPhone});
+            log(QStringLiteral("left alone, a synced photo is now empty {side=%1, uniPath=%2}")
+                    .arg(side)
+                    .arg(file->uniPath()));
+        } else if (file->isUnreadable()) {
+            m_unreadablePaths.insert(it.key());
+            m_notSyncedFiles.append(
+                {file->uniPath(),
+                 onComputer ? ZVSyncNotSyncedReason::UnreadableOnComputer : ZVSyncNotSyncedReason::UnreadableOnPhone,
+                 file->readError()});
+            log(QStringLiteral("left alone, cannot be read {side=%1, uniPath=%2, error=%3}")
+                    .arg(side)
+                    .arg(file->uniPath(), file->readError()));
+        }
+        for (const QString &twin : file->caseTwinUniPaths())
+            m_notSyncedFiles.append({twin, ZVSyncNotSyncedReason::CaseClash});
+    }
+    for (const auto &[key, file] : changes) {
+        if (file)
+            listed.insert(key, file);
+        else
+            listed.remove(key);
+    }
 }
 
 std::shared_ptr<ZVSyncGetLocalFilesDictProcess> ZVSyncSession::getDevice1FilesPreProcess()

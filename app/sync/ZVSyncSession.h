@@ -229,6 +229,11 @@ private:
     // A side's listing (1 the computer, 2 the phone) as its before and after
     // list.
     void takeListing(int side, const std::optional<ZVSyncFileMap> &listed);
+    // Of a side's listing, once the photo that takes part at each key is
+    // chosen: leaves alone (no step, record entries kept, the user told) a
+    // photo that could not be read or that the last run synced and is now
+    // empty, leaves out a new empty file, and names the case twins.
+    void setAsideWhatCannotTakePart(int side, ZVSyncFileMap &listed);
     void finishWithCompletion(const Completion &completion);
     // Hands the listings and records this session holds to a worker to let
     // go of; only for the session's last holder, once the run has ended.

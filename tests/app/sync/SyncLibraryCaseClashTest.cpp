@@ -3,11 +3,18 @@
 // share one key, so only one of them can take part: the one that was synced
 // keeps its place whichever of the two names sorts first, the other stays
 // where it is and is named once in every run's not-synced error, and nothing
-// goes to a trash or is copied anew on either side, run after run.
+// goes to a trash or is copied anew on either side, run after run. When one
+// of the two cannot be read for a run, what the run says and does is of the
+// synced one (runs as a user without root's override of file modes).
 
 #include "SyncNotSyncedTestSupport.h"
 
 #include "support/CaseName.h"
+#include "support/NoAccessOverride.h"
+
+#include "Categories/NSFileManager+MD5.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -195,5 +202,138 @@ TEST_F(SyncCaseClashTest, DeletingTheLeftOutLibraryPhotoLeavesTheSyncedOneOnBoth
     EXPECT_EQ(SyncHarness::inLibrary(Synced), photo(1));
     EXPECT_EQ(phoneTrash(), QStringList());
 }
+
+} // namespace
+
+namespace {
+
+// ---- A photo that cannot be read beside its case twin ----
+
+// The synced photo's name sorts after the one put beside it, so the listing
+// meets the new one first; one of the two cannot be read for a run.
+const QString SyncedLower = QStringLiteral("DCIM/Camera/img_1.jpg");
+const QString AddedUpper = QStringLiteral("DCIM/Camera/IMG_1.jpg");
+
+constexpr QFileDevice::Permissions ReadWrite =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+struct UnreadableTwin
+{
+    const char *name;
+    bool onPhone;         // both photos on the phone; else in the library
+    bool syncedTheFaulty; // the synced photo cannot be read; else the one beside it
+};
+
+void PrintTo(const UnreadableTwin &twin, std::ostream *os)
+{
+    *os << twin.name;
+}
+
+class SyncUnreadableCaseTwinTest : public ::testing::TestWithParam<UnreadableTwin>
+{
+protected:
+    void SetUp() override
+    {
+        for (const QString &folder : {libraryFolder(), SyncHarness::bin()->fileTypeLocalDirPathWithWithFileType(1),
+                                      ZVSynchManager::fileSyncTrackFolderPath()})
+            QDir(folder).removeRecursively();
+    }
+    QString onClashSide(const QString &relative) const
+    {
+        return GetParam().onPhone ? h.phoneFile(relative) : SyncHarness::libraryFile(relative);
+    }
+    QByteArray onOtherSide(const QString &relative) const
+    {
+        return GetParam().onPhone ? SyncHarness::inLibrary(relative) : h.onPhone(relative);
+    }
+    void putOnOtherSide(const QString &relative, const QByteArray &bytes) const
+    {
+        if (GetParam().onPhone)
+            SyncHarness::putInLibrary(relative, bytes);
+        else
+            h.putOnPhone(relative, bytes);
+    }
+    syncharness::RunOutcome runAsAnyUser() const
+    {
+        testsupport::NoAccessOverride asAnyUser;
+        EXPECT_TRUE(asAnyUser.applied());
+        syncharness::RunOutcome run = h.runTwoWay(false);
+        EXPECT_TRUE(run.ended);
+        return run;
+    }
+    QStringList conflictCopies() const
+    {
+        const QRegularExpression conflictCopy(QStringLiteral("_1_\\d+\\.jpg$"));
+        return h.phoneFiles().filter(conflictCopy) + SyncHarness::libraryFiles().filter(conflictCopy);
+    }
+
+    SyncHarness h;
+};
+
+TEST_P(SyncUnreadableCaseTwinTest, IsNamedForWhatItIsAndTheSyncedPhotoGoesOnSyncing)
+{
+    const ZVSyncNotSyncedReason unreadable =
+        GetParam().onPhone ? ZVSyncNotSyncedReason::UnreadableOnPhone : ZVSyncNotSyncedReason::UnreadableOnComputer;
+    h.putOnPhone(SyncedLower, photo(1));
+    ASSERT_FALSE(h.runTwoWay(false).error);
+    ASSERT_EQ(SyncHarness::inLibrary(SyncedLower), photo(1));
+
+    writeFile(onClashSide(AddedUpper), photo(9));
+    const QString faulty = onClashSide(GetParam().syncedTheFaulty ? SyncedLower : AddedUpper);
+    // Meanwhile the other side has a new version of the synced photo.
+    putOnOtherSide(SyncedLower, photo(5));
+    ASSERT_TRUE(QFile::setPermissions(faulty, QFileDevice::Permissions()));
+    const syncharness::RunOutcome run = runAsAnyUser();
+    ASSERT_TRUE(QFile::setPermissions(faulty, ReadWrite));
+
+    const NotSynced notSynced = notSyncedOf(run);
+    QMap<QString, ZVSyncNotSyncedReason> expected{{AddedUpper, ZVSyncNotSyncedReason::CaseClash}};
+    if (GetParam().syncedTheFaulty)
+        expected.insert(SyncedLower, unreadable);
+    EXPECT_EQ(notSynced.reasons, expected) << notSynced.description.toStdString();
+    EXPECT_EQ(notSynced.count, expected.size()) << notSynced.description.toStdString();
+    if (GetParam().syncedTheFaulty) {
+        // Left alone on both sides until it can be read.
+        EXPECT_EQ(testsupport::readFile(onClashSide(SyncedLower)), photo(1));
+        EXPECT_EQ(onOtherSide(SyncedLower), photo(5));
+        EXPECT_EQ(syncharness::filesBelow(h.phoneFolder().trashPath()), QStringList());
+        EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+        // The record holds the synced photo as the last run left it.
+        const ZVSyncSessionPtr record = SyncHarness::newestRecord();
+        ASSERT_TRUE(record);
+        const QString key = ZVSyncFile::lowerUniPathForUniPath(uniPathOf(SyncedLower));
+        for (const ZVSyncFileMapRef &side : {record->filesDict1AfterSync(), record->filesDict2AfterSync()}) {
+            ASSERT_TRUE(side->value(key));
+            EXPECT_EQ(side->value(key)->uniPath(), uniPathOf(SyncedLower));
+            EXPECT_EQ(side->value(key)->checksum(),
+                      NSFileManagerMD5::getMD5WithFileNameData(QStringLiteral("img_1.jpg"), photo(1)));
+        }
+    } else {
+        // The synced photo could be read: the new version reached it.
+        EXPECT_EQ(testsupport::readFile(onClashSide(SyncedLower)), photo(5));
+        EXPECT_EQ(onOtherSide(SyncedLower), photo(5));
+    }
+    EXPECT_EQ(testsupport::readFile(onClashSide(AddedUpper)), photo(9));
+    EXPECT_EQ(conflictCopies(), QStringList());
+
+    // Readable again, the next run brings the other side's version across
+    // (or finds both in sync), with no conflict: only the twin is named.
+    const syncharness::RunOutcome next = h.runTwoWay(false);
+    ASSERT_TRUE(next.ended);
+    const NotSynced clashOnly = notSyncedOf(next);
+    EXPECT_EQ(clashOnly.reasons, (QMap<QString, ZVSyncNotSyncedReason>{{AddedUpper, ZVSyncNotSyncedReason::CaseClash}}))
+        << clashOnly.description.toStdString();
+    EXPECT_EQ(testsupport::readFile(onClashSide(SyncedLower)), photo(5));
+    EXPECT_EQ(onOtherSide(SyncedLower), photo(5));
+    EXPECT_EQ(testsupport::readFile(onClashSide(AddedUpper)), photo(9));
+    EXPECT_EQ(conflictCopies(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Twins, SyncUnreadableCaseTwinTest,
+                         ::testing::Values(UnreadableTwin{"SyncedPhotoInTheLibrary", false, true},
+                                           UnreadableTwin{"AddedPhotoInTheLibrary", false, false},
+                                           UnreadableTwin{"SyncedPhotoOnThePhone", true, true},
+                                           UnreadableTwin{"AddedPhotoOnThePhone", true, false}),
+                         testsupport::CaseName());
 
 } // namespace

@@ -128,6 +128,11 @@ TEST_F(SyncNotSyncedMessageTest, EachReasonSpeaksOfOnePhotoInTheSingularAndOfSev
         {ZVSyncNotSyncedReason::UnreadableOnPhone,
          "1 could not be read on the phone and stayed as before on both sides.",
          "2 could not be read on the phone and stayed as before on both sides."},
+        {ZVSyncNotSyncedReason::EmptyOnComputer,
+         "1 is empty (0 bytes) on this computer and stayed as before on both sides.",
+         "2 are empty (0 bytes) on this computer and stayed as before on both sides."},
+        {ZVSyncNotSyncedReason::EmptyOnPhone, "1 is empty (0 bytes) on the phone and stayed as before on both sides.",
+         "2 are empty (0 bytes) on the phone and stayed as before on both sides."},
     };
     // The line of the reason in the message for that many photos.
     const auto reasonLine = [](ZVSyncNotSyncedReason reason, int count) {

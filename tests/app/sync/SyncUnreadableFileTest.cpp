@@ -117,10 +117,17 @@ protected:
 
 // ---- A photo that cannot be read for one run ----
 
+// What became of the synced photo B on one side.
+enum class Fault {
+    NoAccess, // mode 000
+    Emptied,  // cut to 0 bytes, as a crashed editor or a failed save leaves it
+};
+
 struct UnreadableSide
 {
     const char *name;
     bool onPhone; // else in the computer's library
+    Fault fault;
     ZVSyncNotSyncedReason reason;
 };
 
@@ -136,6 +143,26 @@ protected:
     {
         return GetParam().onPhone ? h.phoneFile(PhotoB) : SyncHarness::libraryFile(PhotoB);
     }
+    // B as it was synced can no longer be read where it lies.
+    void spoil() const
+    {
+        if (GetParam().fault == Fault::NoAccess) {
+            ASSERT_TRUE(QFile::setPermissions(unreadableFile(), QFileDevice::Permissions()));
+        } else {
+            ASSERT_TRUE(QFile::resize(unreadableFile(), 0));
+        }
+    }
+    // The user mends it: readable again, or its bytes put back.
+    void mend() const
+    {
+        if (GetParam().fault == Fault::NoAccess) {
+            ASSERT_TRUE(QFile::setPermissions(unreadableFile(), ReadWrite));
+        } else {
+            QFile file(unreadableFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(photo(2)), photo(2).size());
+        }
+    }
 };
 
 TEST_P(SyncUnreadablePhotoTest, IsLeftAloneOnBothSidesNamedAndStillThereOnBothSidesAfterward)
@@ -149,9 +176,13 @@ TEST_P(SyncUnreadablePhotoTest, IsLeftAloneOnBothSidesNamedAndStillThereOnBothSi
     ASSERT_TRUE(recordBefore);
     const QString keyB = ZVSyncFile::lowerUniPathForUniPath(uniPathOf(PhotoB));
 
-    ASSERT_TRUE(QFile::setPermissions(unreadableFile(), QFileDevice::Permissions()));
+    spoil();
     const syncharness::RunOutcome unreadable = runAsAnyUser();
-    ASSERT_TRUE(QFile::setPermissions(unreadableFile(), ReadWrite));
+    // A file of mode 000 is readable again at once; an empty one stays so
+    // for one more run.
+    const bool emptied = GetParam().fault == Fault::Emptied;
+    if (!emptied)
+        mend();
 
     // Named under -1220 with where and why, and nothing else went wrong.
     EXPECT_TRUE(unreadable.hasErrorCode(ZVSyncErrorCodeFilesNotSynced.toLongLong()))
@@ -160,10 +191,26 @@ TEST_P(SyncUnreadablePhotoTest, IsLeftAloneOnBothSidesNamedAndStillThereOnBothSi
     const QMap<QString, NotSyncedPhoto> left = notSyncedOf(unreadable, &description);
     ASSERT_EQ(left.keys(), QStringList{PhotoB}) << description.toStdString();
     EXPECT_EQ(left.value(PhotoB).reason, GetParam().reason);
-    EXPECT_FALSE(left.value(PhotoB).detail.isEmpty());
     EXPECT_TRUE(description.contains(PhotoB)) << description.toStdString();
-    EXPECT_TRUE(description.contains(left.value(PhotoB).detail)) << description.toStdString();
-    expectOnBothSides(photo(1), photo(2), "after the run that could not read it");
+    if (GetParam().fault == Fault::NoAccess) {
+        EXPECT_FALSE(left.value(PhotoB).detail.isEmpty());
+        EXPECT_TRUE(description.contains(left.value(PhotoB).detail)) << description.toStdString();
+    } else {
+        EXPECT_TRUE(description.contains(QStringLiteral("empty (0 bytes)"))) << description.toStdString();
+    }
+    // Nothing was copied over the good version, nor put in a trash or bin;
+    // the empty file is where the user left it.
+    if (emptied) {
+        EXPECT_EQ(GetParam().onPhone ? SyncHarness::inLibrary(PhotoB) : h.onPhone(PhotoB), photo(2));
+        EXPECT_EQ(h.onPhone(PhotoA), photo(1));
+        EXPECT_EQ(SyncHarness::inLibrary(PhotoA), photo(1));
+        EXPECT_EQ(phoneTrash(), QStringList());
+        EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+        EXPECT_TRUE(QFileInfo(unreadableFile()).isFile());
+        EXPECT_EQ(QFileInfo(unreadableFile()).size(), 0);
+    } else {
+        expectOnBothSides(photo(1), photo(2), "after the run that could not read it");
+    }
 
     // The record says of the photo what it said before, on both sides.
     const ZVSyncSessionPtr record = SyncHarness::newestRecord();
@@ -175,8 +222,19 @@ TEST_P(SyncUnreadablePhotoTest, IsLeftAloneOnBothSidesNamedAndStillThereOnBothSi
         EXPECT_EQ(now->value(keyB)->checksum(), identityOf(PhotoB, photo(2)));
     }
 
-    // Readable again: the next runs find everything in sync.
-    for (const char *when : {"after the photo could be read again", "after one more run"}) {
+    // A run that still finds it empty leaves it alone again; then the user
+    // puts its bytes back.
+    if (emptied) {
+        const syncharness::RunOutcome again = run();
+        EXPECT_EQ(notSyncedOf(again).keys(), QStringList{PhotoB});
+        EXPECT_EQ(GetParam().onPhone ? SyncHarness::inLibrary(PhotoB) : h.onPhone(PhotoB), photo(2));
+        EXPECT_EQ(phoneTrash(), QStringList());
+        EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+        mend();
+    }
+
+    // Mended: the next runs find everything in sync.
+    for (const char *when : {"after the photo was mended", "after one more run"}) {
         const syncharness::RunOutcome next = run();
         EXPECT_FALSE(next.error) << when << testing::PrintToString(next.errorCodes());
         expectOnBothSides(photo(1), photo(2), when);
@@ -194,9 +252,9 @@ TEST_P(SyncUnreadablePhotoTest, ThatTheOtherSideChangedMeanwhileIsNotReplacedUnt
         SyncHarness::putInLibrary(PhotoB, photo(3));
     else
         h.putOnPhone(PhotoB, photo(3));
-    ASSERT_TRUE(QFile::setPermissions(unreadableFile(), QFileDevice::Permissions()));
+    spoil();
     const syncharness::RunOutcome unreadable = runAsAnyUser();
-    ASSERT_TRUE(QFile::setPermissions(unreadableFile(), ReadWrite));
+    mend();
     EXPECT_EQ(notSyncedOf(unreadable).keys(), QStringList{PhotoB});
     EXPECT_EQ(GetParam().onPhone ? h.onPhone(PhotoB) : SyncHarness::inLibrary(PhotoB), photo(2));
     EXPECT_EQ(GetParam().onPhone ? SyncHarness::inLibrary(PhotoB) : h.onPhone(PhotoB), photo(3));
@@ -207,7 +265,7 @@ TEST_P(SyncUnreadablePhotoTest, ThatTheOtherSideChangedMeanwhileIsNotReplacedUnt
     EXPECT_EQ(h.phoneFiles().filter(conflictCopy), QStringList());
     EXPECT_EQ(SyncHarness::libraryFiles().filter(conflictCopy), QStringList());
 
-    // Readable again, the new version reaches the other side.
+    // Mended, the new version reaches the other side.
     const syncharness::RunOutcome next = run();
     EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
     EXPECT_EQ(h.onPhone(PhotoB), photo(3));
@@ -218,9 +276,39 @@ TEST_P(SyncUnreadablePhotoTest, ThatTheOtherSideChangedMeanwhileIsNotReplacedUnt
 
 INSTANTIATE_TEST_SUITE_P(
     Sides, SyncUnreadablePhotoTest,
-    ::testing::Values(UnreadableSide{"InTheLibrary", false, ZVSyncNotSyncedReason::UnreadableOnComputer},
-                      UnreadableSide{"OnThePhone", true, ZVSyncNotSyncedReason::UnreadableOnPhone}),
+    ::testing::Values(
+        UnreadableSide{"InTheLibrary", false, Fault::NoAccess, ZVSyncNotSyncedReason::UnreadableOnComputer},
+        UnreadableSide{"OnThePhone", true, Fault::NoAccess, ZVSyncNotSyncedReason::UnreadableOnPhone},
+        UnreadableSide{"EmptiedInTheLibrary", false, Fault::Emptied, ZVSyncNotSyncedReason::EmptyOnComputer},
+        UnreadableSide{"EmptiedOnThePhone", true, Fault::Emptied, ZVSyncNotSyncedReason::EmptyOnPhone}),
     testsupport::CaseName());
+
+// A new file of 0 bytes is no photo yet: it is left out of the run, on
+// either side, without a word, and the photos beside it sync.
+TEST_F(SyncUnreadableFileTest, ANewEmptyFileIsLeftOutOnEitherSide)
+{
+    h.putOnPhone(PhotoA, photo(1));
+    ASSERT_FALSE(run().error);
+    const QString emptyOnPhone = QStringLiteral("DCIM/Camera/C.jpg");
+    const QString emptyInLibrary = QStringLiteral("DCIM/Camera/D.jpg");
+    h.putOnPhone(emptyOnPhone, QByteArray());
+    h.putOnPhone(PhotoB, photo(2));
+    ASSERT_TRUE(QFile(SyncHarness::libraryFile(emptyInLibrary)).open(QIODevice::WriteOnly));
+
+    const syncharness::RunOutcome next = run();
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+    expectOnBothSides(photo(1), photo(2), "after the run with the empty files");
+    EXPECT_FALSE(QFileInfo::exists(SyncHarness::libraryFile(emptyOnPhone)));
+    EXPECT_FALSE(QFileInfo::exists(h.phoneFile(emptyInLibrary)));
+    EXPECT_TRUE(QFileInfo::exists(h.phoneFile(emptyOnPhone)));
+    EXPECT_TRUE(QFileInfo::exists(SyncHarness::libraryFile(emptyInLibrary)));
+    const ZVSyncSessionPtr record = SyncHarness::newestRecord();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(SyncHarness::recordedPaths(record->filesDict1AfterSync()),
+              (QStringList{QStringLiteral("dcim/camera/a.jpg"), QStringLiteral("dcim/camera/b.jpg")}));
+    EXPECT_EQ(SyncHarness::recordedPaths(record->filesDict2AfterSync()),
+              (QStringList{QStringLiteral("dcim/camera/a.jpg"), QStringLiteral("dcim/camera/b.jpg")}));
+}
 
 // ---- A replacement whose new version cannot be fetched ----
 
