@@ -121,6 +121,19 @@ ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &erro
     return ZVSyncNotSyncedReason::CopyFailed;
 }
 
+ZVSyncNotSyncedFile ZVSyncNotSynced::fileOfFailure(const QString &uniPath, const platform::Error &error)
+{
+    const ZVSyncNotSyncedReason reason = reasonOfError(error);
+    if (reason != ZVSyncNotSyncedReason::CopyFailed)
+        return {uniPath, reason};
+    // Only a text the error was given: the made-up text of an error without
+    // one tells the user nothing.
+    QString said = error.userInfo().value(platform::Error::LocalizedDescriptionKey).toString().trimmed();
+    if (said.endsWith(QLatin1Char('.')) && !said.endsWith(QStringLiteral("..")))
+        said.chop(1);
+    return {uniPath, reason, said};
+}
+
 platform::Error ZVSyncNotSynced::errorWithFiles(const QList<ZVSyncNotSyncedFile> &files)
 {
     if (files.isEmpty())

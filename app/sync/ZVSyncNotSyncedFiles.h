@@ -65,6 +65,11 @@ inline const QString FilesUserInfoKey = QStringLiteral("ZVSyncNotSyncedFilesUser
 // is a failure to copy.
 ZVSyncNotSyncedReason reasonOfError(const platform::Error &error);
 
+// A photo a failed step left behind: its reason by reasonOfError, and for
+// a failure to copy what the system said of it (the other reasons say why
+// in their own line).
+ZVSyncNotSyncedFile fileOfFailure(const QString &uniPath, const platform::Error &error);
+
 // The run's error for these photos, its description naming the count and
 // each reason (with a few of the photos' names); null for an empty list.
 platform::Error errorWithFiles(const QList<ZVSyncNotSyncedFile> &files);

@@ -22,6 +22,8 @@
 #include <QRandomGenerator>
 #include <QTimeZone>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -393,6 +395,88 @@ private:
     bool m_removed = false;
 };
 
+// The library file a phone-side upload sends for the record: the one the
+// library's listing found for the photo (the record carries its place) when
+// that lies in the library's photo folder under the photo's key, else the
+// place the uniPath maps to. The two sides may spell a photo or a folder in
+// other letter case (renamed in case only on one side, or a case twin kept),
+// so the phone's spelling does not find the library's file; the key does.
+QString librarySourceOf(const ZVSyncFilePtr &file, const QString &mockPath)
+{
+    const QString photoFolder =
+        QDir::cleanPath(ZVSyncMacDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(PhotoFileType));
+    if (photoFolder.isEmpty() || photoFolder == QStringLiteral("."))
+        return {};
+    const QString listed = QDir::cleanPath(file->localAbsPath());
+    if (!file->localAbsPath().isEmpty() && NSStringZVPath::isPathUnderRoot(listed, photoFolder)) {
+        const QString relative = QDir(photoFolder).relativeFilePath(listed);
+        const std::optional<QString> uniPath = ZVSyncFile::uniPathWithLibraryRelativePath(relative);
+        // Only a place that maps to a uniPath and back to itself, of this
+        // photo's key.
+        if (uniPath && ZVSyncFile::libraryRelativePathWithUniPath(*uniPath) == relative &&
+            ZVSyncFile::lowerUniPathForUniPath(*uniPath) == ZVSyncFile::lowerUniPathForUniPath(mockPath))
+            return listed;
+    }
+    // The library keeps the photo of this uniPath at this place; the
+    // mapping refuses any uniPath that would lead out of the library.
+    const std::optional<QString> relative = ZVSyncFile::libraryRelativePathWithUniPath(mockPath);
+    return relative && !relative->isEmpty() ? photoFolder + QLatin1Char('/') + *relative : QString();
+}
+
+// The file an upload reads: the library file itself, or, when the phone
+// spells the photo's name otherwise (in letter case), a link to it under the
+// phone's name in a private folder of this process. The transfer names what
+// it writes after what it reads: sent under the library's spelling, the
+// photo would land beside the phone's instead of in its place. finish()
+// lets go of the link; a process killed before leaves it to the sweep of
+// FileSyncTmp, which removes links, never what they lead to.
+class SentFile
+{
+public:
+    // None when the link could not be made.
+    static std::shared_ptr<SentFile> make(const QString &source, const QString &phoneName)
+    {
+        const QString sourceName = NSStringZVPath::lastPathComponent(source);
+        if (phoneName.isEmpty() || phoneName == sourceName || !NSStringZVPath::isSafeFileName(phoneName))
+            return std::shared_ptr<SentFile>(new SentFile(source, nullptr));
+        const std::shared_ptr<DownloadFolder> folder = DownloadFolder::make();
+        if (!folder)
+            return nullptr;
+        const QString link = QDir(folder->path()).filePath(phoneName);
+        if (::symlink(QFile::encodeName(source).constData(), QFile::encodeName(link).constData()) != 0) {
+            log(QStringLiteral("no link to %1 as %2: %3").arg(source, link, QString::fromLocal8Bit(strerror(errno))));
+            DownloadFolder::finish(folder);
+            return nullptr;
+        }
+        log(QStringLiteral("%1 is sent as %2").arg(source, phoneName));
+        return std::shared_ptr<SentFile>(new SentFile(link, folder));
+    }
+    ~SentFile() { finish(); }
+    SentFile(const SentFile &) = delete;
+    SentFile &operator=(const SentFile &) = delete;
+
+    QString path() const { return m_path; }
+
+    void finish()
+    {
+        const QMutexLocker finishing(&m_mutex);
+        if (!m_folder)
+            return;
+        ::unlink(QFile::encodeName(m_path).constData());
+        DownloadFolder::finish(m_folder);
+        m_folder.reset();
+    }
+
+private:
+    SentFile(QString path, std::shared_ptr<DownloadFolder> folder)
+        : m_path(std::move(path)), m_folder(std::move(folder))
+    {}
+
+    const QString m_path;
+    QMutex m_mutex;
+    std::shared_ptr<DownloadFolder> m_folder;
+};
+
 } // namespace
 
 ZVSyncPhoneDevice *ZVSyncPhoneDevice::sharedInstance()
@@ -634,24 +718,24 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
         auto target = std::make_shared<ZVDirectoryFile>();
         if (!phonePath.isEmpty())
             target->setPath(parentFolderOf(phonePath));
-        const QString mockPath = uniPathForPhonePath(phonePath, roots);
-        // The library keeps the photo of this uniPath at this place; the
-        // mapping refuses any uniPath that would lead out of the library.
-        const std::optional<QString> relative = ZVSyncFile::libraryRelativePathWithUniPath(mockPath);
-        const QString source =
-            relative && !relative->isEmpty()
-                ? ZVSyncMacDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(PhotoFileType) +
-                      QLatin1Char('/') + *relative
-                : QString();
+        const QString source = librarySourceOf(file, uniPathForPhonePath(phonePath, roots));
         log(QStringLiteral("upload %1 from %2 to %3").arg(file->uniPath(), source, target->path()));
         if (source.isEmpty()) {
-            fail(ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, file->uniPath()));
+            // No place in the library: the phone is not to blame.
+            fail(platform::Error::withDescription(ZVSyncLocalDevice::ErrorDomain, ZVSyncLocalDevice::ErrorRefusedPath,
+                                                  QStringLiteral("The file has no place in the photo library.")));
+            return;
+        }
+        const std::shared_ptr<SentFile> sent = SentFile::make(source, NSStringZVPath::lastPathComponent(phonePath));
+        if (!sent) {
+            fail(ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, source));
             return;
         }
         platform::Dispatch::main(
-            [this, file, target, source, keepReplacedInTrash, success, fail] {
+            [this, file, target, sent, keepReplacedInTrash, success, fail] {
                 ZVDeviceClient *client = m_client.data();
                 if (!client) {
+                    sent->finish();
                     fail(phoneGoneError());
                     return;
                 }
@@ -665,9 +749,10 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
                     };
                 client
                     ->uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
-                        {QUrl::fromLocalFile(source)}, target, true, false, nullptr, std::move(conflict), nullptr,
+                        {QUrl::fromLocalFile(sent->path())}, target, true, false, nullptr, std::move(conflict), nullptr,
                         [](auto &&...) { return true; }, nullptr,
-                        [file, success, fail](const platform::Error &error, quint64, bool) {
+                        [file, sent, success, fail](const platform::Error &error, quint64, bool) {
+                            sent->finish();
                             if (error) {
                                 log(QStringLiteral("upload %1 failed: %2").arg(file->uniPath(), error.description()));
                                 fail(error);

@@ -649,7 +649,7 @@ void ZVSyncGetRemoteFilesDictProcess::didFetchCurrentFiles(qint64 firstSync, con
 
     m_resultRemoteFilesDict.reset();
     m_resultIsFirst = false;
-    setResultError(ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeRemoteFiles));
+    setResultError(ZVSynchManager::remoteFilesErrorWithListingError(error));
     // Real time goes off with a failed listing; the chain goes on when the
     // manager has answered or the wait has passed, whichever comes first,
     // and only once. The wait is a timer: the answer comes through the main

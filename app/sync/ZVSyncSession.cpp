@@ -967,12 +967,12 @@ void ZVSyncSession::noteFailedGroup(ZVSyncStepGroup *group)
         return;
     m_failedGroupPaths.insert(key);
     const QString uniPath = shownUniPathOfKey(key);
-    const ZVSyncNotSyncedReason reason = ZVSyncNotSynced::reasonOfError(group->failureError());
+    const ZVSyncNotSyncedFile file = ZVSyncNotSynced::fileOfFailure(uniPath, group->failureError());
     log(QStringLiteral("not synced {uniPath=%1, reason=%2, error=%3}")
             .arg(uniPath)
-            .arg(int(reason))
+            .arg(int(file.reason))
             .arg(group->failureError().description()));
-    m_notSyncedFiles.append({uniPath, reason});
+    m_notSyncedFiles.append(file);
 }
 
 QString ZVSyncSession::shownUniPathOfKey(const QString &key)

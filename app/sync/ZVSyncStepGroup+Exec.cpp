@@ -65,15 +65,28 @@ QString recordUniPath(const ZVSyncFilePtr &file, const QString &path)
     return file && !file->uniPath().isEmpty() ? file->uniPath() : path;
 }
 
+// The phone record of an upload, carrying the place of the library file to
+// send: the phone spells the photo's path as it has it, and the library
+// may spell it otherwise in letter case.
+ZVSyncFilePtr sentFrom(const ZVSyncFilePtr &phoneRecord, const ZVSyncFilePtr &libraryFile)
+{
+    if (phoneRecord == libraryFile || phoneRecord->localAbsPath() == libraryFile->localAbsPath())
+        return phoneRecord;
+    const ZVSyncFilePtr record = phoneRecord->deepCopy();
+    record->setLocalAbsPath(libraryFile->localAbsPath());
+    return record;
+}
+
 // Sends the library's file to the phone under the record (the phone's
-// upload sends the library file at the record's place; a look at that place
-// first makes sure there is one to read, without reading it twice). With
-// keepReplacedInTrash the phone's file at that place goes to its trash once
-// the new one is whole beside it.
-void sendLibraryFileToPhone(const ZVSyncFilePtr &libraryFile, const ZVSyncFilePtr &phoneRecord,
+// upload sends the library file where the library's listing found it; a
+// look at that place first makes sure there is one to read, without reading
+// it twice). With keepReplacedInTrash the phone's file at that place goes to
+// its trash once the new one is whole beside it.
+void sendLibraryFileToPhone(const ZVSyncFilePtr &libraryFile, const ZVSyncFilePtr &phoneRecordOfFile,
                             ZVSyncDevice::FileSuccessBlock success, ZVSyncDevice::FailureBlock failure,
                             bool keepReplacedInTrash = false)
 {
+    const ZVSyncFilePtr phoneRecord = sentFrom(phoneRecordOfFile, libraryFile);
     ZVSyncMacDevice::sharedInstance()->checkFileWithFileSuccessFailure(
         libraryFile,
         [phoneRecord, success, failure, keepReplacedInTrash] {

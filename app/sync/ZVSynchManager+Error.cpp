@@ -5,6 +5,7 @@
 #include "UsageStatistics/FRLog.h"
 #include "Utils/ZVLogger.h"
 #include "platform/Localization.h"
+#include "zorviacore/ZVDeviceError.h"
 
 #include <QHash>
 #include <QMutex>
@@ -110,6 +111,22 @@ platform::Error ZVSynchManager::syncErrorWithCodeUserInfo(const QString &code,
     if (userInfo && !info.contains(platform::Error::LocalizedDescriptionKey) && !code.isEmpty())
         info.insert(platform::Error::LocalizedDescriptionKey, errorMessageWithCode(code));
     return platform::Error(ZVSyncErrorDomain, code.toLongLong(), info);
+}
+
+platform::Error ZVSynchManager::remoteFilesErrorWithListingError(const platform::Error &listingError)
+{
+    const QString folder = listingError.userInfo().value(platform::Error::FilePathKey).toString();
+    // A folder the phone cannot read stays so however often the phone is
+    // reconnected: the user is told which one, and why.
+    if (listingError.domain() != ZVDeviceError::Domain || listingError.code() != ZVDeviceError::PermissionDenied ||
+        folder.isEmpty())
+        return syncErrorWithCode(ZVSyncErrorCodeRemoteFiles);
+    const QString text = platform::L(QStringLiteral(
+        "The phone's photos could not be listed: “%1” or a folder in it could not be read, as its permissions do not "
+        "allow it. Make sure the phone's folders can be read, then sync again. Nothing was synced."));
+    return syncErrorWithCodeUserInfo(ZVSyncErrorCodeRemoteFiles,
+                                     QVariantMap{{platform::Error::LocalizedDescriptionKey, text.arg(folder)},
+                                                 {platform::Error::FilePathKey, folder}});
 }
 
 platform::Error ZVSynchManager::totalErrorWithSessionLoggingEvents(const ZVSyncSession &session, bool logSuccessEvent)

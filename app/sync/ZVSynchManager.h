@@ -136,6 +136,10 @@ public:
     static void forgetErrorMessages();
     static platform::Error syncErrorWithCode(const QString &code);
     static platform::Error syncErrorWithCodeUserInfo(const QString &code, const std::optional<QVariantMap> &userInfo);
+    // The -1130 error of a phone listing that failed with listingError: the
+    // code's message, or, when the phone could not read one of its folders
+    // for its permissions, a message naming the folder and why.
+    static platform::Error remoteFilesErrorWithListingError(const platform::Error &listingError);
     // The combined result of a finished session: code -1000 with
     // ZVSyncTotalErrorsUserInfoKey, or null when it had no errors. Logs the
     // usage events of its pre-process errors, and "A120003" for a clean

@@ -436,9 +436,18 @@ void ZVPhotoViewController::showSyncErrorWithUserInfo(const QVariantMap &userInf
         ZVSyncPhoneDevice::sharedInstance()->updateSyncMonitorSettingWithCompletion({});
         // A library that could not be listed (a disk not connected, a folder
         // that cannot be read) stopped the run: its error names the folder
-        // and what to do.
+        // and what to do. So does a phone folder that cannot be read, which
+        // no reconnection mends; a phone that could not be listed otherwise
+        // (mostly one that left) is not told again.
         for (const platform::Error &e : pre) {
             if (e.code() == ZVSyncErrorCodeLocalFiles.toLongLong()) {
+                parts << e.localizedDescription();
+                break;
+            }
+        }
+        for (const platform::Error &e : pre) {
+            if (e.code() == ZVSyncErrorCodeRemoteFiles.toLongLong() &&
+                e.userInfo().contains(platform::Error::FilePathKey)) {
                 parts << e.localizedDescription();
                 break;
             }

@@ -28,6 +28,7 @@
 #include "support/CaseName.h"
 #include "sync/ZVSyncNotSyncedFiles.h"
 #include "window/TDViewControllerRegistry.h"
+#include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QSignalSpy>
@@ -560,6 +561,30 @@ INSTANTIATE_TEST_SUITE_P(
                       EndErrorCase{"PhotosNotSynced", {}, {-1220}, {"(not synced)"}, true},
                       EndErrorCase{"PhotosNotSyncedAndRecordNotWritten", {}, {-1220, -1110}, {"(not synced)"}, false}),
     testsupport::CaseName());
+
+// A phone folder that cannot be read stops the listing whatever the phone's
+// connection: unlike a phone that could not be listed otherwise, the alert
+// names the folder and why.
+using PhotoPagePhoneFolderErrorTest = PhotoPageSyncErrorTest;
+
+TEST_F(PhotoPagePhoneFolderErrorTest, APhoneFolderThatCannotBeReadIsNamed)
+{
+    ZVPhotoLocalViewController page;
+    page.view()->resize(800, 600);
+    page.view()->show();
+    const platform::Error listing = ZVSynchManager::remoteFilesErrorWithListingError(
+        ZVDeviceError::errorWithCode(ZVDeviceError::PermissionDenied, QStringLiteral("/storage/emulated/0/Private")));
+    page.detectingSyncEnd({{ZVSyncPrePrecessErrorUserInfoKey, QVariant::fromValue(QList<platform::Error>{listing})},
+                           {ZVSyncSufPrecessErrorUserInfoKey, QVariant::fromValue(QList<platform::Error>{})}});
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    ASSERT_TRUE(testsupport::waitFor([] { return !ZVPhotoViewController::isSyncErrorAlertPending(); }));
+    testsupport::runQueuedEvents();
+
+    ASSERT_EQ(prompter.askedAlerts().size(), 1);
+    EXPECT_EQ(prompter.askedAlerts().first().title,
+              platform::L(QStringLiteral("Synchronous error:")) + listing.localizedDescription());
+    EXPECT_TRUE(listing.localizedDescription().contains(QStringLiteral("/storage/emulated/0/Private")));
+}
 
 // Which photo page the user is on when a run fails: the phone's, the
 // computer's, or another page altogether.

@@ -1,0 +1,203 @@
+// What a run tells the user when a folder's permissions stop it, on either
+// side, as a user without root's override of file modes: a phone folder that
+// cannot be read stops the listing, and the error names the folder and why
+// instead of asking for a reconnection that cannot help; a photo that cannot
+// be copied is named in the not-synced error with the system's reason, as
+// the other reasons of that error are told.
+
+#include "SyncNotSyncedTestSupport.h"
+
+#include "support/CaseName.h"
+#include "support/NoAccessOverride.h"
+
+#include "platform/Localization.h"
+#include "zorviacore/ZVDeviceError.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+using syncharness::SyncHarness;
+
+QByteArray photo(int n)
+{
+    return syncdevicetest::jpegBytes(QColor::fromHsv((n * 61) % 360, 170, 150), 8 * (3 + n), 8 * (2 + n));
+}
+
+QString libraryFolder()
+{
+    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
+}
+
+constexpr QFileDevice::Permissions FolderOpen = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions FolderReadOnly = QFileDevice::ReadOwner | QFileDevice::ExeOwner;
+
+class SyncFailureReasonTest : public ::testing::Test
+{
+protected:
+    // Each test starts from a computer that has never synced, in English.
+    SyncFailureReasonTest()
+    {
+        platform::Localization::setLanguage(QStringLiteral("en"));
+        ZVSynchManager::forgetErrorMessages();
+        for (const QString &folder : {libraryFolder(), SyncHarness::bin()->fileTypeLocalDirPathWithWithFileType(1),
+                                      ZVSynchManager::fileSyncTrackFolderPath()})
+            QDir(folder).removeRecursively();
+    }
+    ~SyncFailureReasonTest() override
+    {
+        for (const QString &folder : m_closed)
+            QFile::setPermissions(folder, FolderOpen);
+        platform::Localization::setLanguage(QString());
+        ZVSynchManager::forgetErrorMessages();
+    }
+
+    // The folder gets these permissions until the test ends.
+    void close(const QString &folder, QFileDevice::Permissions permissions)
+    {
+        m_closed.append(folder);
+        ASSERT_TRUE(QFile::setPermissions(folder, permissions));
+    }
+
+    syncharness::RunOutcome runAsAnyUser()
+    {
+        testsupport::NoAccessOverride asAnyUser;
+        EXPECT_TRUE(asAnyUser.applied());
+        const syncharness::RunOutcome run = h.runTwoWay();
+        EXPECT_TRUE(run.ended);
+        return run;
+    }
+
+    SyncHarness h;
+    QStringList m_closed;
+};
+
+TEST_F(SyncFailureReasonTest, APhoneFolderThatCannotBeReadIsNamedWithWhyAndNothingIsSynced)
+{
+    h.putOnPhone(QStringLiteral("DCIM/Camera/IMG_1.jpg"), photo(1));
+    h.putOnPhone(QStringLiteral("Pictures/Private/IMG_2.jpg"), photo(2));
+    ASSERT_FALSE(h.runTwoWay().error);
+    SyncHarness::putInLibrary(QStringLiteral("DCIM/Camera/IMG_3.jpg"), photo(3));
+    const QStringList libraryBefore = SyncHarness::libraryFiles();
+    const QStringList phoneBefore = h.phoneFiles();
+
+    close(h.phoneFile(QStringLiteral("Pictures/Private")), QFileDevice::Permissions());
+    const syncharness::RunOutcome run = runAsAnyUser();
+
+    ASSERT_TRUE(run.session);
+    const auto listing = std::find_if(run.session->preProcessErrors().cbegin(), run.session->preProcessErrors().cend(),
+                                      [](const platform::Error &e) { return e.code() == -1130; });
+    ASSERT_NE(listing, run.session->preProcessErrors().cend()) << testing::PrintToString(run.errorCodes());
+    const QString message = listing->localizedDescription();
+    // The folder as the phone names it (its storage, or the folder itself),
+    // and the permissions as the reason; a reconnection would change nothing.
+    const QString folder = listing->userInfo().value(platform::Error::FilePathKey).toString();
+    EXPECT_TRUE(folder.startsWith(ZVPhoneFolder::InternalStoragePath)) << folder.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("“%1”").arg(folder))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("permissions"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Reconnect"), Qt::CaseInsensitive)) << message.toStdString();
+    // Nothing moved on either side.
+    EXPECT_EQ(SyncHarness::libraryFiles(), libraryBefore);
+    EXPECT_EQ(h.phoneFiles(), phoneBefore);
+    EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+}
+
+TEST_F(SyncFailureReasonTest, APhoneThatCannotBeListedForAnotherReasonStillAsksForAReconnection)
+{
+    const platform::Error gone = ZVSynchManager::remoteFilesErrorWithListingError(
+        ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected, ZVPhoneFolder::InternalStoragePath));
+    EXPECT_EQ(gone.code(), -1130);
+    EXPECT_EQ(gone.localizedDescription(), ZVSynchManager::errorMessageWithCode(QStringLiteral("-1130")));
+    EXPECT_TRUE(gone.localizedDescription().contains(QStringLiteral("Reconnect")))
+        << gone.localizedDescription().toStdString();
+}
+
+// Where the copy fails: the library's album or the phone's folder cannot be
+// written to, and the photo to copy is new on the other side.
+struct Unwritable
+{
+    const char *name;
+    bool onPhone;
+    // What the system says, as the run's not-synced error gives it.
+    std::function<QString()> said;
+};
+
+void PrintTo(const Unwritable &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SyncCopyFailureReasonTest : public SyncFailureReasonTest, public ::testing::WithParamInterface<Unwritable>
+{
+};
+
+TEST_P(SyncCopyFailureReasonTest, ThePhotoIsNamedWithTheReason)
+{
+    const QString synced = QStringLiteral("DCIM/Camera/IMG_1.jpg");
+    const QString added = QStringLiteral("DCIM/Camera/IMG_2.jpg");
+    h.putOnPhone(synced, photo(1));
+    ASSERT_FALSE(h.runTwoWay().error);
+    if (GetParam().onPhone) {
+        SyncHarness::putInLibrary(added, photo(2));
+        close(QFileInfo(h.phoneFile(synced)).absolutePath(), FolderReadOnly);
+    } else {
+        h.putOnPhone(added, photo(2));
+        close(QFileInfo(SyncHarness::libraryFile(synced)).absolutePath(), FolderReadOnly);
+    }
+
+    const syncharness::RunOutcome run = runAsAnyUser();
+
+    const syncharness::NotSynced notSynced = syncharness::notSyncedOf(run);
+    EXPECT_EQ(notSynced.reasons, (QMap<QString, ZVSyncNotSyncedReason>{{added, ZVSyncNotSyncedReason::CopyFailed}}))
+        << notSynced.description.toStdString();
+    EXPECT_TRUE(
+        notSynced.description.contains(QStringLiteral("1 could not be copied. (%1: %2)").arg(added, GetParam().said())))
+        << notSynced.description.toStdString();
+    // The photo stays where it was, and nothing else moved.
+    EXPECT_EQ(GetParam().onPhone ? SyncHarness::inLibrary(added) : h.onPhone(added), photo(2));
+    EXPECT_EQ(h.onPhone(synced), photo(1));
+    EXPECT_EQ(SyncHarness::inLibrary(synced), photo(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, SyncCopyFailureReasonTest,
+                         ::testing::Values(Unwritable{"LibraryAlbumReadOnly", false,
+                                                      [] { return QString::fromLocal8Bit(std::strerror(EACCES)); }},
+                                           Unwritable{"PhoneFolderReadOnly", true,
+                                                      [] {
+                                                          QString said = ZVDeviceError::errorWithCode(
+                                                                             ZVDeviceError::PermissionDenied)
+                                                                             .localizedDescription();
+                                                          if (said.endsWith(QLatin1Char('.')))
+                                                              said.chop(1);
+                                                          return said;
+                                                      }}),
+                         testsupport::CaseName());
+
+TEST(SyncNotSyncedFailureTest, OnlyAFailureToCopyCarriesWhatTheSystemSaid)
+{
+    const QString path = QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_1.jpg");
+    const ZVSyncNotSyncedFile refused = ZVSyncNotSynced::fileOfFailure(
+        path, platform::Error::withDescription(QStringLiteral("NSPOSIXErrorDomain"), EACCES,
+                                               QStringLiteral("Permission denied")));
+    EXPECT_EQ(refused.reason, ZVSyncNotSyncedReason::CopyFailed);
+    EXPECT_EQ(refused.detail, QStringLiteral("Permission denied"));
+    // A full disk says why in its own line; an error without a text has
+    // nothing to add.
+    const ZVSyncNotSyncedFile full = ZVSyncNotSynced::fileOfFailure(
+        path, platform::Error::withDescription(QStringLiteral("NSPOSIXErrorDomain"), ENOSPC,
+                                               QStringLiteral("No space left on device")));
+    EXPECT_EQ(full.reason, ZVSyncNotSyncedReason::ComputerDiskFull);
+    EXPECT_TRUE(full.detail.isEmpty());
+    EXPECT_TRUE(ZVSyncNotSynced::fileOfFailure(path, platform::Error(QStringLiteral("Other"), 5)).detail.isEmpty());
+    // Told within the line, without a full stop of its own.
+    EXPECT_EQ(ZVSyncNotSynced::fileOfFailure(
+                  path, platform::Error::withDescription(ZVDeviceError::Domain, ZVDeviceError::NotFound,
+                                                         QStringLiteral("The file does not exist on the phone.")))
+                  .detail,
+              QStringLiteral("The file does not exist on the phone"));
+}
+
+} // namespace
