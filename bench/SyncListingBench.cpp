@@ -195,10 +195,11 @@ int main(int argc, char **argv)
 
     const QByteArray jpeg = benchsupport::smallJpeg(QSize(96, 72), QColor(200, 120, 40));
     const Kind kinds[] = {
-        {"real JPEGs", [&](int i) { return jpeg + QByteArray::number(i); }},
-        {"random bytes", [](int i) { return randomBytes(3000 + i % 7); }},
-        {"JPEGs damaged after 200 bytes", [&](int i) { return jpeg.left(200) + randomBytes(2800 + i % 7); }},
-        {"text", [](int i) { return QByteArray("not a photo ").repeated(250) + QByteArray::number(i); }},
+        {"real JPEGs", [&](int i) -> QByteArray { return jpeg + QByteArray::number(i); }},
+        {"random bytes", [](int i) -> QByteArray { return randomBytes(3000 + i % 7); }},
+        {"JPEGs damaged after 200 bytes",
+         [&](int i) -> QByteArray { return jpeg.left(200) + randomBytes(2800 + i % 7); }},
+        {"text", [](int i) -> QByteArray { return QByteArray("not a photo ").repeated(250) + QByteArray::number(i); }},
     };
 
     QTemporaryDir root;
