@@ -390,16 +390,6 @@ void ZVDeviceClient::updateSyncMonitorSettingWithEnabledCallback(bool enabled, S
     m_photoSync->updateSyncMonitorSetting(enabled, std::move(callback));
 }
 
-void ZVDeviceClient::flushPhotoSyncWritesWithCallback(SuccessCallback callback)
-{
-    m_photoSync->flushWrittenFiles(std::move(callback));
-}
-
-bool ZVDeviceClient::hasUnflushedPhotoSyncWrites() const
-{
-    return m_photoSync->hasUnflushedWrites();
-}
-
 ZVOperationPtr ZVDeviceClient::
     uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
         const QList<QUrl> &files, const ZVFilePtr &target, bool isSyncScene, bool needUpdateMediaLibrary,

@@ -314,11 +314,6 @@ public:
     // and sets the sync monitor to enabled.
     void notifyPhotoSyncOverWithSyncMonitorEnabledCallback(bool enabled, SuccessCallback callback);
     void updateSyncMonitorSettingWithEnabledCallback(bool enabled, SuccessCallback callback);
-    // Waits until what a photo sync wrote to the phone is on its disk: a
-    // sync's own uploads and moves into the trash only start their
-    // write-back. Success at once when nothing waits.
-    void flushPhotoSyncWritesWithCallback(SuccessCallback callback);
-    bool hasUnflushedPhotoSyncWrites() const;
 
     ZVOperationPtr
     uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(

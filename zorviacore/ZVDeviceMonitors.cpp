@@ -216,9 +216,8 @@ void ZVDeviceMonitors::onChanges(const ZVTransportChanges &changes)
         if (isImage || isVideo) {
             photoNotice[libraryKey].append(file);
             // The sync monitor tells of the user's changes, never of what a
-            // sync wrote itself, nor of a new mode, owner or time on the
-            // same bytes.
-            if (!change.bySync && !change.attributesOnly)
+            // sync wrote itself.
+            if (!change.bySync)
                 fileNotice[fileKey].append(file);
         }
         if (isVideo)

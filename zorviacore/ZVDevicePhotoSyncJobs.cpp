@@ -419,27 +419,3 @@ void ZVDevicePhotoSyncJobs::updateSyncMonitorSetting(bool enabled, ZVDeviceClien
         },
         std::move(callback));
 }
-
-void ZVDevicePhotoSyncJobs::flushWrittenFiles(ZVDeviceClient::SuccessCallback callback)
-{
-    auto session = m_session;
-    ZVDeviceSession::run([session, callback] {
-        const std::shared_ptr<ZVDeviceTransport> transport = session->transport();
-        // Nothing written, nothing to ask: also a phone gone by now.
-        if (transport && !transport->hasUnflushedWrites()) {
-            callback(true, Error());
-            return;
-        }
-        Error error = session->precheck();
-        const bool flushed = !error && transport->flushWrittenFiles(&error);
-        if (!flushed && !error)
-            error = ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure);
-        callback(flushed, syncError(error));
-    });
-}
-
-bool ZVDevicePhotoSyncJobs::hasUnflushedWrites() const
-{
-    const std::shared_ptr<ZVDeviceTransport> transport = m_session->transport();
-    return transport && transport->hasUnflushedWrites();
-}

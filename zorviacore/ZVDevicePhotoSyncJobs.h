@@ -30,10 +30,6 @@ public:
     void updateFiles(const ZVFileList &files, bool isSyncScene, ZVDeviceClient::SuccessCallback callback);
     void notifyPhotoSyncOver(bool monitorEnabled, ZVDeviceClient::SuccessCallback callback);
     void updateSyncMonitorSetting(bool enabled, ZVDeviceClient::SuccessCallback callback);
-    // Brings what the sync wrote to the phone to its disk; at once when
-    // nothing waits.
-    void flushWrittenFiles(ZVDeviceClient::SuccessCallback callback);
-    bool hasUnflushedWrites() const;
 
     // The error a photo-sync caller sees: a phone that cannot be reached
     // (gone, unplugged, its client ended) is PhoneGone; others stay.

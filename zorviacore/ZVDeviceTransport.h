@@ -95,8 +95,6 @@ struct ZVTransportChange
     // Made by a photo sync itself (the path was marked with markSyncChange),
     // not by the phone's user.
     bool bySync = false;
-    // Modified: only the mode, owner or times changed; the bytes did not.
-    bool attributesOnly = false;
 };
 using ZVTransportChanges = QList<ZVTransportChange>;
 
@@ -158,12 +156,6 @@ public:
     // transfers whose process was killed), in every folder of its storage;
     // a temporary that a transfer is writing stays. The number removed.
     virtual int removeLeftoverTemporaries() { return 0; }
-    // Brings to the disk what was written to the storage and left to reach
-    // it by itself (a photo sync's files start their write-back and do not
-    // wait for it, as do its moves into the trash): one flush of each disk
-    // written to since the last one. True at once when nothing is waiting.
-    virtual bool hasUnflushedWrites() const { return false; }
-    virtual bool flushWrittenFiles(platform::Error *) { return true; }
 
     // Every media file of the kind on internal storage and SD card. cancelled
     // is asked for every item seen, possibly from several threads at once;

@@ -13,6 +13,7 @@
 #include "zorviacore/ZVGenericDevice.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVLocalFileSink.h"
+#include "zorviacore/ZVPhoneWrites.h"
 #include "zorviacore/ZVVideoFile.h"
 
 #include <QCryptographicHash>
@@ -24,6 +25,7 @@
 #include <QJsonDocument>
 #include <QMutexLocker>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -146,8 +148,7 @@ class PhoneSink : public ZVByteSink
 {
 public:
     static std::unique_ptr<ZVByteSink> open(const ZVConfinedTree &tree, const QByteArray &relative, const QString &path,
-                                            bool replace, const QDateTime &modified,
-                                            std::shared_ptr<ZVSimulatedPhone::UnflushedWrites> unflushed, Error *error)
+                                            bool replace, const QDateTime &modified, Error *error)
     {
         QByteArray leaf;
         ZVConfinedTree::Fd folder = tree.openParent(relative, &leaf);
@@ -167,8 +168,8 @@ public:
         }
         const QString folderPath =
             tree.root() + QLatin1Char('/') + ZVConfinedTree::decodeName(relative).section(QLatin1Char('/'), 0, -2);
-        return std::unique_ptr<ZVByteSink>(new PhoneSink(std::move(folder), fd, temp, leaf, path, replace, modified,
-                                                         std::move(unflushed), folderPath));
+        return std::unique_ptr<ZVByteSink>(
+            new PhoneSink(std::move(folder), fd, temp, leaf, path, replace, modified, folderPath));
     }
     ~PhoneSink() override
     {
@@ -232,7 +233,7 @@ public:
             return false;
         }
         m_committed = true;
-        m_unflushed->note(m_folderPath);
+        ZVPhoneWrites::note(m_folderPath);
         return true;
     }
     bool needsFlush() const override { return m_committed && m_written >= 0; }
@@ -276,10 +277,10 @@ public:
 
 private:
     PhoneSink(ZVConfinedTree::Fd folder, int fd, QByteArray temp, QByteArray leaf, QString path, bool replace,
-              QDateTime modified, std::shared_ptr<ZVSimulatedPhone::UnflushedWrites> unflushed, QString folderPath)
+              QDateTime modified, QString folderPath)
         : m_folder(std::move(folder)), m_fd(fd), m_temp(std::move(temp)), m_leaf(std::move(leaf)),
           m_path(std::move(path)), m_replace(replace), m_modified(std::move(modified)),
-          m_unflushed(std::move(unflushed)), m_folderPath(std::move(folderPath))
+          m_folderPath(std::move(folderPath))
     {}
 
     ZVConfinedTree::Fd m_folder;
@@ -289,8 +290,7 @@ private:
     QString m_path;
     bool m_replace;
     QDateTime m_modified;
-    std::shared_ptr<ZVSimulatedPhone::UnflushedWrites> m_unflushed;
-    QString m_folderPath;
+    QString m_folderPath; // noted as written on commit
     bool m_committed = false;
     int m_written = -1;
 };
@@ -838,48 +838,7 @@ std::unique_ptr<ZVByteSink> ZVSimulatedPhone::openForWriting(const QString &path
     Place where;
     if (!place(path, &where, error) || refuseProtected(where.path, error) || refuseReadOnly(where.path, error))
         return nullptr;
-    return PhoneSink::open(*where.tree, where.relative, where.path, replace, modified, m_unflushed, error);
-}
-
-void ZVSimulatedPhone::UnflushedWrites::note(const QString &folder)
-{
-    struct stat st = {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0)
-        return;
-    const QMutexLocker lock(&mutex);
-    folders.insert(quint64(st.st_dev), folder);
-}
-
-bool ZVSimulatedPhone::hasUnflushedWrites() const
-{
-    const QMutexLocker lock(&m_unflushed->mutex);
-    return !m_unflushed->folders.isEmpty();
-}
-
-bool ZVSimulatedPhone::flushWrittenFiles(Error *error)
-{
-    QHash<quint64, QString> folders;
-    {
-        const QMutexLocker lock(&m_unflushed->mutex);
-        folders.swap(m_unflushed->folders);
-    }
-    // One flush per disk: the files and the names they took, the moves into
-    // the trash, all that was written there since the last flush.
-    for (auto it = folders.cbegin(); it != folders.cend(); ++it) {
-        const ZVConfinedTree::Fd folder(
-            ::open(QFile::encodeName(it.value()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (!folder.isValid() && errno == ENOENT)
-            continue; // the folder went, and what was written in it
-        if (folder.isValid() && ::syncfs(folder.get()) == 0)
-            continue;
-        setError(error, errnoCode(), it.value());
-        // Still waiting: a later flush tries these again.
-        const QMutexLocker lock(&m_unflushed->mutex);
-        for (auto left = it; left != folders.cend(); ++left)
-            m_unflushed->folders.insert(left.key(), left.value());
-        return false;
-    }
-    return true;
+    return PhoneSink::open(*where.tree, where.relative, where.path, replace, modified, error);
 }
 
 bool ZVSimulatedPhone::makeDirectory(const QString &path, Error *error)
@@ -1355,8 +1314,8 @@ bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
     }
     if (metaData.contains(metaDataKey))
         m_metaDataRecords.update({}, {metaDataKey});
-    m_unflushed->note(m_folder.trashPath());
-    m_unflushed->note(where.tree->root());
+    ZVPhoneWrites::note(m_folder.trashPath());
+    ZVPhoneWrites::note(where.tree->root());
     return true;
 }
 
@@ -1518,6 +1477,7 @@ void ZVSimulatedPhone::startWatching()
         if (!self)
             return;
         ZVTransportChanges changes;
+        QSet<QString> attributesOnly;
         bool infoChanged = false;
         bool metaDataChanged = false;
         for (const ZVFolderWatcher::Event &event : events) {
@@ -1545,7 +1505,9 @@ void ZVSimulatedPhone::startWatching()
                 kind = ZVTransportChange::Deleted;
             else if (event.kind == ZVFolderWatcher::Event::Modified)
                 kind = ZVTransportChange::Modified;
-            changes.append({kind, path, event.isDirectory, event.moved, false, event.attributesOnly});
+            changes.append({kind, path, event.isDirectory, event.moved});
+            if (event.attributesOnly)
+                attributesOnly.insert(path);
         }
         if (metaDataChanged)
             changes.append(self->metaDataChanges());
@@ -1559,8 +1521,12 @@ void ZVSimulatedPhone::startWatching()
             }
             changes.append({newlyLost ? ZVTransportChange::HeartbeatLost : ZVTransportChange::InfoChanged, {}, false});
         }
+        // A new mode, owner or time on the same bytes is no change of the
+        // user's for the sync monitor, as little as what a sync wrote: it
+        // goes to the other monitors only.
         for (ZVTransportChange &change : changes)
-            change.bySync = !change.path.isEmpty() && self->takeSyncMark(change.path);
+            change.bySync =
+                !change.path.isEmpty() && (self->takeSyncMark(change.path) || attributesOnly.contains(change.path));
         self->dispatch(changes);
     });
     m_watcher->setIgnoredPrefixes({TemporaryPrefix, QStringLiteral(".sdcard-ejected"), QStringLiteral(".")});

@@ -75,8 +75,6 @@ public:
     bool moveItem(const QString &from, const QString &to, platform::Error *error) override;
     bool itemExists(const QString &path) override;
     int removeLeftoverTemporaries() override;
-    bool hasUnflushedWrites() const override;
-    bool flushWrittenFiles(platform::Error *error) override;
     ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
                                 const std::function<bool()> &cancelled = {}) override;
     bool scanMediaLibraryInBlocks(ZVMediaKind kind, platform::Error *error, const std::function<bool()> &cancelled,
@@ -262,20 +260,6 @@ private:
     QHash<QString, qint64> m_syncMarks; // phone path → until (monotonic ms)
     ZVConfinedTree m_trash;
     bool m_lastHeartbeatLost = false;
-
-public:
-    // The folders (one per disk is enough) written to and not flushed yet;
-    // shared with the files being written, which note their folder as they
-    // take their names.
-    struct UnflushedWrites
-    {
-        void note(const QString &folder);
-        mutable QMutex mutex;
-        QHash<quint64, QString> folders; // by the disk (st_dev) they lie on
-    };
-
-private:
-    std::shared_ptr<UnflushedWrites> m_unflushed = std::make_shared<UnflushedWrites>();
 
     QMutex m_listenerMutex;
     QMap<int, ChangeHandler> m_listeners;

@@ -20,8 +20,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -245,44 +243,6 @@ void carryRecordBack(ZVSyncGarbageDevice *bin, ZVSyncMacDevice *library, const Q
 }
 
 } // namespace
-
-bool ZVSyncGarbageDevice::holdSameBytes(const QString &path, const QString &otherPath)
-{
-    const ZVConfinedTree::Fd one(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
-    const ZVConfinedTree::Fd other(
-        one.isValid() ? ::open(QFile::encodeName(otherPath).constData(), O_RDONLY | O_CLOEXEC) : -1);
-    struct stat oneStat = {};
-    struct stat otherStat = {};
-    if (!other.isValid() || ::fstat(one.get(), &oneStat) != 0 || ::fstat(other.get(), &otherStat) != 0 ||
-        !S_ISREG(oneStat.st_mode) || !S_ISREG(otherStat.st_mode) || oneStat.st_size != otherStat.st_size)
-        return false;
-    // Read in steps, so a large video is never held whole.
-    QByteArray oneBlock(256 * 1024, Qt::Uninitialized);
-    QByteArray otherBlock(oneBlock.size(), Qt::Uninitialized);
-    const auto readBlock = [](int fd, QByteArray &block) -> qsizetype {
-        qsizetype got = 0;
-        while (got < block.size()) {
-            const ssize_t n = ::read(fd, block.data() + got, size_t(block.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                break;
-            got += n;
-        }
-        return got;
-    };
-    for (;;) {
-        const qsizetype oneGot = readBlock(one.get(), oneBlock);
-        const qsizetype otherGot = readBlock(other.get(), otherBlock);
-        if (oneGot < 0 || oneGot != otherGot ||
-            std::memcmp(oneBlock.constData(), otherBlock.constData(), size_t(oneGot)) != 0)
-            return false;
-        if (oneGot < oneBlock.size())
-            return true;
-    }
-}
 
 bool ZVSyncGarbageDevice::giveBackFile(const ZVSyncFilePtr &taken)
 {

@@ -38,11 +38,6 @@ public:
     // The same, synchronously on the calling thread: the copy in the bin, or
     // none with the error (the photo then stays where it was).
     std::optional<ZVSyncFilePtr> takeInFile(const ZVSyncFilePtr &file, platform::Error *error);
-    // Whether two files hold the very same bytes, read to their ends (an
-    // identity hash tells files apart but never proves them equal): a new
-    // version whose bytes the library holds already sends nothing into the
-    // bin. False when either cannot be read.
-    static bool holdSameBytes(const QString &path, const QString &otherPath);
     // Puts a photo that takeInFile answered back at its library place with
     // its record, when nothing took that place meanwhile. Synchronous.
     bool giveBackFile(const ZVSyncFilePtr &taken);

@@ -17,6 +17,7 @@
 #include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDirectoryFile.h"
 
@@ -199,6 +200,47 @@ void setModificationTime(const QString &path, const QDateTime &date)
     QFile file(path);
     if (file.open(QIODevice::ReadWrite))
         file.setFileTime(date, QFileDevice::FileModificationTime);
+}
+
+// Whether two files hold the very same bytes, read to their ends (an
+// identity hash tells files apart but never proves them equal); false when
+// either cannot be read.
+bool holdSameBytes(const QString &path, const QString &otherPath)
+{
+    const ZVConfinedTree::Fd one(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const ZVConfinedTree::Fd other(
+        one.isValid() ? ::open(QFile::encodeName(otherPath).constData(), O_RDONLY | O_CLOEXEC) : -1);
+    struct stat oneStat = {};
+    struct stat otherStat = {};
+    if (!other.isValid() || ::fstat(one.get(), &oneStat) != 0 || ::fstat(other.get(), &otherStat) != 0 ||
+        !S_ISREG(oneStat.st_mode) || !S_ISREG(otherStat.st_mode) || oneStat.st_size != otherStat.st_size)
+        return false;
+    // Read in steps, so a large video is never held whole.
+    QByteArray oneBlock(256 * 1024, Qt::Uninitialized);
+    QByteArray otherBlock(oneBlock.size(), Qt::Uninitialized);
+    const auto readBlock = [](int fd, QByteArray &block) -> qsizetype {
+        qsizetype got = 0;
+        while (got < block.size()) {
+            const ssize_t n = ::read(fd, block.data() + got, size_t(block.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        return got;
+    };
+    for (;;) {
+        const qsizetype oneGot = readBlock(one.get(), oneBlock);
+        const qsizetype otherGot = readBlock(other.get(), otherBlock);
+        if (oneGot < 0 || oneGot != otherGot ||
+            std::memcmp(oneBlock.constData(), otherBlock.constData(), size_t(oneGot)) != 0)
+            return false;
+        if (oneGot < oneBlock.size())
+            return true;
+    }
 }
 
 } // namespace
@@ -913,7 +955,7 @@ void ZVSyncLocalDevice::replaceFileWithFileFromPhoneSuccessFailure(const ZVSyncF
             // owner or times changed, or the same bytes were written again):
             // the library's file stays, and nothing goes into the bin.
             const QString current = localAbsFilePathWithFile(target);
-            if (!current.isEmpty() && ZVSyncGarbageDevice::holdSameBytes(current, downloaded)) {
+            if (!current.isEmpty() && holdSameBytes(current, downloaded)) {
                 logSync(QStringLiteral("\"%1\" holds the phone's bytes already").arg(target->uniPath()));
                 return ZVSyncFile::localFileWithLocalAbsPath(current);
             }

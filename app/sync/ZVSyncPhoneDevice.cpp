@@ -885,21 +885,6 @@ void ZVSyncPhoneDevice::notifyPhotoSyncOverCompletion(FlagCompletion completion)
         answer(false, platform::Error());
 }
 
-bool ZVSyncPhoneDevice::hasUnflushedWrites() const
-{
-    const ZVDeviceClient *client = m_client.data();
-    return client && client->hasUnflushedPhotoSyncWrites();
-}
-
-void ZVSyncPhoneDevice::flushWrittenFilesWithCompletion(FlagCompletion completion)
-{
-    const FlagCompletion answer = onMainQueue(std::move(completion));
-    if (ZVDeviceClient *client = m_client.data())
-        client->flushPhotoSyncWritesWithCallback(answer);
-    else
-        answer(false, phoneGoneError());
-}
-
 void ZVSyncPhoneDevice::updateSyncMonitorSettingWithCompletion(FlagCompletion completion)
 {
     const FlagCompletion answer = onMainQueue(std::move(completion));

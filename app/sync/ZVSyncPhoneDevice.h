@@ -106,11 +106,6 @@ public:
     void starFileWithFiles(const ZVSyncFileList &files);
     void notifyPhotoSyncOverCompletion(FlagCompletion completion);
     void updateSyncMonitorSettingWithCompletion(FlagCompletion completion);
-    // What the sync wrote to the phone (its photos start their write-back
-    // and do not wait) brought to the phone's disk, before a record says
-    // the phone holds them; the completion on the main queue.
-    bool hasUnflushedWrites() const;
-    void flushWrittenFilesWithCompletion(FlagCompletion completion);
 
 private:
     ZVSyncPhoneDevice() = default;

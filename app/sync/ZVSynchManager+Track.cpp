@@ -19,6 +19,7 @@
 #include "platform/Dispatch.h"
 #include "platform/FolderMaker.h"
 #include "platform/UserDefaults.h"
+#include "zorviacore/ZVPhoneWrites.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -114,19 +115,24 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
             completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
     };
     // The record says the phone holds the photos sent to it: they are on
-    // the phone's disk before it is written, or a pulled cable or a power
-    // cut could take them while the next run reads them as deleted there.
-    ZVSyncPhoneDevice *phone = ZVSyncPhoneDevice::sharedInstance();
-    if (session && phone->hasUnflushedWrites()) {
-        phone->flushWrittenFilesWithCompletion([this, session, completion](bool flushed, const platform::Error &error) {
-            if (!flushed) {
-                ZVLogger::debug(QStringLiteral("[file_sync] flushing the photos sent to the phone failed: %1")
-                                    .arg(error.description()));
-                if (completion)
-                    completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
-                return;
-            }
-            cacheSyncTrackWithSessionCompletion(session, completion);
+    // the phone's disk before it is written (each was only started on its
+    // way there), or a pulled cable or a power cut could take them while
+    // the next run reads them as deleted there. One flush of each disk
+    // written to, off the main thread.
+    if (session && ZVPhoneWrites::hasUnflushed()) {
+        platform::Dispatch::global([this, session, completion] {
+            platform::Error error;
+            const bool flushed = ZVPhoneWrites::flush(&error);
+            platform::Dispatch::main([this, session, completion, flushed, error] {
+                if (!flushed) {
+                    ZVLogger::debug(QStringLiteral("[file_sync] flushing the photos sent to the phone failed: %1")
+                                        .arg(error.description()));
+                    if (completion)
+                        completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
+                    return;
+                }
+                cacheSyncTrackWithSessionCompletion(session, completion);
+            });
         });
         return;
     }
