@@ -118,4 +118,21 @@ TEST_F(FilePageColumnSortTest, EachHeaderClickSortsTheListAndShowsTheIndicator)
     EXPECT_EQ(indicator("filename"), down);
 }
 
+// The sort chosen by a header click goes with the user into the next folder:
+// the list, its indicator and the grid's sort all keep the clicked column.
+TEST_F(FilePageColumnSortTest, TheClickedSortCarriesIntoTheNextFolder)
+{
+    page->backButtonAction(nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return showing(page, ZVPhoneFolder::InternalStoragePath); }));
+    clickHeader("filesize");
+    ASSERT_EQ(page->sortFlag(), 3);
+
+    ASSERT_TRUE(openFolder(page, QStringLiteral("Download"), path(QStringLiteral("Download"))));
+    ASSERT_TRUE(testsupport::waitFor([&] { return rows().size() == 3; }));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("b.txt"), QStringLiteral("c.avi"), QStringLiteral("a.zip")}));
+    EXPECT_EQ(indicator("filesize"), QStringLiteral("NSAscendingSortIndicator"));
+    EXPECT_EQ(page->sortFlag(), 3);
+    EXPECT_EQ(names(page->items()), rows());
+}
+
 } // namespace
