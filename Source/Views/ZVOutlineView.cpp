@@ -24,6 +24,10 @@ ZVOutlineView::ZVOutlineView(QWidget *parent) : ZVColumnedView<QTreeView>(parent
     m_model->setColumnLayout(m_layout);
     setModel(m_model);
     setHeader(m_layout->header());
+    // The tree turns its header's clicks off with its own sorting, which the
+    // outline leaves to its delegate: a click on a column header must still
+    // reach outlineViewDidClickTableColumn.
+    header()->setSectionsClickable(true);
     m_layout->reloadData = [this] { reloadData(); };
     m_layout->validateMenuItem = [this](QAction *item) -> std::optional<bool> { return validateMenuItem(item); };
     connect(m_layout->header(), &QHeaderView::sectionClicked, this, [this](int logical) {
