@@ -258,7 +258,9 @@ TEST_F(PhoneSyncDeviceTest, IdentityAndStorageRootsAreReadFromTheBoundClientOnEv
     EXPECT_TRUE(device->SDCardRootDir().isEmpty());
 }
 
-TEST_F(PhoneSyncDeviceTest, ListingKeysPhotosByTheirLowerCaseUniPathWithIdentityHashesAndLeavesOutEmptyFiles)
+// An empty file is handed on with its size 0: the run tells a new one (left
+// out) from a synced photo that is now empty (left alone) by its record.
+TEST_F(PhoneSyncDeviceTest, ListingKeysPhotosByTheirLowerCaseUniPathWithIdentityHashesAndHandsOnEmptyFiles)
 {
     const QString camera = phone.writeFile(QStringLiteral("DCIM/Camera/IMG_3.jpg"), photoBytes('a'));
     phone.writeSDCardFile(QStringLiteral("DCIM/Camera/SD_1.JPG"), photoBytes('b', 3000));
@@ -270,7 +272,10 @@ TEST_F(PhoneSyncDeviceTest, ListingKeysPhotosByTheirLowerCaseUniPathWithIdentity
     EXPECT_EQ(listing.firstSync, 1) << "this computer never finished a sync with the phone";
     const QMap<QString, ZVSyncFilePtr> &files = *listing.files;
     EXPECT_EQ(files.keys(), (QStringList{QStringLiteral("/ROOT__DIR/dcim/camera/img_3.jpg"),
+                                         QStringLiteral("/ROOT__DIR/pictures/empty.jpg"),
                                          QStringLiteral("/SDCARD__DIR/dcim/camera/sd_1.jpg")}));
+    ASSERT_TRUE(files.value(QStringLiteral("/ROOT__DIR/pictures/empty.jpg")));
+    EXPECT_EQ(files.value(QStringLiteral("/ROOT__DIR/pictures/empty.jpg"))->size(), 0);
 
     const ZVSyncFilePtr internal = files.value(QStringLiteral("/ROOT__DIR/dcim/camera/img_3.jpg"));
     EXPECT_EQ(internal->uniPath(), QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_3.jpg"));
