@@ -167,7 +167,10 @@ TEST_P(SyncConflictEarlierCopyTest, ThePhonesVersionIsKeptWholeOnBothSidesAndThe
         EXPECT_EQ(keptOnPhone, QStringList{EarlierCopy});
         EXPECT_EQ(keptInLibrary, QStringList{EarlierCopy});
     } else {
-        const QString copy = (keptOnPhone.contains(EarlierCopy) ? keptOnPhone.value(1) : keptOnPhone.value(0));
+        QStringList newCopies = keptOnPhone;
+        newCopies.removeAll(EarlierCopy);
+        ASSERT_EQ(newCopies.size(), 1) << testing::PrintToString(keptOnPhone);
+        const QString copy = newCopies.first();
         EXPECT_TRUE(copy.startsWith(QStringLiteral("DCIM/Camera/IMG_1_")) && copy != EarlierCopy) << copy.toStdString();
         EXPECT_TRUE(keptInLibrary.contains(copy)) << testing::PrintToString(keptInLibrary);
     }

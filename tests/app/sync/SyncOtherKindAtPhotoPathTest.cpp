@@ -81,10 +81,11 @@ TEST_P(SyncOtherKindAtPhotoPathTest, TheFolderAndItsFilesStayAndThePhotoIsNamedA
                                                             QByteArray(700, 'v'));
         writeFile(folder + QStringLiteral("/inner.jpg"), photo(2));
     } else {
-        // A folder in the library's album folder, named like a photo.
+        // A folder in the library's album folder, named like a photo (the
+        // library keeps no photos in folders below an album's).
         folder = SyncHarness::libraryFile(Clashing);
         writeFile(folder + QStringLiteral("/note.txt"), "a note kept with the trip's pictures");
-        writeFile(folder + QStringLiteral("/inner.jpg"), photo(2));
+        writeFile(folder + QStringLiteral("/list.txt"), "what to take along");
     }
     const syncharness::RunOutcome first = h.runTwoWay(true);
     ASSERT_TRUE(first.ended);
