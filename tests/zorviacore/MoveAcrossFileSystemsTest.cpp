@@ -12,7 +12,10 @@
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QDirIterator>
+#include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -26,12 +29,15 @@ QMap<QString, QByteArray> contentsBelow(const QString &folder)
     while (it.hasNext()) {
         const QFileInfo info(it.next());
         const QString relative = QDir(folder).relativeFilePath(info.filePath());
-        if (info.isSymLink())
-            contents.insert(relative, "-> " + QFile::encodeName(info.symLinkTarget()));
-        else if (info.isDir())
+        if (info.isSymLink()) {
+            char target[PATH_MAX] = {};
+            const ssize_t length = ::readlink(QFile::encodeName(info.filePath()).constData(), target, sizeof target);
+            contents.insert(relative, "-> " + QByteArray(target, int(std::max<ssize_t>(length, 0))));
+        } else if (info.isDir()) {
             contents.insert(relative, "folder");
-        else
+        } else {
             contents.insert(relative, testsupport::readFile(info.filePath()));
+        }
     }
     return contents;
 }
@@ -98,11 +104,12 @@ TEST_P(MoveAcrossFileSystemsTest, TheItemArrivesWholeBeforeItLeavesOrStaysWhereI
     if (!room) {
         EXPECT_FALSE(moved);
         EXPECT_EQ(error.code(), ZVDeviceError::StorageFull) << error.description().toStdString();
-        EXPECT_EQ(c.item == Item::File
-                      ? QMap<QString, QByteArray>{{QStringLiteral("a.jpg"), testsupport::readFile(local)}}
-                      : contentsBelow(local),
-                  before)
-            << "the item is where it was, whole";
+        QMap<QString, QByteArray> after;
+        if (c.item == Item::File)
+            after.insert(QStringLiteral("a.jpg"), testsupport::readFile(local));
+        else
+            after = contentsBelow(local);
+        EXPECT_EQ(after, before) << "the item is where it was, whole";
         EXPECT_EQ(contentsBelow(targetFolder), (QMap<QString, QByteArray>())) << "no part of a copy is left";
         EXPECT_TRUE(phone.folder().trashItems().isEmpty());
         return;
@@ -116,10 +123,11 @@ TEST_P(MoveAcrossFileSystemsTest, TheItemArrivesWholeBeforeItLeavesOrStaysWhereI
             targetFolder + QLatin1Char('/') + items.firstKey() + QLatin1Char('/') + QFileInfo(relative).fileName();
         EXPECT_EQ(items.first().toMap().value(QStringLiteral("path")).toString(), path);
     }
-    if (c.item == Item::File)
+    if (c.item == Item::File) {
         EXPECT_EQ(testsupport::readFile(arrived), big);
-    else
+    } else {
         EXPECT_EQ(contentsBelow(arrived), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moves, MoveAcrossFileSystemsTest,

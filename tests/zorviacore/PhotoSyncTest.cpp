@@ -11,10 +11,12 @@
 #include "support/CaseName.h"
 #include "support/NoAccessOverride.h"
 #include "support/SmallFileSystem.h"
+#include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVPhoneWrites.h"
 #include "zorviacore/ZVRecordedPhotoPaths.h"
 #include "zorviacore/ZVVideoFile.h"
 
@@ -29,7 +31,9 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zvtest;
 using platform::Error;
@@ -1100,6 +1104,156 @@ TEST(PhotoSyncPhoneGoneTest, APhoneUnpluggedDuringASyncDeletionEndsItWith44)
     EXPECT_EQ(finished->value().code(), ZVDeviceError::PhoneGone);
     EXPECT_EQ(finished->count(), 1);
     EXPECT_TRUE(QFileInfo::exists(phone.local(QStringLiteral("DCIM/Camera/2.jpg"))));
+}
+
+// ------------------------------------------------------ what the phone changes
+
+// A new mode, owner or time on a photo's same bytes is no change the sync
+// monitor tells of (a real-time push would only copy the photo again); the
+// photo pages still hear of it. New bytes are told of as before.
+struct AttributeCase
+{
+    const char *name;
+    std::function<void(const QString &)> change; // on the photo's local path
+    bool bytesChanged;
+};
+
+void PrintTo(const AttributeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PhotoSyncMonitorAttributesTest : public ::testing::TestWithParam<AttributeCase>
+{
+};
+
+TEST_P(PhotoSyncMonitorAttributesTest, TheSyncMonitorTellsOfNewBytesOnly)
+{
+    const AttributeCase &c = GetParam();
+    TestPhone phone;
+    const QString local = phone.writePhoto(QStringLiteral("DCIM/Camera/keep.jpg"));
+    Monitors monitors(phone);
+    list(phone.client(), MacA);
+    ASSERT_TRUE(setMonitor(phone.client(), true).success);
+
+    c.change(local);
+    // Reported after the change: once it is heard, the change was too.
+    monitors.sentinel(QStringLiteral("after.jpg"));
+    const QString camera = TestPhone::phonePath(QStringLiteral("DCIM/Camera"));
+    ASSERT_TRUE(waitFor([&] { return monitors.sync.has(camera + QStringLiteral("/after.jpg")); }));
+    EXPECT_EQ(monitors.sync.has(camera + QStringLiteral("/keep.jpg")), c.bytesChanged);
+    EXPECT_TRUE(monitors.library.has(camera + QStringLiteral("/keep.jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, PhotoSyncMonitorAttributesTest,
+    ::testing::Values(AttributeCase{"Mode",
+                                    [](const QString &path) {
+                                        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+                                    },
+                                    false},
+                      AttributeCase{"Owner",
+                                    [](const QString &path) {
+                                        // Giving a file away takes root; a group of one's own does not.
+                                        const uid_t owner = ::geteuid() == 0 ? 65534 : uid_t(-1);
+                                        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, ::getegid()), 0);
+                                    },
+                                    false},
+                      AttributeCase{"Times",
+                                    [](const QString &path) {
+                                        const timespec times[2] = {{1451703845, 0}, {1451703845, 0}};
+                                        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0),
+                                                  0);
+                                    },
+                                    false},
+                      AttributeCase{"NewBytes",
+                                    [](const QString &path) {
+                                        QFile file(path);
+                                        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+                                        file.write("more bytes");
+                                    },
+                                    true}),
+    testsupport::CaseName());
+
+// A storage that takes no writes keeps everything, also the leftovers of
+// killed writes that a sync's listing otherwise clears.
+struct LeftoverCase
+{
+    const char *name;
+    const char *readOnly; // the fault's value; "" for none
+    bool onSDCard;        // where the leftover lies
+    bool stays;
+};
+
+void PrintTo(const LeftoverCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PhotoSyncReadOnlyLeftoversTest : public ::testing::TestWithParam<LeftoverCase>
+{
+};
+
+TEST_P(PhotoSyncReadOnlyLeftoversTest, TheListingClearsLeftoversOnlyWhereTheStorageTakesWrites)
+{
+    const LeftoverCase &c = GetParam();
+    TestPhone phone({}, true);
+    phone.writePhoto(QStringLiteral("DCIM/Camera/keep.jpg"));
+    const QString folder =
+        (c.onSDCard ? phone.folder().sdcardPath() : phone.folder().storagePath()) + QStringLiteral("/DCIM/Camera");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString leftover =
+        folder + QLatin1Char('/') + ZVSimulatedPhone::TemporaryPrefix + NSStringZVPath::stringWithNewUUID();
+    {
+        QFile half(leftover);
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write("half a photo");
+    }
+    if (*c.readOnly)
+        phone.setFault(QStringLiteral("readOnly"), QString::fromLatin1(c.readOnly));
+
+    const Listing listed = list(phone.client(), MacA);
+    EXPECT_FALSE(listed.error) << listed.error.description().toStdString();
+    EXPECT_EQ(QFileInfo::exists(leftover), c.stays);
+    if (!c.stays)
+        return;
+    // Writable again: the next listing clears it.
+    phone.setFault(QStringLiteral("readOnly"), QVariant());
+    list(phone.client(), MacA);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PhotoSyncReadOnlyLeftoversTest,
+                         ::testing::Values(LeftoverCase{"WholePhoneReadOnlyInternalStorage", "all", false, true},
+                                           LeftoverCase{"WholePhoneReadOnlySDCard", "all", true, true},
+                                           LeftoverCase{"SDCardReadOnlySDCard", "sdcard", true, true},
+                                           LeftoverCase{"SDCardReadOnlyInternalStorage", "sdcard", false, false},
+                                           LeftoverCase{"WritableInternalStorage", "", false, false}),
+                         testsupport::CaseName());
+
+// What a sync wrote to the phone (its uploads only start their write-back,
+// its deletions move into the trash) waits for one flush of each disk,
+// which the sync makes before it records the phone's files.
+TEST(PhotoSyncWritesTest, ASyncsUploadsAndMovesIntoTheTrashWaitForTheFlush)
+{
+    TestPhone phone;
+    TempDir host;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/doomed.jpg"));
+    ASSERT_TRUE(ZVPhoneWrites::flush(nullptr));
+    ASSERT_FALSE(ZVPhoneWrites::hasUnflushed());
+
+    const QString camera = TestPhone::phonePath(QStringLiteral("DCIM/Camera"));
+    ASSERT_FALSE(
+        uploadToPhone(phone.client(), host.writeFile(QStringLiteral("sent.jpg"), QByteArray(500, 's')), camera, true));
+    EXPECT_TRUE(ZVPhoneWrites::hasUnflushed());
+    Error error;
+    EXPECT_TRUE(ZVPhoneWrites::flush(&error)) << error.description().toStdString();
+    EXPECT_FALSE(ZVPhoneWrites::hasUnflushed());
+
+    ASSERT_FALSE(deleteOnPhone(phone.client(), {phone.fileAt(QStringLiteral("DCIM/Camera/doomed.jpg"))}, true, true));
+    EXPECT_TRUE(ZVPhoneWrites::hasUnflushed());
+    EXPECT_TRUE(ZVPhoneWrites::flush(&error)) << error.description().toStdString();
+    EXPECT_FALSE(ZVPhoneWrites::hasUnflushed());
 }
 
 } // namespace
