@@ -594,12 +594,15 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
         // the phone's version where it is.
         sendLibraryFileToPhone(
             sourceFile, targetFile,
-            [self, fileStep, metaDataStep, targetFile, sourceFile, reportDeleted](const ZVSyncFilePtr &file) {
+            [self, fileStep, metaDataStep, targetFile, sourceFile, reportDeleted](const ZVSyncFilePtr &) {
                 if (!self)
                     return;
                 reportDeleted();
                 fileStep->setStatus(ZVSyncStepStatusSuccess);
-                self->notifyAddFileWithStepFile(fileStep, file);
+                // The phone now holds the library's version at its own
+                // path: recorded with the old version's identity, the next
+                // edit on the computer would read as a change on both sides.
+                self->notifyAddFileWithStepFile(fileStep, phoneRecordOf(sourceFile, targetFile->uniPath()));
                 if (!metaDataStep) {
                     self->didCompleteWithSuccess(true);
                     return;

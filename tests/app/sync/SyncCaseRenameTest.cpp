@@ -223,6 +223,10 @@ INSTANTIATE_TEST_SUITE_P(
                                                            h.phoneFile(QStringLiteral("DCIM/camera"))));
                              },
                              "DCIM/camera/IMG_1.jpg", 1},
+                      // Not renamed: edited once more before the edit.
+                      Rename{"PhotoEditedInTheLibrary", Side::Library,
+                             [](const SyncHarness &) { writeFile(SyncHarness::libraryFile(Synced), photo(7)); },
+                             "DCIM/Camera/IMG_1.jpg", 7},
                       Rename{"TwinKeptInTheLibrary", Side::Library,
                              [](const SyncHarness &h) { keepTheTwin(h, Side::Library); }, "DCIM/Camera/img_1.jpg", 7},
                       Rename{"TwinKeptOnThePhone", Side::Phone,
