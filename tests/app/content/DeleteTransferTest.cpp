@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, DeleteConfirmation,
 
 // A deletion the phone refuses: told by the error's code, with the item the
 // phone kept and what was deleted before it; the SD card keeps its own text.
-struct RefusalCase
+namespace {
+
+struct DeleteRefusalCase
 {
     const char *name;
     QStringList items;    // "sd:" for the SD card, else internal storage, in the selection's order
@@ -180,7 +182,7 @@ struct RefusalCase
     QStringList left; // the items still on the phone afterwards
 };
 
-class RefusedDelete : public PageOnPhone, public ::testing::WithParamInterface<RefusalCase>
+class RefusedDelete : public PageOnPhone, public ::testing::WithParamInterface<DeleteRefusalCase>
 {
 protected:
     RefusedDelete() : PageOnPhone(Phone::Options{false, false, true}) {}
@@ -193,13 +195,15 @@ protected:
     }
 };
 
+} // namespace
+
 const QString kStillThere =
     QStringLiteral("It is still on the phone. Delete it on the phone itself, or check there that its folder can be "
                    "changed.");
 
 TEST_P(RefusedDelete, TellsWhichItemThePhoneKept)
 {
-    const RefusalCase &c = GetParam();
+    const DeleteRefusalCase &c = GetParam();
     for (const QString &item : c.items) {
         ZVFilePtr file;
         if (item.startsWith(QStringLiteral("sd:"))) {
@@ -237,33 +241,35 @@ TEST_P(RefusedDelete, TellsWhichItemThePhoneKept)
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedDelete,
     ::testing::Values(
-        RefusalCase{"SystemFile",
-                    {QStringLiteral("Android/data/app.db")},
-                    "",
-                    QStringLiteral("The phone did not allow “app.db” to be deleted."),
-                    kStillThere,
-                    {QStringLiteral("Android/data/app.db")}},
-        RefusalCase{"ReadOnlyInternalStorage",
-                    {QStringLiteral("Documents/a.txt")},
-                    "all",
-                    QStringLiteral("The phone did not allow “a.txt” to be deleted."),
-                    kStillThere,
-                    {QStringLiteral("Documents/a.txt")}},
-        RefusalCase{"AfterOneDeleted",
-                    {QStringLiteral("Documents/b.txt"), QStringLiteral("Android/data/app.db"),
-                     QStringLiteral("Documents/c.txt")},
-                    "",
-                    QStringLiteral("The phone did not allow “app.db” to be deleted."),
-                    kStillThere + QStringLiteral(" Of the selected items, the one before it was deleted and the rest "
-                                                 "were left as they were."),
-                    {QStringLiteral("Android/data/app.db"), QStringLiteral("Documents/c.txt")}},
-        RefusalCase{"ReadOnlySDCard",
-                    {QStringLiteral("sd:Documents/s.txt")},
-                    "sdcard",
-                    QString(),
-                    QStringLiteral("Tandemo cannot change files on the SD card: the phone does not allow it. Make the "
-                                   "change on the phone itself instead."),
-                    {QStringLiteral("sd:Documents/s.txt")}}),
+        DeleteRefusalCase{"SystemFile",
+                          {QStringLiteral("Android/data/app.db")},
+                          "",
+                          QStringLiteral("The phone did not allow “app.db” to be deleted."),
+                          kStillThere,
+                          {QStringLiteral("Android/data/app.db")}},
+        DeleteRefusalCase{"ReadOnlyInternalStorage",
+                          {QStringLiteral("Documents/a.txt")},
+                          "all",
+                          QStringLiteral("The phone did not allow “a.txt” to be deleted."),
+                          kStillThere,
+                          {QStringLiteral("Documents/a.txt")}},
+        DeleteRefusalCase{"AfterOneDeleted",
+                          {QStringLiteral("Documents/b.txt"), QStringLiteral("Android/data/app.db"),
+                           QStringLiteral("Documents/c.txt")},
+                          "",
+                          QStringLiteral("The phone did not allow “app.db” to be deleted."),
+                          kStillThere +
+                              QStringLiteral(" Of the selected items, the one before it was deleted and the rest "
+                                             "were left as they were."),
+                          {QStringLiteral("Android/data/app.db"), QStringLiteral("Documents/c.txt")}},
+        DeleteRefusalCase{
+            "ReadOnlySDCard",
+            {QStringLiteral("sd:Documents/s.txt")},
+            "sdcard",
+            QString(),
+            QStringLiteral("Tandemo cannot change files on the SD card: the phone does not allow it. Make the "
+                           "change on the phone itself instead."),
+            {QStringLiteral("sd:Documents/s.txt")}}),
     testsupport::CaseName());
 
 TEST_F(DeleteTransfer, ThePagesOwnCompletionSeesTheDeletionEnd)

@@ -339,7 +339,9 @@ TEST_F(ImportTransfer, UnavailableStorageIsReportedWithItsOwnAlert)
 // A copy the phone refuses is told: which file or folder, into which phone
 // folder, and what to do; on the SD card the card's own warning, with the
 // file as its first line. Nothing of the refused item is on the phone.
-struct RefusalCase
+namespace {
+
+struct ImportRefusalCase
 {
     const char *name;
     const char *readOnly; // the phone's read-only fault
@@ -349,15 +351,17 @@ struct RefusalCase
     QString informative;
 };
 
-class RefusedImport : public ImportTransfer, public ::testing::WithParamInterface<RefusalCase>
+class RefusedImport : public ImportTransfer, public ::testing::WithParamInterface<ImportRefusalCase>
 {
 protected:
     RefusedImport() : ImportTransfer(Phone::Options{false, false, true}) {}
 };
 
+} // namespace
+
 TEST_P(RefusedImport, TellsTheUserWhichItemDidNotArriveAndWhy)
 {
-    const RefusalCase &c = GetParam();
+    const ImportRefusalCase &c = GetParam();
     QString item = computer.writeFile(QStringLiteral("a.txt"), "alpha");
     if (c.folder) {
         computer.writeFile(QStringLiteral("Folder/inner.txt"), "inner");
@@ -390,19 +394,20 @@ const QString kRefusedAdvice =
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedImport,
     ::testing::Values(
-        RefusalCase{"FileOnInternalStorage", "all", false, false,
-                    QStringLiteral("The import stopped before it was finished."),
-                    QStringLiteral("The phone did not allow files to be written into “/storage/emulated/0/Documents”, "
-                                   "so “a.txt” was not copied. ") +
-                        kRefusedAdvice},
-        RefusalCase{"FolderOnInternalStorage", "all", false, true,
-                    QStringLiteral("The import stopped before it was finished."),
-                    QStringLiteral("The phone did not allow files to be written into “/storage/emulated/0/Documents”, "
-                                   "so “Folder” was not copied. ") +
-                        kRefusedAdvice},
-        RefusalCase{"FileOnTheSDCard", "sdcard", true, false, QStringLiteral("“a.txt” was not copied to the SD card."),
-                    QStringLiteral("Tandemo cannot change files on the SD card: the phone does not allow it. Make the "
-                                   "change on the phone itself instead.")}),
+        ImportRefusalCase{
+            "FileOnInternalStorage", "all", false, false, QStringLiteral("The import stopped before it was finished."),
+            QStringLiteral("The phone did not allow files to be written into “/storage/emulated/0/Documents”, "
+                           "so “a.txt” was not copied. ") +
+                kRefusedAdvice},
+        ImportRefusalCase{
+            "FolderOnInternalStorage", "all", false, true, QStringLiteral("The import stopped before it was finished."),
+            QStringLiteral("The phone did not allow files to be written into “/storage/emulated/0/Documents”, "
+                           "so “Folder” was not copied. ") +
+                kRefusedAdvice},
+        ImportRefusalCase{
+            "FileOnTheSDCard", "sdcard", true, false, QStringLiteral("“a.txt” was not copied to the SD card."),
+            QStringLiteral("Tandemo cannot change files on the SD card: the phone does not allow it. Make the "
+                           "change on the phone itself instead.")}),
     testsupport::CaseName());
 
 TEST_F(ImportTransfer, ABusyPageAnswersWithABusyResult)
