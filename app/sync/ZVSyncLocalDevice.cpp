@@ -182,8 +182,12 @@ Placing moveIntoPlace(const QByteArray &from, const QByteArray &to)
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
             return Placing::NotMovable;
+        // A folder that takes no new name (its permissions, a read-only
+        // disk) is told as such, not as a file already there.
+        if (errno != EEXIST)
+            return Placing::Failed;
         struct stat there = {};
-        if (errno != EEXIST || ::lstat(to.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0) {
+        if (::lstat(to.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0) {
             errno = EEXIST;
             return Placing::Failed;
         }

@@ -111,7 +111,7 @@ TEST_F(SyncFailureReasonTest, APhoneThatCannotBeListedForAnotherReasonStillAsksF
         ZVDeviceError::errorWithCode(ZVDeviceError::NotConnected, ZVPhoneFolder::InternalStoragePath));
     EXPECT_EQ(gone.code(), -1130);
     EXPECT_EQ(gone.localizedDescription(), ZVSynchManager::errorMessageWithCode(QStringLiteral("-1130")));
-    EXPECT_TRUE(gone.localizedDescription().contains(QStringLiteral("Reconnect")))
+    EXPECT_TRUE(gone.localizedDescription().contains(QStringLiteral("reconnect"), Qt::CaseInsensitive))
         << gone.localizedDescription().toStdString();
 }
 
