@@ -2,6 +2,8 @@
 
 #include "zorviacore/ZVDeviceError.h"
 
+#include <cstring>
+
 using platform::Error;
 
 namespace {
@@ -61,4 +63,33 @@ bool ZVDeviceTransport::moveToTrash(const QString &path, Error *error)
     Q_UNUSED(path);
     setUnsupported(error);
     return false;
+}
+
+bool ZVHoldSameBytes(const ZVReadStep &one, const ZVReadStep &other)
+{
+    QByteArray oneBlock(256 * 1024, Qt::Uninitialized);
+    QByteArray otherBlock(oneBlock.size(), Qt::Uninitialized);
+    // Fills the block unless the stream ends first: the two streams may
+    // answer in steps of different sizes.
+    const auto fill = [](const ZVReadStep &read, QByteArray &block) -> qint64 {
+        qint64 got = 0;
+        while (got < block.size()) {
+            const qint64 n = read(block.data() + got, block.size() - got);
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            got += n;
+        }
+        return got;
+    };
+    for (;;) {
+        const qint64 oneGot = fill(one, oneBlock);
+        const qint64 otherGot = fill(other, otherBlock);
+        if (oneGot < 0 || oneGot != otherGot ||
+            std::memcmp(oneBlock.constData(), otherBlock.constData(), size_t(oneGot)) != 0)
+            return false;
+        if (oneGot < oneBlock.size())
+            return true;
+    }
 }

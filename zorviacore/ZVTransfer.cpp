@@ -22,6 +22,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QWaitCondition>
+#include <cstring>
 
 #include <algorithm>
 #include <cerrno>
@@ -303,15 +304,31 @@ public:
     virtual bool moveToTrash(const QString &path, Error *error) = 0;
 };
 
+// Whether two files of an end hold the very same bytes, read to their ends;
+// false when either cannot be read.
+bool holdSameBytes(End &end, const QString &path, const QString &otherPath)
+{
+    Error ignored;
+    const std::unique_ptr<ZVByteSource> one = end.openForReading(path, &ignored);
+    const std::unique_ptr<ZVByteSource> other = one ? end.openForReading(otherPath, &ignored) : nullptr;
+    if (!other || one->size() != other->size())
+        return false;
+    const auto stepsOf = [&ignored](ZVByteSource &source) -> ZVReadStep {
+        return [&source, &ignored](char *data, qint64 maxSize) { return source.read(data, maxSize, &ignored); };
+    };
+    return ZVHoldSameBytes(stepsOf(*one), stepsOf(*other));
+}
+
 // A sink whose commit first moves the file it replaces into the phone's
 // trash: the new file is whole under its temporary name by then, and a
 // move that fails fails the commit, so the old file stays where it was and
-// the temporary goes with the sink.
+// the temporary goes with the sink. A replaced file whose whole content a
+// kept copy already holds needs no second copy in the trash.
 class TrashingReplacedSink : public ZVByteSink
 {
 public:
-    TrashingReplacedSink(std::unique_ptr<ZVByteSink> sink, End &end, QString path)
-        : m_sink(std::move(sink)), m_end(end), m_path(std::move(path))
+    TrashingReplacedSink(std::unique_ptr<ZVByteSink> sink, End &end, QString path, QString keptCopy)
+        : m_sink(std::move(sink)), m_end(end), m_path(std::move(path)), m_keptCopy(std::move(keptCopy))
     {}
     bool write(const char *data, qint64 size, Error *error) override { return m_sink->write(data, size, error); }
     int nativeDescriptor() const override { return m_sink->nativeDescriptor(); }
@@ -320,7 +337,8 @@ public:
     bool commit(Error *error) override
     {
         // A file that went meanwhile leaves nothing to keep.
-        if (m_end.exists(m_path) && !m_end.moveToTrash(m_path, error))
+        if (m_end.exists(m_path) && !(!m_keptCopy.isEmpty() && holdSameBytes(m_end, m_path, m_keptCopy)) &&
+            !m_end.moveToTrash(m_path, error))
             return false;
         return m_sink->commit(error);
     }
@@ -333,6 +351,7 @@ private:
     std::unique_ptr<ZVByteSink> m_sink;
     End &m_end;
     QString m_path;
+    QString m_keptCopy;
 };
 
 class HostEnd : public End
@@ -710,6 +729,9 @@ public:
     End *to = nullptr;
     const ZVOperation *operation = nullptr;
     QString targetFolder;
+    // A phone file that holds what a replace into the trash may replace:
+    // such a file needs no copy in the trash.
+    QString keptCopyOfReplaced;
     QStringList destinations;
     QString newFilename; // for a single top-level item
     bool singleItem = false;
@@ -929,7 +951,7 @@ private:
         if (source)
             sink = to->openForWriting(target, replace, source->modifiedDate(), &error);
         if (sink && trashReplaced)
-            sink = std::make_unique<TrashingReplacedSink>(std::move(sink), *to, target);
+            sink = std::make_unique<TrashingReplacedSink>(std::move(sink), *to, target, keptCopyOfReplaced);
         const quint64 base = m_bytesDone;
         const quint64 fileSize = source ? quint64(source->size()) : 0;
         std::unique_ptr<ZVByteSink> unflushed;
@@ -1180,6 +1202,7 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
     engine.to = &phone;
     engine.operation = operation.get();
     engine.targetFolder = target;
+    engine.keptCopyOfReplaced = request.keptCopyOfReplaced;
     engine.analysis = request.analysis;
     if (request.conflict)
         engine.conflict = [&](const CopyEngine::Entry &entry, const QString &devicePath, qint32 *answer) {

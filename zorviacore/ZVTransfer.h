@@ -43,6 +43,10 @@ public:
         ZVDeviceClient::UploadFinishCallback finish;
         // A photo sync's own write: what it writes is marked as such.
         bool bySync = false;
+        // A phone file that already keeps the bytes a Replace into the trash
+        // would keep: a replaced file whose whole content is that file's goes
+        // without a copy in the trash.
+        QString keptCopyOfReplaced;
     };
 
     struct DeleteRequest

@@ -191,7 +191,10 @@ void ZVViewModelThumbnails::askDevice(const Request &request)
     const bool video = request.form == Form::VideoAlbum || (request.form == Form::File && model.m_isVideo);
     const ZVFileList files{request.file};
     std::weak_ptr<ZVViewModel> weak = model.weak_from_this();
-    auto answer = [weak, request](const platform::Error &error) { handleDeviceAnswer(weak, request, error); };
+    const auto asked = std::make_shared<ZVOperationPtr>();
+    auto answer = [weak, request, asked](const platform::Error &error) {
+        handleDeviceAnswer(weak, request, asked, error);
+    };
     ZVOperationPtr operation;
     if (video)
         operation = byMediaId ? client->thumbnailsForVideosWithCallback(files, answer)
@@ -201,11 +204,13 @@ void ZVViewModelThumbnails::askDevice(const Request &request)
                               : client->thumbnailsForImageFilesWithCallback(files, answer);
     // Only file requests can be cancelled; an operation that already ended
     // is not kept.
+    *asked = operation;
     if (request.form == Form::File && operation && !operation->isFinished())
         model.setLoadThumbnailOperation(operation);
 }
 
 void ZVViewModelThumbnails::handleDeviceAnswer(const std::weak_ptr<ZVViewModel> &weak, const Request &request,
+                                               const std::shared_ptr<ZVOperationPtr> &asked,
                                                const platform::Error &error)
 {
     const ZVViewModelPtr self = weak.lock();
@@ -213,9 +218,16 @@ void ZVViewModelThumbnails::handleDeviceAnswer(const std::weak_ptr<ZVViewModel> 
         return;
     const bool album = request.form != Form::File;
     const ZVFilePtr file = request.file;
+    // The answer may come on the phone's thread, before the main thread
+    // that asked has kept the operation: it is let go on the main thread,
+    // after that, and before the caller hears the answer. A newer request's
+    // operation stays.
     const auto finishFile = [&] {
         if (!album)
-            self->setLoadThumbnailOperation(ZVOperationPtr());
+            platform::Dispatch::main([self, asked] {
+                if (self->loadThumbnailOperation() == *asked)
+                    self->setLoadThumbnailOperation(ZVOperationPtr());
+            });
     };
     const auto deliver = [self, callback = request.callback](const QImage &image, bool readError,
                                                              const ZVFilePtr &clearFile) {
@@ -233,18 +245,17 @@ void ZVViewModelThumbnails::handleDeviceAnswer(const std::weak_ptr<ZVViewModel> 
         // An image album whose photo came back despite the error still gets
         // its cover, and its completion still runs only once.
         if (request.form != Form::ImageAlbum || thumbnail.isNull()) {
-            deliver(QImage(), true, ZVFilePtr());
             finishFile();
+            deliver(QImage(), true, ZVFilePtr());
             return;
         }
     } else {
         self->setThumbnailError(QString());
     }
 
-    if (!album && !self->m_isImage && !self->m_isVideo) {
-        finishFile();
+    finishFile();
+    if (!album && !self->m_isImage && !self->m_isVideo)
         return;
-    }
 
     if (!thumbnail.isNull()) {
         qint64 orientation = 0;
@@ -285,7 +296,6 @@ void ZVViewModelThumbnails::handleDeviceAnswer(const std::weak_ptr<ZVViewModel> 
                                                                       : ZVViewModel::GetThumbnailNoImageError);
         deliver(QImage(), true, ZVFilePtr());
     }
-    finishFile();
 }
 
 void ZVViewModelThumbnails::cancel()

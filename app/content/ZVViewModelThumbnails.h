@@ -10,6 +10,7 @@
 
 #include "platform/Error.h"
 #include "zorviacore/ZVFile.h"
+#include "zorviacore/ZVOperation.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -50,8 +51,9 @@ private:
 
     void loadAlbum(Request request, const QString &firstChildPath);
     void askDevice(const Request &request);
+    // asked: the operation that asked, once the main thread has it.
     static void handleDeviceAnswer(const std::weak_ptr<ZVViewModel> &weak, const Request &request,
-                                   const platform::Error &error);
+                                   const std::shared_ptr<ZVOperationPtr> &asked, const platform::Error &error);
 
     ZVViewModel &m_model;
 };

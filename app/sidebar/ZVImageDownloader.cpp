@@ -2,6 +2,7 @@
 
 #include "Utils/ZVLogger.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QMutexLocker>
 #include <QNetworkAccessManager>
@@ -31,6 +32,11 @@ ZVImageDownloader::ZVImageDownloader()
 
 ZVImageDownloader::~ZVImageDownloader()
 {
+    stop();
+}
+
+void ZVImageDownloader::stop()
+{
     QList<OperationPointer> all;
     {
         QMutexLocker lock(&m_syncqueue);
@@ -50,6 +56,14 @@ ZVImageDownloader::~ZVImageDownloader()
 ZVImageDownloader &ZVImageDownloader::sharedInstance()
 {
     static ZVImageDownloader downloader;
+    // The shared downloader outlives the application object; its thread
+    // must not go on handling events once that object is gone.
+    static const bool stopsWithTheApplication = [] {
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { sharedInstance().stop(); });
+        return true;
+    }();
+    Q_UNUSED(stopsWithTheApplication);
     return downloader;
 }
 

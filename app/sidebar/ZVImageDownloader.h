@@ -68,6 +68,8 @@ private:
     using OperationPointer = std::shared_ptr<ZVImageDownloadOperation>;
 
     void initAll();
+    // Cancels every download and ends the download thread.
+    void stop();
     void download(const QVariant &object, const QString &uuid, Callback callback, const QStringList &schemes);
     void operationDidEnd(const ZVImageDownloadOperation *operation);
     // Takes waiting operations into the free slots; the caller starts them

@@ -19,6 +19,7 @@
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDeviceTransport.h"
 #include "zorviacore/ZVDirectoryFile.h"
 
 #include <QDir>
@@ -219,32 +220,17 @@ bool holdSameBytes(const QString &path, const QString &otherPath)
     if (!other.isValid() || ::fstat(one.get(), &oneStat) != 0 || ::fstat(other.get(), &otherStat) != 0 ||
         !S_ISREG(oneStat.st_mode) || !S_ISREG(otherStat.st_mode) || oneStat.st_size != otherStat.st_size)
         return false;
-    // Read in steps, so a large video is never held whole.
-    QByteArray oneBlock(256 * 1024, Qt::Uninitialized);
-    QByteArray otherBlock(oneBlock.size(), Qt::Uninitialized);
-    const auto readBlock = [](int fd, QByteArray &block) -> qsizetype {
-        qsizetype got = 0;
-        while (got < block.size()) {
-            const ssize_t n = ::read(fd, block.data() + got, size_t(block.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return -1;
-            if (n == 0)
-                break;
-            got += n;
-        }
-        return got;
+    const auto stepsOf = [](int fd) -> ZVReadStep {
+        return [fd](char *data, qint64 maxSize) -> qint64 {
+            for (;;) {
+                const ssize_t n = ::read(fd, data, size_t(maxSize));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                return n;
+            }
+        };
     };
-    for (;;) {
-        const qsizetype oneGot = readBlock(one.get(), oneBlock);
-        const qsizetype otherGot = readBlock(other.get(), otherBlock);
-        if (oneGot < 0 || oneGot != otherGot ||
-            std::memcmp(oneBlock.constData(), otherBlock.constData(), size_t(oneGot)) != 0)
-            return false;
-        if (oneGot < oneBlock.size())
-            return true;
-    }
+    return ZVHoldSameBytes(stepsOf(one.get()), stepsOf(other.get()));
 }
 
 } // namespace

@@ -689,18 +689,19 @@ void ZVSyncPhoneDevice::uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFi
 void ZVSyncPhoneDevice::uploadFileWithFileSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
                                                          FailureBlock failure)
 {
-    uploadFile(file, false, std::move(success), std::move(failure));
+    uploadFile(file, false, QString(), std::move(success), std::move(failure));
 }
 
 void ZVSyncPhoneDevice::replaceFileWithFileKeepingOldInTrashSuccessFailure(const ZVSyncFilePtr &file,
                                                                            FileSuccessBlock success,
-                                                                           FailureBlock failure)
+                                                                           FailureBlock failure,
+                                                                           const QString &keptCopyUniPath)
 {
-    uploadFile(file, true, std::move(success), std::move(failure));
+    uploadFile(file, true, keptCopyUniPath, std::move(success), std::move(failure));
 }
 
-void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedInTrash, FileSuccessBlock success,
-                                   FailureBlock failure)
+void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedInTrash, const QString &keptCopyUniPath,
+                                   FileSuccessBlock success, FailureBlock failure)
 {
     const auto fail = onMainQueue(std::move(failure));
     if (!m_client || !file) {
@@ -710,11 +711,12 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
     const Roots roots{rootDir(), SDCardRootDir()};
     // Only texts are worked out before the transfer starts, on the main
     // thread that starts it.
-    platform::Dispatch::main([this, file, roots, keepReplacedInTrash, success, fail] {
+    platform::Dispatch::main([this, file, roots, keepReplacedInTrash, keptCopyUniPath, success, fail] {
         log(QStringLiteral("upload %1").arg(file->uniPath()));
         // Both the phone folder and the library file follow from the uniPath;
         // a plain phone path is first taken to its mock form.
         const QString phonePath = phonePathForUniPath(file->uniPath(), roots);
+        const QString keptCopy = keptCopyUniPath.isEmpty() ? QString() : phonePathForUniPath(keptCopyUniPath, roots);
         auto target = std::make_shared<ZVDirectoryFile>();
         if (!phonePath.isEmpty())
             target->setPath(parentFolderOf(phonePath));
@@ -732,7 +734,7 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
             return;
         }
         platform::Dispatch::main(
-            [this, file, target, sent, keepReplacedInTrash, success, fail] {
+            [this, file, target, sent, keepReplacedInTrash, keptCopy, success, fail] {
                 ZVDeviceClient *client = m_client.data();
                 if (!client) {
                     sent->finish();
@@ -765,7 +767,8 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
                                 if (success)
                                     success(copy);
                             });
-                        });
+                        },
+                        keptCopy);
             },
             this);
     });

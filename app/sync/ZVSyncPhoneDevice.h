@@ -91,9 +91,12 @@ public:
     // The same for a file the phone holds at the record's place: the new
     // file is written whole beside it, then the old one goes to the phone's
     // trash and the new one takes its place. A failed transfer or move to
-    // the trash leaves the old file where it was.
+    // the trash leaves the old file where it was. When the phone already
+    // keeps the old bytes at keptCopyUniPath, an old file whose whole content
+    // is that copy's goes without a second copy in the trash.
     void replaceFileWithFileKeepingOldInTrashSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
-                                                            FailureBlock failure);
+                                                            FailureBlock failure,
+                                                            const QString &keptCopyUniPath = QString());
     // Moves the phone file to the phone's trash.
     void requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success, FailureBlock failure);
     // Writes star, orientation and update time of photo records (file type 1)
@@ -109,8 +112,8 @@ public:
 
 private:
     ZVSyncPhoneDevice() = default;
-    void uploadFile(const ZVSyncFilePtr &file, bool keepReplacedInTrash, FileSuccessBlock success,
-                    FailureBlock failure);
+    void uploadFile(const ZVSyncFilePtr &file, bool keepReplacedInTrash, const QString &keptCopyUniPath,
+                    FileSuccessBlock success, FailureBlock failure);
     // Downloads the file into a folder of its own and hands the downloaded
     // file's path (empty when the phone left none) to take() on a worker
     // thread; the folder goes once take() returns, and only then is the

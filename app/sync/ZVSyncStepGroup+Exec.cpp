@@ -81,18 +81,20 @@ ZVSyncFilePtr sentFrom(const ZVSyncFilePtr &phoneRecord, const ZVSyncFilePtr &li
 // upload sends the library file where the library's listing found it; a
 // look at that place first makes sure there is one to read, without reading
 // it twice). With keepReplacedInTrash the phone's file at that place goes to
-// its trash once the new one is whole beside it.
+// its trash once the new one is whole beside it, unless the phone keeps its
+// whole content at keptCopyUniPath already.
 void sendLibraryFileToPhone(const ZVSyncFilePtr &libraryFile, const ZVSyncFilePtr &phoneRecordOfFile,
                             ZVSyncDevice::FileSuccessBlock success, ZVSyncDevice::FailureBlock failure,
-                            bool keepReplacedInTrash = false)
+                            bool keepReplacedInTrash = false, const QString &keptCopyUniPath = QString())
 {
     const ZVSyncFilePtr phoneRecord = sentFrom(phoneRecordOfFile, libraryFile);
     ZVSyncMacDevice::sharedInstance()->checkFileWithFileSuccessFailure(
         libraryFile,
-        [phoneRecord, success, failure, keepReplacedInTrash] {
+        [phoneRecord, success, failure, keepReplacedInTrash, keptCopyUniPath] {
             ZVSyncPhoneDevice *phone = ZVSyncPhoneDevice::sharedInstance();
             if (keepReplacedInTrash)
-                phone->replaceFileWithFileKeepingOldInTrashSuccessFailure(phoneRecord, success, failure);
+                phone->replaceFileWithFileKeepingOldInTrashSuccessFailure(phoneRecord, success, failure,
+                                                                          keptCopyUniPath);
             else
                 phone->uploadFileWithFileSuccessFailure(phoneRecord, success, failure);
         },
@@ -689,16 +691,18 @@ void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSy
     // then the computer's version takes the path on the phone. Every file
     // this puts on a side is reported, so the record of the run holds what
     // both sides hold.
-    const auto finish = [self, macStep, phoneStep, metaDataStep, phoneFile, macFile, phoneStepFailed] {
+    const auto finish = [self, macStep, phoneStep, metaDataStep, phoneFile, macFile,
+                         phoneStepFailed](const QString &keptCopyUniPath) {
         if (!self)
             return;
         macStep->setStatus(ZVSyncStepStatusSuccess);
         if (const auto &hook = conflictOverwriteHook())
             hook(phoneFile->uniPath());
         // The computer's version is written whole beside the phone's file,
-        // and whatever stands at the path then (the version kept above, or
-        // one the phone made since it was read) goes to the phone's trash,
-        // as in a plain replace: nothing the phone holds is written over.
+        // and whatever stands at the path then goes to the phone's trash, as
+        // in a plain replace: nothing the phone holds is written over. Only
+        // the very bytes kept in the copy above go without a trash copy; a
+        // version the phone made since it was read differs from them.
         // The phone reads the library's file itself; it is only looked at
         // here.
         sendLibraryFileToPhone(
@@ -717,7 +721,7 @@ void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSy
                 }
                 self->didCompleteWithSuccess(true);
             },
-            phoneStepFailed, true);
+            phoneStepFailed, true, keptCopyUniPath);
     };
 
     phone->downloadFileWithFileSuccessFailure(
@@ -753,7 +757,7 @@ void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSy
                     if (!self)
                         return;
                     if (onPhone) {
-                        finish();
+                        finish(onPhone->uniPath());
                         return;
                     }
                     // Sent from the library's copy, to a name the phone
@@ -765,7 +769,7 @@ void ZVSyncStepGroup::execReplaceBothSidesWithStepsMetaDataStep(const QList<ZVSy
                                 return;
                             if (libraryCopy)
                                 self->notifyAddFileWithStepFile(phoneStep, phoneRecordOf(libraryCopy, copy->uniPath()));
-                            finish();
+                            finish(copy->uniPath());
                         },
                         bothFailed);
                 };

@@ -118,6 +118,9 @@ TEST_F(SyncAcrossFileSystemsLibraryTest, ALibraryReplaceWithNoRoomForTheNewVersi
     testsupport::SmallFileSystem library(photos, 512 * 1024);
     if (!library.isMounted())
         GTEST_SKIP() << "no file system of its own for the library: " << library.error().toStdString();
+    // The check before a run keeps a margin no small disk has; the placement
+    // on this disk is what is tried.
+    ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(1024.0 * 1024.0 * 1024.0);
     const QByteArray old = photo(1, 100 * 1024);
     h.putOnPhone(Keep, old);
     const syncharness::RunOutcome first = h.runTwoWay();
@@ -136,8 +139,6 @@ TEST_F(SyncAcrossFileSystemsLibraryTest, ALibraryReplaceWithNoRoomForTheNewVersi
     }
     QFile::resize(photos + QStringLiteral("/.filler"),
                   QFileInfo(photos + QStringLiteral("/.filler")).size() - 48 * 1024);
-    // The check before the run would stop it; the placement is what is tried.
-    ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(1024.0 * 1024.0 * 1024.0);
     const QByteArray edited = photo(2, 300 * 1024);
     h.putOnPhone(Keep, edited);
 

@@ -232,9 +232,11 @@ TEST_F(SyncConflictTest, ACopyLeftByAKilledRunIsUsedAgainAndALookAlikeIsNot)
 struct MeanwhileCase
 {
     const char *name;
-    std::function<void(SyncHarness &)> change;
-    // The new version P2 goes to the phone's trash whole; a folder stays and
-    // the photo is named as a name clash.
+    // Changes the phone, given P; answers the file the phone's trash then
+    // holds whole (none when P itself still stands there: it is kept in the
+    // copy already).
+    std::function<QByteArray(SyncHarness &, const QByteArray &p)> change;
+    // A folder stays and the photo is named as a name clash.
     bool folder;
 };
 
@@ -254,10 +256,11 @@ TEST_P(SyncConflictMeanwhileTest, WhatThePhoneMadeMeanwhileIsNeverWrittenOver)
     const QByteArray l = photo(3);
     conflictOf(photo(1), p, l);
     int calls = 0;
+    QByteArray trashed;
     ZVSyncStepGroup::conflictOverwriteHook() = [&](const QString &uniPath) {
         ++calls;
         EXPECT_EQ(uniPath, syncharness::uniPathOf(Photo));
-        GetParam().change(h);
+        trashed = GetParam().change(h, p);
     };
 
     const syncharness::RunOutcome run = h.runTwoWay(true);
@@ -288,20 +291,39 @@ TEST_P(SyncConflictMeanwhileTest, WhatThePhoneMadeMeanwhileIsNeverWrittenOver)
     }
     EXPECT_FALSE(run.error) << testing::PrintToString(run.errorCodes());
     EXPECT_EQ(phone.value(Photo), l);
-    // The version the phone made meanwhile is whole in its trash.
-    EXPECT_EQ(namesHolding(phoneTrash(), newerPhoneVersion()).size(), 1) << testing::PrintToString(phoneTrash().keys());
+    // The version the phone made meanwhile is whole in its trash; the one
+    // the copy keeps is not kept twice.
+    if (trashed.isEmpty()) {
+        EXPECT_TRUE(phoneTrash().isEmpty()) << testing::PrintToString(phoneTrash().keys());
+        return;
+    }
+    EXPECT_EQ(phoneTrash().values(), QList<QByteArray>{trashed}) << testing::PrintToString(phoneTrash().keys());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, SyncConflictMeanwhileTest,
-    ::testing::Values(MeanwhileCase{"ANewVersion", [](SyncHarness &h) { h.putOnPhone(Photo, newerPhoneVersion()); },
+    ::testing::Values(MeanwhileCase{"Nothing", [](SyncHarness &, const QByteArray &) { return QByteArray(); }, false},
+                      MeanwhileCase{"ANewVersion",
+                                    [](SyncHarness &h, const QByteArray &) {
+                                        h.putOnPhone(Photo, newerPhoneVersion());
+                                        return newerPhoneVersion();
+                                    },
+                                    false},
+                      // Same name, size and first bytes as P: only a whole
+                      // comparison tells it from the copy.
+                      MeanwhileCase{"ALookAlikeOfTheVersionRead",
+                                    [](SyncHarness &h, const QByteArray &p) {
+                                        h.putOnPhone(Photo, sameStartOtherEnd(p));
+                                        return sameStartOtherEnd(p);
+                                    },
                                     false},
                       MeanwhileCase{"AFolderInThePhotosPlace",
-                                    [](SyncHarness &h) {
+                                    [](SyncHarness &h, const QByteArray &) {
                                         h.removeFromPhone(Photo);
                                         writeFile(h.phoneFile(Photo) + QStringLiteral("/inner.jpg"),
                                                   newerPhoneVersion());
                                         writeFile(h.phoneFile(Photo) + QStringLiteral("/note.txt"), "kept");
+                                        return QByteArray();
                                     },
                                     true}),
     testsupport::CaseName());
