@@ -215,9 +215,10 @@ void ZVDeviceMonitors::onChanges(const ZVTransportChanges &changes)
             continue;
         if (isImage || isVideo) {
             photoNotice[libraryKey].append(file);
-            // The sync monitor tells of the user's changes, never of what a
-            // sync wrote itself.
-            if (!change.bySync)
+            // The sync monitor tells of the user's changes to what photos
+            // hold, never of what a sync wrote itself, nor of a new mode,
+            // owner or time on the same bytes.
+            if (!change.bySync && !change.attributesOnly)
                 fileNotice[fileKey].append(file);
         }
         if (isVideo)

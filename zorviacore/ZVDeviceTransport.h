@@ -102,6 +102,8 @@ struct ZVTransportChange
     // Made by a photo sync itself (the path was marked with markSyncChange),
     // not by the phone's user.
     bool bySync = false;
+    // Only the mode, owner or times changed; the bytes are as they were.
+    bool attributesOnly = false;
 };
 using ZVTransportChanges = QList<ZVTransportChange>;
 

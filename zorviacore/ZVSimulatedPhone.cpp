@@ -1521,12 +1521,12 @@ void ZVSimulatedPhone::startWatching()
             }
             changes.append({newlyLost ? ZVTransportChange::HeartbeatLost : ZVTransportChange::InfoChanged, {}, false});
         }
-        // A new mode, owner or time on the same bytes is no change of the
-        // user's for the sync monitor, as little as what a sync wrote: it
-        // goes to the other monitors only.
-        for (ZVTransportChange &change : changes)
-            change.bySync =
-                !change.path.isEmpty() && (self->takeSyncMark(change.path) || attributesOnly.contains(change.path));
+        for (ZVTransportChange &change : changes) {
+            if (change.path.isEmpty())
+                continue;
+            change.bySync = self->takeSyncMark(change.path);
+            change.attributesOnly = attributesOnly.contains(change.path);
+        }
         self->dispatch(changes);
     });
     m_watcher->setIgnoredPrefixes({TemporaryPrefix, QStringLiteral(".sdcard-ejected"), QStringLiteral(".")});

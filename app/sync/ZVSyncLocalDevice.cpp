@@ -949,6 +949,16 @@ void ZVSyncLocalDevice::replaceFileWithFileFromPhoneSuccessFailure(const ZVSyncF
                 logSync(QStringLiteral("\"%1\" holds the phone's bytes already").arg(target->uniPath()));
                 return ZVSyncFile::localFileWithLocalAbsPath(current);
             }
+            // A photo cut to nothing on the phone (a failed save, a crashed
+            // editor) is no new version: the library's copy stays live.
+            if (QFileInfo(downloaded).size() == 0) {
+                logSync(QStringLiteral("the phone's \"%1\" is empty; the library's copy stays").arg(target->uniPath()));
+                if (error)
+                    *error = deviceError(ErrorEmptyOnPhone,
+                                         QStringLiteral("The phone's copy is empty (0 bytes); the computer's copy "
+                                                        "was left as it is."));
+                return std::nullopt;
+            }
             // The new version is whole on this disk: only now does the old
             // one make room for it.
             const std::optional<ZVSyncFilePtr> taken = ZVSyncGarbageDevice::sharedInstance()->takeInFile(target, error);

@@ -122,6 +122,7 @@ public:
         ErrorRefusedPath = 3,          // a uniPath or phone path that names no place of this device
         ErrorWriteFailed = 4,          // a file could not be written
         ErrorNameTakenByOtherKind = 5, // a folder or other item that is not a file holds the file's place
+        ErrorEmptyOnPhone = 6,         // the phone's version to take in is empty (0 bytes)
     };
 
     // Photos placed from the phone reach the disk in the background (a flush

@@ -117,6 +117,8 @@ ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &erro
             return ZVSyncNotSyncedReason::NameNotHeld;
         if (error.code() == ZVSyncLocalDevice::ErrorNameTakenByOtherKind)
             return ZVSyncNotSyncedReason::NameTakenByOtherKind;
+        if (error.code() == ZVSyncLocalDevice::ErrorEmptyOnPhone)
+            return ZVSyncNotSyncedReason::EmptyOnPhone;
     }
     return ZVSyncNotSyncedReason::CopyFailed;
 }

@@ -50,13 +50,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-class SyncSameBytesPushTest : public ::testing::TestWithParam<PushCase>
+// Automatic sync on, keep.jpg synced once.
+class SyncedKeepTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        if (GetParam().needsRoot && ::geteuid() != 0)
-            GTEST_SKIP() << "giving a file to another owner takes root";
         // Automatic sync on, with the phone's change monitor left on.
         ZVSynchManager::sharedManager()->updateStartTypeWithItemTypeCompletion(SyncHarness::item(), 1, nullptr);
         h.putOnPhone(Keep, photo(1));
@@ -68,6 +67,19 @@ protected:
 
     SyncHarness h;
 };
+
+class SyncSameBytesPushTest : public SyncedKeepTest, public ::testing::WithParamInterface<PushCase>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam().needsRoot && ::geteuid() != 0)
+            GTEST_SKIP() << "giving a file to another owner takes root";
+        SyncedKeepTest::SetUp();
+    }
+};
+
+using SyncEmptiedPushTest = SyncedKeepTest;
 
 TEST_P(SyncSameBytesPushTest, ThePushReplacesTheLibrarysCopyOnlyWhenThePhotosBytesChanged)
 {
@@ -111,5 +123,25 @@ INSTANTIATE_TEST_SUITE_P(
         PushCase{"SameBytesWrittenAgain", [](const QString &path) { writeBytes(path, photo(1)); }, true, false, false},
         PushCase{"NewBytes", [](const QString &path) { writeBytes(path, photo(9)); }, true, true, false}),
     testsupport::CaseName());
+
+// A photo cut to nothing on the phone (a failed save) is no new version: the
+// push keeps the library's copy live and puts nothing into the bin, and the
+// phone's empty file is left as the user has it.
+TEST_F(SyncEmptiedPushTest, APhotoCutToZeroBytesOnThePhoneLeavesTheLibrarysCopyLive)
+{
+    syncharness::PhoneNoticePusher pusher;
+    writeBytes(h.phoneFile(Keep), QByteArray());
+    h.putOnPhone(Sentinel, photo(2));
+    ASSERT_TRUE(pusher.pushUntil([](const QStringList &reported) {
+        return reported.contains(QStringLiteral("sentinel.jpg"));
+    })) << testing::PrintToString(pusher.reported());
+
+    EXPECT_TRUE(pusher.reported().contains(QStringLiteral("keep.jpg"))) << testing::PrintToString(pusher.reported());
+    EXPECT_EQ(SyncHarness::inLibrary(Sentinel), photo(2)) << "the push itself went through";
+    EXPECT_EQ(SyncHarness::inLibrary(Keep), photo(1));
+    EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(h.phoneFile(Keep)));
+    EXPECT_EQ(h.onPhone(Keep), QByteArray());
+}
 
 } // namespace
