@@ -577,15 +577,21 @@ bool ZVConfinedTree::list(const QByteArray &relative, QList<Entry> *entries) con
 bool ZVConfinedTree::walk(
     const QByteArray &relative,
     const std::function<bool(const QByteArray &path, QByteArrayView name, const struct stat &st)> &visit,
-    const std::function<bool(const QByteArray &folder)> &enter, bool *complete) const
+    const std::function<bool(const QByteArray &folder)> &enter, bool *complete, QByteArray *unread) const
 {
+    const auto couldNotRead = [complete, unread](const QByteArray &folder) {
+        if (complete && *complete && unread)
+            *unread = folder;
+        if (complete)
+            *complete = false;
+    };
     QSet<FileId> seen;
     struct stat st = {};
     if (!stat(relative, &st)) {
         // A start that is not there holds nothing; one that cannot be
         // reached holds what nobody can tell.
-        if (complete && errno != ENOENT)
-            *complete = false;
+        if (errno != ENOENT)
+            couldNotRead(relative);
         return true;
     }
     seen.insert(fileId(st));
@@ -599,15 +605,15 @@ bool ZVConfinedTree::walk(
         const Fd dir = open(folder, O_RDONLY | O_DIRECTORY);
         if (!dir.isValid()) {
             // A folder removed since it was listed is simply gone.
-            if (complete && errno != ENOENT)
-                *complete = false;
+            if (errno != ENOENT)
+                couldNotRead(folder);
             continue;
         }
         listing.names.clear();
         listing.items.clear();
         listing.stats.clear();
-        if (!readListing(dir.get(), &listing) && complete)
-            *complete = false;
+        if (!readListing(dir.get(), &listing))
+            couldNotRead(folder);
         // Each item's path is the folder's followed by its name, written
         // into one buffer that is reused from item to item (a visitor that
         // keeps a path keeps its own copy).

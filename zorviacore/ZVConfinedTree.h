@@ -82,10 +82,12 @@ public:
     // folder. False when visit stopped the walk. *complete (when given)
     // turns false when a folder to look inside could not be opened or read
     // (a folder gone meanwhile is not counted): the walk then saw less than
-    // there is. The name handed to visit lasts for the call only.
+    // there is, and *unread (when given) names the first such folder. The
+    // name handed to visit lasts for the call only.
     bool walk(const QByteArray &relative,
               const std::function<bool(const QByteArray &path, QByteArrayView name, const struct stat &st)> &visit,
-              const std::function<bool(const QByteArray &folder)> &enter = {}, bool *complete = nullptr) const;
+              const std::function<bool(const QByteArray &folder)> &enter = {}, bool *complete = nullptr,
+              QByteArray *unread = nullptr) const;
 
     // The bytes of every regular file below the root, counted as walk() would
     // visit them (links are not followed, each folder is counted once), but

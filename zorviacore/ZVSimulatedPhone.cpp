@@ -1057,12 +1057,16 @@ bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, 
         // A scan that could not look everywhere is no list of the phone's
         // media: a photo sync would take what it missed for deleted.
         bool complete = true;
-        if (!tree->walk({}, visit, enter, &complete)) {
+        QByteArray unread;
+        if (!tree->walk({}, visit, enter, &complete, &unread)) {
             setError(error, ZVDeviceError::Cancelled, root);
             return false;
         }
         if (!complete) {
-            setError(error, ZVDeviceError::PermissionDenied, root);
+            // The folder that could not be read is named, so the user knows
+            // which one to put right.
+            const QString below = ZVConfinedTree::decodeName(unread);
+            setError(error, ZVDeviceError::PermissionDenied, below.isEmpty() ? root : root + QLatin1Char('/') + below);
             return false;
         }
         if (!makeFound(*tree)) {

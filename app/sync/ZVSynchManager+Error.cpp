@@ -122,8 +122,8 @@ platform::Error ZVSynchManager::remoteFilesErrorWithListingError(const platform:
         folder.isEmpty())
         return syncErrorWithCode(ZVSyncErrorCodeRemoteFiles);
     const QString text = platform::L(QStringLiteral(
-        "The phone's photos could not be listed: “%1” or a folder in it could not be read, as its permissions do not "
-        "allow it. Make sure the phone's folders can be read, then sync again. Nothing was synced."));
+        "The phone's photos could not be listed: the folder “%1” could not be read, as its permissions do not allow "
+        "it. Make sure the phone's folders can be read, then sync again. Nothing was synced."));
     return syncErrorWithCodeUserInfo(ZVSyncErrorCodeRemoteFiles,
                                      QVariantMap{{platform::Error::LocalizedDescriptionKey, text.arg(folder)},
                                                  {platform::Error::FilePathKey, folder}});

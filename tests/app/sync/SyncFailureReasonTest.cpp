@@ -92,10 +92,10 @@ TEST_F(SyncFailureReasonTest, APhoneFolderThatCannotBeReadIsNamedWithWhyAndNothi
                                       [](const platform::Error &e) { return e.code() == -1130; });
     ASSERT_NE(listing, run.session->preProcessErrors().cend()) << testing::PrintToString(run.errorCodes());
     const QString message = listing->localizedDescription();
-    // The folder as the phone names it (its storage, or the folder itself),
-    // and the permissions as the reason; a reconnection would change nothing.
+    // The very folder, as the phone names it, and the permissions as the
+    // reason; a reconnection would change nothing.
     const QString folder = listing->userInfo().value(platform::Error::FilePathKey).toString();
-    EXPECT_TRUE(folder.startsWith(ZVPhoneFolder::InternalStoragePath)) << folder.toStdString();
+    EXPECT_EQ(folder, ZVPhoneFolder::InternalStoragePath + QStringLiteral("/Pictures/Private"));
     EXPECT_TRUE(message.contains(QStringLiteral("“%1”").arg(folder))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("permissions"))) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("Reconnect"), Qt::CaseInsensitive)) << message.toStdString();
