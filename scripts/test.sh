@@ -19,6 +19,11 @@ bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
+# The tests never draw on a real display. With one in reach, the offscreen
+# platform opens OpenGL through it, whose software renderer starts threads
+# that block every signal; the tests that take root's file access away from
+# each thread (by a signal to each) then cannot reach them.
+unset DISPLAY WAYLAND_DISPLAY
 export QTWEBENGINE_DISABLE_SANDBOX=1
 exec dbus-run-session -- bash -c '
   keyring_home=$(mktemp -d)

@@ -65,13 +65,13 @@ bool ZVDeviceTransport::moveToTrash(const QString &path, Error *error)
     return false;
 }
 
-bool ZVHoldSameBytes(const ZVReadStep &one, const ZVReadStep &other)
+bool ZVByteSource::holdSameBytes(const ReadStep &one, const ReadStep &other)
 {
     QByteArray oneBlock(256 * 1024, Qt::Uninitialized);
     QByteArray otherBlock(oneBlock.size(), Qt::Uninitialized);
     // Fills the block unless the stream ends first: the two streams may
     // answer in steps of different sizes.
-    const auto fill = [](const ZVReadStep &read, QByteArray &block) -> qint64 {
+    const auto fill = [](const ReadStep &read, QByteArray &block) -> qint64 {
         qint64 got = 0;
         while (got < block.size()) {
             const qint64 n = read(block.data() + got, block.size() - got);

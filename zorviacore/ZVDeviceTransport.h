@@ -37,14 +37,15 @@ public:
     // Bytes read (0 at the end), or -1 with the error set.
     virtual qint64 read(char *buffer, qint64 maxSize, platform::Error *error) = 0;
     virtual int nativeDescriptor() const { return -1; }
-};
 
-// Whether two byte streams hold the very same bytes, read to their ends in
-// steps so that a large video is never held whole (an identity hash tells
-// files apart but never proves them equal). Each read answers the bytes it
-// read, 0 at the end, or -1; a stream that fails to read holds no match.
-using ZVReadStep = std::function<qint64(char *data, qint64 maxSize)>;
-bool ZVHoldSameBytes(const ZVReadStep &one, const ZVReadStep &other);
+    // Whether two byte streams hold the very same bytes, read to their ends
+    // in steps so that a large video is never held whole (an identity hash
+    // tells files apart but never proves them equal). Each read answers the
+    // bytes it read, 0 at the end, or -1; a stream that fails to read holds
+    // no match.
+    using ReadStep = std::function<qint64(char *data, qint64 maxSize)>;
+    static bool holdSameBytes(const ReadStep &one, const ReadStep &other);
+};
 
 // Bytes written to one file under a temporary name. commit() gives the file its
 // final name; a sink destroyed without commit removes what it wrote, so the

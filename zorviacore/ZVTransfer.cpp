@@ -313,10 +313,10 @@ bool holdSameBytes(End &end, const QString &path, const QString &otherPath)
     const std::unique_ptr<ZVByteSource> other = one ? end.openForReading(otherPath, &ignored) : nullptr;
     if (!other || one->size() != other->size())
         return false;
-    const auto stepsOf = [&ignored](ZVByteSource &source) -> ZVReadStep {
+    const auto stepsOf = [&ignored](ZVByteSource &source) -> ZVByteSource::ReadStep {
         return [&source, &ignored](char *data, qint64 maxSize) { return source.read(data, maxSize, &ignored); };
     };
-    return ZVHoldSameBytes(stepsOf(*one), stepsOf(*other));
+    return ZVByteSource::holdSameBytes(stepsOf(*one), stepsOf(*other));
 }
 
 // A sink whose commit first moves the file it replaces into the phone's

@@ -220,7 +220,7 @@ bool holdSameBytes(const QString &path, const QString &otherPath)
     if (!other.isValid() || ::fstat(one.get(), &oneStat) != 0 || ::fstat(other.get(), &otherStat) != 0 ||
         !S_ISREG(oneStat.st_mode) || !S_ISREG(otherStat.st_mode) || oneStat.st_size != otherStat.st_size)
         return false;
-    const auto stepsOf = [](int fd) -> ZVReadStep {
+    const auto stepsOf = [](int fd) -> ZVByteSource::ReadStep {
         return [fd](char *data, qint64 maxSize) -> qint64 {
             for (;;) {
                 const ssize_t n = ::read(fd, data, size_t(maxSize));
@@ -230,7 +230,7 @@ bool holdSameBytes(const QString &path, const QString &otherPath)
             }
         };
     };
-    return ZVHoldSameBytes(stepsOf(one.get()), stepsOf(other.get()));
+    return ZVByteSource::holdSameBytes(stepsOf(one.get()), stepsOf(other.get()));
 }
 
 } // namespace
