@@ -12,24 +12,13 @@
 
 namespace {
 
+using syncharness::libraryFolder;
 using syncharness::SyncHarness;
+using syncharness::writeFile;
 
 QByteArray photo(int n)
 {
     return syncdevicetest::jpegBytes(QColor::fromHsv((n * 47) % 360, 180, 160), 8 * (3 + n), 8 * (2 + n));
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_EQ(out.write(bytes), bytes.size());
-}
-
-QString libraryFolder()
-{
-    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
 }
 
 // The library's folder of the phone's "DCIM/<name>".

@@ -15,9 +15,12 @@
 
 namespace {
 
+using syncharness::contentsBelow;
+using syncharness::libraryFolder;
 using syncharness::NotSynced;
 using syncharness::notSyncedOf;
 using syncharness::SyncHarness;
+using syncharness::writeFile;
 
 QByteArray photo(int n)
 {
@@ -32,27 +35,6 @@ QByteArray sameStartOtherEnd(const QByteArray &bytes)
     const qsizetype at = other.size() - 40;
     other[at] = char(other.at(at) ^ 0x5a);
     return other;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    out.write(bytes);
-}
-
-QString libraryFolder()
-{
-    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
-}
-
-QMap<QString, QByteArray> contentsBelow(const QString &folder)
-{
-    QMap<QString, QByteArray> contents;
-    for (const QString &file : syncharness::filesBelow(folder))
-        contents.insert(file, testsupport::readFile(folder + QLatin1Char('/') + file));
-    return contents;
 }
 
 // The names below which a side holds exactly these bytes.

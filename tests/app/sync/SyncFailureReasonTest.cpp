@@ -18,16 +18,12 @@
 
 namespace {
 
+using syncharness::libraryFolder;
 using syncharness::SyncHarness;
 
 QByteArray photo(int n)
 {
     return syncdevicetest::jpegBytes(QColor::fromHsv((n * 61) % 360, 170, 150), 8 * (3 + n), 8 * (2 + n));
-}
-
-QString libraryFolder()
-{
-    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
 }
 
 constexpr QFileDevice::Permissions FolderOpen = QFileDevice::ReadOwner | QFileDevice::WriteOwner |

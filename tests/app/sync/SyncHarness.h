@@ -81,6 +81,24 @@ inline QStringList everyFileBelow(const QString &folder)
     return filesBelow(folder, true);
 }
 
+// Every file below a folder with its bytes, by its path relative to it.
+inline QMap<QString, QByteArray> contentsBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QString &file : filesBelow(folder))
+        contents.insert(file, testsupport::readFile(folder + QLatin1Char('/') + file));
+    return contents;
+}
+
+// Writes the bytes at path, making its folders first.
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(out.write(bytes), bytes.size());
+}
+
 // A phone folder opened in this process: transport, device and client.
 class OpenPhone
 {
@@ -394,5 +412,11 @@ private:
     QString m_phonePath;
     std::unique_ptr<OpenPhone> m_phone;
 };
+
+// The library's photo folder.
+inline QString libraryFolder()
+{
+    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
+}
 
 } // namespace syncharness

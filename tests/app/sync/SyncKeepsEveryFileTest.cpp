@@ -21,8 +21,10 @@
 
 namespace {
 
+using syncharness::libraryFolder;
 using syncharness::SyncHarness;
 using syncharness::uniPathOf;
+using syncharness::writeFile;
 
 QByteArray photo(int n)
 {
@@ -39,25 +41,12 @@ QByteArray video(int n)
            QByteArray(500 + n, char('a' + n % 26));
 }
 
-QString libraryFolder()
-{
-    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
-}
-
 // Where an earlier version put the phone's videos on the computer.
 QString computerVideoFile(const QString &relative)
 {
     auto file = syncharness::photoRecord(relative);
     file->setType(ZVSyncFile::TypeVideo);
     return SyncHarness::library()->localAbsFilePathWithFile(file);
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
 }
 
 class SyncKeepsEveryFileTest : public ::testing::Test

@@ -18,27 +18,16 @@
 
 namespace {
 
+using syncharness::libraryFolder;
 using syncharness::NotSynced;
 using syncharness::notSyncedOf;
 using syncharness::SyncHarness;
 using syncharness::uniPathOf;
+using syncharness::writeFile;
 
 QByteArray photo(int n)
 {
     return syncdevicetest::jpegBytes(QColor::fromHsv((n * 53) % 360, 190, 170), 8 * (3 + n), 8 * (2 + n));
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-}
-
-QString libraryFolder()
-{
-    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
 }
 
 // Where the second photo is put, under which name.

@@ -11,34 +11,16 @@
 
 namespace {
 
+using syncharness::contentsBelow;
+using syncharness::libraryFolder;
 using syncharness::NotSynced;
 using syncharness::notSyncedOf;
 using syncharness::SyncHarness;
+using syncharness::writeFile;
 
 QByteArray photo(int n)
 {
     return syncdevicetest::jpegBytes(QColor::fromHsv((n * 61) % 360, 180, 150), 8 * (3 + n), 8 * (2 + n));
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-}
-
-QString libraryFolder()
-{
-    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
-}
-
-QMap<QString, QByteArray> contentsBelow(const QString &folder)
-{
-    QMap<QString, QByteArray> contents;
-    for (const QString &file : syncharness::filesBelow(folder))
-        contents.insert(file, testsupport::readFile(folder + QLatin1Char('/') + file));
-    return contents;
 }
 
 const QString Clashing = QStringLiteral("DCIM/Camera/Holiday.jpg");

@@ -14,6 +14,18 @@
 
 namespace syncharness {
 
+// Automatic sync on, as a user turns it on, and a first run with real time on
+// (which leaves the phone's change monitor on) over one photo on the phone.
+inline void syncOnceWithAutomaticSync(SyncHarness &h, const QString &relative, const QByteArray &bytes)
+{
+    ZVSynchManager::sharedManager()->updateStartTypeWithItemTypeCompletion(SyncHarness::item(), 1, nullptr);
+    h.putOnPhone(relative, bytes);
+    const RunOutcome first = h.runTwoWay(true);
+    ASSERT_TRUE(first.ended);
+    ASSERT_FALSE(first.error) << testing::PrintToString(first.errorCodes());
+    ASSERT_EQ(SyncHarness::inLibrary(relative), bytes);
+}
+
 class PhoneNoticePusher
 {
 public:

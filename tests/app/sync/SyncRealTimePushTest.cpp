@@ -27,16 +27,7 @@ QStringList libraryVideos()
 class SyncRealTimePushTest : public ::testing::Test
 {
 protected:
-    // A first run with real time on, which leaves the phone's change monitor
-    // on, as for a user who turned automatic sync on.
-    void SetUp() override
-    {
-        ZVSynchManager::sharedManager()->updateStartTypeWithItemTypeCompletion(SyncHarness::item(), 1, nullptr);
-        h.putOnPhone(Keep, photo(1));
-        const syncharness::RunOutcome first = h.runTwoWay(true);
-        ASSERT_TRUE(first.ended);
-        ASSERT_FALSE(first.error) << testing::PrintToString(first.errorCodes());
-    }
+    void SetUp() override { syncharness::syncOnceWithAutomaticSync(h, Keep, photo(1)); }
 
     SyncHarness h;
 };

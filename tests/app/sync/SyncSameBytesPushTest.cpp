@@ -43,27 +43,11 @@ void PrintTo(const PushCase &c, std::ostream *os)
     *os << c.name;
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // Automatic sync on, keep.jpg synced once.
 class SyncedKeepTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // Automatic sync on, with the phone's change monitor left on.
-        ZVSynchManager::sharedManager()->updateStartTypeWithItemTypeCompletion(SyncHarness::item(), 1, nullptr);
-        h.putOnPhone(Keep, photo(1));
-        const syncharness::RunOutcome first = h.runTwoWay(true);
-        ASSERT_TRUE(first.ended);
-        ASSERT_FALSE(first.error) << testing::PrintToString(first.errorCodes());
-        ASSERT_EQ(SyncHarness::inLibrary(Keep), photo(1));
-    }
+    void SetUp() override { syncharness::syncOnceWithAutomaticSync(h, Keep, photo(1)); }
 
     SyncHarness h;
 };
@@ -120,8 +104,9 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
                  },
                  false, false, false},
-        PushCase{"SameBytesWrittenAgain", [](const QString &path) { writeBytes(path, photo(1)); }, true, false, false},
-        PushCase{"NewBytes", [](const QString &path) { writeBytes(path, photo(9)); }, true, true, false}),
+        PushCase{"SameBytesWrittenAgain", [](const QString &path) { syncharness::writeFile(path, photo(1)); }, true,
+                 false, false},
+        PushCase{"NewBytes", [](const QString &path) { syncharness::writeFile(path, photo(9)); }, true, true, false}),
     testsupport::CaseName());
 
 // A photo cut to nothing on the phone (a failed save) is no new version: the
@@ -130,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SyncEmptiedPushTest, APhotoCutToZeroBytesOnThePhoneLeavesTheLibrarysCopyLive)
 {
     syncharness::PhoneNoticePusher pusher;
-    writeBytes(h.phoneFile(Keep), QByteArray());
+    syncharness::writeFile(h.phoneFile(Keep), QByteArray());
     h.putOnPhone(Sentinel, photo(2));
     ASSERT_TRUE(pusher.pushUntil([](const QStringList &reported) {
         return reported.contains(QStringLiteral("sentinel.jpg"));

@@ -19,6 +19,7 @@
 
 namespace {
 
+using syncharness::libraryFolder;
 using syncharness::SyncHarness;
 using syncharness::uniPathOf;
 
@@ -32,11 +33,6 @@ QByteArray photo(int n)
 
 constexpr QFileDevice::Permissions ReadWrite =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-
-QString libraryFolder()
-{
-    return SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
-}
 
 // The identity the plan compares for a photo of these bytes.
 QString identityOf(const QString &relative, const QByteArray &bytes)
