@@ -315,15 +315,16 @@ public:
     void notifyPhotoSyncOverWithSyncMonitorEnabledCallback(bool enabled, SuccessCallback callback);
     void updateSyncMonitorSettingWithEnabledCallback(bool enabled, SuccessCallback callback);
 
-    // keptCopyOfReplaced: a phone file that already holds the bytes of what
-    // a Replace into the trash replaces; such a file goes without a copy in
-    // the trash (a file that differs in any byte still goes there).
+    // newFilename: the name a single file takes on the phone, when not its
+    // own. keptCopyOfReplaced: a phone file that already holds the bytes of
+    // what a Replace into the trash replaces; such a file goes without a copy
+    // in the trash (a file that differs in any byte still goes there).
     ZVOperationPtr
     uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
         const QList<QUrl> &files, const ZVFilePtr &target, bool isSyncScene, bool needUpdateMediaLibrary,
         AnalysisCallback analysis, UploadConflictCallback conflict, NameCallback preupload,
         UploadProgressCallback progress, PostUploadCallback postupload, UploadFinishCallback finish,
-        const QString &keptCopyOfReplaced = QString());
+        const QString &newFilename = QString(), const QString &keptCopyOfReplaced = QString());
 
     ZVOperationPtr
     downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(

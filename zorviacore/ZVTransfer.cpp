@@ -1194,6 +1194,11 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
         return finish();
     }
 
+    if (!request.newFilename.isEmpty() && !isSafeFileName(request.newFilename)) {
+        engine.error = ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName, request.newFilename);
+        return finish();
+    }
+
     QList<CopyEngine::Root> roots;
     for (int i = 0; i < request.hostPaths.size(); ++i)
         roots.append({request.hostPaths.at(i), nullptr, i, false});
@@ -1202,6 +1207,8 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
     engine.to = &phone;
     engine.operation = operation.get();
     engine.targetFolder = target;
+    engine.newFilename = request.newFilename;
+    engine.singleItem = request.hostPaths.size() == 1;
     engine.keptCopyOfReplaced = request.keptCopyOfReplaced;
     engine.analysis = request.analysis;
     if (request.conflict)

@@ -47,6 +47,8 @@ public:
         // would keep: a replaced file whose whole content is that file's goes
         // without a copy in the trash.
         QString keptCopyOfReplaced;
+        // The name a single host item takes on the phone, when not its own.
+        QString newFilename;
     };
 
     struct DeleteRequest

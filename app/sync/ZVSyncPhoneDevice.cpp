@@ -22,8 +22,6 @@
 #include <QRandomGenerator>
 #include <QTimeZone>
 #include <QUrl>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/file.h>
@@ -423,60 +421,6 @@ QString librarySourceOf(const ZVSyncFilePtr &file, const QString &mockPath)
     return relative && !relative->isEmpty() ? photoFolder + QLatin1Char('/') + *relative : QString();
 }
 
-// The file an upload reads: the library file itself, or, when the phone
-// spells the photo's name otherwise (in letter case), a link to it under the
-// phone's name in a private folder of this process. The transfer names what
-// it writes after what it reads: sent under the library's spelling, the
-// photo would land beside the phone's instead of in its place. finish()
-// lets go of the link; a process killed before leaves it to the sweep of
-// FileSyncTmp, which removes links, never what they lead to.
-class SentFile
-{
-public:
-    // None when the link could not be made.
-    static std::shared_ptr<SentFile> make(const QString &source, const QString &phoneName)
-    {
-        const QString sourceName = NSStringZVPath::lastPathComponent(source);
-        if (phoneName.isEmpty() || phoneName == sourceName || !NSStringZVPath::isSafeFileName(phoneName))
-            return std::shared_ptr<SentFile>(new SentFile(source, nullptr));
-        const std::shared_ptr<DownloadFolder> folder = DownloadFolder::make();
-        if (!folder)
-            return nullptr;
-        const QString link = QDir(folder->path()).filePath(phoneName);
-        if (::symlink(QFile::encodeName(source).constData(), QFile::encodeName(link).constData()) != 0) {
-            log(QStringLiteral("no link to %1 as %2: %3").arg(source, link, QString::fromLocal8Bit(strerror(errno))));
-            DownloadFolder::finish(folder);
-            return nullptr;
-        }
-        log(QStringLiteral("%1 is sent as %2").arg(source, phoneName));
-        return std::shared_ptr<SentFile>(new SentFile(link, folder));
-    }
-    ~SentFile() { finish(); }
-    SentFile(const SentFile &) = delete;
-    SentFile &operator=(const SentFile &) = delete;
-
-    QString path() const { return m_path; }
-
-    void finish()
-    {
-        const QMutexLocker finishing(&m_mutex);
-        if (!m_folder)
-            return;
-        ::unlink(QFile::encodeName(m_path).constData());
-        DownloadFolder::finish(m_folder);
-        m_folder.reset();
-    }
-
-private:
-    SentFile(QString path, std::shared_ptr<DownloadFolder> folder)
-        : m_path(std::move(path)), m_folder(std::move(folder))
-    {}
-
-    const QString m_path;
-    QMutex m_mutex;
-    std::shared_ptr<DownloadFolder> m_folder;
-};
-
 } // namespace
 
 ZVSyncPhoneDevice *ZVSyncPhoneDevice::sharedInstance()
@@ -728,16 +672,14 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
                                                   QStringLiteral("The file has no place in the photo library.")));
             return;
         }
-        const std::shared_ptr<SentFile> sent = SentFile::make(source, NSStringZVPath::lastPathComponent(phonePath));
-        if (!sent) {
-            fail(ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, source));
-            return;
-        }
+        // The phone may spell the photo's name otherwise (in letter case)
+        // than the library: what is sent takes the phone's name, so that it
+        // lands in the place of the phone's photo, not beside it.
+        const QString phoneName = NSStringZVPath::lastPathComponent(phonePath);
         platform::Dispatch::main(
-            [this, file, target, sent, keepReplacedInTrash, keptCopy, success, fail] {
+            [this, file, target, source, phoneName, keepReplacedInTrash, keptCopy, success, fail] {
                 ZVDeviceClient *client = m_client.data();
                 if (!client) {
-                    sent->finish();
                     fail(phoneGoneError());
                     return;
                 }
@@ -751,10 +693,9 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
                     };
                 client
                     ->uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
-                        {QUrl::fromLocalFile(sent->path())}, target, true, false, nullptr, std::move(conflict), nullptr,
+                        {QUrl::fromLocalFile(source)}, target, true, false, nullptr, std::move(conflict), nullptr,
                         [](auto &&...) { return true; }, nullptr,
-                        [file, sent, success, fail](const platform::Error &error, quint64, bool) {
-                            sent->finish();
+                        [file, success, fail](const platform::Error &error, quint64, bool) {
                             if (error) {
                                 log(QStringLiteral("upload %1 failed: %2").arg(file->uniPath(), error.description()));
                                 fail(error);
@@ -768,7 +709,7 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
                                     success(copy);
                             });
                         },
-                        keptCopy);
+                        phoneName, keptCopy);
             },
             this);
     });

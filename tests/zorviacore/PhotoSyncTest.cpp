@@ -181,14 +181,15 @@ Error deleteOnPhone(ZVDeviceClient &client, const ZVFileList &files, bool isSync
     });
 }
 
-Error uploadToPhone(ZVDeviceClient &client, const QString &hostPath, const QString &phoneFolder, bool isSyncScene)
+Error uploadToPhone(ZVDeviceClient &client, const QString &hostPath, const QString &phoneFolder, bool isSyncScene,
+                    const QString &newFilename = QString())
 {
     return answerOf<Error>([&](const auto &answer) {
         client
             .uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
                 {QUrl::fromLocalFile(hostPath)}, ZVDirectoryFile::directoryWithPath(phoneFolder), isSyncScene, false,
                 nullptr, nullptr, nullptr, [](const QUrl &, quint64, quint64, quint64) { return true; }, nullptr,
-                [answer](const Error &error, quint64, bool) { answer->set(error); });
+                [answer](const Error &error, quint64, bool) { answer->set(error); }, newFilename);
     });
 }
 
@@ -948,6 +949,29 @@ TEST(PhotoSyncTransferTest, ASyncUploadReplacesThePhonesVersionWhereAnOrdinaryOn
     EXPECT_EQ(bytesOnPhone(), QByteArray("phone"));
     ASSERT_FALSE(uploadToPhone(phone.client(), host.writeFile(QStringLiteral("2/a.jpg"), "computer"), camera, true));
     EXPECT_EQ(bytesOnPhone(), QByteArray("computer"));
+}
+
+// The library may spell a photo's name in other letter case than the phone:
+// sent under the phone's name, it takes the place of the phone's photo
+// instead of landing beside it. A name that is no plain name is refused.
+TEST(PhotoSyncTransferTest, AnUploadUnderThePhonesNameTakesThePlaceOfThePhonesPhoto)
+{
+    TestPhone phone;
+    TempDir host;
+    const QString camera = TestPhone::phonePath(QStringLiteral("DCIM/Camera"));
+    phone.write(QStringLiteral("DCIM/Camera/IMG_1.jpg"), "phone");
+    const QString source = host.writeFile(QStringLiteral("img_1.jpg"), "computer");
+
+    ASSERT_FALSE(uploadToPhone(phone.client(), source, camera, true, QStringLiteral("IMG_1.jpg")));
+    EXPECT_EQ(QDir(phone.local(QStringLiteral("DCIM/Camera"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("IMG_1.jpg")});
+    QFile placed(phone.local(QStringLiteral("DCIM/Camera/IMG_1.jpg")));
+    ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(placed.readAll(), QByteArray("computer"));
+
+    const Error refused = uploadToPhone(phone.client(), source, camera, true, QStringLiteral("../IMG_1.jpg"));
+    EXPECT_EQ(refused.code(), ZVDeviceError::InvalidName);
+    EXPECT_FALSE(QFile::exists(phone.local(QStringLiteral("DCIM/IMG_1.jpg"))));
 }
 
 TEST(PhotoSyncTransferTest, DeletingIntoTheTrashKeepsTheFileAndItsRecordOffTheListing)
