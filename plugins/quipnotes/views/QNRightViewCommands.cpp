@@ -14,6 +14,7 @@
 #include "attach/QNReminderTimeView.h"
 #include "core/QNNoteStoreClient.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "platform/UserDefaults.h"
 #include "pluginapi/TDHostServices.h"
 #include "views/QNInputView.h"
@@ -77,14 +78,6 @@ QString withoutSuffix(const QString &path)
 {
     const QFileInfo info(path);
     return info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
-}
-
-bool isOwnFolder(const QString &path)
-{
-    struct stat st
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
 }
 
 } // namespace
@@ -675,30 +668,29 @@ void QNRightView::trashBottomViewClearButtonAction(QObject *)
 
 QString QNRightView::recordingsTemporaryFolder()
 {
-    // Made again when it went (the system may empty its temporary folder);
-    // a folder of that name that is a link or another user's is never
-    // written to: a private folder beside it is made instead, once per process.
+    // Made again when it went (the system may empty its temporary folder),
+    // through the one private-folder check: a folder of the user's own left
+    // open to others is closed to the user first; a link, a file or another
+    // user's folder of that name is never written to: a private folder beside
+    // it is made instead, once per process.
     static QMutex mutex;
     static QString substitute;
     QMutexLocker lock(&mutex);
-    if (!substitute.isEmpty() && isOwnFolder(substitute))
+    if (!substitute.isEmpty() && platform::FolderMaker::makePrivateFolder(substitute) == 0)
         return substitute;
     const QString path = QDir::tempPath() + QLatin1Char('/') + kPluginBundleIdentifier;
-    const QByteArray encoded = QFile::encodeName(path);
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
-        QDir().mkpath(QDir::tempPath());
-        if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
-            ZVLogger::error(
-                QStringLiteral("recordings folder %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));
-            return path;
-        }
-    }
-    if (isOwnFolder(path))
+    const int refused = platform::FolderMaker::makePrivateFolder(path);
+    if (refused == 0)
         return path;
-    QByteArray pattern = encoded + "-XXXXXX";
+    if (refused != EPERM && refused != ENOTDIR) {
+        ZVLogger::error(
+            QStringLiteral("recordings folder %1: %2").arg(path, QString::fromLocal8Bit(strerror(refused))));
+        return path;
+    }
+    QByteArray pattern = QFile::encodeName(path) + "-XXXXXX";
     if (::mkdtemp(pattern.data())) {
         substitute = QFile::decodeName(pattern);
-        ZVLogger::error(QStringLiteral("%1 is not the user's own folder; using %2").arg(path, substitute));
+        ZVLogger::error(QStringLiteral("%1 is not the user's own private folder; using %2").arg(path, substitute));
         return substitute;
     }
     ZVLogger::error(QStringLiteral("recordings folder %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno))));

@@ -9,6 +9,7 @@
 #include "platform/UserDefaults.h"
 #include "pluginapi/TDHostServices.h"
 #include "support/CaseName.h"
+#include "support/NoAccessOverride.h"
 #include "views/QNRightView.h"
 #include "views/QNTableView.h"
 #include "views/QNTrashBottomView.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -518,6 +520,28 @@ TEST(RecordingsFolderTest, RecordingsLiveInThePluginsOwnPrivateTemporaryFolder)
     EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
     EXPECT_EQ(QNRightView::recordingsTemporaryFolder(), folder);
+}
+
+// The folder of the user's own, left open to everyone (by the user or by an
+// older version): a recording there could be read or swapped by anyone, so
+// it is closed to the user before it is used.
+TEST(RecordingsFolderTest, TheUsersOwnFolderOpenToOthersIsClosedBeforeUse)
+{
+    const QString folder = QNRightView::recordingsTemporaryFolder();
+    const QByteArray native = QFile::encodeName(folder);
+    ASSERT_EQ(::chmod(native.constData(), 0777), 0);
+    QString used;
+    {
+        testsupport::NoAccessOverride asAUser;
+        ASSERT_TRUE(asAUser.applied());
+        used = QNRightView::recordingsTemporaryFolder();
+    }
+    EXPECT_EQ(used, folder);
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::lstat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 } // namespace
