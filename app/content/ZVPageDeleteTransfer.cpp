@@ -92,9 +92,9 @@ void ZVPageDeleteTransfer::tellRefusal(ZVRightViewController *owner, const platf
     for (qsizetype i = 0; refused.isEmpty() && i < m_files.size(); ++i)
         if (m_files.at(i) && !deleted.contains(m_files.at(i)->path()))
             refused = m_files.at(i)->path();
-    // The SD card keeps its own warning.
+    // The SD card keeps its own warning, under a heading that names the item.
     if (isOnSDCard(owner, refused)) {
-        showWarning(L("SD Card Permission Alert"));
+        showWarning(L("SD Card Permission Alert"), formatted("DeleteRefusedOnSDCard", {nameOf(refused)}));
         return;
     }
     QString detail = L("DeleteRefusedByPhoneAdvice");

@@ -70,12 +70,12 @@ void ZVPageOpenTransfer::startNext()
     platform::Error folderError;
     const QString folder = QFileInfo(ZVRightViewController::localCopyPathForFile(file)).absolutePath();
     if (!ensurePrivateTemporaryFolder(&folderError)) {
-        end(folderError, false);
+        endWithFolderRefused(file, folderError);
         return;
     }
     // Its own folder inside the temporary folder goes through the same check.
     if (const int code = platform::FolderMaker::makeFolderForCopy(folder)) {
-        end(platform::FolderMaker::posixError(code, folder), false);
+        endWithFolderRefused(file, platform::FolderMaker::posixError(code, folder));
         return;
     }
 
@@ -163,6 +163,12 @@ void ZVPageOpenTransfer::itemFinished(const platform::Error &error, bool stopped
         end(error, stopped);
 }
 
+void ZVPageOpenTransfer::endWithFolderRefused(const ZVFilePtr &file, const platform::Error &folderError)
+{
+    m_folderRefusedName = nameOf(file->path());
+    end(folderError, false);
+}
+
 void ZVPageOpenTransfer::end(const platform::Error &error, bool stopped)
 {
     releasePage();
@@ -175,7 +181,8 @@ void ZVPageOpenTransfer::end(const platform::Error &error, bool stopped)
         pending = m_context->pendingFiles;
         written = m_context->hostPaths;
     }
-    onPage([this, error, stopped, downloaded, pending, written](ZVRightViewController *owner) {
+    const QString folderRefusedName = m_folderRefusedName;
+    onPage([this, error, stopped, downloaded, pending, written, folderRefusedName](ZVRightViewController *owner) {
         if (stopped) {
             // Nothing half-done stays behind: the copies of this request go,
             // with the folders made for them.
@@ -184,6 +191,10 @@ void ZVPageOpenTransfer::end(const platform::Error &error, bool stopped)
             for (const ZVFilePtr &file : downloaded + pending)
                 if (const QString local = ZVRightViewController::localCopyPathForFile(file); !local.isEmpty())
                     NSFileManagerVTExtension::deleteFileOrDirectory(QFileInfo(local).absolutePath());
+            return;
+        }
+        if (error && !folderRefusedName.isEmpty()) {
+            showTemporaryCopyRefused(formatted("OpenFailed", {folderRefusedName}), "OpenFolderRefused", error);
             return;
         }
         if (error) {

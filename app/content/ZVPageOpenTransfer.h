@@ -39,6 +39,11 @@ private:
     void itemFinished(const platform::Error &error, bool stopped);
     // Ends the whole request: after the last item, a stop or an error.
     void end(const platform::Error &error, bool stopped);
+    // Ends it because the file's folder in the temporary folder could not be
+    // made private; the user is told which file and why.
+    void endWithFolderRefused(const ZVFilePtr &file, const platform::Error &folderError);
 
     QString m_bundleIdentifier;
+    // The file whose folder was refused, once one was.
+    QString m_folderRefusedName;
 };

@@ -271,6 +271,18 @@ void ZVPageTransfer::showPlainMessage(const QString &message, const QString &tit
     alert.runModal();
 }
 
+void ZVPageTransfer::showTemporaryCopyRefused(const QString &heading, const char *refusedKey,
+                                              const platform::Error &folderError)
+{
+    const QString folder = folderError.userInfo().value(platform::Error::FilePathKey).toString();
+    // The private-folder check answers EPERM for a link or another user's
+    // folder, ENOTDIR for a link that leads nowhere or a file.
+    const bool notPrivate = folderError.code() == EPERM || folderError.code() == ENOTDIR;
+    showWarning(notPrivate ? formatted(refusedKey, {folder})
+                           : formatted("TemporaryCopyFailed", {folder, folderError.localizedDescription()}),
+                heading);
+}
+
 bool ZVPageTransfer::isPermissionError(const platform::Error &error)
 {
     // Permission failures are told by their code, whatever their text says.

@@ -89,6 +89,14 @@ public:
     // for none, which says nothing of them. The arguments are the text's
     // other places; the count goes in before arguments[countAt].
     static QString formattedWithCopiedCount(const char *key, QStringList arguments, qsizetype countAt, quint64 copied);
+    // Tells that phone files could not be copied into the application's
+    // temporary folder to be opened or previewed, under the given heading:
+    // a folder there that is not the user's own private one (a link, another
+    // user's folder or a file in its place) is told with the text of
+    // refusedKey, any other failure with the system's reason. folderError is
+    // FolderMaker's error for the folder.
+    static void showTemporaryCopyRefused(const QString &heading, const char *refusedKey,
+                                         const platform::Error &folderError);
     // Plays the named sound when the user keeps sound effects on.
     static void playSound(const QString &name);
     // Tells the window that the phone's free space changed.

@@ -6,6 +6,7 @@
 
 #include "Views/ZVQuickLookPanel/QuickLookDownloadItemView.h"
 #include "content/ZVDesktopEntry.h"
+#include "content/ZVPageTransfer.h"
 #include "content/ZVQuickLookPanel.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 
@@ -44,10 +45,18 @@ struct DownloadState
     QStringList written;
 };
 
-// The folder exists, is a real folder of this user, and is private.
-bool ensurePrivateFolder(const QString &path)
+// The folder exists, is a real folder of this user, and is private; else the
+// user is told which item could not be previewed and why.
+bool ensurePrivateFolder(const QString &path, const ZVViewModelPtr &item)
 {
-    return platform::FolderMaker::makePrivateFolder(path) == 0;
+    const int code = platform::FolderMaker::makePrivateFolder(path);
+    if (code == 0)
+        return true;
+    ZVLogger::error(QStringLiteral("no preview of %1: the folder %2 is not the user's own private folder")
+                        .arg(item->rawfilename(), path));
+    ZVPageTransfer::showTemporaryCopyRefused(ZVPageTransfer::formatted("PreviewFailed", {item->rawfilename()}),
+                                             "PreviewFolderRefused", platform::FolderMaker::posixError(code, path));
+    return false;
 }
 
 bool isPlainFileName(const QString &name)
@@ -121,11 +130,8 @@ void ZVRightViewController::quickLookPreviewItemReload(const ZVViewModelPtr &ite
 
     // The temporary folder is gone after an eject; it is made again, private.
     // Something else in its place (a link, another user's folder) is never written to.
-    if (!ensurePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder())) {
-        ZVLogger::error(QStringLiteral("the temporary folder %1 is not the user's own; no preview")
-                            .arg(NSApplicationZorvia::applicationTemporaryFolder()));
+    if (!ensurePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder(), item))
         return;
-    }
     if (!item->cachedURL().isValid())
         item->createQLPreviewItem();
 
@@ -142,7 +148,9 @@ void ZVRightViewController::quickLookPreviewItemReload(const ZVViewModelPtr &ite
         return;
     if (item->isVideo() && panel->isVisible())
         item->cleanQLPreviewItem();
-    if (target.isEmpty())
+    // The item's own folder is checked before anything in it is deleted: a
+    // link planted there must not lead the deletion elsewhere.
+    if (target.isEmpty() || !ensurePrivateFolder(QFileInfo(target).absolutePath(), item))
         return;
     NSFileManagerVTExtension::deleteFileOrDirectory(target);
 
@@ -161,7 +169,8 @@ void ZVRightViewController::beginLoadingPreviewItemToPath(const ZVViewModelPtr &
     ZVDeviceClient *device = client();
     const QString folder = QFileInfo(path).absolutePath();
     if (!device || !item || !item->zvfile() ||
-        !ensurePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder()) || !ensurePrivateFolder(folder)) {
+        !ensurePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder(), item) ||
+        !ensurePrivateFolder(folder, item)) {
         // Nothing will arrive: the bar does not stay on the window.
         ZVLogger::error(QStringLiteral("preview of %1 cannot be fetched").arg(path));
         cancelQuickLookDownload();

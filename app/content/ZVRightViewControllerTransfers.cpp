@@ -679,7 +679,11 @@ void ZVRightViewController::downloadAndOpenItemsWithApplicationBundleIdentifier(
     }
     platform::Error folderError;
     if (!ZVPageOpenTransfer::ensurePrivateTemporaryFolder(&folderError)) {
-        NSErrorVTExtension::processError(folderError);
+        const QString first = NSStringZVPath::lastPathComponent(files.first()->path());
+        ZVPageTransfer::showTemporaryCopyRefused(files.size() == 1
+                                                     ? ZVPageTransfer::formatted("OpenFailed", {first})
+                                                     : ZVPageTransfer::formatted("OpenFailed.Several", {first}),
+                                                 "OpenFolderRefused", folderError);
         return;
     }
     QList<QUrl> present;

@@ -605,6 +605,8 @@ void ZVViewModel::renameToCallback(ZVDeviceClient *client, const QString &newNam
                         .startsWith(NSStringZVPath::lowercaseStringWithSlash(sdcard))) {
                     platform::AlertRequest alert;
                     alert.style = QStringLiteral("warning");
+                    alert.title = L(QStringLiteral("RenameRefusedOnSDCard"))
+                                      .replace(QStringLiteral("%@"), NSStringZVPath::lastPathComponent(self->m_path));
                     alert.informative = L(QStringLiteral("SD Card Permission Alert"));
                     alert.buttons = QStringList{L(QStringLiteral("OK"))};
                     platform::Prompter::current().runAlert(alert);

@@ -84,6 +84,7 @@ ZVFileItemView::NameCheck ZVFileItemView::checkEditedName(const QString &typed, 
     }
     if (name.startsWith(QLatin1Char('.'))) {
         check.outcome = NameCheck::StayOpen;
+        check.alertMessageKey = QStringLiteral("Alert");
         check.alertInformativeKey = QStringLiteral("FileNameCannotHasDotPrefix");
         return check;
     }

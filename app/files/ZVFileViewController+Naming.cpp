@@ -3,7 +3,8 @@
 // is checked here (empty, leading dot, illegal characters, 255 UTF-8 bytes,
 // another entry's exact name) before the phone is asked. The phone's answers
 // are told by their codes (17 already exists, 13 permission refused), and the
-// history follows a renamed folder by its path.
+// history follows a renamed folder by its path. Every refusal is told with
+// a heading that names the entry.
 #include "files/ZVFileViewController.h"
 
 #include "Categories/NSString+Format.h"
@@ -14,6 +15,7 @@
 #include "Views/ZVOutlineView.h"
 #include "Views/ZVTableColumn.h"
 #include "common/NSError+VTExtension.h"
+#include "content/ZVPageTransfer.h"
 #include "files/ZVFileItemView.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
@@ -43,13 +45,27 @@ QString message(const char *key, const QString &name)
     return text;
 }
 
-void warn(const QString &informative)
+void warn(const QString &heading, const QString &informative)
 {
     ZVAlert alert;
     alert.setAlertStyle(ZVAlert::WarningAlertStyle);
+    alert.setMessageText(heading);
     alert.addButtonWithTitle(platform::L(QStringLiteral("OK")));
     alert.setInformativeText(informative);
     alert.runModal();
+}
+
+bool isRefusedByPhone(const platform::Error &error)
+{
+    return error.domain() == ZVDeviceError::Domain && error.code() == ZVDeviceError::PermissionDenied;
+}
+
+bool isOnSDCard(ZVDeviceClient *device, const QString &path)
+{
+    const ZVDirectoryFilePtr card = device ? device->sdcardRootDir() : nullptr;
+    return card && !card->path().isEmpty() &&
+           NSStringZVPath::lowercaseStringWithSlash(path).startsWith(
+               NSStringZVPath::lowercaseStringWithSlash(card->path()));
 }
 
 } // namespace
@@ -149,15 +165,19 @@ void ZVFileViewController::showCreateFolderError(const platform::Error &error, c
     if (error.domain() == ZVDeviceError::Domain && error.code() == ZVDeviceError::AlreadyExists &&
         platform::Clock::currentMSecsSinceEpoch() - requestedMs < kSilentTakenNameMs)
         return;
-    ZVDeviceClient *device = client();
-    const ZVDirectoryFilePtr card = device ? device->sdcardRootDir() : nullptr;
-    if (error.domain() == ZVDeviceError::Domain && error.code() == ZVDeviceError::PermissionDenied && card &&
-        NSStringZVPath::lowercaseStringWithSlash(path).startsWith(
-            NSStringZVPath::lowercaseStringWithSlash(card->path()))) {
-        warn(platform::L(QStringLiteral("SD Card Permission Alert")));
+    const QString name = NSStringZVPath::lastPathComponent(path);
+    if (isRefusedByPhone(error) && isOnSDCard(client(), path)) {
+        warn(ZVPageTransfer::formatted("CreateFolderRefusedOnSDCard", {name}),
+             platform::L(QStringLiteral("SD Card Permission Alert")));
         return;
     }
-    warn(message("Create folder failed: %@", error.localizedDescription()));
+    if (isRefusedByPhone(error)) {
+        warn(ZVPageTransfer::formatted("CreateFolderRefusedByPhone",
+                                       {name, NSStringZVPath::stringByDeletingLastPathComponent(path)}),
+             platform::L(QStringLiteral("CreateFolderRefusedByPhoneAdvice")));
+        return;
+    }
+    warn(ZVPageTransfer::formatted("CreateFolderFailed", {name}), error.localizedDescription());
 }
 
 // ---------------------------------------------------------------- starting a rename
@@ -260,29 +280,29 @@ void ZVFileViewController::renameEntryTo(const ZVViewModelPtr &entry, const QStr
     const QString oldPath = entry->path();
     const QString oldFilePath = entry->zvfile() ? entry->zvfile()->path() : QString();
     ZVDeviceClient *device = client();
-    const ZVDirectoryFilePtr card = device ? device->sdcardRootDir() : nullptr;
-    const bool onCard = card && NSStringZVPath::lowercaseStringWithSlash(oldPath).startsWith(
-                                    NSStringZVPath::lowercaseStringWithSlash(card->path()));
+    const bool onCard = isOnSDCard(device, oldPath);
     QPointer<ZVFileViewController> self(this);
-    entry->renameToCallback(device, name,
-                            [self, entry, oldPath, oldFilePath, onCard, renamed](const platform::Error &error) {
-                                if (!self)
-                                    return;
-                                if (!error.isNull()) {
-                                    if (entry->zvfile() && !oldFilePath.isNull())
-                                        entry->zvfile()->setPath(oldFilePath);
-                                    self->m_renameFileCallback = nullptr;
-                                    // A refused write on the card has shown its own alert already.
-                                    const bool refused = error.domain() == ZVDeviceError::Domain &&
-                                                         error.code() == ZVDeviceError::PermissionDenied;
-                                    if (!(refused && onCard))
-                                        NSErrorVTExtension::processError(error);
-                                    return;
-                                }
-                                self->replaceHistoryEntry(oldPath, entry);
-                                if (renamed)
-                                    renamed();
-                            });
+    entry->renameToCallback(
+        device, name, [self, entry, name, oldPath, oldFilePath, onCard, renamed](const platform::Error &error) {
+            if (!self)
+                return;
+            if (!error.isNull()) {
+                if (entry->zvfile() && !oldFilePath.isNull())
+                    entry->zvfile()->setPath(oldFilePath);
+                self->m_renameFileCallback = nullptr;
+                // A refused write on the card has shown its own alert already.
+                if (isRefusedByPhone(error) && !onCard)
+                    warn(ZVPageTransfer::formatted("RenameRefusedByPhone",
+                                                   {NSStringZVPath::lastPathComponent(oldPath), name}),
+                         platform::L(QStringLiteral("RenameRefusedByPhoneAdvice")));
+                else if (!isRefusedByPhone(error))
+                    NSErrorVTExtension::processError(error);
+                return;
+            }
+            self->replaceHistoryEntry(oldPath, entry);
+            if (renamed)
+                renamed();
+        });
 }
 
 bool ZVFileViewController::refuseTakenName(const ZVViewModelPtr &entry, const QString &name)
@@ -323,7 +343,7 @@ void ZVFileViewController::outlineViewSetObjectValueForTableColumnByItem(ZVOutli
         return;
     }
     if (name.startsWith(QLatin1Char('.'))) {
-        warn(platform::L(QStringLiteral("FileNameCannotHasDotPrefix")));
+        warn(platform::L(QStringLiteral("Alert")), platform::L(QStringLiteral("FileNameCannotHasDotPrefix")));
         return;
     }
     if (name == NSStringZVPath::lastPathComponent(entry->path()))

@@ -268,7 +268,8 @@ void ZVAudioViewController::alertCanNotPlayItem(const ZVViewModelPtr &song)
     platform::AlertRequest alert;
     alert.style = QStringLiteral("warning");
     alert.buttons = {L(QStringLiteral("OK"))};
-    alert.informative =
+    // One sentence that names the song: the alert's heading.
+    alert.title =
         L(QStringLiteral("Can not play this file, because this is an unsupport music type: %@"))
             .replace(QStringLiteral("%@"), NSStringZVPath::lastPathComponent(song ? song->path() : QString()));
     platform::Prompter::current().runAlert(alert);

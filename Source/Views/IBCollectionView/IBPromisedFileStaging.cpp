@@ -34,6 +34,7 @@ std::unique_ptr<IBPromisedFileStaging> IBPromisedFileStaging::createForDrag()
         return staging;
     ZVAlert alert;
     alert.setAlertStyle(ZVAlert::WarningAlertStyle);
+    alert.setMessageText(platform::L(QStringLiteral("DragOutFolderRefused.Heading")));
     alert.addButtonWithTitle(platform::L(QStringLiteral("OK")));
     alert.setInformativeText(platform::L(QStringLiteral("DragOutFolderRefused"))
                                  .replace(QStringLiteral("%@"), NSApplicationZorvia::applicationTemporaryFolder()));

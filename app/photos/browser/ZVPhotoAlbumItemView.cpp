@@ -317,7 +317,8 @@ void ZVPhotoAlbumItemView::confrimEditingOperationForced(bool forced)
     const QString name = sharedEditor()->stringValue().trimmed();
     if (name.startsWith(QLatin1Char('.'))) {
         // Also covers "." and "..".
-        showRenameAlert(QString(), platform::L(QStringLiteral("FileNameCannotHasDotPrefix")));
+        showRenameAlert(platform::L(QStringLiteral("Alert")),
+                        platform::L(QStringLiteral("FileNameCannotHasDotPrefix")));
         return;
     }
     if (name == m_title) {

@@ -342,8 +342,8 @@ void ZVPhotoViewController::downloadAlbumsToUrlCallback(const ZVPhotoAlbumViewMo
             alert.addButtonWithTitle(platform::L(QStringLiteral("Stop")));
             if (run->photos > 1)
                 alert.addCheckboxButton(platform::L(QStringLiteral("Apply to All")));
-            alert.setInformativeText(formatted("Item %@ already exist. Do you want to repalce it?",
-                                               {NSStringZVPath::lastPathComponent(file->path())}));
+            alert.setMessageText(formatted("Item %@ already exist. Do you want to repalce it?",
+                                           {NSStringZVPath::lastPathComponent(file->path())}));
             const qint64 result = alert.runModal();
             applyAll = alert.checkboxButton() && alert.checkboxButton()->isChecked();
             if (result == ZVAlert::NSAlertFirstButtonReturn)

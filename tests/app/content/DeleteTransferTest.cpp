@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ReadOnlySDCard",
             {QStringLiteral("sd:Documents/s.txt")},
             "sdcard",
-            QString(),
+            QStringLiteral("“s.txt” was not deleted from the SD card."),
             QStringLiteral("Tandemo cannot change files on the SD card: the phone does not allow it. Make the "
                            "change on the phone itself instead."),
             {QStringLiteral("sd:Documents/s.txt")}}),

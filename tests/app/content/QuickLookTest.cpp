@@ -186,8 +186,36 @@ TEST_F(QuickLook, ALinkPlantedWhereTheTemporaryFolderWasIsNeverWrittenTo)
 
     page.quickLookPreviewItemReload(textFile(QStringLiteral("notes.txt"), "private"), false);
     EXPECT_EQ(page.quickLookDownloadOperation(), nullptr);
+    // The user is told what could not be previewed and why.
+    ASSERT_EQ(prompter.askedAlerts().size(), 1);
+    EXPECT_EQ(prompter.askedAlerts()[0].title, QStringLiteral("“notes.txt” could not be previewed."));
+    EXPECT_EQ(prompter.askedAlerts()[0].informative,
+              QStringLiteral("The temporary folder “%1” is not a private folder of yours (a link or another user's "
+                             "folder stands in its place), so nothing was copied into it. Quit Tandemo and open it "
+                             "again, then preview the file once more.")
+                  .arg(temp));
     EXPECT_TRUE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     QFile::remove(temp);
+}
+
+// The item's own folder is checked before the old copy in it is deleted: a
+// link planted there never leads the deletion to a file of the same name.
+TEST_F(QuickLook, ALinkPlantedAsTheItemsFolderNeverCostsAFileBehindIt)
+{
+    const ZVViewModelPtr item = textFile(QStringLiteral("notes.txt"), "from the phone");
+    const QString itemFolder = QFileInfo(ZVRightViewController::previewDownloadPathForItem(item)).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(itemFolder).absolutePath()));
+    QDir(itemFolder).removeRecursively();
+    testsupport::TempDir elsewhere;
+    const QString mine = elsewhere.writeFile(QStringLiteral("notes.txt"), "the user's own notes");
+    ASSERT_TRUE(QFile::link(elsewhere.path(), itemFolder));
+
+    page.quickLookPreviewItemReload(item, false);
+    EXPECT_EQ(page.quickLookDownloadOperation(), nullptr);
+    EXPECT_EQ(testsupport::readFile(mine), QByteArray("the user's own notes"));
+    ASSERT_EQ(prompter.askedAlerts().size(), 1);
+    EXPECT_EQ(prompter.askedAlerts()[0].title, QStringLiteral("“notes.txt” could not be previewed."));
+    QFile::remove(itemFolder);
 }
 
 TEST_F(QuickLook, AfterAnEjectTheTemporaryFolderIsMadeAgainPrivate)

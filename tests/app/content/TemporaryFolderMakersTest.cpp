@@ -12,6 +12,7 @@
 #include "app/support/PlantedTemporaryFolder.h"
 
 #include "Views/IBCollectionView/IBPromisedFileStaging.h"
+#include "content/ZVQuickLookPanel.h"
 #include "support/CaseName.h"
 #include "support/NoAccessOverride.h"
 
@@ -26,7 +27,7 @@ using apptest::PlantedTemporaryFolder;
 
 namespace {
 
-enum class Maker { DragStaging, OpenCopy, SongPlayCopy, PhoneDownload };
+enum class Maker { DragStaging, OpenCopy, PreviewCopy, SongPlayCopy, PhoneDownload };
 
 struct MakerCase
 {
@@ -39,6 +40,7 @@ std::vector<MakerCase> everyMakerAgainstEveryKind()
 {
     const std::pair<const char *, Maker> makers[] = {{"DragStaging", Maker::DragStaging},
                                                      {"OpenCopy", Maker::OpenCopy},
+                                                     {"PreviewCopy", Maker::PreviewCopy},
                                                      {"SongPlayCopy", Maker::SongPlayCopy},
                                                      {"PhoneDownload", Maker::PhoneDownload}};
     std::vector<MakerCase> cases;
@@ -60,14 +62,40 @@ protected:
         bool toldTheUser = false;
     };
 
-    // Where the maker's folder goes: Open checks the temporary folder itself
-    // and then makes a folder of its own in it, which is where a planted
-    // thing would have to stand.
+    void TearDown() override
+    {
+        if (ZVQuickLookPanel::sharedPreviewPanelExists())
+            ZVQuickLookPanel::sharedPreviewPanel()->orderOut();
+        PageOnPhone::TearDown();
+    }
+
+    // Where the maker's folder goes: Open and the preview check the temporary
+    // folder itself and then make a folder of their own in it, which is where
+    // a planted thing would have to stand.
     QString plantPlace(const ZVFilePtr &file) const
     {
         if (GetParam().maker == Maker::OpenCopy)
             return QFileInfo(ZVRightViewController::localCopyPathForFile(file)).absolutePath();
+        if (GetParam().maker == Maker::PreviewCopy)
+            return QFileInfo(ZVRightViewController::previewDownloadPathForItem(modelFor(file, phone.client())))
+                .absolutePath();
         return PlantedTemporaryFolder::folder();
+    }
+
+    // The heading of the alert that tells a refusal; empty for the makers
+    // that report their failure to their caller instead.
+    static QString refusalHeading(Maker maker)
+    {
+        switch (maker) {
+        case Maker::DragStaging:
+            return QStringLiteral("The files could not be dragged out.");
+        case Maker::OpenCopy:
+            return QStringLiteral("“a.txt” could not be opened.");
+        case Maker::PreviewCopy:
+            return QStringLiteral("“a.txt” could not be previewed.");
+        default:
+            return {};
+        }
     }
 
     Outcome run(const ZVFilePtr &file)
@@ -90,6 +118,14 @@ protected:
             EXPECT_TRUE(testsupport::waitFor([&] { return !page.isImportingOrExporting(); }, 10000));
             if (!page.opened.isEmpty())
                 outcome.written = page.opened.first().first().toLocalFile();
+            break;
+        }
+        case Maker::PreviewCopy: {
+            const ZVViewModelPtr item = modelFor(file, phone.client());
+            page.quickLookPreviewItemReload(item, false);
+            outcome.toldTheUser = !env.prompter.askedAlerts().isEmpty();
+            if (!outcome.toldTheUser && testsupport::waitFor([&] { return item->cachedURL().isValid(); }, 10000))
+                outcome.written = item->cachedURL().toLocalFile();
             break;
         }
         case Maker::SongPlayCopy: {
@@ -145,11 +181,16 @@ TEST_P(TemporaryFolderMakersTest, NothingIsWrittenThroughWhatWasPlantedAndAnOpen
     EXPECT_TRUE(planted.elsewhereUntouched());
     if (PlantedTemporaryFolder::isRefused(c.kind)) {
         EXPECT_TRUE(outcome.written.isEmpty()) << outcome.written.toStdString();
-        // A refused drag says so; the other makers report their failure as before.
-        if (c.maker == Maker::DragStaging) {
-            EXPECT_TRUE(outcome.toldTheUser);
+        // A refused drag, open or preview says so under a heading that names
+        // what was refused, and names the folder; the other makers report
+        // their failure to their caller.
+        const QString heading = refusalHeading(c.maker);
+        if (!heading.isEmpty()) {
             ASSERT_EQ(env.prompter.askedAlerts().size(), 1);
-            EXPECT_TRUE(env.prompter.askedAlerts().first().informative.contains(PlantedTemporaryFolder::folder()));
+            EXPECT_EQ(env.prompter.askedAlerts().first().title, heading);
+            EXPECT_TRUE(
+                env.prompter.askedAlerts().first().informative.contains(QStringLiteral("“%1”").arg(planted.at())))
+                << env.prompter.askedAlerts().first().informative.toStdString();
         }
         return;
     }

@@ -172,14 +172,7 @@ TEST_F(FilePageActionsTest, ARenameInTheGridEndsOnDiskAndSelectsTheRenamedEntry)
     ASSERT_NE(page, nullptr);
     const ZVViewModelPtr file = entry(page, QStringLiteral("old.txt"));
     ASSERT_TRUE(file);
-    page->selectItemByExtendingSelection(file, false);
-    page->editTitleInIconView(file);
-    ZVFileNameEditor *editor = ZVFileItemView::renameEditor();
-    ASSERT_NE(editor, nullptr);
-    auto *tile = qobject_cast<ZVFileItemView *>(editor->parentWidget());
-    ASSERT_NE(tile, nullptr);
-    editor->setStringValue(QStringLiteral("new.txt"));
-    tile->confrimOperation(nullptr);
+    renameInGrid(page, file, QStringLiteral("new.txt"));
     ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo::exists(local(QStringLiteral("new.txt"))); }, 10000));
     EXPECT_FALSE(QFileInfo::exists(local(QStringLiteral("old.txt"))));
     EXPECT_EQ(contents(local(QStringLiteral("new.txt"))), QByteArray("keep me"));
@@ -228,6 +221,9 @@ TEST_P(FilePageListRenameTest, TheListChecksANameBeforeThePhoneRenames)
                                      ? platform::L(c.alertKey).replace(QStringLiteral("%@"), c.typed.trimmed())
                                      : platform::L(c.alertKey);
         EXPECT_TRUE(alerted(expected)) << expected.toStdString();
+        // Under a heading: no alert opens with an empty line.
+        ASSERT_EQ(f.prompter.askedAlerts().size(), 1);
+        EXPECT_FALSE(f.prompter.askedAlerts().first().title.isEmpty());
     } else {
         EXPECT_TRUE(f.prompter.askedAlerts().isEmpty());
     }

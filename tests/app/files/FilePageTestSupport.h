@@ -6,6 +6,7 @@
 
 #include "Categories/NSString+Path.h"
 #include "common/ZVSidebarRows.h"
+#include "files/ZVFileItemView.h"
 #include "files/ZVFileViewController.h"
 #include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -89,6 +90,20 @@ protected:
             return false;
         page->doubleClickItemSaveToHistoryStack(folder, true);
         return testsupport::waitFor([&] { return showing(page, phonePath); });
+    }
+
+    // Renames the entry in place in the grid: selects it, opens its tile's
+    // editor, types the name and confirms as Return does.
+    static void renameInGrid(ZVFileViewController *page, const ZVViewModelPtr &file, const QString &name)
+    {
+        page->selectItemByExtendingSelection(file, false);
+        page->editTitleInIconView(file);
+        ZVFileNameEditor *editor = ZVFileItemView::renameEditor();
+        ASSERT_NE(editor, nullptr);
+        auto *tile = qobject_cast<ZVFileItemView *>(editor->parentWidget());
+        ASSERT_NE(tile, nullptr);
+        editor->setStringValue(name);
+        tile->confrimOperation(nullptr);
     }
 
     // The alert with this title, if one was shown.
