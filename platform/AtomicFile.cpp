@@ -2,14 +2,15 @@
 
 #include "platform/FolderMaker.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -33,23 +34,172 @@ QMutex &temporariesMutex()
     return mutex;
 }
 
-// Removes the temporary at the path when no write holds it: it must be a
-// regular file, not a link, whose lock can be taken at once, and the name
-// must still lead to the very file that was locked.
-bool removeIfStale(const QString &path)
+// The random part of a temporary's name: RandomLength characters drawn at
+// random, then CheckLength that a digest of the file's name and those
+// decides, all from Alphabet. The check tells the writer's temporaries from
+// names that only look like them ("notes.txt.atomic-abc123").
+constexpr char Alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr int AlphabetSize = 36;
+constexpr int RandomLength = 12;
+constexpr int CheckLength = 4;
+constexpr int SuffixLength = RandomLength + CheckLength;
+constexpr char Mark[] = ".atomic-";
+constexpr qsizetype MarkLength = qsizetype(sizeof Mark) - 1;
+
+// The check of a temporary of the file name (as the file system holds it)
+// whose random part is random.
+QByteArray checkOf(QByteArrayView fileName, QByteArrayView random)
 {
-    const QByteArray name = QFile::encodeName(path);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(fileName);
+    // A name never holds a slash, so name and random part stay apart.
+    digest.addData(QByteArrayView("/"));
+    digest.addData(random);
+    const QByteArray sum = digest.result();
+    quint64 value = 0;
+    for (int i = 0; i < 8; ++i)
+        value = (value << 8) | quint8(sum.at(i));
+    QByteArray check(CheckLength, '0');
+    for (int i = 0; i < CheckLength; ++i) {
+        check[i] = Alphabet[value % AlphabetSize];
+        value /= AlphabetSize;
+    }
+    return check;
+}
+
+QByteArray newSuffix(QByteArrayView fileName)
+{
+    QByteArray random(RandomLength, '0');
+    for (char &c : random)
+        c = Alphabet[QRandomGenerator::global()->bounded(AlphabetSize)];
+    return random + checkOf(fileName, random);
+}
+
+bool isInAlphabet(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z');
+}
+
+// Whether the name (as the file system holds it) is one the writer gives a
+// temporary: "." + the file's name + ".atomic-" + the random part and its
+// check.
+bool isTemporaryNameBytes(QByteArrayView name)
+{
+    const qsizetype fileNameLength = name.size() - 1 - MarkLength - SuffixLength;
+    if (fileNameLength < 1 || name.front() != '.')
+        return false;
+    const QByteArrayView fileName = name.sliced(1, fileNameLength);
+    const QByteArrayView random = name.sliced(1 + fileNameLength + MarkLength, RandomLength);
+    const QByteArrayView check = name.last(CheckLength);
+    if (name.sliced(1 + fileNameLength, MarkLength) != QByteArrayView(Mark, MarkLength))
+        return false;
+    for (const char c : name.last(SuffixLength)) {
+        if (!isInAlphabet(c))
+            return false;
+    }
+    return checkOf(fileName, random) == check;
+}
+
+// Removes the entry of the open folder when it is a leftover no write holds:
+// a regular file of this user, not a link, whose lock can be taken at once,
+// and the name must still lead to the very file that was locked.
+bool removeIfStale(int folder, const char *name)
+{
+    const uid_t user = ::geteuid();
+    struct stat named = {};
+    if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) || named.st_uid != user)
+        return false;
     const QMutexLocker sweeping(&temporariesMutex());
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat opened = {};
-    struct stat named = {};
     bool removed = false;
-    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(name.constData(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
-        removed = ::unlink(name.constData()) == 0;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == user &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        removed = ::unlinkat(folder, name, 0) == 0;
     ::close(fd);
+    return removed;
+}
+
+// One folder being swept: its open entries and the folders found in it that
+// are still to be entered.
+struct SweptFolder
+{
+    QByteArray path;
+    DIR *entries = nullptr;
+    std::vector<QByteArray> folders;
+};
+
+// Opens the folder (at the path, or by name in the open parent), removes
+// the leftovers in it and notes its folders when the sweep descends. False
+// when the folder could not be read.
+bool sweepFolder(SweptFolder *folder, int parent, const char *name, bool descend, int *removed)
+{
+    const int fd = parent < 0 ? ::open(folder->path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                              : ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    folder->entries = ::fdopendir(fd);
+    if (!folder->entries) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent *entry = ::readdir(folder->entries)) {
+        const char *entryName = entry->d_name;
+        if (entryName[0] == '.' && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
+            continue;
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st = {};
+            if (::fstatat(fd, entryName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            if (descend)
+                folder->folders.emplace_back(entryName);
+            continue;
+        }
+        // Links are neither entered nor removed, whatever they lead to. Only
+        // a hidden name that holds the writer's mark is looked at closely.
+        if (type != DT_REG || entryName[0] != '.' || !std::strstr(entryName, Mark) ||
+            !isTemporaryNameBytes(QByteArrayView(entryName)) || !removeIfStale(fd, entryName))
+            continue;
+        qCInfo(lcAtomicFile, "Removed %s/%s, left by a save that did not finish", folder->path.constData(), entryName);
+        ++*removed;
+    }
+    return true;
+}
+
+int sweep(const QString &root, bool descend)
+{
+    if (root.isEmpty())
+        return 0;
+    int removed = 0;
+    // The root may be a link (a library kept on another disk); the folders
+    // below it are entered by name in their open parent, and only when they
+    // are folders themselves, so nothing swaps the way in under the sweep.
+    std::vector<SweptFolder> pending(1);
+    pending.back().path = QFile::encodeName(root);
+    if (!sweepFolder(&pending.back(), -1, nullptr, descend, &removed))
+        return 0;
+    while (!pending.empty()) {
+        SweptFolder &current = pending.back();
+        if (current.folders.empty()) {
+            ::closedir(current.entries);
+            pending.pop_back();
+            continue;
+        }
+        const QByteArray name = std::move(current.folders.back());
+        current.folders.pop_back();
+        SweptFolder below;
+        below.path = current.path + '/' + name;
+        const int parent = ::dirfd(current.entries);
+        if (sweepFolder(&below, parent, name.constData(), descend, &removed))
+            pending.push_back(std::move(below));
+    }
     return removed;
 }
 
@@ -96,69 +246,30 @@ bool fail(int errorNumber, const char *step, const QString &path, Error *error)
 
 QString AtomicFile::temporaryNamePrefix(const QString &fileName)
 {
-    return QLatin1Char('.') + fileName + QStringLiteral(".atomic-");
+    return QLatin1Char('.') + fileName + QLatin1String(Mark);
+}
+
+bool AtomicFile::hasRoomForTemporary(const QString &fileName)
+{
+    return QFile::encodeName(temporaryNamePrefix(fileName)).size() + SuffixLength <= qsizetype(NAME_MAX);
 }
 
 bool AtomicFile::isTemporaryName(const QString &fileName)
 {
-    // The random part is a 32-bit number in base 36: at most 7 characters.
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.atomic-[0-9a-z]{1,7}$"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    return pattern.match(fileName).hasMatch();
+    return isTemporaryNameBytes(QFile::encodeName(fileName));
+}
+
+int AtomicFile::removeStaleTemporariesIn(const QString &folder)
+{
+    return sweep(folder, false);
 }
 
 int AtomicFile::removeStaleTemporaries(const QString &folder)
 {
-    if (folder.isEmpty())
-        return 0;
     // A sync sweeps its library of 100,000 photos before each run: the walk
     // reads the folders' entries and their types only, and a name is looked
     // at closely only when it is hidden and holds the writer's mark.
-    int removed = 0;
-    // The folder itself may be a link (a library kept on another disk); the
-    // folders below it are entered only when they are folders themselves.
-    std::vector<QByteArray> pending{QFile::encodeName(folder)};
-    bool atRoot = true;
-    while (!pending.empty()) {
-        const QByteArray path = std::move(pending.back());
-        pending.pop_back();
-        const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (atRoot ? 0 : O_NOFOLLOW));
-        atRoot = false;
-        if (fd < 0)
-            continue;
-        DIR *dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            continue;
-        }
-        while (const dirent *entry = ::readdir(dir)) {
-            const char *name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            unsigned char type = entry->d_type;
-            if (type == DT_UNKNOWN) {
-                struct stat st = {};
-                if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                    continue;
-                type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
-            }
-            if (type == DT_DIR) {
-                pending.push_back(path + '/' + name);
-                continue;
-            }
-            // Links are neither entered nor removed, whatever they lead to.
-            if (type != DT_REG || name[0] != '.' || !std::strstr(name, ".atomic-") ||
-                !isTemporaryName(QFile::decodeName(name)))
-                continue;
-            const QString temporary = QFile::decodeName(path + '/' + name);
-            if (!removeIfStale(temporary))
-                continue;
-            qCInfo(lcAtomicFile, "Removed %s, left by a save that did not finish", qUtf8Printable(temporary));
-            ++removed;
-        }
-        ::closedir(dir);
-    }
-    return removed;
+    return sweep(folder, true);
 }
 
 bool AtomicFile::write(const QString &path, QByteArrayView bytes, Error *error)
@@ -189,8 +300,8 @@ bool AtomicFile::writeStreamed(const QString &path, const std::function<bool(con
         const QMutexLocker making(&temporariesMutex());
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             temporary =
-                QFile::encodeName(target.absolutePath() + QLatin1Char('/') + temporaryNamePrefix(target.fileName()) +
-                                  QString::number(QRandomGenerator::global()->generate(), 36));
+                QFile::encodeName(target.absolutePath() + QLatin1Char('/') + temporaryNamePrefix(target.fileName())) +
+                newSuffix(QFile::encodeName(target.fileName()));
             fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             openError = errno;
             if (fd < 0 && openError != EEXIST)

@@ -139,6 +139,20 @@ bool ZVAccountFileManager::cloudAccountUserDirExistAvatar(const QString &uid, co
     return !path.isNull() && QFileInfo(path).isFile();
 }
 
+QStringList ZVAccountFileManager::userFolders()
+{
+    const QString root = cloudDirPath();
+    if (entryAt(root) != Entry::RealFolder)
+        return {};
+    QStringList folders;
+    for (const QString &uid : QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        const QString path = QStringLiteral("%1/%2").arg(root, uid);
+        if (isValidUserID(uid) && entryAt(path) == Entry::RealFolder)
+            folders.append(path);
+    }
+    return folders;
+}
+
 bool ZVAccountFileManager::deleteCloudAccountUserDirWithID(const QString &uid)
 {
     if (!isValidUserID(uid))

@@ -15,6 +15,7 @@
 // when they are next used. Class operations only; main thread.
 
 #include <QString>
+#include <QStringList>
 
 class ZVAccountFileManager
 {
@@ -38,6 +39,9 @@ public:
     static QString avatarPathWithUserIDKey(const QString &uid, const QString &avatarKey);
     // True when the avatar file exists; makes nothing below "CloudAccount".
     static bool cloudAccountUserDirExistAvatar(const QString &uid, const QString &avatarKey);
+    // The users' folders there are, real folders named by a valid id
+    // directly inside a real "CloudAccount" folder; nothing is made.
+    static QStringList userFolders();
     // True when the user's folder and everything in it was removed or did not
     // exist; false for an invalid id, a link or a file in its place, or a
     // removal that failed.

@@ -6,6 +6,7 @@
 #include "Categories/NSApplication+Zorvia.h"
 #include "Categories/NSUserDefaults+ShareOrvelloAppGroup.h"
 #include "Utils/ZVLogger.h"
+#include "cloud/ZVAccountFileManager.h"
 #include "cloud/ZVCloudAccountManager.h"
 #include "cloud/ZVDemoCloud.h"
 #include "cloud/ZVPreferenceCloudController.h"
@@ -20,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
+#include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProcessList.h"
 #include "platform/Prompter.h"
@@ -44,6 +46,7 @@
 #include "window/TDMasterWindowController.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVDeviceClient.h"
+#include "zorviacore/ZVDeviceTrustStore.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVUSBDevice.h"
 #include "zorviacore/ZVUSBDeviceManager.h"
@@ -377,14 +380,24 @@ void AppDelegate::setUpLogger()
 void AppDelegate::sweepLeftoverSaves()
 {
     // A save writes a temporary beside its file and renames it over the
-    // file; a kill in between leaves the temporary (".<name>.atomic-…"), and
-    // nothing else ever removes it. Only one copy runs from here on, and a
-    // save under way holds its temporary, which the sweep leaves alone.
-    const QStringList folders{QFileInfo(defaults().filePath()).absolutePath(),
-                              NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/logs")};
+    // file; a kill in between leaves the temporary, and nothing else ever
+    // removes it. Each folder a save of this program writes to is swept, and
+    // only it: the settings (with the shared group's), the usage logs, the
+    // phones' trust store, the thumbnail and icon cache, the cloud users'
+    // folders and the login items. The photo library is swept by the sync
+    // before each run. Only one copy runs from here on, and a save under
+    // way, of this program or another, holds its temporary, which the
+    // sweep leaves alone.
+    QStringList folders{QFileInfo(defaults().filePath()).absolutePath(),
+                        NSApplicationZorvia::applicationSupportFolder() + QStringLiteral("/logs"),
+                        QFileInfo(ZVDeviceTrustStore::sharedInstance().filePath()).absolutePath(),
+                        platform::LoginItems::autostartDirectory()};
+    folders += ZVThumbnailCacheCenter::sharedInstance().diskFolders();
+    folders += ZVAccountFileManager::userFolders();
+    folders.removeDuplicates();
     int removed = 0;
-    for (const QString &folder : folders)
-        removed += platform::AtomicFile::removeStaleTemporaries(folder);
+    for (const QString &folder : std::as_const(folders))
+        removed += platform::AtomicFile::removeStaleTemporariesIn(folder);
     step(QStringLiteral("leftovers of unfinished saves removed: %1").arg(removed));
 }
 

@@ -173,8 +173,8 @@ private:
     bool enforceSingleInstance(const QStringList &arguments);
     void listenForLaterLaunches(const QString &socketPath);
     void setUpLogger();
-    // Removes the temporaries that saves of the settings and of the usage
-    // logs left when the program was killed during a save.
+    // Removes, from the folders this program saves its files in, the
+    // temporaries that saves left when the program was killed during one.
     void sweepLeftoverSaves();
 
     void readDeviceOption(const TDLaunchOptions &options);

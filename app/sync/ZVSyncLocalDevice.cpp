@@ -733,11 +733,10 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
     const QString folder = QFileInfo(path).absolutePath();
     createDetailFolderWithPath(folder);
     // The library holds no name that leaves its file writer no room for a
-    // temporary beside it (the random part takes up to 7 characters): such
-    // a file goes through that writer, which refuses it as it always has.
+    // temporary beside it: such a file goes through that writer, which
+    // refuses it as it always has.
     const QString name = QFileInfo(path).fileName();
-    const bool heldName =
-        QFile::encodeName(platform::AtomicFile::temporaryNamePrefix(name)).size() + 7 <= qsizetype(NAME_MAX);
+    const bool heldName = platform::AtomicFile::hasRoomForTemporary(name);
     const Placing placing =
         heldName ? moveIntoPlace(QFile::encodeName(downloaded), QFile::encodeName(path)) : Placing::NotMovable;
     switch (placing) {

@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -213,54 +215,188 @@ TEST(AtomicFileTest, AFolderInTheWayIsReportedAndLeftAlone)
     EXPECT_EQ(testsupport::temporariesBeside(path), QStringList());
 }
 
-// What a killed save leaves (a temporary that nobody holds) goes; a save
-// under way, and every file that is not certainly a temporary of this
-// writer, stays.
-TEST(AtomicFileTest, StaleTemporariesGoAndEverythingElseStays)
+// ---- Leftovers of saves that were cut short ---------------------------------
+
+// Saves the file in a child process that is killed in the middle of the save,
+// and answers the path of the temporary the kill left beside it.
+QString killedSaveLeftover(const QString &path)
 {
-    testsupport::TempDir folder;
-    const QString stale = folder.writeFile(QStringLiteral("album/.a.jpg.atomic-1z141z3"), "half a photo");
-    const QString deeper = folder.writeFile(QStringLiteral("album/deeper/.b.jpg.atomic-0"), "half");
-    const QString held = folder.writeFile(QStringLiteral("album/.c.jpg.atomic-abc"), "being written");
-    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
-    const QStringList usersFiles{
-        folder.writeFile(QStringLiteral("album/a.jpg"), "photo"),
-        folder.writeFile(QStringLiteral("album/a.jpg.atomic-abc"), "not hidden"),
-        folder.writeFile(QStringLiteral("album/.a.jpg.atomic-ABC"), "upper case"),
-        folder.writeFile(QStringLiteral("album/.a.jpg.atomic-12345678"), "too long a number"),
-        folder.writeFile(QStringLiteral("album/.a.jpg.atomic-"), "no number"),
-        folder.writeFile(QStringLiteral("album/.atomic-abc"), "no name"),
-    };
-    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("album/.d.jpg.atomic-abc"))));
-    const QString link = folder.filePath(QStringLiteral("album/.e.jpg.atomic-abc"));
-    ASSERT_TRUE(QFile::link(usersFiles.first(), link));
-
-    EXPECT_EQ(AtomicFile::removeStaleTemporaries(folder.path()), 2);
-
-    EXPECT_FALSE(QFileInfo::exists(stale));
-    EXPECT_FALSE(QFileInfo::exists(deeper));
-    EXPECT_EQ(testsupport::readFile(held), QByteArray("being written"));
-    for (const QString &file : usersFiles)
-        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
-    EXPECT_TRUE(QFileInfo(folder.filePath(QStringLiteral("album/.d.jpg.atomic-abc"))).isDir());
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(testsupport::readFile(usersFiles.first()), QByteArray("photo"));
-
-    ::close(holder);
-    EXPECT_EQ(AtomicFile::removeStaleTemporaries(folder.path()), 1) << "let go of, it is stale too";
-    EXPECT_FALSE(QFileInfo::exists(held));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::alarm(60);
+        AtomicFile::writeStreamed(path, [](const AtomicFile::Sink &sink) {
+            sink("the first half of the contents");
+            ::raise(SIGKILL);
+            return true;
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save was not killed";
+    const QStringList left = testsupport::temporariesBeside(path);
+    EXPECT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+    return left.isEmpty() ? QString() : QFileInfo(path).absolutePath() + QLatin1Char('/') + left.first();
 }
 
-// The library folder may be a link to another disk: what lies in it is swept.
-// A link to a folder below it is not entered, so a sweep never reaches past
-// the folder it was given.
+// The name a save of the file gives its temporary, seen while the save runs
+// (which is then given up, so nothing stays).
+QString temporaryNameOfASave(const QString &fileName)
+{
+    testsupport::TempDir folder;
+    const QString path = folder.filePath(fileName);
+    QString seen;
+    AtomicFile::writeStreamed(path, [&](const AtomicFile::Sink &) {
+        const QStringList names = testsupport::temporariesBeside(path);
+        seen = names.size() == 1 ? names.first() : QString();
+        return false;
+    });
+    return seen;
+}
+
+bool entryExists(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+bool chownTo(const QString &path, uid_t user)
+{
+    return ::lchown(QFile::encodeName(path).constData(), user, user) == 0;
+}
+
+// Moves a file into a new folder below its own and answers its new path.
+QString moveDown(const QString &path, const QString &folderName, mode_t folderMode = 0755)
+{
+    const QFileInfo info(path);
+    const QString folder = info.absolutePath() + QLatin1Char('/') + folderName;
+    EXPECT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), folderMode), 0);
+    const QString moved = folder + QLatin1Char('/') + info.fileName();
+    EXPECT_TRUE(QFile::rename(path, moved));
+    return moved;
+}
+
+struct LeftoverCase
+{
+    const char *name;
+    // Places the entry in the folder (a save's file is "notes.txt") and
+    // answers its path; empty when the case cannot be made here.
+    std::function<QString(const QString &folder)> place;
+    bool goneFromTheFolder; // swept from the folder alone
+    bool goneFromTheTree;   // swept from the folder and those below it
+};
+
+class LeftoverSweepTest : public ::testing::TestWithParam<LeftoverCase>
+{
+};
+
+// Only the leftover of a save of this user's, not held by a save under way,
+// goes; what is someone else's, or only looks like a leftover, stays.
+TEST_P(LeftoverSweepTest, RemovesOnlyWhatACutSaveOfThisUserLeft)
+{
+    for (const bool tree : {false, true}) {
+        testsupport::TempDir folder;
+        const QString save = folder.writeFile(QStringLiteral("notes.txt"), "the saved notes");
+        const QString entry = GetParam().place(folder.path());
+        if (entry.isEmpty())
+            GTEST_SKIP() << "other users' files can only be made as root";
+        ASSERT_TRUE(entryExists(entry));
+        const QByteArray contents = testsupport::readFile(entry);
+
+        const int removed = tree ? AtomicFile::removeStaleTemporaries(folder.path())
+                                 : AtomicFile::removeStaleTemporariesIn(folder.path());
+
+        const bool gone = tree ? GetParam().goneFromTheTree : GetParam().goneFromTheFolder;
+        EXPECT_EQ(entryExists(entry), !gone) << (tree ? "tree " : "folder ") << entry.toStdString();
+        EXPECT_EQ(removed, gone ? 1 : 0);
+        if (!gone) {
+            EXPECT_EQ(testsupport::readFile(entry), contents);
+        }
+        EXPECT_EQ(testsupport::readFile(save), QByteArray("the saved notes"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LeftoverSweepTest,
+    ::testing::Values(
+        LeftoverCase{"ACutSave",
+                     [](const QString &folder) { return killedSaveLeftover(folder + QStringLiteral("/notes.txt")); },
+                     true, true},
+        LeftoverCase{"ACutSaveInAFolderBelow",
+                     [](const QString &folder) {
+                         return moveDown(killedSaveLeftover(folder + QStringLiteral("/notes.txt")),
+                                         QStringLiteral("album"));
+                     },
+                     false, true},
+        LeftoverCase{"ACutSaveHeldBySaveUnderWay",
+                     [](const QString &folder) {
+                         const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
+                         // Held for the rest of the test process, as a save holds it.
+                         const int holder = ::open(QFile::encodeName(left).constData(), O_RDONLY | O_CLOEXEC);
+                         EXPECT_EQ(::flock(holder, LOCK_EX), 0);
+                         return left;
+                     },
+                     false, false},
+        LeftoverCase{"ACutSaveOfAnotherUser",
+                     [](const QString &folder) {
+                         const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
+                         return ::geteuid() == 0 && chownTo(left, 1000) ? left : QString();
+                     },
+                     false, false},
+        LeftoverCase{"ACutSaveOfNobody",
+                     [](const QString &folder) {
+                         const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
+                         return ::geteuid() == 0 && chownTo(left, 65534) ? left : QString();
+                     },
+                     false, false},
+        LeftoverCase{"AnotherUsersCutSaveInAFolderOpenToAll",
+                     [](const QString &folder) {
+                         const QString left = moveDown(killedSaveLeftover(folder + QStringLiteral("/notes.txt")),
+                                                       QStringLiteral("shared"), 01777);
+                         return ::geteuid() == 0 && chownTo(left, 65534) ? left : QString();
+                     },
+                     false, false},
+        LeftoverCase{"AUsersFileNamedLikeAnOldLeftover",
+                     [](const QString &folder) {
+                         const QString path = folder + QStringLiteral("/.mynotes.txt.atomic-abc123");
+                         QFile file(path);
+                         EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("my own notes") > 0);
+                         return path;
+                     },
+                     false, false},
+        LeftoverCase{"ALinkNamedAsALeftover",
+                     [](const QString &folder) {
+                         const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
+                         const QString target = folder + QStringLiteral("/kept.txt");
+                         EXPECT_TRUE(QFile::rename(left, target));
+                         EXPECT_TRUE(QFile::link(target, left));
+                         return left;
+                     },
+                     false, false},
+        LeftoverCase{"AFolderNamedAsALeftover",
+                     [](const QString &folder) {
+                         const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
+                         EXPECT_TRUE(QFile::remove(left));
+                         EXPECT_TRUE(QDir().mkpath(left));
+                         return left;
+                     },
+                     false, false}),
+    testsupport::CaseName());
+
+// The folder given may be a link (a library kept on another disk): what lies
+// in it is swept. A link to a folder below it is not entered, so a sweep never
+// reaches past the folder it was given.
 TEST(AtomicFileTest, ASweepFollowsTheFolderItIsGivenButNoLinkBelowIt)
 {
     testsupport::TempDir elsewhere;
-    const QString outside = elsewhere.writeFile(QStringLiteral("other/.x.jpg.atomic-abc"), "someone else's");
-    const QString inLinkedLibrary = elsewhere.writeFile(QStringLiteral("library/.y.jpg.atomic-abc"), "stale");
+    QDir().mkpath(elsewhere.filePath(QStringLiteral("other")));
+    QDir().mkpath(elsewhere.filePath(QStringLiteral("library")));
+    const QString outside = killedSaveLeftover(elsewhere.filePath(QStringLiteral("other/x.jpg")));
+    const QString inLinkedLibrary = killedSaveLeftover(elsewhere.filePath(QStringLiteral("library/y.jpg")));
     testsupport::TempDir folder;
     const QString library = folder.filePath(QStringLiteral("library"));
     ASSERT_TRUE(QFile::link(elsewhere.filePath(QStringLiteral("library")), library));
@@ -270,16 +406,97 @@ TEST(AtomicFileTest, ASweepFollowsTheFolderItIsGivenButNoLinkBelowIt)
     EXPECT_EQ(AtomicFile::removeStaleTemporaries(library), 1);
 
     EXPECT_FALSE(QFileInfo::exists(inLinkedLibrary));
-    EXPECT_EQ(testsupport::readFile(outside), QByteArray("someone else's"));
+    EXPECT_TRUE(QFileInfo::exists(outside));
 }
 
-TEST(AtomicFileTest, TemporaryNamesAreToldFromOtherNames)
+struct NameCase
 {
-    EXPECT_TRUE(AtomicFile::isTemporaryName(AtomicFile::temporaryNamePrefix(QStringLiteral("IMG 1.JPG")) +
-                                            QStringLiteral("k3x9")));
-    for (const char *name : {"IMG_1.JPG", ".IMG_1.JPG", "IMG_1.JPG.atomic-k3x9", ".IMG_1.JPG.atomic-K3X9",
-                             ".IMG_1.JPG.atomic-k3x9.jpg", ".IMG_1.JPG.atomic-"})
-        EXPECT_FALSE(AtomicFile::isTemporaryName(QString::fromUtf8(name))) << name;
+    const char *name;
+    // Makes the name from the one a save of "IMG 1.JPG" gives its temporary.
+    std::function<QString(const QString &written)> make;
+    bool isTemporary;
+};
+
+class TemporaryNameTest : public ::testing::TestWithParam<NameCase>
+{
+};
+
+// Only the very names the writer gives its temporaries count; look-alikes a
+// person or another program may have chosen do not.
+TEST_P(TemporaryNameTest, OnlyTheWritersOwnNamesAreTemporaries)
+{
+    const QString written = temporaryNameOfASave(QStringLiteral("IMG 1.JPG"));
+    ASSERT_TRUE(written.startsWith(AtomicFile::temporaryNamePrefix(QStringLiteral("IMG 1.JPG"))))
+        << written.toStdString();
+    const QString name = GetParam().make(written);
+    EXPECT_EQ(AtomicFile::isTemporaryName(name), GetParam().isTemporary) << name.toStdString();
+}
+
+// The random part and its check.
+QString suffixOf(const QString &written)
+{
+    return written.section(QStringLiteral(".atomic-"), -1);
+}
+
+QString withCharacterChanged(QString text, qsizetype at)
+{
+    text[at] = text.at(at) == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TemporaryNameTest,
+    ::testing::Values(
+        NameCase{"TheNameASaveGives", [](const QString &written) -> QString { return written; }, true},
+        NameCase{"TheNameOfASaveOfAnotherFile",
+                 [](const QString &) -> QString { return temporaryNameOfASave(QStringLiteral(".hidden notes.txt")); },
+                 true},
+        NameCase{"AnEarlierVersionsForm",
+                 [](const QString &) -> QString { return QStringLiteral(".IMG 1.JPG.atomic-1z141z3"); }, false},
+        NameCase{"AUsersLookAlike",
+                 [](const QString &) -> QString { return QStringLiteral(".mynotes.txt.atomic-abc123"); }, false},
+        NameCase{"SixteenCharactersWithoutTheCheck",
+                 [](const QString &) -> QString { return QStringLiteral(".IMG 1.JPG.atomic-0000000000000000"); },
+                 false},
+        NameCase{"ASavesSuffixMovedToAnotherName",
+                 [](const QString &written) -> QString {
+                     return AtomicFile::temporaryNamePrefix(QStringLiteral("IMG 2.JPG")) + suffixOf(written);
+                 },
+                 false},
+        NameCase{"ARandomCharacterChanged",
+                 [](const QString &written) -> QString { return withCharacterChanged(written, -16 + written.size()); },
+                 false},
+        NameCase{"ACheckCharacterChanged",
+                 [](const QString &written) -> QString { return withCharacterChanged(written, written.size() - 1); },
+                 false},
+        NameCase{"UpperCase",
+                 [](const QString &written) -> QString {
+                     return AtomicFile::temporaryNamePrefix(QStringLiteral("IMG 1.JPG")) + suffixOf(written).toUpper();
+                 },
+                 false},
+        NameCase{"OneCharacterMore", [](const QString &written) -> QString { return written + QLatin1Char('0'); },
+                 false},
+        NameCase{"OneCharacterLess", [](const QString &written) -> QString { return written.chopped(1); }, false},
+        NameCase{"NotHidden", [](const QString &written) -> QString { return written.mid(1); }, false},
+        NameCase{"AnExtensionAfter", [](const QString &written) -> QString { return written + QStringLiteral(".jpg"); },
+                 false},
+        NameCase{"NoFileName",
+                 [](const QString &written) -> QString { return QStringLiteral(".atomic-") + suffixOf(written); },
+                 false}),
+    testsupport::CaseName());
+
+// A name whose temporary's name would pass the file system's limit is told
+// apart, and a save of it fails without harm.
+TEST(AtomicFileTest, ANameWithoutRoomForItsTemporaryIsToldApart)
+{
+    const QString longest = QString(255 - 1 - 8 - 16, QLatin1Char('n'));
+    EXPECT_TRUE(AtomicFile::hasRoomForTemporary(longest));
+    EXPECT_FALSE(AtomicFile::hasRoomForTemporary(longest + QLatin1Char('n')));
+    testsupport::TempDir folder;
+    EXPECT_TRUE(AtomicFile::write(folder.filePath(longest), "fits"));
+    Error error;
+    EXPECT_FALSE(AtomicFile::write(folder.filePath(longest + QLatin1Char('n')), "does not fit", &error));
+    EXPECT_EQ(error.code(), ENAMETOOLONG);
 }
 
 } // namespace

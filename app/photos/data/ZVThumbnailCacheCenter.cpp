@@ -348,6 +348,17 @@ bool ZVThumbnailCacheCenter::cacheIconWithAppId(const QImage &icon, const QStrin
     return true;
 }
 
+QStringList ZVThumbnailCacheCenter::diskFolders() const
+{
+    if (m_rootpath.isEmpty())
+        return {};
+    QStringList folders{m_rootpath};
+    for (const QFileInfo &folder :
+         QDir(m_rootpath).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))
+        folders.append(folder.filePath());
+    return folders;
+}
+
 int ZVThumbnailCacheCenter::purgeExpiredDiskThumbnails()
 {
     if (m_rootpath.isEmpty())

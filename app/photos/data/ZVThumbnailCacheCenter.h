@@ -30,6 +30,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,9 @@ public:
     // The disk file of a thumbnail or an icon entry.
     QString thumbnailFilePath(const QString &serialNumber, const QString &path, const QDateTime &date) const;
     QString iconFilePath(const QString &appId) const;
+    // The folders the disk files are written to: the cache's own, the
+    // icons' and each device's (real folders only; nothing is made).
+    QStringList diskFolders() const;
     // Removes every disk thumbnail older than the age limit, on the calling
     // thread; answers how many files went. Icons have no age limit.
     int purgeExpiredDiskThumbnails();

@@ -1,10 +1,14 @@
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include "app/support/AppTestHelpers.h"
+#include "platform/AtomicFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -77,38 +81,84 @@ TEST(ProgramStartTest, StartUpListsTheRunningProcessesOnce)
         << output.toStdString();
 }
 
-// A kill during a save of the settings or of the usage logs leaves the save's
-// temporary beside the file; the next start removes it, and only it.
-TEST(ProgramStartTest, StartUpRemovesTheTemporariesOfSavesThatWereCutShort)
+// ---- Saves cut short ---------------------------------------------------------
+
+// Every leftover of a save below the folder (links not entered).
+QStringList saveLeftoversBelow(const QString &folder)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (platform::AtomicFile::isTemporaryName(it.fileName()))
+            found.append(path);
+    }
+    return found;
+}
+
+struct CutSaveCase
+{
+    const char *name;
+    const char *save; // what the harness program saves
+    // The leftover's path ends so: the file's folder and name.
+    const char *leftover;
+};
+
+class CutSaveTest : public ::testing::TestWithParam<CutSaveCase>
+{
+};
+
+// A kill during a save leaves the save's temporary beside the file; the next
+// start removes it, and leaves the user's files that only look like one.
+TEST_P(CutSaveTest, TheNextStartRemovesItsLeftoverOnly)
 {
     testsupport::TempDir dir;
-    const QString settings =
-        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Tandemo");
-    const QString logs =
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Tandemo/logs");
-    const auto put = [](const QString &path) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+    const QString home = testsupport::homeDir();
+    const QString signalFile = dir.filePath(QStringLiteral("stopped"));
+    QProcess harness;
+    harness.setProcessChannelMode(QProcess::ForwardedChannels);
+    harness.start(testsupport::buildDir() + QStringLiteral("/" TANDEMO_SAVE_HARNESS_PROGRAM),
+                  {QString::fromLatin1(GetParam().save), signalFile});
+    ASSERT_TRUE(harness.waitForStarted());
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return QFile::exists(signalFile) || harness.state() == QProcess::NotRunning; }, 60000));
+    ASSERT_TRUE(QFile::exists(signalFile)) << "the save ran to its end";
+    harness.kill();
+    ASSERT_TRUE(harness.waitForFinished());
+
+    const QStringList left = saveLeftoversBelow(home);
+    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+    const QString leftover = left.first();
+    const QRegularExpression where(QStringLiteral("/") + QLatin1String(GetParam().leftover) +
+                                   QStringLiteral("\\.atomic-[0-9a-z]{16}$"));
+    ASSERT_TRUE(where.match(leftover).hasMatch()) << leftover.toStdString();
+    // The user's own files beside it, named like a save's temporaries.
+    const QString folder = QFileInfo(leftover).absolutePath();
+    const QStringList usersFiles{folder + QStringLiteral("/.mynotes.txt.atomic-abc123"),
+                                 folder + QStringLiteral("/.notes.plist.atomic-0123456789abcdef")};
+    for (const QString &path : usersFiles) {
         QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write("<?xml version=\"1.0\"") > 0;
-    };
-    const QStringList leftovers{settings + QStringLiteral("/.com.orvello.tandemo.plist.atomic-1x9k2q"),
-                                settings + QStringLiteral("/.TNDM8ORV42.com.orvello.plist.atomic-a0"),
-                                logs + QStringLiteral("/.usage.plist.atomic-zz81")};
-    // Names that only look like a save's temporary are someone's files.
-    const QStringList kept{settings + QStringLiteral("/notes.plist.atomic-1x9k2q"),
-                           settings + QStringLiteral("/.notes.plist.atomic-UPPER"),
-                           logs + QStringLiteral("/notes.txt")};
-    for (const QString &path : leftovers + kept)
-        ASSERT_TRUE(put(path)) << path.toStdString();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("the user's") > 0) << path.toStdString();
+    }
 
-    QProcess process;
-    process.setProcessEnvironment(startOnlyEnvironment(dir));
-    process.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {});
-    ASSERT_TRUE(process.waitForFinished(30000));
-    EXPECT_EQ(process.exitCode(), 0);
+    QProcess program;
+    program.setProcessEnvironment(startOnlyEnvironment(dir));
+    program.start(testsupport::binaryDir() + QStringLiteral("/Tandemo"), {});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0);
 
-    for (const QString &path : leftovers)
-        EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
-    for (const QString &path : kept)
-        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << leftover.toStdString();
+    for (const QString &path : usersFiles)
+        EXPECT_EQ(testsupport::readFile(path), QByteArray("the user's")) << path.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, CutSaveTest,
+    ::testing::Values(CutSaveCase{"Settings", "settings", "Tandemo/\\.[^/]+\\.plist"},
+                      CutSaveCase{"UsageLog", "usage-log", "logs/\\.events\\.plist"},
+                      CutSaveCase{"TrustStore", "trust-store", "ZorviaCore/\\.TrustStore\\.json"},
+                      CutSaveCase{"Thumbnail", "thumbnail", "thumbnails/R58M12ABCDE/\\.[0-9A-F]{32}\\.jpg"},
+                      CutSaveCase{"Icon", "icon", "thumbnails/icons/\\.[0-9A-F]{32}\\.png"},
+                      CutSaveCase{"CloudAvatar", "avatar", "CloudAccount/1234567/\\.avatar\\.png"},
+                      CutSaveCase{"LoginItem", "login-item", "autostart/\\.TandemoAgent-[0-9a-f]{10}\\.desktop"}),
+    testsupport::CaseName());
