@@ -1532,7 +1532,15 @@ void ZVSimulatedPhone::startWatching()
                 kind = ZVTransportChange::Deleted;
             else if (event.kind == ZVFolderWatcher::Event::Modified)
                 kind = ZVTransportChange::Modified;
-            changes.append({kind, path, event.isDirectory, event.moved});
+            // What stands at the name now is no file at all (a link, a pipe,
+            // a socket, a device; the link never followed): no media item
+            // changed there, nor went, as the phone's media library sees it.
+            // It is told as a folder's change is, which folder watchers see
+            // and no photo listing or sync push takes for a photo's.
+            struct stat now = {};
+            const bool otherKind = ::lstat(QFile::encodeName(event.path).constData(), &now) == 0 &&
+                                   !ZVOtherKind::ofMode(now.st_mode).isEmpty();
+            changes.append({kind, path, event.isDirectory || otherKind, event.moved});
             if (event.attributesOnly)
                 attributesOnly.insert(path);
         }

@@ -7,6 +7,7 @@
 // folder's own photos keep syncing as before.
 
 #include "SyncNotSyncedTestSupport.h"
+#include "SyncPushSupport.h"
 
 #include "support/CaseName.h"
 
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Sides, SyncOtherKindAtPhotoPathTest,
 // through it or opens the pipe (a listing never blocks on it). The item stays
 // as it is, nothing goes to the phone's trash or the bin, the photo on the
 // other side stays, the record keeps the synced photo, and every run names
-// the path as a name clash.
+// the path as a name clash. The real-time push leaves the library's copy
+// alone when such an item takes a synced photo's place on the phone.
 
 // A photo synced beside it, which a link may lead to.
 const QString Beside = QStringLiteral("DCIM/Camera/IMG_1.jpg");
@@ -323,5 +325,52 @@ TEST(SyncNotAFileAtPhotoPathAloneTest, AnItemOfAnotherKindWithNoPhotoOnEitherSid
     EXPECT_FALSE(QFileInfo::exists(SyncHarness::libraryFile(Clashing)));
     EXPECT_EQ(itemAt(h.phoneFile(Clashing)), QStringLiteral("link to IMG_1.jpg"));
 }
+
+// ---- The real-time push ------------------------------------------------
+
+// The same items, each put on the phone in place of a synced photo while the
+// program runs: the push leaves the library's copy alone.
+class SyncNotAFileAtPhotoPathPushTest : public SyncNotAFileAtPhotoPathTest
+{
+};
+
+TEST_P(SyncNotAFileAtPhotoPathPushTest, AnItemTakingASyncedPhotosPlaceOnThePhoneLeavesTheLibrarysCopy)
+{
+    h.putOnPhone(Beside, photo(1));
+    syncharness::syncOnceWithAutomaticSync(h, Clashing, photo(2));
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SyncHarness::inLibrary(Beside), photo(1));
+
+    syncharness::PhoneNoticePusher pusher;
+    // The photo goes and the item takes its name at once, then a new photo
+    // comes: once that one is pushed, every change before it was seen.
+    ASSERT_TRUE(QFile::remove(h.phoneFile(Clashing)));
+    makeItem(GetParam().kind, h.phoneFile(Clashing), outside);
+    ASSERT_FALSE(HasFatalFailure());
+    const QString item = itemAt(h.phoneFile(Clashing));
+    const QString later = QStringLiteral("DCIM/Camera/later.jpg");
+    h.putOnPhone(later, photo(4));
+    ASSERT_TRUE(pusher.pushUntil([](const QStringList &reported) {
+        return reported.contains(QStringLiteral("later.jpg"));
+    })) << testing::PrintToString(pusher.reported());
+
+    EXPECT_EQ(SyncHarness::inLibrary(later), photo(4)) << "the push ran";
+    EXPECT_EQ(SyncHarness::inLibrary(Clashing), photo(2)) << "the library's copy stays";
+    EXPECT_EQ(SyncHarness::inLibrary(Beside), photo(1));
+    EXPECT_EQ(syncharness::everyFileBelow(SyncHarness::bin()->fileTypeLocalDirPathWithWithFileType(1)), QStringList());
+    EXPECT_EQ(itemAt(h.phoneFile(Clashing)), item);
+    EXPECT_EQ(testsupport::readFile(outside), photo(9));
+}
+
+std::vector<OddItem> oddItemsInPlaceOfASyncedPhotoOnThePhone()
+{
+    std::vector<OddItem> items = oddItems();
+    std::erase_if(items,
+                  [](const OddItem &c) { return c.side != Side::Phone || c.moment != Moment::ReplacesSyncedPhoto; });
+    return items;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SyncNotAFileAtPhotoPathPushTest,
+                         ::testing::ValuesIn(oddItemsInPlaceOfASyncedPhotoOnThePhone()), testsupport::CaseName());
 
 } // namespace
