@@ -4,6 +4,7 @@
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVLogging.h"
+#include "zorviacore/ZVOtherKind.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QSet>
 #include <cmath>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 using platform::Error;
@@ -119,6 +121,19 @@ ZVFileList recordedFilesNotScanned(ZVDeviceTransport &transport, QSet<PathDigest
         if (file && file->type() == ZVFile::TypeImage && file->size() > 0) {
             listed.insert(digest);
             found.append(file);
+            continue;
+        }
+        // Something else in the photo's place is no deletion: a folder, or
+        // a name that is taken but leads nowhere the phone can reach (a
+        // link out of its storage, or to nothing). It is listed as such.
+        QString otherKind;
+        if (file && file->type() == ZVFile::TypeDirectory)
+            otherKind = ZVOtherKind::ofMode(S_IFDIR);
+        else if (!file && transport.itemExists(path))
+            otherKind = ZVOtherKind::ofMode(S_IFLNK);
+        if (!otherKind.isEmpty()) {
+            listed.insert(digest);
+            found.append(ZVOtherKind::item(path, otherKind));
         }
     }
     return found;
@@ -223,8 +238,9 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
             return callback(false, {}, syncError(error));
         const bool isFirstSync = !(synced.typeId() == QMetaType::Bool && synced.toBool());
         // A sync begins with the phone clean of what writes cut short left
-        // (a run killed while it sent a photo): the temporaries no transfer
-        // holds go, beside the scan, which passes them by.
+        // (a run killed while it sent a photo) where it writes: the
+        // temporaries no transfer holds go, beside the scan, which passes
+        // them by.
         platform::Dispatch::SerialQueue sweeping(QStringLiteral("photo sync sweep"));
         sweeping.async([&transport] {
             if (const int removed = transport.removeLeftoverTemporaries())
@@ -243,6 +259,11 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
                         break;
                     const ZVFilePtr &file = files[qsizetype(i)];
                     file->setUniPath(file->path());
+                    if (digests)
+                        (*digests)[i] = digestOf(file->path());
+                    // An item of another kind has no bytes of a photo.
+                    if (!ZVOtherKind::of(*file).isEmpty())
+                        continue;
                     Error hashError;
                     file->setChecksum(transport.identityHashOfFile(file->path(), &hashError));
                     // A file that cannot be read (or went between the scan
@@ -256,8 +277,6 @@ void ZVDevicePhotoSyncJobs::execPhotoSync(const QString &macUUID, std::shared_pt
                                                ? hashError.description()
                                                : hashError.localizedDescription());
                     }
-                    if (digests)
-                        (*digests)[i] = digestOf(file->path());
                 }
             });
         };

@@ -13,6 +13,7 @@
 #include "zorviacore/ZVGenericDevice.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVLocalFileSink.h"
+#include "zorviacore/ZVOtherKind.h"
 #include "zorviacore/ZVPhoneWrites.h"
 #include "zorviacore/ZVVideoFile.h"
 
@@ -915,18 +916,31 @@ int ZVSimulatedPhone::removeLeftoverTemporaries()
         trees.append(&m_sdcard);
     int removed = 0;
     for (const ZVConfinedTree *tree : trees) {
-        // Every folder, hidden ones too: a transfer writes wherever its
-        // target lies. The temporaries are gathered first and removed after
-        // the walk, each in its own folder.
+        // Only where a photo sync writes: the folders that hold photos, the
+        // sync's own among them (hidden folders too, which it syncs as well).
+        // A file elsewhere that only looks like a temporary is the user's.
+        // The temporaries are gathered first and removed after the walk,
+        // each in its own folder.
         QList<QByteArray> found;
+        QSet<QByteArray> photoFolders;
+        const auto folderOf = [](const QByteArray &relative) {
+            const qsizetype slash = relative.lastIndexOf('/');
+            return slash < 0 ? QByteArray() : relative.left(slash);
+        };
         tree->walk({},
-                   [&found](const QByteArray &relative, QByteArrayView name, const struct stat &st) {
-                       if (S_ISREG(st.st_mode) && ZVLocalFileSink::isTemporaryName(name))
+                   [&](const QByteArray &relative, QByteArrayView name, const struct stat &st) {
+                       if (!S_ISREG(st.st_mode))
+                           return true;
+                       if (ZVLocalFileSink::isTemporaryName(name))
                            found.append(relative);
+                       else if (ZVFile::isPhotoSyncFileName(ZVConfinedTree::decodeName(name)))
+                           photoFolders.insert(folderOf(relative));
                        return true;
                    },
                    {});
         for (const QByteArray &relative : std::as_const(found)) {
+            if (!photoFolders.contains(folderOf(relative)))
+                continue;
             QByteArray leaf;
             const ZVConfinedTree::Fd folder = tree->openParent(relative, &leaf);
             if (folder.isValid() && ZVLocalFileSink::removeIfUnheld(folder.get(), leaf))
@@ -998,6 +1012,10 @@ bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, 
                     stopped = true;
                     break;
                 }
+                if (!S_ISREG(found[i].st.st_mode)) {
+                    made[i] = ZVOtherKind::item(found[i].path, ZVOtherKind::ofMode(found[i].st.st_mode));
+                    continue;
+                }
                 made[i] = makeFile(tree, found[i].relative, found[i].path, found[i].st, generation);
                 applyMetaData(made[i], meta);
             }
@@ -1024,7 +1042,12 @@ bool ZVSimulatedPhone::scanMediaLibraryInBlocks(ZVMediaKind kind, Error *error, 
                                                          const struct stat &st) {
             if (cancelled && cancelled())
                 return false;
-            if (!S_ISREG(st.st_mode) || name.startsWith('.'))
+            if (name.startsWith('.'))
+                return true;
+            // A photo sync owns regular files only; anything else at a
+            // photo's name (a folder, a link, a pipe …) is listed as what it
+            // is, never followed nor opened, so the sync sees the clash.
+            if (!S_ISREG(st.st_mode) && kind != ZVMediaKind::Image)
                 return true;
             // The extension is all that decides, read off the name's bytes
             // before any path is made ("." is never part of another
@@ -1509,7 +1532,15 @@ void ZVSimulatedPhone::startWatching()
                 kind = ZVTransportChange::Deleted;
             else if (event.kind == ZVFolderWatcher::Event::Modified)
                 kind = ZVTransportChange::Modified;
-            changes.append({kind, path, event.isDirectory, event.moved});
+            // What stands at the name now is no file at all (a link, a pipe,
+            // a socket, a device; the link never followed): no media item
+            // changed there, nor went, as the phone's media library sees it.
+            // It is told as a folder's change is, which folder watchers see
+            // and no photo listing or sync push takes for a photo's.
+            struct stat now = {};
+            const bool otherKind = ::lstat(QFile::encodeName(event.path).constData(), &now) == 0 &&
+                                   !ZVOtherKind::ofMode(now.st_mode).isEmpty();
+            changes.append({kind, path, event.isDirectory || otherKind, event.moved});
             if (event.attributesOnly)
                 attributesOnly.insert(path);
         }

@@ -13,12 +13,14 @@
 #include "sync/ZVSyncDevice.h"
 #include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncOtherKind.h"
 #include "sync/ZVSyncProbeCache.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVFile.h"
 #include "zorviacore/ZVImageFile.h"
+#include "zorviacore/ZVOtherKind.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -260,12 +262,12 @@ bool quitting()
 }
 
 // Visits every entry below the folder at any depth (a folder before what it
-// holds; a link to a folder is visited as a folder and not entered) and
+// holds; a link is visited as itself, never followed nor entered) and
 // answers the first folder that could not be opened or read to its end, or
 // nothing when every folder was read whole. A folder removed while it is
 // walked is simply gone. Unlike QDirIterator, which passes over a folder it
 // cannot read, the caller learns that the list is not whole.
-// The status handed on is the entry's own, or its target's for a link; the
+// The status handed on is the entry's own (a link's, not its target's); the
 // entry's name comes beside its path. Entries are looked at through their
 // open folder, so the kernel does not walk the whole path again per file.
 //
@@ -336,18 +338,10 @@ QString walkFolder(const QString &root,
                 struct stat st = {};
                 if (::fstatat(folderFd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
-                bool isFolder = S_ISDIR(st.st_mode);
-                struct stat followed = st;
-                if (S_ISLNK(st.st_mode)) {
-                    const bool read = ::fstatat(folderFd, rawName, &followed, 0) == 0;
-                    isFolder = read && S_ISDIR(followed.st_mode);
-                    if (!read)
-                        followed = st;
-                }
                 const QString name = QFile::decodeName(rawName);
                 Looked &out = looked[i - base];
                 out.isFolder = S_ISDIR(st.st_mode);
-                out.made = look(folderSlash + name, name, isFolder, followed);
+                out.made = look(folderSlash + name, name, out.isFolder, st);
             }
         };
         for (size_t base = 0; base < names.size(); base += BlockSize) {
@@ -468,11 +462,19 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
             return std::nullopt;
         if (debugLines)
             ZVLogger::debug(QStringLiteral("==filePath===filePath===%1===").arg(path));
-        if (isFolder && ignoreFolder)
+        // A sync's listing names what stands at a photo's name when it is no
+        // regular file (a folder, a link, a pipe …), without reading or
+        // following it: the sync leaves it alone and names the clash. Any
+        // other listing leaves out what is neither a file nor a folder.
+        const QString otherKind = ZVOtherKind::ofMode(status.st_mode);
+        const bool listedAsOtherKind = !otherKind.isEmpty() && withEmptyFiles;
+        if (isFolder && ignoreFolder && !listedAsOtherKind)
+            return std::nullopt;
+        if (!isFolder && !otherKind.isEmpty() && !listedAsOtherKind)
             return std::nullopt;
         // Only the files photo sync owns: a temporary of a write in progress
         // or a video beside the photos is never taken for a photo.
-        if (!isFolder && !ZVFile::isPhotoSyncFileName(name))
+        if ((!isFolder || listedAsOtherKind) && !ZVFile::isPhotoSyncFileName(name))
             return std::nullopt;
         const QString entry = relativeStart > 0 ? path.mid(relativeStart) : folder.relativeFilePath(path);
         const std::optional<QString> uniPath = uniPathWithLibraryRelativePath(entry);
@@ -484,7 +486,10 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         Listed listed;
         auto file = std::make_shared<ZVSyncFile>();
         file->setType(TypePhoto);
-        if (isFolder) {
+        if (listedAsOtherKind) {
+            file->setTexts(*uniPath, path, QString(), QString());
+            ZVSyncOtherKind::mark(*file, otherKind);
+        } else if (isFolder) {
             const QString noHash = getChecksum ? QStringLiteral("") : QString();
             file->setTexts(*uniPath, path, noHash, noHash);
             fillAttributes(*file, QFileInfo(path));
@@ -510,7 +515,7 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         if (debugLines)
             ZVLogger::debug(QStringLiteral(" file.size file.size ===%1 ").arg(file->size()));
         listed.key = ZVSyncKeyTable::sharedIn(keyTable.get(), lowerUniPathForUniPath(*uniPath));
-        if (listed.key.isEmpty() || (file->size() <= 0 && (isFolder || !withEmptyFiles)))
+        if (listed.key.isEmpty() || (!listedAsOtherKind && file->size() <= 0 && (isFolder || !withEmptyFiles)))
             listed.key.clear();
         else
             listed.file = std::move(file);

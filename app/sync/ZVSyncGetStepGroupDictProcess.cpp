@@ -220,9 +220,11 @@ ZVSyncStepGroupMap ZVSyncGetStepGroupDictProcess::stepGroupDictForEqualItem()
         }
         const ZVSyncFilePtr l1 = cursorLast1.seek(path);
         const ZVSyncFilePtr l2 = cursorLast2.seek(path);
-        // A file that could not be read has no identity to compare: the
-        // path is left alone on both sides this run (the session keeps its
-        // record entries and names it to the user).
+        // A file that could not be read has no identity to compare, and an
+        // item of another kind (a folder, a link …) is listed as one that
+        // cannot be read as a photo: the path is left alone on both sides
+        // this run (the session keeps its record entries and names it to the
+        // user).
         if ((c1 && c1->isUnreadable()) || (c2 && c2->isUnreadable()))
             continue;
         const bool same1 = ZVSyncFile::isSameWithEitherOther(l1, c1);

@@ -8,12 +8,14 @@
 #include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncOtherKind.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVGenericDevice.h"
 #include "zorviacore/ZVImageFile.h"
+#include "zorviacore/ZVOtherKind.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,6 +224,8 @@ private:
         syncFile->setType(ZVSyncFile::TypePhoto);
         if (!file->readError().isEmpty())
             syncFile->setReadError(file->readError());
+        if (const QString kind = ZVOtherKind::of(*file); !kind.isEmpty())
+            ZVSyncOtherKind::mark(*syncFile, kind);
         if (const ZVSyncFileMetaDataPtr metaData =
                 ZVSyncPhoneDevice::metaDataWithExtDataUniPath(file->extData(), file->uniPath()))
             syncFile->setMetaData(metaData);

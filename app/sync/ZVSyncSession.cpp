@@ -5,6 +5,7 @@
 #include "sync/ZVSyncGetStepGroupDictProcess.h"
 #include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncOtherKind.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncPreProcesses.h"
 #include "sync/ZVSyncSufProcesses.h"
@@ -14,6 +15,7 @@
 #include "Utils/ZVLogger.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "zorviacore/ZVFile.h"
 
@@ -81,6 +83,52 @@ void restoreEntry(ZVSyncFileMap &after, const ZVSyncFileMap &previous, const QSt
         after.remove(key);
     else
         after.insert(key, found.value());
+}
+
+// What stands in a photo's place and where, for the user: "a symbolic link
+// stands in its place on the phone" (kind as ZVOtherKind names it).
+QString otherKindDetail(const QString &kind, bool onComputer)
+{
+    QString what = platform::L(QStringLiteral("another item that is not a photo"));
+    if (kind == QStringLiteral("inode/directory"))
+        what = platform::L(QStringLiteral("a folder"));
+    else if (kind == QStringLiteral("inode/symlink"))
+        what = platform::L(QStringLiteral("a symbolic link"));
+    else if (kind == QStringLiteral("inode/fifo"))
+        what = platform::L(QStringLiteral("a named pipe"));
+    else if (kind == QStringLiteral("inode/socket"))
+        what = platform::L(QStringLiteral("a socket"));
+    else if (kind.endsWith(QStringLiteral("device")))
+        what = platform::L(QStringLiteral("a device file"));
+    return onComputer ? platform::L(QStringLiteral("%1 stands in its place on this computer")).arg(what)
+                      : platform::L(QStringLiteral("%1 stands in its place on the phone")).arg(what);
+}
+
+// Of the paths left alone, those where an item of another kind stands in the
+// place of a photo the other side lists, or of one the last run synced: each
+// such item, named with its kind and side. One with no photo on either side
+// is nothing to sync and goes unnamed.
+QList<ZVSyncNotSyncedFile> otherKindClashes(const QSet<QString> &leftAlone, const ZVSyncFileMap &listed1,
+                                            const ZVSyncFileMap &listed2, const ZVSyncFileMap &last1,
+                                            const ZVSyncFileMap &last2)
+{
+    QStringList keys(leftAlone.cbegin(), leftAlone.cend());
+    keys.sort();
+    QList<ZVSyncNotSyncedFile> named;
+    for (const QString &key : std::as_const(keys)) {
+        const bool recorded = last1.contains(key) || last2.contains(key);
+        for (const bool onComputer : {true, false}) {
+            const ZVSyncFilePtr item = (onComputer ? listed1 : listed2).value(key);
+            if (!item || !ZVSyncOtherKind::isOtherKind(*item))
+                continue;
+            const ZVSyncFilePtr there = (onComputer ? listed2 : listed1).value(key);
+            if (!recorded && !(there && !ZVSyncOtherKind::isOtherKind(*there)))
+                continue;
+            named.append({item->uniPath(), ZVSyncNotSyncedReason::NameTakenByOtherKind,
+                          otherKindDetail(ZVSyncOtherKind::of(*item), onComputer)});
+        }
+    }
+    return named;
 }
 
 // The entries of a record side whose files the photo item owns.
@@ -653,12 +701,21 @@ void ZVSyncSession::setAsideWhatCannotTakePart(int side, ZVSyncFileMap &listed)
             if (!file)
                 continue;
         }
-        // A photo that could not be read has no identity this run, and one
-        // the last run synced that is now empty (a save cut short, a crashed
-        // editor) is no deletion by the user: either way its path is left
-        // alone on both sides, its record entries stay, and the user is told
-        // which and why.
-        if (isEmpty(file)) {
+        // An item of another kind is not the sync's and holds no photo: its
+        // path is left alone on both sides and its record entries stay, so a
+        // photo it took the place of is not taken for deleted. Whether it
+        // clashes with a photo is known once both sides are listed.
+        if (ZVSyncOtherKind::isOtherKind(*file)) {
+            m_unreadablePaths.insert(it.key());
+            log(QStringLiteral("left alone, not a file {side=%1, uniPath=%2, kind=%3}")
+                    .arg(side)
+                    .arg(file->uniPath(), ZVSyncOtherKind::of(*file)));
+        } else if (isEmpty(file)) {
+            // A photo that could not be read has no identity this run, and
+            // one the last run synced that is now empty (a save cut short, a
+            // crashed editor) is no deletion by the user: either way its path
+            // is left alone on both sides, its record entries stay, and the
+            // user is told which and why.
             file->setReadError(QStringLiteral("The file is empty"));
             m_unreadablePaths.insert(it.key());
             m_notSyncedFiles.append({file->uniPath(), onComputer ? ZVSyncNotSyncedReason::EmptyOnComputer
@@ -787,6 +844,12 @@ std::shared_ptr<ZVSyncGetStepGroupDictProcess> ZVSyncSession::getStepGroupsPrePr
     };
     const auto take = [](ZVSyncSession &self, ZVSyncProcess *done) {
         auto *plan = static_cast<ZVSyncGetStepGroupDictProcess *>(done);
+        // Both sides are listed by now: an item of another kind clashes
+        // with a photo or it does not.
+        if (self.m_filesDict1BeforeSync && self.m_filesDict2BeforeSync && self.m_lastSession)
+            self.m_notSyncedFiles.append(otherKindClashes(
+                self.m_unreadablePaths, *self.m_filesDict1BeforeSync, *self.m_filesDict2BeforeSync,
+                *self.m_lastSession->filesDict1AfterSync(), *self.m_lastSession->filesDict2AfterSync()));
         self.m_stepGroupDict = plan->resultStepGroupDict();
         if (self.m_checkFreeDiskCapacityProcess)
             self.m_checkFreeDiskCapacityProcess->setStepGroupDict(self.m_stepGroupDict);

@@ -1226,6 +1226,12 @@ TEST_P(PhotoSyncReadOnlyLeftoversTest, TheListingClearsLeftoversOnlyWhereTheStor
     const QString folder =
         (c.onSDCard ? phone.folder().sdcardPath() : phone.folder().storagePath()) + QStringLiteral("/DCIM/Camera");
     ASSERT_TRUE(QDir().mkpath(folder));
+    // The folder holds a photo: a sync writes there.
+    {
+        QFile photo(folder + QStringLiteral("/there.jpg"));
+        ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+        photo.write("a photo");
+    }
     const QString leftover =
         folder + QLatin1Char('/') + ZVSimulatedPhone::TemporaryPrefix + NSStringZVPath::stringWithNewUUID();
     {

@@ -12,6 +12,8 @@
 
 #include "zorviacore/ZVSimulatedPhone.h"
 
+#include <QUuid>
+
 namespace {
 
 using syncharness::SyncHarness;
@@ -87,6 +89,28 @@ TEST(SyncPhonePartialsTest, TheRunAfterAKilledUploadRemovesItsPartialButNoWriteU
     ASSERT_TRUE(underWay->commit(&openError)) << openError.description().toStdString();
     underWay.reset();
     EXPECT_EQ(h.onPhone(QStringLiteral("DCIM/Camera/arriving.jpg")), QByteArray("half-done"));
+}
+
+// A file of the user's named exactly like a partial, in folders the sync
+// never writes to (no synced photo lies there): every run leaves it.
+TEST(SyncPhonePartialsTest, AFileNamedLikeAPartialWhereTheSyncDoesNotWriteStays)
+{
+    SyncHarness h;
+    h.putOnPhone(Keep, largePhoto(1));
+    const QString name = ZVSimulatedPhone::TemporaryPrefix + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QStringList lookalikes{QStringLiteral("Documents/") + name, QStringLiteral("DCIM/Other/") + name};
+    for (const QString &lookalike : lookalikes)
+        h.putOnPhone(lookalike, "the user's own");
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "run " << round);
+        const syncharness::RunOutcome run = h.runTwoWay();
+        ASSERT_TRUE(run.ended);
+        EXPECT_FALSE(run.error) << testing::PrintToString(run.errorCodes());
+        for (const QString &lookalike : lookalikes)
+            EXPECT_EQ(h.onPhone(lookalike), QByteArray("the user's own")) << lookalike.toStdString();
+    }
+    EXPECT_EQ(SyncHarness::inLibrary(Keep), largePhoto(1));
 }
 
 } // namespace
