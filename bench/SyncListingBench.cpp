@@ -4,7 +4,9 @@
 //
 // (a) The listing of 2,000 small real JPEGs and of 2,000 ".jpg" files of
 //     each undecodable kind (random bytes; a JPEG whose bytes after its
-//     first 200 are damaged; a text file), each listed as a sync lists the
+//     first 200 are damaged; a JPEG cut inside its EXIF block, a download
+//     that stopped early, whose segment runs past the end of the file; a
+//     text file), each listed as a sync lists the
 //     library, with nothing kept of an earlier listing (cold) and again
 //     with what the listing before kept (warm). Printed: the milliseconds
 //     of each listing and per file, as the median of the rounds, and the
@@ -65,6 +67,19 @@ QString makeLibrary(const QString &folder, int count, const std::function<QByteA
     return folder;
 }
 
+// The start of a JPEG cut inside its EXIF block: the block's length says
+// 8 KB more than the file holds, as a download that stopped there leaves it.
+QByteArray jpegCutInsideExif(int size)
+{
+    QByteArray bytes("\xFF\xD8\xFF\xE1\x20\x00"
+                     "Exif\0\0"
+                     "II*\0\x08\0\0\0",
+                     20);
+    for (int i = bytes.size(); i < size; ++i)
+        bytes.append(char(i % 251));
+    return bytes;
+}
+
 QByteArray randomBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -91,6 +106,8 @@ struct Kind
 {
     const char *name;
     std::function<QByteArray(int)> bytesOf;
+    // Damaged inside its header: judged on its own line as well.
+    bool cutInsideHeader = false;
 };
 
 // ---- The child of (b) ----
@@ -199,6 +216,7 @@ int main(int argc, char **argv)
         {"random bytes", [](int i) -> QByteArray { return randomBytes(3000 + i % 7); }},
         {"JPEGs damaged after 200 bytes",
          [&](int i) -> QByteArray { return jpeg.left(200) + randomBytes(2800 + i % 7); }},
+        {"JPEGs cut inside their EXIF", [](int i) -> QByteArray { return jpegCutInsideExif(3000 + i % 7); }, true},
         {"text", [](int i) -> QByteArray { return QByteArray("not a photo ").repeated(250) + QByteArray::number(i); }},
     };
 
@@ -206,6 +224,7 @@ int main(int argc, char **argv)
     std::printf("listing %d files as a sync lists the library, median of %d rounds\n", count, rounds);
     double realCold = 0;
     double worstRatio = 0;
+    double cutInsideHeaderRatio = 0;
     int folderNumber = 0;
     for (const Kind &kind : kinds) {
         const QString folder = makeLibrary(root.filePath(QString::number(++folderNumber)), count, kind.bytesOf);
@@ -225,12 +244,16 @@ int main(int argc, char **argv)
             realCold = coldMs;
         const double ratio = realCold > 0 ? coldMs / realCold : 0;
         worstRatio = std::max(worstRatio, ratio);
+        if (kind.cutInsideHeader)
+            cutInsideHeaderRatio = ratio;
         std::printf("  %-30s cold %8.1f ms (%6.1f us a file, %.2f x the real JPEGs)   warm %7.1f ms\n", kind.name,
                     coldMs, coldMs * 1e3 / count, ratio, warmMs);
         std::fflush(stdout);
     }
     std::printf("an undecodable file costs at most %.2f x a real JPEG to list cold; goal <= 1.5: %s\n", worstRatio,
                 worstRatio <= 1.5 ? "met" : "not met");
+    std::printf("a JPEG cut inside its EXIF costs %.2f x a real JPEG to list cold; goal <= 1.5: %s\n",
+                cutInsideHeaderRatio, cutInsideHeaderRatio <= 1.5 ? "met" : "not met");
 
     const QString undecodable = root.filePath(QStringLiteral("2"));
     std::vector<double> quits;

@@ -66,7 +66,8 @@ std::optional<QByteArray> createImageWithSourceDataProperties(const QByteArray &
 // The properties of image 0 (empty when the data is no image).
 QVariantMap imagePropertiesWithSourceData(const QByteArray &data);
 // The same for a file, reading its headers and metadata only (not the whole
-// file); empty when nothing there opens as an image.
+// file), from memory as far as its first bytes hold them; empty when nothing
+// there opens as an image, and for anything but a regular file.
 QVariantMap imagePropertiesWithUrl(const QString &path);
 
 // A thumbnail whose longer side is at most maxPixelSize, decoded at reduced
