@@ -218,12 +218,14 @@ TEST_P(SyncPlacementTest, AnEntrySavedAtTheNameInThatMomentStaysAndThePhotoIsNam
 
     expectNewcomerAt(savedAt);
     // What the sync held is whole on its side.
-    if (isPhoneScene(c.scene))
+    if (isPhoneScene(c.scene)) {
         EXPECT_EQ(SyncHarness::inLibrary(Photo), libraryVersion);
-    else
+    } else {
         EXPECT_EQ(h.onPhone(Photo), phoneVersion);
-    if (c.scene == Scene::PhoneReplace && c.moment != ZVPlacementMoment::BeforeSetAside)
+    }
+    if (c.scene == Scene::PhoneReplace && c.moment != ZVPlacementMoment::BeforeSetAside) {
         EXPECT_EQ(phoneTrash().values(), QList<QByteArray>{synced}) << testing::PrintToString(phoneTrash().keys());
+    }
     if (c.scene == Scene::PhoneConflict) {
         // The phone's version is kept once on each side under the copy's name.
         const QStringList kept = phoneNamesHolding(phoneVersion);
@@ -232,12 +234,14 @@ TEST_P(SyncPlacementTest, AnEntrySavedAtTheNameInThatMomentStaysAndThePhotoIsNam
         EXPECT_EQ(libraryNamesHolding(phoneVersion).size(), 1);
         EXPECT_TRUE(phoneTrash().isEmpty()) << testing::PrintToString(phoneTrash().keys());
     }
-    if (c.scene == Scene::LibraryCopy)
+    if (c.scene == Scene::LibraryCopy) {
         EXPECT_EQ(SyncHarness::inLibrary(Photo), libraryVersion);
-    if (c.scene == Scene::LibraryReplace)
+    }
+    if (c.scene == Scene::LibraryReplace) {
         EXPECT_EQ(SyncHarness::inBin(Photo), synced);
-    else
+    } else {
         EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+    }
 
     // The run says which photo and why.
     const NotSynced notSynced = notSyncedOf(run);
