@@ -11,6 +11,9 @@
 #include <functional>
 
 enum class ZVPlacementMoment {
+    // A copy is about to look at the name it goes to (after the run's
+    // listing, before the transfer asks whether the name is taken).
+    BeforeLook,
     // A replace is about to move what stands at the name aside.
     BeforeSetAside,
     // What stood at the name has been moved aside, and is not judged yet.

@@ -914,6 +914,7 @@ private:
         }
         bool replace = false;
         bool trashReplaced = false;
+        ZVPlacementHook::call(ZVPlacementMoment::BeforeLook, target);
         if (to->exists(target)) {
             const qint32 answer = ask(ZVConflictAnswerNone);
             if (answer == ZVConflictAnswerStop) {

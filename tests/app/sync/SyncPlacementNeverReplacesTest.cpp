@@ -256,6 +256,8 @@ TEST_P(SyncPlacementTest, AnEntrySavedAtTheNameInThatMomentStaysAndThePhotoIsNam
 INSTANTIATE_TEST_SUITE_P(
     Moments, SyncPlacementTest,
     ::testing::Values(
+        // Saved after the run's listing, before the upload looks at the name.
+        PlacementCase{"PhoneAddFileBeforeLook", Scene::PhoneAdd, ZVPlacementMoment::BeforeLook, Saved::File},
         PlacementCase{"PhoneAddFile", Scene::PhoneAdd, ZVPlacementMoment::BeforePlace, Saved::File},
         PlacementCase{"PhoneAddLink", Scene::PhoneAdd, ZVPlacementMoment::BeforePlace, Saved::Link},
         PlacementCase{"PhoneAddFifo", Scene::PhoneAdd, ZVPlacementMoment::BeforePlace, Saved::Fifo},
