@@ -309,6 +309,21 @@ public:
     virtual bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, Error *error) = 0;
 };
 
+// Whether a file of one end and a file of the other hold the very same
+// bytes, read to their ends; false when either cannot be read.
+bool holdSameBytes(End &oneEnd, const QString &path, End &otherEnd, const QString &otherPath)
+{
+    Error ignored;
+    const std::unique_ptr<ZVByteSource> one = oneEnd.openForReading(path, &ignored);
+    const std::unique_ptr<ZVByteSource> other = one ? otherEnd.openForReading(otherPath, &ignored) : nullptr;
+    if (!other || one->size() != other->size())
+        return false;
+    const auto stepsOf = [&ignored](ZVByteSource &source) -> ZVByteSource::ReadStep {
+        return [&source, &ignored](char *data, qint64 maxSize) { return source.read(data, maxSize, &ignored); };
+    };
+    return ZVByteSource::holdSameBytes(stepsOf(*one), stepsOf(*other));
+}
+
 // A sink for a replace that keeps the replaced file in the phone's trash.
 // The new file is whole under its temporary name when the commit moves what
 // stands at the name into the trash in one rename; only then is that file
@@ -914,6 +929,7 @@ private:
         }
         bool replace = false;
         bool trashReplaced = false;
+        bool placeIfFree = false;
         ZVPlacementHook::call(ZVPlacementMoment::BeforeLook, target);
         if (to->exists(target)) {
             const qint32 answer = ask(ZVConflictAnswerNone);
@@ -930,6 +946,7 @@ private:
                     return;
                 trashReplaced = answer == ZVConflictAnswerReplaceIntoTrash && !entry.isDirectory;
             } else if (answer == ZVConflictAnswerPlaceIfFree) {
+                placeIfFree = true;
                 // The copy goes on and takes the name only if it is free
                 // by then: the file there stays and the copy fails.
                 if (!to->clearOtherKind(target, entry.isDirectory, &error))
@@ -964,7 +981,7 @@ private:
         const quint64 base = m_bytesDone;
         const quint64 fileSize = source ? quint64(source->size()) : 0;
         std::unique_ptr<ZVByteSink> unflushed;
-        const CopyResult result = copyFile(
+        CopyResult result = copyFile(
             *operation, std::move(source), std::move(sink), ZVTransfer::readLimit(entry.size),
             from->isPhone() ? entry.path : target,
             [&] {
@@ -981,6 +998,12 @@ private:
         if (unflushed) {
             m_flusher.add(i, target, std::move(unflushed), qint64(fileSize));
             return;
+        }
+        // A name taken by the very bytes this copy brings holds them already.
+        if (placeIfFree && result == CopyResult::Failed && error.code() == ZVDeviceError::AlreadyExists &&
+            holdSameBytes(*from, entry.path, *to, target)) {
+            error = {};
+            result = CopyResult::Done;
         }
         if (result == CopyResult::Done)
             ++filesCopied;
