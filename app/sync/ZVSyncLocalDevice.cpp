@@ -733,6 +733,13 @@ QString ZVSyncLocalDevice::writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, co
         *error = deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."));
         return QString();
     }
+    // The library holds no name that leaves the library's file writer no
+    // room for its temporary beside it.
+    const QString name = QFileInfo(path).fileName();
+    if (QFile::encodeName(platform::AtomicFile::temporaryNamePrefix(name)).size() + 7 > qsizetype(NAME_MAX)) {
+        *error = platform::FolderMaker::posixError(ENAMETOOLONG, path);
+        return QString();
+    }
     const QString folder = QFileInfo(path).absolutePath();
     createDetailFolderWithPath(folder);
     // Whole under a temporary name first, then placed with a rename that
