@@ -769,6 +769,16 @@ bool ZVConfinedTree::moveAt(int fromDir, const QByteArray &fromLeaf, int toDir, 
         return true;
     if (errno == EINVAL || errno == ENOSYS) {
         struct stat st = {};
+        // Without the flag, a hard link takes the new name as the flag would:
+        // it fails on a name that is taken, whatever took it meanwhile.
+        if (::fstatat(fromDir, fromLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
+            if (::linkat(fromDir, fromLeaf.constData(), toDir, toLeaf.constData(), 0) == 0) {
+                ::unlinkat(fromDir, fromLeaf.constData(), 0);
+                return true;
+            }
+            if (errno == EEXIST || errno == EXDEV)
+                return errno == EXDEV && moveAcrossFileSystems(fromDir, fromLeaf, toDir, toLeaf);
+        }
         if (::fstatat(toDir, toLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             errno = EEXIST;
             return false;

@@ -409,12 +409,13 @@ ZVOperationPtr ZVDeviceClient::
     request.targetFolder = target ? target->path() : QString();
     request.analysis = std::move(analysis);
     request.conflict = std::move(conflict);
-    // A sync puts the computer's version of a photo where the phone's was;
-    // left unanswered, the old bytes would stay and the sync count them sent.
+    // A sync that adds a photo looked at the phone before and found the name
+    // free: a file that holds it now is one it never saw, and stays. Left
+    // unanswered, the copy would be skipped and the sync count it sent.
     if (isSyncScene && !request.conflict)
         request.conflict = [](const QString &, const QString &, qint32 *answer) {
             if (*answer == ZVConflictAnswerNone)
-                *answer = ZVConflictAnswerReplace;
+                *answer = ZVConflictAnswerPlaceIfFree;
         };
     request.pre = std::move(preupload);
     request.progress = std::move(progress);

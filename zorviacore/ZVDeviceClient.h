@@ -41,8 +41,8 @@
 // ZVDeviceError::PhoneGone (44); their callbacks run on a framework thread,
 // except the transfer callbacks, which keep the rules above. A delete with
 // isTrash moves the files into the phone's photo trash instead of removing
-// them. A sync-scene upload without a conflict callback replaces a file of the
-// same name.
+// them. A sync-scene upload without a conflict callback never replaces a file:
+// it fails with AlreadyExists (ZVConflictAnswerPlaceIfFree in ZVTransfer.h).
 
 #include "platform/Callback.h"
 #include "platform/Error.h"

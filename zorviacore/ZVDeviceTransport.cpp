@@ -65,6 +65,14 @@ bool ZVDeviceTransport::moveToTrash(const QString &path, Error *error)
     return false;
 }
 
+bool ZVDeviceTransport::moveAsideIntoTrash(const QString &path, const QString &keptCopy, Error *error)
+{
+    Q_UNUSED(path);
+    Q_UNUSED(keptCopy);
+    setUnsupported(error);
+    return false;
+}
+
 bool ZVByteSource::holdSameBytes(const ReadStep &one, const ReadStep &other)
 {
     QByteArray oneBlock(256 * 1024, Qt::Uninitialized);

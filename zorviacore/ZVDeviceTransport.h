@@ -208,6 +208,14 @@ public:
     // Moves a file or folder into the phone's photo trash, out of its
     // storage and media library; the trash keeps where it came from.
     virtual bool moveToTrash(const QString &path, platform::Error *error);
+    // For a replace that places its file with a rename that never replaces:
+    // moves the file at path into the photo trash in one rename, then judges
+    // what it moved. Anything but a regular file (a folder, a link, a fifo)
+    // goes back to its name and the call fails with NameTakenByOtherKind. A
+    // file whose whole content equals keptCopy's (a phone path; none when
+    // empty) needs no second copy and leaves the trash again. True when the
+    // name is free afterwards, also when nothing stood there.
+    virtual bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, platform::Error *error);
     // The next change seen at path in the next moments is a sync's own
     // write: it comes with bySync. Marking again extends the moment.
     virtual void markSyncChange(const QString &path) { Q_UNUSED(path); }

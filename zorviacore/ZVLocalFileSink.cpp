@@ -4,6 +4,7 @@
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVPlacementHook.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -239,6 +240,7 @@ bool ZVLocalFileSink::commit(Error *error)
     m_fd = -1;
     const QByteArray from = ZVConfinedTree::encodeName(m_temp);
     const QByteArray to = ZVConfinedTree::encodeName(m_final);
+    ZVPlacementHook::call(ZVPlacementMoment::BeforePlace, m_final);
     int result = 0;
     if (m_replace) {
         result = ::rename(from.constData(), to.constData());

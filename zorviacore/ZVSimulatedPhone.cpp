@@ -13,8 +13,10 @@
 #include "zorviacore/ZVGenericDevice.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVLocalFileSink.h"
+#include "zorviacore/ZVLogging.h"
 #include "zorviacore/ZVOtherKind.h"
 #include "zorviacore/ZVPhoneWrites.h"
+#include "zorviacore/ZVPlacementHook.h"
 #include "zorviacore/ZVVideoFile.h"
 
 #include <QCryptographicHash>
@@ -216,6 +218,7 @@ public:
             setError(error, errnoCode(), m_path);
             return false;
         }
+        ZVPlacementHook::call(ZVPlacementMoment::BeforePlace, m_path);
         int result = 0;
         if (m_replace) {
             result = ::renameat(m_folder.get(), m_temp.constData(), m_folder.get(), m_leaf.constData());
@@ -230,7 +233,14 @@ public:
             }
         }
         if (result != 0) {
-            setError(error, errnoCode(), m_path);
+            // A folder, a link or a fifo at the name is another kind of item
+            // than the file, not a newer version of it.
+            const qint64 code = errnoCode();
+            struct stat there = {};
+            const bool otherKind = code == ZVDeviceError::AlreadyExists &&
+                                   ::fstatat(m_folder.get(), m_leaf.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                   !S_ISREG(there.st_mode);
+            setError(error, otherKind ? qint64(ZVDeviceError::NameTakenByOtherKind) : code, m_path);
             return false;
         }
         m_committed = true;
@@ -1297,6 +1307,11 @@ QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
 
 bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
 {
+    return trashItem(path, nullptr, error);
+}
+
+bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *error)
+{
     Place where;
     if (!place(path, &where, error))
         return false;
@@ -1343,6 +1358,90 @@ bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
         m_metaDataRecords.update({}, {metaDataKey});
     ZVPhoneWrites::note(m_folder.trashPath());
     ZVPhoneWrites::note(where.tree->root());
+    if (trashed) {
+        trashed->id = id;
+        trashed->relative = target;
+        if (metaData.contains(metaDataKey))
+            trashed->metaData = {{metaDataKey, metaData.value(metaDataKey)}};
+    }
+    return true;
+}
+
+void ZVSimulatedPhone::forgetTrashed(const Trashed &trashed)
+{
+    QMutexLocker lock(&m_mutex);
+    m_trash.remove(ZVConfinedTree::encodeName(trashed.id));
+    QVariantMap items = m_folder.trashItems();
+    items.remove(trashed.id);
+    ZVPhoneFolder::writeJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::TrashFileName, items);
+    // The star and rotation stay with the name, as they did before the move.
+    if (!trashed.metaData.isEmpty())
+        m_metaDataRecords.update(trashed.metaData, {});
+    ZVPhoneWrites::note(m_folder.trashPath());
+}
+
+bool ZVSimulatedPhone::moveAsideIntoTrash(const QString &path, const QString &keptCopy, Error *error)
+{
+    Place where;
+    if (!place(path, &where, error))
+        return false;
+    if (where.relative.isEmpty()) {
+        setError(error, ZVDeviceError::PermissionDenied, path);
+        return false;
+    }
+    if (!where.tree->nameTaken(where.relative))
+        return true;
+    Trashed trashed;
+    Error moved;
+    if (!trashItem(path, &trashed, &moved)) {
+        // What went meanwhile leaves the name free.
+        if (moved.code() == ZVDeviceError::NotFound && !where.tree->nameTaken(where.relative))
+            return true;
+        if (error)
+            *error = moved;
+        return false;
+    }
+    ZVPlacementHook::call(ZVPlacementMoment::AfterSetAside, where.path);
+
+    // Judged where nothing else writes: what the rename took, not what
+    // stood at the name when someone last looked.
+    QByteArray leaf;
+    const ZVConfinedTree::Fd trashFolder = m_trash.openParent(trashed.relative, &leaf);
+    struct stat st = {};
+    const bool regular = trashFolder.isValid() &&
+                         ::fstatat(trashFolder.get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISREG(st.st_mode);
+    if (!regular) {
+        // A folder, a link or a fifo is not the sync's to trash: it goes back.
+        if (ZVConfinedTree::rename(m_trash, trashed.relative, *where.tree, where.relative)) {
+            trashed.relative.clear();
+            forgetTrashed(trashed);
+        } else {
+            qCInfo(lcZorvia) << "an item that is not a photo could not go back from the trash:" << where.path;
+        }
+        setError(error, ZVDeviceError::NameTakenByOtherKind, where.path);
+        return false;
+    }
+    if (keptCopy.isEmpty())
+        return true;
+    struct stat keptStat = {};
+    Place keptWhere;
+    Error ignored;
+    const ZVConfinedTree::Fd kept = openFileAt(keptCopy, &keptWhere, &keptStat, &ignored, OpenFailure::NotFound);
+    const ZVConfinedTree::Fd aside = openRegular(m_trash, trashed.relative, &st);
+    if (!kept.isValid() || !aside.isValid() || keptStat.st_size != st.st_size)
+        return true;
+    const auto stepsOf = [](int fd) -> ZVByteSource::ReadStep {
+        return [fd](char *data, qint64 maxSize) -> qint64 {
+            for (;;) {
+                const ssize_t done = ::read(fd, data, size_t(maxSize));
+                if (done >= 0 || errno != EINTR)
+                    return qint64(done);
+            }
+        };
+    };
+    if (ZVByteSource::holdSameBytes(stepsOf(aside.get()), stepsOf(kept.get())))
+        forgetTrashed(trashed);
     return true;
 }
 

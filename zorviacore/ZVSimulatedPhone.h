@@ -87,6 +87,7 @@ public:
     bool updatePhotoSyncState(const QString &computer, const QVariantMap &changes, platform::Error *error) override;
     QString identityHashOfFile(const QString &path, platform::Error *error) override;
     bool moveToTrash(const QString &path, platform::Error *error) override;
+    bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, platform::Error *error) override;
     void markSyncChange(const QString &path) override;
     QList<ZVClipboardPtr> clipboardEntries(platform::Error *error) override;
     bool postClipboard(const ZVClipboard &entry, platform::Error *error) override;
@@ -125,6 +126,20 @@ private:
         QString path; // the standardized phone path
     };
     bool place(const QString &path, Place *place, platform::Error *error);
+    // An item this phone moved into its trash: its id there, its path below
+    // the trash's root, and the star and rotation it took along.
+    struct Trashed
+    {
+        QString id;
+        QByteArray relative;
+        QMap<QString, QVariantMap> metaData;
+    };
+    // Moves the item at path into the trash in one rename, the trash's record
+    // first; tells where it went when trashed is given.
+    bool trashItem(const QString &path, Trashed *trashed, platform::Error *error);
+    // Drops an item from the trash and its record, and gives its name back
+    // the star and rotation it took along.
+    void forgetTrashed(const Trashed &trashed);
     // How a file that cannot be opened is reported: as not found, or as what
     // the opening met (a folder or no regular file: an invalid name).
     enum class OpenFailure { NotFound, AsMet };

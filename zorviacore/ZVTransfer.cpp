@@ -12,6 +12,7 @@
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVLocalFileSink.h"
 #include "zorviacore/ZVLogging.h"
+#include "zorviacore/ZVPlacementHook.h"
 #include "zorviacore/ZVVideoFile.h"
 
 #include <QCoreApplication>
@@ -302,15 +303,19 @@ public:
                                                        Error *error) = 0;
     // Moves what holds path into the phone's photo trash; only the phone has one.
     virtual bool moveToTrash(const QString &path, Error *error) = 0;
+    // Frees path for a placement that never replaces: the file there goes
+    // into the phone's trash in one rename and is judged there (see
+    // ZVDeviceTransport::moveAsideIntoTrash).
+    virtual bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, Error *error) = 0;
 };
 
-// Whether two files of an end hold the very same bytes, read to their ends;
-// false when either cannot be read.
-bool holdSameBytes(End &end, const QString &path, const QString &otherPath)
+// Whether a file of one end and a file of the other hold the very same
+// bytes, read to their ends; false when either cannot be read.
+bool holdSameBytes(End &oneEnd, const QString &path, End &otherEnd, const QString &otherPath)
 {
     Error ignored;
-    const std::unique_ptr<ZVByteSource> one = end.openForReading(path, &ignored);
-    const std::unique_ptr<ZVByteSource> other = one ? end.openForReading(otherPath, &ignored) : nullptr;
+    const std::unique_ptr<ZVByteSource> one = oneEnd.openForReading(path, &ignored);
+    const std::unique_ptr<ZVByteSource> other = one ? otherEnd.openForReading(otherPath, &ignored) : nullptr;
     if (!other || one->size() != other->size())
         return false;
     const auto stepsOf = [&ignored](ZVByteSource &source) -> ZVByteSource::ReadStep {
@@ -319,11 +324,15 @@ bool holdSameBytes(End &end, const QString &path, const QString &otherPath)
     return ZVByteSource::holdSameBytes(stepsOf(*one), stepsOf(*other));
 }
 
-// A sink whose commit first moves the file it replaces into the phone's
-// trash: the new file is whole under its temporary name by then, and a
-// move that fails fails the commit, so the old file stays where it was and
-// the temporary goes with the sink. A replaced file whose whole content a
-// kept copy already holds needs no second copy in the trash.
+// A sink for a replace that keeps the replaced file in the phone's trash.
+// The new file is whole under its temporary name when the commit moves what
+// stands at the name into the trash in one rename; only then is that file
+// judged (a kept copy that holds its whole content makes a second copy
+// needless), and the new file takes the name with a rename that never
+// replaces. A file saved at the name in between stays: the commit fails
+// with "already exists", the temporary goes with the sink and the older
+// version is in the trash. A move that fails fails the commit, and the old
+// file stays where it was.
 class TrashingReplacedSink : public ZVByteSink
 {
 public:
@@ -336,11 +345,8 @@ public:
     qint64 storageFullCode() const override { return m_sink->storageFullCode(); }
     bool commit(Error *error) override
     {
-        // A file that went meanwhile leaves nothing to keep.
-        if (m_end.exists(m_path) && !(!m_keptCopy.isEmpty() && holdSameBytes(m_end, m_path, m_keptCopy)) &&
-            !m_end.moveToTrash(m_path, error))
-            return false;
-        return m_sink->commit(error);
+        ZVPlacementHook::call(ZVPlacementMoment::BeforeSetAside, m_path);
+        return m_end.moveAsideIntoTrash(m_path, m_keptCopy, error) && m_sink->commit(error);
     }
     bool needsFlush() const override { return m_sink->needsFlush(); }
     void startWriteBack() override { m_sink->startWriteBack(); }
@@ -447,6 +453,10 @@ public:
     {
         *error = ZVDeviceError::errorWithCode(ZVDeviceError::Unsupported, path);
         return false;
+    }
+    bool moveAsideIntoTrash(const QString &path, const QString &, Error *error) override
+    {
+        return moveToTrash(path, error);
     }
 
 private:
@@ -565,6 +575,12 @@ public:
         if (m_bySync)
             m_transport.markSyncChange(path);
         return m_transport.moveToTrash(path, error);
+    }
+    bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, Error *error) override
+    {
+        if (m_bySync)
+            m_transport.markSyncChange(path);
+        return m_transport.moveAsideIntoTrash(path, keptCopy, error);
     }
     // What this end writes is a photo sync's own.
     void setBySync(bool bySync) { m_bySync = bySync; }
@@ -913,6 +929,8 @@ private:
         }
         bool replace = false;
         bool trashReplaced = false;
+        bool placeIfFree = false;
+        ZVPlacementHook::call(ZVPlacementMoment::BeforeLook, target);
         if (to->exists(target)) {
             const qint32 answer = ask(ZVConflictAnswerNone);
             if (answer == ZVConflictAnswerStop) {
@@ -927,6 +945,12 @@ private:
                 if (!to->clearOtherKind(target, entry.isDirectory, &error))
                     return;
                 trashReplaced = answer == ZVConflictAnswerReplaceIntoTrash && !entry.isDirectory;
+            } else if (answer == ZVConflictAnswerPlaceIfFree) {
+                placeIfFree = true;
+                // The copy goes on and takes the name only if it is free
+                // by then: the file there stays and the copy fails.
+                if (!to->clearOtherKind(target, entry.isDirectory, &error))
+                    return;
             } else if (answer == ZVConflictAnswerKeepBoth) {
                 name = ZVTransfer::uniqueName(
                     name, [&](const QString &candidate) { return to->exists(to->childPath(parentFolder, candidate)); });
@@ -949,13 +973,15 @@ private:
         std::unique_ptr<ZVByteSource> source = from->openForReading(entry.path, &error);
         std::unique_ptr<ZVByteSink> sink;
         if (source)
-            sink = to->openForWriting(target, replace, source->modifiedDate(), &error);
+            // A replace into the trash frees the name itself at commit, and
+            // then places without replacing.
+            sink = to->openForWriting(target, replace && !trashReplaced, source->modifiedDate(), &error);
         if (sink && trashReplaced)
             sink = std::make_unique<TrashingReplacedSink>(std::move(sink), *to, target, keptCopyOfReplaced);
         const quint64 base = m_bytesDone;
         const quint64 fileSize = source ? quint64(source->size()) : 0;
         std::unique_ptr<ZVByteSink> unflushed;
-        const CopyResult result = copyFile(
+        CopyResult result = copyFile(
             *operation, std::move(source), std::move(sink), ZVTransfer::readLimit(entry.size),
             from->isPhone() ? entry.path : target,
             [&] {
@@ -972,6 +998,12 @@ private:
         if (unflushed) {
             m_flusher.add(i, target, std::move(unflushed), qint64(fileSize));
             return;
+        }
+        // A name taken by the very bytes this copy brings holds them already.
+        if (placeIfFree && result == CopyResult::Failed && error.code() == ZVDeviceError::AlreadyExists &&
+            holdSameBytes(*from, entry.path, *to, target)) {
+            error = {};
+            result = CopyResult::Done;
         }
         if (result == CopyResult::Done)
             ++filesCopied;

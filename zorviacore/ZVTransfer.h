@@ -11,6 +11,13 @@
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceTransport.h"
 
+// An upload's conflict answer beside those of ZVConflictAnswer: copy, but
+// take the name only if it is free at the end. A file there (or one saved
+// there while the copy runs) stays, and the copy fails with
+// ZVDeviceError::AlreadyExists (NameTakenByOtherKind for a folder, a link or
+// a fifo in a photo sync). A photo sync's Add answers it.
+inline constexpr qint32 ZVConflictAnswerPlaceIfFree = 7;
+
 class ZVTransfer
 {
 public:

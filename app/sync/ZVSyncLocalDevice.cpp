@@ -21,6 +21,8 @@
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceTransport.h"
 #include "zorviacore/ZVDirectoryFile.h"
+#include "zorviacore/ZVLocalFileSink.h"
+#include "zorviacore/ZVPlacementHook.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,6 +182,7 @@ Placing moveIntoPlace(const QByteArray &from, const QByteArray &to)
         return Placing::Failed;
     }
     ::close(fd);
+    ZVPlacementHook::call(ZVPlacementMoment::BeforePlace, QFile::decodeName(to));
     if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
             return Placing::NotMovable;
@@ -187,12 +190,23 @@ Placing moveIntoPlace(const QByteArray &from, const QByteArray &to)
         // disk) is told as such, not as a file already there.
         if (errno != EEXIST)
             return Placing::Failed;
+        // An empty file is moved aside beside the download first and dropped
+        // only when what the rename took is still empty: bytes written into
+        // it meanwhile go back to its name.
+        const QByteArray aside = from + ".empty";
         struct stat there = {};
-        if (::lstat(to.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0) {
+        if (::lstat(to.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0 ||
+            ::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) != 0) {
             errno = EEXIST;
             return Placing::Failed;
         }
-        if (::rename(from.constData(), to.constData()) != 0)
+        if (::lstat(aside.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0) {
+            ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
+            errno = EEXIST;
+            return Placing::Failed;
+        }
+        ::unlink(aside.constData());
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
             return Placing::Failed;
     }
     return Placing::Done;
@@ -709,6 +723,8 @@ void ZVSyncLocalDevice::downloadFileWithFileSuccessFailure(const ZVSyncFilePtr &
     });
 }
 
+// The bytes go whole and flushed under a temporary name first, then take
+// the place with a rename that never replaces.
 QString ZVSyncLocalDevice::writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, const QByteArray &bytes,
                                                    platform::Error *error) const
 {
@@ -717,8 +733,34 @@ QString ZVSyncLocalDevice::writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, co
         *error = deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."));
         return QString();
     }
-    createDetailFolderWithPath(QFileInfo(path).absolutePath());
-    return platform::AtomicFile::write(path, bytes, error) ? path : QString();
+    // The library holds no name that leaves the library's file writer no
+    // room for its temporary beside it.
+    const QString name = QFileInfo(path).fileName();
+    if (QFile::encodeName(platform::AtomicFile::temporaryNamePrefix(name)).size() + 7 > qsizetype(NAME_MAX)) {
+        *error = platform::FolderMaker::posixError(ENAMETOOLONG, path);
+        return QString();
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    createDetailFolderWithPath(folder);
+    // Whole under a temporary name first, then placed with a rename that
+    // never replaces: a file saved at the name after the run looked stays,
+    // and the write fails naming it.
+    std::unique_ptr<ZVByteSink> sink = ZVLocalFileSink::open(path, false, QDateTime(), error);
+    if (!sink)
+        return QString();
+    if (!sink->write(bytes.constData(), bytes.size(), error))
+        return QString();
+    if (::fdatasync(sink->nativeDescriptor()) != 0) {
+        *error = platform::FolderMaker::posixError(errno, path);
+        return QString();
+    }
+    if (!sink->commit(error)) {
+        if (error->domain() == ZVDeviceError::Domain && error->code() == ZVDeviceError::AlreadyExists)
+            *error = standingThereError(path);
+        return QString();
+    }
+    notePlacedUnflushed(folder);
+    return path;
 }
 
 std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSyncFilePtr &file,
@@ -748,10 +790,12 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
         // are written here anew, and, as a move would, never over a file
         // already there (an empty one excepted).
         struct stat there = {};
-        if (::lstat(QFile::encodeName(path).constData(), &there) == 0 &&
-            !(S_ISREG(there.st_mode) && there.st_size == 0)) {
-            *error = standingThereError(path);
-            return std::nullopt;
+        if (::lstat(QFile::encodeName(path).constData(), &there) == 0) {
+            if (!(S_ISREG(there.st_mode) && there.st_size == 0)) {
+                *error = standingThereError(path);
+                return std::nullopt;
+            }
+            ::unlink(QFile::encodeName(path).constData());
         }
         const std::optional<QByteArray> bytes = readWholeFile(downloaded);
         if (!bytes) {

@@ -147,8 +147,8 @@ protected:
 private:
     // Notes that a photo was placed in the folder and is not flushed yet.
     void notePlacedUnflushed(const QString &folder) const;
-    // Writes the bytes atomically at the file's place here, making its
-    // folders; answers that place, or the empty text with the error.
+    // Writes the bytes at the file's place here, never over a file there,
+    // making its folders; answers that place, or the empty text with the error.
     QString writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, const QByteArray &bytes, platform::Error *error) const;
     // Moves a whole downloaded file to the file's place here, making its
     // folders: its writeback starts before it takes its name there (it is

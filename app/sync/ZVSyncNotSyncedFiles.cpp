@@ -76,6 +76,12 @@ QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
                    : platform::L(
                          QStringLiteral("%1 are empty (0 bytes) on the phone and stayed as before on both sides."))
                          .arg(count);
+    case ZVSyncNotSyncedReason::NameTakenMeanwhile:
+        return one ? platform::L(QStringLiteral("1 met a file saved at its place during the sync; that file was kept, "
+                                                "and the next sync takes the photo up again."))
+                   : platform::L(QStringLiteral("%1 met files saved at their places during the sync; those files were "
+                                                "kept, and the next sync takes the photos up again."))
+                         .arg(count);
     }
     return {};
 }
@@ -109,6 +115,8 @@ ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &erro
             return ZVSyncNotSyncedReason::NameNotHeld;
         case ZVDeviceError::NameTakenByOtherKind:
             return ZVSyncNotSyncedReason::NameTakenByOtherKind;
+        case ZVDeviceError::AlreadyExists:
+            return ZVSyncNotSyncedReason::NameTakenMeanwhile;
         default:
             break;
         }

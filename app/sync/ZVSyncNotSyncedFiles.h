@@ -34,6 +34,10 @@ enum class ZVSyncNotSyncedReason {
     // A folder (or another item that is not a photo) stands at the photo's
     // place on the side it would go to: the run left both alone.
     NameTakenByOtherKind = 12,
+    // A file was saved at the photo's place on the side it would go to
+    // after the run looked there: that file stays, and the next run takes
+    // the photo up again.
+    NameTakenMeanwhile = 13,
 };
 
 struct ZVSyncNotSyncedFile

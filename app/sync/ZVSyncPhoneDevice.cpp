@@ -687,8 +687,8 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
                     fail(phoneGoneError());
                     return;
                 }
-                // Without an answer the sync's transfer writes the new file
-                // over the old one.
+                // Without an answer the sync's transfer takes the name only
+                // if it is free: a file there is one this run never saw.
                 ZVDeviceClient::UploadConflictCallback conflict;
                 if (keepReplacedInTrash)
                     conflict = [](const QString &, const QString &, qint32 *answer) {

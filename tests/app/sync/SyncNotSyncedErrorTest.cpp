@@ -133,6 +133,11 @@ TEST_F(SyncNotSyncedMessageTest, EachReasonSpeaksOfOnePhotoInTheSingularAndOfSev
          "2 are empty (0 bytes) on this computer and stayed as before on both sides."},
         {ZVSyncNotSyncedReason::EmptyOnPhone, "1 is empty (0 bytes) on the phone and stayed as before on both sides.",
          "2 are empty (0 bytes) on the phone and stayed as before on both sides."},
+        {ZVSyncNotSyncedReason::NameTakenMeanwhile,
+         "1 met a file saved at its place during the sync; that file was kept, and the next sync takes the photo up "
+         "again.",
+         "2 met files saved at their places during the sync; those files were kept, and the next sync takes the "
+         "photos up again."},
     };
     // The line of the reason in the message for that many photos.
     const auto reasonLine = [](ZVSyncNotSyncedReason reason, int count) {

@@ -182,11 +182,15 @@ TEST_F(ZVSyncMacDeviceFilesTest, BytesWrittenToAPlaceAreReadBackWhole)
     EXPECT_EQ(testsupport::readFile(place), bytes);
     EXPECT_EQ(QFileInfo(place).lastModified().toUTC(), modified);
 
-    // A second write replaces the file, leaving no temporary beside it.
+    // A second write never replaces the file there: it fails naming the
+    // place, and leaves no temporary beside it.
     const QByteArray other = jpegBytes(Qt::yellow);
     Outcome again;
     library->uploadFileWithFileUsingDataSuccessFailure(file, other, again.fileSuccess(), again.failure());
-    ASSERT_TRUE(again.wait() && again.succeeded);
+    ASSERT_TRUE(again.wait());
+    EXPECT_FALSE(again.succeeded);
+    EXPECT_TRUE(again.error.description().contains(QStringLiteral("up.jpg")))
+        << again.error.description().toStdString();
     EXPECT_EQ(QDir(QFileInfo(place).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("up.jpg")});
 
@@ -194,7 +198,7 @@ TEST_F(ZVSyncMacDeviceFilesTest, BytesWrittenToAPlaceAreReadBackWhole)
     library->downloadFileWithFileSuccessFailure(file, download.dataSuccess(), download.failure());
     ASSERT_TRUE(download.wait());
     ASSERT_TRUE(download.succeeded);
-    EXPECT_EQ(download.bytes, other);
+    EXPECT_EQ(download.bytes, bytes);
 
     auto missing = std::make_shared<ZVSyncFile>();
     missing->setUniPath(QStringLiteral("/ROOT__DIR/DCIM/Camera/none.jpg"));

@@ -1,0 +1,34 @@
+#pragma once
+// The moments between the steps of a photo sync's placement of a file, where
+// a camera, an editor's safe save or the user may write at the very name the
+// sync is about to take: a placement moves what stands at the name aside in
+// one rename, judges what it moved, and then places its file with a rename
+// that never replaces. A test sets the hook to write a file in exactly such
+// a moment; unset, it costs one check.
+
+#include <QString>
+
+#include <functional>
+
+enum class ZVPlacementMoment {
+    // A copy is about to look at the name it goes to (after the run's
+    // listing, before the transfer asks whether the name is taken).
+    BeforeLook,
+    // A replace is about to move what stands at the name aside.
+    BeforeSetAside,
+    // What stood at the name has been moved aside, and is not judged yet.
+    AfterSetAside,
+    // The file is whole under its temporary name; the final rename is next.
+    BeforePlace,
+};
+
+namespace ZVPlacementHook {
+
+// Called on the thread that places, with the place's path as the side names
+// it (a phone path on the phone, a file path on this computer).
+using Hook = std::function<void(ZVPlacementMoment moment, const QString &path)>;
+
+void set(Hook hook);
+void call(ZVPlacementMoment moment, const QString &path);
+
+} // namespace ZVPlacementHook
