@@ -1323,27 +1323,34 @@ bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
     return true;
 }
 
-void ZVSimulatedPhone::markSyncChange(const QString &path)
+void ZVSimulatedPhone::markIn(QHash<QString, qint64> &marks, const QString &path)
 {
     const QString clean = standardizedPath(path);
     if (clean.isEmpty())
         return;
     const qint64 now = QDeadlineTimer::current().deadline();
-    QMutexLocker lock(&m_syncMarkMutex);
     // Expired marks go as new ones come, so the table stays small.
-    for (auto it = m_syncMarks.begin(); it != m_syncMarks.end();)
-        it = it.value() < now ? m_syncMarks.erase(it) : std::next(it);
-    m_syncMarks.insert(clean, now + SyncMarkMs);
+    for (auto it = marks.begin(); it != marks.end();)
+        it = it.value() < now ? marks.erase(it) : std::next(it);
+    marks.insert(clean, now + SyncMarkMs);
 }
 
-bool ZVSimulatedPhone::takeSyncMark(const QString &path)
+void ZVSimulatedPhone::markSyncChange(const QString &path)
 {
     QMutexLocker lock(&m_syncMarkMutex);
-    const auto it = m_syncMarks.find(path);
-    if (it == m_syncMarks.end())
+    markIn(m_syncMarks, path);
+    markIn(m_syncMetaDataMarks, path);
+}
+
+bool ZVSimulatedPhone::takeSyncMark(const QString &path, bool metaData)
+{
+    QMutexLocker lock(&m_syncMarkMutex);
+    QHash<QString, qint64> &marks = metaData ? m_syncMetaDataMarks : m_syncMarks;
+    const auto it = marks.find(path);
+    if (it == marks.end())
         return false;
     const bool live = it.value() >= QDeadlineTimer::current().deadline();
-    m_syncMarks.erase(it);
+    marks.erase(it);
     return live;
 }
 
@@ -1528,7 +1535,7 @@ void ZVSimulatedPhone::startWatching()
         for (ZVTransportChange &change : changes) {
             if (change.path.isEmpty())
                 continue;
-            change.bySync = self->takeSyncMark(change.path);
+            change.bySync = self->takeSyncMark(change.path, change.kind == ZVTransportChange::MetaDataModified);
             change.attributesOnly = attributesOnly.contains(change.path);
         }
         self->dispatch(changes);

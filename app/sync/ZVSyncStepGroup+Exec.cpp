@@ -11,6 +11,7 @@
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncGarbageDevice.h"
+#include "sync/ZVSyncLocalDevice.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncStepGroup.h"
@@ -410,10 +411,42 @@ void ZVSyncStepGroup::execSingleStepMetaDataStepPathCompletion(const ZVSyncStepP
         return;
     }
 
+    if (m_item->kind() == ZVSyncItem::Kind::Unequal && fileStep->isEffectLocalDevice()) {
+        execPushedLocalFileStepIfAsRecorded(fileStep, metaDataStep, path, targetFile ? targetFile : sourceFile);
+        return;
+    }
     if (fileStep->isEffectLocalDevice())
         execLocalFileStep(fileStep, metaDataStep, path, targetFile, sourceFile);
     else
         execRemoteFileStep(fileStep, metaDataStep, targetFile, sourceFile);
+}
+
+void ZVSyncStepGroup::execPushedLocalFileStepIfAsRecorded(const ZVSyncStepPtr &fileStep,
+                                                          const ZVSyncStepPtr &metaDataStep, const QString &path,
+                                                          const ZVSyncFilePtr &changedFile)
+{
+    // A push acts on the phone's change alone, without a listing of the
+    // library: the library's copy is touched only while it is what the last
+    // run recorded. A copy changed since (edited, removed, or new) is the
+    // other half of a change on both sides, which only a full run, seeing
+    // both, settles; until then nothing of it goes into the bin.
+    const ZVSyncFilePtr recorded = fileBeforeSyncInDevice1(true, path);
+    const QPointer<ZVSyncStepGroup> self(this);
+    ZVSyncMacDevice::sharedInstance()->checkPlaceOfFileHoldsRecordCompletion(
+        changedFile, recorded, [self, fileStep, metaDataStep, path, changedFile](bool asRecorded, bool somethingThere) {
+            if (!self)
+                return;
+            // A photo gone from both sides leaves its delete nothing to judge.
+            if (asRecorded || (fileStep->type() == ZVSyncStepTypeDel && !somethingThere)) {
+                self->execLocalFileStep(fileStep, metaDataStep, path, changedFile, changedFile);
+                return;
+            }
+            logExec(QStringLiteral("%1 changed in the library since the last run: left for a full run").arg(path));
+            self->failStepsWithError({fileStep},
+                                     platform::Error::withDescription(
+                                         ZVSyncLocalDevice::ErrorDomain, ZVSyncLocalDevice::ErrorChangedSinceLastSync,
+                                         QStringLiteral("The library's copy changed since the last sync.")));
+        });
 }
 
 void ZVSyncStepGroup::execLocalFileStep(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
