@@ -1323,34 +1323,40 @@ bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
     return true;
 }
 
-void ZVSimulatedPhone::markIn(QHash<QString, qint64> &marks, const QString &path)
+namespace {
+
+// The sync writes a photo and its star-and-rotation record within one
+// moment: each is marked under a key of its own, so a change of one never
+// spends the other's mark.
+QString metaDataMarkKey(const QString &path)
+{
+    return QLatin1Char('\x01') + path;
+}
+
+} // namespace
+
+void ZVSimulatedPhone::markSyncChange(const QString &path)
 {
     const QString clean = standardizedPath(path);
     if (clean.isEmpty())
         return;
     const qint64 now = QDeadlineTimer::current().deadline();
+    QMutexLocker lock(&m_syncMarkMutex);
     // Expired marks go as new ones come, so the table stays small.
-    for (auto it = marks.begin(); it != marks.end();)
-        it = it.value() < now ? marks.erase(it) : std::next(it);
-    marks.insert(clean, now + SyncMarkMs);
+    for (auto it = m_syncMarks.begin(); it != m_syncMarks.end();)
+        it = it.value() < now ? m_syncMarks.erase(it) : std::next(it);
+    m_syncMarks.insert(clean, now + SyncMarkMs);
+    m_syncMarks.insert(metaDataMarkKey(clean), now + SyncMarkMs);
 }
 
-void ZVSimulatedPhone::markSyncChange(const QString &path)
+bool ZVSimulatedPhone::takeSyncMark(const QString &path)
 {
     QMutexLocker lock(&m_syncMarkMutex);
-    markIn(m_syncMarks, path);
-    markIn(m_syncMetaDataMarks, path);
-}
-
-bool ZVSimulatedPhone::takeSyncMark(const QString &path, bool metaData)
-{
-    QMutexLocker lock(&m_syncMarkMutex);
-    QHash<QString, qint64> &marks = metaData ? m_syncMetaDataMarks : m_syncMarks;
-    const auto it = marks.find(path);
-    if (it == marks.end())
+    const auto it = m_syncMarks.find(path);
+    if (it == m_syncMarks.end())
         return false;
     const bool live = it.value() >= QDeadlineTimer::current().deadline();
-    marks.erase(it);
+    m_syncMarks.erase(it);
     return live;
 }
 
@@ -1535,7 +1541,8 @@ void ZVSimulatedPhone::startWatching()
         for (ZVTransportChange &change : changes) {
             if (change.path.isEmpty())
                 continue;
-            change.bySync = self->takeSyncMark(change.path, change.kind == ZVTransportChange::MetaDataModified);
+            change.bySync = self->takeSyncMark(
+                change.kind == ZVTransportChange::MetaDataModified ? metaDataMarkKey(change.path) : change.path);
             change.attributesOnly = attributesOnly.contains(change.path);
         }
         self->dispatch(changes);

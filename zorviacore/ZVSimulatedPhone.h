@@ -255,14 +255,9 @@ private:
     ZVPhoneMetaData m_metaDataRecords;
     // Whether a change at path is a sync's own: marked and not yet expired.
     // The mark is spent on the first change, so the user's next one counts.
-    // A mark covers the photo's file and its star-and-rotation record apart:
-    // the sync writes both within one moment, and a change of one must not
-    // spend the other's mark.
-    bool takeSyncMark(const QString &path, bool metaData = false);
-    static void markIn(QHash<QString, qint64> &marks, const QString &path);
+    bool takeSyncMark(const QString &path);
     QMutex m_syncMarkMutex;
-    QHash<QString, qint64> m_syncMarks;         // phone path → until (monotonic ms)
-    QHash<QString, qint64> m_syncMetaDataMarks; // the same, for records
+    QHash<QString, qint64> m_syncMarks; // phone path → until (monotonic ms)
     ZVConfinedTree m_trash;
     bool m_lastHeartbeatLost = false;
 

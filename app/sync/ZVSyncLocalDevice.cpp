@@ -1,6 +1,5 @@
 #include "sync/ZVSyncLocalDevice.h"
 
-#include "Categories/NSFileManager+MD5.h"
 #include "Categories/NSFileManager+VTExtension.h"
 #include "Categories/NSString+IsDirectory.h"
 #include "Utils/ZVLogger.h"
@@ -985,29 +984,4 @@ void ZVSyncLocalDevice::deleteFileWithFileSuccessFailure(const ZVSyncFilePtr &fi
 {
     ZVSyncGarbageDevice::sharedInstance()->uploadFileWithFileSuccessFailure(file, std::move(success),
                                                                             std::move(failure));
-}
-
-void ZVSyncLocalDevice::checkPlaceOfFileHoldsRecordCompletion(const ZVSyncFilePtr &file, const ZVSyncFilePtr &recorded,
-                                                              RecordCheckBlock completion)
-{
-    platform::Dispatch::global([this, file, recorded, completion = std::move(completion)] {
-        const QString place = file ? localAbsFilePathWithFile(file) : QString();
-        struct stat there = {};
-        const bool somethingThere =
-            place.isEmpty() || ::lstat(QFile::encodeName(place).constData(), &there) == 0 || errno != ENOENT;
-        bool asRecorded = false;
-        if (!place.isEmpty() && !somethingThere) {
-            asRecorded = !recorded;
-        } else if (!place.isEmpty() && S_ISREG(there.st_mode) && recorded) {
-            // The identity a listing gives the file, compared as the run
-            // compares a listing with its record.
-            auto now = std::make_shared<ZVSyncFile>();
-            now->setChecksum(NSFileManagerMD5::getMD5WithFilePath(place).value_or(QString()));
-            asRecorded = now->hasSameChecksumAs(*recorded);
-        }
-        platform::Dispatch::main([completion, asRecorded, somethingThere] {
-            if (completion)
-                completion(asRecorded, somethingThere);
-        });
-    });
 }

@@ -91,14 +91,6 @@ public:
     // Whether the file's place here holds a file that can be read, without
     // reading it: success, or failure as the download would fail.
     void checkFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success, FailureBlock failure);
-    // Whether the place of the file's uniPath here holds what the last run's
-    // record says it held: the recorded file (by identity, as a run compares
-    // its listing with the record), or nothing when the record holds none.
-    // A folder or link there is neither. Answers on the main thread, with
-    // whether anything stands at the place.
-    using RecordCheckBlock = std::function<void(bool asRecorded, bool somethingThere)>;
-    void checkPlaceOfFileHoldsRecordCompletion(const ZVSyncFilePtr &file, const ZVSyncFilePtr &recorded,
-                                               RecordCheckBlock completion);
     void uploadFileWithFileUsingDataSuccessFailure(const ZVSyncFilePtr &file, const QByteArray &data,
                                                    FileSuccessBlock success, FailureBlock failure) override;
     void uploadFileWithFileFromDeviceSuccessFailure(const ZVSyncFilePtr &file, ZVSyncDevice *device,
@@ -131,7 +123,6 @@ public:
         ErrorWriteFailed = 4,          // a file could not be written
         ErrorNameTakenByOtherKind = 5, // a folder or other item that is not a file holds the file's place
         ErrorEmptyOnPhone = 6,         // the phone's version to take in is empty (0 bytes)
-        ErrorChangedSinceLastSync = 7, // a push found the file here changed since the last run
     };
 
     // Photos placed from the phone reach the disk in the background (a flush

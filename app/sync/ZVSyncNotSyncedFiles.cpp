@@ -47,12 +47,6 @@ QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
                    : platform::L(QStringLiteral("%1 have the names of folders (or other items that are not photos) at "
                                                 "the same place on the other side; both were left as they are."))
                          .arg(count);
-    case ZVSyncNotSyncedReason::ChangedOnComputer:
-        return one ? platform::L(QStringLiteral("1 changed on this computer since the last sync and stayed as it is; "
-                                                "the phone's change waits for a full sync."))
-                   : platform::L(QStringLiteral("%1 changed on this computer since the last sync and stayed as they "
-                                                "are; the phone's changes wait for a full sync."))
-                         .arg(count);
     case ZVSyncNotSyncedReason::CopyFailed:
         return one ? platform::L(QStringLiteral("1 could not be copied."))
                    : platform::L(QStringLiteral("%1 could not be copied.")).arg(count);
@@ -125,8 +119,6 @@ ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &erro
             return ZVSyncNotSyncedReason::NameTakenByOtherKind;
         if (error.code() == ZVSyncLocalDevice::ErrorEmptyOnPhone)
             return ZVSyncNotSyncedReason::EmptyOnPhone;
-        if (error.code() == ZVSyncLocalDevice::ErrorChangedSinceLastSync)
-            return ZVSyncNotSyncedReason::ChangedOnComputer;
     }
     return ZVSyncNotSyncedReason::CopyFailed;
 }

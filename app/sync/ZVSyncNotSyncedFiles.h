@@ -34,10 +34,6 @@ enum class ZVSyncNotSyncedReason {
     // A folder (or another item that is not a photo) stands at the photo's
     // place on the side it would go to: the run left both alone.
     NameTakenByOtherKind = 12,
-    // A push from the phone found the library's copy changed since the last
-    // run (edited, removed or new): it left the library's copy as it is, for
-    // a full run to settle with both sides in view.
-    ChangedOnComputer = 13,
 };
 
 struct ZVSyncNotSyncedFile

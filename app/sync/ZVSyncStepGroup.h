@@ -169,11 +169,6 @@ private:
     // rule: step status, an optional report, the group's end.
     void writeMetaDataThenEnd(ZVSyncDevice *device, const ZVSyncStepPtr &metaDataStep,
                               const ZVSyncFileMetaDataPtr &record, bool report);
-    // A push's step on the library: run only while the library's copy is
-    // what the last run recorded; otherwise the group fails with nothing
-    // touched (ErrorChangedSinceLastSync) and a full run settles the path.
-    void execPushedLocalFileStepIfAsRecorded(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,
-                                             const QString &path, const ZVSyncFilePtr &changedFile);
     void execLocalFileStep(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep, const QString &path,
                            const ZVSyncFilePtr &targetFile, const ZVSyncFilePtr &sourceFile);
     void execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZVSyncStepPtr &metaDataStep,

@@ -1,7 +1,6 @@
 #include "sync/ZVSynchManager.h"
 
 #include "sync/ZVSyncDevice.h"
-#include "sync/ZVSyncNotSyncedFiles.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncSession.h"
 #include "sync/ZVSyncUnequalItem.h"
@@ -9,8 +8,6 @@
 #include "Utils/ZVLogger.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -27,28 +24,6 @@ QString keyWithItem(const ZVSyncItemPtr &item, const QString &word)
 QString describe(const ZVSyncItemPtr &item)
 {
     return item ? item->description() : QStringLiteral("(null)");
-}
-
-// After a push that left a photo changed on both sides as it was: the full
-// run that sees both and settles it (a change beats a deletion, two edits
-// keep both), at once while sync starts by itself.
-void startFullRunForWhatAPushLeft(ZVSynchManager &manager, const std::shared_ptr<ZVSyncSession> &session)
-{
-    const ZVSyncItemPtr pushed = session ? session->item() : nullptr;
-    if (!pushed || pushed->kind() != ZVSyncItem::Kind::Unequal)
-        return;
-    const QList<ZVSyncNotSyncedFile> &left = session->notSyncedFiles();
-    if (std::none_of(left.cbegin(), left.cend(), [](const ZVSyncNotSyncedFile &file) {
-            return file.reason == ZVSyncNotSyncedReason::ChangedOnComputer;
-        }))
-        return;
-    const ZVSyncItemPtr full =
-        ZVSyncEqualItem::itemWithDevice1Device2FileType(pushed->device1(), pushed->device2(), pushed->fileType());
-    if (manager.getStartTypeWithItem(full) != 1)
-        return;
-    ZVLogger::debug(
-        QStringLiteral("[file_sync] a push left changes on both sides: full run {item=%1}").arg(describe(full)));
-    manager.startSyncWithItemRealTimeEnableCompletion(full, true, nullptr);
 }
 
 QString uuidOf(const ZVSyncDevice *device)
@@ -124,7 +99,6 @@ void ZVSynchManager::sessionDidEnd(const std::shared_ptr<ZVSyncSession> &session
 {
     ZVLogger::debug(QStringLiteral("[file_sync] session end sync"));
     const platform::Error error = session ? totalErrorWithSessionLoggingEvents(*session, true) : platform::Error();
-    startFullRunForWhatAPushLeft(*this, session);
     if (!m_waitingSyncItems.isEmpty())
         syncDidEndWithUserInfo({});
     if (completion)

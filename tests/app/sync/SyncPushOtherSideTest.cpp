@@ -70,17 +70,17 @@ void PrintTo(const OtherSideCase &c, std::ostream *os)
     *os << c.name;
 }
 
-// The not-synced photos a complete notification names, by reason.
-QList<ZVSyncNotSyncedReason> notSyncedReasonsOf(const QVariantMap &userInfo, const QString &relative)
+// What a complete notification says of a photo it names as not synced.
+QStringList notSyncedDetailsOf(const QVariantMap &userInfo, const QString &relative)
 {
-    QList<ZVSyncNotSyncedReason> reasons;
+    QStringList details;
     const platform::Error error = ZVSyncNotSynced::errorOfUserInfo(userInfo);
     for (const QVariant &entry : error.userInfo().value(ZVSyncNotSynced::FilesUserInfoKey).toList()) {
         const QVariantMap file = entry.toMap();
         if (file.value(QStringLiteral("uniPath")).toString() == syncharness::uniPathOf(relative))
-            reasons.append(ZVSyncNotSyncedReason(file.value(QStringLiteral("reason")).toInt()));
+            details.append(file.value(QStringLiteral("detail")).toString());
     }
-    return reasons;
+    return details;
 }
 
 bool isFullRun(const QVariantMap &userInfo)
@@ -106,7 +106,14 @@ QByteArray keptCopyIn(const QMap<QString, QByteArray> &contents)
 class SyncPushOtherSideTest : public ::testing::TestWithParam<OtherSideCase>
 {
 protected:
-    void SetUp() override { syncharness::syncOnceWithAutomaticSync(h, Keep, photo(Synced)); }
+    void SetUp() override
+    {
+        // The full run a push asks for waits for the push to end, then
+        // starts without the usual pause.
+        ZVSynchManager::waitingStartDelayMilliseconds() = 10;
+        syncharness::syncOnceWithAutomaticSync(h, Keep, photo(Synced));
+    }
+    void TearDown() override { ZVSynchManager::waitingStartDelayMilliseconds() = 10000; }
 
     void changeLibrary(Library change)
     {
@@ -174,12 +181,14 @@ TEST_P(SyncPushOtherSideTest, ThePushTouchesTheLibrarysCopyOnlyWhileItIsAsRecord
     ASSERT_FALSE(pusher.completions().isEmpty());
     const QVariantMap &push = pusher.completions().constFirst();
     ASSERT_FALSE(isFullRun(push));
-    const QList<ZVSyncNotSyncedReason> left = notSyncedReasonsOf(push, Keep);
-    if (c.pushed)
-        EXPECT_EQ(left, QList<ZVSyncNotSyncedReason>()) << "the push went through without a word";
-    else
-        EXPECT_EQ(left, QList<ZVSyncNotSyncedReason>{ZVSyncNotSyncedReason::ChangedOnComputer})
-            << "the push says which photo it left and why";
+    const QStringList left = notSyncedDetailsOf(push, Keep);
+    if (c.pushed) {
+        EXPECT_EQ(left, QStringList()) << "the push went through without a word";
+    } else {
+        ASSERT_EQ(left.size(), 1) << "the push says which photo it left";
+        EXPECT_TRUE(left.constFirst().contains(QStringLiteral("changed since the last sync")))
+            << left.constFirst().toStdString();
+    }
     EXPECT_EQ(SyncHarness::inLibrary(Sentinel), photo(2)) << "the push itself went through";
 
     EXPECT_EQ(SyncHarness::inLibrary(Keep), photo(c.libraryAtEnd));
