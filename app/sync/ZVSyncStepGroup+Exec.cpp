@@ -67,7 +67,7 @@ void checkLibraryPlaceHoldsRecord(const ZVSyncFilePtr &file, const ZVSyncFilePtr
         } else if (!place.isEmpty() && S_ISREG(there.st_mode) && recorded) {
             auto now = std::make_shared<ZVSyncFile>();
             now->setChecksum(NSFileManagerMD5::getMD5WithFilePath(place).value_or(QString()));
-            asRecorded = now->hasSameChecksumAs(*recorded);
+            asRecorded = ZVSyncFile::isSameWithEitherOther(now, recorded);
         }
         platform::Dispatch::main([answer, asRecorded, somethingThere] { answer(asRecorded, somethingThere); });
     });
