@@ -1445,6 +1445,18 @@ bool ZVSimulatedPhone::moveAsideIntoTrash(const QString &path, const QString &ke
     return true;
 }
 
+namespace {
+
+// The sync writes a photo and its star-and-rotation record within one
+// moment: each is marked under a key of its own, so a change of one never
+// spends the other's mark.
+QString metaDataMarkKey(const QString &path)
+{
+    return QLatin1Char('\x01') + path;
+}
+
+} // namespace
+
 void ZVSimulatedPhone::markSyncChange(const QString &path)
 {
     const QString clean = standardizedPath(path);
@@ -1456,6 +1468,7 @@ void ZVSimulatedPhone::markSyncChange(const QString &path)
     for (auto it = m_syncMarks.begin(); it != m_syncMarks.end();)
         it = it.value() < now ? m_syncMarks.erase(it) : std::next(it);
     m_syncMarks.insert(clean, now + SyncMarkMs);
+    m_syncMarks.insert(metaDataMarkKey(clean), now + SyncMarkMs);
 }
 
 bool ZVSimulatedPhone::takeSyncMark(const QString &path)
@@ -1658,7 +1671,8 @@ void ZVSimulatedPhone::startWatching()
         for (ZVTransportChange &change : changes) {
             if (change.path.isEmpty())
                 continue;
-            change.bySync = self->takeSyncMark(change.path);
+            change.bySync = self->takeSyncMark(
+                change.kind == ZVTransportChange::MetaDataModified ? metaDataMarkKey(change.path) : change.path);
             change.attributesOnly = attributesOnly.contains(change.path);
         }
         self->dispatch(changes);

@@ -340,6 +340,14 @@ std::optional<ZVSyncStepGroupMap> ZVSyncGetStepGroupDictProcess::stepGroupDictFo
     const QString effected = slave->deviceUUID();
     const QString fetched = master->deviceUUID();
     const std::shared_ptr<ZVSyncSession> session = currentSession();
+    // What the last run recorded of the slave side (a one-way run's lists
+    // are the record's own).
+    const ZVSyncFileMapRef slaveRecord = !session                   ? nullptr
+                                         : slave == item->device1() ? session->filesDict1BeforeSync()
+                                                                    : session->filesDict2BeforeSync();
+    const auto recordedOnSlave = [&slaveRecord](const ZVSyncFilePtr &file) {
+        return slaveRecord && slaveRecord->contains(ZVSyncFile::lowerUniPathForUniPath(file->uniPath()));
+    };
     ZVSyncStepGroupMap result;
     ZVSyncStepGroupPtr tail;
     for (const ZVSyncFilePtr &file : valid) {
@@ -351,7 +359,11 @@ std::optional<ZVSyncStepGroupMap> ZVSyncGetStepGroupDictProcess::stepGroupDictFo
         };
         switch (file->changedType()) {
         case ZVSyncFile::ChangedAdded:
-            steps << stepWith(ZVSyncStepTypeAdd, effected, fetched) << metaDataStep(file->metaData());
+            // A file that appears at a path the other side held at the last
+            // run (a save that writes a temporary and renames it over the
+            // photo) is a new version of that photo, not a new photo.
+            steps << stepWith(recordedOnSlave(file) ? ZVSyncStepTypeReplace : ZVSyncStepTypeAdd, effected, fetched)
+                  << metaDataStep(file->metaData());
             break;
         case ZVSyncFile::ChangedDeleted:
             steps << stepWith(ZVSyncStepTypeDel, effected, fetched)

@@ -11,6 +11,7 @@
 #include "sync/ZVSyncConstants.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncGarbageDevice.h"
+#include "sync/ZVSyncLocalDevice.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncStepGroup.h"
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 namespace {
@@ -35,6 +37,56 @@ void logExec(const QString &message)
 platform::Error unknownError()
 {
     return ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUnknown);
+}
+
+// A push's step left undone: the library's copy changed since the last run.
+// Named among the photos the push could not copy, with this text.
+platform::Error changedInLibraryError()
+{
+    return platform::Error::withDescription(
+        ZVSyncLocalDevice::ErrorDomain, ZVSyncLocalDevice::ErrorWriteFailed,
+        QStringLiteral("The library's copy changed since the last sync; a full sync compares both sides"));
+}
+
+// Whether the library's place of the file's uniPath holds what the last
+// run's record says it held: the recorded file, by the identity a listing
+// gives it (as the full plan compares a listing with the record), or nothing
+// when the record holds none. A folder or link there is neither. Answers on
+// the main thread, with whether anything stands at the place.
+void checkLibraryPlaceHoldsRecord(const ZVSyncFilePtr &file, const ZVSyncFilePtr &recorded,
+                                  std::function<void(bool asRecorded, bool somethingThere)> answer)
+{
+    platform::Dispatch::global([file, recorded, answer = std::move(answer)] {
+        const QString place = file ? ZVSyncMacDevice::sharedInstance()->localAbsFilePathWithFile(file) : QString();
+        struct stat there = {};
+        const bool somethingThere =
+            place.isEmpty() || ::lstat(QFile::encodeName(place).constData(), &there) == 0 || errno != ENOENT;
+        bool asRecorded = false;
+        if (!place.isEmpty() && !somethingThere) {
+            asRecorded = !recorded;
+        } else if (!place.isEmpty() && S_ISREG(there.st_mode) && recorded) {
+            auto now = std::make_shared<ZVSyncFile>();
+            now->setChecksum(NSFileManagerMD5::getMD5WithFilePath(place).value_or(QString()));
+            asRecorded = ZVSyncFile::isSameWithEitherOther(now, recorded);
+        }
+        platform::Dispatch::main([answer, asRecorded, somethingThere] { answer(asRecorded, somethingThere); });
+    });
+}
+
+// A push left a photo changed on both sides as it was: the full run that
+// sees both and settles it (a change beats a deletion, two edits keep both)
+// follows the push while sync starts by itself. Asked once per push.
+void askFullRunAfterPush(const ZVSyncItemPtr &push)
+{
+    static std::weak_ptr<ZVSyncItem> asked;
+    if (!push || asked.lock() == push)
+        return;
+    asked = push;
+    ZVSynchManager *manager = ZVSynchManager::sharedManager();
+    const ZVSyncItemPtr full =
+        ZVSyncEqualItem::itemWithDevice1Device2FileType(push->device1(), push->device2(), push->fileType());
+    if (manager->getStartTypeWithItem(full) == 1)
+        manager->startSyncWithItemRealTimeEnableCompletion(full, true, nullptr);
 }
 
 // A new record for the path with the star and rotation of the metadata step
@@ -410,6 +462,33 @@ void ZVSyncStepGroup::execSingleStepMetaDataStepPathCompletion(const ZVSyncStepP
         return;
     }
 
+    if (m_item->kind() == ZVSyncItem::Kind::Unequal && fileStep->isEffectLocalDevice()) {
+        // A push acts on the phone's change alone, without a listing of the
+        // library: the library's copy is touched only while it is what the
+        // last run recorded. A copy changed since (edited, removed, or new)
+        // is the other half of a change on both sides, which only a full
+        // run, seeing both, settles; until then nothing of it goes into the
+        // bin.
+        const ZVSyncFilePtr changed = targetFile ? targetFile : sourceFile;
+        const QPointer<ZVSyncStepGroup> self(this);
+        const ZVSyncItemPtr push = m_item;
+        checkLibraryPlaceHoldsRecord(
+            changed, fileBeforeSyncInDevice1(true, path),
+            [self, push, fileStep, metaDataStep, path, changed](bool asRecorded, bool somethingThere) {
+                if (!self)
+                    return;
+                // A photo gone from both sides leaves its delete nothing to
+                // judge.
+                if (asRecorded || (fileStep->type() == ZVSyncStepTypeDel && !somethingThere)) {
+                    self->execLocalFileStep(fileStep, metaDataStep, path, changed, changed);
+                    return;
+                }
+                logExec(QStringLiteral("%1 changed in the library since the last run: left for a full run").arg(path));
+                askFullRunAfterPush(push);
+                self->failStepsWithError({fileStep}, changedInLibraryError());
+            });
+        return;
+    }
     if (fileStep->isEffectLocalDevice())
         execLocalFileStep(fileStep, metaDataStep, path, targetFile, sourceFile);
     else

@@ -36,9 +36,11 @@ public:
                 const QMutexLocker lock(&m_mutex);
                 m_notices.append(notice);
             }));
-        platform::NotificationCenter::defaultCenter().addObserver(
-            &m_receiver, ZVSyncSyncCompleteNotification, nullptr,
-            [this](const platform::Notification &) { ++m_completes; });
+        platform::NotificationCenter::defaultCenter().addObserver(&m_receiver, ZVSyncSyncCompleteNotification, nullptr,
+                                                                  [this](const platform::Notification &notice) {
+                                                                      ++m_completes;
+                                                                      m_completions.append(notice.userInfo);
+                                                                  });
     }
     PhoneNoticePusher(const PhoneNoticePusher &) = delete;
     PhoneNoticePusher &operator=(const PhoneNoticePusher &) = delete;
@@ -63,6 +65,9 @@ public:
         return done;
     }
     const QStringList &reported() const { return m_reported; }
+    // The user info of every complete notification since the pusher began,
+    // pushes' and full runs' alike, in order.
+    const QList<QVariantMap> &completions() const { return m_completions; }
 
 private:
     void push(const ZVFileListMap &notice)
@@ -83,6 +88,7 @@ private:
     QMutex m_mutex;
     QList<ZVFileListMap> m_notices;
     int m_completes = 0;
+    QList<QVariantMap> m_completions;
     QStringList m_reported;
 };
 
