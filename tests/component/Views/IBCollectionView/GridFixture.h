@@ -15,7 +15,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QObject>
-#include <QPainter>
 #include <QScrollBar>
 #include <functional>
 #include <map>
@@ -58,16 +57,9 @@ public:
         return handlesPress;
     }
     void windowStatusChanged() override { ++windowStatusCount; }
-    // Drawn over the whole item when set.
-    QImage picture;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        ++paintCount;
-        if (!picture.isNull())
-            QPainter(this).drawImage(rect(), picture);
-    }
+    void paintEvent(QPaintEvent *) override { ++paintCount; }
 };
 
 class GridPage : public QObject, public IBCollectionViewDataSource, public IBCollectionViewDelegate
