@@ -933,7 +933,9 @@ TEST(PhotoSyncTransferTest, SyncSceneUploadAndDownloadCopyTheBytes)
     EXPECT_EQ(downloaded.readAll(), bytes);
 }
 
-TEST(PhotoSyncTransferTest, ASyncUploadReplacesThePhonesVersionWhereAnOrdinaryOneLeavesIt)
+// A sync's upload that is given no answer for a taken name never writes
+// over the phone's file: it takes the name only while it is free.
+TEST(PhotoSyncTransferTest, NeitherASyncNorAnOrdinaryUploadReplacesThePhonesVersionUnasked)
 {
     TestPhone phone;
     TempDir host;
@@ -947,14 +949,17 @@ TEST(PhotoSyncTransferTest, ASyncUploadReplacesThePhonesVersionWhereAnOrdinaryOn
 
     ASSERT_FALSE(uploadToPhone(phone.client(), host.writeFile(QStringLiteral("1/a.jpg"), "ordinary"), camera, false));
     EXPECT_EQ(bytesOnPhone(), QByteArray("phone"));
-    ASSERT_FALSE(uploadToPhone(phone.client(), host.writeFile(QStringLiteral("2/a.jpg"), "computer"), camera, true));
-    EXPECT_EQ(bytesOnPhone(), QByteArray("computer"));
+    const Error refused =
+        uploadToPhone(phone.client(), host.writeFile(QStringLiteral("2/a.jpg"), "computer"), camera, true);
+    EXPECT_EQ(refused.code(), ZVDeviceError::AlreadyExists);
+    EXPECT_EQ(bytesOnPhone(), QByteArray("phone"));
 }
 
 // The library may spell a photo's name in other letter case than the phone:
-// sent under the phone's name, it takes the place of the phone's photo
-// instead of landing beside it. A name that is no plain name is refused.
-TEST(PhotoSyncTransferTest, AnUploadUnderThePhonesNameTakesThePlaceOfThePhonesPhoto)
+// sent under the phone's name, it goes to the place of the phone's photo
+// instead of landing beside it, and unasked it leaves that photo whole. A
+// name that is no plain name is refused.
+TEST(PhotoSyncTransferTest, AnUploadUnderThePhonesNameGoesToThePlaceOfThePhonesPhoto)
 {
     TestPhone phone;
     TempDir host;
@@ -962,12 +967,13 @@ TEST(PhotoSyncTransferTest, AnUploadUnderThePhonesNameTakesThePlaceOfThePhonesPh
     phone.write(QStringLiteral("DCIM/Camera/IMG_1.jpg"), "phone");
     const QString source = host.writeFile(QStringLiteral("img_1.jpg"), "computer");
 
-    ASSERT_FALSE(uploadToPhone(phone.client(), source, camera, true, QStringLiteral("IMG_1.jpg")));
+    EXPECT_EQ(uploadToPhone(phone.client(), source, camera, true, QStringLiteral("IMG_1.jpg")).code(),
+              ZVDeviceError::AlreadyExists);
     EXPECT_EQ(QDir(phone.local(QStringLiteral("DCIM/Camera"))).entryList(QDir::Files),
               QStringList{QStringLiteral("IMG_1.jpg")});
     QFile placed(phone.local(QStringLiteral("DCIM/Camera/IMG_1.jpg")));
     ASSERT_TRUE(placed.open(QIODevice::ReadOnly));
-    EXPECT_EQ(placed.readAll(), QByteArray("computer"));
+    EXPECT_EQ(placed.readAll(), QByteArray("phone"));
 
     const Error refused = uploadToPhone(phone.client(), source, camera, true, QStringLiteral("../IMG_1.jpg"));
     EXPECT_EQ(refused.code(), ZVDeviceError::InvalidName);
