@@ -358,8 +358,8 @@ TEST_F(MusicPageWindowTest, ABurstOfPlayRequestsLetsFourThroughUntilAPauseOfASec
         clock.advance(200);
     }
     EXPECT_EQ(f.prompter.askedAlerts().size() - before, 4);
-    const QString informative = f.prompter.askedAlerts().last().informative;
-    EXPECT_TRUE(informative.contains(QStringLiteral("clip.ogg"))) << informative.toStdString();
+    const QString heading = f.prompter.askedAlerts().last().title;
+    EXPECT_TRUE(heading.contains(QStringLiteral("clip.ogg"))) << heading.toStdString();
     clock.advance(1000);
     page->playItemWithList(unplayable, {unplayable});
     EXPECT_EQ(f.prompter.askedAlerts().size() - before, 5);
