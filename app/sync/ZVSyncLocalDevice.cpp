@@ -25,6 +25,7 @@
 #include "zorviacore/ZVPlacementHook.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -530,7 +531,24 @@ int ZVSyncLocalDevice::removeStaleWriteTemporaries() const
     const QString folder = deviceLocalDirPath();
     if (folder.isEmpty() || !NSStringIsDirectory::isDirectoryForPath(folder))
         return 0;
-    const int removed = platform::AtomicFile::removeStaleTemporaries(folder);
+    int removed = platform::AtomicFile::removeStaleTemporaries(folder);
+    // The library's own placements (a conflict's copy, a restore) write
+    // through the copy sink: a killed run leaves its partial, which no
+    // writer still holds, beside the photo it was to become.
+    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QFileInfo entry(walk.next());
+        const QByteArray name = QFile::encodeName(entry.fileName());
+        if (!ZVLocalFileSink::isTemporaryName(name))
+            continue;
+        const int parent = ::open(QFile::encodeName(entry.absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (parent < 0)
+            continue;
+        if (ZVLocalFileSink::removeIfUnheld(parent, name))
+            ++removed;
+        ::close(parent);
+    }
     if (removed > 0)
         logSync(QStringLiteral("removed %1 leftover temporaries from %2").arg(removed).arg(description()));
     return removed;

@@ -209,14 +209,6 @@ struct KillCase
     std::function<void(const SyncHarness &)> leftBehind;
 };
 
-// The library's temporaries of writes of a file whose name matches.
-QStringList libraryTemporariesOf(const QString &namePattern)
-{
-    const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("(.*/)?\\.") + namePattern +
-                                                                         QStringLiteral("\\.atomic-[0-9a-z]+")));
-    return everyFileBelow(libraryPhotos()).filter(pattern);
-}
-
 QStringList conflictCopies(const QStringList &files)
 {
     return files.filter(QRegularExpression(QStringLiteral("^DCIM/Camera/a_[0-9]+\\.jpg$")));
@@ -326,10 +318,16 @@ INSTANTIATE_TEST_SUITE_P(
                                       .isEmpty());
                      ASSERT_TRUE(h.onPhone(Sent).isEmpty());
                  }},
-        KillCase{
-            "WritingTheConflictCopyIntoTheLibrary", Change::BothChangedOne,
-            [](const SyncHarness &) { return QStringLiteral("mid-write:*/DeviceCache/Mac/Photo/*/.a_*.jpg.atomic-*"); },
-            [](const SyncHarness &) { ASSERT_EQ(libraryTemporariesOf(QStringLiteral("a_[0-9]+\\.jpg")).size(), 1); }},
+        KillCase{"WritingTheConflictCopyIntoTheLibrary", Change::BothChangedOne,
+                 // The library's copy is written through the copy sink, under its
+                 // partial's name, and placed without replacing.
+                 [](const SyncHarness &) { return QStringLiteral("mid-write:*/DeviceCache/Mac/Photo/*/.zvpart-*"); },
+                 [](const SyncHarness &) {
+                     ASSERT_EQ(everyFileBelow(libraryPhotos())
+                                   .filter(QRegularExpression(QStringLiteral("(^|/)\\.zvpart-")))
+                                   .size(),
+                               1);
+                 }},
         KillCase{"AfterTheConflictCopyReachedTheComputer", Change::BothChangedOne,
                  [](const SyncHarness &) { return QStringLiteral("renamed:*/DeviceCache/Mac/Photo/*/a_*.jpg"); },
                  [](const SyncHarness &h) {
