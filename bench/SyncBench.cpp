@@ -19,12 +19,21 @@
 //     rest, each after the program has handed back the memory of the one
 //     before as it does between runs (the peak reset before each; the goal
 //     is judged on the highest). The rerun's time is judged back to back.
+// (d) A conflict over one large photo (256 MiB), changed on both sides after
+//     a sync, with an earlier conflict copy of the same size in the library
+//     and on the phone that differs only in its last byte: how far the peak
+//     resident memory rose over the run, as a multiple of the photo's size.
+//     The phone's version is held once (the library's copy is written from
+//     it); the earlier copies are compared with it in steps, never read
+//     whole (goal at most 1.25 times the photo; three times when each copy
+//     was read whole beside it).
 //
 // ZORVIA_BENCH_SYNC_PHOTOS (first sync, default 10,000),
 // ZORVIA_BENCH_RERUN_PHOTOS (rerun, default 100,000) and
 // ZORVIA_BENCH_SYNC_ROUNDS (default 5, at least 3) shrink the run for a quick
 // look; ZORVIA_BENCH_SYNC_PHOTOS=0 or ZORVIA_BENCH_RERUN_PHOTOS=0 leaves that
-// part out.
+// part out. ZORVIA_BENCH_CONFLICT_MIB sets the conflict's photo size (0
+// leaves it out).
 
 #include "BenchPhone.h"
 #include "BenchProcess.h"
@@ -46,6 +55,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -54,6 +64,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -399,6 +410,65 @@ void rerun(const QString &root, int photos)
     std::fflush(stdout);
 }
 
+// A file of `size` bytes: a small real JPEG, then bytes of the seed's own.
+void writeLargePhoto(const QString &path, qint64 size, quint32 seed)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(benchsupport::smallJpeg(QSize(16, 12), QColor(200, 90, 40)));
+    QRandomGenerator generator(seed);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    while (file.size() < size) {
+        for (qsizetype i = 0; i + 4 <= block.size(); i += 4) {
+            const quint32 word = generator.generate();
+            std::memcpy(block.data() + i, &word, 4);
+        }
+        file.write(block.left(qsizetype(std::min<qint64>(block.size(), size - file.size()))));
+    }
+}
+
+void largeConflict(const QString &root, qint64 mebibytes)
+{
+    const qint64 size = mebibytes * 1024 * 1024;
+    const QString source = root + QStringLiteral("/one/Camera");
+    writeLargePhoto(source + QStringLiteral("/BIG.jpg"), size, 1);
+    const QString phoneFolder = layOut(root, source, source);
+    Phone phone(phoneFolder);
+    timeSync();
+    // Changed on both sides (new files, not the links of the first layout),
+    // each of another size, as the photos' first bytes stay alike; an
+    // earlier conflict copy beside it, alike to the phone's but for its last
+    // byte, so that only a whole comparison tells them apart.
+    const QString phoneCamera = ZVPhoneFolder(phoneFolder).storagePath() + QStringLiteral("/DCIM/Camera");
+    for (const QString &camera : {phoneCamera, libraryCamera()}) {
+        QFile::remove(camera + QStringLiteral("/BIG.jpg"));
+        const bool onPhone = camera == phoneCamera;
+        writeLargePhoto(camera + QStringLiteral("/BIG.jpg"), size + (onPhone ? 1 : 2), onPhone ? 2 : 3);
+    }
+    const QString earlier = phoneCamera + QStringLiteral("/BIG_1000.jpg");
+    writeLargePhoto(earlier, size + 1, 2);
+    {
+        QFile last(earlier);
+        if (!last.open(QIODevice::ReadWrite) || !last.seek(size) || last.write("x", 1) != 1)
+            qFatal("cannot change the earlier copy");
+    }
+    QFile::copy(earlier, libraryCamera() + QStringLiteral("/BIG_1000.jpg"));
+    ::sync();
+    settle();
+    const double startMiB = double(benchsupport::statusFigure("VmRSS:")) / 1024.0;
+    const bool peakReset = resetPeak();
+    const double seconds = timeSync();
+    const double risen = double(benchsupport::statusFigure("VmHWM:")) / 1024.0 - startMiB;
+    const double ratio = risen / double(mebibytes);
+    std::printf("conflict over one photo of %lld MiB with an earlier copy on both sides: %.2f s, peak resident rose "
+                "by %.1f MiB%s, %.2f times the photo, goal at most 1.25: %s\n",
+                mebibytes, seconds, risen, peakReset ? "" : " (the peak could not be reset)", ratio,
+                ratio <= 1.25 ? "met" : "not met");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -416,5 +486,7 @@ int main(int argc, char **argv)
         firstSync(home.filePath(QStringLiteral("first")), firstPhotos);
     if (rerunPhotos > 0)
         rerun(home.filePath(QStringLiteral("rerun")), rerunPhotos);
+    if (const int conflictMiB = countOf("ZORVIA_BENCH_CONFLICT_MIB", 256); conflictMiB > 0)
+        largeConflict(home.filePath(QStringLiteral("conflict")), conflictMiB);
     return 0;
 }

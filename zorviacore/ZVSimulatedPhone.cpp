@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "platform/LocalZone.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVAudioArtwork.h"
@@ -15,6 +16,7 @@
 #include "zorviacore/ZVLocalFileSink.h"
 #include "zorviacore/ZVLogging.h"
 #include "zorviacore/ZVOtherKind.h"
+#include "zorviacore/ZVPhoneTrashError.h"
 #include "zorviacore/ZVPhoneWrites.h"
 #include "zorviacore/ZVPlacementHook.h"
 #include "zorviacore/ZVVideoFile.h"
@@ -1325,8 +1327,16 @@ bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *e
     const QByteArray leaf = where.relative.mid(where.relative.lastIndexOf('/') + 1);
     const QByteArray target = ZVConfinedTree::encodeName(id) + '/' + leaf;
     QMutexLocker lock(&m_mutex);
-    if (!QDir().mkpath(m_folder.trashPath()) || !m_trash.makePath(ZVConfinedTree::encodeName(id))) {
-        setError(error, ZVDeviceError::IOFailure, path);
+    // A trash that takes nothing is named, with the system's reason: the
+    // photo stays where it is, and the user can mend the trash.
+    if (const int made = platform::FolderMaker::makePath(m_folder.trashPath()); made != 0) {
+        if (error)
+            *error = ZVPhoneTrashError::refused(m_folder.trashPath(), made);
+        return false;
+    }
+    if (!m_trash.makePath(ZVConfinedTree::encodeName(id))) {
+        if (error)
+            *error = ZVPhoneTrashError::refused(m_folder.trashPath(), errno);
         return false;
     }
     // The record first: an item in the trash always knows where it came from.
@@ -1341,9 +1351,11 @@ bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *e
         item.insert(QStringLiteral("metaData"), metaData.value(metaDataKey));
     items.insert(id, item);
     const QString record = m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::TrashFileName;
-    if (!ZVPhoneFolder::writeJson(record, items)) {
+    platform::Error recordError;
+    if (!ZVPhoneFolder::writeJson(record, items, &recordError)) {
         m_trash.remove(ZVConfinedTree::encodeName(id));
-        setError(error, ZVDeviceError::IOFailure, record);
+        if (error)
+            *error = ZVPhoneTrashError::refused(record, int(recordError.code()));
         return false;
     }
     if (!ZVConfinedTree::rename(*where.tree, where.relative, m_trash, target)) {

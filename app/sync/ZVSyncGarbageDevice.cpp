@@ -4,6 +4,7 @@
 #include "Utils/ZVLogger.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "platform/NotificationCenter.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
@@ -125,7 +126,16 @@ std::optional<ZVSyncFilePtr> ZVSyncGarbageDevice::takeInFile(const ZVSyncFilePtr
         *error = garbageError(ErrorRefusedPath, QStringLiteral("The photo has no place here."));
         return std::nullopt;
     }
-    createDetailFolderWithPath(QFileInfo(firstTarget).absolutePath());
+    // A bin folder that cannot be made is named with the system's reason,
+    // not taken for a photo that is missing.
+    const QString binFolder = QFileInfo(firstTarget).absolutePath();
+    if (const int made = platform::FolderMaker::makePath(binFolder); made != 0) {
+        const QString reason = errnoText(made);
+        logSync(QStringLiteral("the bin's folder \"%1\" could not be made: %2").arg(binFolder, reason));
+        *error = garbageError(ErrorBinRefused,
+                              QStringLiteral("The bin's folder “%1” could not be made: %2").arg(binFolder, reason));
+        return std::nullopt;
+    }
     const QFileInfo targetInfo(firstTarget);
     const QString target = targetInfo.exists() && !targetInfo.isDir()
                                ? NSFileManagerUniquePath::uniquePathWithAttemptPathRequireDirUnique(firstTarget, false)

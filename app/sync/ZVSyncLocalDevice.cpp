@@ -893,21 +893,27 @@ void ZVSyncLocalDevice::checkFileWithFileSuccessFailure(const ZVSyncFilePtr &fil
 {
     platform::Dispatch::global([this, file, success = std::move(success), failure = std::move(failure)] {
         const QString path = storedPathWithFile(file);
-        bool readable = false;
+        // Why the file cannot be read, in the system's words: the user is
+        // told which photo stayed behind and why.
+        platform::Error unreadable = path.isEmpty()
+                                         ? deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."))
+                                         : platform::Error();
         if (!path.isEmpty()) {
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             struct stat st = {};
-            readable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+            if (fd < 0 || ::fstat(fd, &st) != 0)
+                unreadable = platform::FolderMaker::posixError(errno, path);
+            else if (!S_ISREG(st.st_mode))
+                unreadable = standingThereError(path);
             if (fd >= 0)
                 ::close(fd);
         }
-        platform::Dispatch::main([readable, path, success, failure] {
-            if (readable) {
+        platform::Dispatch::main([unreadable, success, failure] {
+            if (unreadable.isNull()) {
                 if (success)
                     success();
             } else if (failure) {
-                failure(path.isEmpty() ? deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."))
-                                       : platform::Error());
+                failure(unreadable);
             }
         });
     });

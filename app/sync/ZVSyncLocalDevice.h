@@ -123,6 +123,7 @@ public:
         ErrorWriteFailed = 4,          // a file could not be written
         ErrorNameTakenByOtherKind = 5, // a folder or other item that is not a file holds the file's place
         ErrorEmptyOnPhone = 6,         // the phone's version to take in is empty (0 bytes)
+        ErrorBinRefused = 20,          // the bin took nothing (its folder could not be made)
     };
 
     // Photos placed from the phone reach the disk in the background (a flush

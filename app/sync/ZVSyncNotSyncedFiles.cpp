@@ -7,6 +7,7 @@
 
 #include "platform/Localization.h"
 #include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVPhoneTrashError.h"
 
 #include <QMap>
 #include <cerrno>
@@ -76,6 +77,18 @@ QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
                    : platform::L(
                          QStringLiteral("%1 are empty (0 bytes) on the phone and stayed as before on both sides."))
                          .arg(count);
+    case ZVSyncNotSyncedReason::PhoneTrashRefused:
+        return one ? platform::L(QStringLiteral(
+                         "1 stayed on the phone as it was: its old version could not be moved into the phone's trash."))
+                   : platform::L(QStringLiteral("%1 stayed on the phone as they were: their old versions could not be "
+                                                "moved into the phone's trash."))
+                         .arg(count);
+    case ZVSyncNotSyncedReason::BinRefused:
+        return one ? platform::L(
+                         QStringLiteral("1 stayed on this computer as it was: it could not be moved into the bin."))
+                   : platform::L(QStringLiteral(
+                                     "%1 stayed on this computer as they were: they could not be moved into the bin."))
+                         .arg(count);
     case ZVSyncNotSyncedReason::NameTakenMeanwhile:
         return one ? platform::L(QStringLiteral("1 met a file saved at its place during the sync; that file was kept, "
                                                 "and the next sync takes the photo up again."))
@@ -104,6 +117,8 @@ ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &erro
             return ZVSyncNotSyncedReason::ComputerDiskFull;
         if (error.code() == ENAMETOOLONG)
             return ZVSyncNotSyncedReason::NameNotHeld;
+    } else if (ZVPhoneTrashError::isRefused(error)) {
+        return ZVSyncNotSyncedReason::PhoneTrashRefused;
     } else if (error.domain() == ZVDeviceError::Domain) {
         switch (error.code()) {
         case ZVDeviceError::StorageFull:
@@ -127,6 +142,8 @@ ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &erro
             return ZVSyncNotSyncedReason::NameTakenByOtherKind;
         if (error.code() == ZVSyncLocalDevice::ErrorEmptyOnPhone)
             return ZVSyncNotSyncedReason::EmptyOnPhone;
+        if (error.code() == ZVSyncLocalDevice::ErrorBinRefused)
+            return ZVSyncNotSyncedReason::BinRefused;
     }
     return ZVSyncNotSyncedReason::CopyFailed;
 }
@@ -134,7 +151,12 @@ ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &erro
 ZVSyncNotSyncedFile ZVSyncNotSynced::fileOfFailure(const QString &uniPath, const platform::Error &error)
 {
     const ZVSyncNotSyncedReason reason = reasonOfError(error);
-    if (reason != ZVSyncNotSyncedReason::CopyFailed)
+    // Where the reason's line alone does not tell what stood in the way,
+    // the place and the system's words follow the photo's name.
+    const bool toldWhy = reason == ZVSyncNotSyncedReason::CopyFailed ||
+                         reason == ZVSyncNotSyncedReason::PhoneTrashRefused ||
+                         reason == ZVSyncNotSyncedReason::BinRefused;
+    if (!toldWhy)
         return {uniPath, reason};
     // Only a text the error was given: the made-up text of an error without
     // one tells the user nothing.

@@ -38,6 +38,11 @@ enum class ZVSyncNotSyncedReason {
     // after the run looked there: that file stays, and the next run takes
     // the photo up again.
     NameTakenMeanwhile = 13,
+    // What was to go into the phone's trash or the computer's bin (an old
+    // version, a deleted photo's copy) could not go there: the trash or
+    // the bin took nothing, and the run left it where it was.
+    PhoneTrashRefused = 20,
+    BinRefused = 21,
 };
 
 struct ZVSyncNotSyncedFile

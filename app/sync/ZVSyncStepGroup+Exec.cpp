@@ -18,6 +18,7 @@
 #include "sync/ZVSyncUnequalItem.h"
 #include "sync/ZVSynchManager.h"
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceError.h"
 
 #include <QFile>
@@ -25,7 +26,10 @@
 #include <QSet>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -235,10 +239,35 @@ bool takenInLibrary(const QString &uniPath)
     return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &there) == 0;
 }
 
+// Whether the file at the path holds exactly these bytes, read and compared
+// in steps, so that an earlier copy of any size is never held whole beside
+// them; false when it cannot be read or is no regular file.
+bool fileHoldsBytes(const QString &path, const QByteArray &bytes)
+{
+    const ZVConfinedTree::Fd file(
+        path.isEmpty() ? -1 : ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat st = {};
+    if (!file.isValid() || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != bytes.size())
+        return false;
+    QByteArray block(256 * 1024, Qt::Uninitialized);
+    qint64 offset = 0;
+    for (;;) {
+        const ssize_t n = ::read(file.get(), block.data(), size_t(block.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n == 0 && offset == bytes.size();
+        // A file that grew since it was looked at holds other bytes.
+        if (offset + n > bytes.size() || std::memcmp(block.constData(), bytes.constData() + offset, size_t(n)) != 0)
+            return false;
+        offset += n;
+    }
+}
+
 // Hands `chosen` the first candidate whose files (on either side) hold the
-// bytes whole: each such file is read and compared; one that differs or
-// cannot be read passes the turn to the next. The last candidate holds no
-// file and is always taken.
+// bytes whole: each such file is compared with them in steps; one that
+// differs or cannot be read passes the turn to the next. The last candidate
+// holds no file and is always taken.
 void chooseConflictCopy(const std::shared_ptr<const QList<ConflictCopy>> &candidates, qsizetype index,
                         const QByteArray &bytes, const QPointer<ZVSyncStepGroup> &self,
                         const std::function<void(const ConflictCopy &)> &chosen)
@@ -261,15 +290,18 @@ void chooseConflictCopy(const std::shared_ptr<const QList<ConflictCopy>> &candid
             chosen(candidate);
             return;
         }
-        ZVSyncPhoneDevice::sharedInstance()->downloadFileWithFileSuccessFailure(
+        // Compared where it was downloaded to, off the main thread; nothing
+        // is placed anywhere.
+        ZVSyncPhoneDevice::sharedInstance()->downloadFileThenPlaceSuccessFailure(
             candidate.onPhone,
-            [self, candidate, bytes, chosen, passOn](const QByteArray &held) {
-                if (!self)
-                    return;
-                if (held == bytes)
+            [bytes](const QString &downloaded, platform::Error *) -> std::optional<ZVSyncFilePtr> {
+                if (fileHoldsBytes(downloaded, bytes))
+                    return ZVSyncFilePtr();
+                return std::nullopt;
+            },
+            [self, candidate, chosen](const ZVSyncFilePtr &) {
+                if (self)
                     chosen(candidate);
-                else
-                    passOn("the phone");
             },
             [self, passOn](const platform::Error &) {
                 if (self)
@@ -280,20 +312,18 @@ void chooseConflictCopy(const std::shared_ptr<const QList<ConflictCopy>> &candid
         checkPhone();
         return;
     }
-    ZVSyncMacDevice::sharedInstance()->downloadFileWithFileSuccessFailure(
-        candidate.onMac,
-        [self, bytes, checkPhone, passOn](const QByteArray &held) {
+    const QString onMac = ZVSyncMacDevice::sharedInstance()->localAbsFilePathWithFile(candidate.onMac);
+    platform::Dispatch::global([onMac, bytes, self, checkPhone, passOn] {
+        const bool same = fileHoldsBytes(onMac, bytes);
+        platform::Dispatch::main([same, self, checkPhone, passOn] {
             if (!self)
                 return;
-            if (held == bytes)
+            if (same)
                 checkPhone();
             else
                 passOn("the computer");
-        },
-        [self, passOn](const platform::Error &) {
-            if (self)
-                passOn("the computer");
         });
+    });
 }
 
 // The phone's record of a file sent from the library: the library file's

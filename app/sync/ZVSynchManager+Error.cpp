@@ -1,5 +1,6 @@
 #include "sync/ZVSynchManager.h"
 
+#include "sync/ZVSyncRecordError.h"
 #include "sync/ZVSyncSession.h"
 
 #include "UsageStatistics/FRLog.h"
@@ -127,6 +128,27 @@ platform::Error ZVSynchManager::remoteFilesErrorWithListingError(const platform:
     return syncErrorWithCodeUserInfo(ZVSyncErrorCodeRemoteFiles,
                                      QVariantMap{{platform::Error::LocalizedDescriptionKey, text.arg(folder)},
                                                  {platform::Error::FilePathKey, folder}});
+}
+
+platform::Error ZVSyncRecordError::errorWithCause(Failure failure, const platform::Error &cause)
+{
+    const QString place = cause.userInfo().value(platform::Error::FilePathKey).toString();
+    if (place.isEmpty())
+        return ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUpdateRecord);
+    QString text;
+    switch (failure) {
+    case Failure::NotWritten:
+        text = platform::L(QStringLiteral("The sync record “%1” could not be written: %2."));
+        break;
+    case Failure::PhoneDiskNotFlushed:
+        text = platform::L(QStringLiteral("The sync record was not written: what the sync sent to the phone could not "
+                                          "be saved on the phone's disk that holds “%1”: %2."));
+        break;
+    }
+    QVariantMap info{{platform::Error::LocalizedDescriptionKey, text.arg(place, cause.localizedDescription())},
+                     {platform::Error::FilePathKey, place},
+                     {platform::Error::UnderlyingErrorKey, QVariant::fromValue(cause)}};
+    return ZVSynchManager::syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, info);
 }
 
 platform::Error ZVSynchManager::totalErrorWithSessionLoggingEvents(const ZVSyncSession &session, bool logSuccessEvent)

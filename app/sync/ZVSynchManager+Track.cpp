@@ -9,6 +9,7 @@
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncPreProcesses.h"
+#include "sync/ZVSyncRecordError.h"
 #include "sync/ZVSyncSession.h"
 
 #include "Categories/NSApplication+Zorvia.h"
@@ -110,9 +111,14 @@ QString ZVSynchManager::trackFilePathWithSession(const ZVSyncSession &session)
 void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<ZVSyncSession> &session,
                                                          ResultCompletion completion)
 {
-    const auto fail = [&completion] {
+    // Says what could not be written or flushed, and why, when the cause
+    // names a place; otherwise the code's own text.
+    const auto fail = [](const ResultCompletion &completion, ZVSyncRecordError::Failure failure,
+                         const platform::Error &cause) {
+        const platform::Error error = ZVSyncRecordError::errorWithCause(failure, cause);
+        ZVLogger::debug(QStringLiteral("[file_sync] %1").arg(error.localizedDescription()));
         if (completion)
-            completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
+            completion(false, error);
     };
     // The record says the phone holds the photos sent to it: they are on
     // the phone's disk before it is written (each was only started on its
@@ -120,15 +126,12 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
     // the next run reads them as deleted there. One flush of each disk
     // written to, off the main thread.
     if (session && ZVPhoneWrites::hasUnflushed()) {
-        platform::Dispatch::global([this, session, completion] {
+        platform::Dispatch::global([this, session, completion, fail] {
             platform::Error error;
             const bool flushed = ZVPhoneWrites::flush(&error);
-            platform::Dispatch::main([this, session, completion, flushed, error] {
+            platform::Dispatch::main([this, session, completion, flushed, error, fail] {
                 if (!flushed) {
-                    ZVLogger::debug(QStringLiteral("[file_sync] flushing the photos sent to the phone failed: %1")
-                                        .arg(error.description()));
-                    if (completion)
-                        completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
+                    fail(completion, ZVSyncRecordError::Failure::PhoneDiskNotFlushed, error);
                     return;
                 }
                 cacheSyncTrackWithSessionCompletion(session, completion);
@@ -144,7 +147,7 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
             platform::Dispatch::main([this, session, completion, flushed] {
                 if (!flushed) {
                     if (completion)
-                        completion(false, syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, std::nullopt));
+                        completion(false, syncErrorWithCode(ZVSyncErrorCodeUpdateRecord));
                     return;
                 }
                 cacheSyncTrackWithSessionCompletion(session, completion);
@@ -153,8 +156,13 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
         return;
     }
     const QString path = session ? trackFilePathWithSession(*session) : QString();
-    if (path.isEmpty() || !makeTrackFolder(path)) {
-        fail();
+    if (path.isEmpty()) {
+        fail(completion, ZVSyncRecordError::Failure::NotWritten, platform::Error());
+        return;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (const int made = platform::FolderMaker::makePath(folder); made != 0) {
+        fail(completion, ZVSyncRecordError::Failure::NotWritten, platform::FolderMaker::posixError(made, folder));
         return;
     }
     // The text of a record of 100,000 photos is tens of megabytes: built
@@ -163,9 +171,11 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
         ZVLogger::debug(QStringLiteral("[file_sync] archive session {session=%1}").arg(session->description()));
     // Replaced whole: a crash leaves the earlier file or the new one. The
     // record goes to the file as it is made, never held whole in memory.
+    platform::Error writeError;
     if (!platform::AtomicFile::writeStreamed(
-            path, [&session](const platform::AtomicFile::Sink &sink) { return session->writeArchiveTo(sink); })) {
-        fail();
+            path, [&session](const platform::AtomicFile::Sink &sink) { return session->writeArchiveTo(sink); },
+            &writeError)) {
+        fail(completion, ZVSyncRecordError::Failure::NotWritten, writeError);
         return;
     }
     pruneTrackFolder(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());

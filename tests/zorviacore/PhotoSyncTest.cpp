@@ -14,6 +14,7 @@
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVDiskFlushes.h"
 #include "zorviacore/ZVImageFile.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVPhoneWrites.h"
@@ -30,6 +31,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
@@ -1287,6 +1290,105 @@ TEST(PhotoSyncWritesTest, ASyncsUploadsAndMovesIntoTheTrashWaitForTheFlush)
     EXPECT_FALSE(ZVPhoneWrites::hasUnflushed());
 
     ASSERT_FALSE(deleteOnPhone(phone.client(), {phone.fileAt(QStringLiteral("DCIM/Camera/doomed.jpg"))}, true, true));
+    EXPECT_TRUE(ZVPhoneWrites::hasUnflushed());
+    EXPECT_TRUE(ZVPhoneWrites::flush(&error)) << error.description().toStdString();
+    EXPECT_FALSE(ZVPhoneWrites::hasUnflushed());
+}
+
+// The disk a sync wrote to is flushed whatever became of the folder written
+// to by the time of the flush: removed, replaced by a file, or closed to
+// reading. The disk was kept from the write on, not the folder: it is
+// flushed once, and the flush succeeds.
+enum class FolderFate { Removed, ReplacedByAFile, ClosedToReading };
+
+struct FolderFateCase
+{
+    const char *name;
+    FolderFate fate;
+};
+
+void PrintTo(const FolderFateCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PhotoSyncFlushedDiskTest : public ::testing::TestWithParam<FolderFateCase>
+{
+protected:
+    ~PhotoSyncFlushedDiskTest() override { ZVDiskFlushes::flushHook() = nullptr; }
+};
+
+// A sync's upload into the phone's album (made here first), left to be
+// flushed with nothing else waiting; the album's folder on this computer.
+QString sendToAlbum(const TestPhone &phone, const TempDir &host, const QString &album)
+{
+    const QString folder = QFileInfo(phone.writePhoto(album + QStringLiteral("/old.jpg"))).absolutePath();
+    EXPECT_TRUE(ZVPhoneWrites::flush(nullptr));
+    EXPECT_FALSE(uploadToPhone(phone.client(), host.writeFile(QStringLiteral("sent.jpg"), QByteArray(500, 's')),
+                               TestPhone::phonePath(album), true));
+    EXPECT_TRUE(ZVPhoneWrites::hasUnflushed());
+    return folder;
+}
+
+TEST_P(PhotoSyncFlushedDiskTest, TheDiskWrittenToIsFlushedWhateverBecameOfTheFolder)
+{
+    TestPhone phone;
+    TempDir host;
+    const QString folder = sendToAlbum(phone, host, QStringLiteral("DCIM/Trip"));
+    struct stat disk = {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &disk), 0);
+
+    switch (GetParam().fate) {
+    case FolderFate::Removed:
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        break;
+    case FolderFate::ReplacedByAFile:
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
+        break;
+    case FolderFate::ClosedToReading:
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        break;
+    }
+    QList<quint64> flushed;
+    ZVDiskFlushes::flushHook() = [&flushed](int descriptor) {
+        struct stat st = {};
+        flushed.append(::fstat(descriptor, &st) == 0 ? quint64(st.st_dev) : 0);
+        return 0;
+    };
+    Error error;
+    bool done = false;
+    {
+        testsupport::NoAccessOverride asAnyUser;
+        done = ZVPhoneWrites::flush(&error);
+    }
+    if (GetParam().fate == FolderFate::ClosedToReading)
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_TRUE(done) << error.description().toStdString();
+    EXPECT_EQ(flushed, QList<quint64>{quint64(disk.st_dev)});
+    EXPECT_FALSE(ZVPhoneWrites::hasUnflushed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Fates, PhotoSyncFlushedDiskTest,
+                         ::testing::Values(FolderFateCase{"FolderRemoved", FolderFate::Removed},
+                                           FolderFateCase{"FolderReplacedByAFile", FolderFate::ReplacedByAFile},
+                                           FolderFateCase{"FolderClosedToReading", FolderFate::ClosedToReading}),
+                         testsupport::CaseName());
+
+// A disk that fails its flush is named by a folder written to on it, with
+// the system's reason, and waits for the next flush.
+TEST(PhotoSyncWritesTest, ADiskThatFailsItsFlushIsNamedWithTheSystemsReasonAndTriedAgain)
+{
+    TestPhone phone;
+    TempDir host;
+    const QString folder = sendToAlbum(phone, host, QStringLiteral("DCIM/Camera"));
+    ZVDiskFlushes::flushHook() = [](int) { return EIO; };
+    Error error;
+    EXPECT_FALSE(ZVPhoneWrites::flush(&error));
+    ZVDiskFlushes::flushHook() = nullptr;
+    EXPECT_EQ(error.userInfo().value(Error::FilePathKey).toString(), folder);
+    EXPECT_EQ(error.localizedDescription(), QString::fromLocal8Bit(std::strerror(EIO)));
     EXPECT_TRUE(ZVPhoneWrites::hasUnflushed());
     EXPECT_TRUE(ZVPhoneWrites::flush(&error)) << error.description().toStdString();
     EXPECT_FALSE(ZVPhoneWrites::hasUnflushed());

@@ -452,6 +452,16 @@ void ZVPhotoViewController::showSyncErrorWithUserInfo(const QVariantMap &userInf
                 break;
             }
         }
+        // A record that could not be written (a full disk, a disk that
+        // failed its flush) is named with the system's reason: the user can
+        // mend that, and until then each run does its work again.
+        for (const platform::Error &e : suf) {
+            if (e.code() == ZVSyncErrorCodeUpdateRecord.toLongLong() &&
+                e.userInfo().contains(platform::Error::FilePathKey)) {
+                parts << e.localizedDescription();
+                break;
+            }
+        }
     }
     if (parts.isEmpty())
         return;

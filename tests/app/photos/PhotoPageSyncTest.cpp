@@ -23,16 +23,20 @@
 #include "photos/syncsettings/ZVPhotoSyncCoverView.h"
 #include "photos/syncsettings/ZVPhotoSyncCurrentPhone.h"
 #include "platform/Dispatch.h"
+#include "platform/FolderMaker.h"
 #include "platform/Localization.h"
 #include "sidebar/ZVMasterSidebarViewController.h"
 #include "support/CaseName.h"
 #include "sync/ZVSyncNotSyncedFiles.h"
+#include "sync/ZVSyncRecordError.h"
 #include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QSignalSpy>
 #include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -584,6 +588,29 @@ TEST_F(PhotoPagePhoneFolderErrorTest, APhoneFolderThatCannotBeReadIsNamed)
     EXPECT_EQ(prompter.askedAlerts().first().title,
               platform::L(QStringLiteral("Synchronous error:")) + listing.localizedDescription());
     EXPECT_TRUE(listing.localizedDescription().contains(QStringLiteral("/storage/emulated/0/Private")));
+}
+
+// A record that could not be written, for a reason it names (a full disk,
+// a disk that failed its flush), is shown with that reason.
+TEST_F(PhotoPagePhoneFolderErrorTest, ARecordNotWrittenIsShownWithWhatAndWhy)
+{
+    ZVPhotoLocalViewController page;
+    page.view()->resize(800, 600);
+    page.view()->show();
+    const platform::Error record = ZVSyncRecordError::errorWithCause(
+        ZVSyncRecordError::Failure::NotWritten,
+        platform::FolderMaker::posixError(ENOSPC, QStringLiteral("/home/u/FileSyncTrack/1700000000.db")));
+    page.detectingSyncEnd({{ZVSyncPrePrecessErrorUserInfoKey, QVariant::fromValue(QList<platform::Error>{})},
+                           {ZVSyncSufPrecessErrorUserInfoKey, QVariant::fromValue(QList<platform::Error>{record})}});
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    ASSERT_TRUE(testsupport::waitFor([] { return !ZVPhotoViewController::isSyncErrorAlertPending(); }));
+    testsupport::runQueuedEvents();
+
+    ASSERT_EQ(prompter.askedAlerts().size(), 1);
+    EXPECT_EQ(prompter.askedAlerts().first().title,
+              platform::L(QStringLiteral("Synchronous error:")) + record.localizedDescription());
+    EXPECT_TRUE(record.localizedDescription().contains(QStringLiteral("/home/u/FileSyncTrack/1700000000.db")));
+    EXPECT_TRUE(record.localizedDescription().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
 }
 
 // Which photo page the user is on when a run fails: the phone's, the

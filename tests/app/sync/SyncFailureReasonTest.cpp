@@ -58,11 +58,11 @@ protected:
         ASSERT_TRUE(QFile::setPermissions(folder, permissions));
     }
 
-    syncharness::RunOutcome runAsAnyUser()
+    syncharness::RunOutcome runAsAnyUser(const std::function<void(int)> &duringRun = {})
     {
         testsupport::NoAccessOverride asAnyUser;
         EXPECT_TRUE(asAnyUser.applied());
-        const syncharness::RunOutcome run = h.runTwoWay();
+        const syncharness::RunOutcome run = h.runTwoWay(false, duringRun);
         EXPECT_TRUE(run.ended);
         return run;
     }
@@ -195,5 +195,123 @@ TEST(SyncNotSyncedFailureTest, OnlyAFailureToCopyCarriesWhatTheSystemSaid)
                   .detail,
               QStringLiteral("The file does not exist on the phone"));
 }
+
+// What stood in a photo's way, other than a folder it is copied into: the
+// library's file cannot be read when it is sent, the bin's folder cannot be
+// made, the phone's trash takes nothing. The photo is named with the place
+// and the system's own reason, under a line that says what was left undone.
+enum class Obstacle { LibraryPhotoUnreadable, BinFolderNotMade, PhoneTrashIsAFile, PhoneTrashReadOnly };
+
+struct ObstacleCase
+{
+    const char *name;
+    Obstacle obstacle;
+    ZVSyncNotSyncedReason reason;
+    const char *line;  // the reason's line for one photo
+    const char *place; // how the detail names the place ("%1" the place, "%2" the system's reason)
+    int errorNumber;
+};
+
+void PrintTo(const ObstacleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SyncObstacleReasonTest : public SyncFailureReasonTest, public ::testing::WithParamInterface<ObstacleCase>
+{
+protected:
+    ~SyncObstacleReasonTest() override
+    {
+        if (!m_blockedTrash.isEmpty())
+            QFile::remove(m_blockedTrash);
+    }
+    QString m_blockedTrash;
+};
+
+TEST_P(SyncObstacleReasonTest, ThePhotoIsNamedWithThePlaceAndTheSystemsReason)
+{
+    const ObstacleCase &c = GetParam();
+    const QString photoA = QStringLiteral("DCIM/Camera/A.jpg");
+    const QString photoB = QStringLiteral("DCIM/Camera/B.jpg");
+    h.putOnPhone(photoA, photo(1));
+    h.putOnPhone(photoB, photo(2));
+    ASSERT_FALSE(h.runTwoWay().error);
+
+    std::function<void(int)> duringRun;
+    QString place;
+    const QString trash = h.phoneFolder().trashPath();
+    switch (c.obstacle) {
+    case Obstacle::LibraryPhotoUnreadable:
+        // Both change in the library; B cannot be read once A was sent.
+        SyncHarness::putInLibrary(photoA, photo(3));
+        SyncHarness::putInLibrary(photoB, photo(4));
+        duringRun = [&](int groups) {
+            if (groups == 1)
+                close(SyncHarness::libraryFile(photoB), QFileDevice::Permissions());
+        };
+        break;
+    case Obstacle::BinFolderNotMade: {
+        // Deleted on the phone: the library's copy goes to the bin, where
+        // the folder above its album's folder takes no new folders.
+        ASSERT_TRUE(QFile::remove(h.phoneFile(photoB)));
+        place = QFileInfo(SyncHarness::binFile(photoB)).absolutePath();
+        QDir(place).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(place).absolutePath()));
+        close(QFileInfo(place).absolutePath(), FolderReadOnly);
+        break;
+    }
+    case Obstacle::PhoneTrashIsAFile:
+        // A new version from the library: the phone's old one goes to a
+        // trash that a file stands in the place of.
+        SyncHarness::putInLibrary(photoB, photo(4));
+        ASSERT_TRUE(!QFileInfo::exists(trash) || QDir().rmdir(trash));
+        m_blockedTrash = trash;
+        ASSERT_TRUE(QFile(trash).open(QIODevice::WriteOnly));
+        place = trash;
+        break;
+    case Obstacle::PhoneTrashReadOnly:
+        SyncHarness::putInLibrary(photoB, photo(4));
+        ASSERT_TRUE(QDir().mkpath(trash));
+        close(trash, FolderReadOnly);
+        place = trash;
+        break;
+    }
+
+    const syncharness::RunOutcome run = runAsAnyUser(duringRun);
+
+    const syncharness::NotSynced notSynced = syncharness::notSyncedOf(run);
+    EXPECT_EQ(notSynced.reasons, (QMap<QString, ZVSyncNotSyncedReason>{{photoB, c.reason}}))
+        << notSynced.description.toStdString();
+    const QString said = QString::fromUtf8(c.place)
+                             .replace(QStringLiteral("%1"), place)
+                             .replace(QStringLiteral("%2"), QString::fromLocal8Bit(std::strerror(c.errorNumber)));
+    EXPECT_TRUE(notSynced.description.contains(
+        QStringLiteral("%1 (%2: %3)").arg(platform::L(QString::fromUtf8(c.line)), photoB, said)))
+        << notSynced.description.toStdString();
+    // B stays as it was where it could not be changed.
+    if (c.obstacle == Obstacle::BinFolderNotMade)
+        EXPECT_EQ(SyncHarness::inLibrary(photoB), photo(2));
+    else
+        EXPECT_EQ(h.onPhone(photoB), photo(2));
+    EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, SyncObstacleReasonTest,
+    ::testing::Values(
+        ObstacleCase{"LibraryPhotoUnreadableWhenSent", Obstacle::LibraryPhotoUnreadable,
+                     ZVSyncNotSyncedReason::CopyFailed, "1 could not be copied.", "%2", EACCES},
+        ObstacleCase{"BinFolderCannotBeMade", Obstacle::BinFolderNotMade, ZVSyncNotSyncedReason::BinRefused,
+                     "1 stayed on this computer as it was: it could not be moved into the bin.",
+                     "The bin's folder “%1” could not be made: %2", EACCES},
+        ObstacleCase{"PhoneTrashIsAFile", Obstacle::PhoneTrashIsAFile, ZVSyncNotSyncedReason::PhoneTrashRefused,
+                     "1 stayed on the phone as it was: its old version could not be moved into the "
+                     "phone's trash.",
+                     "The phone's trash “%1” could not be written: %2", ENOTDIR},
+        ObstacleCase{"PhoneTrashReadOnly", Obstacle::PhoneTrashReadOnly, ZVSyncNotSyncedReason::PhoneTrashRefused,
+                     "1 stayed on the phone as it was: its old version could not be moved into the "
+                     "phone's trash.",
+                     "The phone's trash “%1” could not be written: %2", EACCES}),
+    testsupport::CaseName());
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// The -1110 error of a run whose record was not written, naming the file or
+// the disk (by a folder on it) and giving the system's reason.
+
+#include "platform/Error.h"
+
+namespace ZVSyncRecordError {
+
+// What kept the record from being written.
+enum class Failure {
+    NotWritten,          // the record's file (or its folder) could not be written
+    PhoneDiskNotFlushed, // what the run wrote to the phone did not reach the phone's disk
+};
+
+// The place and the reason are the cause's file path and description; a
+// cause that names no place gives the code's own text.
+platform::Error errorWithCause(Failure failure, const platform::Error &cause);
+
+} // namespace ZVSyncRecordError
