@@ -505,6 +505,11 @@ struct UnscannedEntryCase
     bool link;
 };
 
+void PrintTo(const UnscannedEntryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PhotoSyncUnscannedEntryTest : public ::testing::TestWithParam<UnscannedEntryCase>
 {
 };
