@@ -249,6 +249,11 @@ QString AtomicFile::temporaryNamePrefix(const QString &fileName)
     return QLatin1Char('.') + fileName + QLatin1String(Mark);
 }
 
+QString AtomicFile::newTemporaryName(const QString &fileName)
+{
+    return temporaryNamePrefix(fileName) + QFile::decodeName(newSuffix(QFile::encodeName(fileName)));
+}
+
 bool AtomicFile::hasRoomForTemporary(const QString &fileName)
 {
     return QFile::encodeName(temporaryNamePrefix(fileName)).size() + SuffixLength <= qsizetype(NAME_MAX);
@@ -300,8 +305,7 @@ bool AtomicFile::writeStreamed(const QString &path, const std::function<bool(con
         const QMutexLocker making(&temporariesMutex());
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             temporary =
-                QFile::encodeName(target.absolutePath() + QLatin1Char('/') + temporaryNamePrefix(target.fileName())) +
-                newSuffix(QFile::encodeName(target.fileName()));
+                QFile::encodeName(target.absolutePath() + QLatin1Char('/') + newTemporaryName(target.fileName()));
             fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             openError = errno;
             if (fd < 0 && openError != EEXIST)

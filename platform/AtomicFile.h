@@ -49,6 +49,11 @@ public:
     // The start of the names of a file's temporaries (".<name>.atomic-").
     static QString temporaryNamePrefix(const QString &fileName);
 
+    // A new name of the form this writer gives a file's temporary (the
+    // prefix and a fresh random part with its check): a file put there that
+    // nobody holds is a leftover to the sweeps below.
+    static QString newTemporaryName(const QString &fileName);
+
     // Whether a file of this name leaves room for its temporary's name (the
     // prefix and the random part) within the file system's limit on a name;
     // a write of a file that does not fails.

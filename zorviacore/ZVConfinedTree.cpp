@@ -537,14 +537,17 @@ bool ZVConfinedTree::stat(const QByteArray &relative, struct stat *st) const
     return fd.isValid() && ::fstat(fd.get(), st) == 0;
 }
 
-bool ZVConfinedTree::nameTaken(const QByteArray &relative) const
+bool ZVConfinedTree::linkStat(const QByteArray &relative, struct stat *st) const
 {
     QByteArray leaf;
     const Fd parent = openParent(relative, &leaf);
-    if (!parent.isValid())
-        return components(relative).isEmpty() && openRoot().isValid();
+    return parent.isValid() && ::fstatat(parent.get(), leaf.constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+bool ZVConfinedTree::nameTaken(const QByteArray &relative) const
+{
     struct stat st = {};
-    return ::fstatat(parent.get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return linkStat(relative, &st) || (components(relative).isEmpty() && openRoot().isValid());
 }
 
 bool ZVConfinedTree::list(const QByteArray &relative, QList<Entry> *entries) const

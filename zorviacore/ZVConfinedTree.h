@@ -69,6 +69,9 @@ public:
     Fd openParent(const QByteArray &relative, QByteArray *leaf) const;
     // What relative is after resolving it beneath the root.
     bool stat(const QByteArray &relative, struct stat *st) const;
+    // What the name itself holds: a link there is not followed, nothing is
+    // opened. Fails for the root itself.
+    bool linkStat(const QByteArray &relative, struct stat *st) const;
     // Whether the name itself is taken (a link that leads outside takes it too).
     bool nameTaken(const QByteArray &relative) const;
 

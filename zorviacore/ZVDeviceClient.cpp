@@ -380,6 +380,11 @@ void ZVDeviceClient::updateFilesWithFilesIsSyncSceneCallback(const ZVFileList &f
     m_photoSync->updateFiles(files, isSyncScene, std::move(callback));
 }
 
+void ZVDeviceClient::photoPlaceWithPathCallback(const QString &path, PhotoPlaceCallback callback)
+{
+    m_photoSync->photoPlace(path, std::move(callback));
+}
+
 void ZVDeviceClient::notifyPhotoSyncOverWithSyncMonitorEnabledCallback(bool enabled, SuccessCallback callback)
 {
     m_photoSync->notifyPhotoSyncOver(enabled, std::move(callback));

@@ -123,6 +123,10 @@ public:
     // listing's own); the blocks of a listing that then fails are not the
     // phone's.
     using PhotoSyncBlockHandler = std::function<void(ZVFileList &block)>;
+    // What stands at a photo's phone path: the entry's type (the S_IFMT bits
+    // of its mode, 0 when the name is free) and, for a regular file, its
+    // identity hash.
+    using PhotoPlaceCallback = platform::Callback<void(unsigned type, const QString &hash, const Error &error)>;
 
     using AnalysisCallback = std::function<void(quint64 count, quint64 totalBytes)>;
     using EnumerateCallback = std::function<bool(const ZVFilePtr &file)>;
@@ -310,6 +314,11 @@ public:
     // not on the phone or with extData that is not a JSON object fails the
     // whole call and nothing is written.
     void updateFilesWithFilesIsSyncSceneCallback(const ZVFileList &files, bool isSyncScene, SuccessCallback callback);
+    // Looks at the entry at a photo's phone path itself, before a sync
+    // changes it: a link there is not followed and nothing but a regular
+    // file is opened. A free name answers type 0 without an error; a regular
+    // file that cannot be read answers its type with the error.
+    void photoPlaceWithPathCallback(const QString &path, PhotoPlaceCallback callback);
     // The end of a sync with this computer: records that the two have synced
     // and sets the sync monitor to enabled.
     void notifyPhotoSyncOverWithSyncMonitorEnabledCallback(bool enabled, SuccessCallback callback);

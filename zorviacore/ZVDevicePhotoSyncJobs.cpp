@@ -116,25 +116,25 @@ ZVFileList recordedFilesNotScanned(ZVDeviceTransport &transport, QSet<PathDigest
         const QString path = standardPathOf(recordedPaths[i]);
         if (!ZVFile::isPhotoSyncFileName(lastPathComponent(path)))
             continue;
+        // The entry in the photo's place is looked at itself: a link is not
+        // followed (to a photo elsewhere, which would stand for this one)
+        // and a pipe is not opened.
         Error ignored;
-        const ZVFilePtr file = transport.fileAtPath(path, &ignored);
-        if (file && file->type() == ZVFile::TypeImage && file->size() > 0) {
-            listed.insert(digest);
-            found.append(file);
+        const unsigned type = transport.itemTypeAt(path, &ignored);
+        if (type == 0)
+            continue;
+        if (type == S_IFREG) {
+            const ZVFilePtr file = transport.fileAtPath(path, &ignored);
+            if (file && file->type() == ZVFile::TypeImage && file->size() > 0) {
+                listed.insert(digest);
+                found.append(file);
+            }
             continue;
         }
-        // Something else in the photo's place is no deletion: a folder, or
-        // a name that is taken but leads nowhere the phone can reach (a
-        // link out of its storage, or to nothing). It is listed as such.
-        QString otherKind;
-        if (file && file->type() == ZVFile::TypeDirectory)
-            otherKind = ZVOtherKind::ofMode(S_IFDIR);
-        else if (!file && transport.itemExists(path))
-            otherKind = ZVOtherKind::ofMode(S_IFLNK);
-        if (!otherKind.isEmpty()) {
-            listed.insert(digest);
-            found.append(ZVOtherKind::item(path, otherKind));
-        }
+        // Something else in the photo's place is no deletion: a folder, a
+        // link wherever it leads, a pipe … It is listed as what it is.
+        listed.insert(digest);
+        found.append(ZVOtherKind::item(path, ZVOtherKind::ofMode(type)));
     }
     return found;
 }
@@ -427,6 +427,26 @@ void ZVDevicePhotoSyncJobs::notifyPhotoSyncOver(bool monitorEnabled, ZVDeviceCli
                 error);
         },
         std::move(callback));
+}
+
+void ZVDevicePhotoSyncJobs::photoPlace(const QString &path, ZVDeviceClient::PhotoPlaceCallback callback)
+{
+    auto session = m_session;
+    const QString clean = standardizedPath(path);
+    ZVDeviceSession::run([session, clean, callback] {
+        Error error = session->precheck();
+        unsigned type = 0;
+        QString hash;
+        if (!error) {
+            ZVDeviceTransport &transport = *session->transport();
+            type = transport.itemTypeAt(clean, &error);
+            if (type == 0 && error.domain() == ZVDeviceError::Domain && error.code() == ZVDeviceError::NotFound)
+                error = {};
+            else if (type == S_IFREG)
+                hash = transport.identityHashOfFile(clean, &error);
+        }
+        callback(type, hash, syncError(error));
+    });
 }
 
 void ZVDevicePhotoSyncJobs::updateSyncMonitorSetting(bool enabled, ZVDeviceClient::SuccessCallback callback)

@@ -28,6 +28,7 @@ public:
     void execPhotoSync(const QString &macUUID, std::shared_ptr<ZVRecordedPhotoPaths> recorded,
                        ZVDeviceClient::PhotoSyncBlockHandler take, ZVDeviceClient::PhotoSyncCallback callback);
     void updateFiles(const ZVFileList &files, bool isSyncScene, ZVDeviceClient::SuccessCallback callback);
+    void photoPlace(const QString &path, ZVDeviceClient::PhotoPlaceCallback callback);
     void notifyPhotoSyncOver(bool monitorEnabled, ZVDeviceClient::SuccessCallback callback);
     void updateSyncMonitorSetting(bool enabled, ZVDeviceClient::SuccessCallback callback);
 

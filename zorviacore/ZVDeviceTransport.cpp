@@ -58,6 +58,13 @@ QString ZVDeviceTransport::identityHashOfFile(const QString &path, Error *error)
     return {};
 }
 
+unsigned ZVDeviceTransport::itemTypeAt(const QString &path, Error *error)
+{
+    Q_UNUSED(path);
+    setUnsupported(error);
+    return 0;
+}
+
 bool ZVDeviceTransport::moveToTrash(const QString &path, Error *error)
 {
     Q_UNUSED(path);

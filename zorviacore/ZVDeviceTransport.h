@@ -162,6 +162,11 @@ public:
     virtual bool removeItem(const QString &path, platform::Error *error) = 0;
     virtual bool moveItem(const QString &from, const QString &to, platform::Error *error) = 0;
     virtual bool itemExists(const QString &path) = 0;
+    // The type of the entry at path itself (the S_IFMT bits of its mode): a
+    // link there is not followed and nothing is opened, so a pipe cannot
+    // block the caller. 0 with the error (NotFound when the name is free)
+    // otherwise. The form here fails with Unsupported.
+    virtual unsigned itemTypeAt(const QString &path, platform::Error *error);
     // Removes what writes cut short left on the phone (the temporaries of
     // transfers whose process was killed), in every folder of its storage;
     // a temporary that a transfer is writing stays. The number removed.

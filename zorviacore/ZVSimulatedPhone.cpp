@@ -917,6 +917,19 @@ bool ZVSimulatedPhone::itemExists(const QString &path)
     return place(path, &where, nullptr) && where.tree->nameTaken(where.relative);
 }
 
+unsigned ZVSimulatedPhone::itemTypeAt(const QString &path, Error *error)
+{
+    Place where;
+    if (!place(path, &where, error))
+        return 0;
+    struct stat st = {};
+    if (!where.tree->linkStat(where.relative, &st)) {
+        setError(error, errno == ENOENT || errno == ENOTDIR ? qint64(ZVDeviceError::NotFound) : errnoCode(), path);
+        return 0;
+    }
+    return unsigned(st.st_mode & S_IFMT);
+}
+
 int ZVSimulatedPhone::removeLeftoverTemporaries()
 {
     // A storage that takes no writes keeps its leftovers too: they go once

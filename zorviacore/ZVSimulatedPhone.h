@@ -74,6 +74,7 @@ public:
     bool removeItem(const QString &path, platform::Error *error) override;
     bool moveItem(const QString &from, const QString &to, platform::Error *error) override;
     bool itemExists(const QString &path) override;
+    unsigned itemTypeAt(const QString &path, platform::Error *error) override;
     int removeLeftoverTemporaries() override;
     ZVFileList scanMediaLibrary(ZVMediaKind kind, platform::Error *error,
                                 const std::function<bool()> &cancelled = {}) override;

@@ -25,13 +25,15 @@
 #include "zorviacore/ZVPlacementHook.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -526,29 +528,84 @@ platform::Error ZVSyncLocalDevice::writeMetaDatas(const QList<ZVSyncFileMetaData
     return firstFailure;
 }
 
+namespace {
+
+// The folders a run has swept of leftovers so far; a new run starts afresh.
+struct SweptFolders
+{
+    QMutex mutex;
+    QSet<QString> folders;
+};
+
+SweptFolders &sweptFolders()
+{
+    static SweptFolders swept;
+    return swept;
+}
+
+// Removes from the folder alone (nothing below it is entered) what writes of
+// a killed run left there: the copy sink's partials and the atomic writer's
+// temporaries that no write holds.
+int removeLeftoversIn(const QString &folder)
+{
+    int removed = platform::AtomicFile::removeStaleTemporariesIn(folder);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return removed;
+    DIR *entries = ::fdopendir(fd);
+    if (!entries) {
+        ::close(fd);
+        return removed;
+    }
+    QList<QByteArray> partials;
+    while (const dirent *entry = ::readdir(entries)) {
+        if (ZVLocalFileSink::isTemporaryName(QByteArrayView(entry->d_name)))
+            partials.append(QByteArray(entry->d_name));
+    }
+    for (const QByteArray &name : std::as_const(partials)) {
+        if (ZVLocalFileSink::removeIfUnheld(::dirfd(entries), name))
+            ++removed;
+    }
+    ::closedir(entries);
+    return removed;
+}
+
+// Before a run's first write into a folder of the library (a photo's album
+// folder, where a conflict copy goes too), the leftovers a killed run left
+// there go. A run that writes nothing reads no folder for them, whatever
+// the size of the library.
+void removeLeftoversBeforeFirstWriteInto(const QString &folder)
+{
+    {
+        SweptFolders &swept = sweptFolders();
+        const QMutexLocker lock(&swept.mutex);
+        if (swept.folders.contains(folder))
+            return;
+        swept.folders.insert(folder);
+    }
+    if (const int removed = removeLeftoversIn(folder))
+        logSync(QStringLiteral("removed %1 leftover temporaries from %2").arg(removed).arg(folder));
+}
+
+} // namespace
+
 int ZVSyncLocalDevice::removeStaleWriteTemporaries() const
 {
     const QString folder = deviceLocalDirPath();
     if (folder.isEmpty() || !NSStringIsDirectory::isDirectoryForPath(folder))
         return 0;
-    int removed = platform::AtomicFile::removeStaleTemporaries(folder);
-    // The library's own placements (a conflict's copy, a restore) write
-    // through the copy sink: a killed run leaves its partial, which no
-    // writer still holds, beside the photo it was to become.
-    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QFileInfo entry(walk.next());
-        const QByteArray name = QFile::encodeName(entry.fileName());
-        if (!ZVLocalFileSink::isTemporaryName(name))
-            continue;
-        const int parent = ::open(QFile::encodeName(entry.absolutePath()).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (parent < 0)
-            continue;
-        if (ZVLocalFileSink::removeIfUnheld(parent, name))
-            ++removed;
-        ::close(parent);
+    // A new run sweeps each folder again before its first write there.
+    {
+        SweptFolders &swept = sweptFolders();
+        const QMutexLocker lock(&swept.mutex);
+        swept.folders.clear();
     }
+    // The device's own files lie in its folder and the photo folder's top;
+    // the album folders below are swept as the run writes into them.
+    int removed = removeLeftoversIn(folder);
+    const QString photos = fileTypeLocalDirPathWithWithFileType(ZVSyncFile::TypePhoto);
+    if (!photos.isEmpty() && QDir::cleanPath(photos) != QDir::cleanPath(folder))
+        removed += removeLeftoversIn(photos);
     if (removed > 0)
         logSync(QStringLiteral("removed %1 leftover temporaries from %2").arg(removed).arg(description()));
     return removed;
@@ -760,6 +817,7 @@ QString ZVSyncLocalDevice::writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, co
     }
     const QString folder = QFileInfo(path).absolutePath();
     createDetailFolderWithPath(folder);
+    removeLeftoversBeforeFirstWriteInto(folder);
     // Whole under a temporary name first, then placed with a rename that
     // never replaces: a file saved at the name after the run looked stays,
     // and the write fails naming it.
@@ -792,6 +850,7 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
     }
     const QString folder = QFileInfo(path).absolutePath();
     createDetailFolderWithPath(folder);
+    removeLeftoversBeforeFirstWriteInto(folder);
     // The library holds no name that leaves its file writer no room for a
     // temporary beside it: such a file goes through that writer, which
     // refuses it as it always has.

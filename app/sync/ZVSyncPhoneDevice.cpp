@@ -719,6 +719,21 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
     });
 }
 
+void ZVSyncPhoneDevice::lookAtPlaceOfFileCompletion(const ZVSyncFilePtr &file, PlaceCompletion completion)
+{
+    const PlaceCompletion answer = onMainQueue(std::move(completion));
+    ZVDeviceClient *bound = m_client.data();
+    if (!bound || !file) {
+        answer(0, QString(), bound ? ZVDeviceError::errorWithCode(ZVDeviceError::InvalidName) : phoneGoneError());
+        return;
+    }
+    const ZVSyncFilePtr copy = file->deepCopy();
+    copy->updateRemoteAbsPathWithClient(bound);
+    bound->photoPlaceWithPathCallback(
+        copy->remoteAbsPath(),
+        [answer](unsigned type, const QString &hash, const platform::Error &error) { answer(type, hash, error); });
+}
+
 void ZVSyncPhoneDevice::requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success,
                                                                 FailureBlock failure)
 {

@@ -97,6 +97,11 @@ public:
     void replaceFileWithFileKeepingOldInTrashSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
                                                             FailureBlock failure,
                                                             const QString &keptCopyUniPath = QString());
+    // Looks at what stands at the file's place on the phone, itself (a link
+    // is not followed): the entry's type (0 when nothing is there) and a
+    // regular file's identity hash; an error when the phone cannot tell.
+    using PlaceCompletion = std::function<void(unsigned type, const QString &hash, const Error &error)>;
+    void lookAtPlaceOfFileCompletion(const ZVSyncFilePtr &file, PlaceCompletion completion);
     // Moves the phone file to the phone's trash.
     void requireDeleteFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success, FailureBlock failure);
     // Writes star, orientation and update time of photo records (file type 1)

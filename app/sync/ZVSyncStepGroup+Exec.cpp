@@ -43,22 +43,28 @@ platform::Error unknownError()
     return ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUnknown);
 }
 
-// A push's step left undone: the library's copy changed since the last run.
-// Named among the photos the push could not copy, with this text.
-platform::Error changedInLibraryError()
+// A push's step left undone: the other side's copy (the library's or the
+// phone's) changed since the last run. Named among the photos the push could
+// not copy, with this text.
+platform::Error changedSinceLastSyncError(bool inLibrary)
 {
     return platform::Error::withDescription(
         ZVSyncLocalDevice::ErrorDomain, ZVSyncLocalDevice::ErrorWriteFailed,
-        QStringLiteral("The library's copy changed since the last sync; a full sync compares both sides"));
+        (inLibrary ? QStringLiteral("The library's copy") : QStringLiteral("The phone's copy")) +
+            QStringLiteral(" changed since the last sync; a full sync compares both sides"));
 }
+
+// What a push's check of the other side's place answers: whether it holds
+// what the last run recorded, whether anything stands there, and why it
+// could not be told.
+using PlaceAnswer = std::function<void(bool asRecorded, bool somethingThere, const platform::Error &error)>;
 
 // Whether the library's place of the file's uniPath holds what the last
 // run's record says it held: the recorded file, by the identity a listing
 // gives it (as the full plan compares a listing with the record), or nothing
 // when the record holds none. A folder or link there is neither. Answers on
 // the main thread, with whether anything stands at the place.
-void checkLibraryPlaceHoldsRecord(const ZVSyncFilePtr &file, const ZVSyncFilePtr &recorded,
-                                  std::function<void(bool asRecorded, bool somethingThere)> answer)
+void checkLibraryPlaceHoldsRecord(const ZVSyncFilePtr &file, const ZVSyncFilePtr &recorded, PlaceAnswer answer)
 {
     platform::Dispatch::global([file, recorded, answer = std::move(answer)] {
         const QString place = file ? ZVSyncMacDevice::sharedInstance()->localAbsFilePathWithFile(file) : QString();
@@ -73,8 +79,30 @@ void checkLibraryPlaceHoldsRecord(const ZVSyncFilePtr &file, const ZVSyncFilePtr
             now->setChecksum(NSFileManagerMD5::getMD5WithFilePath(place).value_or(QString()));
             asRecorded = ZVSyncFile::isSameWithEitherOther(now, recorded);
         }
-        platform::Dispatch::main([answer, asRecorded, somethingThere] { answer(asRecorded, somethingThere); });
+        platform::Dispatch::main(
+            [answer, asRecorded, somethingThere] { answer(asRecorded, somethingThere, platform::Error()); });
     });
+}
+
+// The same for the phone's place of the file's uniPath, looked at on the
+// phone itself (a link there is not followed, nothing but a regular file is
+// read). A place the phone cannot tell about answers its error.
+void checkPhonePlaceHoldsRecord(const ZVSyncFilePtr &file, const ZVSyncFilePtr &recorded, PlaceAnswer answer)
+{
+    ZVSyncPhoneDevice::sharedInstance()->lookAtPlaceOfFileCompletion(
+        file, [recorded, answer](unsigned type, const QString &hash, const platform::Error &error) {
+            if (error) {
+                answer(false, true, error);
+                return;
+            }
+            bool asRecorded = type == 0 && !recorded;
+            if (type == S_IFREG && recorded) {
+                auto now = std::make_shared<ZVSyncFile>();
+                now->setChecksum(hash);
+                asRecorded = ZVSyncFile::isSameWithEitherOther(now, recorded);
+            }
+            answer(asRecorded, type != 0, platform::Error());
+        });
 }
 
 // A push left a photo changed on both sides as it was: the full run that
@@ -492,34 +520,47 @@ void ZVSyncStepGroup::execSingleStepMetaDataStepPathCompletion(const ZVSyncStepP
         return;
     }
 
-    if (m_item->kind() == ZVSyncItem::Kind::Unequal && fileStep->isEffectLocalDevice()) {
-        // A push acts on the phone's change alone, without a listing of the
-        // library: the library's copy is touched only while it is what the
-        // last run recorded. A copy changed since (edited, removed, or new)
-        // is the other half of a change on both sides, which only a full
-        // run, seeing both, settles; until then nothing of it goes into the
-        // bin.
+    const bool local = fileStep->isEffectLocalDevice();
+    if (m_item->kind() == ZVSyncItem::Kind::Unequal && (local || needsTarget)) {
+        // A push acts on one side's change alone, without a listing of the
+        // other side: the other side's copy is touched (replaced, deleted,
+        // or in the library written anew) only while it is what the last
+        // run recorded. A copy changed since (edited, removed, or new) is
+        // the other half of a change on both sides, which only a full run,
+        // seeing both, settles; until then nothing of it goes into the bin
+        // or the phone's trash.
         const ZVSyncFilePtr changed = targetFile ? targetFile : sourceFile;
         const QPointer<ZVSyncStepGroup> self(this);
         const ZVSyncItemPtr push = m_item;
-        checkLibraryPlaceHoldsRecord(
-            changed, fileBeforeSyncInDevice1(true, path),
-            [self, push, fileStep, metaDataStep, path, changed](bool asRecorded, bool somethingThere) {
-                if (!self)
-                    return;
-                // A photo gone from both sides leaves its delete nothing to
-                // judge.
-                if (asRecorded || (fileStep->type() == ZVSyncStepTypeDel && !somethingThere)) {
+        PlaceAnswer judge = [self, push, fileStep, metaDataStep, path, changed,
+                             local](bool asRecorded, bool somethingThere, const platform::Error &error) {
+            if (!self)
+                return;
+            if (error) {
+                logExec(QStringLiteral("%1 could not be looked at before the push: %2").arg(path, error.description()));
+                self->failStepsWithError({fileStep}, error);
+                return;
+            }
+            // A photo gone from both sides leaves its delete nothing to judge.
+            if (asRecorded || (fileStep->type() == ZVSyncStepTypeDel && !somethingThere)) {
+                if (local)
                     self->execLocalFileStep(fileStep, metaDataStep, path, changed, changed);
-                    return;
-                }
-                logExec(QStringLiteral("%1 changed in the library since the last run: left for a full run").arg(path));
-                askFullRunAfterPush(push);
-                self->failStepsWithError({fileStep}, changedInLibraryError());
-            });
+                else
+                    self->execRemoteFileStep(fileStep, metaDataStep, changed, changed);
+                return;
+            }
+            logExec(QStringLiteral("%1 changed on the %2 since the last run: left for a full run")
+                        .arg(path, local ? QStringLiteral("computer") : QStringLiteral("phone")));
+            askFullRunAfterPush(push);
+            self->failStepsWithError({fileStep}, changedSinceLastSyncError(local));
+        };
+        if (local)
+            checkLibraryPlaceHoldsRecord(changed, fileBeforeSyncInDevice1(true, path), std::move(judge));
+        else
+            checkPhonePlaceHoldsRecord(changed, fileBeforeSyncInDevice1(false, path), std::move(judge));
         return;
     }
-    if (fileStep->isEffectLocalDevice())
+    if (local)
         execLocalFileStep(fileStep, metaDataStep, path, targetFile, sourceFile);
     else
         execRemoteFileStep(fileStep, metaDataStep, targetFile, sourceFile);

@@ -206,14 +206,13 @@ void ZVSynchManager::pruneSyncTracksWithItem(const ZVSyncItemPtr &item)
 void ZVSynchManager::pruneTrackFolder(const QString &folder, const QString &keptName)
 {
     const QDir dir(folder);
+    // What a killed write (or a prune killed before its removal) left goes;
+    // a file that only looks like it, another user's, a link or a write
+    // under way stays.
+    platform::AtomicFile::removeStaleTemporariesIn(folder);
     QList<QPair<qint64, QString>> records;
     for (const QFileInfo &entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QString name = entry.fileName();
-        // A temporary left by a write that was killed is never a record.
-        if (name.startsWith(QLatin1Char('.')) && name.contains(RecordSuffix + QStringLiteral(".atomic-"))) {
-            QFile::remove(entry.filePath());
-            continue;
-        }
         if (const auto number = recordNumberOfName(name))
             records.append({*number, name});
     }
@@ -227,10 +226,10 @@ void ZVSynchManager::pruneTrackFolder(const QString &folder, const QString &kept
         ZVLogger::debug(QStringLiteral("[file_sync] prune sync record {path=%1}").arg(path));
         // Removing a record of 100,000 photos (tens of megabytes, most of it
         // still cached) took a sixth of a run's end: it is renamed out of
-        // the records at once, under the name of a killed write's temporary
-        // that the next prune sweeps, and removed on a worker.
-        const QString pruned =
-            dir.filePath(platform::AtomicFile::temporaryNamePrefix(records.at(i).second) + QStringLiteral("pruned"));
+        // the records at once, under a name of the writer's temporaries
+        // that the next prune sweeps if this process ends first, and
+        // removed on a worker.
+        const QString pruned = dir.filePath(platform::AtomicFile::newTemporaryName(records.at(i).second));
         if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(pruned).constData()) == 0)
             platform::Dispatch::global([pruned] { QFile::remove(pruned); });
         else

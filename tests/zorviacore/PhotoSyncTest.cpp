@@ -16,6 +16,7 @@
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDiskFlushes.h"
 #include "zorviacore/ZVImageFile.h"
+#include "zorviacore/ZVOtherKind.h"
 #include "zorviacore/ZVPhoneFolder.h"
 #include "zorviacore/ZVPhoneWrites.h"
 #include "zorviacore/ZVRecordedPhotoPaths.h"
@@ -495,6 +496,61 @@ TEST(PhotoSyncListingTest, APhotoTheLastSyncRecordedIsListedWhereverItLies)
               NSFileManagerMD5::getMD5WithFilePath(phone.local(QStringLiteral("Pictures/.private/kept.jpg")))
                   .value_or(QString()));
 }
+
+// What stands at the place of a recorded photo the media scan passes over
+// is looked at itself: a link there (even to a photo of the phone) and a
+// pipe are listed as items of their kind, never as the photo a link leads
+// to, never opened, and never taken for a deletion.
+struct UnscannedEntryCase
+{
+    const char *name;
+    QString folder;
+    bool link;
+};
+
+void PrintTo(const UnscannedEntryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class PhotoSyncUnscannedEntryTest : public ::testing::TestWithParam<UnscannedEntryCase>
+{
+};
+
+TEST_P(PhotoSyncUnscannedEntryTest, IsListedAsItsOwnKindWithoutFollowingOrOpeningIt)
+{
+    const UnscannedEntryCase &c = GetParam();
+    TestPhone phone;
+    phone.writePhoto(QStringLiteral("DCIM/Camera/IMG_1.jpg"));
+    phone.write(QStringLiteral("Pictures/Secret/.nomedia"), QByteArray());
+    phone.write(c.folder + QStringLiteral("/other.jpg"), QByteArray(120, 'o'));
+    const QString relative = c.folder + QStringLiteral("/kept.jpg");
+    const QString local = phone.local(relative);
+    if (c.link)
+        ASSERT_EQ(::symlink("../../DCIM/Camera/IMG_1.jpg", QFile::encodeName(local).constData()), 0);
+    else
+        ASSERT_EQ(::mkfifo(QFile::encodeName(local).constData(), 0600), 0);
+    const QString path = TestPhone::phonePath(relative);
+
+    const Listing listing = list(phone.client(), MacA, {std::make_shared<ZVImageFile>(path)});
+    ASSERT_FALSE(listing.error) << listing.error.description().toStdString();
+    ZVFilePtr listed;
+    for (const ZVFilePtr &file : listing.files)
+        if (file->path() == path)
+            listed = file;
+    ASSERT_TRUE(listed) << "the recorded photo's place reads as a deletion";
+    EXPECT_EQ(ZVOtherKind::of(*listed), c.link ? QStringLiteral("inode/symlink") : QStringLiteral("inode/fifo"));
+    EXPECT_TRUE(listed->checksum().isEmpty());
+    EXPECT_TRUE(QFileInfo(local).isSymLink() == c.link);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, PhotoSyncUnscannedEntryTest,
+    ::testing::Values(UnscannedEntryCase{"LinkInHiddenFolder", QStringLiteral("Pictures/.private"), true},
+                      UnscannedEntryCase{"PipeInHiddenFolder", QStringLiteral("Pictures/.private"), false},
+                      UnscannedEntryCase{"LinkInNoMediaFolder", QStringLiteral("Pictures/Secret"), true},
+                      UnscannedEntryCase{"PipeInNoMediaFolder", QStringLiteral("Pictures/Secret"), false}),
+    testsupport::CaseName());
 
 // The computer may still be reading its record when the phone starts its
 // scan: the recorded paths come later and are used as if given at the start;

@@ -21,6 +21,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QRegularExpression>
+#include <QUuid>
 
 namespace {
 
@@ -346,6 +347,31 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_EQ(h.onPhone(Conflicted), largePhoto(3));
                  }}),
     testsupport::CaseName());
+
+// ---- Where a run sweeps ------------------------------------------------------
+
+// A run removes the partials a killed run left in a folder it writes into,
+// before it writes there; folders it does not write into are not walked, and
+// a file there that only looks like a partial stays as the user left it.
+TEST_F(SyncLeftoversTest, ARunSweepsOnlyTheFoldersItWritesInto)
+{
+    syncFirst({{Keep, largePhoto(1)}});
+    const QString partialName = QStringLiteral(".zvpart-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString leftover = QFileInfo(SyncHarness::libraryFile(Keep)).absolutePath() + QLatin1Char('/') + partialName;
+    const QString usersFolder = libraryPhotos() + QStringLiteral("/Pictures/Mine");
+    ASSERT_TRUE(QDir().mkpath(usersFolder));
+    const QString usersFile = usersFolder + QLatin1Char('/') + partialName;
+    for (const QString &path : {leftover, usersFile})
+        syncharness::writeFile(path, QByteArray("the user's"));
+    h.putOnPhone(Big, largePhoto(3));
+
+    const syncharness::RunOutcome next = h.runTwoWay();
+    ASSERT_TRUE(next.ended);
+    EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+    EXPECT_EQ(SyncHarness::inLibrary(Big), largePhoto(3));
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "the partial beside the photo the run placed went";
+    EXPECT_EQ(testsupport::readFile(usersFile), QByteArray("the user's"));
+}
 
 // ---- The record after a conflict -------------------------------------------
 

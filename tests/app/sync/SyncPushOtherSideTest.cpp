@@ -89,6 +89,32 @@ bool isFullRun(const QVariantMap &userInfo)
     return item && item->kind() == ZVSyncItem::Kind::Equal;
 }
 
+// Waits, when the push left the photo, for the full run that follows it to
+// end, then checks what the push said of the photo: nothing when it went
+// through, else one line holding `reason`.
+void expectThePushSaid(const syncharness::PhoneNoticePusher &ends, bool pushed, const QString &reason)
+{
+    if (!pushed) {
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                const QList<QVariantMap> &done = ends.completions();
+                return std::any_of(done.cbegin(), done.cend(), isFullRun) &&
+                       !ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item());
+            },
+            60000));
+    }
+    ASSERT_FALSE(ends.completions().isEmpty());
+    const QVariantMap &push = ends.completions().constFirst();
+    ASSERT_FALSE(isFullRun(push));
+    const QStringList left = notSyncedDetailsOf(push, Keep);
+    if (pushed) {
+        EXPECT_EQ(left, QStringList()) << "the push went through without a word";
+    } else {
+        ASSERT_EQ(left.size(), 1) << "the push says which photo it left";
+        EXPECT_TRUE(left.constFirst().contains(reason)) << left.constFirst().toStdString();
+    }
+}
+
 // The one photo of a folder's listing that is neither keep.jpg nor the
 // sentinel: the copy a conflict keeps.
 QByteArray keptCopyIn(const QMap<QString, QByteArray> &contents)
@@ -168,27 +194,9 @@ TEST_P(SyncPushOtherSideTest, ThePushTouchesTheLibrarysCopyOnlyWhileItIsAsRecord
         return reported.contains(QStringLiteral("keep.jpg")) && reported.contains(QStringLiteral("sentinel.jpg"));
     })) << testing::PrintToString(pusher.reported());
     // The photo the push left is settled by the full run that follows it.
-    if (!c.pushed) {
-        ASSERT_TRUE(testsupport::waitFor(
-            [&] {
-                const QList<QVariantMap> &ends = pusher.completions();
-                return std::any_of(ends.cbegin(), ends.cend(), isFullRun) &&
-                       !ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item());
-            },
-            60000));
-    }
-
-    ASSERT_FALSE(pusher.completions().isEmpty());
-    const QVariantMap &push = pusher.completions().constFirst();
-    ASSERT_FALSE(isFullRun(push));
-    const QStringList left = notSyncedDetailsOf(push, Keep);
-    if (c.pushed) {
-        EXPECT_EQ(left, QStringList()) << "the push went through without a word";
-    } else {
-        ASSERT_EQ(left.size(), 1) << "the push says which photo it left";
-        EXPECT_TRUE(left.constFirst().contains(QStringLiteral("changed since the last sync")))
-            << left.constFirst().toStdString();
-    }
+    expectThePushSaid(pusher, c.pushed, QStringLiteral("library's copy changed since the last sync"));
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(SyncHarness::inLibrary(Sentinel), photo(2)) << "the push itself went through";
 
     EXPECT_EQ(SyncHarness::inLibrary(Keep), photo(c.libraryAtEnd));
@@ -226,6 +234,132 @@ INSTANTIATE_TEST_SUITE_P(Changes, SyncPushOtherSideTest,
                              // Removed from the library by hand: the phone's edit beats it.
                              OtherSideCase{"PhoneEditsLibraryRemoved", Library::Removed, Phone::Edited, false,
                                            PhoneEdit, PhoneEdit, None, None}),
+                         testsupport::CaseName());
+
+// The other direction: a push of a library change (an edit, a delete) acts
+// on the phone's copy only while it is what the last run recorded. A phone
+// copy changed since is left as it is, nothing goes into the phone's trash,
+// the push says which photo it left, and the full run that follows settles
+// it (a change beats a deletion; two edits keep both).
+enum class LibraryChange {
+    Deleted, // through the application, into the bin
+    Edited,
+};
+enum class PhoneState {
+    AsSynced,
+    Edited,  // written in place
+    Removed, // by hand, on the phone
+};
+
+struct LibraryPushCase
+{
+    const char *name;
+    LibraryChange library;
+    PhoneState phone;
+    bool pushed;
+    int libraryAtEnd;
+    int phoneAtEnd;
+    int keptCopyAtEnd;
+    // What the phone's trash holds at the end.
+    int phoneTrashAtEnd;
+};
+
+void PrintTo(const LibraryPushCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SyncLibraryPushOtherSideTest : public ::testing::TestWithParam<LibraryPushCase>
+{
+protected:
+    void SetUp() override
+    {
+        ZVSynchManager::waitingStartDelayMilliseconds() = 10;
+        syncharness::syncOnceWithAutomaticSync(h, Keep, photo(Synced));
+    }
+    void TearDown() override { ZVSynchManager::waitingStartDelayMilliseconds() = 10000; }
+
+    // Pushes the library's change as the photo page does while sync starts
+    // by itself; true once the push has ended.
+    bool pushLibraryChange(LibraryChange change)
+    {
+        const ZVSyncFilePtr changed = ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::libraryFile(Keep));
+        if (!changed)
+            return false;
+        if (change == LibraryChange::Deleted) {
+            SyncHarness::deleteInLibrary(Keep);
+            changed->setChangedType(ZVSyncFile::ChangedDeleted);
+        } else {
+            syncharness::writeFile(SyncHarness::libraryFile(Keep), photo(LibraryEdit));
+            changed->setChangedType(ZVSyncFile::ChangedModified);
+        }
+        auto push = ZVSyncUnequalItem::itemWithDevice1Device2FileType(SyncHarness::library(),
+                                                                      ZVSyncPhoneDevice::sharedInstance(), 1);
+        push->setMasterDevice(SyncHarness::library());
+        push->setChangedFiles({changed});
+        bool ended = false;
+        ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(
+            push, true, [&](const ZVSyncSessionPtr &, const platform::Error &) { ended = true; });
+        return testsupport::waitFor([&] { return ended; }, 60000);
+    }
+
+    SyncHarness h;
+};
+
+TEST_P(SyncLibraryPushOtherSideTest, ThePushTouchesThePhonesCopyOnlyWhileItIsAsRecorded)
+{
+    const LibraryPushCase &c = GetParam();
+    switch (c.phone) {
+    case PhoneState::AsSynced:
+        break;
+    case PhoneState::Edited:
+        syncharness::writeFile(h.phoneFile(Keep), photo(PhoneEdit));
+        break;
+    case PhoneState::Removed:
+        h.removeFromPhone(Keep);
+        break;
+    }
+    const QString phoneTrash = h.phoneFolder().trashPath();
+    const QMap<QString, QByteArray> trashBefore = syncharness::contentsBelow(phoneTrash);
+    // Observes the ends of the push and of the full run after it.
+    syncharness::PhoneNoticePusher ends;
+    ASSERT_TRUE(pushLibraryChange(c.library));
+    expectThePushSaid(ends, c.pushed, QStringLiteral("phone's copy changed since the last sync"));
+    if (HasFatalFailure())
+        return;
+
+    EXPECT_EQ(SyncHarness::inLibrary(Keep), photo(c.libraryAtEnd));
+    EXPECT_EQ(h.onPhone(Keep), photo(c.phoneAtEnd));
+    EXPECT_EQ(keptCopyIn(syncharness::contentsBelow(syncharness::libraryFolder())), photo(c.keptCopyAtEnd));
+    EXPECT_EQ(keptCopyIn(syncharness::contentsBelow(h.phoneFolder().storagePath())), photo(c.keptCopyAtEnd));
+    QList<QByteArray> trashed;
+    const QMap<QString, QByteArray> trashAfter = syncharness::contentsBelow(phoneTrash);
+    for (auto it = trashAfter.cbegin(); it != trashAfter.cend(); ++it)
+        if (!trashBefore.contains(it.key()) && it.key().endsWith(QStringLiteral(".jpg")))
+            trashed.append(it.value());
+    if (c.phoneTrashAtEnd != None)
+        EXPECT_EQ(trashed, QList<QByteArray>{photo(c.phoneTrashAtEnd)});
+    else
+        EXPECT_TRUE(trashed.isEmpty()) << "nothing of the phone's copy went into its trash";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, SyncLibraryPushOtherSideTest,
+                         ::testing::Values(
+                             // The phone as synced: the push carries the library's change, the
+                             // phone's old version kept in its trash.
+                             LibraryPushCase{"LibraryDeletesPhoneAsSynced", LibraryChange::Deleted,
+                                             PhoneState::AsSynced, true, None, None, None, Synced},
+                             LibraryPushCase{"LibraryEditsPhoneAsSynced", LibraryChange::Edited, PhoneState::AsSynced,
+                                             true, LibraryEdit, LibraryEdit, None, Synced},
+                             // The phone's copy edited: the edit beats the library's delete, and
+                             // two edits keep both.
+                             LibraryPushCase{"LibraryDeletesPhoneEdited", LibraryChange::Deleted, PhoneState::Edited,
+                                             false, PhoneEdit, PhoneEdit, None, None},
+                             LibraryPushCase{"LibraryEditsPhoneEdited", LibraryChange::Edited, PhoneState::Edited,
+                                             false, LibraryEdit, LibraryEdit, PhoneEdit, None},
+                             // Removed from the phone by hand: the library's edit beats it.
+                             LibraryPushCase{"LibraryEditsPhoneRemoved", LibraryChange::Edited, PhoneState::Removed,
+                                             false, LibraryEdit, LibraryEdit, None, None}),
                          testsupport::CaseName());
 
 // The sync's own writes on the phone are no change of the user's: a photo a

@@ -35,6 +35,9 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 using testsupport::SimulatedPhone;
@@ -672,8 +675,7 @@ TEST_F(SynchManagerTest, OldRecordsArePrunedToTheNewestFewAndTheNewestAlwaysStay
     const QString folder = ZVSynchManager::trackDirPathWithItem(pair);
     QDir().mkpath(folder);
     // What a write killed half-way leaves, and a file that is no record.
-    const QString leftover =
-        folder + platform::AtomicFile::temporaryNamePrefix(QStringLiteral("99.db")) + QStringLiteral("Ab12Cd");
+    const QString leftover = folder + platform::AtomicFile::newTemporaryName(QStringLiteral("99.db"));
     QFile(leftover).open(QIODevice::WriteOnly);
     QFile(folder + QStringLiteral("notes.txt")).open(QIODevice::WriteOnly);
 
@@ -698,6 +700,52 @@ TEST_F(SynchManagerTest, OldRecordsArePrunedToTheNewestFewAndTheNewestAlwaysStay
     platform::UserDefaults::standard().setIntegerForKey(0, ZVSynchManager::trackKeepCountDefaultsKey());
     ASSERT_TRUE(storeRecord(recordOf(pair, 1001)));
     EXPECT_EQ(recordNames(folder), QStringList{QStringLiteral("1001.db")});
+}
+
+// The prune removes only what the record writes themselves left: a leftover
+// of a killed write goes; a user's file that only looks like one, a
+// temporary a write still holds, a link of the writer's name and (under
+// root) another user's leftover stay as they are.
+TEST_F(SynchManagerTest, ThePruneRemovesOnlyTheRecordWritesOwnLeftovers)
+{
+    const ZVSyncItemPtr pair =
+        ZVSyncEqualItem::itemWithDevice1Device2FileType(ZVSyncMacDevice::sharedInstance(), side(PhoneId), 1);
+    const QString folder = ZVSynchManager::trackDirPathWithItem(pair);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const auto make = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("kept") == 4;
+    };
+    const QString leftover = folder + platform::AtomicFile::newTemporaryName(QStringLiteral("98.db"));
+    ASSERT_TRUE(make(leftover));
+    QStringList kept{folder + platform::AtomicFile::temporaryNamePrefix(QStringLiteral("99.db")) +
+                         QStringLiteral("Ab12Cd"),
+                     folder + QStringLiteral(".notes.db.atomic-0123456789abcdef")};
+    const QString held = folder + platform::AtomicFile::newTemporaryName(QStringLiteral("97.db"));
+    kept << held;
+    const QString outside = folder + QStringLiteral("../outside.db");
+    const QString link = folder + platform::AtomicFile::newTemporaryName(QStringLiteral("96.db"));
+    kept << outside;
+    for (const QString &path : std::as_const(kept))
+        ASSERT_TRUE(make(path)) << path.toStdString();
+    ASSERT_TRUE(QFile::link(outside, link));
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(holder.handle(), LOCK_EX), 0);
+    if (::geteuid() == 0) {
+        const QString othersLeftover = folder + platform::AtomicFile::newTemporaryName(QStringLiteral("95.db"));
+        ASSERT_TRUE(make(othersLeftover));
+        ASSERT_EQ(::chown(QFile::encodeName(othersLeftover).constData(), 1000, 1000), 0);
+        kept << othersLeftover;
+    }
+
+    ASSERT_TRUE(storeRecord(recordOf(pair, 100)));
+
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+    for (const QString &path : std::as_const(kept))
+        EXPECT_EQ(testsupport::readFile(path), QByteArray("kept")) << path.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(recordNames(folder), QStringList{QStringLiteral("100.db")});
 }
 
 struct UUIDCase
