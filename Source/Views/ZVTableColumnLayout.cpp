@@ -16,6 +16,8 @@
 namespace {
 
 const char *const kIndicatorProperty = "zvIndicatorImage";
+// The view width the columns were last fitted to.
+const char *const kFittedWidthProperty = "zvFittedWidth";
 
 // Changes made by the layout itself are not user resizes.
 class SyncGuard
@@ -398,6 +400,7 @@ void ZVTableColumnLayout::shareSpareWidthIfPending()
     if (resizable.isEmpty() || spare <= 0)
         return;
     m_fillPending = false;
+    setProperty(kFittedWidthProperty, m_view->viewport()->width());
     // Whole points: the header draws whole sections, and rounding each share
     // up would make the columns a point wider than the view, which scrolls.
     shareWidth(resizable, std::floor(spare / float(resizable.size())));
@@ -411,6 +414,13 @@ void ZVTableColumnLayout::viewWidthChanged(int oldWidth, int newWidth)
         shareSpareWidthIfPending();
         return;
     }
+    // A view resized while hidden hears of its new width only when shown,
+    // without the old one: the change is taken from the width the columns
+    // were last fitted to.
+    if (const int fitted = property(kFittedWidthProperty).toInt(); fitted > 0)
+        oldWidth = fitted;
+    if (newWidth > 0)
+        setProperty(kFittedWidthProperty, newWidth);
     if (oldWidth <= 0 || newWidth == oldWidth)
         return;
     QList<ZVTableColumn *> resizable;

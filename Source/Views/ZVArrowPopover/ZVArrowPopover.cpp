@@ -252,10 +252,31 @@ void ZVArrowPopover::displayPopoverInWindowAtPointChooseBestLocation(QWidget *pa
     m_parentWindowIsKeyWindow = m_parentWindow && m_parentWindow->isActiveWindow();
     if (chooseBestLocation)
         setPosition(bestPositionInWindowAtPoint(m_parentWindow, point));
-    ZVArrowPopoverWindowFrame *frameView = m_popoverWindow->popoverWindowFrame();
-    const QPointF A = frameView ? frameView->attachmentPoint() : QPointF();
     const QPointF screenPoint = windowPointToScreen(m_parentWindow, point);
-    m_popoverWindow->setFrameOrigin(screenPoint - A);
+    // The frame with its arrow at the point, for the position set now.
+    const auto frameAtPoint = [this, screenPoint] {
+        ZVArrowPopoverWindowFrame *frameView = m_popoverWindow->popoverWindowFrame();
+        const QPointF A = frameView ? frameView->attachmentPoint() : QPointF();
+        return QRectF(screenPoint - A, m_popoverWindow->frame().size());
+    };
+    // A popover that would stick out of its window (or, for a window too
+    // small to hold it, out of the screen) takes the first other side where
+    // it fits whole, its arrow still at the point.
+    const Measures m = measures(m_parentWindow);
+    const ZVArrowPopoverPosition asked = position();
+    for (const QRectF &room : {m.V, m.S}) {
+        if (room.isEmpty() || room.contains(frameAtPoint()))
+            break;
+        bool placed = false;
+        for (ZVArrowPopoverPosition code = 0; code <= ZVArrowPopoverPositionBelowRightward && !placed; ++code) {
+            setPosition(code);
+            placed = room.contains(frameAtPoint());
+        }
+        if (placed)
+            break;
+        setPosition(asked);
+    }
+    m_popoverWindow->setFrameOrigin(frameAtPoint().topLeft());
     showWindow();
 }
 

@@ -101,6 +101,16 @@ void ZVPhotoViewController::handleLibraryAnswer(const ZVFileListMap &library, co
 
     saveScrollViewOffset();
     m_pmodelAlbums->parserPhotoLibraryData(library);
+    // The parse rebuilt the albums without the bin. The bin last fetched goes
+    // back in even when a fetch is due again (after a sync): it is what the
+    // bin held a moment ago, and the due fetch replaces it; left out, the bin
+    // would vanish from the albums until that fetch answers, and an open bin would
+    // be closed.
+    if (isLocalDataProvider()) {
+        const ZVFileList garbagePhotos = m_garbageData.value(ZVPhotoLibraryPhotosKey);
+        if (!garbagePhotos.isEmpty())
+            m_pmodelAlbums->addAlbum(m_pmodelAlbums->getGarbageAlbumWithPhotoLibraryData(m_garbageData));
+    }
     ZVLogger::information(QStringLiteral("photo page: library parsed, %1 albums")
                               .arg(m_pmodelAlbums->totalItemNumberWithContainedEmptyContainedGarbage(true, true)));
     if (isLocalDataProvider())
@@ -134,11 +144,6 @@ void ZVPhotoViewController::handleLibraryAnswer(const ZVFileListMap &library, co
     reselectCurrentModel(false);
     applyGroupTypeToCurrentAlbum();
 
-    if (isLocalDataProvider() && m_loadGarbageData) {
-        const ZVFileList garbagePhotos = m_garbageData.value(ZVPhotoLibraryPhotosKey);
-        if (!garbagePhotos.isEmpty())
-            m_pmodelAlbums->addAlbum(m_pmodelAlbums->getGarbageAlbumWithPhotoLibraryData(m_garbageData));
-    }
     reapplySyncChangesMadeDuringLoad();
 
     QPointer<ZVPhotoViewController> self(this);

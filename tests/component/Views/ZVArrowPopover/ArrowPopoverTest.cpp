@@ -5,6 +5,7 @@
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "component/Views/ControlsTestSupport.h"
 #include "platform/NotificationCenter.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
@@ -154,6 +155,44 @@ TEST_F(ParentFixture, PointDisplayPutsTheAttachmentPointOnTheAnchor)
     p->movePopoverToPoint(QPointF(220, 110));
     EXPECT_EQ(window->frame().topLeft(), frame.topLeft() + QPointF(20, 10));
 }
+
+// A popover shown at a point on the side it was asked for, when it fits in
+// its window there, and otherwise on a side where it fits whole; the arrow
+// stays on the point either way.
+struct InsideCase
+{
+    const char *name;
+    QPointF point;
+    ZVArrowPopoverPosition asked;
+    bool keepsAskedSide;
+};
+
+class ArrowPopoverInsideWindowTest : public ParentFixture, public ::testing::WithParamInterface<InsideCase>
+{
+};
+
+TEST_P(ArrowPopoverInsideWindowTest, ThePopoverStaysInsideItsWindow)
+{
+    ZVArrowPopover *p = popover(120, 80);
+    p->setPosition(GetParam().asked);
+    p->displayPopoverInWindowAtPoint(&parent, GetParam().point);
+    ASSERT_TRUE(p->isVisible());
+    ZVArrowPopoverWindow *window = p->popoverWindow();
+    EXPECT_TRUE(QRectF(parent.geometry()).contains(QRectF(window->geometry())))
+        << window->geometry().x() << "," << window->geometry().y() << " " << window->geometry().width() << "x"
+        << window->geometry().height();
+    EXPECT_EQ(p->position() == GetParam().asked, GetParam().keepsAskedSide);
+    const QPointF attached = window->frame().topLeft() + window->popoverWindowFrame()->attachmentPoint();
+    EXPECT_EQ(attached, ZVArrowPopover::windowPointToScreen(&parent, GetParam().point));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, ArrowPopoverInsideWindowTest,
+    ::testing::Values(InsideCase{"RightWithRoom", QPointF(100, 150), ZVArrowPopoverPositionRightCentred, true},
+                      InsideCase{"RightAtTheRightEdge", QPointF(384, 150), ZVArrowPopoverPositionRightCentred, false},
+                      InsideCase{"BelowAtTheBottom", QPointF(200, 20), ZVArrowPopoverPositionBelowLeftward, false},
+                      InsideCase{"LeftAtTheLeftEdge", QPointF(16, 150), ZVArrowPopoverPositionLeftCentred, false}),
+    testsupport::CaseName());
 
 TEST_F(ParentFixture, PopoverMovesWithItsParent)
 {
