@@ -97,7 +97,17 @@ void ZVCenterIconTextFieldCell::drawWithFrame(QPainter *painter, const QRectF &f
     if (!m_icon.isNull()) {
         painter->save();
         painter->setOpacity(m_alphaValue);
-        painter->drawPixmap(imageRectForFrameControlView(f, controlView), m_icon, QRectF(m_icon.rect()));
+        const QRectF target = imageRectForFrameControlView(f, controlView);
+        // Icons come several times larger than the 16 or 32 points they are
+        // drawn at. Drawn straight, every fourth pixel or so is sampled and a
+        // page's thin outline falls between the samples, leaving a white
+        // page on a white row; scaled first, every pixel counts.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QSize pixels = (target.size() * ratio).toSize();
+        QPixmap icon = m_icon;
+        if (!pixels.isEmpty() && icon.size() != pixels)
+            icon = m_icon.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter->drawPixmap(target, icon, QRectF(icon.rect()));
         painter->restore();
     }
     auto *host = dynamic_cast<ZVCellHost *>(controlView);
