@@ -241,9 +241,12 @@ void IBCollectionViewSelection::mouseReleaseEvent(QMouseEvent *event)
     if (m_tracking) {
         m_tracking = false;
         if (!m_pressDragged && !m_pressMulti) {
-            const bool onlyPressed = m_pressIndexSet && m_view.m_selecteds.size() == 1 &&
-                                     m_view.m_selecteds.constFirst() == *m_pressIndexSet;
-            if (m_view.m_shouldDeselectAllAfterClick || (m_pressKeptSelection && !onlyPressed))
+            // Only while the pressed item is still one of several selected: a
+            // double click that opened something (an album's photos in place
+            // of the albums) has left other items at those indexes.
+            const bool reduce = m_pressKeptSelection && m_pressIndexSet && m_view.m_selecteds.size() > 1 &&
+                                m_view.m_selectedSet.contains(*m_pressIndexSet);
+            if (m_view.m_shouldDeselectAllAfterClick || reduce)
                 selectItemWithIndexSet(m_pressIndexSet);
         }
         mouseUp(event, m_pressClickCount);

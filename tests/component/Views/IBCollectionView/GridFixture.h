@@ -174,7 +174,11 @@ public:
     void collectionViewDidDoubleClickItemView(IBCollectionView *, const IBSectionIndexSet &indexSet) override
     {
         doubleClicks << indexSet;
+        if (onDoubleClick)
+            onDoubleClick(indexSet);
     }
+    // Run on each double click, after it is recorded (a page opening the item, say).
+    std::function<void(const IBSectionIndexSet &)> onDoubleClick;
     QMenu *collectionViewMenuIndextSet(IBCollectionView *, const IBSectionIndexSet &indexSet) override
     {
         menuRequests << indexSet;

@@ -190,6 +190,26 @@ INSTANTIATE_TEST_SUITE_P(Drag, GridPressInSelectionTest,
                                            PressInSelectionCase{"NoDrag", false}),
                          testsupport::CaseName());
 
+// As a photo page opens an album: the double click shows the album's photos
+// in place of the albums, none selected. The release that ends the double
+// click selects none of them, whatever lies under the pointer now.
+TEST_P(GridPressInSelectionTest, ADoubleClickThatOpensOtherItemsLeavesThemUnselected)
+{
+    if (GetParam().armsDrag)
+        h.page->dragTypes = QStringList{QStringLiteral("text/uri-list")};
+    h.page->onDoubleClick = [&](const IBSectionIndexSet &) {
+        h.grid->deselectAll();
+        h.page->counts = {40};
+        h.grid->reloadData();
+    };
+    h.click(h.centre(0, 2));
+    ASSERT_EQ(h.selection(), pairs({{0, 2}}));
+    h.click(h.centre(0, 2), Qt::NoModifier, true);
+    ASSERT_EQ(h.page->doubleClicks.size(), 1);
+    EXPECT_TRUE(h.selection().isEmpty());
+    EXPECT_FALSE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 2))->selected());
+}
+
 TEST_F(GridSelectionMouseTest, ModeNoneKeepsNothingSelectedAfterAClickInASelection)
 {
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
