@@ -11,6 +11,7 @@
 #include <QTextLayout>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -96,7 +97,17 @@ void ZVCenterIconTextFieldCell::drawWithFrame(QPainter *painter, const QRectF &f
     if (!m_icon.isNull()) {
         painter->save();
         painter->setOpacity(m_alphaValue);
-        painter->drawPixmap(imageRectForFrameControlView(f, controlView), m_icon, QRectF(m_icon.rect()));
+        const QRectF target = imageRectForFrameControlView(f, controlView);
+        // Icons come several times larger than the 16 or 32 points they are
+        // drawn at. Drawn straight, every fourth pixel or so is sampled and a
+        // page's thin outline falls between the samples, leaving a white
+        // page on a white row; scaled first, every pixel counts.
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QSize pixels = (target.size() * ratio).toSize();
+        QPixmap icon = m_icon;
+        if (!pixels.isEmpty() && icon.size() != pixels)
+            icon = m_icon.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        painter->drawPixmap(target, icon, QRectF(icon.rect()));
         painter->restore();
     }
     auto *host = dynamic_cast<ZVCellHost *>(controlView);
@@ -180,12 +191,22 @@ QWidget *ZVCenterIconTextFieldCell::createEditor(QWidget *parent, const QStyleOp
     self->setupEditorWithRectInViewEditorDelegateRange(titleRect, controlView, editor,
                                                        dynamic_cast<ZVRenameTextViewDelegate *>(controlView), 0,
                                                        int(stringValue().size()));
-    connect(editor, &ZVRenameTextView::endEditingRequested, self, [self, window, editor](bool keepText) {
-        if (!editor->property("EditingCell").isValid())
+    // One end per edit: closing the editor gives the list the focus back, and
+    // the editor losing it asks to end again, when the list no longer holds it.
+    auto ended = std::make_shared<bool>(false);
+    connect(editor, &ZVRenameTextView::endEditingRequested, self, [self, window, editor, ended](bool keepText) {
+        if (*ended || !editor->property("EditingCell").isValid())
             return; // already ended
+        *ended = true;
         if (keepText) {
             Q_EMIT self->commitData(window);
-            Q_EMIT self->closeEditor(window, QAbstractItemDelegate::NoHint);
+            // Committing may have let the editor go already (a list reloaded
+            // with the new name releases and hides its editors): the list has
+            // nothing left to close, and the rename's marks are cleared here.
+            if (window->isVisible())
+                Q_EMIT self->closeEditor(window, QAbstractItemDelegate::NoHint);
+            else if (editor->property("EditingCell").isValid())
+                self->endEditing(editor);
         } else {
             self->cancelEditing(editor);
         }

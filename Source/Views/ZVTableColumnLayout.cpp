@@ -16,6 +16,8 @@
 namespace {
 
 const char *const kIndicatorProperty = "zvIndicatorImage";
+// The view width the columns were last fitted to.
+const char *const kFittedWidthProperty = "zvFittedWidth";
 
 // Changes made by the layout itself are not user resizes.
 class SyncGuard
@@ -398,11 +400,52 @@ void ZVTableColumnLayout::shareSpareWidthIfPending()
     if (resizable.isEmpty() || spare <= 0)
         return;
     m_fillPending = false;
+    setProperty(kFittedWidthProperty, m_view->viewport()->width());
     // Whole points: the header draws whole sections, and rounding each share
     // up would make the columns a point wider than the view, which scrolls.
     shareWidth(resizable, std::floor(spare / float(resizable.size())));
+    fitColumnsToWidth(m_view->viewport()->width());
     if (m_saving)
         saveTableViewHeader();
+}
+
+int ZVTableColumnLayout::drawnColumnsWidth() const
+{
+    int total = 0;
+    for (ZVTableColumn *column : tableColumns())
+        if (!column->isHidden())
+            total += qRound(column->width());
+    return total;
+}
+
+void ZVTableColumnLayout::fitColumnsToWidth(int width)
+{
+    QList<ZVTableColumn *> resizable;
+    for (ZVTableColumn *column : tableColumns()) {
+        if (column->isHidden() || !column->isResizable())
+            continue;
+        column->setWidth(qRound(column->width()));
+        resizable.append(column);
+    }
+    int difference = width - drawnColumnsWidth();
+    while (difference != 0) {
+        // The columns that can still move the way the difference asks.
+        QList<ZVTableColumn *> movable;
+        for (ZVTableColumn *column : std::as_const(resizable))
+            if (difference > 0 ? column->width() < column->maxWidth() : column->width() > column->minWidth())
+                movable.append(column);
+        if (movable.isEmpty())
+            return;
+        const int count = int(movable.size());
+        const int step = difference / count;
+        const int odd = std::abs(difference % count);
+        for (int i = 0; i < count; ++i) {
+            ZVTableColumn *column = movable.at(i);
+            const int before = qRound(column->width());
+            column->setWidth(before + step + (i < odd ? (difference < 0 ? -1 : 1) : 0));
+            difference -= qRound(column->width()) - before;
+        }
+    }
 }
 
 void ZVTableColumnLayout::viewWidthChanged(int oldWidth, int newWidth)
@@ -411,6 +454,13 @@ void ZVTableColumnLayout::viewWidthChanged(int oldWidth, int newWidth)
         shareSpareWidthIfPending();
         return;
     }
+    // A view resized while hidden hears of its new width only when shown,
+    // without the old one: the change is taken from the width the columns
+    // were last fitted to.
+    if (const int fitted = property(kFittedWidthProperty).toInt(); fitted > 0)
+        oldWidth = fitted;
+    if (newWidth > 0)
+        setProperty(kFittedWidthProperty, newWidth);
     if (oldWidth <= 0 || newWidth == oldWidth)
         return;
     QList<ZVTableColumn *> resizable;
@@ -420,6 +470,9 @@ void ZVTableColumnLayout::viewWidthChanged(int oldWidth, int newWidth)
     }
     if (resizable.isEmpty())
         return;
+    // Columns that filled the view (up to a point a column of rounding) fill
+    // it again; a layout the user left wider or narrower only follows the change.
+    const bool filled = std::abs(drawnColumnsWidth() - oldWidth) <= int(resizable.size());
     // Whole points, the odd ones to the first columns: fractional shares
     // round up in the header and leave the columns a point wider than the view.
     const int change = newWidth - oldWidth;
@@ -428,6 +481,8 @@ void ZVTableColumnLayout::viewWidthChanged(int oldWidth, int newWidth)
         const int odd = i < std::abs(change % count) ? (change < 0 ? -1 : 1) : 0;
         resizable.at(i)->setWidth(resizable.at(i)->width() + change / count + odd);
     }
+    if (filled)
+        fitColumnsToWidth(newWidth);
     if (m_saving)
         saveTableViewHeader();
 }

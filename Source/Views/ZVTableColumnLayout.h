@@ -104,6 +104,15 @@ private:
     // Adds the share to each column, capped at its maximum; what capped
     // columns cannot take goes once more to the others. Answers the new widths.
     static QList<std::pair<ZVTableColumn *, float>> shareWidth(const QList<ZVTableColumn *> &columns, float share);
+    // The visible columns' drawn widths (whole points) made to add up to the
+    // width, where their minimum and maximum widths allow: the difference
+    // goes, a point at a time, to the resizable columns that can still take
+    // it. Shares that round up, or that a capped column could not take,
+    // would otherwise leave the header a point past the view's edge (a
+    // sideways scroll bar) or short of it.
+    void fitColumnsToWidth(int width);
+    // The visible columns' drawn widths added up.
+    int drawnColumnsWidth() const;
 
     QPointer<QAbstractItemView> m_view;
     ZVListModel *m_model;

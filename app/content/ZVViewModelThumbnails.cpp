@@ -15,6 +15,7 @@
 #include "zorviacore/ZVVisualFile.h"
 
 #include <QPainter>
+#include <algorithm>
 
 bool ZVViewModelThumbnails::useFaceDetection()
 {
@@ -26,8 +27,17 @@ QImage ZVViewModelThumbnails::squareImageWithImageFaceDetection(const QImage &im
 {
     if (image.isNull())
         return QImage();
-    const QImage scaled =
-        NSImageDrawing::imageByScalingProportionallyWithMaxSideLength(image, ZVViewModel::ThumbnailSide);
+    const int side = ZVViewModel::ThumbnailSide;
+    QImage scaled;
+    if (image.width() != image.height() && std::min(image.width(), image.height()) < side) {
+        // A picture smaller than the square (a video's poster frame, say) is
+        // enlarged to cover it: fitted into it, it would leave white bands
+        // across the tile, under the video badge and its length.
+        const QSize cover = image.size().scaled(QSize(side, side), Qt::KeepAspectRatioByExpanding);
+        scaled = image.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        scaled = NSImageDrawing::imageByScalingProportionallyWithMaxSideLength(image, side);
+    }
     if (scaled.width() == scaled.height())
         return scaled;
     if (faceDetection && useFaceDetection()) {

@@ -2,6 +2,7 @@
 
 #include "Utils/ZVLogger.h"
 #include "common/NSError+VTExtension.h"
+#include "photos/data/ZVPhotoLocalDataProvider.h"
 #include "platform/Dispatch.h"
 #include "platform/Localization.h"
 #include "platform/Prompter.h"
@@ -373,6 +374,26 @@ void ZVMasterSidebarBadges::forgetStorageFault()
     ++m_storageEpoch;
     m_internalStorageFault = false;
     m_sdcardStorageFault = false;
+}
+
+void ZVMasterSidebarBadges::recountLocalPhotos()
+{
+    const quint64 request = ++m_localPhotoCountRequest;
+    const QString photoDir = ZVPhotoLocalDataProvider::libraryPhotoDirPath();
+    QPointer<ZVMasterSidebarBadges> self(this);
+    platform::Dispatch::global([self, request, photoDir] {
+        const qsizetype count = ZVPhotoLocalDataProvider::libraryPhotoCount(photoDir);
+        // The weak pointer is read on the main thread only, where this object goes.
+        platform::Dispatch::main([self, request, count] {
+            if (!self || request != self->m_localPhotoCountRequest)
+                return;
+            self->saveInfoForKey(QString::number(count), LocalPhotoBadgeKey);
+            if (const Pointer row = self->m_owner->entityForUrl(Sidebar::SidebarLocalPicture)) {
+                row->setBadge(count);
+                self->m_owner->reloadData();
+            }
+        });
+    });
 }
 
 void ZVMasterSidebarBadges::quipnoteCountDidChange(const QVariant &count)

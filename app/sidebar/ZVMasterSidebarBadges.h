@@ -44,6 +44,11 @@ public:
     // Asks the phone for the count of every counted row.
     void reloadBadge();
     void reloadBadgeForUrl(const QString &url, bool animation, bool useCache);
+    // Counts the photos of the library on the computer (off the main thread)
+    // and shows and remembers the count: the count saved by the photo page
+    // is only as recent as the page's last load, and the library changes
+    // without the page (a sync, another run).
+    void recountLocalPhotos();
     // Remembers the voice-note count and shows it.
     void quipnoteCountDidChange(const QVariant &count);
     // The phone's information changed: while its storage was unreadable, count again.
@@ -85,4 +90,6 @@ private:
     bool m_sdcardStorageFault = false;
     // Changes whenever the internal storage goes or comes back.
     quint64 m_storageEpoch = 0;
+    // Only the last library count asked for is shown.
+    quint64 m_localPhotoCountRequest = 0;
 };

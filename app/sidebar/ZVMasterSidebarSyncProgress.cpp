@@ -52,6 +52,8 @@ void ZVMasterSidebarSyncProgress::detectingSyncEnd()
     if (const Pointer row = m_owner->entityForUrl(Sidebar::SidebarPhonePicture))
         row->setLoading(false);
     m_owner->reloadData();
+    // A sync changes the library whether or not its page is open.
+    m_owner->recountLocalPhotos();
 }
 
 void ZVMasterSidebarSyncProgress::processRateUpdate(double ratio)

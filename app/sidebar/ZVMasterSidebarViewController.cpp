@@ -131,6 +131,8 @@ void ZVMasterSidebarViewController::setUp()
     loadSidebarData();
     reloadData();
     setupNotification();
+    // The saved count shows at once; the library's own count replaces it.
+    m_badges->recountLocalPhotos();
 }
 
 ZVMasterSidebarViewController::~ZVMasterSidebarViewController()
@@ -656,6 +658,8 @@ void ZVMasterSidebarViewController::loadDevice(ZVDeviceClient *client)
 
     m_client = client;
     m_badges->forgetStorageFault();
+    // Counts are saved per phone: the library's count is saved for this one too.
+    m_badges->recountLocalPhotos();
     if (const Pointer connect = entityForUrl(SidebarConnectPhone))
         connect->setHidden(true);
     if (const Pointer local = entityForUrl(SidebarLocalPicture))
@@ -869,6 +873,11 @@ void ZVMasterSidebarViewController::saveInfoForKey(const QString &info, const QS
 void ZVMasterSidebarViewController::reloadBadge()
 {
     m_badges->reloadBadge();
+}
+
+void ZVMasterSidebarViewController::recountLocalPhotos()
+{
+    m_badges->recountLocalPhotos();
 }
 
 void ZVMasterSidebarViewController::reloadBadgeForUrlAnimationUseCacheReloadParent(const QString &url, bool animation,

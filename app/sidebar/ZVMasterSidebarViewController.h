@@ -152,6 +152,8 @@ public:
     void reloadBadgeForUrlAnimationUseCacheReloadParent(const QString &url, bool animation, bool useCache,
                                                         bool reloadParent);
     void reloadBadge();
+    // Counts the photo library on the computer again for its row.
+    void recountLocalPhotos();
     QString savedInfoForKey(const QString &key) const;
     void saveInfoForKey(const QString &info, const QString &key);
     // "dev_<serial number>_<key>" of the loaded phone.

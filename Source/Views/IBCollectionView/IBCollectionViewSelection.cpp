@@ -240,8 +240,15 @@ void IBCollectionViewSelection::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_tracking) {
         m_tracking = false;
-        if (!m_pressDragged && !m_pressMulti && m_view.m_shouldDeselectAllAfterClick)
-            selectItemWithIndexSet(m_pressIndexSet);
+        if (!m_pressDragged && !m_pressMulti) {
+            // Only while the pressed item is still one of several selected: a
+            // double click that opened something (an album's photos in place
+            // of the albums) has left other items at those indexes.
+            const bool reduce = m_pressKeptSelection && m_pressIndexSet && m_view.m_selecteds.size() > 1 &&
+                                m_view.m_selectedSet.contains(*m_pressIndexSet);
+            if (m_view.m_shouldDeselectAllAfterClick || reduce)
+                selectItemWithIndexSet(m_pressIndexSet);
+        }
         mouseUp(event, m_pressClickCount);
         return;
     }
@@ -254,6 +261,7 @@ void IBCollectionViewSelection::mouseDown(QMouseEvent *event, int clickCount)
     m_tracking = false;
     m_pressDragged = false;
     m_pressHandledByItem = false;
+    m_pressKeptSelection = false;
     m_pressClickCount = clickCount;
     const QPointF point = m_view.contentPointOfEvent(event);
     if (!m_view.m_isSectionViewMode && m_view.m_extensionContentView &&
@@ -283,6 +291,7 @@ void IBCollectionViewSelection::mouseDown(QMouseEvent *event, int clickCount)
             changed = true;
         }
         m_view.m_stateMode = armsDrag ? 2 : 1;
+        m_pressKeptSelection = !multi && m_view.m_selectionMode != 0;
     } else {
         m_view.m_stateMode = 1;
         if (m_view.m_selectionMode == 2 && multi && (event->modifiers() & Qt::ShiftModifier)) {

@@ -79,6 +79,9 @@ private:
     bool m_tracking = false;
     bool m_pressDragged = false;
     bool m_pressMulti = false;
+    // A plain press on an item of the selection: the selection stays for a
+    // possible drag, and a release without one selects only that item.
+    bool m_pressKeptSelection = false;
     bool m_pressHandledByItem = false;
     int m_pressClickCount = 0;
     std::optional<IBSectionIndexSet> m_pressIndexSet;

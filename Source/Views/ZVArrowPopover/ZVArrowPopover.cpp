@@ -252,11 +252,53 @@ void ZVArrowPopover::displayPopoverInWindowAtPointChooseBestLocation(QWidget *pa
     m_parentWindowIsKeyWindow = m_parentWindow && m_parentWindow->isActiveWindow();
     if (chooseBestLocation)
         setPosition(bestPositionInWindowAtPoint(m_parentWindow, point));
+    const QPointF screenPoint = windowPointToScreen(m_parentWindow, point);
+    if (m_staysInsideWindow)
+        moveInsideWindowAround(screenPoint);
+    m_popoverWindow->setFrameOrigin(frameWithArrowAt(screenPoint).topLeft());
+    showWindow();
+}
+
+QRectF ZVArrowPopover::frameWithArrowAt(const QPointF &screenPoint) const
+{
     ZVArrowPopoverWindowFrame *frameView = m_popoverWindow->popoverWindowFrame();
     const QPointF A = frameView ? frameView->attachmentPoint() : QPointF();
-    const QPointF screenPoint = windowPointToScreen(m_parentWindow, point);
-    m_popoverWindow->setFrameOrigin(screenPoint - A);
-    showWindow();
+    return QRectF(screenPoint - A, m_popoverWindow->frame().size());
+}
+
+void ZVArrowPopover::moveInsideWindowAround(const QPointF &screenPoint)
+{
+    using namespace ZVArrowPopoverEdges;
+    const ZVArrowPopoverPosition asked = position();
+    // The positions by side, the side's middle first.
+    static constexpr ZVArrowPopoverPosition sides[4][3] = {
+        {ZVArrowPopoverPositionLeftCentred, ZVArrowPopoverPositionLeftUpward, ZVArrowPopoverPositionLeftDownward},
+        {ZVArrowPopoverPositionRightCentred, ZVArrowPopoverPositionRightUpward, ZVArrowPopoverPositionRightDownward},
+        {ZVArrowPopoverPositionBelowCentred, ZVArrowPopoverPositionBelowLeftward, ZVArrowPopoverPositionBelowRightward},
+        {ZVArrowPopoverPositionAboveCentred, ZVArrowPopoverPositionAboveLeftward, ZVArrowPopoverPositionAboveRightward},
+    };
+    // Left 0, right 1, below 2, above 3; the opposite side is the other of its pair.
+    const int askedSide = onRight(asked) ? 0 : onLeft(asked) ? 1 : onTop(asked) ? 2 : onBottom(asked) ? 3 : -1;
+    QList<ZVArrowPopoverPosition> order{asked};
+    if (askedSide >= 0) {
+        const int opposite = askedSide ^ 1;
+        const int others = askedSide < 2 ? 2 : 0;
+        for (const int side : {askedSide, opposite, others, others + 1})
+            for (const ZVArrowPopoverPosition code : sides[side])
+                if (!order.contains(code))
+                    order.append(code);
+    }
+    const Measures m = measures(m_parentWindow);
+    for (const QRectF &room : {m.V, m.S}) {
+        if (room.isEmpty())
+            continue;
+        for (const ZVArrowPopoverPosition code : order) {
+            setPosition(code);
+            if (room.contains(frameWithArrowAt(screenPoint)))
+                return;
+        }
+    }
+    setPosition(asked);
 }
 
 void ZVArrowPopover::displayPopoverInWindowInRect(QWidget *parentWindow, const QRectF &rect)

@@ -63,6 +63,13 @@ public:
     bool closesWhenApplicationBecomesInactive() const { return m_closesWhenApplicationBecomesInactive; }
     void setClosesWhenApplicationBecomesInactive(bool closes) { m_closesWhenApplicationBecomesInactive = closes; }
     bool hasOutsideClickMonitor() const { return m_monitorInstalled; }
+    // Off by default: shown at a point, the popover lies where its position
+    // puts it, inside its window or not. On, a popover that would stick out
+    // of its window moves to another position around the same point where
+    // it fits whole (the same side first, then the opposite one, then the
+    // others; the screen when the window holds it nowhere).
+    bool staysInsideWindow() const { return m_staysInsideWindow; }
+    void setStaysInsideWindow(bool stays) { m_staysInsideWindow = stays; }
 
     // Appearance, kept by the popover window.
     ZVArrowPopoverPosition position() const;
@@ -128,6 +135,11 @@ private:
         qreal W, H, d, a;
     };
     Measures measures(QWidget *window) const;
+    // For staysInsideWindow: with the arrow kept on the screen point, the
+    // first position whose frame the window's part of the screen (else the
+    // screen) holds whole; the position set is left as it is when none fits.
+    void moveInsideWindowAround(const QPointF &screenPoint);
+    QRectF frameWithArrowAt(const QPointF &screenPoint) const;
 
     QPointer<QWidget> m_contentView;
     QPointer<ZVArrowPopoverWindow> m_popoverWindow;
@@ -141,6 +153,7 @@ private:
     bool m_anchoredAtPoint = true;
     QPointer<QObject> m_delegate;
     bool m_animates = true;
+    bool m_staysInsideWindow = false;
     bool m_showAlertBeforeCloseAlert = false;
     bool m_closesWhenPopoverResignsKey = false;
     bool m_closesWhenApplicationBecomesInactive = false;

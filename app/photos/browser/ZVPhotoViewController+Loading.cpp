@@ -25,6 +25,7 @@
 #include "platform/Localization.h"
 
 #include <QPointer>
+#include <utility>
 
 namespace {
 
@@ -65,22 +66,78 @@ void ZVPhotoViewController::reloadDataFromDeviceWithIgnoreCacheCompletion(bool i
             const ZVViewModelPtr previewItem = self->previewedItem();
             ZVLogger::information(QStringLiteral("photo page: loading the library"));
             ++self->m_libraryLoadsUnderWay;
+            // The first load of the computer's page reads the bin beside the
+            // library and shows both at once: the bin album is there from the
+            // first paint (a page made anew, after a re-plug say, would
+            // otherwise lack it until the delayed fetch answers).
+            std::shared_ptr<FirstBinRead> bin;
+            if (self->isLocalDataProvider() && !self->m_binReadWithFirstLoad) {
+                self->m_binReadWithFirstLoad = true;
+                bin = std::make_shared<FirstBinRead>();
+                self->readBinForFirstLoad(bin, ignoreCache);
+            }
             self->m_dataProvider->fetchPhotoLibraryWithIgnoreCacheCallback(
-                ignoreCache, [self, ignoreCache, previewItem, completion](const ZVFileListMap &library,
-                                                                          const platform::Error &error) {
+                ignoreCache, [self, ignoreCache, previewItem, completion, bin](const ZVFileListMap &library,
+                                                                               const platform::Error &error) {
                     // Answers may come from the provider's worker: only the
                     // main thread touches the models and views, and a page
                     // that went away meanwhile hears nothing.
                     QObject *context = self.data();
                     if (!context)
                         return;
-                    onMainThread(context, [self, library, error, ignoreCache, previewItem, completion] {
-                        if (self)
-                            self->handleLibraryAnswer(library, error, ignoreCache, previewItem, completion);
+                    onMainThread(context, [self, library, error, ignoreCache, previewItem, completion, bin] {
+                        if (!self)
+                            return;
+                        auto answer = [self, library, error, ignoreCache, previewItem, completion] {
+                            if (self)
+                                self->handleLibraryAnswer(library, error, ignoreCache, previewItem, completion);
+                        };
+                        if (bin && !bin->answered) {
+                            bin->then = std::move(answer);
+                            return;
+                        }
+                        answer();
+                        if (self && bin && bin->read)
+                            Q_EMIT self->garbageLoaded();
                     });
                 });
         },
         this);
+}
+
+void ZVPhotoViewController::readBinForFirstLoad(const std::shared_ptr<FirstBinRead> &bin, bool ignoreCache)
+{
+    auto *provider = qobject_cast<ZVPhotoLocalDataProvider *>(m_dataProvider);
+    if (!provider) {
+        bin->answered = true;
+        return;
+    }
+    QPointer<ZVPhotoViewController> self(this);
+    provider->fetchGarbagePhotoLibraryWithIgnoreCacheCallback(
+        ignoreCache, [self, bin](const ZVFileListMap &garbage, const platform::Error &error) {
+            QObject *context = self.data();
+            if (!context)
+                return;
+            onMainThread(context, [self, bin, garbage, error] {
+                if (!self)
+                    return;
+                bin->answered = true;
+                // Unread, the bin is fetched later as before; read, it goes
+                // into the albums the library's answer builds.
+                if (error) {
+                    ZVLogger::error(QStringLiteral("error:%1").arg(error.description()));
+                } else {
+                    bin->read = true;
+                    self->m_loadGarbageData = true;
+                    self->m_garbageData = garbage;
+                }
+                if (!bin->then)
+                    return; // the library's answer shows it
+                std::exchange(bin->then, {})();
+                if (self && bin->read)
+                    Q_EMIT self->garbageLoaded();
+            });
+        });
 }
 
 void ZVPhotoViewController::handleLibraryAnswer(const ZVFileListMap &library, const platform::Error &error,
@@ -101,6 +158,16 @@ void ZVPhotoViewController::handleLibraryAnswer(const ZVFileListMap &library, co
 
     saveScrollViewOffset();
     m_pmodelAlbums->parserPhotoLibraryData(library);
+    // The parse rebuilt the albums without the bin. The bin last fetched goes
+    // back in even when a fetch is due again (after a sync): it is what the
+    // bin held a moment ago, and the due fetch replaces it; left out, the bin
+    // would vanish from the albums until that fetch answers, and an open bin would
+    // be closed.
+    if (isLocalDataProvider()) {
+        const ZVFileList garbagePhotos = m_garbageData.value(ZVPhotoLibraryPhotosKey);
+        if (!garbagePhotos.isEmpty())
+            m_pmodelAlbums->addAlbum(m_pmodelAlbums->getGarbageAlbumWithPhotoLibraryData(m_garbageData));
+    }
     ZVLogger::information(QStringLiteral("photo page: library parsed, %1 albums")
                               .arg(m_pmodelAlbums->totalItemNumberWithContainedEmptyContainedGarbage(true, true)));
     if (isLocalDataProvider())
@@ -134,11 +201,6 @@ void ZVPhotoViewController::handleLibraryAnswer(const ZVFileListMap &library, co
     reselectCurrentModel(false);
     applyGroupTypeToCurrentAlbum();
 
-    if (isLocalDataProvider() && m_loadGarbageData) {
-        const ZVFileList garbagePhotos = m_garbageData.value(ZVPhotoLibraryPhotosKey);
-        if (!garbagePhotos.isEmpty())
-            m_pmodelAlbums->addAlbum(m_pmodelAlbums->getGarbageAlbumWithPhotoLibraryData(m_garbageData));
-    }
     reapplySyncChangesMadeDuringLoad();
 
     QPointer<ZVPhotoViewController> self(this);

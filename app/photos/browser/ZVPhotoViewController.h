@@ -809,6 +809,15 @@ private:
     void updateFolderButtonSegment();
     void handleLibraryAnswer(const ZVFileListMap &library, const platform::Error &error, bool ignoreCache,
                              const ZVViewModelPtr &previewItem, const LoadCompletion &completion);
+    // The bin read beside the page's first library load; the library's
+    // answer waits for it when it comes first.
+    struct FirstBinRead
+    {
+        bool answered = false;
+        bool read = false;
+        std::function<void()> then;
+    };
+    void readBinForFirstLoad(const std::shared_ptr<FirstBinRead> &bin, bool ignoreCache);
     void scheduleGarbageFetch(bool ignoreCache);
     // Reads the recycle bin and shows it as it is now.
     void fetchGarbage(bool ignoreCache);
@@ -866,6 +875,7 @@ private:
     QPointer<ZVPhotoAlbumItemView> m_editingItemView;
     ZVFileListMap m_garbageData;
     bool m_loadGarbageData = false;
+    bool m_binReadWithFirstLoad = false;
     bool m_garbageRefreshQueued = false;
     // Library loads asked of the provider and not yet answered, and the sync
     // changes to the library announced meanwhile, in their order.

@@ -87,6 +87,29 @@ ZVSyncFileMetaDataPtr sizeRecordOf(const ZVSyncFileMetaDataPtr &existing, const 
     return record;
 }
 
+// The uniPath under which a file found below the photo folder is listed;
+// none for what the library leaves out. The scan and the count agree on it.
+std::optional<QString> listedUniPath(const QDir &folder, const QString &path)
+{
+    const QString relative = folder.relativeFilePath(path);
+    if (relative.endsWith(QStringLiteral(".DS_Store")))
+        return std::nullopt;
+    // The sync files' mapping: "___" back into "/", "." and ".." refused, so
+    // no uniPath names a place outside the library.
+    const std::optional<QString> uniPath = ZVSyncFile::uniPathWithLibraryRelativePath(relative);
+    if (!uniPath || !(uniPath->startsWith(ZVImageAlbumVirtualAlbum::mockRootDirPath()) ||
+                      uniPath->startsWith(ZVImageAlbumVirtualAlbum::mockSDCardDirPath()))) {
+        ZVLogger::debug(QStringLiteral("library entry left out: %1").arg(path));
+        return std::nullopt;
+    }
+    return uniPath;
+}
+
+QDirIterator libraryWalk(const QDir &folder)
+{
+    return QDirIterator(folder.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+}
+
 struct LibraryScan
 {
     ZVFileListMap library;
@@ -112,20 +135,12 @@ LibraryScan scanLibrary(const QString &photoDirPath, const ZVPhotoLocalDataProvi
     ZVFileList photos;
     const QDir folder(QDir::cleanPath(photoDirPath));
     if (QFileInfo(folder.path()).isDir()) {
-        QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator it = libraryWalk(folder);
         while (it.hasNext()) {
             const QString path = it.next();
-            const QString relative = folder.relativeFilePath(path);
-            if (relative.endsWith(QStringLiteral(".DS_Store")))
+            const std::optional<QString> uniPath = listedUniPath(folder, path);
+            if (!uniPath)
                 continue;
-            // The sync files' mapping: "___" back into "/", "." and ".."
-            // refused, so no uniPath names a place outside the library.
-            const std::optional<QString> uniPath = ZVSyncFile::uniPathWithLibraryRelativePath(relative);
-            if (!uniPath || !(uniPath->startsWith(ZVImageAlbumVirtualAlbum::mockRootDirPath()) ||
-                              uniPath->startsWith(ZVImageAlbumVirtualAlbum::mockSDCardDirPath()))) {
-                ZVLogger::debug(QStringLiteral("library entry left out: %1").arg(path));
-                continue;
-            }
             const QFileInfo info = it.fileInfo();
             auto photo = std::make_shared<ZVImageFile>();
             photo->setUniPath(*uniPath);
@@ -450,6 +465,24 @@ QMap<QString, std::shared_ptr<ZVImageAlbum>> ZVPhotoLocalDataProvider::loadedAlb
 QString ZVPhotoLocalDataProvider::libraryPhotoDirPath()
 {
     return withoutTrailingSlash(ZVSyncMacDevice::sharedInstance()->fileTypeLocalDirPathWithWithFileType(PhotoType));
+}
+
+qsizetype ZVPhotoLocalDataProvider::libraryPhotoCount(const QString &photoDirPath)
+{
+    if (photoDirPath.isEmpty())
+        return 0;
+    const QDir folder(QDir::cleanPath(photoDirPath));
+    if (!QFileInfo(folder.path()).isDir())
+        return 0;
+    qsizetype count = 0;
+    QDirIterator it = libraryWalk(folder);
+    while (it.hasNext()) {
+        const std::optional<QString> uniPath = listedUniPath(folder, it.next());
+        // An album's mark file keeps the album, it is not one of its photos.
+        if (uniPath && NSStringZVPath::lastPathComponent(*uniPath) != ZVImageAlbum::albumMarkFilename())
+            ++count;
+    }
+    return count;
 }
 
 QString ZVPhotoLocalDataProvider::garbagePhotoDirPath()

@@ -149,6 +149,10 @@ public:
     // The photo folders of the library and of the bin (no trailing "/").
     static QString libraryPhotoDirPath();
     static QString garbagePhotoDirPath();
+    // How many photos a load of the library in that photo folder lists (the
+    // size of its all-photos album), found without reading any image; any
+    // thread.
+    static qsizetype libraryPhotoCount(const QString &photoDirPath);
     // The uniPath of a file below a photo folder ("…/Photo/ROOT__DIR/DCIM___
     // Camera/a.jpg" → "/ROOT__DIR/DCIM/Camera/a.jpg"); none outside the
     // folder or for a refused component.

@@ -478,6 +478,8 @@ void ZVPhotoInfoPopverContentView::attachPopoverInWindowAtPointPosition(QWidget 
     popover->setViewMargin(0);
     popover->setPosition(position);
     popover->setBackgroundColor(Qt::white);
+    // The panel is tall: by a short window's edge it would hang out past it.
+    popover->setStaysInsideWindow(true);
     if (display)
         popover->displayPopoverInWindowAtPoint(window, point);
     m_infoPopover = popover;

@@ -8,6 +8,10 @@
 
 #include "app/media/MusicPageWindowFixture.h"
 
+#include "support/CaseName.h"
+
+#include <QScrollBar>
+
 TEST_F(MusicPageWindowTest, TheMusicRowShowsEverySongTheTabsAndTheStatusLine)
 {
     open();
@@ -364,3 +368,41 @@ TEST_F(MusicPageWindowTest, ABurstOfPlayRequestsLetsFourThroughUntilAPauseOfASec
     page->playItemWithList(unplayable, {unplayable});
     EXPECT_EQ(f.prompter.askedAlerts().size() - before, 5);
 }
+
+// The Songs table of a window 1440 wide, sized before the page is first
+// shown or while it shows: its header reaches the right edge and the table
+// never scrolls sideways.
+struct SongsWidthCase
+{
+    const char *name;
+    bool resizedBeforeOpening;
+};
+
+class MusicSongsWidthTest : public MusicPageWindowTest, public ::testing::WithParamInterface<SongsWidthCase>
+{
+};
+
+TEST_P(MusicSongsWidthTest, TheHeaderReachesTheRightEdgeWithoutAScrollBar)
+{
+    QWidget *window = f.window->window();
+    ASSERT_NE(window, nullptr);
+    if (GetParam().resizedBeforeOpening)
+        window->resize(1440, 870);
+    open();
+    if (!GetParam().resizedBeforeOpening)
+        window->resize(1440, 870);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->width() == 1440; }));
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    ASSERT_TRUE(table->isVisible());
+    const int width = table->viewport()->width();
+    ASSERT_GT(width, 1000);
+    const int drawn = table->columnLayout()->header()->length();
+    EXPECT_LE(drawn, width);
+    EXPECT_GT(drawn, width - 3);
+    EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << "header " << drawn << " in " << width;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MusicSongsWidthTest,
+                         ::testing::Values(SongsWidthCase{"SizedBeforeTheMusicRowIsClicked", true},
+                                           SongsWidthCase{"SizedWhileTheSongsShow", false}),
+                         testsupport::CaseName());

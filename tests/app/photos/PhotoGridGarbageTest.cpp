@@ -183,4 +183,36 @@ TEST_F(PhotoGridGarbageTest, PhotosOutsideTheBinHaveNoCaptionAndTheBinStaysOneSe
         EXPECT_TRUE(caption.isEmpty()) << qPrintable(caption);
 }
 
+// The page as a re-plug leaves it: the bin was fetched once, then a sync
+// ended (which marks the bin as due to be fetched again) and the library is
+// read once more. The bin's files stayed where they were throughout.
+TEST_F(PhotoGridGarbageTest, TheBinStaysAmongTheAlbumsWhileItIsFetchedAgainAfterASync)
+{
+    putTrashed(QStringLiteral("/ROOT__DIR/Trip/a.jpg"), Now.addDays(-3));
+    putLibraryFile(QStringLiteral("ROOT__DIR/DCIM___Camera/kept.jpg"), jpeg(24, 24));
+    page = std::make_unique<ZVPhotoLocalViewController>();
+    page->view()->resize(800, 600);
+    page->view()->show();
+    bool binFetched = false;
+    QObject::connect(page.get(), &ZVPhotoViewController::garbageLoaded, page.get(), [&] { binFetched = true; });
+    page->setDeviceDone();
+    ASSERT_TRUE(testsupport::waitFor([&] { return binFetched; }, 20000));
+    const auto binListed = [&] {
+        for (const ZVPhotoAlbumViewModelPtr &album : page->pmodelAlbums()->itemlist())
+            if (album->zvfile() && album->zvfile()->uniPath() == ZVImageAlbumVirtualAlbum::garbageAlbumUniPath())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(binListed());
+
+    page->detectingSyncEnd({});
+    QCoreApplication::processEvents();
+    setNow(Now.addSecs(60)); // past the reload throttle
+    bool reloaded = false;
+    page->reloadDataFromDeviceWithIgnoreCacheCompletion(true, [&] { reloaded = true; });
+    ASSERT_TRUE(testsupport::waitFor([&] { return reloaded; }, 20000));
+    EXPECT_TRUE(binListed());
+    EXPECT_FALSE(page->loadGarbageData()); // the fetch is still due
+}
+
 } // namespace

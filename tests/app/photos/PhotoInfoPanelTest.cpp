@@ -23,8 +23,10 @@
 #include "zorviacore/ZVFile.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QScreen>
 #include <QVariantList>
 #include <gtest/gtest.h>
 #include <map>
@@ -492,6 +494,37 @@ TEST_F(PhotoInfoPanelTest, ThePanelOutlivesItsPopoverAndShowsInTheNextOne)
     EXPECT_TRUE(panel->isVisible());
     panel->infoPopover()->closePopover();
     ASSERT_TRUE(testsupport::waitFor([&] { return panel->infoPopover() == nullptr; }));
+    delete panel.data();
+}
+
+// Get Info on a photo near the lower right corner of a window just tall
+// enough for the panel: to the photo's right the panel would hang out of the
+// window; it opens on the photo's left, inside, its arrow still on the photo.
+TEST_F(PhotoInfoPanelTest, ThePopoverOpensInsideItsWindowBesideAPhotoByTheCorner)
+{
+    const QString path = dir.writeFile(QStringLiteral("a.jpg"), jpegWithExif(kCameraExif));
+    QPointer<Panel> panel = Panel::contentView();
+    panel->updateWithImageURLIsLocalPath(QUrl::fromLocalFile(path), true, QString());
+    // On the screen, which is not much taller than the panel.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(screen.height(), panel->height() + 60);
+    QWidget window;
+    window.setGeometry(screen.x() + 20, screen.y(), std::min(700, screen.width() - 40), panel->height() + 60);
+    window.show();
+    const QPointF anchor(window.width() - 100, 60);
+    panel->attachPopoverInWindowAtPointPosition(&window, anchor, ZVArrowPopoverPositionRightCentred, true);
+    QPointer<ZVArrowPopover> popover = panel->infoPopover();
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(popover->isVisible());
+    const QRect frame = popover->popoverWindow()->geometry();
+    EXPECT_TRUE(window.geometry().contains(frame))
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_LT(frame.right(), window.mapToGlobal(QPoint(int(anchor.x()), 0)).x()) << "left of the photo";
+    const QPointF attached =
+        popover->popoverWindow()->frame().topLeft() + popover->popoverWindow()->popoverWindowFrame()->attachmentPoint();
+    EXPECT_EQ(attached, ZVArrowPopover::windowPointToScreen(&window, anchor));
+    popover->closePopover();
+    ASSERT_TRUE(testsupport::waitFor([&] { return popover.isNull(); }));
     delete panel.data();
 }
 

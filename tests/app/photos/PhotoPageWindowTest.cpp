@@ -18,9 +18,12 @@
 #include "photos/syncsettings/ZVPreferencePhotoController.h"
 #include "preferences/ZVPreferenceController.h"
 #include "support/TestSupport.h"
+#include "sync/ZVSyncFile.h"
+#include "sync/ZVSyncGarbageDevice.h"
 #include "window/TDViewControllerRegistry.h"
 #include "zorviacore/ZVDemoPhone.h"
 #include "zorviacore/ZVPhoneFolder.h"
+#include "zorviacore/ZVUSBDeviceManager.h"
 
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "platform/Localization.h"
@@ -320,6 +323,55 @@ TEST_F(PhotoPageWindowTest, TheComputerPageShowsTheLibraryKeptOnThisComputer)
     ASSERT_NE(phone, nullptr);
     EXPECT_NE(phone, page);
     EXPECT_FALSE(page->view()->isVisible());
+}
+
+// The computer's bin holds a photo. The phone is unplugged and plugged in
+// again, which drops the photo pages; the computer's page made anew lists
+// "Recently Deleted" among its albums from its first load, not seconds later.
+TEST_F(PhotoPageWindowTest, AfterARePlugTheComputerPageListsTheBinFromItsFirstLoad)
+{
+    const QString trashed = QStringLiteral("/ROOT__DIR/Trip/gone.jpg");
+    localphototest::putBinFile(ZVSyncFile::libraryRelativePathWithUniPath(trashed).value_or(QString()),
+                               localphototest::jpeg(24, 24));
+    auto dated = localphototest::record(trashed, 0, 9999);
+    dated->setRelatedFileDelTime(double(QDateTime::currentSecsSinceEpoch() - 3600));
+    ASSERT_TRUE(localphototest::writeMetaData(ZVSyncGarbageDevice::sharedInstance(), {dated}).isNull());
+    const auto binListed = [](ZVPhotoViewController *page) {
+        if (!page->pmodelAlbums())
+            return false;
+        for (const ZVPhotoAlbumViewModelPtr &album : page->pmodelAlbums()->itemlist())
+            if (album->zvfile() && album->zvfile()->uniPath() == ZVImageAlbumVirtualAlbum::garbageAlbumUniPath())
+                return true;
+        return false;
+    };
+    QPointer<ZVPhotoViewController> first = open(QStringLiteral("SidebarLocalPicture"), 200);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(testsupport::waitFor([&] { return binListed(first); }, 20000));
+
+    const ZVPhoneFolder phone(f.phones.filePath(QStringLiteral("Photo Phone")));
+    ASSERT_TRUE(phone.setTransport(ZVPhoneFolder::TransportNone));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !ZVUSBDeviceManager::sharedInstance().deviceWithSerialNumber(Serial); }));
+    ASSERT_TRUE(testsupport::waitFor([&] { return first.isNull(); }));
+    ASSERT_TRUE(phone.setTransport(ZVPhoneFolder::TransportUSB));
+    ASSERT_TRUE(f.waitOpened(Serial, 20000));
+
+    ASSERT_TRUE(windowtest::clickSidebarRow(f.window, QStringLiteral("SidebarLocalPicture")));
+    auto *page = qobject_cast<ZVPhotoViewController *>(
+        f.window->managedViewControllerWithURL(QStringLiteral("SidebarLocalPicture")));
+    ASSERT_NE(page, nullptr);
+    // What the albums hold when the first load is shown.
+    std::optional<bool> binAtFirstLoad;
+    QObject::connect(page, &ZVPhotoViewController::libraryLoaded, page, [&] {
+        if (!binAtFirstLoad)
+            binAtFirstLoad = binListed(page);
+    });
+    ASSERT_TRUE(testsupport::waitFor([&] { return binAtFirstLoad.has_value(); }, 20000));
+    EXPECT_TRUE(*binAtFirstLoad);
+    // The Albums tab shows it as a tile beside the library's three albums.
+    selectTab(page, ZVPhotoViewController::FolderAlbum);
+    EXPECT_TRUE(binListed(page));
+    EXPECT_EQ(page->gridView()->itemCountInSectionIndex(0), 4);
 }
 
 TEST_F(PhotoPageWindowTest, TheSyncSettingsButtonOpensThePreferencesAtThePhotoSyncPane)

@@ -2,14 +2,18 @@
 // refreshed when the phone's files change, remembered per phone in the
 // defaults, and left alone for other phones or with badges switched off.
 
+#include "app/photos/LocalPhotoLibraryTestSupport.h"
 #include "app/sidebar/SidebarTestSupport.h"
 
+#include "platform/NotificationCenter.h"
 #include "platform/Prompter.h"
 #include "platform/UserDefaults.h"
 #include "pluginhost/TDClassRegistry.h"
 #include "pluginhost/TDMasterPluginController.h"
+#include "sidebar/ZVMasterSidebarBadges.h"
 #include "sidebar/ZVMasterSidebarCellView.h"
 #include "sidebar/ZVMasterSidebarTableView.h"
+#include "sync/ZVSyncConstants.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QJsonDocument>
@@ -230,6 +234,76 @@ TEST_F(SidebarBadgeTest, TheNotesCountIsSavedPerPhone)
     sidebar->loadDevice(phone.client());
     sidebar->reloadBadgeForUrlAnimationUseCacheReloadParent(Sidebar::SidebarQuipnotes, false, true, false);
     EXPECT_EQ(badge(Sidebar::SidebarQuipnotes), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The computer's photo library as the sidebar finds it at start: photos in
+// albums, an album kept by its mark file alone, and files a load leaves out.
+class SidebarLocalPhotoCountTest : public SidebarFixture
+{
+protected:
+    static QString saved(const QString &serial)
+    {
+        return platform::UserDefaults::standard().stringForKey(
+            QStringLiteral("dev_%1_%2").arg(serial, ZVMasterSidebarBadges::LocalPhotoBadgeKey));
+    }
+    static void putPhotos(const QString &album, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            localphototest::putLibraryFile(QStringLiteral("ROOT__DIR/%1/p%2.jpg").arg(album).arg(i),
+                                           localphototest::jpeg(8, 8));
+    }
+    bool waitForLocalBadge(qint64 value) const
+    {
+        return testsupport::waitFor([&] {
+            const auto row = sidebar->entityForUrl(Sidebar::SidebarLocalPicture);
+            return row && row->badge() == value;
+        });
+    }
+};
+
+TEST_F(SidebarLocalPhotoCountTest, AStartShowsTheLibrarysCountNotTheLastSavedOne)
+{
+    putPhotos(QStringLiteral("DCIM___Camera"), 5);
+    putPhotos(QStringLiteral("Pictures___Trip"), 3);
+    localphototest::putLibraryFile(QStringLiteral("ROOT__DIR/Empty/.album"), QByteArray());
+    localphototest::putLibraryFile(QStringLiteral("ROOT__DIR/DCIM___Camera/.DS_Store"), QByteArray("x"));
+    // What an earlier run saved: one photo more than the library holds now.
+    sidebar->saveInfoForKey(QStringLiteral("9"), ZVMasterSidebarBadges::LocalPhotoBadgeKey);
+
+    makeSidebar();
+    ASSERT_TRUE(waitForLocalBadge(8));
+    EXPECT_EQ(saved(QStringLiteral("(null)")), QStringLiteral("8"));
+    ZVMasterSidebarCellView *cell =
+        sidebar->tableView()->viewAtColumnRow(0, sidebar->rowForUrl(Sidebar::SidebarLocalPicture));
+    EXPECT_EQ(cell->badge(), 8);
+
+    // The count is saved per phone: a phone loaded gets the library's count too.
+    SimPhone phone;
+    sidebar->loadDevice(phone.client());
+    ASSERT_TRUE(testsupport::waitFor([&] { return saved(QStringLiteral("SIDEBAR01")) == QStringLiteral("8"); }));
+    EXPECT_EQ(sidebar->entityForUrl(Sidebar::SidebarLocalPicture)->badge(), 8);
+}
+
+TEST_F(SidebarLocalPhotoCountTest, AnEmptyOrMissingLibraryCountsNone)
+{
+    sidebar->saveInfoForKey(QStringLiteral("4"), ZVMasterSidebarBadges::LocalPhotoBadgeKey);
+    makeSidebar();
+    ASSERT_TRUE(waitForLocalBadge(0));
+    EXPECT_EQ(saved(QStringLiteral("(null)")), QStringLiteral("0"));
+}
+
+TEST_F(SidebarLocalPhotoCountTest, TheEndOfASyncCountsTheLibraryAgain)
+{
+    putPhotos(QStringLiteral("DCIM___Camera"), 2);
+    makeSidebar();
+    ASSERT_TRUE(waitForLocalBadge(2));
+    putPhotos(QStringLiteral("Pictures___Synced"), 4);
+    platform::NotificationCenter::defaultCenter().post(ZVSyncSyncCompleteNotification);
+    EXPECT_TRUE(waitForLocalBadge(6));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the badge's own tool tip (and none elsewhere), no panorama badge, and the
 // duration drawn only when there is one.
 
+#include "content/ZVViewModel.h"
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
 #include "video/ZVVideoItemView.h"
@@ -116,5 +117,55 @@ TEST(VideoItemViewTest, DurationIsDrawnOnlyWhenSet)
     tile.setDuration(std::nullopt);
     EXPECT_EQ(whitePixelsRightOfBadge(tile), 0);
 }
+
+} // namespace
+
+namespace {
+
+// A poster frame smaller than the tile, as phones keep them for videos:
+// the tile's thumbnail made from it covers the tile, so the length is
+// drawn on the picture and not on white bands around it.
+struct PosterCase
+{
+    const char *name;
+    QSize poster;
+};
+
+class VideoTilePosterTest : public ::testing::TestWithParam<PosterCase>
+{
+};
+
+TEST_P(VideoTilePosterTest, TheLengthIsDrawnOnThePicture)
+{
+    const QColor picture(20, 40, 160);
+    QImage poster(GetParam().poster, QImage::Format_RGB32);
+    poster.fill(picture);
+    ZVVideoItemView tile;
+    tile.resize(155, 155);
+    tile.setImage(ZVViewModel::squareImageWithImageFaceDetection(poster, false));
+    tile.setDuration(QStringLiteral("0:04"));
+    const QImage shot = tile.grab().toImage();
+    const QFontMetricsF metrics(tile.durationAttribute().value(QStringLiteral("font")).value<QFont>());
+    const QRectF label(tile.durationPoint(),
+                       QSizeF(metrics.horizontalAdvance(QStringLiteral("0:04")), metrics.height()));
+    // Right of the text, below it, and near each edge of the thumbnail.
+    const QRectF image = tile.imageRect();
+    const QPointF centre = image.center();
+    for (const QPointF at :
+         {QPointF(label.right() + 6, label.center().y()), QPointF(label.center().x(), label.bottom() + 2),
+          QPointF(centre.x(), image.bottom() - 4), QPointF(centre.x(), image.top() + 4),
+          QPointF(image.left() + 4, centre.y()), QPointF(image.right() - 4, centre.y())}) {
+        const QColor seen = shot.pixelColor(at.toPoint());
+        EXPECT_LT(std::abs(seen.red() - picture.red()) + std::abs(seen.green() - picture.green()) +
+                      std::abs(seen.blue() - picture.blue()),
+                  40)
+            << "at " << at.x() << "," << at.y() << ": " << qPrintable(seen.name());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Posters, VideoTilePosterTest,
+                         ::testing::Values(PosterCase{"Wide", QSize(160, 90)}, PosterCase{"Tall", QSize(72, 128)},
+                                           PosterCase{"Tiny", QSize(32, 18)}),
+                         testsupport::CaseName());
 
 } // namespace

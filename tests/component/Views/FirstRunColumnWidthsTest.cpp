@@ -8,6 +8,8 @@
 #include "support/TestSupport.h"
 
 #include <QHeaderView>
+#include <QTest>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 using namespace listtest;
@@ -109,6 +111,39 @@ TYPED_TEST(FirstRunColumnWidthsTest, FilledWidthsAreStoredAndReadBackByTheNextTa
     ASSERT_EQ(read.size(), first.size());
     for (int i = 0; i < read.size(); ++i)
         EXPECT_NEAR(read.at(i), first.at(i), 0.5);
+}
+
+// As a page's list that is hidden while another tab shows: the window grows
+// meanwhile, and the list hears only of its new width when shown again.
+TYPED_TEST(FirstRunColumnWidthsTest, AListResizedWhileHiddenReachesTheRightEdgeWhenShownAgain)
+{
+    QWidget window; // outlives the harness, which deletes its view first
+    TypeParam h;
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    h.view->setParent(&window);
+    layout->addWidget(h.view.get());
+    h.view->setupTableHeaderMenu();
+    window.resize(800, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    this->expectFilled(h.view.get());
+
+    h.view->hide();
+    window.resize(1440, 400);
+    QCoreApplication::processEvents();
+    h.view->show();
+    QCoreApplication::processEvents();
+    const int width = h.view->viewport()->width();
+    ASSERT_GT(width, 1300);
+    QHeaderView *header = h.view->columnLayout()->header();
+    int lastVisual = header->count() - 1;
+    while (lastVisual > 0 && header->isSectionHidden(header->logicalIndex(lastVisual)))
+        --lastVisual;
+    const int rightEdge = header->sectionViewportPosition(header->logicalIndex(lastVisual)) +
+                          header->sectionSize(header->logicalIndex(lastVisual));
+    EXPECT_LE(rightEdge, width);
+    EXPECT_GT(rightEdge, width - 3);
 }
 
 TYPED_TEST(FirstRunColumnWidthsTest, NarrowViewKeepsTheMinimumWidths)

@@ -1,7 +1,8 @@
 // How the list table and the outline are asked for a context menu: the right
 // button (through the window system, as a user clicks), the Menu key and
 // Shift+F10 for the selection as it stands, while Ctrl+click stays the
-// selection's toggle and asks for no menu.
+// selection's toggle and asks for no menu, and a plain click inside a
+// selection leaves only the clicked row selected.
 #include "component/Views/ListFixture.h"
 #include "support/TestSupport.h"
 
@@ -40,6 +41,23 @@ TYPED_TEST(ListContextClickTest, RightClickOnAnUnselectedRowSelectsItAndOpensThe
     ASSERT_TRUE(testsupport::waitFor([&] { return h.record.menu.isVisible(); }));
     EXPECT_EQ(h.record.requests, QList<QContextMenuEvent::Reason>{QContextMenuEvent::Mouse});
     EXPECT_EQ(h.selectedRows(), QList<int>{4});
+}
+
+TYPED_TEST(ListContextClickTest, AClickInASelectionLeavesOnlyTheClickedRow)
+{
+    auto &h = this->h;
+    QWidget *viewport = h.view->viewport();
+    const QPoint row2 = h.view->visualRect(h.indexOfRow(2)).center();
+    h.selectRows({1, 2});
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, row2);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, row2);
+    EXPECT_EQ(h.selectedRows(), QList<int>{2});
+    EXPECT_EQ(h.view->currentIndex().row(), 2);
+    // Clicked again, the lone row stays the selection.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, row2);
+    EXPECT_EQ(h.selectedRows(), QList<int>{2});
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_TRUE(h.record.requests.isEmpty());
 }
 
 TYPED_TEST(ListContextClickTest, CtrlClickTogglesTheSelectionAndAsksForNoMenu)

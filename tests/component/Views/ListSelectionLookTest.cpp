@@ -3,8 +3,10 @@
 // top, and the preselected part of a name in the rename editor, drawn in a
 // visible selection colour with text that stands out from it.
 #include "Categories/NSColor+TandemoTheme.h"
+#include "Categories/NSImage+FinderImage.h"
 #include "Views/ZVCenterIconTextFieldCell.h"
 #include "Views/ZVRenameTextView.h"
+#include "Views/ZVTableColumn.h"
 #include "component/Views/ListFixture.h"
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
@@ -139,6 +141,60 @@ TEST(RenameEditorLookTest, PreselectedNameIsDrawnInAVisibleSelectionWithReadable
     // Its letters stand out from that colour, as the extension's do from white.
     EXPECT_GT(name1.contrasting, 5);
     EXPECT_GT(rest.contrasting, 5);
+}
+
+} // namespace
+
+namespace {
+
+// The name column as the file page fills it: every row shows the small page
+// icon of a file type without a picture of its own. On a row that is not
+// selected the white page is seen by its outline alone, so the outline must
+// be drawn on every side, not only where a sample happens to fall.
+struct IconRows : public OutlineRows
+{
+    void outlineViewWillDisplayCellForTableColumnItem(ZVOutlineView *, ZVTextFieldCell *cell, ZVTableColumn *column,
+                                                      const QVariant &) override
+    {
+        if (auto *name = qobject_cast<ZVCenterIconTextFieldCell *>(cell);
+            name && column->identifier() == QLatin1String("name"))
+            name->setIcon(QPixmap::fromImage(NSImageFinderImage::imageNamed(QStringLiteral("finderFileIcon"))));
+    }
+};
+
+TEST(ListIconLookTest, AFilesPageIconIsOutlinedOnEverySideInRowsThatAreNotSelected)
+{
+    ListHarness<ZVOutlineView, IconRows> h;
+    ASSERT_FALSE(NSImageFinderImage::imageNamed(QStringLiteral("finderFileIcon")).isNull());
+    auto *cell = new ZVCenterIconTextFieldCell;
+    h.view->tableColumnWithIdentifier(QStringLiteral("name"))->setDataCell(cell);
+    h.showActive();
+    h.selectRows({1});
+    const QImage image = h.view->viewport()->grab().toImage();
+    for (int row : {0, 2, 3}) {
+        const QRect band = h.view->visualRect(h.indexOfRow(row));
+        ASSERT_FALSE(band.isEmpty());
+        cell->setIcon(QPixmap::fromImage(NSImageFinderImage::imageNamed(QStringLiteral("finderFileIcon"))));
+        const QRect icon = cell->imageRectForFrameControlView(QRectF(band), h.view.get()).toAlignedRect();
+        const QColor background = image.pixelColor(icon.left() - 4, icon.center().y());
+        // The clearest difference from the row's colour along each edge of the icon.
+        const auto edge = [&](const QRect &strip) {
+            int most = 0;
+            for (int y = strip.top(); y <= strip.bottom(); ++y)
+                for (int x = strip.left(); x <= strip.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    most =
+                        std::max(most, std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                                           std::abs(c.blue() - background.blue()));
+                }
+            return most;
+        };
+        const QRect middleRows(icon.left(), icon.top() + 4, icon.width(), icon.height() - 8);
+        EXPECT_GT(edge(QRect(icon.left(), middleRows.top(), icon.width() / 3, middleRows.height())), 40)
+            << "left, row " << row;
+        EXPECT_GT(edge(QRect(icon.left() + 2, icon.top(), icon.width() / 2, 2)), 40) << "top, row " << row;
+        EXPECT_GT(edge(QRect(icon.left() + 2, icon.bottom() - 1, icon.width() - 4, 2)), 40) << "bottom, row " << row;
+    }
 }
 
 } // namespace

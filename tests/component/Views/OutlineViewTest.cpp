@@ -8,6 +8,7 @@
 #include "Views/ZVRenameEditorWindow.h"
 #include "Views/ZVRenameTextView.h"
 #include "Views/ZVTableColumn.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -62,7 +64,11 @@ struct Folders : public ZVOutlineViewDataSource
                                                        const QVariant &item) override
     {
         renamed.append({pathOf(item), value.toString()});
+        if (afterRename)
+            afterRename();
     }
+    // What the page does once a rename went through (reloading the list, say).
+    std::function<void()> afterRename;
 };
 
 // A name cell of another class, as the music page derives one.
@@ -236,6 +242,89 @@ TEST_F(OutlineViewTest, ReturnHandsTheTypedNameToTheDataSource)
     EXPECT_FALSE(outline->property("FocusRingRect").isValid());
     EXPECT_EQ(outline->editedRow(), -1);
 }
+
+// Qt's warnings while alive: an editor that signals a view other than the one
+// that opened it is reported by Qt, not by a failure.
+class QtWarnings
+{
+public:
+    QtWarnings() { s_previous = qInstallMessageHandler(&QtWarnings::record); }
+    ~QtWarnings() { qInstallMessageHandler(s_previous); }
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+    static QStringList about(const QString &text) { return lines().filter(text); }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            lines().append(message);
+        if (s_previous)
+            s_previous(type, context, message);
+    }
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// How the rename ends: Return, a click elsewhere (the editor loses the focus)
+// and Escape; none may leave the editor wired to a view that does not hold it.
+struct RenameEndCase
+{
+    const char *name;
+    bool keep;
+    bool byFocus;
+    bool reloads = false;
+};
+
+class OutlineRenameEndTest : public OutlineViewTest, public ::testing::WithParamInterface<RenameEndCase>
+{
+};
+
+TEST_P(OutlineRenameEndTest, TheEditorTalksOnlyToItsOwnList)
+{
+    // Another list with a name cell of its own, as every page has.
+    ZVOutlineView other;
+    other.setIdentifier(QStringLiteral("otherfiletable"));
+    other.setDataSource(&folders);
+    ZVTableColumn *otherName = other.addColumnWithTitle(QStringLiteral("filename"), QStringLiteral("Name"));
+    otherName->setDataCell(new ZVCenterIconTextFieldCell);
+    otherName->setEditable(true);
+    other.setupTableHeaderMenu();
+
+    if (GetParam().reloads)
+        folders.afterRename = [this] { outline->reloadData(); };
+    QtWarnings warnings;
+    QtWarnings::lines().clear();
+    ZVRenameTextView *text = startRename("/file04.txt");
+    ASSERT_NE(text, nullptr);
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("renamed.txt"));
+    if (GetParam().byFocus)
+        outline->setFocus(Qt::MouseFocusReason);
+    else
+        press(text, GetParam().keep ? Qt::Key_Return : Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    if (GetParam().keep) {
+        ASSERT_EQ(folders.renamed.size(), 1);
+        EXPECT_EQ(folders.renamed.first().second, QStringLiteral("renamed.txt"));
+    } else {
+        EXPECT_TRUE(folders.renamed.isEmpty());
+    }
+    EXPECT_EQ(outline->editedRow(), -1);
+    EXPECT_FALSE(outline->zvRenaming());
+    EXPECT_FALSE(outline->property("TextView").isValid());
+    EXPECT_TRUE(QtWarnings::about(QStringLiteral("does not belong to this view")).isEmpty())
+        << QtWarnings::lines().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, OutlineRenameEndTest,
+                         ::testing::Values(RenameEndCase{"Return", true, false},
+                                           RenameEndCase{"ReturnAndTheListReloads", true, false, true},
+                                           RenameEndCase{"FocusElsewhere", true, true},
+                                           RenameEndCase{"Escape", false, false}),
+                         testsupport::CaseName());
 
 TEST_F(OutlineViewTest, EscapeKeepsTheNameAndTheSelection)
 {

@@ -2,6 +2,7 @@
 // folder, the count badge, and drops coming into the grid.
 #include "component/Views/IBCollectionView/GridFixture.h"
 
+#include "Views/IBCollectionView/IBCollectionViewDragAndDrop.h"
 #include "Views/IBCollectionView/IBPromisedFileStaging.h"
 #include "Views/IBCollectionView/IBPromisedFilesMimeData.h"
 
@@ -31,6 +32,7 @@ public:
     QStringList formats;
     QList<QUrl> urls;
     QImage image;
+    QPoint hotSpot;
     bool askForFiles = true;
 
 protected:
@@ -42,6 +44,7 @@ protected:
         types = data->promisedTypes();
         formats = data->formats();
         image = drag->pixmap().toImage();
+        hotSpot = drag->hotSpot();
         if (askForFiles)
             urls = data->urls();
         return Qt::CopyAction;
@@ -228,6 +231,55 @@ TEST(GridDragBadgeTest, TheDragImageCarriesTheBadgeOfTheSelectionCount)
         for (int x = 0; x < h.capturing->image.width(); ++x)
             red += h.capturing->image.pixelColor(x, y).rgb() == QColor(0xF2, 0x21, 0x24).rgb();
     EXPECT_GT(red, badge.width() * badge.height() / 3);
+}
+
+namespace {
+
+int pixelsOf(const QImage &image, const QColor &colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y).rgb() == colour.rgb();
+    return count;
+}
+
+} // namespace
+
+TEST(GridDragBadgeTest, TheDragShowsThePictureOfTheItemItStartedOnUnderThePointer)
+{
+    DragHarness h;
+    const QColor green(20, 200, 60);
+    QImage photo(200, 100, QImage::Format_RGB32);
+    photo.fill(green);
+    qobject_cast<TestItemView *>(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 2)))->picture = photo;
+    h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
+    // Far enough that the pointer has left the pressed item when the drag starts.
+    h.drag(h.centre(0, 2), h.centre(0, 2) + QPointF(0, 70));
+    ASSERT_EQ(h.capturing->drags, 1);
+    const QImage shown = h.capturing->image;
+    // The item as drawn, scaled to fit 64 points.
+    QRect drawn;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixelColor(x, y).rgb() == green.rgb())
+                drawn |= QRect(x, y, 1, 1);
+    EXPECT_EQ(std::max(drawn.width(), drawn.height()), IBCollectionViewDragAndDrop::DragImageSide);
+    EXPECT_GT(pixelsOf(shown, green), 32 * 32);
+    EXPECT_EQ(shown.pixelColor(h.capturing->hotSpot).rgb(), green.rgb()); // under the pointer
+    EXPECT_GT(pixelsOf(shown, QColor(0xF2, 0x21, 0x24)), 0);              // with the badge
+}
+
+TEST(GridDragBadgeTest, AnItemWithoutAPictureShowsAFileIcon)
+{
+    DragHarness h;
+    h.grid->selectItemWithIndexSet(IBSectionIndexSet(0, 3));
+    h.drag(h.centre(0, 3), h.centre(0, 3) + QPointF(20, 0));
+    ASSERT_EQ(h.capturing->drags, 1);
+    const QImage shown = h.capturing->image;
+    const QImage badge = IBCollectionView::dragBadgeImage(1);
+    EXPECT_GE(shown.width(), 32 + badge.width() - 16);
+    EXPECT_LE(shown.height(), 64);
 }
 
 TEST(GridDragOutTest, TheSourceOffersCopyOutsideTheApplicationOnly)

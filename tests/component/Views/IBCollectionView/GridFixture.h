@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QObject>
+#include <QPainter>
 #include <QScrollBar>
 #include <functional>
 #include <map>
@@ -57,9 +58,16 @@ public:
         return handlesPress;
     }
     void windowStatusChanged() override { ++windowStatusCount; }
+    // Drawn over the whole item when set.
+    QImage picture;
 
 protected:
-    void paintEvent(QPaintEvent *) override { ++paintCount; }
+    void paintEvent(QPaintEvent *) override
+    {
+        ++paintCount;
+        if (!picture.isNull())
+            QPainter(this).drawImage(rect(), picture);
+    }
 };
 
 class GridPage : public QObject, public IBCollectionViewDataSource, public IBCollectionViewDelegate
@@ -166,7 +174,11 @@ public:
     void collectionViewDidDoubleClickItemView(IBCollectionView *, const IBSectionIndexSet &indexSet) override
     {
         doubleClicks << indexSet;
+        if (onDoubleClick)
+            onDoubleClick(indexSet);
     }
+    // Run on each double click, after it is recorded (a page opening the item, say).
+    std::function<void(const IBSectionIndexSet &)> onDoubleClick;
     QMenu *collectionViewMenuIndextSet(IBCollectionView *, const IBSectionIndexSet &indexSet) override
     {
         menuRequests << indexSet;

@@ -143,15 +143,85 @@ TEST_F(GridSelectionMouseTest, ModeNoneSelectsOnlyWithCommandOrShiftAndNeverRang
     EXPECT_TRUE(h.selection().isEmpty());
 }
 
-TEST_F(GridSelectionMouseTest, PressOnASelectedItemKeepsTheSelectionUntilAnUndraggedRelease)
+// Whether the page arms a drag of the selection: with or without, a press on
+// a selected item keeps the selection and the undragged release reduces it.
+struct PressInSelectionCase
+{
+    const char *name;
+    bool armsDrag;
+};
+
+class GridPressInSelectionTest : public GridSelectionMouseTest,
+                                 public ::testing::WithParamInterface<PressInSelectionCase>
+{
+};
+
+TEST_P(GridPressInSelectionTest, AnUndraggedClickInASelectionLeavesOnlyTheClickedItem)
+{
+    if (GetParam().armsDrag)
+        h.page->dragTypes = QStringList{QStringLiteral("text/uri-list")};
+    h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
+    h.clock += 10000;
+    h.mouse(QEvent::MouseButtonPress, h.centre(0, 2));
+    EXPECT_EQ(h.selection(), pairs({{0, 1}, {0, 2}})); // kept for a drag
+    const int changes = h.page->selectionChanges;
+    h.mouse(QEvent::MouseButtonRelease, h.centre(0, 2));
+    EXPECT_EQ(h.selection(), pairs({{0, 2}}));
+    EXPECT_FALSE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 1))->selected());
+    EXPECT_EQ(h.page->selectionChanges, changes + 1);
+
+    // Clicked again, the lone item stays selected and nothing is announced.
+    h.click(h.centre(0, 2));
+    EXPECT_EQ(h.selection(), pairs({{0, 2}}));
+    EXPECT_EQ(h.page->selectionChanges, changes + 1);
+}
+
+TEST_P(GridPressInSelectionTest, ACommandClickInASelectionStillTakesTheItemOut)
+{
+    if (GetParam().armsDrag)
+        h.page->dragTypes = QStringList{QStringLiteral("text/uri-list")};
+    h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}, {0, 3}}));
+    h.click(h.centre(0, 2), kCommand);
+    EXPECT_EQ(h.selection(), pairs({{0, 1}, {0, 3}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drag, GridPressInSelectionTest,
+                         ::testing::Values(PressInSelectionCase{"DragArmed", true},
+                                           PressInSelectionCase{"NoDrag", false}),
+                         testsupport::CaseName());
+
+// As a photo page opens an album: the double click shows the album's photos
+// in place of the albums, none selected. The release that ends the double
+// click selects none of them, whatever lies under the pointer now.
+TEST_P(GridPressInSelectionTest, ADoubleClickThatOpensOtherItemsLeavesThemUnselected)
+{
+    if (GetParam().armsDrag)
+        h.page->dragTypes = QStringList{QStringLiteral("text/uri-list")};
+    h.page->onDoubleClick = [&](const IBSectionIndexSet &) {
+        h.grid->deselectAll();
+        h.page->counts = {40};
+        h.grid->reloadData();
+    };
+    h.click(h.centre(0, 2));
+    ASSERT_EQ(h.selection(), pairs({{0, 2}}));
+    h.click(h.centre(0, 2), Qt::NoModifier, true);
+    ASSERT_EQ(h.page->doubleClicks.size(), 1);
+    EXPECT_TRUE(h.selection().isEmpty());
+    EXPECT_FALSE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 2))->selected());
+}
+
+TEST_F(GridSelectionMouseTest, ModeNoneKeepsNothingSelectedAfterAClickInASelection)
+{
+    h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
+    h.grid->setSelectionMode(0);
+    h.click(h.centre(0, 2));
+    EXPECT_TRUE(h.selection().isEmpty());
+}
+
+TEST_F(GridSelectionMouseTest, PressOnASelectedItemKeepsTheSelectionWhenDragged)
 {
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}, {0, 3}}));
     h.clock += 10000;
-    h.mouse(QEvent::MouseButtonPress, h.centre(0, 2));
-    EXPECT_EQ(h.selection().size(), 3);
-    h.mouse(QEvent::MouseButtonRelease, h.centre(0, 2));
-    EXPECT_EQ(h.selection().size(), 3); // without the reducing option
-
     h.grid->setShouldDeselectAllAfterClick(true);
     h.page->dragTypes = QStringList{QStringLiteral("text/uri-list")};
     h.drag(h.centre(0, 2), h.centre(0, 2) + QPointF(1, 1)); // dragged, too little to start a drag: kept

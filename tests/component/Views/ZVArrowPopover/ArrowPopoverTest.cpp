@@ -5,6 +5,7 @@
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "component/Views/ControlsTestSupport.h"
 #include "platform/NotificationCenter.h"
+#include "support/CaseName.h"
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
@@ -154,6 +155,56 @@ TEST_F(ParentFixture, PointDisplayPutsTheAttachmentPointOnTheAnchor)
     p->movePopoverToPoint(QPointF(220, 110));
     EXPECT_EQ(window->frame().topLeft(), frame.topLeft() + QPointF(20, 10));
 }
+
+// A popover shown at a point: by default where its position puts it, inside
+// its window or not. Asked to stay inside, it keeps the position when it fits
+// there, else takes the first that does: along the same side, then the
+// opposite side, then the others. The arrow stays on the point either way.
+struct InsideCase
+{
+    const char *name;
+    QPointF point;
+    ZVArrowPopoverPosition asked;
+    bool staysInside;
+    ZVArrowPopoverPosition shown;
+};
+
+class ArrowPopoverInsideWindowTest : public ParentFixture, public ::testing::WithParamInterface<InsideCase>
+{
+};
+
+TEST_P(ArrowPopoverInsideWindowTest, ThePopoverTakesThePositionThatFitsItsWindow)
+{
+    ZVArrowPopover *p = popover(120, 80);
+    p->setStaysInsideWindow(GetParam().staysInside);
+    p->setPosition(GetParam().asked);
+    p->displayPopoverInWindowAtPoint(&parent, GetParam().point);
+    ASSERT_TRUE(p->isVisible());
+    ZVArrowPopoverWindow *window = p->popoverWindow();
+    const QRect frame = window->geometry();
+    EXPECT_EQ(QRectF(parent.geometry()).contains(QRectF(frame)), GetParam().staysInside)
+        << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_EQ(p->position(), GetParam().shown);
+    const QPointF attached = window->frame().topLeft() + window->popoverWindowFrame()->attachmentPoint();
+    EXPECT_EQ(attached, ZVArrowPopover::windowPointToScreen(&parent, GetParam().point));
+}
+
+// The parent is 400 by 300; points are bottom-left in it.
+INSTANTIATE_TEST_SUITE_P(
+    Sides, ArrowPopoverInsideWindowTest,
+    ::testing::Values(InsideCase{"RightWithRoom", QPointF(100, 150), ZVArrowPopoverPositionRightCentred, true,
+                                 ZVArrowPopoverPositionRightCentred},
+                      InsideCase{"RightNearTheBottomSlidesUp", QPointF(100, 20), ZVArrowPopoverPositionRightCentred,
+                                 true, ZVArrowPopoverPositionRightUpward},
+                      InsideCase{"RightAtTheRightEdgeGoesLeft", QPointF(384, 150), ZVArrowPopoverPositionRightCentred,
+                                 true, ZVArrowPopoverPositionLeftCentred},
+                      InsideCase{"BelowAtTheBottomGoesAbove", QPointF(200, 20), ZVArrowPopoverPositionBelowLeftward,
+                                 true, ZVArrowPopoverPositionAboveCentred},
+                      InsideCase{"LeftAtTheLeftEdgeGoesRight", QPointF(16, 150), ZVArrowPopoverPositionLeftCentred,
+                                 true, ZVArrowPopoverPositionRightCentred},
+                      InsideCase{"ByDefaultItSticksOut", QPointF(384, 150), ZVArrowPopoverPositionRightCentred, false,
+                                 ZVArrowPopoverPositionRightCentred}),
+    testsupport::CaseName());
 
 TEST_F(ParentFixture, PopoverMovesWithItsParent)
 {
