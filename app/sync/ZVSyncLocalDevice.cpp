@@ -903,48 +903,31 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
 
 void ZVSyncLocalDevice::notePlacedUnflushed(const QString &folder) const
 {
-    const QByteArray name = QFile::encodeName(folder);
-    struct stat info = {};
-    if (::stat(name.constData(), &info) != 0)
-        return;
-    QMutexLocker locker(&m_unflushedLock);
-    m_unflushed.insert(quint64(info.st_dev), name);
+    m_placedDisks.note(folder);
 }
 
 bool ZVSyncLocalDevice::hasUnflushedPlacedFiles() const
 {
-    QMutexLocker locker(&m_unflushedLock);
-    return !m_unflushed.isEmpty();
+    return m_placedDisks.hasUnflushed();
 }
 
-bool ZVSyncLocalDevice::flushPlacedFiles()
+bool ZVSyncLocalDevice::flushPlacedFiles(platform::Error *error)
 {
-    QHash<quint64, QByteArray> pending;
-    {
-        QMutexLocker locker(&m_unflushedLock);
-        pending.swap(m_unflushed);
-    }
-    bool flushed = true;
-    for (auto it = pending.cbegin(); it != pending.cend(); ++it) {
-        // One flush of the whole file system writes every placed photo and
-        // the names it took, where one per photo waited on the disk each
-        // time.
-        const int folder = ::open(it.value().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder < 0 && errno == ENOENT)
-            continue; // the folder went, and the photos placed in it with it
-        const bool done = folder >= 0 && ::syncfs(folder) == 0;
-        const int failed = errno;
-        if (folder >= 0)
-            ::close(folder);
-        if (done)
-            continue;
-        // The disk's error is reported once: the run that placed the photos
-        // fails its record, and the next run compares both sides anew.
-        logSync(QStringLiteral("flushing the photos placed in \"%1\" failed: %2")
-                    .arg(QFile::decodeName(it.value()), QString::fromLocal8Bit(::strerror(failed))));
-        flushed = false;
-    }
-    return flushed;
+    // One flush of the whole file system writes every placed photo and the
+    // names it took, where one per photo waited on the disk each time. The
+    // disk was kept from the first photo placed on it: a folder removed,
+    // replaced or closed to reading since then neither skips the disk nor
+    // fails its flush.
+    platform::Error failed;
+    if (m_placedDisks.flush(&failed))
+        return true;
+    // The run that placed the photos fails its record; the disk is tried
+    // again before the next run's record.
+    logSync(QStringLiteral("flushing the photos placed on the disk that holds \"%1\" failed: %2")
+                .arg(failed.userInfo().value(platform::Error::FilePathKey).toString(), failed.localizedDescription()));
+    if (error)
+        *error = failed;
+    return false;
 }
 
 void ZVSyncLocalDevice::checkFileWithFileSuccessFailure(const ZVSyncFilePtr &file, VoidBlock success,

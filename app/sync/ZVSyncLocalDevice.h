@@ -18,6 +18,7 @@
 // - A file is written atomically (a reader sees the old file or the new one).
 
 #include "sync/ZVSyncDevice.h"
+#include "zorviacore/ZVDiskFlushes.h"
 
 #include <QHash>
 #include <QMutex>
@@ -128,9 +129,10 @@ public:
 
     // Photos placed from the phone reach the disk in the background (a flush
     // per photo was most of a large sync's time); a run flushes them all
-    // here, at once, before its record says they arrived. False when the
-    // disk reported an error.
-    bool flushPlacedFiles();
+    // here, at once, before its record says they arrived. False when a
+    // disk failed its flush (tried again by the next call): the error names
+    // a folder of that disk and gives the system's reason.
+    bool flushPlacedFiles(platform::Error *error = nullptr);
     bool hasUnflushedPlacedFiles() const;
 
 protected:
@@ -160,10 +162,9 @@ private:
                                                      platform::Error *error) const;
     mutable QMutex m_lock;
     QMutex m_writeLock;
-    mutable QMutex m_unflushedLock;
-    // One folder of each file system (by device number) that holds placed
-    // photos not flushed yet.
-    mutable QHash<quint64, QByteArray> m_unflushed;
+    // The disks that hold placed photos not flushed yet, each kept open from
+    // the first photo placed on it.
+    mutable ZVDiskFlushes m_placedDisks;
     std::shared_ptr<ZVDBModelConvertor> m_convertor;
     // The stored rows by key as the last write left them, with the store's
     // change marks of that moment (under m_writeLock): a sync writes one

@@ -8,8 +8,9 @@ namespace ZVSyncRecordError {
 
 // What kept the record from being written.
 enum class Failure {
-    NotWritten,          // the record's file (or its folder) could not be written
-    PhoneDiskNotFlushed, // what the run wrote to the phone did not reach the phone's disk
+    NotWritten,            // the record's file (or its folder) could not be written
+    PhoneDiskNotFlushed,   // what the run wrote to the phone did not reach the phone's disk
+    LibraryDiskNotFlushed, // the photos the run placed on this computer did not reach its disk
 };
 
 // The place and the reason are the cause's file path and description; a

@@ -144,6 +144,10 @@ platform::Error ZVSyncRecordError::errorWithCause(Failure failure, const platfor
         text = platform::L(QStringLiteral("The sync record was not written: what the sync sent to the phone could not "
                                           "be saved on the phone's disk that holds “%1”: %2."));
         break;
+    case Failure::LibraryDiskNotFlushed:
+        text = platform::L(QStringLiteral("The sync record was not written: the photos the sync placed on this "
+                                          "computer could not be saved on the disk that holds “%1”: %2."));
+        break;
     }
     QVariantMap info{{platform::Error::LocalizedDescriptionKey, text.arg(place, cause.localizedDescription())},
                      {platform::Error::FilePathKey, place},

@@ -142,12 +142,12 @@ void ZVSynchManager::cacheSyncTrackWithSessionCompletion(const std::shared_ptr<Z
     // The record says the photos placed from the phone arrived: they are on
     // the disk before it is written (flushed once, off the main thread).
     if (session && ZVSyncMacDevice::sharedInstance()->hasUnflushedPlacedFiles()) {
-        platform::Dispatch::global([this, session, completion] {
-            const bool flushed = ZVSyncMacDevice::sharedInstance()->flushPlacedFiles();
-            platform::Dispatch::main([this, session, completion, flushed] {
+        platform::Dispatch::global([this, session, completion, fail] {
+            platform::Error error;
+            const bool flushed = ZVSyncMacDevice::sharedInstance()->flushPlacedFiles(&error);
+            platform::Dispatch::main([this, session, completion, flushed, error, fail] {
                 if (!flushed) {
-                    if (completion)
-                        completion(false, syncErrorWithCode(ZVSyncErrorCodeUpdateRecord));
+                    fail(completion, ZVSyncRecordError::Failure::LibraryDiskNotFlushed, error);
                     return;
                 }
                 cacheSyncTrackWithSessionCompletion(session, completion);

@@ -9,6 +9,7 @@
 #include "PhoneTestSupport.h"
 #include "platform/FileStamp.h"
 #include "support/CaseName.h"
+#include "support/FolderFate.h"
 #include "support/NoAccessOverride.h"
 #include "support/SmallFileSystem.h"
 #include "zorviacore/NSString+ZVPath.h"
@@ -1355,20 +1356,7 @@ TEST(PhotoSyncWritesTest, ASyncsUploadsAndMovesIntoTheTrashWaitForTheFlush)
 // to by the time of the flush: removed, replaced by a file, or closed to
 // reading. The disk was kept from the write on, not the folder: it is
 // flushed once, and the flush succeeds.
-enum class FolderFate { Removed, ReplacedByAFile, ClosedToReading };
-
-struct FolderFateCase
-{
-    const char *name;
-    FolderFate fate;
-};
-
-void PrintTo(const FolderFateCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class PhotoSyncFlushedDiskTest : public ::testing::TestWithParam<FolderFateCase>
+class PhotoSyncFlushedDiskTest : public ::testing::TestWithParam<testsupport::FolderFateCase>
 {
 protected:
     ~PhotoSyncFlushedDiskTest() override { ZVDiskFlushes::flushHook() = nullptr; }
@@ -1394,18 +1382,7 @@ TEST_P(PhotoSyncFlushedDiskTest, TheDiskWrittenToIsFlushedWhateverBecameOfTheFol
     struct stat disk = {};
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &disk), 0);
 
-    switch (GetParam().fate) {
-    case FolderFate::Removed:
-        ASSERT_TRUE(QDir(folder).removeRecursively());
-        break;
-    case FolderFate::ReplacedByAFile:
-        ASSERT_TRUE(QDir(folder).removeRecursively());
-        ASSERT_TRUE(QFile(folder).open(QIODevice::WriteOnly));
-        break;
-    case FolderFate::ClosedToReading:
-        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::WriteOwner | QFileDevice::ExeOwner));
-        break;
-    }
+    ASSERT_TRUE(testsupport::befall(folder, GetParam().fate));
     QList<quint64> flushed;
     ZVDiskFlushes::flushHook() = [&flushed](int descriptor) {
         struct stat st = {};
@@ -1418,19 +1395,14 @@ TEST_P(PhotoSyncFlushedDiskTest, TheDiskWrittenToIsFlushedWhateverBecameOfTheFol
         testsupport::NoAccessOverride asAnyUser;
         done = ZVPhoneWrites::flush(&error);
     }
-    if (GetParam().fate == FolderFate::ClosedToReading)
-        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    testsupport::reopen(folder, GetParam().fate);
 
     EXPECT_TRUE(done) << error.description().toStdString();
     EXPECT_EQ(flushed, QList<quint64>{quint64(disk.st_dev)});
     EXPECT_FALSE(ZVPhoneWrites::hasUnflushed());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fates, PhotoSyncFlushedDiskTest,
-                         ::testing::Values(FolderFateCase{"FolderRemoved", FolderFate::Removed},
-                                           FolderFateCase{"FolderReplacedByAFile", FolderFate::ReplacedByAFile},
-                                           FolderFateCase{"FolderClosedToReading", FolderFate::ClosedToReading}),
-                         testsupport::CaseName());
+INSTANTIATE_TEST_SUITE_P(Fates, PhotoSyncFlushedDiskTest, testsupport::everyFolderFate(), testsupport::CaseName());
 
 // A disk that fails its flush is named by a folder written to on it, with
 // the system's reason, and waits for the next flush.

@@ -1,7 +1,8 @@
 // A run whose record cannot be written says which file or which disk, and
-// why, in the system's own words: the record's disk is full, or the phone's
-// disk that holds what the run sent there fails its flush. The photos the run brought across stay on both sides, and
-// the next run with a working disk stores the record.
+// why, in the system's own words: the record's disk is full, the phone's
+// disk that holds what the run sent there fails its flush, or the library's
+// disk that holds the photos the run placed there fails its flush. The photos the run brought across stay on both
+// sides, and the next run with a working disk stores the record.
 
 #include "SyncHarness.h"
 
@@ -28,8 +29,9 @@ QByteArray photo(int n)
 }
 
 enum class Fault {
-    RecordDiskFull,      // the record's folder lies on a full disk
-    PhoneDiskFailsFlush, // the run sent a photo to the phone
+    RecordDiskFull,        // the record's folder lies on a full disk
+    PhoneDiskFailsFlush,   // the run sent a photo to the phone
+    LibraryDiskFailsFlush, // the run placed a photo in the library
 };
 
 struct RecordCase
@@ -101,6 +103,11 @@ TEST_P(SyncRecordNotWrittenTest, SaysWhichFileOrDiskAndWhyAndTheNextRunStoresThe
         ZVDiskFlushes::flushHook() = [&c](int) { return c.errorNumber; };
         place = QFileInfo(h.phoneFile(PhotoB)).absolutePath();
         break;
+    case Fault::LibraryDiskFailsFlush:
+        h.putOnPhone(PhotoB, photo(2));
+        ZVDiskFlushes::flushHook() = [&c](int) { return c.errorNumber; };
+        place = QFileInfo(SyncHarness::libraryFile(PhotoB)).absolutePath();
+        break;
     }
 
     const syncharness::RunOutcome run = h.runTwoWay();
@@ -140,6 +147,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RecordCase{"PhoneDiskFailsItsFlush", Fault::PhoneDiskFailsFlush,
                                  "The sync record was not written: what the sync sent to the phone could not be saved "
                                  "on the phone's disk that holds “%1”: %2.",
+                                 EIO},
+                      RecordCase{"LibraryDiskFailsItsFlush", Fault::LibraryDiskFailsFlush,
+                                 "The sync record was not written: the photos the sync placed on this computer could "
+                                 "not be saved on the disk that holds “%1”: %2.",
                                  EIO}),
     testsupport::CaseName());
 
