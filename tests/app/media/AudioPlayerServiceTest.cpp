@@ -50,10 +50,15 @@ protected:
         return answer;
     }
 
-    bool waitForStatuses(const QStringList &expected, int timeoutMs = 15000)
+    // Fails naming the statuses that did arrive, so a rare run that differs says how.
+    ::testing::AssertionResult waitForStatuses(const QStringList &expected, int timeoutMs = 15000)
     {
-        return waitFor([&] { return m_host.statuses.size() >= expected.size(); }, timeoutMs) &&
-               m_host.statuses == expected;
+        if (waitFor([&] { return m_host.statuses.size() >= expected.size(); }, timeoutMs) &&
+            m_host.statuses == expected)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "statuses: [" << m_host.statuses.join(QLatin1Char(',')).toStdString() << "], expected: ["
+               << expected.join(QLatin1Char(',')).toStdString() << "]";
     }
 
     // Asks until the state holds.
