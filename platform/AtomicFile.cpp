@@ -17,7 +17,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 
@@ -123,83 +122,41 @@ bool removeIfStale(int folder, const char *name)
     return removed;
 }
 
-// One folder being swept: its open entries and the folders found in it that
-// are still to be entered.
-struct SweptFolder
+// Removes from the folder alone (a link to it is followed; nothing below it
+// is entered) the leftovers of killed writes: the entries' names and types
+// are read, and only a hidden regular file that holds the writer's mark is
+// looked at closely.
+int sweep(const QString &folder)
 {
-    QByteArray path;
-    DIR *entries = nullptr;
-    std::vector<QByteArray> folders;
-};
-
-// Opens the folder (at the path, or by name in the open parent), removes
-// the leftovers in it and notes its folders when the sweep descends. False
-// when the folder could not be read.
-bool sweepFolder(SweptFolder *folder, int parent, const char *name, bool descend, int *removed)
-{
-    const int fd = parent < 0 ? ::open(folder->path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                              : ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder.isEmpty())
+        return 0;
+    const QByteArray path = QFile::encodeName(folder);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return false;
-    folder->entries = ::fdopendir(fd);
-    if (!folder->entries) {
+        return 0;
+    DIR *entries = ::fdopendir(fd);
+    if (!entries) {
         ::close(fd);
-        return false;
+        return 0;
     }
-    while (const dirent *entry = ::readdir(folder->entries)) {
-        const char *entryName = entry->d_name;
-        if (entryName[0] == '.' && (entryName[1] == '\0' || (entryName[1] == '.' && entryName[2] == '\0')))
-            continue;
+    int removed = 0;
+    while (const dirent *entry = ::readdir(entries)) {
+        const char *name = entry->d_name;
         unsigned char type = entry->d_type;
         if (type == DT_UNKNOWN) {
             struct stat st = {};
-            if (::fstatat(fd, entryName, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+            type = S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
-        if (type == DT_DIR) {
-            if (descend)
-                folder->folders.emplace_back(entryName);
+        // Links are never removed, whatever they lead to.
+        if (type != DT_REG || name[0] != '.' || !std::strstr(name, Mark) ||
+            !isTemporaryNameBytes(QByteArrayView(name)) || !removeIfStale(fd, name))
             continue;
-        }
-        // Links are neither entered nor removed, whatever they lead to. Only
-        // a hidden name that holds the writer's mark is looked at closely.
-        if (type != DT_REG || entryName[0] != '.' || !std::strstr(entryName, Mark) ||
-            !isTemporaryNameBytes(QByteArrayView(entryName)) || !removeIfStale(fd, entryName))
-            continue;
-        qCInfo(lcAtomicFile, "Removed %s/%s, left by a save that did not finish", folder->path.constData(), entryName);
-        ++*removed;
+        qCInfo(lcAtomicFile, "Removed %s/%s, left by a save that did not finish", path.constData(), name);
+        ++removed;
     }
-    return true;
-}
-
-int sweep(const QString &root, bool descend)
-{
-    if (root.isEmpty())
-        return 0;
-    int removed = 0;
-    // The root may be a link (a library kept on another disk); the folders
-    // below it are entered by name in their open parent, and only when they
-    // are folders themselves, so nothing swaps the way in under the sweep.
-    std::vector<SweptFolder> pending(1);
-    pending.back().path = QFile::encodeName(root);
-    if (!sweepFolder(&pending.back(), -1, nullptr, descend, &removed))
-        return 0;
-    while (!pending.empty()) {
-        SweptFolder &current = pending.back();
-        if (current.folders.empty()) {
-            ::closedir(current.entries);
-            pending.pop_back();
-            continue;
-        }
-        const QByteArray name = std::move(current.folders.back());
-        current.folders.pop_back();
-        SweptFolder below;
-        below.path = current.path + '/' + name;
-        const int parent = ::dirfd(current.entries);
-        if (sweepFolder(&below, parent, name.constData(), descend, &removed))
-            pending.push_back(std::move(below));
-    }
+    ::closedir(entries);
     return removed;
 }
 
@@ -266,15 +223,7 @@ bool AtomicFile::isTemporaryName(const QString &fileName)
 
 int AtomicFile::removeStaleTemporariesIn(const QString &folder)
 {
-    return sweep(folder, false);
-}
-
-int AtomicFile::removeStaleTemporaries(const QString &folder)
-{
-    // A sync sweeps its library of 100,000 photos before each run: the walk
-    // reads the folders' entries and their types only, and a name is looked
-    // at closely only when it is hidden and holds the writer's mark.
-    return sweep(folder, true);
+    return sweep(folder);
 }
 
 bool AtomicFile::write(const QString &path, QByteArrayView bytes, Error *error)

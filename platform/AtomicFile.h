@@ -13,8 +13,8 @@
 //
 // A write holds a lock on its temporary until the temporary is renamed or
 // removed, so a temporary that nobody holds is the leftover of a write that
-// never finished (its process was killed). The sweeps below clear those out
-// and leave every other file alone: a file is taken for a leftover only when
+// never finished (its process was killed). The sweep below clears those out
+// and leaves every other file alone: a file is taken for a leftover only when
 // it is a regular file of the user running the sweep, not a link, nobody
 // holds it, and its name is one this writer makes, whose random part carries
 // a check of the file's name that a name a person or another program chose
@@ -51,7 +51,7 @@ public:
 
     // A new name of the form this writer gives a file's temporary (the
     // prefix and a fresh random part with its check): a file put there that
-    // nobody holds is a leftover to the sweeps below.
+    // nobody holds is a leftover to the sweep below.
     static QString newTemporaryName(const QString &fileName);
 
     // Whether a file of this name leaves room for its temporary's name (the
@@ -70,13 +70,9 @@ public:
     // Removes from the folder (a link to a folder is followed; nothing below
     // it is entered) every leftover of a write that no longer runs, in this
     // process or any other; a write under way keeps its temporary. Answers
-    // how many were removed. For the folders a program's own files live in.
+    // how many were removed. For the folders a program's own files live in,
+    // and each folder of the photo library a sync writes into.
     static int removeStaleTemporariesIn(const QString &folder);
-
-    // The same for the folder and every folder below it (links below it are
-    // not entered), for a tree whose every folder this writer fills, such as
-    // a photo library.
-    static int removeStaleTemporaries(const QString &folder);
 };
 
 } // namespace platform

@@ -158,6 +158,24 @@ platform::Error standingThereError(const QString &path)
     return alreadyThereError(name);
 }
 
+// Frees the name from an empty regular file (it holds nothing to lose). The
+// file is moved aside in one rename first and dropped only when what the
+// rename took is still empty: bytes written into it meanwhile go back to its
+// name. False when the name holds anything else, or was not freed.
+bool clearEmptyFile(const QByteArray &path, const QByteArray &aside)
+{
+    struct stat there = {};
+    if (::lstat(path.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0 ||
+        ::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) != 0)
+        return false;
+    if (::lstat(aside.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0) {
+        ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE);
+        return false;
+    }
+    ::unlink(aside.constData());
+    return true;
+}
+
 // How a downloaded file was moved to its place.
 enum class Placing {
     Done,
@@ -193,22 +211,10 @@ Placing moveIntoPlace(const QByteArray &from, const QByteArray &to)
         // disk) is told as such, not as a file already there.
         if (errno != EEXIST)
             return Placing::Failed;
-        // An empty file is moved aside beside the download first and dropped
-        // only when what the rename took is still empty: bytes written into
-        // it meanwhile go back to its name.
-        const QByteArray aside = from + ".empty";
-        struct stat there = {};
-        if (::lstat(to.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0 ||
-            ::renameat2(AT_FDCWD, to.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) != 0) {
+        if (!clearEmptyFile(to, from + ".empty")) {
             errno = EEXIST;
             return Placing::Failed;
         }
-        if (::lstat(aside.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0) {
-            ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-            errno = EEXIST;
-            return Placing::Failed;
-        }
-        ::unlink(aside.constData());
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
             return Placing::Failed;
     }
@@ -810,8 +816,7 @@ QString ZVSyncLocalDevice::writeBytesAtPlaceOfFile(const ZVSyncFilePtr &file, co
     }
     // The library holds no name that leaves the library's file writer no
     // room for its temporary beside it.
-    const QString name = QFileInfo(path).fileName();
-    if (QFile::encodeName(platform::AtomicFile::temporaryNamePrefix(name)).size() + 7 > qsizetype(NAME_MAX)) {
+    if (!platform::AtomicFile::hasRoomForTemporary(QFileInfo(path).fileName())) {
         *error = platform::FolderMaker::posixError(ENAMETOOLONG, path);
         return QString();
     }
@@ -866,13 +871,13 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
         // Another file system, or a name for the writer to judge: the bytes
         // are written here anew, and, as a move would, never over a file
         // already there (an empty one excepted).
+        const QByteArray place = QFile::encodeName(path);
         struct stat there = {};
-        if (::lstat(QFile::encodeName(path).constData(), &there) == 0) {
-            if (!(S_ISREG(there.st_mode) && there.st_size == 0)) {
-                *error = standingThereError(path);
-                return std::nullopt;
-            }
-            ::unlink(QFile::encodeName(path).constData());
+        if (::lstat(place.constData(), &there) == 0 &&
+            !clearEmptyFile(place,
+                            QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".empty")))) {
+            *error = standingThereError(path);
+            return std::nullopt;
         }
         const std::optional<QByteArray> bytes = readWholeFile(downloaded);
         if (!bytes) {

@@ -286,8 +286,7 @@ struct LeftoverCase
     // Places the entry in the folder (a save's file is "notes.txt") and
     // answers its path; empty when the case cannot be made here.
     std::function<QString(const QString &folder)> place;
-    bool goneFromTheFolder; // swept from the folder alone
-    bool goneFromTheTree;   // swept from the folder and those below it
+    bool gone; // swept from the folder
 };
 
 class LeftoverSweepTest : public ::testing::TestWithParam<LeftoverCase>
@@ -298,26 +297,22 @@ class LeftoverSweepTest : public ::testing::TestWithParam<LeftoverCase>
 // goes; what is someone else's, or only looks like a leftover, stays.
 TEST_P(LeftoverSweepTest, RemovesOnlyWhatACutSaveOfThisUserLeft)
 {
-    for (const bool tree : {false, true}) {
-        testsupport::TempDir folder;
-        const QString save = folder.writeFile(QStringLiteral("notes.txt"), "the saved notes");
-        const QString entry = GetParam().place(folder.path());
-        if (entry.isEmpty())
-            GTEST_SKIP() << "other users' files can only be made as root";
-        ASSERT_TRUE(entryExists(entry));
-        const QByteArray contents = testsupport::readFile(entry);
+    testsupport::TempDir folder;
+    const QString save = folder.writeFile(QStringLiteral("notes.txt"), "the saved notes");
+    const QString entry = GetParam().place(folder.path());
+    if (entry.isEmpty())
+        GTEST_SKIP() << "other users' files can only be made as root";
+    ASSERT_TRUE(entryExists(entry));
+    const QByteArray contents = testsupport::readFile(entry);
 
-        const int removed = tree ? AtomicFile::removeStaleTemporaries(folder.path())
-                                 : AtomicFile::removeStaleTemporariesIn(folder.path());
+    const int removed = AtomicFile::removeStaleTemporariesIn(folder.path());
 
-        const bool gone = tree ? GetParam().goneFromTheTree : GetParam().goneFromTheFolder;
-        EXPECT_EQ(entryExists(entry), !gone) << (tree ? "tree " : "folder ") << entry.toStdString();
-        EXPECT_EQ(removed, gone ? 1 : 0);
-        if (!gone) {
-            EXPECT_EQ(testsupport::readFile(entry), contents);
-        }
-        EXPECT_EQ(testsupport::readFile(save), QByteArray("the saved notes"));
+    EXPECT_EQ(entryExists(entry), !GetParam().gone) << entry.toStdString();
+    EXPECT_EQ(removed, GetParam().gone ? 1 : 0);
+    if (!GetParam().gone) {
+        EXPECT_EQ(testsupport::readFile(entry), contents);
     }
+    EXPECT_EQ(testsupport::readFile(save), QByteArray("the saved notes"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,13 +320,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LeftoverCase{"ACutSave",
                      [](const QString &folder) { return killedSaveLeftover(folder + QStringLiteral("/notes.txt")); },
-                     true, true},
+                     true},
         LeftoverCase{"ACutSaveInAFolderBelow",
                      [](const QString &folder) {
                          return moveDown(killedSaveLeftover(folder + QStringLiteral("/notes.txt")),
                                          QStringLiteral("album"));
                      },
-                     false, true},
+                     false},
         LeftoverCase{"ACutSaveHeldBySaveUnderWay",
                      [](const QString &folder) {
                          const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
@@ -340,26 +335,26 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(::flock(holder, LOCK_EX), 0);
                          return left;
                      },
-                     false, false},
+                     false},
         LeftoverCase{"ACutSaveOfAnotherUser",
                      [](const QString &folder) {
                          const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
                          return ::geteuid() == 0 && chownTo(left, 1000) ? left : QString();
                      },
-                     false, false},
+                     false},
         LeftoverCase{"ACutSaveOfNobody",
                      [](const QString &folder) {
                          const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
                          return ::geteuid() == 0 && chownTo(left, 65534) ? left : QString();
                      },
-                     false, false},
+                     false},
         LeftoverCase{"AnotherUsersCutSaveInAFolderOpenToAll",
                      [](const QString &folder) {
                          const QString left = moveDown(killedSaveLeftover(folder + QStringLiteral("/notes.txt")),
                                                        QStringLiteral("shared"), 01777);
                          return ::geteuid() == 0 && chownTo(left, 65534) ? left : QString();
                      },
-                     false, false},
+                     false},
         LeftoverCase{"AUsersFileNamedLikeAnOldLeftover",
                      [](const QString &folder) {
                          const QString path = folder + QStringLiteral("/.mynotes.txt.atomic-abc123");
@@ -367,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write("my own notes") > 0);
                          return path;
                      },
-                     false, false},
+                     false},
         LeftoverCase{"ALinkNamedAsALeftover",
                      [](const QString &folder) {
                          const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
@@ -376,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(QFile::link(target, left));
                          return left;
                      },
-                     false, false},
+                     false},
         LeftoverCase{"AFolderNamedAsALeftover",
                      [](const QString &folder) {
                          const QString left = killedSaveLeftover(folder + QStringLiteral("/notes.txt"));
@@ -384,12 +379,12 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_TRUE(QDir().mkpath(left));
                          return left;
                      },
-                     false, false}),
+                     false}),
     testsupport::CaseName());
 
 // The folder given may be a link (a library kept on another disk): what lies
-// in it is swept. A link to a folder below it is not entered, so a sweep never
-// reaches past the folder it was given.
+// in it is swept. Nothing below it is entered, a link to a folder least of
+// all, so a sweep never reaches past the folder it was given.
 TEST(AtomicFileTest, ASweepFollowsTheFolderItIsGivenButNoLinkBelowIt)
 {
     testsupport::TempDir elsewhere;
@@ -403,7 +398,7 @@ TEST(AtomicFileTest, ASweepFollowsTheFolderItIsGivenButNoLinkBelowIt)
     ASSERT_TRUE(
         QFile::link(elsewhere.filePath(QStringLiteral("other")), elsewhere.filePath(QStringLiteral("library/other"))));
 
-    EXPECT_EQ(AtomicFile::removeStaleTemporaries(library), 1);
+    EXPECT_EQ(AtomicFile::removeStaleTemporariesIn(library), 1);
 
     EXPECT_FALSE(QFileInfo::exists(inLinkedLibrary));
     EXPECT_TRUE(QFileInfo::exists(outside));
