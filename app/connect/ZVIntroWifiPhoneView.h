@@ -4,8 +4,8 @@
 // its speech bubble, which offers "Connect to This Phone" or shows the
 // phone's handshake warning. The bubble is kept while closed so a click on
 // the phone reopens it; while open, a mouse press anywhere else in the
-// application closes it. Geometry of the Part is bottom-left; the view
-// converts. Main thread.
+// application closes it. Its layout is measured from the bottom-left
+// corner, as the radar places phones; the view converts. Main thread.
 
 #include <QPointer>
 #include <QWidget>

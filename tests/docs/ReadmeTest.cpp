@@ -50,3 +50,19 @@ TEST(ReadmeTest, NamesTheDemoAccountTheDemoCloudSignsIn)
     EXPECT_TRUE(QFileInfo::exists(testsupport::sourceDir() + QLatin1Char('/') + match.captured(3)))
         << match.captured(3).toStdString();
 }
+
+// A new user reads the opening first: it must say that no real phone can be
+// reached, and name the interface a real link would implement, before any
+// set-up invites them to plug one in.
+TEST(ReadmeTest, OpeningSaysOnlySimulatedPhonesCanBeReached)
+{
+    const QString text = readme();
+    const QString opening = text.left(text.indexOf(QStringLiteral("\n## ")));
+    EXPECT_TRUE(opening.contains(QStringLiteral("No real phone can be reached yet")))
+        << "README.md's opening does not say that only simulated phones are served";
+    static const QRegularExpression interface(QStringLiteral("`(ZVDeviceTransport)`"));
+    const QRegularExpressionMatch match = interface.match(opening);
+    ASSERT_TRUE(match.hasMatch()) << "README.md's opening does not name what a real link would implement";
+    EXPECT_TRUE(QFileInfo::exists(testsupport::sourceDir() + QStringLiteral("/zorviacore/") + match.captured(1) +
+                                  QStringLiteral(".h")));
+}

@@ -36,8 +36,10 @@ QStringList textsUnderLocale(const QString &locale)
     for (const char *name : {"LANG", "LC_ALL", "LC_MESSAGES", "LANGUAGE"})
         env.insert(QString::fromLatin1(name), locale);
     process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=LocalizationTest.PrintsTheShippedTextsOfTheSystemLanguage")});
+    process.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=LocalizationChildProcess.DISABLED_PrintsTheShippedTextsOfTheSystemLanguage"),
+         QStringLiteral("--gtest_also_run_disabled_tests")});
     if (!process.waitForFinished(30000))
         return {};
     QStringList texts;
@@ -59,8 +61,9 @@ QStringList expectedTexts(bool chinese)
 
 } // namespace
 
-// Run by the tests below in a child process with a chosen locale.
-TEST(LocalizationTest, PrintsTheShippedTextsOfTheSystemLanguage)
+// Run by the tests below in a child process with a chosen locale; disabled,
+// so the ordinary run neither runs it nor counts it as a test that passed.
+TEST(LocalizationChildProcess, DISABLED_PrintsTheShippedTextsOfTheSystemLanguage)
 {
     for (const ShippedText &text : ShippedTexts) {
         const QString key = QString::fromUtf8(text.key);
