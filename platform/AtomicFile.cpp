@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/Clock.h"
 #include "platform/FolderMaker.h"
 
 #include <QCryptographicHash>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -99,6 +101,38 @@ bool isTemporaryNameBytes(QByteArrayView name)
     return checkOf(fileName, random) == check;
 }
 
+// Opens an entry of the folder to take its lock, whatever its mode lets its
+// owner do: the writer gives its temporary the mode of the file it replaces,
+// so the leftover of a file the user made write-only opens for writing only
+// (opening changes nothing), and one of mode 0000 for nothing at all. That
+// one is held by its inode, given its owner's read right for the open and
+// its mode back at once, on the inode it was held by. -1 when it cannot be
+// opened or is not a regular file of this user.
+int openToLock(int folder, const char *name, uid_t user)
+{
+    constexpr int Flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::openat(folder, name, O_RDONLY | Flags);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    fd = ::openat(folder, name, O_WRONLY | Flags);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    const int pinned = ::openat(folder, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (pinned < 0)
+        return -1;
+    struct stat status = {};
+    if (::fstat(pinned, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == user) {
+        const QByteArray inode = "/proc/self/fd/" + QByteArray::number(pinned);
+        const mode_t mode = status.st_mode & 07777;
+        if (::chmod(inode.constData(), mode | S_IRUSR) == 0) {
+            fd = ::open(inode.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ::chmod(inode.constData(), mode);
+        }
+    }
+    ::close(pinned);
+    return fd;
+}
+
 // Removes the entry of the open folder when it is a leftover no write holds:
 // a regular file of this user, not a link, whose lock can be taken at once,
 // and the name must still lead to the very file that was locked.
@@ -109,7 +143,7 @@ bool removeIfStale(int folder, const char *name)
     if (::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) || named.st_uid != user)
         return false;
     const QMutexLocker sweeping(&temporariesMutex());
-    const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openToLock(folder, name, user);
     if (fd < 0)
         return false;
     struct stat opened = {};
@@ -224,6 +258,23 @@ bool AtomicFile::isTemporaryName(const QString &fileName)
 int AtomicFile::removeStaleTemporariesIn(const QString &folder)
 {
     return sweep(folder);
+}
+
+QString AtomicFile::keepAsideAsCorrupt(const QString &path, Error *error)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QString stamp = path + QStringLiteral(".corrupt-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = n == 1 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData(), RENAME_NOREPLACE) ==
+            0)
+            return aside;
+        if (errno != EEXIST)
+            break;
+    }
+    if (error)
+        *error = FolderMaker::posixError(errno, path);
+    return {};
 }
 
 bool AtomicFile::write(const QString &path, QByteArrayView bytes, Error *error)

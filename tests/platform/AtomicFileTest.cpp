@@ -8,6 +8,7 @@
 #include "platform/UserDefaults.h"
 #include "support/CaseName.h"
 #include "support/FullDisk.h"
+#include "support/NoAccessOverride.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -280,6 +281,21 @@ QString moveDown(const QString &path, const QString &folderName, mode_t folderMo
     return moved;
 }
 
+// The leftover of a cut save of notes.txt after the user gave it the mode:
+// the writer gives its temporary the mode of the file it replaces.
+QString killedSaveLeftoverOfMode(const QString &folder, mode_t mode)
+{
+    const QString path = folder + QStringLiteral("/notes.txt");
+    EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+    return killedSaveLeftover(path);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : mode_t(-1);
+}
+
 struct LeftoverCase
 {
     const char *name;
@@ -304,13 +320,21 @@ TEST_P(LeftoverSweepTest, RemovesOnlyWhatACutSaveOfThisUserLeft)
         GTEST_SKIP() << "other users' files can only be made as root";
     ASSERT_TRUE(entryExists(entry));
     const QByteArray contents = testsupport::readFile(entry);
+    const mode_t mode = modeOf(entry);
 
-    const int removed = AtomicFile::removeStaleTemporariesIn(folder.path());
+    int removed = 0;
+    {
+        // The sweep meets the permission bits as the user does, root too.
+        const testsupport::NoAccessOverride asTheUser;
+        ASSERT_TRUE(asTheUser.applied());
+        removed = AtomicFile::removeStaleTemporariesIn(folder.path());
+    }
 
     EXPECT_EQ(entryExists(entry), !GetParam().gone) << entry.toStdString();
     EXPECT_EQ(removed, GetParam().gone ? 1 : 0);
     if (!GetParam().gone) {
         EXPECT_EQ(testsupport::readFile(entry), contents);
+        EXPECT_EQ(modeOf(entry), mode) << "the sweep changed what it kept";
     }
     EXPECT_EQ(testsupport::readFile(save), QByteArray("the saved notes"));
 }
@@ -321,6 +345,19 @@ INSTANTIATE_TEST_SUITE_P(
         LeftoverCase{"ACutSave",
                      [](const QString &folder) { return killedSaveLeftover(folder + QStringLiteral("/notes.txt")); },
                      true},
+        LeftoverCase{"ACutSaveOfAFileNobodyMayRead",
+                     [](const QString &folder) { return killedSaveLeftoverOfMode(folder, 0000); }, true},
+        LeftoverCase{"ACutSaveOfAWriteOnlyFile",
+                     [](const QString &folder) { return killedSaveLeftoverOfMode(folder, 0200); }, true},
+        LeftoverCase{"ACutSaveOfAFileNobodyMayReadHeldBySaveUnderWay",
+                     [](const QString &folder) {
+                         const QString left = killedSaveLeftoverOfMode(folder, 0000);
+                         // Held for the rest of the test process, as a save holds it.
+                         const int holder = ::open(QFile::encodeName(left).constData(), O_RDONLY | O_CLOEXEC);
+                         EXPECT_EQ(::flock(holder, LOCK_EX), 0);
+                         return left;
+                     },
+                     false},
         LeftoverCase{"ACutSaveInAFolderBelow",
                      [](const QString &folder) {
                          return moveDown(killedSaveLeftover(folder + QStringLiteral("/notes.txt")),
