@@ -1,11 +1,17 @@
 #include "zorviacore/ZVDeviceTrustStore.h"
 
+#include "platform/AtomicFile.h"
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVLogging.h"
 #include "zorviacore/ZVPhoneFolder.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutexLocker>
 #include <QStandardPaths>
 
@@ -18,13 +24,64 @@ ZVDeviceTrustStore &ZVDeviceTrustStore::sharedInstance()
 
 ZVDeviceTrustStore::ZVDeviceTrustStore(QString filePath) : m_filePath(std::move(filePath)) {}
 
+namespace {
+
+// Why the store's text is not a store, or empty when it is one.
+QString damageOf(const QByteArray &text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("it is empty");
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(text, &parse);
+    if (parse.error != QJsonParseError::NoError)
+        return parse.errorString() + QStringLiteral(" at byte ") + QString::number(parse.offset);
+    if (!document.isObject())
+        return QStringLiteral("it holds no object");
+    const QJsonValue records = document.object().value(QStringLiteral("records"));
+    if (!records.isUndefined() && !records.isArray())
+        return QStringLiteral("its records are no list");
+    return {};
+}
+
+} // namespace
+
 void ZVDeviceTrustStore::loadLocked()
 {
     if (m_loaded)
         return;
     m_loaded = true;
     m_records.clear();
-    const QVariantList list = ZVPhoneFolder::readJson(m_filePath).value(QStringLiteral("records")).toList();
+    m_unreadable = false;
+    QFile file(m_filePath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        // It may be readable again later: it stays, and is not saved over.
+        m_unreadable = true;
+        qCWarning(lcZorvia, "The trust store %s cannot be read (%s); it is kept and not saved over",
+                  qUtf8Printable(m_filePath), qUtf8Printable(file.errorString()));
+        return;
+    }
+    const QByteArray text = file.readAll();
+    file.close();
+    if (const QString damage = damageOf(text); !damage.isEmpty()) {
+        // The other phones' records may still be rescued by hand, so the file
+        // is moved aside rather than saved over with the records known now.
+        platform::Error error;
+        const QString aside = platform::AtomicFile::keepAsideAsCorrupt(m_filePath, &error);
+        if (aside.isEmpty()) {
+            m_unreadable = true;
+            qCWarning(lcZorvia,
+                      "The trust store %s is damaged (%s) and cannot be moved aside (%s); it is not saved over",
+                      qUtf8Printable(m_filePath), qUtf8Printable(damage), qUtf8Printable(error.localizedDescription()));
+        } else {
+            qCWarning(lcZorvia, "The trust store %s is damaged (%s); it is kept as %s and a new one begins",
+                      qUtf8Printable(m_filePath), qUtf8Printable(damage), qUtf8Printable(aside));
+        }
+        return;
+    }
+    const QVariantList list =
+        QJsonDocument::fromJson(text).object().value(QStringLiteral("records")).toArray().toVariantList();
     for (const QVariant &item : list) {
         const QVariantMap map = item.toMap();
         ZVDeviceTrustRecord record;
@@ -122,6 +179,11 @@ bool ZVDeviceTrustStore::save()
                                 {QStringLiteral("trust_type"), record.trust_type},
                                 {QStringLiteral("derived_key"), record.derived_key},
                                 {QStringLiteral("last_connected"), record.last_connected}});
+    if (m_unreadable) {
+        qCWarning(lcZorvia, "The trust store %s is not saved: the file there could not be read",
+                  qUtf8Printable(m_filePath));
+        return false;
+    }
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     return ZVPhoneFolder::writeJson(m_filePath, QVariantMap{{QStringLiteral("records"), list}});
 }

@@ -5,7 +5,10 @@
 // key derived at pairing (`derived_key`) and the last connection time. A
 // phone plugged in over USB is trusted again; over Wi-Fi only a trusted phone
 // connects. Records live in "ZorviaCore/TrustStore.json" of the application's
-// data folder and are saved explicitly. Safe from any thread.
+// data folder and are saved explicitly. A damaged file (cut short, other
+// bytes, emptied) is moved aside as "TrustStore.json.corrupt-<date>" with the
+// reason logged, and a new store begins; one that cannot be read now stays
+// and is not saved over. Safe from any thread.
 
 #include <QList>
 #include <QMutex>
@@ -51,5 +54,6 @@ private:
     QMutex m_mutex;
     QList<ZVDeviceTrustRecord> m_records;
     bool m_loaded = false;
+    bool m_unreadable = false; // the file there is kept: save() leaves it be
     void loadLocked();
 };

@@ -7,6 +7,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "support/CaseName.h"
+#include "support/NoAccessOverride.h"
 #include "support/SimulatedPhone.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDeviceTrustStore.h"
@@ -15,6 +16,9 @@
 #include "zorviacore/ZVWifiDeviceManager.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zvtest;
@@ -348,6 +352,93 @@ TEST(TrustStoreTest, KeepsRecordsAcrossSavesAndHidesForgottenPhones)
     // Pairing again trusts the phone with a new key.
     reread.trustDevice(QStringLiteral("A"), {});
     EXPECT_TRUE(reread.isTrusted(QStringLiteral("A")));
+}
+
+struct DamagedStoreCase
+{
+    const char *name;
+    // The damaged text made from the whole store's.
+    std::function<QByteArray(const QByteArray &whole)> damage;
+};
+
+class DamagedTrustStoreTest : public DeviceManagerTest, public ::testing::WithParamInterface<DamagedStoreCase>
+{
+};
+
+// A trust store that cannot be read as one is never saved over: the phone
+// plugged in still opens and starts a new store, and the damaged file, with
+// every other phone's record that may be rescued from it, is kept beside.
+TEST_P(DamagedTrustStoreTest, IsKeptAsideAndAPluggedInPhoneStillOpens)
+{
+    const QString path = ZVDeviceTrustStore::sharedInstance().filePath();
+    {
+        ZVDeviceTrustStore earlier(path);
+        earlier.trustDevice(QStringLiteral("OLD1"), QStringLiteral("First phone"));
+        earlier.trustDevice(QStringLiteral("OLD2"), QStringLiteral("Second phone"));
+        ASSERT_TRUE(earlier.save());
+    }
+    const QByteArray damaged = GetParam().damage(testsupport::readFile(path));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(damaged), damaged.size());
+    }
+
+    makePhone(QStringLiteral("pixel"), QStringLiteral("SER1"), ZVPhoneFolder::TransportUSB);
+    startBoth();
+    ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("usb arrived SER1")); }));
+    ZVDeviceClient client(delegate.usbArrived.first());
+    EXPECT_FALSE(deviceInfoError(client));
+
+    const QFileInfo store(path);
+    const QStringList aside = store.dir().entryList({store.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1) << store.dir().entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(testsupport::readFile(store.dir().filePath(aside.first())), damaged);
+    ZVDeviceTrustStore saved(path);
+    ASSERT_EQ(saved.allRecords().size(), 1);
+    EXPECT_TRUE(saved.isTrusted(QStringLiteral("SER1")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedTrustStoreTest,
+    ::testing::Values(DamagedStoreCase{"CutShort",
+                                       [](const QByteArray &whole) { return whole.left(whole.size() / 2); }},
+                      DamagedStoreCase{"OtherBytes",
+                                       [](const QByteArray &whole) {
+                                           QByteArray other(whole.size(), '\0');
+                                           for (qsizetype i = 0; i < other.size(); ++i)
+                                               other[i] = char(0x80 + i % 97);
+                                           return other;
+                                       }},
+                      DamagedStoreCase{"Emptied", [](const QByteArray &) { return QByteArray(); }},
+                      DamagedStoreCase{"NotAnObject", [](const QByteArray &) { return QByteArray("[1, 2, 3]"); }}),
+    testsupport::CaseName());
+
+// A store whose file cannot be read now (the user took the right away) may
+// be readable again: a phone plugged in meanwhile neither moves nor saves
+// over it.
+TEST_F(DeviceManagerTest, AnUnreadableTrustStoreIsNeitherMovedNorSavedOver)
+{
+    const QString path = ZVDeviceTrustStore::sharedInstance().filePath();
+    {
+        ZVDeviceTrustStore earlier(path);
+        earlier.trustDevice(QStringLiteral("OLD1"), QStringLiteral("First phone"));
+        ASSERT_TRUE(earlier.save());
+    }
+    const QByteArray whole = testsupport::readFile(path);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    {
+        const testsupport::NoAccessOverride asTheUser;
+        ASSERT_TRUE(asTheUser.applied());
+        makePhone(QStringLiteral("pixel"), QStringLiteral("SER1"), ZVPhoneFolder::TransportUSB);
+        startBoth();
+        ASSERT_TRUE(waitFor([&] { return saw(QStringLiteral("usb arrived SER1")); }));
+        EXPECT_FALSE(ZVDeviceTrustStore::sharedInstance().save());
+    }
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(testsupport::readFile(path), whole);
+    const QFileInfo store(path);
+    EXPECT_EQ(store.dir().entryList({store.fileName() + QStringLiteral(".corrupt-*")}, QDir::Files), QStringList());
 }
 
 } // namespace
