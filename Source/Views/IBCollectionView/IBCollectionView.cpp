@@ -219,6 +219,7 @@ void IBCollectionView::reloadData()
         m_reuse->dropAllViews();
     }
     m_selection->removeAllSelectedIndexes();
+    m_selection->itemsReloaded();
     m_sectionViewCacheFrames.clear();
 
     if (IBCollectionViewDataSource *ds = dataSource()) {

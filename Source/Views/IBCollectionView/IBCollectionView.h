@@ -71,6 +71,9 @@ public:
     void setSelectionMode(qint64 mode) { m_selectionMode = mode; }
     bool distinctSingleDoubleClick() const { return m_distinctSingleDoubleClick; }
     void setDistinctSingleDoubleClick(bool v) { m_distinctSingleDoubleClick = v; }
+    // Off (the default): a plain click inside a selection keeps it whole, so
+    // it can be dragged or acted on. On: the release of a click that did not
+    // drag leaves only the clicked item selected (nothing, on empty space).
     bool shouldDeselectAllAfterClick() const { return m_shouldDeselectAllAfterClick; }
     void setShouldDeselectAllAfterClick(bool v) { m_shouldDeselectAllAfterClick = v; }
     bool fixedSectionHeaderView() const { return m_fixedSectionHeaderView; }

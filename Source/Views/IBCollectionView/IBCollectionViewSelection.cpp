@@ -240,15 +240,11 @@ void IBCollectionViewSelection::mouseReleaseEvent(QMouseEvent *event)
     }
     if (m_tracking) {
         m_tracking = false;
-        if (!m_pressDragged && !m_pressMulti) {
-            // Only while the pressed item is still one of several selected: a
-            // double click that opened something (an album's photos in place
-            // of the albums) has left other items at those indexes.
-            const bool reduce = m_pressKeptSelection && m_pressIndexSet && m_view.m_selecteds.size() > 1 &&
-                                m_view.m_selectedSet.contains(*m_pressIndexSet);
-            if (m_view.m_shouldDeselectAllAfterClick || reduce)
-                selectItemWithIndexSet(m_pressIndexSet);
-        }
+        // Not after a reload during the press: a double click that opened
+        // something (an album's photos in place of the albums) has left
+        // other items at the pressed index.
+        if (!m_pressDragged && !m_pressMulti && m_view.m_shouldDeselectAllAfterClick && !m_pressOutdated)
+            selectItemWithIndexSet(m_pressIndexSet);
         mouseUp(event, m_pressClickCount);
         return;
     }
@@ -261,7 +257,7 @@ void IBCollectionViewSelection::mouseDown(QMouseEvent *event, int clickCount)
     m_tracking = false;
     m_pressDragged = false;
     m_pressHandledByItem = false;
-    m_pressKeptSelection = false;
+    m_pressOutdated = false;
     m_pressClickCount = clickCount;
     const QPointF point = m_view.contentPointOfEvent(event);
     if (!m_view.m_isSectionViewMode && m_view.m_extensionContentView &&
@@ -291,7 +287,6 @@ void IBCollectionViewSelection::mouseDown(QMouseEvent *event, int clickCount)
             changed = true;
         }
         m_view.m_stateMode = armsDrag ? 2 : 1;
-        m_pressKeptSelection = !multi && m_view.m_selectionMode != 0;
     } else {
         m_view.m_stateMode = 1;
         if (m_view.m_selectionMode == 2 && multi && (event->modifiers() & Qt::ShiftModifier)) {

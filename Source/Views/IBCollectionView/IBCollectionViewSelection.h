@@ -38,6 +38,9 @@ public:
     void addSelectedIndexes(const QList<IBSectionIndexSet> &indexSets);
     void removeSelectedIndex(const IBSectionIndexSet &indexSet);
     void removeAllSelectedIndexes();
+    // The grid's items were reloaded: a press under way no longer names the
+    // item it was made on.
+    void itemsReloaded() { m_pressOutdated = true; }
 
     void selectAll(QObject *sender);
     void selectItemWithIndexSet(const std::optional<IBSectionIndexSet> &indexSet);
@@ -79,9 +82,8 @@ private:
     bool m_tracking = false;
     bool m_pressDragged = false;
     bool m_pressMulti = false;
-    // A plain press on an item of the selection: the selection stays for a
-    // possible drag, and a release without one selects only that item.
-    bool m_pressKeptSelection = false;
+    // The grid was reloaded since the press: its pair now names another item.
+    bool m_pressOutdated = false;
     bool m_pressHandledByItem = false;
     int m_pressClickCount = 0;
     std::optional<IBSectionIndexSet> m_pressIndexSet;

@@ -143,60 +143,56 @@ TEST_F(GridSelectionMouseTest, ModeNoneSelectsOnlyWithCommandOrShiftAndNeverRang
     EXPECT_TRUE(h.selection().isEmpty());
 }
 
-// Whether the page arms a drag of the selection: with or without, a press on
-// a selected item keeps the selection and the undragged release reduces it.
+// Whether the page arms a drag of the selection, and whether the grid is told
+// to deselect after clicks (only the notes' attachment strip is): a press on
+// a selected item keeps the selection; the undragged release leaves only the
+// clicked item when told to, and keeps the whole selection otherwise.
 struct PressInSelectionCase
 {
     const char *name;
     bool armsDrag;
+    bool deselectsAfterClick;
 };
 
 class GridPressInSelectionTest : public GridSelectionMouseTest,
                                  public ::testing::WithParamInterface<PressInSelectionCase>
 {
+protected:
+    void SetUp() override
+    {
+        GridSelectionMouseTest::SetUp();
+        if (GetParam().armsDrag)
+            h.page->dragTypes = QStringList{QStringLiteral("text/uri-list")};
+        h.grid->setShouldDeselectAllAfterClick(GetParam().deselectsAfterClick);
+    }
 };
 
-TEST_P(GridPressInSelectionTest, AnUndraggedClickInASelectionLeavesOnlyTheClickedItem)
+TEST_P(GridPressInSelectionTest, AnUndraggedClickInASelectionNarrowsItOnlyWhenTheGridIsToldTo)
 {
-    if (GetParam().armsDrag)
-        h.page->dragTypes = QStringList{QStringLiteral("text/uri-list")};
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
     h.clock += 10000;
     h.mouse(QEvent::MouseButtonPress, h.centre(0, 2));
     EXPECT_EQ(h.selection(), pairs({{0, 1}, {0, 2}})); // kept for a drag
     const int changes = h.page->selectionChanges;
     h.mouse(QEvent::MouseButtonRelease, h.centre(0, 2));
-    EXPECT_EQ(h.selection(), pairs({{0, 2}}));
-    EXPECT_FALSE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 1))->selected());
-    EXPECT_EQ(h.page->selectionChanges, changes + 1);
-
-    // Clicked again, the lone item stays selected and nothing is announced.
-    h.click(h.centre(0, 2));
-    EXPECT_EQ(h.selection(), pairs({{0, 2}}));
-    EXPECT_EQ(h.page->selectionChanges, changes + 1);
+    const bool narrows = GetParam().deselectsAfterClick;
+    EXPECT_EQ(h.selection(), narrows ? pairs({{0, 2}}) : pairs({{0, 1}, {0, 2}}));
+    EXPECT_EQ(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 1))->selected(), !narrows);
+    EXPECT_EQ(h.page->selectionChanges, changes + (narrows ? 1 : 0));
 }
 
 TEST_P(GridPressInSelectionTest, ACommandClickInASelectionStillTakesTheItemOut)
 {
-    if (GetParam().armsDrag)
-        h.page->dragTypes = QStringList{QStringLiteral("text/uri-list")};
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}, {0, 3}}));
     h.click(h.centre(0, 2), kCommand);
     EXPECT_EQ(h.selection(), pairs({{0, 1}, {0, 3}}));
 }
-
-INSTANTIATE_TEST_SUITE_P(Drag, GridPressInSelectionTest,
-                         ::testing::Values(PressInSelectionCase{"DragArmed", true},
-                                           PressInSelectionCase{"NoDrag", false}),
-                         testsupport::CaseName());
 
 // As a photo page opens an album: the double click shows the album's photos
 // in place of the albums, none selected. The release that ends the double
 // click selects none of them, whatever lies under the pointer now.
 TEST_P(GridPressInSelectionTest, ADoubleClickThatOpensOtherItemsLeavesThemUnselected)
 {
-    if (GetParam().armsDrag)
-        h.page->dragTypes = QStringList{QStringLiteral("text/uri-list")};
     h.page->onDoubleClick = [&](const IBSectionIndexSet &) {
         h.grid->deselectAll();
         h.page->counts = {40};
@@ -209,6 +205,13 @@ TEST_P(GridPressInSelectionTest, ADoubleClickThatOpensOtherItemsLeavesThemUnsele
     EXPECT_TRUE(h.selection().isEmpty());
     EXPECT_FALSE(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 2))->selected());
 }
+
+INSTANTIATE_TEST_SUITE_P(Drag, GridPressInSelectionTest,
+                         ::testing::Values(PressInSelectionCase{"DragArmed", true, false},
+                                           PressInSelectionCase{"NoDrag", false, false},
+                                           PressInSelectionCase{"DragArmedDeselectingAfterClicks", true, true},
+                                           PressInSelectionCase{"NoDragDeselectingAfterClicks", false, true}),
+                         testsupport::CaseName());
 
 TEST_F(GridSelectionMouseTest, ModeNoneKeepsNothingSelectedAfterAClickInASelection)
 {
