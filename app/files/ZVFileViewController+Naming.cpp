@@ -68,6 +68,32 @@ bool isOnSDCard(ZVDeviceClient *device, const QString &path)
                NSStringZVPath::lowercaseStringWithSlash(card->path()));
 }
 
+// A folder of the phone as the path bar shows it ("Internal Storage ›
+// Documents"), not its path on the phone, kept on one line: its spaces do
+// not break, so an alert never wraps inside its quotes. A path under neither
+// root stays as it is.
+QString folderAsShown(const QString &path, const ZVViewModelPtr &internalRoot, const ZVViewModelPtr &sdcardRoot)
+{
+    const std::pair<const ZVViewModelPtr *, const char *> roots[] = {
+        {&internalRoot, "Internal Storage Root Name"},
+        {&sdcardRoot, "SD Card Root Name"},
+    };
+    const QString wanted = NSStringZVPath::lowercaseStringWithSlash(path);
+    for (const auto &[root, name] : roots) {
+        if (!*root || (*root)->path().isEmpty())
+            continue;
+        const QString base = NSStringZVPath::lowercaseStringWithSlash((*root)->path());
+        if (!wanted.startsWith(base))
+            continue;
+        QStringList shown{platform::L(QString::fromLatin1(name))};
+        // The folders below the root, each as the phone spells it.
+        const QStringList below = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        shown += below.mid(base.count(QLatin1Char('/')) - 1);
+        return shown.join(QStringLiteral(" \u203A ")).replace(QLatin1Char(' '), QChar::Nbsp);
+    }
+    return path;
+}
+
 } // namespace
 
 qint64 ZVFileViewController::lastNewFolderRequestMs()
@@ -173,7 +199,8 @@ void ZVFileViewController::showCreateFolderError(const platform::Error &error, c
     }
     if (isRefusedByPhone(error)) {
         warn(ZVPageTransfer::formatted("CreateFolderRefusedByPhone",
-                                       {name, NSStringZVPath::stringByDeletingLastPathComponent(path)}),
+                                       {name, folderAsShown(NSStringZVPath::stringByDeletingLastPathComponent(path),
+                                                            m_internalroot, m_sdcardroot)}),
              platform::L(QStringLiteral("CreateFolderRefusedByPhoneAdvice")));
         return;
     }

@@ -703,7 +703,18 @@ void AppDelegate::aboutAction()
 
 void AppDelegate::helpAction()
 {
-    QDesktopServices::openUrl(QUrl(QStringLiteral("https://www.orvello.com/apps/tandemo")));
+    const QString address = QStringLiteral("https://www.orvello.com/apps/tandemo");
+    if (QDesktopServices::openUrl(QUrl(address)))
+        return;
+    // Without a browser nothing would show: the user is told, with the
+    // address to open elsewhere.
+    ZVLogger::information(QStringLiteral("No browser could be started for the help: %1").arg(address));
+    platform::AlertRequest alert;
+    alert.style = QStringLiteral("warning");
+    alert.title = platform::L(QStringLiteral("HelpNotOpenedTitle"));
+    alert.informative = withArgument(platform::L(QStringLiteral("HelpNotOpenedInformative")), address);
+    alert.buttons = {platform::L(QStringLiteral("OK"))};
+    platform::Prompter::current().runAlert(alert);
 }
 
 void AppDelegate::quickguideAction()

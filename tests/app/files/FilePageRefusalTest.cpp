@@ -22,6 +22,7 @@ struct RefusalCase
     bool onSDCard;
     QString heading;
     QString text;
+    QString folder; // where the change is made, below the storage's root
 };
 
 const QString kSDCardText = QStringLiteral(
@@ -32,19 +33,28 @@ class FilePageRefusalTest : public FilePageFixture, public ::testing::WithParamI
 {
 protected:
     // The folder the change is made in, on the computer.
-    QString folderOnDisk() const { return GetParam().onSDCard ? sdcard : storage; }
+    QString folderOnDisk() const
+    {
+        const QString root = GetParam().onSDCard ? sdcard : storage;
+        return GetParam().folder.isEmpty() ? root : root + QLatin1Char('/') + GetParam().folder;
+    }
 
-    // Opens the page at the root of the storage the case is about.
-    ZVFileViewController *openAtRoot()
+    // Opens the page at the folder the case is about.
+    ZVFileViewController *openAtFolder()
     {
         ZVFileViewController *page = open();
-        if (!page || !GetParam().onSDCard)
+        if (page && GetParam().onSDCard) {
+            if (!testsupport::waitFor([&] { return page->folderButton() != nullptr; }, 10000))
+                return nullptr;
+            page->folderButton()->setSelectedSegment(1);
+            page->switchRootAction(page->folderButton());
+            if (!testsupport::waitFor([&] { return showing(page, ZVPhoneFolder::SDCardPath); }))
+                return nullptr;
+        }
+        if (!page || GetParam().folder.isEmpty())
             return page;
-        if (!testsupport::waitFor([&] { return page->folderButton() != nullptr; }, 10000))
-            return nullptr;
-        page->folderButton()->setSelectedSegment(1);
-        page->switchRootAction(page->folderButton());
-        return testsupport::waitFor([&] { return showing(page, ZVPhoneFolder::SDCardPath); }) ? page : nullptr;
+        const QString root = GetParam().onSDCard ? ZVPhoneFolder::SDCardPath : ZVPhoneFolder::InternalStoragePath;
+        return openFolder(page, GetParam().folder, root + QLatin1Char('/') + GetParam().folder) ? page : nullptr;
     }
 
     void rename(ZVFileViewController *page, Change change)
@@ -75,12 +85,13 @@ TEST_P(FilePageRefusalTest, OneAlertNamesTheEntryUnderAHeadingAndThePhoneKeepsWh
         ASSERT_TRUE(phone.setSDCardPresent(true));
         sdcard = phone.sdcardPath();
     }
+    ASSERT_TRUE(QDir().mkpath(folderOnDisk()));
     {
         QFile file(folderOnDisk() + QStringLiteral("/file.txt"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("kept");
     }
-    ZVFileViewController *page = openAtRoot();
+    ZVFileViewController *page = openAtFolder();
     ASSERT_NE(page, nullptr);
     const QStringList before = entriesOf(folderOnDisk());
     ASSERT_TRUE(
@@ -104,23 +115,51 @@ TEST_P(FilePageRefusalTest, OneAlertNamesTheEntryUnderAHeadingAndThePhoneKeepsWh
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilePageRefusalTest,
     ::testing::Values(
-        RefusalCase{"RenameInTheListOnInternalStorage", Change::RenameInList, false,
+        RefusalCase{"RenameInTheListOnInternalStorage",
+                    Change::RenameInList,
+                    false,
                     QStringLiteral("The phone did not allow “file.txt” to be renamed to “renamed.txt”."),
                     QStringLiteral("It keeps its name. Rename it on the phone itself, or check there that its folder "
-                                   "can be changed.")},
-        RefusalCase{"RenameInTheGridOnInternalStorage", Change::RenameInGrid, false,
+                                   "can be changed."),
+                    {}},
+        RefusalCase{"RenameInTheGridOnInternalStorage",
+                    Change::RenameInGrid,
+                    false,
                     QStringLiteral("The phone did not allow “file.txt” to be renamed to “renamed.txt”."),
                     QStringLiteral("It keeps its name. Rename it on the phone itself, or check there that its folder "
-                                   "can be changed.")},
-        RefusalCase{"RenameInTheListOnTheSDCard", Change::RenameInList, true,
-                    QStringLiteral("“file.txt” was not renamed on the SD card."), kSDCardText},
-        RefusalCase{"RenameInTheGridOnTheSDCard", Change::RenameInGrid, true,
-                    QStringLiteral("“file.txt” was not renamed on the SD card."), kSDCardText},
-        RefusalCase{"NewFolderOnInternalStorage", Change::NewFolder, false,
+                                   "can be changed."),
+                    {}},
+        RefusalCase{"RenameInTheListOnTheSDCard",
+                    Change::RenameInList,
+                    true,
+                    QStringLiteral("“file.txt” was not renamed on the SD card."),
+                    kSDCardText,
+                    {}},
+        RefusalCase{"RenameInTheGridOnTheSDCard",
+                    Change::RenameInGrid,
+                    true,
+                    QStringLiteral("“file.txt” was not renamed on the SD card."),
+                    kSDCardText,
+                    {}},
+        // The folder is named as the path bar shows it, on one line.
+        RefusalCase{"NewFolderOnInternalStorage",
+                    Change::NewFolder,
+                    false,
                     QStringLiteral("The phone did not allow the folder “untitled folder” to be created in "
-                                   "“/storage/emulated/0”."),
+                                   "“Internal\u00A0Storage”."),
                     QStringLiteral("Nothing was created. Check on the phone that this folder can be changed, or "
-                                   "create the folder in another one.")},
-        RefusalCase{"NewFolderOnTheSDCard", Change::NewFolder, true,
-                    QStringLiteral("The folder “untitled folder” was not created on the SD card."), kSDCardText}),
+                                   "create the folder in another one."),
+                    {}},
+        RefusalCase{"NewFolderInAFolderOfInternalStorage", Change::NewFolder, false,
+                    QStringLiteral("The phone did not allow the folder “untitled folder” to be created in "
+                                   "“Internal\u00A0Storage\u00A0\u203A\u00A0My\u00A0Documents”."),
+                    QStringLiteral("Nothing was created. Check on the phone that this folder can be changed, or "
+                                   "create the folder in another one."),
+                    QStringLiteral("My Documents")},
+        RefusalCase{"NewFolderOnTheSDCard",
+                    Change::NewFolder,
+                    true,
+                    QStringLiteral("The folder “untitled folder” was not created on the SD card."),
+                    kSDCardText,
+                    {}}),
     testsupport::CaseName());

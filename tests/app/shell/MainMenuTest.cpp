@@ -298,6 +298,31 @@ TEST_F(MainMenuTest, EachCommandReachesWhatItStandsFor)
     EXPECT_TRUE(f.window->window()->isVisible());
 }
 
+// Where no browser can be started (here the offscreen desktop starts none),
+// Help says so and gives the address, rather than doing nothing visible.
+TEST_F(MainMenuTest, HelpWithoutABrowserSaysSoAndGivesTheAddress)
+{
+    ASSERT_FALSE(QDesktopServices::openUrl(QUrl(QStringLiteral("https://127.0.0.1:9/"))))
+        << "this desktop starts a browser";
+    const qsizetype before = f.prompter.askedAlerts().size();
+
+    menu->action(QStringLiteral("menuHelp"))->trigger();
+
+    ASSERT_EQ(f.prompter.askedAlerts().size(), before + 1);
+    const platform::AlertRequest told = f.prompter.askedAlerts().last();
+    EXPECT_EQ(told.title, QStringLiteral("The help could not be opened."));
+    EXPECT_TRUE(told.informative.contains(QStringLiteral("https://www.orvello.com/apps/tandemo")))
+        << told.informative.toStdString();
+
+    // With a browser, nothing is asked.
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "openUrl");
+    menu->action(QStringLiteral("menuHelp"))->trigger();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(f.prompter.askedAlerts().size(), before + 1);
+}
+
 TEST_F(MainMenuTest, ShowLogFollowsTheLogInATerminal)
 {
     testsupport::TempDir bin;
