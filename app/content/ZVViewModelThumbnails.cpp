@@ -15,7 +15,6 @@
 #include "zorviacore/ZVVisualFile.h"
 
 #include <QPainter>
-#include <algorithm>
 
 bool ZVViewModelThumbnails::useFaceDetection()
 {
@@ -27,17 +26,10 @@ QImage ZVViewModelThumbnails::squareImageWithImageFaceDetection(const QImage &im
 {
     if (image.isNull())
         return QImage();
-    const int side = ZVViewModel::ThumbnailSide;
-    QImage scaled;
-    if (image.width() != image.height() && std::min(image.width(), image.height()) < side) {
-        // A picture smaller than the square (a video's poster frame, say) is
-        // enlarged to cover it: fitted into it, it would leave white bands
-        // across the tile, under the video badge and its length.
-        const QSize cover = image.size().scaled(QSize(side, side), Qt::KeepAspectRatioByExpanding);
-        scaled = image.scaled(cover, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
-        scaled = NSImageDrawing::imageByScalingProportionallyWithMaxSideLength(image, side);
-    }
+    // A picture smaller than the square (a video's poster frame, say) is
+    // fitted into it on white, never enlarged past its own pixels.
+    const QImage scaled =
+        NSImageDrawing::imageByScalingProportionallyWithMaxSideLength(image, ZVViewModel::ThumbnailSide);
     if (scaled.width() == scaled.height())
         return scaled;
     if (faceDetection && useFaceDetection()) {

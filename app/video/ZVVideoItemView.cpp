@@ -99,8 +99,30 @@ void ZVVideoItemView::drawPanoramaIcon(QPainter &painter)
     (void)painter;
 }
 
+QRectF ZVVideoItemView::durationBackingRect() const
+{
+    const std::optional<QString> text = duration();
+    if (!text)
+        return {};
+    const QFontMetricsF metrics(durationAttribute().value(QStringLiteral("font")).value<QFont>());
+    const QRectF frame(durationPoint(), QSizeF(metrics.horizontalAdvance(*text) + 2, metrics.height()));
+    return frame.adjusted(-DurationBackingMargin, 0, DurationBackingMargin, 0);
+}
+
 void ZVVideoItemView::drawVideoIcon(QPainter &painter)
 {
+    // The length has a dark backing of its own: a picture smaller than the
+    // tile is fitted into white, and white text alone would not read there.
+    // It goes under the badge, which it touches.
+    const QRectF backing = durationBackingRect();
+    if (!backing.isEmpty()) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 140));
+        painter.drawRoundedRect(backing, 3, 3);
+        painter.restore();
+    }
     const QImage icon = videoIcon();
     const QRectF badge = videoRect();
     if (!icon.isNull()) {

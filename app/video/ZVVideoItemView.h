@@ -1,9 +1,9 @@
 #pragma once
 // The tile of the video page's grid: the photo tile's thumbnail, selection
 // ring and download pie, with a video badge in the lower left corner of the
-// thumbnail and the video's length beside it, and no panorama badge. The
-// badge carries its own tool tip ("VideoItem"); the rest of the tile keeps
-// the photo tile's tool tips.
+// thumbnail and the video's length beside it on a dark backing, and no
+// panorama badge. The badge carries its own tool tip ("VideoItem"); the rest
+// of the tile keeps the photo tile's tool tips.
 //
 // The page sets the duration text every time it hands the tile out; an
 // empty duration draws the badge alone. Geometry is in the tile's own
@@ -40,6 +40,11 @@ public:
     QPointF durationPoint() const;
     // Font and colour of the duration text, made on each call.
     QVariantMap durationAttribute() const;
+    // The dark rounded backing under the duration text (the text's frame
+    // and DurationBackingMargin each side), so the white text reads on the
+    // white bands of a fitted picture too; empty without a duration.
+    static constexpr qreal DurationBackingMargin = 3;
+    QRectF durationBackingRect() const;
     // The tag of the badge's tool-tip area.
     qint64 videoTooltipTag() const { return m_videoTooltipTag; }
     // "VideoItem" (localized) for the badge's tag, else the photo tile's answer.

@@ -4,7 +4,6 @@
 #include "Views/IBCollectionView/IBCollectionItemView.h"
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "Views/IBCollectionView/IBCollectionViewDelegate.h"
-#include "Views/IBCollectionView/IBCollectionViewDisplay.h"
 #include "Views/IBCollectionView/IBPromisedFileStaging.h"
 #include "Views/IBCollectionView/IBPromisedFilesMimeData.h"
 #include "platform/Geometry.h"
@@ -66,23 +65,21 @@ QImage IBCollectionViewDragAndDrop::dragBadgeImage(quint64 count)
     return image;
 }
 
-QPixmap IBCollectionViewDragAndDrop::dragPixmap(quint64 count, const QImage &itemImage, QPoint *hotSpot)
+QPixmap IBCollectionViewDragAndDrop::dragPixmap(quint64 count, QPoint *hotSpot)
 {
-    // The picture centred under the pointer, the count badge 15 points to the
-    // right of the pointer with its lower edge 20 points below it.
-    const QPixmap icon = itemImage.isNull()
-                             ? QFileIconProvider().icon(QFileIconProvider::File).pixmap(32, 32)
-                             : QPixmap::fromImage(itemImage.scaled(DragImageSide, DragImageSide, Qt::KeepAspectRatio,
-                                                                   Qt::SmoothTransformation));
+    // The promised files' icon under the pointer, the count badge 15 points
+    // to the right of the pointer with its lower edge 20 points below it;
+    // the rest of the picture stays clear.
+    const QPixmap icon = QFileIconProvider().icon(QFileIconProvider::File).pixmap(FileIconSide, FileIconSide);
     const QImage badge = dragBadgeImage(count);
-    const QPoint half(icon.width() / 2, icon.height() / 2);
+    const QPoint half(FileIconSide / 2, FileIconSide / 2);
     const QPoint pointer(half.x(), std::max(half.y(), badge.height() - 20));
     const QPoint badgeOrigin(pointer.x() + 15, pointer.y() + 20 - badge.height());
-    QPixmap canvas(std::max(icon.width(), badgeOrigin.x() + badge.width()),
-                   std::max(pointer.y() + icon.height() - half.y(), badgeOrigin.y() + badge.height()));
+    QPixmap canvas(std::max(FileIconSide, badgeOrigin.x() + badge.width()),
+                   std::max(pointer.y() + FileIconSide - half.y(), badgeOrigin.y() + badge.height()));
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
-    painter.drawPixmap(pointer - half, icon);
+    painter.drawPixmap(QRect(pointer - half, QSize(FileIconSide, FileIconSide)), icon);
     painter.drawImage(badgeOrigin, badge);
     *hotSpot = pointer;
     return canvas;
@@ -107,13 +104,8 @@ void IBCollectionViewDragAndDrop::startPromisedFileDrag(const QStringList &types
     m_dragStagings.push_back(std::move(staging));
     auto *drag = new QDrag(&m_view);
     drag->setMimeData(mimeData);
-    // The item pressed: the pointer may have left it by the time the drag starts.
-    IBCollectionItemView *pressed =
-        m_view.itemViewWithIndexSet(m_view.m_display->itemIndexSetWithPoint(m_view.m_firstMouseDownPoint));
-    if (!pressed)
-        pressed = m_view.m_draggingItemView;
     QPoint hotSpot;
-    drag->setPixmap(dragPixmap(count, pressed ? pressed->grab().toImage() : QImage(), &hotSpot));
+    drag->setPixmap(dragPixmap(count, &hotSpot));
     drag->setHotSpot(hotSpot);
     m_view.runDrag(drag);
     m_view.m_stateMode = 0;

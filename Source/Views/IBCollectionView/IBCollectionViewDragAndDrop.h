@@ -1,10 +1,9 @@
 #pragma once
 // The drag-and-drop job of IBCollectionView. Dragging the selection out offers
-// promised files (their names come from the delegate) under the picture of
-// the item the drag started on (as drawn: a photo's thumbnail, a file's
-// icon), with a red count badge; a drag out of a grid offers nothing
-// inside the application. Drops coming in are the delegate's to take, with the item under the pointer. Used by its grid
-// alone.
+// promised files (their names come from the delegate) under the platform's
+// file icon with a red count badge; a drag out of a grid offers nothing
+// inside the application. Drops coming in are the delegate's to take, with
+// the item under the pointer. Used by its grid alone.
 
 #include <QImage>
 #include <QPixmap>
@@ -36,13 +35,10 @@ public:
     void dragLeaveEvent(QDragLeaveEvent *event);
     void dropEvent(QDropEvent *event);
 
-private:
-public:
-    // The drag's picture: the item's picture (at most DragImageSide points a
-    // side) or, without one, a file icon, under the pointer, with the count
-    // badge.
-    static constexpr int DragImageSide = 64;
-    static QPixmap dragPixmap(quint64 count, const QImage &itemImage, QPoint *hotSpot);
+    // The drag's picture: the platform's file icon (FileIconSide points a
+    // side) under the pointer, with the count badge; clear elsewhere.
+    static constexpr int FileIconSide = 32;
+    static QPixmap dragPixmap(quint64 count, QPoint *hotSpot);
 
 private:
     static bool isOwnGridDrag(const QDropEvent *event);

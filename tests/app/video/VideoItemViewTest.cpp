@@ -122,50 +122,62 @@ TEST(VideoItemViewTest, DurationIsDrawnOnlyWhenSet)
 
 namespace {
 
-// A poster frame smaller than the tile, as phones keep them for videos:
-// the tile's thumbnail made from it covers the tile, so the length is
-// drawn on the picture and not on white bands around it.
+// A poster frame smaller than the tile, as phones keep them for videos: its
+// square thumbnail fits it into white bands, never enlarges it to cover the
+// square, and the tile's length keeps a dark backing of its own, so the white
+// text reads on the white as on the picture.
 struct PosterCase
 {
     const char *name;
     QSize poster;
+    QPoint band; // a point of the square thumbnail on a white band
 };
 
 class VideoTilePosterTest : public ::testing::TestWithParam<PosterCase>
 {
 };
 
-TEST_P(VideoTilePosterTest, TheLengthIsDrawnOnThePicture)
+int distance(const QColor &a, const QColor &b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+TEST_P(VideoTilePosterTest, ThePosterIsFittedIntoWhiteAndTheLengthKeepsItsDarkBacking)
 {
     const QColor picture(20, 40, 160);
     QImage poster(GetParam().poster, QImage::Format_RGB32);
     poster.fill(picture);
+    const QImage square = ZVViewModel::squareImageWithImageFaceDetection(poster, false);
+    ASSERT_EQ(square.size(), QSize(ZVViewModel::ThumbnailSide, ZVViewModel::ThumbnailSide));
+    EXPECT_LT(distance(square.pixelColor(GetParam().band), Qt::white), 10) << "no white band";
+    EXPECT_LT(distance(square.pixelColor(square.rect().center()), picture), 40);
+
     ZVVideoItemView tile;
     tile.resize(155, 155);
-    tile.setImage(ZVViewModel::squareImageWithImageFaceDetection(poster, false));
+    tile.setImage(square);
     tile.setDuration(QStringLiteral("0:04"));
     const QImage shot = tile.grab().toImage();
-    const QFontMetricsF metrics(tile.durationAttribute().value(QStringLiteral("font")).value<QFont>());
-    const QRectF label(tile.durationPoint(),
-                       QSizeF(metrics.horizontalAdvance(QStringLiteral("0:04")), metrics.height()));
-    // Right of the text, below it, and near each edge of the thumbnail.
+    const QRectF backing = tile.durationBackingRect();
+    ASSERT_FALSE(backing.isEmpty());
+    // The thumbnail's own colour under a point of the tile.
     const QRectF image = tile.imageRect();
-    const QPointF centre = image.center();
-    for (const QPointF at :
-         {QPointF(label.right() + 6, label.center().y()), QPointF(label.center().x(), label.bottom() + 2),
-          QPointF(centre.x(), image.bottom() - 4), QPointF(centre.x(), image.top() + 4),
-          QPointF(image.left() + 4, centre.y()), QPointF(image.right() - 4, centre.y())}) {
-        const QColor seen = shot.pixelColor(at.toPoint());
-        EXPECT_LT(std::abs(seen.red() - picture.red()) + std::abs(seen.green() - picture.green()) +
-                      std::abs(seen.blue() - picture.blue()),
-                  40)
-            << "at " << at.x() << "," << at.y() << ": " << qPrintable(seen.name());
-    }
+    const auto thumbnailAt = [&](const QPoint &at) {
+        const QPointF inSquare = (QPointF(at) - image.topLeft()) * (square.width() / image.width());
+        return square.pixelColor(inSquare.toPoint());
+    };
+    // Inside the backing right of the text it is dark, whatever lies under
+    // it; just past it the thumbnail shows as it is.
+    const QPoint inside(int(backing.right()) - 1, int(backing.center().y()));
+    EXPECT_GT(distance(shot.pixelColor(inside), Qt::white), 300) << qPrintable(shot.pixelColor(inside).name());
+    EXPECT_GT(distance(shot.pixelColor(inside), thumbnailAt(inside)), 60);
+    const QPoint past(int(backing.right()) + 3, int(backing.center().y()));
+    EXPECT_LT(distance(shot.pixelColor(past), thumbnailAt(past)), 40) << qPrintable(shot.pixelColor(past).name());
 }
 
 INSTANTIATE_TEST_SUITE_P(Posters, VideoTilePosterTest,
-                         ::testing::Values(PosterCase{"Wide", QSize(160, 90)}, PosterCase{"Tall", QSize(72, 128)},
-                                           PosterCase{"Tiny", QSize(32, 18)}),
+                         ::testing::Values(PosterCase{"Wide", QSize(160, 90), QPoint(75, 3)},
+                                           PosterCase{"Tall", QSize(72, 128), QPoint(3, 75)},
+                                           PosterCase{"Tiny", QSize(32, 18), QPoint(75, 3)}),
                          testsupport::CaseName());
 
 } // namespace

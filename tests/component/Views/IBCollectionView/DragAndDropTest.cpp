@@ -246,7 +246,11 @@ int pixelsOf(const QImage &image, const QColor &colour)
 
 } // namespace
 
-TEST(GridDragBadgeTest, TheDragShowsThePictureOfTheItemItStartedOnUnderThePointer)
+// The promised files' picture is the platform's file icon under the pointer
+// with the badge, not the pressed item as drawn (a photo, a tile's hover
+// star), and nothing else: the picture is clear around the two, with no
+// backing where the badge sticks out.
+TEST(GridDragBadgeTest, TheDragShowsTheFileIconAndBadgeNotThePressedItem)
 {
     DragHarness h;
     const QColor green(20, 200, 60);
@@ -254,32 +258,24 @@ TEST(GridDragBadgeTest, TheDragShowsThePictureOfTheItemItStartedOnUnderThePointe
     photo.fill(green);
     qobject_cast<TestItemView *>(h.grid->itemViewWithIndexSet(IBSectionIndexSet(0, 2)))->picture = photo;
     h.grid->selectItemWithIndexSets(pairs({{0, 1}, {0, 2}}));
-    // Far enough that the pointer has left the pressed item when the drag starts.
     h.drag(h.centre(0, 2), h.centre(0, 2) + QPointF(0, 70));
     ASSERT_EQ(h.capturing->drags, 1);
-    const QImage shown = h.capturing->image;
-    // The item as drawn, scaled to fit 64 points.
-    QRect drawn;
+    const QImage shown = h.capturing->image.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(pixelsOf(shown, green), 0);
+
+    const int side = IBCollectionViewDragAndDrop::FileIconSide;
+    const QRect icon(h.capturing->hotSpot - QPoint(side / 2, side / 2), QSize(side, side));
+    const QImage badge = IBCollectionView::dragBadgeImage(2);
+    const QRect badgeRect(h.capturing->hotSpot + QPoint(15, 20 - badge.height()), badge.size());
+    EXPECT_TRUE(shown.rect().contains(icon));
+    EXPECT_TRUE(shown.rect().contains(badgeRect));
+    EXPECT_GT(pixelsOf(shown, QColor(0xF2, 0x21, 0x24)), badge.width() * badge.height() / 3);
+    int covered = 0;
     for (int y = 0; y < shown.height(); ++y)
         for (int x = 0; x < shown.width(); ++x)
-            if (shown.pixelColor(x, y).rgb() == green.rgb())
-                drawn |= QRect(x, y, 1, 1);
-    EXPECT_EQ(std::max(drawn.width(), drawn.height()), IBCollectionViewDragAndDrop::DragImageSide);
-    EXPECT_GT(pixelsOf(shown, green), 32 * 32);
-    EXPECT_EQ(shown.pixelColor(h.capturing->hotSpot).rgb(), green.rgb()); // under the pointer
-    EXPECT_GT(pixelsOf(shown, QColor(0xF2, 0x21, 0x24)), 0);              // with the badge
-}
-
-TEST(GridDragBadgeTest, AnItemWithoutAPictureShowsAFileIcon)
-{
-    DragHarness h;
-    h.grid->selectItemWithIndexSet(IBSectionIndexSet(0, 3));
-    h.drag(h.centre(0, 3), h.centre(0, 3) + QPointF(20, 0));
-    ASSERT_EQ(h.capturing->drags, 1);
-    const QImage shown = h.capturing->image;
-    const QImage badge = IBCollectionView::dragBadgeImage(1);
-    EXPECT_GE(shown.width(), 32 + badge.width() - 16);
-    EXPECT_LE(shown.height(), 64);
+            if (!icon.contains(x, y) && !badgeRect.contains(x, y))
+                covered += shown.pixelColor(x, y).alpha() != 0;
+    EXPECT_EQ(covered, 0) << "the picture is not clear around the icon and the badge";
 }
 
 TEST(GridDragOutTest, TheSourceOffersCopyOutsideTheApplicationOnly)
