@@ -1,7 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppInfo.h"
-#include "platform/Clock.h"
+#include "platform/CorruptFile.h"
 #include "platform/FolderMaker.h"
 #include "platform/PropertyList.h"
 
@@ -91,11 +91,8 @@ void UserDefaults::keepUnreadableFileLocked(const QString &reason) const
 {
     // The settings in it may still be rescued by hand, so the file is moved
     // aside rather than overwritten by the next save.
-    const QString stamp = Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = m_path + QStringLiteral(".corrupt-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
-        aside = m_path + QStringLiteral(".corrupt-") + stamp + QLatin1Char('-') + QString::number(n);
-    if (QFile::rename(m_path, aside)) {
+    const QString aside = CorruptFile::setAside(m_path);
+    if (!aside.isEmpty()) {
         qCWarning(lcDefaults, "The settings file %s cannot be read (%s); it is kept as %s and the defaults apply",
                   qUtf8Printable(m_path), qUtf8Printable(reason), qUtf8Printable(aside));
         m_lastError = Error(PropertyList::ErrorDomain, PropertyList::ParseError,
