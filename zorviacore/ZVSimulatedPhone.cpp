@@ -123,9 +123,11 @@ private:
 
 // Opens a phone file for reading its bytes: a regular file only, so a
 // named pipe or a device placed in the storage never blocks or feeds a read.
-ZVConfinedTree::Fd openRegular(const ZVConfinedTree &tree, const QByteArray &relative, struct stat *st)
+// With linkItself a link at the file's own name fails with ELOOP.
+ZVConfinedTree::Fd openRegular(const ZVConfinedTree &tree, const QByteArray &relative, struct stat *st,
+                               bool linkItself = false)
 {
-    ZVConfinedTree::Fd fd = tree.open(relative, O_RDONLY | O_NONBLOCK);
+    ZVConfinedTree::Fd fd = tree.open(relative, O_RDONLY | O_NONBLOCK | (linkItself ? O_NOFOLLOW : 0));
     if (!fd.isValid())
         return fd;
     if (::fstat(fd.get(), st) != 0 || !S_ISREG(st->st_mode)) {
@@ -471,14 +473,16 @@ bool ZVSimulatedPhone::place(const QString &path, Place *place, Error *error)
 }
 
 ZVConfinedTree::Fd ZVSimulatedPhone::openFileAt(const QString &path, Place *where, struct stat *st, Error *error,
-                                                OpenFailure report)
+                                                OpenFailure report, bool linkItself)
 {
     if (!place(path, where, error))
         return {};
-    ZVConfinedTree::Fd fd = openRegular(*where->tree, where->relative, st);
+    ZVConfinedTree::Fd fd = openRegular(*where->tree, where->relative, st, linkItself);
     if (fd.isValid())
         return fd;
-    if (report == OpenFailure::NotFound)
+    if (linkItself && errno == ELOOP)
+        setError(error, ZVDeviceError::Unsupported, path);
+    else if (report == OpenFailure::NotFound)
         setError(error, ZVDeviceError::NotFound, path);
     else
         setError(error, errno == EISDIR || errno == EINVAL ? ZVDeviceError::InvalidName : errnoCode(), path);
@@ -840,6 +844,16 @@ std::unique_ptr<ZVByteSource> ZVSimulatedPhone::openForReading(const QString &pa
     Place where;
     struct stat st = {};
     ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::AsMet);
+    if (!fd.isValid())
+        return nullptr;
+    return std::make_unique<LocalSource>(fd.release(), st, faults().slowBytesPerSecond);
+}
+
+std::unique_ptr<ZVByteSource> ZVSimulatedPhone::openFileItselfForReading(const QString &path, Error *error)
+{
+    Place where;
+    struct stat st = {};
+    ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::AsMet, true);
     if (!fd.isValid())
         return nullptr;
     return std::make_unique<LocalSource>(fd.release(), st, faults().slowBytesPerSecond);

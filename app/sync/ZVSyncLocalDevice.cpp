@@ -979,9 +979,13 @@ void ZVSyncLocalDevice::checkFileWithFileSuccessFailure(const ZVSyncFilePtr &fil
                                          ? deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."))
                                          : platform::Error();
         if (!path.isEmpty()) {
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            // A link at the photo's name (swapped in after the listing) is
+            // the link itself, not the file it leads to: never sent.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
             struct stat st = {};
-            if (fd < 0 || ::fstat(fd, &st) != 0)
+            if (fd < 0 && errno == ELOOP)
+                unreadable = standingThereError(path);
+            else if (fd < 0 || ::fstat(fd, &st) != 0)
                 unreadable = platform::FolderMaker::posixError(errno, path);
             else if (!S_ISREG(st.st_mode))
                 unreadable = standingThereError(path);
