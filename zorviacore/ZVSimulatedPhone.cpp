@@ -38,6 +38,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1371,7 +1372,7 @@ bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *e
     // name does not take them over.
     const QString metaDataKey = metaDataKeyForPath(where.path);
     const QMap<QString, QVariantMap> metaData = readMetaData();
-    QVariantMap items = m_folder.trashItems();
+    QVariantMap items = trashItemsWithoutEmptyEntries();
     QVariantMap item{{QStringLiteral("path"), where.path},
                      {QStringLiteral("dateTrashed"), QDateTime::currentSecsSinceEpoch()}};
     if (metaData.contains(metaDataKey))
@@ -1406,11 +1407,50 @@ bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *e
     return true;
 }
 
+QVariantMap ZVSimulatedPhone::trashItemsWithoutEmptyEntries() const
+{
+    QVariantMap items = m_folder.trashItems();
+    const qint64 settled = QDateTime::currentSecsSinceEpoch() - 60;
+    for (auto it = items.begin(); it != items.end();) {
+        const QVariantMap item = it.value().toMap();
+        if (!isSafeFileName(it.key()) || item.value(QStringLiteral("dateTrashed")).toLongLong() > settled) {
+            ++it;
+            continue;
+        }
+        // Only what is surely empty: a folder that cannot be read, or that
+        // holds anything at all (a link, a pipe), may be the item.
+        const QByteArray folder = QFile::encodeName(m_folder.trashPath() + QLatin1Char('/') + it.key());
+        struct stat st = {};
+        bool empty = false;
+        if (::lstat(folder.constData(), &st) != 0) {
+            empty = errno == ENOENT;
+        } else if (S_ISDIR(st.st_mode)) {
+            if (DIR *dir = ::opendir(folder.constData())) {
+                empty = true;
+                while (const dirent *entry = ::readdir(dir))
+                    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                        empty = false;
+                ::closedir(dir);
+            }
+        }
+        if (!empty) {
+            ++it;
+            continue;
+        }
+        qCInfo(lcZorvia) << "dropping a trash entry that holds nothing:" << it.key()
+                         << item.value(QStringLiteral("path")).toString();
+        // rmdir: a folder something was written into meanwhile stays.
+        ::rmdir(folder.constData());
+        it = items.erase(it);
+    }
+    return items;
+}
+
 void ZVSimulatedPhone::forgetTrashed(const Trashed &trashed)
 {
     QMutexLocker lock(&m_mutex);
     m_trash.remove(ZVConfinedTree::encodeName(trashed.id));
-    QVariantMap items = m_folder.trashItems();
+    QVariantMap items = trashItemsWithoutEmptyEntries();
     items.remove(trashed.id);
     ZVPhoneFolder::writeJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::TrashFileName, items);
     // The star and rotation stay with the name, as they did before the move.
