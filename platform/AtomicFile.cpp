@@ -1,6 +1,5 @@
 #include "platform/AtomicFile.h"
 
-#include "platform/Clock.h"
 #include "platform/FolderMaker.h"
 
 #include <QCryptographicHash>
@@ -258,23 +257,6 @@ bool AtomicFile::isTemporaryName(const QString &fileName)
 int AtomicFile::removeStaleTemporariesIn(const QString &folder)
 {
     return sweep(folder);
-}
-
-QString AtomicFile::keepAsideAsCorrupt(const QString &path, Error *error)
-{
-    const QByteArray from = QFile::encodeName(path);
-    const QString stamp = path + QStringLiteral(".corrupt-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = n == 1 ? stamp : stamp + QLatin1Char('-') + QString::number(n);
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData(), RENAME_NOREPLACE) ==
-            0)
-            return aside;
-        if (errno != EEXIST)
-            break;
-    }
-    if (error)
-        *error = FolderMaker::posixError(errno, path);
-    return {};
 }
 
 bool AtomicFile::write(const QString &path, QByteArrayView bytes, Error *error)

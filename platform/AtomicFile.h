@@ -73,14 +73,6 @@ public:
     // how many were removed. For the folders a program's own files live in,
     // and each folder of the photo library a sync writes into.
     static int removeStaleTemporariesIn(const QString &folder);
-
-    // Moves a file that cannot be read as what it should hold out of the way
-    // of the next save, so what is left in it can still be rescued by hand:
-    // it becomes "<path>.corrupt-<yyyyMMdd-HHmmss>" ("-2", "-3" … after it
-    // when that is taken), never in place of another file. Answers the new
-    // path, or an empty one when it could not be moved (with the reason in
-    // error); the caller logs why it was damaged.
-    static QString keepAsideAsCorrupt(const QString &path, Error *error = nullptr);
 };
 
 } // namespace platform

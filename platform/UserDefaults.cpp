@@ -1,7 +1,7 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/AppInfo.h"
-#include "platform/AtomicFile.h"
+#include "platform/CorruptFile.h"
 #include "platform/FolderMaker.h"
 #include "platform/PropertyList.h"
 
@@ -91,7 +91,7 @@ void UserDefaults::keepUnreadableFileLocked(const QString &reason) const
 {
     // The settings in it may still be rescued by hand, so the file is moved
     // aside rather than overwritten by the next save.
-    const QString aside = AtomicFile::keepAsideAsCorrupt(m_path);
+    const QString aside = CorruptFile::setAside(m_path);
     if (!aside.isEmpty()) {
         qCWarning(lcDefaults, "The settings file %s cannot be read (%s); it is kept as %s and the defaults apply",
                   qUtf8Printable(m_path), qUtf8Printable(reason), qUtf8Printable(aside));

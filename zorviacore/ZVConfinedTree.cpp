@@ -426,6 +426,12 @@ QByteArray ZVConfinedTree::encodeName(const QString &text)
     return out;
 }
 
+bool ZVConfinedTree::isText(QStringView text)
+{
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF; });
+}
+
 QString ZVConfinedTree::decodeName(QByteArrayView bytes)
 {
     // Nearly every name is plain ASCII, which reads the same in every form.

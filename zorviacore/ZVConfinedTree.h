@@ -58,6 +58,9 @@ public:
     // The bytes a name's text stands for, and the text for a name's bytes.
     static QByteArray encodeName(const QString &text);
     static QString decodeName(QByteArrayView bytes);
+    // Whether a name's text is text through and through: false when it keeps
+    // a byte that is not valid UTF-8 (as an escape).
+    static bool isText(QStringView text);
     // Joins a relative path and a name ("" is the root).
     static QByteArray join(const QByteArray &relative, const QByteArray &name);
 

@@ -297,6 +297,7 @@ ZVOperationPtr ZVDeviceClient::
     request.files = files;
     request.hostFolder = hostPathOf(hostFolder);
     request.newFilename = newFilename;
+    request.bySync = isSyncScene;
     request.enumerate = std::move(enumerate);
     request.analysis = std::move(analysis);
     request.conflict = std::move(conflict);

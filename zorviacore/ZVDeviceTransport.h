@@ -154,6 +154,13 @@ public:
     virtual QList<ZVTransportEntry> entriesInDirectory(const QString &path, platform::Error *error) = 0;
     virtual ZVFileList filesInDirectory(const QString &path, platform::Error *error) = 0;
     virtual std::unique_ptr<ZVByteSource> openForReading(const QString &path, platform::Error *error) = 0;
+    // The file at path read as itself: a link at its name is not followed
+    // (a photo sync reads only the photos it listed, and a link is none).
+    // The form here is openForReading, for storage that holds no links.
+    virtual std::unique_ptr<ZVByteSource> openFileItselfForReading(const QString &path, platform::Error *error)
+    {
+        return openForReading(path, error);
+    }
     // replace false fails with "already exists" when the final name is taken at commit.
     virtual std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
                                                        platform::Error *error) = 0;

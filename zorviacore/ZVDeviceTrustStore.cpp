@@ -1,6 +1,7 @@
 #include "zorviacore/ZVDeviceTrustStore.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/CorruptFile.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVLogging.h"
 #include "zorviacore/ZVPhoneFolder.h"
@@ -68,7 +69,7 @@ void ZVDeviceTrustStore::loadLocked()
         // The other phones' records may still be rescued by hand, so the file
         // is moved aside rather than saved over with the records known now.
         platform::Error error;
-        const QString aside = platform::AtomicFile::keepAsideAsCorrupt(m_filePath, &error);
+        const QString aside = platform::CorruptFile::setAside(m_filePath, {}, &error);
         if (aside.isEmpty()) {
             m_unreadable = true;
             qCWarning(lcZorvia,

@@ -38,6 +38,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,9 +124,11 @@ private:
 
 // Opens a phone file for reading its bytes: a regular file only, so a
 // named pipe or a device placed in the storage never blocks or feeds a read.
-ZVConfinedTree::Fd openRegular(const ZVConfinedTree &tree, const QByteArray &relative, struct stat *st)
+// With linkItself a link at the file's own name fails with ELOOP.
+ZVConfinedTree::Fd openRegular(const ZVConfinedTree &tree, const QByteArray &relative, struct stat *st,
+                               bool linkItself = false)
 {
-    ZVConfinedTree::Fd fd = tree.open(relative, O_RDONLY | O_NONBLOCK);
+    ZVConfinedTree::Fd fd = tree.open(relative, O_RDONLY | O_NONBLOCK | (linkItself ? O_NOFOLLOW : 0));
     if (!fd.isValid())
         return fd;
     if (::fstat(fd.get(), st) != 0 || !S_ISREG(st->st_mode)) {
@@ -471,14 +474,16 @@ bool ZVSimulatedPhone::place(const QString &path, Place *place, Error *error)
 }
 
 ZVConfinedTree::Fd ZVSimulatedPhone::openFileAt(const QString &path, Place *where, struct stat *st, Error *error,
-                                                OpenFailure report)
+                                                OpenFailure report, bool linkItself)
 {
     if (!place(path, where, error))
         return {};
-    ZVConfinedTree::Fd fd = openRegular(*where->tree, where->relative, st);
+    ZVConfinedTree::Fd fd = openRegular(*where->tree, where->relative, st, linkItself);
     if (fd.isValid())
         return fd;
-    if (report == OpenFailure::NotFound)
+    if (linkItself && errno == ELOOP)
+        setError(error, ZVDeviceError::Unsupported, path);
+    else if (report == OpenFailure::NotFound)
         setError(error, ZVDeviceError::NotFound, path);
     else
         setError(error, errno == EISDIR || errno == EINVAL ? ZVDeviceError::InvalidName : errnoCode(), path);
@@ -840,6 +845,16 @@ std::unique_ptr<ZVByteSource> ZVSimulatedPhone::openForReading(const QString &pa
     Place where;
     struct stat st = {};
     ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::AsMet);
+    if (!fd.isValid())
+        return nullptr;
+    return std::make_unique<LocalSource>(fd.release(), st, faults().slowBytesPerSecond);
+}
+
+std::unique_ptr<ZVByteSource> ZVSimulatedPhone::openFileItselfForReading(const QString &path, Error *error)
+{
+    Place where;
+    struct stat st = {};
+    ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::AsMet, true);
     if (!fd.isValid())
         return nullptr;
     return std::make_unique<LocalSource>(fd.release(), st, faults().slowBytesPerSecond);
@@ -1357,7 +1372,7 @@ bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *e
     // name does not take them over.
     const QString metaDataKey = metaDataKeyForPath(where.path);
     const QMap<QString, QVariantMap> metaData = readMetaData();
-    QVariantMap items = m_folder.trashItems();
+    QVariantMap items = trashItemsWithoutEmptyEntries();
     QVariantMap item{{QStringLiteral("path"), where.path},
                      {QStringLiteral("dateTrashed"), QDateTime::currentSecsSinceEpoch()}};
     if (metaData.contains(metaDataKey))
@@ -1392,11 +1407,50 @@ bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *e
     return true;
 }
 
+QVariantMap ZVSimulatedPhone::trashItemsWithoutEmptyEntries() const
+{
+    QVariantMap items = m_folder.trashItems();
+    const qint64 settled = QDateTime::currentSecsSinceEpoch() - 60;
+    for (auto it = items.begin(); it != items.end();) {
+        const QVariantMap item = it.value().toMap();
+        if (!isSafeFileName(it.key()) || item.value(QStringLiteral("dateTrashed")).toLongLong() > settled) {
+            ++it;
+            continue;
+        }
+        // Only what is surely empty: a folder that cannot be read, or that
+        // holds anything at all (a link, a pipe), may be the item.
+        const QByteArray folder = QFile::encodeName(m_folder.trashPath() + QLatin1Char('/') + it.key());
+        struct stat st = {};
+        bool empty = false;
+        if (::lstat(folder.constData(), &st) != 0) {
+            empty = errno == ENOENT;
+        } else if (S_ISDIR(st.st_mode)) {
+            if (DIR *dir = ::opendir(folder.constData())) {
+                empty = true;
+                while (const dirent *entry = ::readdir(dir))
+                    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                        empty = false;
+                ::closedir(dir);
+            }
+        }
+        if (!empty) {
+            ++it;
+            continue;
+        }
+        qCInfo(lcZorvia) << "dropping a trash entry that holds nothing:" << it.key()
+                         << item.value(QStringLiteral("path")).toString();
+        // rmdir: a folder something was written into meanwhile stays.
+        ::rmdir(folder.constData());
+        it = items.erase(it);
+    }
+    return items;
+}
+
 void ZVSimulatedPhone::forgetTrashed(const Trashed &trashed)
 {
     QMutexLocker lock(&m_mutex);
     m_trash.remove(ZVConfinedTree::encodeName(trashed.id));
-    QVariantMap items = m_folder.trashItems();
+    QVariantMap items = trashItemsWithoutEmptyEntries();
     items.remove(trashed.id);
     ZVPhoneFolder::writeJson(m_folder.path() + QLatin1Char('/') + ZVPhoneFolder::TrashFileName, items);
     // The star and rotation stay with the name, as they did before the move.

@@ -68,6 +68,7 @@ public:
     bool statItem(const QString &path, ZVTransportEntry *entry, platform::Error *error) override;
     QList<ZVTransportEntry> entriesInDirectory(const QString &path, platform::Error *error) override;
     std::unique_ptr<ZVByteSource> openForReading(const QString &path, platform::Error *error) override;
+    std::unique_ptr<ZVByteSource> openFileItselfForReading(const QString &path, platform::Error *error) override;
     std::unique_ptr<ZVByteSink> openForWriting(const QString &path, bool replace, const QDateTime &modified,
                                                platform::Error *error) override;
     bool makeDirectory(const QString &path, platform::Error *error) override;
@@ -141,13 +142,19 @@ private:
     // Drops an item from the trash and its record, and gives its name back
     // the star and rotation it took along.
     void forgetTrashed(const Trashed &trashed);
+    // The trash's record without the entries whose folder holds nothing (a
+    // process killed between the record and the move left them), the empty
+    // folders removed. An entry younger than a minute may belong to a move
+    // another process is making, and stays. Under m_mutex.
+    QVariantMap trashItemsWithoutEmptyEntries() const;
     // How a file that cannot be opened is reported: as not found, or as what
     // the opening met (a folder or no regular file: an invalid name).
     enum class OpenFailure { NotFound, AsMet };
     // Opens the regular file at a phone path for reading, with its place and
     // status; an invalid descriptor, with the error set, when it cannot.
+    // With linkItself a link at the file's own name is not followed.
     ZVConfinedTree::Fd openFileAt(const QString &path, Place *where, struct stat *st, platform::Error *error,
-                                  OpenFailure report);
+                                  OpenFailure report, bool linkItself = false);
 
     Faults faults();
     // The read-only fault ("readOnly": "all" or "sdcard"): true, with

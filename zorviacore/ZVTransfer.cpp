@@ -60,9 +60,16 @@ class HostSource : public ZVByteSource
 public:
     // Only a regular file is read: a pipe, a device or a socket has no end
     // the listing could promise. Opening does not wait for a pipe's writer.
-    static std::unique_ptr<ZVByteSource> open(const QString &path, Error *error)
+    // Without followLinks a link at the name is not read through.
+    static std::unique_ptr<ZVByteSource> open(const QString &path, Error *error, bool followLinks = true)
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+        if (fd < 0 && errno == ELOOP && !followLinks) {
+            if (error)
+                *error = notAPlainFile(path);
+            return nullptr;
+        }
         if (fd < 0) {
             if (error)
                 *error = ZVDeviceError::errorWithCode(
@@ -363,6 +370,12 @@ private:
 class HostEnd : public End
 {
 public:
+    // With linksAsThemselves (a photo sync sending the library's own files)
+    // a link at a file's name, one swapped in after the library was listed
+    // too, is taken as itself and left out: its target is never sent under
+    // the photo's name.
+    explicit HostEnd(bool linksAsThemselves = false) : m_linksAsThemselves(linksAsThemselves) {}
+
     Error linkError(const QString &) override { return {}; }
     bool isPhone() const override { return false; }
 
@@ -370,7 +383,8 @@ public:
     {
         const QFileInfo info(path);
         struct stat st = {};
-        if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) != 0) {
+        const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+        if ((m_linksAsThemselves ? ::lstat(name.constData(), &st) : ::stat(name.constData(), &st)) != 0) {
             *error = ZVDeviceError::errorWithCode(ZVDeviceError::NotFound, path);
             return false;
         }
@@ -400,7 +414,8 @@ public:
                 continue;
             }
             struct stat st = {};
-            if (::fstatat(::dirfd(dir), raw.constData(), &st, 0) != 0 || (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)))
+            if (::fstatat(::dirfd(dir), raw.constData(), &st, m_linksAsThemselves ? AT_SYMLINK_NOFOLLOW : 0) != 0 ||
+                (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)))
                 continue;
             found.append({childPath, nullptr, describe(childPath, childPath, name, st)});
         }
@@ -410,7 +425,7 @@ public:
     }
     std::unique_ptr<ZVByteSource> openForReading(const QString &path, Error *error) override
     {
-        return HostSource::open(path, error);
+        return HostSource::open(path, error, !m_linksAsThemselves);
     }
 
     QString childPath(const QString &folder, const QString &name) const override
@@ -460,6 +475,8 @@ public:
     }
 
 private:
+    bool m_linksAsThemselves;
+
     static Item describe(const QString &path, const QString &listingPath, const QString &name, const struct stat &st)
     {
         const bool isDirectory = S_ISDIR(st.st_mode);
@@ -539,7 +556,8 @@ public:
     }
     std::unique_ptr<ZVByteSource> openForReading(const QString &path, Error *error) override
     {
-        return m_transport.openForReading(path, error);
+        // A sync reads a photo as itself, never through a link at its name.
+        return m_bySync ? m_transport.openFileItselfForReading(path, error) : m_transport.openForReading(path, error);
     }
 
     QString childPath(const QString &folder, const QString &name) const override
@@ -582,7 +600,8 @@ public:
             m_transport.markSyncChange(path);
         return m_transport.moveAsideIntoTrash(path, keptCopy, error);
     }
-    // What this end writes is a photo sync's own.
+    // What this end writes is a photo sync's own, and what it reads a photo
+    // the sync listed.
     void setBySync(bool bySync) { m_bySync = bySync; }
 
 private:
@@ -1111,6 +1130,7 @@ void ZVTransfer::runDownload(const std::shared_ptr<ZVDeviceTransport> &transport
                              const DownloadRequest &request)
 {
     PhoneEnd phone(*transport);
+    phone.setBySync(request.bySync);
     HostEnd host;
     CopyEngine engine;
     auto finish = [&] {
@@ -1189,7 +1209,7 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
 {
     PhoneEnd phone(*transport);
     phone.setBySync(request.bySync);
-    HostEnd host;
+    HostEnd host(request.bySync);
     CopyEngine engine;
     auto finish = [&] {
         const Error error = engine.outcome();

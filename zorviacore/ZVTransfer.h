@@ -36,6 +36,8 @@ public:
         ZVDeviceClient::DownloadProgressCallback progress;
         ZVDeviceClient::PostDownloadExtCallback post;
         ZVDeviceClient::DownloadFinishCallback finish;
+        // A photo sync's own read: a link at a photo's name is not followed.
+        bool bySync = false;
     };
 
     struct UploadRequest

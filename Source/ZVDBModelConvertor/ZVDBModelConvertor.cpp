@@ -416,6 +416,31 @@ bool ZVDBModelConvertor::checkDBIntegrity()
     }
 }
 
+QString ZVDBModelConvertor::damage()
+{
+    std::lock_guard lock(d->mutex);
+    if (!d->db)
+        return {};
+    try {
+        SQLite::Statement statement(*d->db, "PRAGMA quick_check");
+        QStringList found;
+        while (statement.executeStep()) {
+            const std::string line = statement.getColumn(0).getString();
+            // The first few findings tell enough; a badly damaged file has
+            // a hundred.
+            if (line != "ok" && found.size() < 3)
+                found.append(QString::fromStdString(line));
+        }
+        return found.join(QStringLiteral("; "));
+    } catch (const SQLite::Exception &e) {
+        const int code = e.getErrorCode() & 0xFF;
+        if (code == SQLITE_CORRUPT || code == SQLITE_NOTADB)
+            return errorText(e);
+        ZVLogger::error(QStringLiteral("%1 %2").arg(operationName(), errorText(e)));
+        return {};
+    }
+}
+
 // ---- schema ----
 
 QString ZVDBModelConvertor::tableName(const QMetaObject *cls)

@@ -81,6 +81,13 @@ public:
 
     // True when "PRAGMA integrity_check" answers exactly "ok".
     bool checkDBIntegrity();
+    // Why the file is no sound database, in SQLite's words ("file is not a
+    // database", what a quick check of its pages finds); empty when it is
+    // sound, and also when that cannot be told now (the file is locked by
+    // another connection, or cannot be read): only a file found damaged may
+    // be given up. A quick check reads every page once, without the index
+    // comparisons of the full integrity check.
+    QString damage();
 
     // ---- schema ----
     bool zvdb_createTableWithModelClass(const QMetaObject *cls);

@@ -3,6 +3,7 @@
 #include "Categories/NSString+Path.h"
 #include "sync/ZVSyncDevice.h"
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVConfinedTree.h"
 
 #include <array>
 #include <limits>
@@ -183,21 +184,40 @@ QString ZVSyncFile::titleForType(qint64 type)
     }
 }
 
+namespace {
+
+// Lower case that keeps each byte of a name that is not valid text (an
+// escape, ZVConfinedTree) as it is: QString's own turns such a lone
+// surrogate into U+FFFD, and two names that differ only in those bytes would
+// share one key.
+QString lowerKeepingEscapes(const QString &text)
+{
+    if (ZVConfinedTree::isText(text))
+        return text.toLower();
+    QString lower = text;
+    for (QChar &c : lower)
+        if (!c.isSurrogate())
+            c = c.toLower();
+    return lower;
+}
+
+} // namespace
+
 QString ZVSyncFile::lowerUniPathForUniPath(const QString &uniPath)
 {
     if (uniPath.isEmpty())
         return {};
     const QString root = mockRootOf(uniPath);
     if (root.isEmpty())
-        return uniPath.toLower();
+        return lowerKeepingEscapes(uniPath);
     // The usual uniPath, the root ("/ROOT__DIR/") and a plain relative path
     // after it, is its key once that path is lower-cased.
     const QStringView rest = QStringView(uniPath).mid(root.size());
     if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('/')) && !rest.endsWith(QLatin1Char('/')) &&
         !rest.contains(QStringLiteral("//")))
-        return root + rest.toString().toLower();
+        return root + lowerKeepingEscapes(rest.toString());
     return NSStringZVPath::stringByAppendingPathComponent(
-        root, NSStringZVPath::stringByDeletingFirstPathComponent(uniPath).toLower());
+        root, lowerKeepingEscapes(NSStringZVPath::stringByDeletingFirstPathComponent(uniPath)));
 }
 
 bool ZVSyncFile::isSameWithUniPath1UniPath2(const QString &uniPath1, const QString &uniPath2)

@@ -10,12 +10,14 @@
 #include "photos/data/ZVImageAlbum+VirtualAlbum.h"
 #include "platform/Dispatch.h"
 #include "platform/LocalZone.h"
+#include "platform/Localization.h"
 #include "sync/ZVSyncDevice.h"
 #include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncOtherKind.h"
 #include "sync/ZVSyncProbeCache.h"
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDirectoryFile.h"
 #include "zorviacore/ZVFile.h"
@@ -296,7 +298,7 @@ QString walkFolder(const QString &root,
     QStringList pending{root};
     while (!pending.isEmpty()) {
         const QString folder = pending.takeLast();
-        DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+        DIR *dir = ::opendir(ZVConfinedTree::encodeName(folder).constData());
         if (!dir) {
             if (errno != ENOENT && unreadable.isEmpty())
                 unreadable = folder;
@@ -304,7 +306,7 @@ QString walkFolder(const QString &root,
         }
         const int folderFd = ::dirfd(dir);
         const QString folderSlash = folder + QLatin1Char('/');
-        const size_t folderBytes = size_t(QFile::encodeName(folderSlash).size());
+        const size_t folderBytes = size_t(ZVConfinedTree::encodeName(folderSlash).size());
         QStringList below;
         // The folder's names in the order of their bytes: a library's photos
         // then come in the order of their keys, which the listing's map takes
@@ -338,7 +340,7 @@ QString walkFolder(const QString &root,
                 struct stat st = {};
                 if (::fstatat(folderFd, rawName, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
-                const QString name = QFile::decodeName(rawName);
+                const QString name = ZVConfinedTree::decodeName(rawName);
                 Looked &out = looked[i - base];
                 out.isFolder = S_ISDIR(st.st_mode);
                 out.made = look(folderSlash + name, name, out.isFolder, st);
@@ -354,7 +356,7 @@ QString walkFolder(const QString &root,
             for (size_t i = base; i < end; ++i) {
                 Looked &entry = looked[i - base];
                 if (entry.isFolder)
-                    below.prepend(folderSlash + QFile::decodeName(names[i]));
+                    below.prepend(folderSlash + ZVConfinedTree::decodeName(names[i]));
                 if (entry.made)
                     take(std::move(*entry.made));
             }
@@ -486,7 +488,13 @@ std::optional<ZVSyncFileMap> ZVSyncFile::localFilesWithFolderPathGetChecksumIgno
         Listed listed;
         auto file = std::make_shared<ZVSyncFile>();
         file->setType(TypePhoto);
-        if (listedAsOtherKind) {
+        if (!ZVConfinedTree::isText(entry)) {
+            // A name (or a folder's) with bytes that are not valid text: no
+            // name of the phone's can be made of it, nor can the text be
+            // opened. Named, never read, never taken for gone.
+            file->setTexts(*uniPath, path, QString(), QString());
+            file->setReadError(platform::L(QStringLiteral("ZVTransfer.NameNotText")).arg(name));
+        } else if (listedAsOtherKind) {
             file->setTexts(*uniPath, path, QString(), QString());
             ZVSyncOtherKind::mark(*file, otherKind);
         } else if (isFolder) {

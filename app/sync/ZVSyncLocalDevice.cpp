@@ -7,6 +7,7 @@
 #include "ZVDBModelConvertor/ZVDBResultSet.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
 #include "platform/AtomicFile.h"
+#include "platform/CorruptFile.h"
 #include "platform/Dispatch.h"
 #include "platform/FolderMaker.h"
 #include "sync/ZVSyncFile.h"
@@ -256,6 +257,35 @@ bool holdSameBytes(const QString &path, const QString &otherPath)
     return ZVByteSource::holdSameBytes(stepsOf(one.get()), stepsOf(other.get()));
 }
 
+// Sets a damaged store aside and opens a new one in its place; false when
+// it is damaged and cannot be moved aside (nothing is opened then).
+bool setAsideDamagedStore(std::unique_ptr<ZVDBModelConvertor> &opened, const QString &path)
+{
+    // A store cut short by a crash or a full disk, or overwritten by other
+    // bytes, would fail every write of a star or a turn from now on. The
+    // records are the phone's as much as the library's: a new store is
+    // filled again from the phone at the next run, and the damaged one is
+    // kept beside for a rescue by hand, with its journal.
+    const QString damage = opened->damage();
+    if (damage.isEmpty())
+        return true;
+    opened.reset();
+    platform::Error error;
+    const QString aside = platform::CorruptFile::setAside(
+        path, {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}, &error);
+    if (aside.isEmpty()) {
+        ZVLogger::error(QStringLiteral("[file_sync] the metadata store \"%1\" is damaged (%2) and cannot be moved "
+                                       "aside: %3")
+                            .arg(path, damage, error.localizedDescription()));
+        return false;
+    }
+    ZVLogger::warning(
+        QStringLiteral("[file_sync] the metadata store \"%1\" is damaged (%2); it is kept as \"%3\" and made anew")
+            .arg(path, damage, aside));
+    opened = ZVDBModelConvertor::initWithDB(path);
+    return true;
+}
+
 } // namespace
 
 ZVSyncLocalDevice::ZVSyncLocalDevice(const QString &deviceUUID, QObject *parent) : ZVSyncDevice(deviceUUID, parent) {}
@@ -296,7 +326,10 @@ std::shared_ptr<ZVDBModelConvertor> ZVSyncLocalDevice::getConvertor()
         logSync(QStringLiteral("no metadata folder at \"%1\"").arg(folder));
         return nullptr;
     }
-    std::unique_ptr<ZVDBModelConvertor> opened = ZVDBModelConvertor::initWithDB(starDBPathWithFileType(StoreFileType));
+    const QString path = starDBPathWithFileType(StoreFileType);
+    std::unique_ptr<ZVDBModelConvertor> opened = ZVDBModelConvertor::initWithDB(path);
+    if (opened && !setAsideDamagedStore(opened, path))
+        return nullptr;
     if (!opened || !opened->zvdb_createTableWithModelClass(&ZVSyncFileMetaDataRow::staticMetaObject)) {
         logSync(QStringLiteral("the metadata store of %1 cannot be opened").arg(description()));
         return nullptr;
@@ -946,9 +979,13 @@ void ZVSyncLocalDevice::checkFileWithFileSuccessFailure(const ZVSyncFilePtr &fil
                                          ? deviceError(ErrorRefusedPath, QStringLiteral("The file has no place here."))
                                          : platform::Error();
         if (!path.isEmpty()) {
-            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            // A link at the photo's name (swapped in after the listing) is
+            // the link itself, not the file it leads to: never sent.
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
             struct stat st = {};
-            if (fd < 0 || ::fstat(fd, &st) != 0)
+            if (fd < 0 && errno == ELOOP)
+                unreadable = standingThereError(path);
+            else if (fd < 0 || ::fstat(fd, &st) != 0)
                 unreadable = platform::FolderMaker::posixError(errno, path);
             else if (!S_ISREG(st.st_mode))
                 unreadable = standingThereError(path);

@@ -4,12 +4,14 @@
 #include "Utils/ZVLogger.h"
 #include "platform/Clock.h"
 #include "platform/Dispatch.h"
+#include "platform/Localization.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
 #include "sync/ZVSyncKeyTable.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "sync/ZVSyncOtherKind.h"
 #include "zorviacore/NSString+ZVPath.h"
+#include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceClient.h"
 #include "zorviacore/ZVDeviceError.h"
 #include "zorviacore/ZVDirectoryFile.h"
@@ -224,6 +226,11 @@ private:
         syncFile->setType(ZVSyncFile::TypePhoto);
         if (!file->readError().isEmpty())
             syncFile->setReadError(file->readError());
+        // A name with bytes that are not valid text has no name in the
+        // library: named, never read.
+        if (!ZVConfinedTree::isText(file->path()))
+            syncFile->setReadError(platform::L(QStringLiteral("ZVTransfer.NameNotText"))
+                                       .arg(NSStringZVPath::lastPathComponent(file->path())));
         if (const QString kind = ZVOtherKind::of(*file); !kind.isEmpty())
             ZVSyncOtherKind::mark(*syncFile, kind);
         if (const ZVSyncFileMetaDataPtr metaData =

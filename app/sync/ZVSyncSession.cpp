@@ -781,9 +781,54 @@ std::shared_ptr<ZVSyncGetRemoteFilesDictProcess> ZVSyncSession::getDevice2FilesP
         }
         self.takeListing(2, listing->resultRemoteFilesDict());
         self.setAsideStorageNotOnThePhone();
+        self.setAsideLibraryPhotosBelowPhonePhotos();
     };
     process->setCompletion(reportingTo(&ZVSyncSession::m_preProcessErrors, take, logFirst));
     return process;
+}
+
+void ZVSyncSession::setAsideLibraryPhotosBelowPhonePhotos()
+{
+    if (!m_filesDict1BeforeSync || !m_filesDict2BeforeSync)
+        return;
+    const ZVSyncFileMap &library = *m_filesDict1BeforeSync;
+    const ZVSyncFileMap &phone = *m_filesDict2BeforeSync;
+    QList<std::pair<QString, ZVSyncFilePtr>> clashes;
+    for (auto it = library.cbegin(); it != library.cend(); ++it) {
+        const QString &key = it.key();
+        // A folder named like a photo has a dot in it: most keys have none
+        // before their own name, and are passed over at once.
+        const qsizetype nameStart = key.lastIndexOf(QLatin1Char('/'));
+        if (nameStart <= 0 || key.lastIndexOf(QLatin1Char('.'), nameStart) < 0 || !it.value() ||
+            it.value()->isUnreadable() || phone.contains(key))
+            continue;
+        // Each folder of the photo's path below the storage's root, nearest
+        // the storage first.
+        const qsizetype rootEnd = key.indexOf(QLatin1Char('/'), 1);
+        for (qsizetype end = key.indexOf(QLatin1Char('/'), rootEnd + 1); end > 0 && end <= nameStart;
+             end = key.indexOf(QLatin1Char('/'), end + 1)) {
+            const QString folder = key.left(end);
+            if (!ZVFile::isPhotoSyncFileName(folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1)))
+                continue;
+            const ZVSyncFilePtr there = phone.value(folder);
+            if (there && !ZVSyncOtherKind::isOtherKind(*there)) {
+                clashes.append({key, it.value()});
+                break;
+            }
+        }
+    }
+    for (const auto &[key, file] : clashes) {
+        // Unreadable for this run: no step takes it up, and the record keeps
+        // what it said of the path on both sides.
+        const QString detail = platform::L(QStringLiteral("a file stands where its folder would go on the phone"));
+        const ZVSyncFilePtr leftAlone = file->deepCopy();
+        leftAlone->setReadError(detail);
+        m_filesDict1BeforeSync->insert(key, leftAlone);
+        m_unreadablePaths.insert(key);
+        m_notSyncedFiles.append({file->uniPath(), ZVSyncNotSyncedReason::NameTakenByOtherKind, detail});
+        log(QStringLiteral("left alone, a phone file stands where its folder would go {uniPath=%1}")
+                .arg(file->uniPath()));
+    }
 }
 
 void ZVSyncSession::setAsideStorageNotOnThePhone()

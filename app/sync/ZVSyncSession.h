@@ -288,6 +288,11 @@ private:
     // (its SD card taken out): left out of the run on both sides and stored
     // again as they were, so none of its photos is taken for deleted.
     void setAsideStorageNotOnThePhone();
+    // Library photos inside a folder named like a photo the phone holds
+    // ("Holiday.jpg/inner.jpg" beside a phone photo "Holiday.jpg"): on the
+    // phone a file stands where their folder would go. Each is left alone
+    // and named with that clash.
+    void setAsideLibraryPhotosBelowPhonePhotos();
     // The phone the run started with: its record, its listing and every
     // phone operation of the run belong to this phone only.
     QString m_phoneId;

@@ -1069,6 +1069,53 @@ TEST(PhotoSyncTransferTest, DeletingIntoTheTrashKeepsTheFileAndItsRecordOffTheLi
     EXPECT_TRUE(list(phone.client(), MacA).file(phonePath)->extData().isEmpty());
 }
 
+// What a process killed between the trash's record and its move leaves: an
+// entry whose folder holds nothing. The next move into the trash drops such
+// entries; one that holds its item, and one so young that its move may still
+// be under way in another process, stay.
+TEST(PhotoSyncTransferTest, TrashEntriesThatHoldNothingAreDroppedAtTheNextMoveIntoTheTrash)
+{
+    TestPhone phone;
+    const ZVPhoneFolder folder(phone.path());
+    phone.writePhoto(QStringLiteral("DCIM/Camera/kept.jpg"));
+    ASSERT_FALSE(deleteOnPhone(phone.client(), {phone.fileAt(QStringLiteral("DCIM/Camera/kept.jpg"))}, true, true));
+    QVariantMap items = folder.trashItems();
+    ASSERT_EQ(items.size(), 1);
+    const QString keptId = items.firstKey();
+
+    const qint64 longAgo = QDateTime::currentSecsSinceEpoch() - 3600;
+    const auto entry = [](const QString &name, qint64 when) {
+        return QVariantMap{{QStringLiteral("path"), TestPhone::phonePath(QStringLiteral("DCIM/Camera/") + name)},
+                           {QStringLiteral("dateTrashed"), when}};
+    };
+    items.insert(QStringLiteral("EMPTY-FOLDER"), entry(QStringLiteral("a.jpg"), longAgo));
+    items.insert(QStringLiteral("NO-FOLDER"), entry(QStringLiteral("b.jpg"), longAgo));
+    items.insert(QStringLiteral("MOVE-UNDER-WAY"), entry(QStringLiteral("c.jpg"), QDateTime::currentSecsSinceEpoch()));
+    ASSERT_TRUE(QDir().mkpath(folder.trashPath() + QStringLiteral("/EMPTY-FOLDER")));
+    ASSERT_TRUE(QDir().mkpath(folder.trashPath() + QStringLiteral("/MOVE-UNDER-WAY")));
+    // The item's own folder is old too, and holds it.
+    QVariantMap kept = items.value(keptId).toMap();
+    kept.insert(QStringLiteral("dateTrashed"), longAgo);
+    items.insert(keptId, kept);
+    ASSERT_TRUE(ZVPhoneFolder::writeJson(phone.path() + QLatin1Char('/') + ZVPhoneFolder::TrashFileName, items));
+
+    phone.writePhoto(QStringLiteral("DCIM/Camera/next.jpg"));
+    ASSERT_FALSE(deleteOnPhone(phone.client(), {phone.fileAt(QStringLiteral("DCIM/Camera/next.jpg"))}, true, true));
+
+    items = folder.trashItems();
+    EXPECT_FALSE(items.contains(QStringLiteral("EMPTY-FOLDER")));
+    EXPECT_FALSE(items.contains(QStringLiteral("NO-FOLDER")));
+    EXPECT_FALSE(QFileInfo::exists(folder.trashPath() + QStringLiteral("/EMPTY-FOLDER")));
+    EXPECT_TRUE(items.contains(QStringLiteral("MOVE-UNDER-WAY")));
+    EXPECT_TRUE(items.contains(keptId));
+    EXPECT_TRUE(QFileInfo::exists(folder.trashPath() + QLatin1Char('/') + keptId + QStringLiteral("/kept.jpg")));
+    QStringList paths;
+    for (const QVariant &item : items)
+        paths.append(item.toMap().value(QStringLiteral("path")).toString());
+    EXPECT_TRUE(paths.contains(TestPhone::phonePath(QStringLiteral("DCIM/Camera/next.jpg"))));
+    EXPECT_EQ(items.size(), 3);
+}
+
 TEST(PhotoSyncTransferTest, DeletingWithoutTheTrashRemovesOutright)
 {
     TestPhone phone;

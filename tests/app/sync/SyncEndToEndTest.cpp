@@ -202,6 +202,41 @@ TEST_F(SyncEndToEndTest, StarAndRotationTravelBothWays)
     EXPECT_EQ(inLibrary->rotation(), 180u);
 }
 
+// A library store cut short by a crash: the next run keeps it aside, makes
+// it anew and fills it from the phone; the photos synced long before are not
+// told as copies that failed.
+TEST_F(SyncEndToEndTest, ADamagedLibraryStoreIsMadeAnewAndFilledFromThePhone)
+{
+    syncFirst({QStringLiteral("DCIM/Camera/IMG_1.jpg"), QStringLiteral("DCIM/Camera/IMG_2.jpg")}, {});
+    ASSERT_TRUE(h.setPhoneMetaData(QStringLiteral("DCIM/Camera/IMG_1.jpg"), 1, 90).isNull());
+    const QString store = SyncHarness::library()->starDBPathWithFileType(1);
+    // As the next start of the program finds the store.
+    SyncHarness::library()->closeStore();
+    const QByteArray whole = testsupport::readFile(store);
+    ASSERT_GT(whole.size(), 100);
+    {
+        QFile cut(store);
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(cut.write(whole.left(60)), 60);
+    }
+
+    for (int run = 0; run < 2; ++run) {
+        const syncharness::RunOutcome again = h.runTwoWay();
+        ASSERT_TRUE(again.ended);
+        EXPECT_FALSE(again.error) << "run " << run << ": " << again.error.description().toStdString();
+    }
+    const ZVSyncFileMetaDataPtr inLibrary = SyncHarness::libraryMetaData(QStringLiteral("DCIM/Camera/IMG_1.jpg"));
+    ASSERT_TRUE(inLibrary);
+    EXPECT_EQ(inLibrary->starred(), 1);
+    EXPECT_EQ(inLibrary->rotation(), 90u);
+    const QStringList aside =
+        QDir(QFileInfo(store).absolutePath()).entryList({QStringLiteral("metaDatas.db.corrupt-*")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(testsupport::readFile(QFileInfo(store).absolutePath() + QLatin1Char('/') + aside.first()),
+              whole.left(60));
+    expectInSync({QStringLiteral("DCIM/Camera/IMG_1.jpg"), QStringLiteral("DCIM/Camera/IMG_2.jpg")});
+}
+
 // Photos neither side keeps a star or turn for need no metadata: a run
 // after the first has nothing to do, and a star set on the phone later still
 // reaches the library.

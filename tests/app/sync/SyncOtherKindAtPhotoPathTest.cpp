@@ -69,6 +69,14 @@ protected:
     SyncHarness h;
 };
 
+class SyncOtherKindAtPhotoPathLibraryPhotoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { startAfresh(); }
+
+    SyncHarness h;
+};
+
 TEST_P(SyncOtherKindAtPhotoPathTest, TheFolderAndItsFilesStayAndThePhotoIsNamedAsANameClash)
 {
     // A photo elsewhere, so the first run has something to sync.
@@ -139,6 +147,36 @@ INSTANTIATE_TEST_SUITE_P(Sides, SyncOtherKindAtPhotoPathTest,
                          ::testing::Values(FolderAtPhotoPath{"FolderOnThePhonePhotoInTheLibrary", true},
                                            FolderAtPhotoPath{"FolderInTheLibraryPhotoOnThePhone", false}),
                          testsupport::CaseName());
+
+// A library photo inside a folder named like the phone's photo: on the phone
+// a file stands where the photo's folder would go. The photo is named with
+// that clash, every run, and neither side changes.
+TEST_F(SyncOtherKindAtPhotoPathLibraryPhotoTest, ALibraryPhotoWhoseFolderIsAPhonePhotoIsNamedWithTheClash)
+{
+    const QString inner = Clashing + QStringLiteral("/inner.jpg");
+    h.putOnPhone(Clashing, photo(3));
+    writeFile(SyncHarness::libraryFile(Clashing) + QStringLiteral("/inner.jpg"), photo(4));
+    const QMap<QString, QByteArray> phoneBefore = contentsBelow(h.phoneFolder().storagePath());
+    const QMap<QString, QByteArray> libraryBefore = contentsBelow(libraryFolder());
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(testing::Message() << "run " << round);
+        const syncharness::RunOutcome run = h.runTwoWay(true);
+        ASSERT_TRUE(run.ended);
+        const NotSynced notSynced = notSyncedOf(run);
+        EXPECT_EQ(notSynced.reasons.value(inner), ZVSyncNotSyncedReason::NameTakenByOtherKind)
+            << notSynced.description.toStdString();
+        EXPECT_TRUE(notSynced.description.contains(
+            QStringLiteral("%1: a file stands where its folder would go on the phone").arg(inner)))
+            << notSynced.description.toStdString();
+        EXPECT_FALSE(notSynced.description.contains(QStringLiteral("No such file")))
+            << notSynced.description.toStdString();
+        EXPECT_EQ(contentsBelow(h.phoneFolder().storagePath()), phoneBefore);
+        EXPECT_EQ(contentsBelow(libraryFolder()), libraryBefore);
+        EXPECT_TRUE(syncharness::filesBelow(h.phoneFolder().trashPath()).isEmpty());
+        EXPECT_EQ(SyncHarness::binFiles(), QStringList());
+    }
+}
 
 // Then a symbolic link (to a photo outside the phone and the library, to
 // another synced photo, or to nothing) or a named pipe, on the phone or in

@@ -1,18 +1,22 @@
 // The star-and-rotation store of a local device (metaDatas.db): records
 // written and read back through a real database file, also after the store
 // was opened anew; the rules for unset values and none records; records found
-// by their normalised uniPath as bound values; and failed writes reported to
-// the caller.
+// by their normalised uniPath as bound values; failed writes reported to
+// the caller; and a damaged store kept aside and made anew.
 
 #include "SyncDeviceTestSupport.h"
 #include "ZVDBModelConvertor/ZVDBModelConvertor.h"
+#include "support/CaseName.h"
 #include "support/FullDisk.h"
 #include "sync/ZVSyncFileMetaDataRow.h"
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncMacDevice.h"
 
+#include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace syncdevicetest;
@@ -280,6 +284,107 @@ TEST(ZVSyncMetaDataStoreTest, ARowThatCannotBeWrittenOnAFullDiskIsReportedToTheC
     ASSERT_TRUE(found.has_value());
     EXPECT_TRUE(found->contains(QStringLiteral("/ROOT__DIR/before.jpg")));
     EXPECT_TRUE(reopened->getConvertor()->checkDBIntegrity());
+}
+
+// What a crash or a full disk leaves of a store, or what another program
+// wrote over it; and the files that are sound stores.
+struct StoreFile
+{
+    const char *name;
+    std::function<QByteArray(const QByteArray &sound)> made;
+    bool damaged;
+};
+
+class DamagedStoreTest : public ::testing::TestWithParam<StoreFile>
+{
+};
+
+TEST_P(DamagedStoreTest, ADamagedStoreIsKeptAsideAndMadeAnewASoundOneKeepsItsRows)
+{
+    const StoreFile &kind = GetParam();
+    QString path;
+    {
+        auto library = reopenedLibrary();
+        QList<ZVSyncFileMetaDataPtr> many;
+        for (int i = 0; i < 300; ++i)
+            many.append(record(QStringLiteral("/ROOT__DIR/DCIM/Camera/IMG_%1.jpg").arg(i), 1, 90));
+        ASSERT_TRUE(writeMetaData(library.get(), many).isNull());
+        path = library->starDBPathWithFileType(1);
+    }
+    const QByteArray stored = kind.made(testsupport::readFile(path));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(stored), stored.size());
+    }
+
+    // As the next start of the program finds it: a star written now is kept.
+    auto library = reopenedLibrary();
+    EXPECT_TRUE(
+        writeMetaData(library.get(), {record(QStringLiteral("/ROOT__DIR/DCIM/Camera/new.jpg"), 1, 180)}).isNull());
+    const auto found = readMetaData(library.get());
+    ASSERT_TRUE(found.has_value());
+    const auto fresh = readMetaData(library.get(), QStringLiteral("/ROOT__DIR/DCIM/Camera/new.jpg"));
+    ASSERT_TRUE(fresh.has_value() && fresh->size() == 1);
+    EXPECT_EQ(fresh->first()->rotation(), 180u);
+
+    const QStringList aside =
+        QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("metaDatas.db.corrupt-*")}, QDir::Files);
+    if (kind.damaged) {
+        // The new store holds only what came after; the damaged one is kept
+        // beside, byte for byte, for a rescue by hand.
+        EXPECT_EQ(found->size(), 1);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(testsupport::readFile(QFileInfo(path).absolutePath() + QLatin1Char('/') + aside.first()), stored);
+    } else {
+        EXPECT_TRUE(aside.isEmpty()) << aside.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(found->size(), stored.isEmpty() ? 1 : 301);
+    }
+}
+
+QByteArray otherBytes(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(94);
+    for (char &c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, DamagedStoreTest,
+    ::testing::Values(
+        StoreFile{"CutWithinItsHeader", [](const QByteArray &sound) { return sound.left(50); }, true},
+        StoreFile{"CutAfterItsFirstPage", [](const QByteArray &sound) { return sound.left(4196); }, true},
+        StoreFile{"CutInHalf", [](const QByteArray &sound) { return sound.left(sound.size() / 2); }, true},
+        StoreFile{"OtherBytes", [](const QByteArray &sound) { return otherBytes(sound.size()); }, true},
+        StoreFile{"Text", [](const QByteArray &) { return QByteArray("not a store\n").repeated(400); }, true},
+        StoreFile{"Sound", [](const QByteArray &sound) { return sound; }, false},
+        StoreFile{"Empty", [](const QByteArray &) { return QByteArray(); }, false}),
+    testsupport::CaseName());
+
+// Another connection holding the store locked says nothing of its bytes:
+// the store is not given up for it.
+TEST(ZVSyncMetaDataStoreTest, AStoreLockedByAnotherConnectionIsNotSetAside)
+{
+    QString path;
+    {
+        auto library = reopenedLibrary();
+        ASSERT_TRUE(writeMetaData(library.get(), {record(QStringLiteral("/ROOT__DIR/a.jpg"), 1, 90)}).isNull());
+        path = library->starDBPathWithFileType(1);
+    }
+    {
+        ZVDBModelConvertor holder(path);
+        ASSERT_TRUE(holder.executeSQLs(QStringLiteral("BEGIN EXCLUSIVE")));
+        auto library = reopenedLibrary();
+        EXPECT_FALSE(library->getConvertor());
+        ASSERT_TRUE(holder.executeSQLs(QStringLiteral("COMMIT")));
+    }
+    EXPECT_TRUE(QDir(QFileInfo(path).absolutePath()).entryList({QStringLiteral("*.corrupt-*")}).isEmpty());
+    auto library = reopenedLibrary();
+    const auto found = readMetaData(library.get());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->size(), 1);
 }
 
 } // namespace
