@@ -4,6 +4,7 @@
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVLocalFileSink.h"
 #include "zorviacore/ZVLogging.h"
+#include "zorviacore/ZVPlacementHook.h"
 
 #include <QFile>
 #include <QSet>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -758,94 +760,106 @@ bool ZVConfinedTree::remove(const QByteArray &relative) const
     return ::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) == 0;
 }
 
-bool ZVConfinedTree::rename(const ZVConfinedTree &fromTree, const QByteArray &from, const ZVConfinedTree &toTree,
-                            const QByteArray &to)
+bool ZVConfinedTree::moveAt(int fromDir, const QByteArray &fromLeaf, int toDir, const QByteArray &toLeaf)
 {
+    // On one disk the rename itself takes whatever stands at the name.
+    if (platform::FilePlacement::move(fromDir, fromLeaf.constData(), toDir, toLeaf.constData()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+    const platform::FilePlacement::MoveResult moved = moveAt(fromDir, fromLeaf, toDir, toLeaf, {});
+    errno = moved.error;
+    return moved.moved;
+}
+
+platform::FilePlacement::MoveResult ZVConfinedTree::moveAt(int fromDir, const QByteArray &fromLeaf, int toDir,
+                                                           const QByteArray &toLeaf,
+                                                           const platform::FilePlacement::Judge &judge)
+{
+    // A copy toward a name already taken would be made for nothing.
+    struct stat taken = {};
+    if (::fstatat(toDir, toLeaf.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        platform::FilePlacement::MoveResult refused;
+        refused.error = EEXIST;
+        return refused;
+    }
+    return platform::FilePlacement::moveAside(
+        fromDir, fromLeaf, judge, [toDir, &toLeaf](const platform::FilePlacement::Aside &aside) {
+            if (platform::FilePlacement::place(aside.dir, aside.hidden.constData(), toDir, toLeaf.constData()) == 0)
+                return 0;
+            if (errno != EXDEV)
+                return errno;
+            return copyAcrossFileSystems(aside, toDir, toLeaf) ? 0 : errno;
+        });
+}
+
+platform::FilePlacement::MoveResult ZVConfinedTree::rename(const ZVConfinedTree &fromTree, const QByteArray &from,
+                                                           const ZVConfinedTree &toTree, const QByteArray &to,
+                                                           const platform::FilePlacement::Judge &judge)
+{
+    platform::FilePlacement::MoveResult failed;
     QByteArray fromLeaf;
     QByteArray toLeaf;
     const Fd fromParent = fromTree.openParent(from, &fromLeaf);
-    if (!fromParent.isValid())
-        return false;
-    const Fd toParent = toTree.openParent(to, &toLeaf);
-    if (!toParent.isValid())
-        return false;
-    return moveAt(fromParent.get(), fromLeaf, toParent.get(), toLeaf);
+    const Fd toParent = fromParent.isValid() ? toTree.openParent(to, &toLeaf) : Fd();
+    if (!toParent.isValid()) {
+        failed.error = errno;
+        return failed;
+    }
+    if (judge)
+        return moveAt(fromParent.get(), fromLeaf, toParent.get(), toLeaf, judge);
+    platform::FilePlacement::MoveResult moved;
+    moved.moved = moveAt(fromParent.get(), fromLeaf, toParent.get(), toLeaf);
+    moved.error = moved.moved ? 0 : errno;
+    return moved;
 }
 
-bool ZVConfinedTree::moveAt(int fromDir, const QByteArray &fromLeaf, int toDir, const QByteArray &toLeaf)
+bool ZVConfinedTree::copyAcrossFileSystems(const platform::FilePlacement::Aside &aside, int toDir,
+                                           const QByteArray &toLeaf)
 {
-    if (::renameat2(fromDir, fromLeaf.constData(), toDir, toLeaf.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EINVAL || errno == ENOSYS) {
-        struct stat st = {};
-        // Without the flag, a hard link takes the new name as the flag would:
-        // it fails on a name that is taken, whatever took it meanwhile.
-        if (::fstatat(fromDir, fromLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
-            if (::linkat(fromDir, fromLeaf.constData(), toDir, toLeaf.constData(), 0) == 0) {
-                ::unlinkat(fromDir, fromLeaf.constData(), 0);
-                return true;
-            }
-            if (errno == EEXIST || errno == EXDEV)
-                return errno == EXDEV && moveAcrossFileSystems(fromDir, fromLeaf, toDir, toLeaf);
-        }
-        if (::fstatat(toDir, toLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            errno = EEXIST;
-            return false;
-        }
-        if (::renameat(fromDir, fromLeaf.constData(), toDir, toLeaf.constData()) == 0)
-            return true;
-    }
-    if (errno != EXDEV)
-        return false;
-    return moveAcrossFileSystems(fromDir, fromLeaf, toDir, toLeaf);
-}
-
-bool ZVConfinedTree::moveAcrossFileSystems(int fromDir, const QByteArray &fromLeaf, int toDir, const QByteArray &toLeaf)
-{
-    struct stat st = {};
-    if (::fstatat(fromDir, fromLeaf.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return false;
-    struct stat taken = {};
-    if (::fstatat(toDir, toLeaf.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
+    const struct stat &st = aside.st;
     // The copy is made under a temporary name and flushed whole before it
-    // takes the name; the original goes only after that. A file's temporary
-    // stays locked while it is written, so no sweep for leftovers takes it.
+    // takes the name. A file's temporary stays locked while it is written,
+    // so no sweep for leftovers takes it.
     QByteArray temporary;
     bool copied = false;
     if (S_ISREG(st.st_mode)) {
         const Fd copy(ZVLocalFileSink::createLockedTemporary(toDir, &temporary));
-        const Fd source(copy.isValid() ? ::openat(fromDir, fromLeaf.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)
-                                       : -1);
-        copied = source.isValid() && copyBytesAndFlush(source.get(), copy.get(), st);
-        if (!copied && copy.isValid())
-            discardAt(toDir, temporary);
-        if (!copied)
+        if (!copy.isValid())
             return false;
-        copied = ::renameat2(toDir, temporary.constData(), toDir, toLeaf.constData(), RENAME_NOREPLACE) == 0;
+        const Fd source(::openat(aside.dir, aside.hidden.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        copied = source.isValid() && copyBytesAndFlush(source.get(), copy.get(), st);
     } else {
         temporary = encodeName(QStringLiteral(".zvmove-") + NSStringZVPath::stringWithNewUUID());
-        copied = copyItemAt(fromDir, fromLeaf.constData(), toDir, temporary.constData(), st, 0) &&
-                 ::renameat2(toDir, temporary.constData(), toDir, toLeaf.constData(), RENAME_NOREPLACE) == 0;
+        copied = copyItemAt(aside.dir, aside.hidden.constData(), toDir, temporary.constData(), st, 0);
     }
-    if (!copied || !flushFolder(toDir)) {
-        discardAt(toDir, copied ? toLeaf : temporary);
+    if (!copied || platform::FilePlacement::place(toDir, temporary.constData(), toDir, toLeaf.constData()) != 0) {
+        discardAt(toDir, temporary);
         return false;
     }
-    if (!S_ISDIR(st.st_mode)) {
-        if (::unlinkat(fromDir, fromLeaf.constData(), 0) == 0)
-            return true;
-        // The original stays where it was: the copy goes again, so the item
-        // is in one place only.
-        discardAt(toDir, toLeaf);
+    if (!flushFolder(toDir)) {
+        // The original goes back to its name: the copy leaves the name it
+        // took, judged by what the rename takes, so a newer item there stays.
+        const int failed = errno;
+        struct stat placed = {};
+        platform::FilePlacement::Aside copy;
+        if (::fstatat(toDir, toLeaf.constData(), &placed, AT_SYMLINK_NOFOLLOW) == 0 &&
+            platform::FilePlacement::takeAside(toDir, toLeaf, &copy)) {
+            if (copy.st.st_ino == placed.st_ino && copy.st.st_dev == placed.st_dev)
+                platform::FilePlacement::drop(copy);
+            else
+                platform::FilePlacement::giveBack(copy);
+        }
+        errno = failed;
         return false;
     }
-    // A folder's copy holds all of it by now; what of the original cannot be
-    // removed stays beside it rather than be lost.
-    const Fd dir(::openat(fromDir, fromLeaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!dir.isValid() || !removeContents(dir.get(), 0) || ::unlinkat(fromDir, fromLeaf.constData(), AT_REMOVEDIR) != 0)
-        qCWarning(lcZorvia, "a folder moved to another disk could not be removed whole from where it was");
+    if (ZVPlacementHook::isSet()) {
+        char own[PATH_MAX] = {};
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(aside.dir);
+        const ssize_t length = ::readlink(link.constData(), own, sizeof own - 1);
+        ZVPlacementHook::call(ZVPlacementMoment::CopiedAcross,
+                              QFile::decodeName(QByteArray(own, int(qMax<ssize_t>(length, 0)))) + QLatin1Char('/') +
+                                  decodeName(aside.name));
+    }
     return true;
 }

@@ -14,6 +14,8 @@
 // so the text turns back into the very same bytes and two names never share
 // one text.
 
+#include "platform/FilePlacement.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -105,21 +107,32 @@ public:
     bool makePath(const QByteArray &relative) const;
     // Removes a file, a link (not what it points to) or a whole folder.
     bool remove(const QByteArray &relative) const;
-    // Renames between two places of the same or another tree; never replaces.
-    // Across file systems the item is copied, the copy flushed to its disk
-    // and only then the original removed (moveAt).
-    static bool rename(const ZVConfinedTree &fromTree, const QByteArray &from, const ZVConfinedTree &toTree,
-                       const QByteArray &to);
+    // Renames between two places of the same or another tree; never
+    // replaces. Across file systems the item first leaves its name in one
+    // rename on its own disk (to a hidden name beside it), is copied from
+    // there and flushed to the other disk, and only then is what it left
+    // removed; a file saved at its name meanwhile is a new file the move
+    // never touches (see platform::FilePlacement::moveAside). With a judge,
+    // what the move took is judged first, also on one disk, and an item the
+    // judge does not expect goes back to its name (or beside it).
+    static platform::FilePlacement::MoveResult rename(const ZVConfinedTree &fromTree, const QByteArray &from,
+                                                      const ZVConfinedTree &toTree, const QByteArray &to,
+                                                      const platform::FilePlacement::Judge &judge = {});
     // The same for two names in open folders (any folders, not only a
-    // tree's). On failure errno tells why and the item is where it was;
-    // a copy left unfinished is removed again.
+    // tree's). On failure errno tells why and the item is at its name, or
+    // beside it when another took the name meanwhile; a copy left
+    // unfinished is removed again.
     static bool moveAt(int fromDir, const QByteArray &fromLeaf, int toDir, const QByteArray &toLeaf);
+    static platform::FilePlacement::MoveResult moveAt(int fromDir, const QByteArray &fromLeaf, int toDir,
+                                                      const QByteArray &toLeaf,
+                                                      const platform::FilePlacement::Judge &judge);
 
     // For tests: resolve as on a kernel without openat2.
     static void setOpenat2Disabled(bool disabled);
 
 private:
-    static bool moveAcrossFileSystems(int fromDir, const QByteArray &fromLeaf, int toDir, const QByteArray &toLeaf);
+    // The item set aside, copied whole under its new name on another disk.
+    static bool copyAcrossFileSystems(const platform::FilePlacement::Aside &aside, int toDir, const QByteArray &toLeaf);
     Fd openRoot() const;
 
     QString m_root;

@@ -401,12 +401,13 @@ ZVOperationPtr ZVDeviceClient::
         const QList<QUrl> &files, const ZVFilePtr &target, bool isSyncScene, bool needUpdateMediaLibrary,
         AnalysisCallback analysis, UploadConflictCallback conflict, NameCallback preupload,
         UploadProgressCallback progress, PostUploadCallback postupload, UploadFinishCallback finish,
-        const QString &newFilename, const QString &keptCopyOfReplaced)
+        const QString &newFilename, const QString &keptCopyOfReplaced, const QString &expectedIdentityOfReplaced)
 {
     Q_UNUSED(needUpdateMediaLibrary); // the phone's media scanner follows its storage by itself
     ZVTransfer::UploadRequest request;
     request.newFilename = newFilename;
     request.keptCopyOfReplaced = keptCopyOfReplaced;
+    request.expectedIdentityOfReplaced = expectedIdentityOfReplaced;
     for (const QUrl &url : files) {
         const QString path = hostPathOf(url);
         if (!path.isEmpty())

@@ -328,12 +328,16 @@ public:
     // own. keptCopyOfReplaced: a phone file that already holds the bytes of
     // what a Replace into the trash replaces; such a file goes without a copy
     // in the trash (a file that differs in any byte still goes there).
+    // expectedIdentityOfReplaced: the identity hash of the file the Replace
+    // means to replace; a file of another identity found at the name (saved
+    // since the caller looked) is not replaced and the file is named.
     ZVOperationPtr
     uploadFilesToIsSyncSceneNeedUpdateMediaLibraryWithAnalysisCallbackConflictCallbackPreuploadCallbackProgressCallbackPostuploadCallbackAndFinishCallback(
         const QList<QUrl> &files, const ZVFilePtr &target, bool isSyncScene, bool needUpdateMediaLibrary,
         AnalysisCallback analysis, UploadConflictCallback conflict, NameCallback preupload,
         UploadProgressCallback progress, PostUploadCallback postupload, UploadFinishCallback finish,
-        const QString &newFilename = QString(), const QString &keptCopyOfReplaced = QString());
+        const QString &newFilename = QString(), const QString &keptCopyOfReplaced = QString(),
+        const QString &expectedIdentityOfReplaced = QString());
 
     ZVOperationPtr
     downloadFilesToHostPathIsSyncSceneEnumerateProgressWithAnalysisCallbackConflictCallbackPredownloadCallbackProgressCallbackPostdownloadCallbackAndFinishCallback(

@@ -2,7 +2,10 @@
 
 #include "zorviacore/ZVDeviceError.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::Error;
 
@@ -72,12 +75,53 @@ bool ZVDeviceTransport::moveToTrash(const QString &path, Error *error)
     return false;
 }
 
-bool ZVDeviceTransport::moveAsideIntoTrash(const QString &path, const QString &keptCopy, Error *error)
+bool ZVDeviceTransport::moveAsideIntoTrash(const QString &path, const QString &keptCopy,
+                                           const QString &expectedIdentity, Error *error)
 {
     Q_UNUSED(path);
     Q_UNUSED(keptCopy);
+    Q_UNUSED(expectedIdentity);
     setUnsupported(error);
     return false;
+}
+
+ZVByteSource::ReadStep ZVByteSource::readStepOf(int fd)
+{
+    return [fd](char *data, qint64 maxSize) -> qint64 {
+        for (;;) {
+            const ssize_t done = ::read(fd, data, size_t(maxSize));
+            if (done >= 0 || errno != EINTR)
+                return qint64(done);
+        }
+    };
+}
+
+std::optional<QByteArray> ZVByteSource::readHead(int fd, qint64 length)
+{
+    QByteArray head(length, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, head.data() + got, size_t(length - got), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    head.truncate(got);
+    return head;
+}
+
+bool ZVByteSource::holdSameBytes(int fd, int otherFd)
+{
+    struct stat one = {};
+    struct stat other = {};
+    if (::fstat(fd, &one) != 0 || ::fstat(otherFd, &other) != 0 || !S_ISREG(one.st_mode) || !S_ISREG(other.st_mode) ||
+        one.st_size != other.st_size)
+        return false;
+    return holdSameBytes(readStepOf(fd), readStepOf(otherFd));
 }
 
 bool ZVByteSource::holdSameBytes(const ReadStep &one, const ReadStep &other)

@@ -25,6 +25,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Bytes read from one file. nativeDescriptor() answers a descriptor the copy
 // may hand to the kernel directly, or -1.
@@ -45,6 +46,15 @@ public:
     // no match.
     using ReadStep = std::function<qint64(char *data, qint64 maxSize)>;
     static bool holdSameBytes(const ReadStep &one, const ReadStep &other);
+    // The steps of an open file: read(2) from where it stands, asked again
+    // when a signal cut it short.
+    static ReadStep readStepOf(int fd);
+    // Whether two open files are regular files of one size holding the very
+    // same bytes, each read from where it stands to its end.
+    static bool holdSameBytes(int fd, int otherFd);
+    // Up to the first length bytes of an open file, from its start (fewer
+    // when it is shorter); none with errno set when it cannot be read.
+    static std::optional<QByteArray> readHead(int fd, qint64 length);
 };
 
 // Bytes written to one file under a temporary name. commit() gives the file its
@@ -225,9 +235,14 @@ public:
     // what it moved. Anything but a regular file (a folder, a link, a fifo)
     // goes back to its name and the call fails with NameTakenByOtherKind. A
     // file whose whole content equals keptCopy's (a phone path; none when
-    // empty) needs no second copy and leaves the trash again. True when the
-    // name is free afterwards, also when nothing stood there.
-    virtual bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, platform::Error *error);
+    // empty) needs no second copy and leaves the trash again. A file whose
+    // identity hash is not expectedIdentity (when given), or is and differs
+    // in content from what the caller expects, was saved since the caller
+    // looked: it goes back to its name (beside it under a numbered name when
+    // the name was taken meanwhile) and the call fails with AlreadyExists.
+    // True when the name is free afterwards, also when nothing stood there.
+    virtual bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, const QString &expectedIdentity,
+                                    platform::Error *error);
     // The next change seen at path in the next moments is a sync's own
     // write: it comes with bySync. Marking again extends the moment.
     virtual void markSyncChange(const QString &path) { Q_UNUSED(path); }

@@ -1,6 +1,7 @@
 #include "zorviacore/ZVLocalFileSink.h"
 
 #include "platform/Clock.h"
+#include "platform/FilePlacement.h"
 #include "zorviacore/NSString+ZVPath.h"
 #include "zorviacore/ZVConfinedTree.h"
 #include "zorviacore/ZVDeviceError.h"
@@ -246,12 +247,7 @@ bool ZVLocalFileSink::commit(Error *error)
         result = ::rename(from.constData(), to.constData());
     } else {
         // A file that appeared under the final name meanwhile stays.
-        result = ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE);
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            result = ::link(from.constData(), to.constData());
-            if (result == 0)
-                ::unlink(from.constData());
-        }
+        result = platform::FilePlacement::place(AT_FDCWD, from.constData(), AT_FDCWD, to.constData());
     }
     if (result != 0) {
         setErrnoError(error, m_final);

@@ -35,3 +35,8 @@ void ZVPlacementHook::call(ZVPlacementMoment moment, const QString &path)
     if (hook)
         hook(moment, path);
 }
+
+bool ZVPlacementHook::isSet()
+{
+    return hookSet;
+}

@@ -20,6 +20,10 @@ enum class ZVPlacementMoment {
     AfterSetAside,
     // The file is whole under its temporary name; the final rename is next.
     BeforePlace,
+    // An item going to another disk is whole and flushed there; what it
+    // left on its own disk is removed next. Named by the path the item had
+    // on this computer.
+    CopiedAcross,
 };
 
 namespace ZVPlacementHook {
@@ -30,5 +34,7 @@ using Hook = std::function<void(ZVPlacementMoment moment, const QString &path)>;
 
 void set(Hook hook);
 void call(ZVPlacementMoment moment, const QString &path);
+// Whether a hook is set: a caller whose path costs work to make asks first.
+bool isSet();
 
 } // namespace ZVPlacementHook

@@ -230,12 +230,7 @@ public:
         } else {
             // A file that appeared under the final name meanwhile stays.
             result =
-                ::renameat2(m_folder.get(), m_temp.constData(), m_folder.get(), m_leaf.constData(), RENAME_NOREPLACE);
-            if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-                result = ::linkat(m_folder.get(), m_temp.constData(), m_folder.get(), m_leaf.constData(), 0);
-                if (result == 0)
-                    ::unlinkat(m_folder.get(), m_temp.constData(), 0);
-            }
+                platform::FilePlacement::place(m_folder.get(), m_temp.constData(), m_folder.get(), m_leaf.constData());
         }
         if (result != 0) {
             // A folder, a link or a fifo at the name is another kind of item
@@ -310,6 +305,24 @@ private:
     bool m_committed = false;
     int m_written = -1;
 };
+
+// The identity hash of an open file under its name: the MD5 of the
+// lower-cased name, the decimal size and the Base64 of the first 100 bytes,
+// the same text the computer hashes for its own copy. False with errno set
+// when the file cannot be read.
+bool identityOfOpenFile(int fd, const QString &name, qint64 size, std::array<quint8, 16> *hash)
+{
+    const std::optional<QByteArray> head = ZVByteSource::readHead(fd, 100);
+    if (!head)
+        return false;
+    QByteArray text = (name.toLower() + QString::number(size) + QString::fromLatin1(head->toBase64())).toUtf8();
+    const qsizetype zero = text.indexOf('\0');
+    if (zero >= 0)
+        text.truncate(zero);
+    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Md5);
+    std::memcpy(hash->data(), digest.constData(), hash->size());
+    return true;
+}
 
 // An identity hash as the computer writes it: 32 upper-case hex digits.
 QString hashText(const std::array<quint8, 16> &hash)
@@ -962,6 +975,7 @@ int ZVSimulatedPhone::removeLeftoverTemporaries()
         // The temporaries are gathered first and removed after the walk,
         // each in its own folder.
         QList<QByteArray> found;
+        QList<QByteArray> asides;
         QSet<QByteArray> photoFolders;
         const auto folderOf = [](const QByteArray &relative) {
             const qsizetype slash = relative.lastIndexOf('/');
@@ -969,6 +983,8 @@ int ZVSimulatedPhone::removeLeftoverTemporaries()
         };
         tree->walk({},
                    [&](const QByteArray &relative, QByteArrayView name, const struct stat &st) {
+                       if (platform::FilePlacement::isAsideName(name))
+                           asides.append(relative);
                        if (!S_ISREG(st.st_mode))
                            return true;
                        if (ZVLocalFileSink::isTemporaryName(name))
@@ -985,6 +1001,13 @@ int ZVSimulatedPhone::removeLeftoverTemporaries()
             const ZVConfinedTree::Fd folder = tree->openParent(relative, &leaf);
             if (folder.isValid() && ZVLocalFileSink::removeIfUnheld(folder.get(), leaf))
                 ++removed;
+        }
+        // What a stopped move set aside goes back to its name.
+        for (const QByteArray &relative : std::as_const(asides)) {
+            QByteArray leaf;
+            const ZVConfinedTree::Fd folder = tree->openParent(relative, &leaf);
+            if (folder.isValid())
+                platform::FilePlacement::recoverAside(folder.get(), leaf);
         }
     }
     return removed;
@@ -1297,32 +1320,11 @@ QString ZVSimulatedPhone::identityHashOfFile(const QString &path, Error *error)
     const ZVConfinedTree::Fd fd = openFileAt(path, &where, &st, error, OpenFailure::AsMet);
     if (!fd.isValid())
         return {};
-    // The same text the computer hashes for its own copy of the file.
-    constexpr qint64 PrefixLength = 100;
-    QByteArray head(PrefixLength, Qt::Uninitialized);
-    qint64 got = 0;
-    while (got < PrefixLength) {
-        const ssize_t n = ::pread(fd.get(), head.data() + got, size_t(PrefixLength - got), off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            setError(error, errnoCode(), path);
-            return {};
-        }
-        if (n == 0)
-            break;
-        got += n;
-    }
-    head.truncate(got);
-    QByteArray text = (lastPathComponent(where.path).toLower() + QString::number(qint64(st.st_size)) +
-                       QString::fromLatin1(head.toBase64()))
-                          .toUtf8();
-    const qsizetype zero = text.indexOf('\0');
-    if (zero >= 0)
-        text.truncate(zero);
-    const QByteArray digest = QCryptographicHash::hash(text, QCryptographicHash::Md5);
     std::array<quint8, 16> hash = {};
-    std::memcpy(hash.data(), digest.constData(), hash.size());
+    if (!identityOfOpenFile(fd.get(), lastPathComponent(where.path), qint64(st.st_size), &hash)) {
+        setError(error, errnoCode(), path);
+        return {};
+    }
     // Kept only when a change in the same clock tick as this read would have
     // changed the stamp too.
     const platform::FileStamp stamp = platform::FileStamp::of(st);
@@ -1340,7 +1342,8 @@ bool ZVSimulatedPhone::moveToTrash(const QString &path, Error *error)
     return trashItem(path, nullptr, error);
 }
 
-bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *error)
+bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *error,
+                                 const platform::FilePlacement::Judge &judge)
 {
     Place where;
     if (!place(path, &where, error))
@@ -1386,7 +1389,10 @@ bool ZVSimulatedPhone::trashItem(const QString &path, Trashed *trashed, Error *e
             *error = ZVPhoneTrashError::refused(record, int(recordError.code()));
         return false;
     }
-    if (!ZVConfinedTree::rename(*where.tree, where.relative, m_trash, target)) {
+    if (const platform::FilePlacement::MoveResult moved =
+            ZVConfinedTree::rename(*where.tree, where.relative, m_trash, target, judge);
+        !moved) {
+        errno = moved.error;
         const qint64 code = errnoCode();
         items.remove(id);
         ZVPhoneFolder::writeJson(record, items);
@@ -1459,7 +1465,8 @@ void ZVSimulatedPhone::forgetTrashed(const Trashed &trashed)
     ZVPhoneWrites::note(m_folder.trashPath());
 }
 
-bool ZVSimulatedPhone::moveAsideIntoTrash(const QString &path, const QString &keptCopy, Error *error)
+bool ZVSimulatedPhone::moveAsideIntoTrash(const QString &path, const QString &keptCopy, const QString &expectedIdentity,
+                                          Error *error)
 {
     Place where;
     if (!place(path, &where, error))
@@ -1470,9 +1477,55 @@ bool ZVSimulatedPhone::moveAsideIntoTrash(const QString &path, const QString &ke
     }
     if (!where.tree->nameTaken(where.relative))
         return true;
+    // The copy that keeps the old bytes, opened before the move: what the
+    // move takes is compared with it whole.
+    struct stat keptStat = {};
+    Place keptWhere;
+    Error ignored;
+    const ZVConfinedTree::Fd kept = keptCopy.isEmpty()
+                                        ? ZVConfinedTree::Fd()
+                                        : openFileAt(keptCopy, &keptWhere, &keptStat, &ignored, OpenFailure::NotFound);
+
+    // Judged where nothing else writes, before it goes anywhere: what the
+    // rename took, not what stood at the name when someone last looked. A
+    // folder, a link or a fifo is not the sync's to trash; a file saved since
+    // the caller looked (another identity, or the same identity with other
+    // bytes than the kept copy) is not the version to replace. Either goes
+    // back to its name.
+    const QString name = lastPathComponent(where.path);
+    bool otherKind = false;
+    bool unexpected = false;
+    bool sameAsKept = false;
+    const auto judge = [&](const platform::FilePlacement::Aside &aside) {
+        ZVPlacementHook::call(ZVPlacementMoment::AfterSetAside, where.path);
+        if (!S_ISREG(aside.st.st_mode)) {
+            otherKind = true;
+            return false;
+        }
+        const ZVConfinedTree::Fd taken(
+            ::openat(aside.dir, aside.hidden.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        std::array<quint8, 16> identity = {};
+        if (!expectedIdentity.isEmpty() &&
+            (!taken.isValid() || !identityOfOpenFile(taken.get(), name, qint64(aside.st.st_size), &identity) ||
+             hashText(identity).compare(expectedIdentity, Qt::CaseInsensitive) != 0)) {
+            unexpected = true;
+            return false;
+        }
+        sameAsKept = kept.isValid() && taken.isValid() && ZVByteSource::holdSameBytes(taken.get(), kept.get());
+        if (!expectedIdentity.isEmpty() && kept.isValid() && !sameAsKept) {
+            unexpected = true;
+            return false;
+        }
+        return true;
+    };
     Trashed trashed;
     Error moved;
-    if (!trashItem(path, &trashed, &moved)) {
+    if (!trashItem(path, &trashed, &moved, judge)) {
+        if (otherKind || unexpected) {
+            qCInfo(lcZorvia) << "another item than the one to replace stood at" << where.path << "and stays";
+            setError(error, otherKind ? ZVDeviceError::NameTakenByOtherKind : ZVDeviceError::AlreadyExists, where.path);
+            return false;
+        }
         // What went meanwhile leaves the name free.
         if (moved.code() == ZVDeviceError::NotFound && !where.tree->nameTaken(where.relative))
             return true;
@@ -1480,46 +1533,8 @@ bool ZVSimulatedPhone::moveAsideIntoTrash(const QString &path, const QString &ke
             *error = moved;
         return false;
     }
-    ZVPlacementHook::call(ZVPlacementMoment::AfterSetAside, where.path);
-
-    // Judged where nothing else writes: what the rename took, not what
-    // stood at the name when someone last looked.
-    QByteArray leaf;
-    const ZVConfinedTree::Fd trashFolder = m_trash.openParent(trashed.relative, &leaf);
-    struct stat st = {};
-    const bool regular = trashFolder.isValid() &&
-                         ::fstatat(trashFolder.get(), leaf.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISREG(st.st_mode);
-    if (!regular) {
-        // A folder, a link or a fifo is not the sync's to trash: it goes back.
-        if (ZVConfinedTree::rename(m_trash, trashed.relative, *where.tree, where.relative)) {
-            trashed.relative.clear();
-            forgetTrashed(trashed);
-        } else {
-            qCInfo(lcZorvia) << "an item that is not a photo could not go back from the trash:" << where.path;
-        }
-        setError(error, ZVDeviceError::NameTakenByOtherKind, where.path);
-        return false;
-    }
-    if (keptCopy.isEmpty())
-        return true;
-    struct stat keptStat = {};
-    Place keptWhere;
-    Error ignored;
-    const ZVConfinedTree::Fd kept = openFileAt(keptCopy, &keptWhere, &keptStat, &ignored, OpenFailure::NotFound);
-    const ZVConfinedTree::Fd aside = openRegular(m_trash, trashed.relative, &st);
-    if (!kept.isValid() || !aside.isValid() || keptStat.st_size != st.st_size)
-        return true;
-    const auto stepsOf = [](int fd) -> ZVByteSource::ReadStep {
-        return [fd](char *data, qint64 maxSize) -> qint64 {
-            for (;;) {
-                const ssize_t done = ::read(fd, data, size_t(maxSize));
-                if (done >= 0 || errno != EINTR)
-                    return qint64(done);
-            }
-        };
-    };
-    if (ZVByteSource::holdSameBytes(stepsOf(aside.get()), stepsOf(kept.get())))
+    // A version whose whole content the kept copy holds needs no second copy.
+    if (sameAsKept)
         forgetTrashed(trashed);
     return true;
 }

@@ -89,7 +89,8 @@ public:
     bool updatePhotoSyncState(const QString &computer, const QVariantMap &changes, platform::Error *error) override;
     QString identityHashOfFile(const QString &path, platform::Error *error) override;
     bool moveToTrash(const QString &path, platform::Error *error) override;
-    bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, platform::Error *error) override;
+    bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, const QString &expectedIdentity,
+                            platform::Error *error) override;
     void markSyncChange(const QString &path) override;
     QList<ZVClipboardPtr> clipboardEntries(platform::Error *error) override;
     bool postClipboard(const ZVClipboard &entry, platform::Error *error) override;
@@ -137,8 +138,11 @@ private:
         QMap<QString, QVariantMap> metaData;
     };
     // Moves the item at path into the trash in one rename, the trash's record
-    // first; tells where it went when trashed is given.
-    bool trashItem(const QString &path, Trashed *trashed, platform::Error *error);
+    // first; tells where it went when trashed is given. With a judge, what
+    // the move took is judged before it goes into the trash, and an item the
+    // judge does not expect goes back to its name (the call then fails).
+    bool trashItem(const QString &path, Trashed *trashed, platform::Error *error,
+                   const platform::FilePlacement::Judge &judge = {});
     // Drops an item from the trash and its record, and gives its name back
     // the star and rotation it took along.
     void forgetTrashed(const Trashed &trashed);

@@ -313,7 +313,8 @@ public:
     // Frees path for a placement that never replaces: the file there goes
     // into the phone's trash in one rename and is judged there (see
     // ZVDeviceTransport::moveAsideIntoTrash).
-    virtual bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, Error *error) = 0;
+    virtual bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, const QString &expectedIdentity,
+                                    Error *error) = 0;
 };
 
 // Whether a file of one end and a file of the other hold the very same
@@ -343,8 +344,10 @@ bool holdSameBytes(End &oneEnd, const QString &path, End &otherEnd, const QStrin
 class TrashingReplacedSink : public ZVByteSink
 {
 public:
-    TrashingReplacedSink(std::unique_ptr<ZVByteSink> sink, End &end, QString path, QString keptCopy)
-        : m_sink(std::move(sink)), m_end(end), m_path(std::move(path)), m_keptCopy(std::move(keptCopy))
+    TrashingReplacedSink(std::unique_ptr<ZVByteSink> sink, End &end, QString path, QString keptCopy,
+                         QString expectedIdentity)
+        : m_sink(std::move(sink)), m_end(end), m_path(std::move(path)), m_keptCopy(std::move(keptCopy)),
+          m_expectedIdentity(std::move(expectedIdentity))
     {}
     bool write(const char *data, qint64 size, Error *error) override { return m_sink->write(data, size, error); }
     int nativeDescriptor() const override { return m_sink->nativeDescriptor(); }
@@ -353,7 +356,7 @@ public:
     bool commit(Error *error) override
     {
         ZVPlacementHook::call(ZVPlacementMoment::BeforeSetAside, m_path);
-        return m_end.moveAsideIntoTrash(m_path, m_keptCopy, error) && m_sink->commit(error);
+        return m_end.moveAsideIntoTrash(m_path, m_keptCopy, m_expectedIdentity, error) && m_sink->commit(error);
     }
     bool needsFlush() const override { return m_sink->needsFlush(); }
     void startWriteBack() override { m_sink->startWriteBack(); }
@@ -365,6 +368,7 @@ private:
     End &m_end;
     QString m_path;
     QString m_keptCopy;
+    QString m_expectedIdentity;
 };
 
 class HostEnd : public End
@@ -469,7 +473,7 @@ public:
         *error = ZVDeviceError::errorWithCode(ZVDeviceError::Unsupported, path);
         return false;
     }
-    bool moveAsideIntoTrash(const QString &path, const QString &, Error *error) override
+    bool moveAsideIntoTrash(const QString &path, const QString &, const QString &, Error *error) override
     {
         return moveToTrash(path, error);
     }
@@ -594,11 +598,12 @@ public:
             m_transport.markSyncChange(path);
         return m_transport.moveToTrash(path, error);
     }
-    bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, Error *error) override
+    bool moveAsideIntoTrash(const QString &path, const QString &keptCopy, const QString &expectedIdentity,
+                            Error *error) override
     {
         if (m_bySync)
             m_transport.markSyncChange(path);
-        return m_transport.moveAsideIntoTrash(path, keptCopy, error);
+        return m_transport.moveAsideIntoTrash(path, keptCopy, expectedIdentity, error);
     }
     // What this end writes is a photo sync's own, and what it reads a photo
     // the sync listed.
@@ -767,6 +772,9 @@ public:
     // A phone file that holds what a replace into the trash may replace:
     // such a file needs no copy in the trash.
     QString keptCopyOfReplaced;
+    // The identity hash of the file a replace into the trash means to
+    // replace; empty: any file.
+    QString expectedIdentityOfReplaced;
     QStringList destinations;
     QString newFilename; // for a single top-level item
     bool singleItem = false;
@@ -996,7 +1004,8 @@ private:
             // then places without replacing.
             sink = to->openForWriting(target, replace && !trashReplaced, source->modifiedDate(), &error);
         if (sink && trashReplaced)
-            sink = std::make_unique<TrashingReplacedSink>(std::move(sink), *to, target, keptCopyOfReplaced);
+            sink = std::make_unique<TrashingReplacedSink>(std::move(sink), *to, target, keptCopyOfReplaced,
+                                                          expectedIdentityOfReplaced);
         const quint64 base = m_bytesDone;
         const quint64 fileSize = source ? quint64(source->size()) : 0;
         std::unique_ptr<ZVByteSink> unflushed;
@@ -1262,6 +1271,7 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
     engine.newFilename = request.newFilename;
     engine.singleItem = request.hostPaths.size() == 1;
     engine.keptCopyOfReplaced = request.keptCopyOfReplaced;
+    engine.expectedIdentityOfReplaced = request.expectedIdentityOfReplaced;
     engine.analysis = request.analysis;
     if (request.conflict)
         engine.conflict = [&](const CopyEngine::Entry &entry, const QString &devicePath, qint32 *answer) {

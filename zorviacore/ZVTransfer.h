@@ -56,6 +56,9 @@ public:
         // would keep: a replaced file whose whole content is that file's goes
         // without a copy in the trash.
         QString keptCopyOfReplaced;
+        // The identity hash of the file a Replace into the trash means to
+        // replace (empty: any file); another file at the name stays.
+        QString expectedIdentityOfReplaced;
         // The name a single host item takes on the phone, when not its own.
         QString newFilename;
     };

@@ -108,10 +108,15 @@ std::optional<QString> getMD5WithFilePath(const QString &path)
 
 QString getMD5WithFileNameData(const QString &fileName, const QByteArray &bytes)
 {
+    return getMD5WithFileNameSizeHead(fileName, qint64(bytes.size()), bytes);
+}
+
+QString getMD5WithFileNameSizeHead(const QString &fileName, qint64 size, const QByteArray &head)
+{
     const QString text =
         NSObjectDescription::description(QFileInfo(fileName).fileName().toLower()) +
-        NSObjectDescription::description(QVariant(static_cast<qint64>(bytes.size()))) +
-        NSObjectDescription::description(QString::fromLatin1(bytes.left(IdentityPrefixLength).toBase64()));
+        NSObjectDescription::description(QVariant(size)) +
+        NSObjectDescription::description(QString::fromLatin1(head.left(IdentityPrefixLength).toBase64()));
     return NSStringMD5::MD5String(text);
 }
 

@@ -42,6 +42,9 @@ std::optional<QString> getSimpleMD5WithFilePath(const QString &path);
 // The full hash that a file of this name holding these bytes would have,
 // without writing it anywhere.
 QString getMD5WithFileNameData(const QString &fileName, const QByteArray &bytes);
+// The full hash of a file of this name and size whose first bytes are head
+// (only its first 100 bytes count).
+QString getMD5WithFileNameSizeHead(const QString &fileName, qint64 size, const QByteArray &head);
 // Standard Base64 of up to the first 100 bytes; empty for an empty file, none
 // when the file cannot be opened for reading.
 std::optional<QString> getFirst100BytesBase64EncodedStringWithFilePath(const QString &path);

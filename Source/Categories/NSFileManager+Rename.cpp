@@ -1,6 +1,7 @@
 #include "Categories/NSFileManager+Rename.h"
 
 #include "Utils/ZVLogger.h"
+#include "platform/FilePlacement.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,19 +25,7 @@ bool moveItemAtPathToPath(const QString &sourcePath, const QString &destinationP
 {
     const QByteArray source = QFile::encodeName(sourcePath);
     const QByteArray destination = QFile::encodeName(destinationPath);
-    int result = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE);
-    if (result != 0 && errno == EINVAL) {
-        // The file system cannot refuse a replacement itself: check first.
-        struct stat existing
-        {
-        };
-        if (::lstat(destination.constData(), &existing) == 0) {
-            errno = EEXIST;
-        } else {
-            result = ::rename(source.constData(), destination.constData());
-        }
-    }
-    if (result == 0)
+    if (platform::FilePlacement::move(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData()) == 0)
         return true;
     if (errorText)
         *errorText = QString::fromLocal8Bit(std::strerror(errno));

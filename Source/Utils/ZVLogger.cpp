@@ -1,6 +1,7 @@
 #include "Utils/ZVLogger.h"
 
 #include "platform/Clock.h"
+#include "platform/FilePlacement.h"
 #include "platform/FolderMaker.h"
 
 #include <QDir>
@@ -140,18 +141,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 // Moves without replacing: a destination that exists stays as it is.
 void moveIfFree(const QString &from, const QString &to)
 {
-    const QByteArray source = nativePath(from);
-    const QByteArray destination = nativePath(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, destination.constData(), RENAME_NOREPLACE) == 0)
-        return;
-    if (errno != EINVAL && errno != ENOSYS)
-        return;
-    // File systems without RENAME_NOREPLACE: check, then rename.
-    struct stat st
-    {
-    };
-    if (::lstat(destination.constData(), &st) != 0 && errno == ENOENT)
-        ::rename(source.constData(), destination.constData());
+    platform::FilePlacement::place(AT_FDCWD, nativePath(from).constData(), AT_FDCWD, nativePath(to).constData());
 }
 
 // The roll check with the local day of the month already read.

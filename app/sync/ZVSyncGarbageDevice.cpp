@@ -1,5 +1,6 @@
 #include "sync/ZVSyncGarbageDevice.h"
 
+#include "Categories/NSFileManager+MD5.h"
 #include "Categories/NSFileManager+UniquePath.h"
 #include "Utils/ZVLogger.h"
 #include "photos/data/ZVThumbnailCacheCenter.h"
@@ -11,6 +12,8 @@
 #include "sync/ZVSyncFileNoneMetaData.h"
 #include "sync/ZVSyncMacDevice.h"
 #include "zorviacore/ZVConfinedTree.h"
+#include "zorviacore/ZVDeviceTransport.h"
+#include "zorviacore/ZVPlacementHook.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,10 +54,13 @@ void failOnMain(const ZVSyncDevice::FailureBlock &failure, const platform::Error
 }
 
 // Moves a photo between the library and the bin, never over a file at the
-// target. The two may lie on different file systems: the photo is then
-// copied, the copy flushed to its disk, and only then is the original
-// removed. False with errno set when the photo stayed where it was.
-bool movePhoto(const QString &from, const QString &to)
+// target. The two may lie on different file systems: the photo then leaves
+// its name in one rename on its own disk, is copied and flushed, and only
+// then is what it left removed. With a judge, what the move took is judged
+// first and goes back when the judge does not expect it (see
+// ZVConfinedTree::moveAt). Not moved, with the errno, when the photo stayed.
+platform::FilePlacement::MoveResult movePhoto(const QString &from, const QString &to,
+                                              const platform::FilePlacement::Judge &judge = {})
 {
     const QFileInfo source(from);
     const QFileInfo target(to);
@@ -62,8 +69,26 @@ bool movePhoto(const QString &from, const QString &to)
     const ZVConfinedTree::Fd toDir(fromDir.isValid() ? ::open(QFile::encodeName(target.absolutePath()).constData(),
                                                               O_RDONLY | O_DIRECTORY | O_CLOEXEC)
                                                      : -1);
-    return toDir.isValid() && ZVConfinedTree::moveAt(fromDir.get(), QFile::encodeName(source.fileName()), toDir.get(),
-                                                     QFile::encodeName(target.fileName()));
+    platform::FilePlacement::MoveResult moved;
+    if (!toDir.isValid()) {
+        moved.error = errno;
+        return moved;
+    }
+    const QByteArray fromLeaf = QFile::encodeName(source.fileName());
+    const QByteArray toLeaf = QFile::encodeName(target.fileName());
+    if (judge)
+        return ZVConfinedTree::moveAt(fromDir.get(), fromLeaf, toDir.get(), toLeaf, judge);
+    moved.moved = ZVConfinedTree::moveAt(fromDir.get(), fromLeaf, toDir.get(), toLeaf);
+    moved.error = moved.moved ? 0 : errno;
+    return moved;
+}
+
+// The identity hash of what a move set aside, under the photo's own name.
+QString identityOfAside(const platform::FilePlacement::Aside &aside, const QString &name)
+{
+    const ZVConfinedTree::Fd fd(::openat(aside.dir, aside.hidden.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const std::optional<QByteArray> head = fd.isValid() ? ZVByteSource::readHead(fd.get(), 100) : std::nullopt;
+    return head ? NSFileManagerMD5::getMD5WithFileNameSizeHead(name, qint64(aside.st.st_size), *head) : QString();
 }
 
 QString errnoText(int code)
@@ -140,7 +165,39 @@ std::optional<ZVSyncFilePtr> ZVSyncGarbageDevice::takeInFile(const ZVSyncFilePtr
     const QString target = targetInfo.exists() && !targetInfo.isDir()
                                ? NSFileManagerUniquePath::uniquePathWithAttemptPathRequireDirUnique(firstTarget, false)
                                : firstTarget;
-    if (!movePhoto(source, target)) {
+    // What the move takes is judged before it goes anywhere: a folder, a
+    // link or a fifo is not the sync's, and a file of another identity than
+    // the one the run looked at was saved since; either goes back to its
+    // name (or beside it, when a save took the name meanwhile).
+    sweepBeforeFirstWriteInto(QFileInfo(source).absolutePath());
+    ZVPlacementHook::call(ZVPlacementMoment::BeforeSetAside, source);
+    const QString name = QFileInfo(source).fileName();
+    const QString expected = file->checksum();
+    bool otherKind = false;
+    const auto judge = [&](const platform::FilePlacement::Aside &aside) {
+        ZVPlacementHook::call(ZVPlacementMoment::AfterSetAside, source);
+        if (!S_ISREG(aside.st.st_mode)) {
+            otherKind = true;
+            return false;
+        }
+        return expected.isEmpty() || identityOfAside(aside, name).compare(expected, Qt::CaseInsensitive) == 0;
+    };
+    if (const platform::FilePlacement::MoveResult moved = movePhoto(source, target, judge); moved.unexpected) {
+        const QString keptAs = QFile::decodeName(moved.keptAs);
+        logSync(QStringLiteral("\"%1\" changed since the sync looked and stays%2")
+                    .arg(source, keptAs == name || keptAs.isEmpty() ? QString() : QStringLiteral(" as ") + keptAs));
+        *error = otherKind
+                     ? garbageError(ErrorNameTakenByOtherKind,
+                                    QStringLiteral("A folder or another item that is not a photo is named \"%1\" in "
+                                                   "the library; it was left as it is.")
+                                        .arg(name))
+                     : garbageError(ErrorWriteFailed,
+                                    QStringLiteral("\"%1\" changed in the library since the sync looked at it; it "
+                                                   "was left as it is.")
+                                        .arg(keptAs.isEmpty() ? name : keptAs));
+        return std::nullopt;
+    } else if (!moved) {
+        errno = moved.error;
         const QString reason = errnoText(errno);
         logSync(QStringLiteral("moving \"%1\" into the bin failed: %2").arg(source, reason));
         *error = garbageError(ErrorWriteFailed, reason);

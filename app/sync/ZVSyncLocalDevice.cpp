@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CorruptFile.h"
 #include "platform/Dispatch.h"
+#include "platform/FilePlacement.h"
 #include "platform/FolderMaker.h"
 #include "sync/ZVSyncFile.h"
 #include "sync/ZVSyncFileMetaData.h"
@@ -159,22 +160,39 @@ platform::Error standingThereError(const QString &path)
     return alreadyThereError(name);
 }
 
+// Why a downloaded file did not take its place.
+platform::Error placingError(int failed, const QString &path, const QString &downloaded)
+{
+    // The download left nothing to place, as a read of it would fail.
+    if (failed == ENOENT && !QFileInfo::exists(downloaded))
+        return platform::Error();
+    if (failed == EEXIST)
+        return standingThereError(path);
+    // As the library's writer reports it, so a full disk reads as one.
+    return platform::FolderMaker::posixError(failed, path);
+}
+
 // Frees the name from an empty regular file (it holds nothing to lose). The
 // file is moved aside in one rename first and dropped only when what the
 // rename took is still empty: bytes written into it meanwhile go back to its
 // name. False when the name holds anything else, or was not freed.
-bool clearEmptyFile(const QByteArray &path, const QByteArray &aside)
+bool clearEmptyFile(const QByteArray &path)
 {
     struct stat there = {};
-    if (::lstat(path.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0 ||
-        ::renameat2(AT_FDCWD, path.constData(), AT_FDCWD, aside.constData(), RENAME_NOREPLACE) != 0)
+    if (::lstat(path.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0)
         return false;
-    if (::lstat(aside.constData(), &there) != 0 || !S_ISREG(there.st_mode) || there.st_size != 0) {
-        ::renameat2(AT_FDCWD, aside.constData(), AT_FDCWD, path.constData(), RENAME_NOREPLACE);
+    const qsizetype slash = path.lastIndexOf('/');
+    const ZVConfinedTree::Fd folder(
+        ::open(slash > 0 ? path.left(slash).constData() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.isValid())
         return false;
-    }
-    ::unlink(aside.constData());
-    return true;
+    return platform::FilePlacement::moveAside(
+               folder.get(), path.mid(slash + 1),
+               [](const platform::FilePlacement::Aside &aside) {
+                   return S_ISREG(aside.st.st_mode) && aside.st.st_size == 0;
+               },
+               [](const platform::FilePlacement::Aside &) { return 0; })
+        .moved;
 }
 
 // How a downloaded file was moved to its place.
@@ -205,21 +223,37 @@ Placing moveIntoPlace(const QByteArray &from, const QByteArray &to)
     }
     ::close(fd);
     ZVPlacementHook::call(ZVPlacementMoment::BeforePlace, QFile::decodeName(to));
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
-        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS)
+    if (platform::FilePlacement::place(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()) != 0) {
+        if (errno == EXDEV)
             return Placing::NotMovable;
         // A folder that takes no new name (its permissions, a read-only
         // disk) is told as such, not as a file already there.
         if (errno != EEXIST)
             return Placing::Failed;
-        if (!clearEmptyFile(to, from + ".empty")) {
+        if (!clearEmptyFile(to)) {
             errno = EEXIST;
             return Placing::Failed;
         }
-        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0)
+        if (platform::FilePlacement::place(AT_FDCWD, from.constData(), AT_FDCWD, to.constData()) != 0)
             return Placing::Failed;
     }
     return Placing::Done;
+}
+
+// A downloaded file moved to its place on another disk: copied beside it
+// under a locked temporary, flushed, and placed without replacing; false
+// with errno set when the file is not placed.
+bool moveAcrossDisks(const QByteArray &from, const QByteArray &to)
+{
+    const auto parentOf = [](const QByteArray &path) {
+        const qsizetype slash = path.lastIndexOf('/');
+        return ZVConfinedTree::Fd(
+            ::open(slash > 0 ? path.left(slash).constData() : "/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    };
+    const ZVConfinedTree::Fd fromDir = parentOf(from);
+    const ZVConfinedTree::Fd toDir = fromDir.isValid() ? parentOf(to) : ZVConfinedTree::Fd();
+    return toDir.isValid() && ZVConfinedTree::moveAt(fromDir.get(), from.mid(from.lastIndexOf('/') + 1), toDir.get(),
+                                                     to.mid(to.lastIndexOf('/') + 1));
 }
 
 void setModificationTime(const QString &path, const QDateTime &date)
@@ -236,25 +270,10 @@ void setModificationTime(const QString &path, const QDateTime &date)
 // either cannot be read.
 bool holdSameBytes(const QString &path, const QString &otherPath)
 {
-    const ZVConfinedTree::Fd one(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    const ZVConfinedTree::Fd one(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     const ZVConfinedTree::Fd other(
-        one.isValid() ? ::open(QFile::encodeName(otherPath).constData(), O_RDONLY | O_CLOEXEC) : -1);
-    struct stat oneStat = {};
-    struct stat otherStat = {};
-    if (!other.isValid() || ::fstat(one.get(), &oneStat) != 0 || ::fstat(other.get(), &otherStat) != 0 ||
-        !S_ISREG(oneStat.st_mode) || !S_ISREG(otherStat.st_mode) || oneStat.st_size != otherStat.st_size)
-        return false;
-    const auto stepsOf = [](int fd) -> ZVByteSource::ReadStep {
-        return [fd](char *data, qint64 maxSize) -> qint64 {
-            for (;;) {
-                const ssize_t n = ::read(fd, data, size_t(maxSize));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                return n;
-            }
-        };
-    };
-    return ZVByteSource::holdSameBytes(stepsOf(one.get()), stepsOf(other.get()));
+        one.isValid() ? ::open(QFile::encodeName(otherPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1);
+    return other.isValid() && ZVByteSource::holdSameBytes(one.get(), other.get());
 }
 
 // Sets a damaged store aside and opens a new one in its place; false when
@@ -597,14 +616,20 @@ int removeLeftoversIn(const QString &folder)
         return removed;
     }
     QList<QByteArray> partials;
+    QList<QByteArray> asides;
     while (const dirent *entry = ::readdir(entries)) {
         if (ZVLocalFileSink::isTemporaryName(QByteArrayView(entry->d_name)))
             partials.append(QByteArray(entry->d_name));
+        else if (platform::FilePlacement::isAsideName(QByteArrayView(entry->d_name)))
+            asides.append(QByteArray(entry->d_name));
     }
     for (const QByteArray &name : std::as_const(partials)) {
         if (ZVLocalFileSink::removeIfUnheld(::dirfd(entries), name))
             ++removed;
     }
+    // What a stopped move set aside goes back to its name.
+    for (const QByteArray &name : std::as_const(asides))
+        platform::FilePlacement::recoverAside(::dirfd(entries), name);
     ::closedir(entries);
     return removed;
 }
@@ -627,6 +652,11 @@ void removeLeftoversBeforeFirstWriteInto(const QString &folder)
 }
 
 } // namespace
+
+void ZVSyncLocalDevice::sweepBeforeFirstWriteInto(const QString &folder)
+{
+    removeLeftoversBeforeFirstWriteInto(folder);
+}
 
 int ZVSyncLocalDevice::removeStaleWriteTemporaries() const
 {
@@ -906,11 +936,18 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
         // already there (an empty one excepted).
         const QByteArray place = QFile::encodeName(path);
         struct stat there = {};
-        if (::lstat(place.constData(), &there) == 0 &&
-            !clearEmptyFile(place,
-                            QFile::encodeName(folder + QStringLiteral("/.") + name + QStringLiteral(".empty")))) {
+        if (::lstat(place.constData(), &there) == 0 && !clearEmptyFile(place)) {
             *error = standingThereError(path);
             return std::nullopt;
+        }
+        if (heldName) {
+            // The copy takes the name only while it is free: a file saved
+            // there meanwhile stays.
+            if (!moveAcrossDisks(QFile::encodeName(downloaded), place)) {
+                *error = placingError(errno, path, downloaded);
+                return std::nullopt;
+            }
+            break;
         }
         const std::optional<QByteArray> bytes = readWholeFile(downloaded);
         if (!bytes) {
@@ -921,19 +958,9 @@ std::optional<ZVSyncFilePtr> ZVSyncLocalDevice::placeDownloadedFile(const ZVSync
             return std::nullopt;
         break;
     }
-    case Placing::Failed: {
-        const int failed = errno;
-        if (failed == ENOENT && !QFileInfo::exists(downloaded)) {
-            // The download left nothing to place, as a read of it would fail.
-            *error = platform::Error();
-        } else if (failed == EEXIST) {
-            *error = standingThereError(path);
-        } else {
-            // As the library's writer reports it, so a full disk reads as one.
-            *error = platform::FolderMaker::posixError(failed, path);
-        }
+    case Placing::Failed:
+        *error = placingError(errno, path, downloaded);
         return std::nullopt;
-    }
     }
     logSync(QStringLiteral("copied \"%1\" to \"%2\"").arg(file->uniPath(), path));
     return ZVSyncFile::localFileWithLocalAbsPath(path);

@@ -136,6 +136,10 @@ public:
     bool hasUnflushedPlacedFiles() const;
 
 protected:
+    // Before a run's first write into a folder (a move aside writes there
+    // too): what a killed run left there is cleared, and what a stopped
+    // move set aside goes back to its name.
+    static void sweepBeforeFirstWriteInto(const QString &folder);
     // Whether a record of zero deletion time keeps the stored one (the bin).
     virtual bool keepsStoredDeletionTime() const { return false; }
     // Where a file of this device is read or removed: its place by uniPath.

@@ -720,7 +720,7 @@ void ZVSyncPhoneDevice::uploadFile(const ZVSyncFilePtr &file, bool keepReplacedI
                                     success(copy);
                             });
                         },
-                        phoneName, keptCopy);
+                        phoneName, keptCopy, keepReplacedInTrash ? file->checksum() : QString());
             },
             this);
     });

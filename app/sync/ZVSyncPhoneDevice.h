@@ -93,7 +93,9 @@ public:
     // trash and the new one takes its place. A failed transfer or move to
     // the trash leaves the old file where it was. When the phone already
     // keeps the old bytes at keptCopyUniPath, an old file whose whole content
-    // is that copy's goes without a second copy in the trash.
+    // is that copy's goes without a second copy in the trash. The record's
+    // identity (checksum) is the old file's: another file found at the place
+    // (saved since the record was made) stays, and the failure says so.
     void replaceFileWithFileKeepingOldInTrashSuccessFailure(const ZVSyncFilePtr &file, FileSuccessBlock success,
                                                             FailureBlock failure,
                                                             const QString &keptCopyUniPath = QString());

@@ -2,10 +2,10 @@
 // phone's version P, the library's L): L takes the photo's name on both
 // sides and P is kept on both under a copy's name "IMG_1_<digits>.jpg". P
 // is never lost: an earlier copy is only used again when it holds P whole
-// (sharing P's size and first bytes is not enough), and whatever the phone
-// holds at the photo's name when L is put there (P, or a version the phone
-// made meanwhile) goes to the phone's trash; a folder put there meanwhile
-// stays, and the photo is named as a name clash.
+// (sharing P's size and first bytes is not enough). When L is put there,
+// P (kept in the copy) leaves the name; a version the phone made meanwhile
+// (even one sharing P's identity) stays live at the name and the photo is
+// named, and so does a folder put there, named as a name clash.
 
 #include "SyncNotSyncedTestSupport.h"
 
@@ -214,9 +214,9 @@ TEST_F(SyncConflictTest, ACopyLeftByAKilledRunIsUsedAgainAndALookAlikeIsNot)
 struct MeanwhileCase
 {
     const char *name;
-    // Changes the phone, given P; answers the file the phone's trash then
-    // holds whole (none when P itself still stands there: it is kept in the
-    // copy already).
+    // Changes the phone, given P; answers the version the phone then holds
+    // at the photo's name (none when P itself still stands there: it is kept
+    // in the copy already).
     std::function<QByteArray(SyncHarness &, const QByteArray &p)> change;
     // A folder stays and the photo is named as a name clash.
     bool folder;
@@ -238,11 +238,11 @@ TEST_P(SyncConflictMeanwhileTest, WhatThePhoneMadeMeanwhileIsNeverWrittenOver)
     const QByteArray l = photo(3);
     conflictOf(photo(1), p, l);
     int calls = 0;
-    QByteArray trashed;
+    QByteArray madeMeanwhile;
     ZVSyncStepGroup::conflictOverwriteHook() = [&](const QString &uniPath) {
         ++calls;
         EXPECT_EQ(uniPath, syncharness::uniPathOf(Photo));
-        trashed = GetParam().change(h, p);
+        madeMeanwhile = GetParam().change(h, p);
     };
 
     const syncharness::RunOutcome run = h.runTwoWay(true);
@@ -271,15 +271,20 @@ TEST_P(SyncConflictMeanwhileTest, WhatThePhoneMadeMeanwhileIsNeverWrittenOver)
             << notSynced.description.toStdString();
         return;
     }
-    EXPECT_FALSE(run.error) << testing::PrintToString(run.errorCodes());
-    EXPECT_EQ(phone.value(Photo), l);
-    // The version the phone made meanwhile is whole in its trash; the one
-    // the copy keeps is not kept twice.
-    if (trashed.isEmpty()) {
-        EXPECT_TRUE(phoneTrash().isEmpty()) << testing::PrintToString(phoneTrash().keys());
+    // The version the copy keeps is not kept twice.
+    EXPECT_TRUE(phoneTrash().isEmpty()) << testing::PrintToString(phoneTrash().keys());
+    if (madeMeanwhile.isEmpty()) {
+        EXPECT_FALSE(run.error) << testing::PrintToString(run.errorCodes());
+        EXPECT_EQ(phone.value(Photo), l);
         return;
     }
-    EXPECT_EQ(phoneTrash().values(), QList<QByteArray>{trashed}) << testing::PrintToString(phoneTrash().keys());
+    // A version the phone made after the run read P is not the one the run
+    // means to replace: it stays live at its name, and the photo is named.
+    EXPECT_EQ(phone.value(Photo), madeMeanwhile);
+    const NotSynced notSynced = notSyncedOf(run);
+    EXPECT_EQ(notSynced.reasons,
+              (QMap<QString, ZVSyncNotSyncedReason>{{Photo, ZVSyncNotSyncedReason::NameTakenMeanwhile}}))
+        << notSynced.description.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -36,9 +36,10 @@ QByteArray photo(int n)
     return syncdevicetest::jpegBytes(QColor::fromHsv((n * 53) % 360, 200, 150), 8 * (5 + n), 8 * (4 + n));
 }
 
-// What the run finds in the moment: a photo saved by another program, or an
-// entry that is no photo at all.
-enum class Saved { File, Link, Fifo };
+// What the run finds in the moment: a photo saved by another program (one
+// that even shares the identity hash of the phone's version: its name, size
+// and first bytes), or an entry that is no photo at all.
+enum class Saved { File, SameIdentityFile, Link, Fifo };
 
 // Where the placement goes, and what the run does there.
 enum class Scene {
@@ -103,7 +104,8 @@ protected:
     {
         const QByteArray bytes = QFile::encodeName(place);
         switch (GetParam().saved) {
-        case Saved::File: {
+        case Saved::File:
+        case Saved::SameIdentityFile: {
             QFile out(place);
             return out.open(QIODevice::NewOnly) && out.write(newcomer()) == newcomer().size();
         }
@@ -115,7 +117,15 @@ protected:
         }
         return false;
     }
-    static QByteArray newcomer() { return photo(7); }
+    QByteArray newcomer() const
+    {
+        if (GetParam().saved != Saved::SameIdentityFile)
+            return photo(7);
+        // The phone's version with its last byte changed.
+        QByteArray bytes = photo(2);
+        bytes[bytes.size() - 1] = char(bytes.back() ^ 0x5A);
+        return bytes;
+    }
 
     // The newcomer is where it was saved, of its kind and whole.
     void expectNewcomerAt(const QString &place) const
@@ -124,6 +134,7 @@ protected:
         ASSERT_EQ(::lstat(QFile::encodeName(place).constData(), &st), 0) << place.toStdString();
         switch (GetParam().saved) {
         case Saved::File:
+        case Saved::SameIdentityFile:
             EXPECT_TRUE(S_ISREG(st.st_mode));
             EXPECT_EQ(testsupport::readFile(place), newcomer());
             break;
@@ -223,7 +234,11 @@ TEST_P(SyncPlacementTest, AnEntrySavedAtTheNameInThatMomentStaysAndThePhotoIsNam
     } else {
         EXPECT_EQ(h.onPhone(Photo), phoneVersion);
     }
-    if (c.scene == Scene::PhoneReplace && c.moment != ZVPlacementMoment::BeforeSetAside) {
+    if (c.moment == ZVPlacementMoment::BeforeSetAside) {
+        // What the move aside took was not the version to replace: it went
+        // back, and nothing went into the trash or the bin.
+        EXPECT_TRUE(phoneTrash().isEmpty()) << testing::PrintToString(phoneTrash().keys());
+    } else if (c.scene == Scene::PhoneReplace) {
         EXPECT_EQ(phoneTrash().values(), QList<QByteArray>{synced}) << testing::PrintToString(phoneTrash().keys());
     }
     if (c.scene == Scene::PhoneConflict) {
@@ -237,7 +252,7 @@ TEST_P(SyncPlacementTest, AnEntrySavedAtTheNameInThatMomentStaysAndThePhotoIsNam
     if (c.scene == Scene::LibraryCopy) {
         EXPECT_EQ(SyncHarness::inLibrary(Photo), libraryVersion);
     }
-    if (c.scene == Scene::LibraryReplace) {
+    if (c.scene == Scene::LibraryReplace && c.moment != ZVPlacementMoment::BeforeSetAside) {
         EXPECT_EQ(SyncHarness::inBin(Photo), synced);
     } else {
         EXPECT_EQ(SyncHarness::binFiles(), QStringList());
@@ -247,7 +262,7 @@ TEST_P(SyncPlacementTest, AnEntrySavedAtTheNameInThatMomentStaysAndThePhotoIsNam
     const NotSynced notSynced = notSyncedOf(run);
     ASSERT_TRUE(notSynced.reasons.contains(Photo)) << notSynced.description.toStdString();
     ZVSyncNotSyncedReason expected = ZVSyncNotSyncedReason::NameTakenByOtherKind;
-    if (c.saved == Saved::File)
+    if (c.saved == Saved::File || c.saved == Saved::SameIdentityFile)
         expected =
             isPhoneScene(c.scene) ? ZVSyncNotSyncedReason::NameTakenMeanwhile : ZVSyncNotSyncedReason::CopyFailed;
     EXPECT_EQ(notSynced.reasons.value(Photo), expected) << notSynced.description.toStdString();
@@ -268,6 +283,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Saved::Fifo},
         PlacementCase{"PhoneReplaceLinkBeforeSetAside", Scene::PhoneReplace, ZVPlacementMoment::BeforeSetAside,
                       Saved::Link},
+        // Saved after the run looked, just before the old version is moved
+        // aside: what the move takes is judged against the version the run
+        // expected and goes back.
+        PlacementCase{"PhoneReplaceFileBeforeSetAside", Scene::PhoneReplace, ZVPlacementMoment::BeforeSetAside,
+                      Saved::File},
+        PlacementCase{"PhoneConflictSameIdentityBeforeSetAside", Scene::PhoneConflict,
+                      ZVPlacementMoment::BeforeSetAside, Saved::SameIdentityFile},
+        PlacementCase{"LibraryReplaceFileBeforeSetAside", Scene::LibraryReplace, ZVPlacementMoment::BeforeSetAside,
+                      Saved::File},
+        PlacementCase{"LibraryReplaceFileAfterSetAside", Scene::LibraryReplace, ZVPlacementMoment::AfterSetAside,
+                      Saved::File},
         PlacementCase{"PhoneReplaceFifoBeforeSetAside", Scene::PhoneReplace, ZVPlacementMoment::BeforeSetAside,
                       Saved::Fifo},
         PlacementCase{"PhoneConflictFileAfterSetAside", Scene::PhoneConflict, ZVPlacementMoment::AfterSetAside,
