@@ -1,6 +1,7 @@
 #include "platform/CorruptFile.h"
 
 #include "platform/Clock.h"
+#include "platform/FilePlacement.h"
 #include "platform/FolderMaker.h"
 
 #include <QFile>
@@ -11,25 +12,6 @@
 #include <unistd.h>
 
 namespace platform::CorruptFile {
-
-namespace {
-
-// Renames without ever replacing: where the file system cannot refuse a
-// replacement itself, a hard link takes the new name (it fails on a taken
-// one) before the old name goes.
-bool renameNoReplace(const QByteArray &from, const QByteArray &to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    if (::link(from.constData(), to.constData()) != 0)
-        return false;
-    ::unlink(from.constData());
-    return true;
-}
-
-} // namespace
 
 QString setAside(const QString &path, const QStringList &companionEndings, Error *error)
 {
@@ -46,7 +28,7 @@ QString setAside(const QString &path, const QStringList &companionEndings, Error
             taken = taken || ::lstat(QFile::encodeName(aside + ending).constData(), &st) == 0;
         if (taken)
             continue;
-        if (!renameNoReplace(from, QFile::encodeName(aside))) {
+        if (FilePlacement::place(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(aside).constData()) != 0) {
             if (errno == EEXIST)
                 continue;
             if (error)
@@ -56,7 +38,8 @@ QString setAside(const QString &path, const QStringList &companionEndings, Error
         for (const QString &ending : companionEndings) {
             const QByteArray companion = QFile::encodeName(path + ending);
             if (::lstat(companion.constData(), &st) == 0)
-                renameNoReplace(companion, QFile::encodeName(aside + ending));
+                FilePlacement::place(AT_FDCWD, companion.constData(), AT_FDCWD,
+                                     QFile::encodeName(aside + ending).constData());
         }
         return aside;
     }
