@@ -13,6 +13,7 @@
 #include "support/SmallFileSystem.h"
 #include "sync/ZVSyncCheckFreeDiskCapacityProcess.h"
 #include "zorviacore/ZVDeviceError.h"
+#include "zorviacore/ZVPlacementHook.h"
 
 namespace {
 
@@ -156,6 +157,41 @@ TEST_F(SyncAcrossFileSystemsLibraryTest, ALibraryReplaceWithNoRoomForTheNewVersi
     EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
     EXPECT_EQ(SyncHarness::inLibrary(Keep), edited);
     EXPECT_EQ(SyncHarness::inBin(Keep), old);
+}
+
+// The library's copy of a photo deleted on the phone goes to the bin on
+// another disk: while it is copied there, another program saves a new photo
+// at its name. The bin gets the old version whole and the save stays live.
+TEST_F(SyncAcrossFileSystemsLibraryTest, APhotoSavedAtTheNameWhileTheOldOneIsCopiedToTheBinStays)
+{
+    SyncHarness h;
+    const QString photos = SyncHarness::library()->fileTypeLocalDirPathWithWithFileType(1);
+    testsupport::SmallFileSystem library(photos, 8 * 1024 * 1024);
+    if (!library.isMounted())
+        GTEST_SKIP() << "no file system of its own for the library: " << library.error().toStdString();
+    ZVSyncCheckFreeDiskCapacityProcess::setMacFreeDiskCapacityOverride(1024.0 * 1024.0 * 1024.0);
+    const QByteArray old = photo(1, 300 * 1024);
+    h.putOnPhone(Keep, old);
+    const syncharness::RunOutcome first = h.runTwoWay();
+    ASSERT_TRUE(first.ended);
+    ASSERT_FALSE(first.error) << testing::PrintToString(first.errorCodes());
+    ASSERT_EQ(SyncHarness::inLibrary(Keep), old);
+
+    h.removeFromPhone(Keep);
+    const QByteArray saved = photo(3, 10 * 1024);
+    int saves = 0;
+    ZVPlacementHook::set([&](ZVPlacementMoment moment, const QString &path) {
+        if (moment != ZVPlacementMoment::CopiedAcross || !path.endsWith(QStringLiteral("/keep.jpg")) || saves++ > 0)
+            return;
+        QFile out(SyncHarness::libraryFile(Keep));
+        EXPECT_TRUE(out.open(QIODevice::NewOnly) && out.write(saved) == saved.size());
+    });
+    const syncharness::RunOutcome run = h.runTwoWay();
+    ZVPlacementHook::set(nullptr);
+    ASSERT_TRUE(run.ended);
+    ASSERT_EQ(saves, 1) << "the library's copy went to the bin on the other disk";
+    EXPECT_EQ(SyncHarness::inLibrary(Keep), saved) << "the save at the name stays live";
+    EXPECT_EQ(SyncHarness::inBin(Keep), old) << "the old version is whole in the bin";
 }
 
 } // namespace
