@@ -652,7 +652,7 @@ ZVSimulatedPhone::PhotoFacts ZVSimulatedPhone::photoFacts(const ZVConfinedTree &
     struct stat opened = {};
     const ZVConfinedTree::Fd fd = openRegular(tree, relative, &opened);
     if (fd.isValid())
-        image = ZVMediaProbe::imageInfo(descriptorPath(fd));
+        image = ZVMediaProbe::imageInfo(fd.get(), qint64(opened.st_size), descriptorPath(fd));
     QMutexLocker lock(&shard.mutex);
     FileRecord &record = recordFor(shard.records, relative, path, stamp);
     record.image = image;
