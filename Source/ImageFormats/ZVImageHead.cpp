@@ -233,6 +233,25 @@ ZVImageHead::JpegHeader ZVImageHead::jpegHeader()
     };
     const auto sizeHeld = [this] { return m_buffer ? m_size : m_data.size(); };
     const auto byteAt = [this](qint64 at) { return quint8(m_buffer ? m_buffer->bytes[at] : m_data.at(at)); };
+    // A frame the decoder takes: baseline, extended, progressive (Huffman
+    // or arithmetic), 8-bit samples of 1 to 4 components, each side 1 to
+    // 65,500 pixels, the segment as long as its components make it.
+    const auto noteFrame = [&](quint8 marker, qint64 from, qint64 length) {
+        if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2 && marker != 0xC9 && marker != 0xCA)
+            return;
+        if (length < 6)
+            return;
+        const int precision = byteAt(from);
+        const int height = (int(byteAt(from + 1)) << 8) | byteAt(from + 2);
+        const int width = (int(byteAt(from + 3)) << 8) | byteAt(from + 4);
+        const int components = byteAt(from + 5);
+        constexpr int mostSide = 65500;
+        if (precision == 8 && components >= 1 && components <= 4 && length == 6 + 3 * components && height >= 1 &&
+            width >= 1 && height <= mostSide && width <= mostSide)
+            m_jpegFrameSize = QSize(width, height);
+        else
+            m_jpegFrameSize = QSize();
+    };
     if (sizeHeld() < 4 || byteAt(0) != 0xFF || byteAt(1) != 0xD8)
         return judged(JpegHeader::Unknown);
     constexpr qint64 longestSegment = 2 + 0xFFFF;
@@ -265,6 +284,11 @@ ZVImageHead::JpegHeader ZVImageHead::jpegHeader()
         }
         if (end > m_fileSize)
             return judged(JpegHeader::RunsPastTheEnd);
+        if (end <= sizeHeld())
+            noteFrame(marker, at + 4, length - 2);
+        if (marker == 0xE1 && length >= 8 && at + 10 <= sizeHeld() && byteAt(at + 4) == 'E' && byteAt(at + 5) == 'x' &&
+            byteAt(at + 6) == 'i' && byteAt(at + 7) == 'f' && byteAt(at + 8) == 0 && byteAt(at + 9) == 0)
+            m_jpegHasExif = true;
         at = end;
     }
 }
@@ -276,6 +300,10 @@ std::optional<ZVImageHead::Picture> ZVImageHead::picture()
     const JpegHeader jpeg = jpegHeader();
     if (jpeg == JpegHeader::RunsPastTheEnd)
         return std::nullopt;
+    // A JPEG whose whole header is here and whose frame the decoder reads
+    // gives the frame's size, as the decoder would.
+    if (jpeg == JpegHeader::Complete && m_jpegFrameSize.isValid())
+        return Picture{m_jpegFrameSize, QByteArrayLiteral("jpeg")};
     if (isWhole() || jpeg == JpegHeader::Complete) {
         const std::optional<Picture> picture = pictureOfData(bytes());
         if (picture || isWhole())
@@ -292,6 +320,11 @@ bool ZVImageHead::readExif(Exiv2::ExifData &exif)
     if (!isReadable())
         return false;
     const JpegHeader jpeg = jpegHeader();
+    // A JPEG without an EXIF block has none to read.
+    if (jpeg == JpegHeader::Complete && !m_jpegHasExif) {
+        exif.clear();
+        return true;
+    }
     if (isWhole())
         return exifOfData(bytes(), exif);
     // A JPEG's EXIF lies in its header, which the head holds as far as a

@@ -80,4 +80,10 @@ private:
     qint64 m_size = 0;
     bool m_whole = false;
     std::optional<JpegHeader> m_jpeg;
+    // The size a JPEG's frame header gives, where the JPEG decoder reads that
+    // frame as it stands; empty otherwise.
+    QSize m_jpegFrameSize;
+    // Whether a JPEG's header holds an EXIF block (an APP1 segment that
+    // opens with "Exif"), the only place a JPEG keeps its EXIF.
+    bool m_jpegHasExif = false;
 };
