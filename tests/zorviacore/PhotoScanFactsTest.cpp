@@ -109,6 +109,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScannedPhoto{"jpeg turned and dated", "jpg", [] { return jpegWithExif(TurnedAndDated); }, QSize(24, 16), 90,
                      true, true},
+        // Frames of other kinds: the size read off the frame header is the
+        // one the decoder reads.
+        ScannedPhoto{"progressive jpeg", "jpg",
+                     [] {
+                         QByteArray bytes;
+                         QBuffer buffer(&bytes);
+                         buffer.open(QIODevice::WriteOnly);
+                         QImageWriter writer(&buffer, "jpeg");
+                         writer.setProgressiveScanWrite(true);
+                         return writer.write(testsupport::noise(70, 50)) ? bytes : QByteArray();
+                     },
+                     QSize(70, 50), 0, false, true},
+        ScannedPhoto{"grey jpeg", "jpg",
+                     [] {
+                         return testsupport::jpegBytes(
+                             testsupport::noise(33, 17).convertToFormat(QImage::Format_Grayscale8));
+                     },
+                     QSize(33, 17), 0, false, true},
         ScannedPhoto{"jpeg without exif", "jpg", [] { return jpegWithExif({}); }, QSize(24, 16), 0, false, true},
         // Its image data runs far beyond the first bytes read, and its header
         // (EXIF and long comments ahead of it) beyond them too.
