@@ -132,6 +132,19 @@ inline QByteArray smallJpeg(const QSize &size, const QColor &colour)
     return bytes;
 }
 
+// The start of a JPEG cut inside its EXIF block: the block's length says
+// 8 KB more than the file holds, as a download that stopped there leaves it.
+inline QByteArray jpegCutInsideExif(int size)
+{
+    QByteArray bytes("\xFF\xD8\xFF\xE1\x20\x00"
+                     "Exif\0\0"
+                     "II*\0\x08\0\0\0",
+                     20);
+    for (int i = bytes.size(); i < size; ++i)
+        bytes.append(char(i % 251));
+    return bytes;
+}
+
 // A figure of this process in KiB, named as in /proc/self/status ("VmRSS:",
 // "VmHWM:"); -1 when it cannot be read.
 inline qint64 statusFigure(const char *name)

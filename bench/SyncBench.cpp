@@ -11,8 +11,10 @@
 //     each, and the throughput ratio cp time / sync time per round (goal at
 //     least 0.7), as the median with its spread (lowest to highest).
 // (b) A rerun with no change over 100,000 small photos on each side, after
-//     an untimed first sync that recorded them: the seconds of each rerun
-//     (goal under 2 s), median and spread.
+//     a first sync that recorded them: the seconds of each rerun (goal under
+//     2 s), median and spread. The first sync is timed on its own and printed
+//     beside a walk of both sides' folders that reads each photo's head once
+//     (before and after it), the least a first run must read.
 // (c) The peak resident memory (VmHWM) of the process during a rerun (goal
 //     under 300 MiB). The reruns run twice: back to back, each as soon as
 //     the one before has ended (the peak reset before the first), and from
@@ -38,6 +40,7 @@
 #include "BenchPhone.h"
 #include "BenchProcess.h"
 #include "Categories/NSApplication+Zorvia.h"
+#include "WalkAndRead.h"
 #include "platform/Error.h"
 #include "platform/Memory.h"
 #include "platform/UserDefaults.h"
@@ -361,10 +364,19 @@ void rerun(const QString &root, int photos)
     const QString source = root + QStringLiteral("/same/Camera");
     writePhotos(source, QStringLiteral("IMG"), photos, 0);
     const QString phoneFolder = layOut(root, source, source);
+    // The first run reads every photo of both sides once; beside it, a walk
+    // of the same folders that reads each photo's head once, before and
+    // after the run.
+    const QStringList sides{ZVPhoneFolder(phoneFolder).storagePath() + QStringLiteral("/DCIM"), libraryCamera()};
+    const double walkBefore = benchsupport::timeWalkAndHeadRead(sides);
     Phone phone(phoneFolder);
     const double first = timeSync();
-    std::printf("rerun with no change, %d photos on each side (first run, untimed in the figures: %.2f s)\n", photos,
-                first);
+    const double walkAfter = benchsupport::timeWalkAndHeadRead(sides);
+    const double walk = (walkBefore + walkAfter) / 2;
+    std::printf("rerun with no change, %d photos on each side (first run, untimed in the figures: %.2f s; a walk "
+                "reading each photo's head once on 4 threads %.2f s before it and %.2f s after, the first run %.1f x "
+                "their mean)\n",
+                photos, first, walkBefore, walkAfter, first / walk);
     std::fflush(stdout);
 
     // Back to back: each rerun starts as soon as the one before has ended,

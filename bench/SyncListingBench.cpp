@@ -67,19 +67,6 @@ QString makeLibrary(const QString &folder, int count, const std::function<QByteA
     return folder;
 }
 
-// The start of a JPEG cut inside its EXIF block: the block's length says
-// 8 KB more than the file holds, as a download that stopped there leaves it.
-QByteArray jpegCutInsideExif(int size)
-{
-    QByteArray bytes("\xFF\xD8\xFF\xE1\x20\x00"
-                     "Exif\0\0"
-                     "II*\0\x08\0\0\0",
-                     20);
-    for (int i = bytes.size(); i < size; ++i)
-        bytes.append(char(i % 251));
-    return bytes;
-}
-
 QByteArray randomBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -216,7 +203,8 @@ int main(int argc, char **argv)
         {"random bytes", [](int i) -> QByteArray { return randomBytes(3000 + i % 7); }},
         {"JPEGs damaged after 200 bytes",
          [&](int i) -> QByteArray { return jpeg.left(200) + randomBytes(2800 + i % 7); }},
-        {"JPEGs cut inside their EXIF", [](int i) -> QByteArray { return jpegCutInsideExif(3000 + i % 7); }, true},
+        {"JPEGs cut inside their EXIF",
+         [](int i) -> QByteArray { return benchsupport::jpegCutInsideExif(3000 + i % 7); }, true},
         {"text", [](int i) -> QByteArray { return QByteArray("not a photo ").repeated(250) + QByteArray::number(i); }},
     };
 

@@ -1,9 +1,9 @@
 #include "zorviacore/ZVMediaProbe.h"
 
 #include "ImageFormats/ZVImageFormats.h"
+#include "ImageFormats/ZVImageHead.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QMap>
 #include <optional>
 
@@ -53,23 +53,6 @@ std::unique_ptr<Exiv2::Image> openImage(const QString &localPath)
     }
 }
 
-// The EXIF of the photo at the path; none when no EXIF can be read from it.
-// HEIF photos get theirs through the HEIF reader, which finds the EXIF item
-// wherever the file's item locations put it.
-std::optional<Exiv2::ExifData> readExif(const QString &localPath)
-{
-    QFile file(localPath);
-    if (file.open(QIODevice::ReadOnly)) {
-        Exiv2::ExifData heif;
-        if (ZVImageFormats::readHeifExif(&file, heif))
-            return heif;
-    }
-    const auto image = openImage(localPath);
-    if (!image)
-        return std::nullopt;
-    return image->exifData();
-}
-
 QString fromStd(const std::string &text)
 {
     return QString::fromStdString(text).trimmed();
@@ -93,22 +76,22 @@ qint64 degreesForExifOrientation(int orientation)
     }
 }
 
-ImageInfo imageInfo(const QString &localPath)
+ImageInfo imageInfo(int fd, qint64 fileSize, const QString &localPath)
 {
+    // Every fact comes from one read of the photo's head.
     ImageInfo info;
-    QImageReader reader(localPath);
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        info.width = size.width();
-        info.height = size.height();
+    ZVImageHead head(fd, fileSize, localPath);
+    const std::optional<ZVImageHead::Picture> picture = head.picture();
+    if (picture) {
+        info.width = picture->size.width();
+        info.height = picture->size.height();
     }
-    const std::optional<Exiv2::ExifData> exif = readExif(localPath);
-    if (!exif)
+    Exiv2::ExifData data;
+    if (!head.readExif(data))
         return info;
     try {
-        const Exiv2::ExifData &data = *exif;
         const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-        if (orientation != data.end() && !readerAppliesOrientation(reader.format()))
+        if (orientation != data.end() && !(picture && readerAppliesOrientation(picture->format)))
             info.orientation = degreesForExifOrientation(int(orientation->toLong()));
         auto taken = data.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
         if (taken == data.end())
@@ -156,9 +139,11 @@ AudioInfo audioInfo(const QString &localPath)
 QVariantMap exif(const QString &localPath)
 {
     QVariantMap result;
-    if (const std::optional<Exiv2::ExifData> data = readExif(localPath)) {
+    ZVImageHead head(localPath);
+    Exiv2::ExifData data;
+    if (head.readExif(data)) {
         try {
-            for (const auto &datum : *data) {
+            for (const auto &datum : data) {
                 const QString name = QString::fromStdString(datum.tagName());
                 if (name.isEmpty() || name.startsWith(QStringLiteral("0x")) || datum.size() > 256)
                     continue;
@@ -173,10 +158,9 @@ QVariantMap exif(const QString &localPath)
         QVariant width = result.value(QStringLiteral("PixelXDimension"));
         QVariant height = result.value(QStringLiteral("PixelYDimension"));
         if (!width.isValid() || !height.isValid()) {
-            const QSize size = QImageReader(localPath).size();
-            if (size.isValid()) {
-                width = QString::number(size.width());
-                height = QString::number(size.height());
+            if (const std::optional<ZVImageHead::Picture> picture = head.picture()) {
+                width = QString::number(picture->size.width());
+                height = QString::number(picture->size.height());
             }
         }
         if (width.isValid() && height.isValid()) {

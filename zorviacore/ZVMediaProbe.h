@@ -1,6 +1,6 @@
 #pragma once
 // Reads what the phone's media library knows about a local file: pixel size,
-// EXIF orientation and date taken of photos (exiv2), tags and audio properties
+// EXIF orientation and date taken of photos (from the photo's head), tags and audio properties
 // of songs (TagLib), and the EXIF table shown in the info popover. Reading
 // never opens a file for writing.
 
@@ -26,7 +26,10 @@ struct AudioInfo
     double duration = 0;
 };
 
-ImageInfo imageInfo(const QString &localPath);
+// The facts of the photo open at fd (a regular file of fileSize bytes, the
+// descriptor stays the caller's), read from one read of its first bytes where
+// they hold them; localPath names the same file for what lies beyond them.
+ImageInfo imageInfo(int fd, qint64 fileSize, const QString &localPath);
 AudioInfo audioInfo(const QString &localPath);
 // EXIF tag name ("ExposureTime", "Model" …) to its value as text; includes
 // "ImageWidth"/"ImageLength" from the pixel size when the tags are missing.

@@ -667,10 +667,13 @@ ZVSimulatedPhone::PhotoFacts ZVSimulatedPhone::photoFacts(const ZVConfinedTree &
             return factsOf(record);
     }
     ZVMediaProbe::ImageInfo image;
+    // A regular file only, as every read of the phone's files; the facts are
+    // read at offsets, which the descriptor's non-blocking flag leaves alone,
+    // so it is not cleared (two calls a photo on a scan of thousands).
     struct stat opened = {};
-    const ZVConfinedTree::Fd fd = openRegular(tree, relative, &opened);
-    if (fd.isValid())
-        image = ZVMediaProbe::imageInfo(descriptorPath(fd));
+    const ZVConfinedTree::Fd fd = tree.open(relative, O_RDONLY | O_NONBLOCK);
+    if (fd.isValid() && ::fstat(fd.get(), &opened) == 0 && S_ISREG(opened.st_mode))
+        image = ZVMediaProbe::imageInfo(fd.get(), qint64(opened.st_size), descriptorPath(fd));
     QMutexLocker lock(&shard.mutex);
     FileRecord &record = recordFor(shard.records, relative, path, stamp);
     record.image = image;

@@ -1,19 +1,15 @@
 #include "Categories/NSImage+MetaData.h"
 
 #include "ImageFormats/ZVImageFormats.h"
+#include "ImageFormats/ZVImageHead.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTransform>
 #include <QUrl>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
 #include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 // exiv2 0.27 still declares std::auto_ptr in its interface.
 #pragma GCC diagnostic push
@@ -108,189 +104,6 @@ Exiv2::Image::AutoPtr openData(const QByteArray &data)
     }
 }
 
-// The EXIF of encoded image data; none when the data is no image EXIF can
-// be read from. HEIF photos get theirs through the HEIF reader, which finds
-// the EXIF item wherever the file's item locations put it.
-std::optional<Exiv2::ExifData> exifOfData(const QByteArray &data)
-{
-    quietExiv2();
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    Exiv2::ExifData heif;
-    if (ZVImageFormats::readHeifExif(&buffer, heif))
-        return heif;
-    Exiv2::Image::AutoPtr image = openData(data);
-    if (!image.get())
-        return std::nullopt;
-    return image->exifData();
-}
-
-// How much of a file's beginning is read at first, and the most of it ever
-// held in memory to read picture facts from.
-constexpr qint64 kFirstHeadBytes = 64 * 1024;
-constexpr qint64 kMostHeadBytes = 1024 * 1024;
-
-// The beginning of a file (or data already in memory), read as far as it is
-// asked for and never beyond kMostHeadBytes. Picture facts are read from
-// these bytes in memory rather than from the file: a reader that runs off the
-// end of a damaged file goes on asking the file for more, two bytes a call.
-class FileHead
-{
-public:
-    // Only a regular file is read; anything else has no head.
-    explicit FileHead(const QString &path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY))
-    {
-        struct stat info = {};
-        if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-        if (m_fd >= 0)
-            m_fileSize = qint64(info.st_size);
-    }
-    explicit FileHead(const QByteArray &data) : m_fileSize(data.size()), m_bytes(data), m_whole(true) {}
-    FileHead(const FileHead &) = delete;
-    FileHead &operator=(const FileHead &) = delete;
-    ~FileHead()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-
-    bool isReadable() const { return m_fd >= 0 || m_whole; }
-    // The size the file had when it was opened.
-    qint64 fileSize() const { return m_fileSize; }
-    const QByteArray &bytes() const { return m_bytes; }
-    // Whether the bytes are the whole file.
-    bool isWhole() const { return m_whole; }
-
-    // Reads on until the head holds `size` bytes, the whole file or
-    // kMostHeadBytes.
-    void readUpTo(qint64 size)
-    {
-        const qint64 wanted = std::min(size, kMostHeadBytes);
-        if (m_fd < 0 || m_whole || wanted <= m_bytes.size())
-            return;
-        qint64 have = m_bytes.size();
-        m_bytes.resize(wanted);
-        while (have < wanted) {
-            const ssize_t got = ::pread(m_fd, m_bytes.data() + have, size_t(wanted - have), off_t(have));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                // At the end, what was read is the whole file; after a read
-                // error it is only what could be read.
-                m_whole = got == 0;
-                break;
-            }
-            have += got;
-        }
-        m_bytes.resize(have);
-        if (have >= m_fileSize)
-            m_whole = true;
-    }
-
-private:
-    int m_fd = -1;
-    qint64 m_fileSize = 0;
-    QByteArray m_bytes;
-    bool m_whole = false;
-};
-
-// What the segment lengths of a JPEG's header say about it, before any
-// decoder reads it.
-enum class JpegHeader {
-    // Not a JPEG, or one these lengths cannot judge (bytes out of place, a
-    // header longer than the head may grow): the decoders judge it.
-    Unknown,
-    // The head holds every byte up to the image data.
-    Complete,
-    // A segment before the image data says it is longer than what is left
-    // of the file: no decoder can reach the image. A decoder asked anyway
-    // reads on past the end, two bytes of a made-up end marker at a time,
-    // for as long as the segment says it runs.
-    RunsPastTheEnd,
-};
-
-// Walks the header's segments by their lengths, reading the head on as far
-// as they reach.
-JpegHeader jpegHeaderOf(FileHead &head)
-{
-    head.readUpTo(kFirstHeadBytes);
-    const auto byteAt = [&head](qint64 at) { return quint8(head.bytes().at(at)); };
-    if (head.bytes().size() < 4 || byteAt(0) != 0xFF || byteAt(1) != 0xD8)
-        return JpegHeader::Unknown;
-    constexpr qint64 longestSegment = 2 + 0xFFFF;
-    qint64 at = 2;
-    for (;;) {
-        if (at + 4 > head.bytes().size()) {
-            head.readUpTo(at + 4 + longestSegment);
-            if (at + 4 > head.bytes().size())
-                return JpegHeader::Unknown;
-        }
-        if (byteAt(at) != 0xFF)
-            return JpegHeader::Unknown;
-        const quint8 marker = byteAt(at + 1);
-        if (marker == 0xFF) { // a fill byte before the marker
-            ++at;
-            continue;
-        }
-        // Markers without a length (start, end, restart, TEM) and a stuffed
-        // zero have no place in a header; the decoders say what they make
-        // of them.
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9))
-            return JpegHeader::Unknown;
-        const qint64 length = (qint64(byteAt(at + 2)) << 8) | byteAt(at + 3);
-        if (length < 2)
-            return JpegHeader::Unknown;
-        const qint64 end = at + 2 + length;
-        if (marker == 0xDA) { // start of scan: the image data follows it
-            head.readUpTo(end);
-            return head.bytes().size() >= end || head.isWhole() ? JpegHeader::Complete : JpegHeader::Unknown;
-        }
-        if (end > head.fileSize())
-            return JpegHeader::RunsPastTheEnd;
-        at = end;
-    }
-}
-
-// The stored pixel size of encoded image data; none when it is no image.
-std::optional<QSize> storedSizeOfImage(QImageReader &reader)
-{
-    const QSize size = reader.size();
-    if (!reader.canRead() || !size.isValid())
-        return std::nullopt;
-    return size;
-}
-
-std::optional<QSize> storedSizeOfData(const QByteArray &data)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return storedSizeOfImage(reader);
-}
-
-// The stored pixel size of what the head holds, read from memory where the
-// head holds all a reader needs (the whole file, or a JPEG's whole header)
-// and from the file itself otherwise; none when it is no image.
-std::optional<QSize> storedSizeOfHead(FileHead &head, const QString &path)
-{
-    const JpegHeader jpeg = jpegHeaderOf(head);
-    if (jpeg == JpegHeader::RunsPastTheEnd)
-        return std::nullopt;
-    if (head.isWhole() || jpeg == JpegHeader::Complete) {
-        const std::optional<QSize> size = storedSizeOfData(head.bytes());
-        if (size || head.isWhole())
-            return size;
-    }
-    QImageReader reader(path);
-    return storedSizeOfImage(reader);
-}
-
 // The orientation a quarter turn leads to, for orientations 1–8.
 int turnedOrientation(int current, bool clockwise)
 {
@@ -308,28 +121,6 @@ QByteArray readAll(Exiv2::BasicIo &io)
     if (size > 0 && io.read(reinterpret_cast<Exiv2::byte *>(out.data()), size) != size)
         return QByteArray();
     return out;
-}
-
-// The EXIF of an image file, read from its metadata only; none when the
-// file is no image EXIF can be read from.
-std::optional<Exiv2::ExifData> exifOfFile(const QString &path)
-{
-    quietExiv2();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        Exiv2::ExifData heif;
-        if (ZVImageFormats::readHeifExif(&file, heif))
-            return heif;
-    }
-    try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(std::string(QFile::encodeName(path).constData()));
-        if (!image.get())
-            return std::nullopt;
-        image->readMetadata();
-        return image->exifData();
-    } catch (const std::exception &) {
-        return std::nullopt;
-    }
 }
 
 // The text of an EXIF entry, trimmed; empty when absent.
@@ -514,32 +305,33 @@ std::optional<QByteArray> createImageWithSourceDataProperties(const QByteArray &
     }
 }
 
+namespace {
+
+// The properties of the image the head holds: pixel size and EXIF.
+QVariantMap imagePropertiesOfHead(ZVImageHead &head)
+{
+    const std::optional<ZVImageHead::Picture> picture = head.picture();
+    if (!picture)
+        return {};
+    QVariantMap properties{{kPixelWidthKey, picture->size.width()}, {kPixelHeightKey, picture->size.height()}};
+    Exiv2::ExifData exif;
+    if (head.readExif(exif))
+        addExifProperties(exif, properties);
+    return properties;
+}
+
+} // namespace
+
 QVariantMap imagePropertiesWithSourceData(const QByteArray &data)
 {
-    FileHead head(data);
-    const std::optional<QSize> size = storedSizeOfHead(head, QString());
-    if (!size)
-        return {};
-    QVariantMap properties{{kPixelWidthKey, size->width()}, {kPixelHeightKey, size->height()}};
-    if (const std::optional<Exiv2::ExifData> exif = exifOfData(data))
-        addExifProperties(*exif, properties);
-    return properties;
+    ZVImageHead head(data);
+    return imagePropertiesOfHead(head);
 }
 
 QVariantMap imagePropertiesWithUrl(const QString &path)
 {
-    FileHead head(path);
-    if (!head.isReadable())
-        return {};
-    const std::optional<QSize> size = storedSizeOfHead(head, path);
-    if (!size)
-        return {};
-    QVariantMap properties{{kPixelWidthKey, size->width()}, {kPixelHeightKey, size->height()}};
-    // EXIF can lie anywhere in some formats (at the end of a WebP, in any
-    // item of a HEIF): read from memory only when the head is the whole file.
-    if (const std::optional<Exiv2::ExifData> exif = head.isWhole() ? exifOfData(head.bytes()) : exifOfFile(path))
-        addExifProperties(*exif, properties);
-    return properties;
+    ZVImageHead head(path);
+    return imagePropertiesOfHead(head);
 }
 
 QImage thumbImageWithImageUrlMaxPixelSizeTransform(const QString &path, qreal maxPixelSize, bool transform)
@@ -599,10 +391,10 @@ QSizeF getImageEXIFSizeFromFilePathError(const QString &path, platform::Error *e
     QByteArray data;
     if (file.open(QIODevice::ReadOnly))
         data = file.readAll();
-    const std::optional<Exiv2::ExifData> read = exifOfData(data);
-    if (!read)
+    Exiv2::ExifData read;
+    if (!ZVImageHead(data).readExif(read))
         return fail(kEXIFErrorNoSource, QStringLiteral("Gen source ref failed at path : %1"));
-    if (read->empty())
+    if (read.empty())
         return fail(kEXIFErrorNoEXIF, QStringLiteral("Get EXIF failed at path : %1"));
     const QVariantMap exif = imagePropertiesWithSourceData(data).value(kExifDictionaryKey).toMap();
     return QSizeF(exif.value(kExifPixelXDimensionKey, 0.0).toDouble(),

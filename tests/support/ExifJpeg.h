@@ -1,11 +1,14 @@
 #pragma once
 // Real JPEG bytes for the tests of EXIF readers: a picture encoded in memory,
-// with EXIF entries written into it by Exiv2. Header-only, so only the test
+// with EXIF entries written into it by Exiv2, and pictures encoded in other
+// formats or with long headers. Header-only, so only the test
 // programs that include it link Exiv2.
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <functional>
 #include <map>
 #include <string>
@@ -50,6 +53,56 @@ inline QByteArray withExifEntries(const QByteArray &jpeg, const std::map<std::st
         for (const auto &[key, value] : entries)
             data[key].setValue(value);
     });
+}
+
+// A picture of noise, which no encoder can make small: files of this picture
+// are larger than what a reader takes in at first.
+inline QImage noise(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator generator(quint32(width * 31 + height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, generator.generate() | 0xFF000000u);
+    return image;
+}
+
+inline QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(95);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// The picture as HEIC, its container turning it a quarter turn clockwise to
+// show it upright.
+inline QByteArray turnedHeic(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "heic");
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// The JPEG with comment segments of the bytes given right after its start,
+// ahead of everything else in its header.
+inline QByteArray withCommentsAhead(const QByteArray &jpeg, qsizetype commentBytes)
+{
+    QByteArray out = jpeg.left(2);
+    while (commentBytes > 0) {
+        const int length = int(std::min<qsizetype>(commentBytes, 0xFFFF - 2));
+        out.append("\xFF\xFE", 2);
+        out.append(char((length + 2) >> 8));
+        out.append(char((length + 2) & 0xFF));
+        out.append(QByteArray(length, 'c'));
+        commentBytes -= length;
+    }
+    return out + jpeg.mid(2);
 }
 
 } // namespace testsupport

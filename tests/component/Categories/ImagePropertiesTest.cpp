@@ -35,44 +35,6 @@ const std::map<std::string, std::string> TurnedAndDated = {{"Exif.Image.Orientat
                                                            {"Exif.GPSInfo.GPSDateStamp", "2016:01:01"},
                                                            {"Exif.GPSInfo.GPSTimeStamp", "23/1 59/1 5999/100"}};
 
-// A picture of noise, which no encoder can make small: files of this picture
-// are larger than what a reader takes in at first.
-QImage noise(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator generator(quint32(width * 31 + height));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, generator.generate() | 0xFF000000u);
-    return image;
-}
-
-QByteArray encoded(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(95);
-    return writer.write(image) ? bytes : QByteArray();
-}
-
-// The JPEG with comment segments of the bytes given right after its start,
-// ahead of everything else in its header.
-QByteArray withCommentsAhead(const QByteArray &jpeg, qsizetype commentBytes)
-{
-    QByteArray out = jpeg.left(2);
-    while (commentBytes > 0) {
-        const int length = int(std::min<qsizetype>(commentBytes, 0xFFFF - 2));
-        out.append("\xFF\xFE", 2);
-        out.append(char((length + 2) >> 8));
-        out.append(char((length + 2) & 0xFF));
-        out.append(QByteArray(length, 'c'));
-        commentBytes -= length;
-    }
-    return out + jpeg.mid(2);
-}
-
 // Where the first segment of the marker given begins in the JPEG's header;
 // -1 when the header has none.
 qsizetype segmentStart(const QByteArray &jpeg, quint8 marker)
@@ -181,43 +143,47 @@ TEST_P(GoodFileTest, GivesTheFactsItsBytesHold)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, GoodFileTest,
-    ::testing::Values(
-        GoodFile{"jpeg without exif", "jpg", [] { return jpegWithExif({}); }, QSize(24, 16), 0, false},
-        GoodFile{"jpeg turned and dated", "jpg", [] { return jpegWithExif(TurnedAndDated); }, QSize(24, 16), 6, true},
-        GoodFile{"jpeg turned the other way", "jpg",
-                 [] {
-                     return jpegWithExif({{"Exif.Image.Orientation", "8"}});
-                 },
-                 QSize(24, 16), 8, false},
-        // Its image data runs far beyond the header.
-        GoodFile{"large jpeg", "jpg",
-                 [] { return testsupport::withExifEntries(encoded(noise(900, 700), "jpeg"), TurnedAndDated); },
-                 QSize(900, 700), 6, true},
-        // Its header is longer than the first bytes a reader takes in, and
-        // longer than it ever holds in memory.
-        GoodFile{"jpeg with a long header", "jpg",
-                 [] { return withCommentsAhead(jpegWithExif(TurnedAndDated), 200000); }, QSize(24, 16), 6, true},
-        GoodFile{"jpeg with a header over a megabyte", "jpg",
-                 [] { return withCommentsAhead(jpegWithExif(TurnedAndDated), 1200000); }, QSize(24, 16), 6, true},
-        GoodFile{"png", "png", [] { return encoded(noise(30, 20), "png"); }, QSize(30, 20), 0, false},
-        GoodFile{"large png turned and dated", "png",
-                 [] { return testsupport::withExifEntries(encoded(noise(300, 200), "png"), TurnedAndDated); },
-                 QSize(300, 200), 6, true},
-        // WebP keeps its EXIF after the image data.
-        GoodFile{"large webp turned and dated", "webp",
-                 [] { return testsupport::withExifEntries(encoded(noise(600, 400), "webp"), TurnedAndDated); },
-                 QSize(600, 400), 6, true},
-        // HEIF keeps the turn in its container and reports the upright size.
-        GoodFile{"heic", "heic",
-                 [] {
-                     QByteArray bytes;
-                     QBuffer buffer(&bytes);
-                     buffer.open(QIODevice::WriteOnly);
-                     QImageWriter writer(&buffer, "heic");
-                     writer.setTransformation(QImageIOHandler::TransformationRotate90);
-                     return writer.write(noise(80, 40)) ? bytes : QByteArray();
-                 },
-                 QSize(40, 80), 6, false}),
+    ::testing::Values(GoodFile{"jpeg without exif", "jpg", [] { return jpegWithExif({}); }, QSize(24, 16), 0, false},
+                      GoodFile{"jpeg turned and dated", "jpg", [] { return jpegWithExif(TurnedAndDated); },
+                               QSize(24, 16), 6, true},
+                      GoodFile{"jpeg turned the other way", "jpg",
+                               [] {
+                                   return jpegWithExif({{"Exif.Image.Orientation", "8"}});
+                               },
+                               QSize(24, 16), 8, false},
+                      // Its image data runs far beyond the header.
+                      GoodFile{"large jpeg", "jpg",
+                               [] {
+                                   return testsupport::withExifEntries(
+                                       testsupport::encoded(testsupport::noise(900, 700), "jpeg"), TurnedAndDated);
+                               },
+                               QSize(900, 700), 6, true},
+                      // Its header is longer than the first bytes a reader takes in, and
+                      // longer than it ever holds in memory.
+                      GoodFile{"jpeg with a long header", "jpg",
+                               [] { return testsupport::withCommentsAhead(jpegWithExif(TurnedAndDated), 200000); },
+                               QSize(24, 16), 6, true},
+                      GoodFile{"jpeg with a header over a megabyte", "jpg",
+                               [] { return testsupport::withCommentsAhead(jpegWithExif(TurnedAndDated), 1200000); },
+                               QSize(24, 16), 6, true},
+                      GoodFile{"png", "png", [] { return testsupport::encoded(testsupport::noise(30, 20), "png"); },
+                               QSize(30, 20), 0, false},
+                      GoodFile{"large png turned and dated", "png",
+                               [] {
+                                   return testsupport::withExifEntries(
+                                       testsupport::encoded(testsupport::noise(300, 200), "png"), TurnedAndDated);
+                               },
+                               QSize(300, 200), 6, true},
+                      // WebP keeps its EXIF after the image data.
+                      GoodFile{"large webp turned and dated", "webp",
+                               [] {
+                                   return testsupport::withExifEntries(
+                                       testsupport::encoded(testsupport::noise(600, 400), "webp"), TurnedAndDated);
+                               },
+                               QSize(600, 400), 6, true},
+                      // HEIF keeps the turn in its container and reports the upright size.
+                      GoodFile{"heic", "heic", [] { return testsupport::turnedHeic(testsupport::noise(80, 40)); },
+                               QSize(40, 80), 6, false}),
     testsupport::CaseName());
 
 // A JPEG damaged inside its header, and what it still shows.
@@ -270,7 +236,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut inside the third of several long segments, well beyond the
         // first bytes a reader takes in.
         DamagedFile{"cut inside a long header",
-                    [](const QByteArray &jpeg) { return withCommentsAhead(jpeg, 3 * 65000).left(160000); }, false},
+                    [](const QByteArray &jpeg) { return testsupport::withCommentsAhead(jpeg, 3 * 65000).left(160000); },
+                    false},
         DamagedFile{"cut after its frame header",
                     [](const QByteArray &jpeg) { return jpeg.left(segmentEnd(jpeg, FrameHeader)); }, false},
         DamagedFile{"cut inside a comment after its frame header",
