@@ -482,6 +482,11 @@ bool ZVSyncSession::shouldStoreRecord() const
     // An empty push changes nothing worth a record.
     if (isUnequalRun() && !m_stepGroupsHeader)
         return false;
+    // A push knows only what it did: over records none of which read back,
+    // its record would hide them from the full run that keeps both sides
+    // and tells the user why.
+    if (isUnequalRun() && !m_unreadableRecordPath.isEmpty())
+        return false;
     // Without the previous record (the run failed before reading it) a record
     // would replace it with less than it knew.
     if (!m_preProcessErrors.isEmpty() && !m_previousRecordLoaded)

@@ -8,6 +8,7 @@
 #include "SyncPushSupport.h"
 
 #include "sync/ZVSyncRecordError.h"
+#include "zorviacore/ZVImageFile.h"
 
 namespace {
 
@@ -84,6 +85,39 @@ TEST_F(SyncRecordUnreadableTest, TheRunKeepsBothSidesAndSaysTheRecordCouldNotBeR
     // Its own record reads back: the next run says nothing more.
     const syncharness::RunOutcome next = h.runTwoWay();
     EXPECT_FALSE(next.error) << testing::PrintToString(next.errorCodes());
+}
+
+// A push over records none of which reads back stores no record of its own,
+// which would hide them: the full run it asks for (sync starts by itself)
+// still says why the photo came back.
+TEST_F(SyncRecordUnreadableTest, APushLeavesTheDamagedRecordsForTheFullRunToTell)
+{
+    ZVSynchManager::sharedManager()->updateStartTypeWithItemTypeCompletion(SyncHarness::item(), 1, nullptr);
+    ZVSynchManager::waitingStartDelayMilliseconds() = 10;
+    damage(trackFile(SyncHarness::recordFiles().constFirst()));
+    syncharness::PhoneNoticePusher ends;
+    const ZVFilePtr gone =
+        std::make_shared<ZVImageFile>(ZVPhoneFolder::InternalStoragePath + QLatin1Char('/') + Deleted);
+    TDMasterWindowController::startRealTimePhotoSync(ZVFileListMap{{ZVDeviceClientFileChangedTypeDel, {gone}}});
+    const auto fullRunEnd = [&]() -> std::optional<QVariantMap> {
+        for (const QVariantMap &end : ends.completions()) {
+            const ZVSyncItemPtr item = end.value(ZVSyncSyncItemUserInfoKey).value<ZVSyncItemPtr>();
+            if (item && item->kind() == ZVSyncItem::Kind::Equal)
+                return end;
+        }
+        return std::nullopt;
+    };
+    const bool ended = testsupport::waitFor(
+        [&] { return fullRunEnd() && !ZVSynchManager::sharedManager()->isSyncIngForItem(SyncHarness::item()); }, 60000);
+    ZVSynchManager::waitingStartDelayMilliseconds() = 10000;
+    ASSERT_TRUE(ended);
+    QList<qint64> codes;
+    for (const platform::Error &error :
+         fullRunEnd()->value(ZVSyncSufPrecessErrorUserInfoKey).value<QList<platform::Error>>())
+        codes.append(error.code());
+    EXPECT_TRUE(codes.contains(ZVSyncErrorCodeRecordUnreadable.toLongLong())) << testing::PrintToString(codes);
+    EXPECT_EQ(h.onPhone(Deleted), photo(2)) << "both sides kept";
+    EXPECT_EQ(SyncHarness::inLibrary(Deleted), photo(2));
 }
 
 } // namespace
