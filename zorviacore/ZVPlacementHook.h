@@ -12,7 +12,8 @@
 
 enum class ZVPlacementMoment {
     // A copy is about to look at the name it goes to (after the run's
-    // listing, before the transfer asks whether the name is taken).
+    // listing, before the transfer asks whether the name is taken), or a
+    // sync's delete at the name of the file it deletes.
     BeforeLook,
     // A replace is about to move what stands at the name aside.
     BeforeSetAside,

@@ -1296,6 +1296,49 @@ void ZVTransfer::runUpload(const std::shared_ptr<ZVDeviceTransport> &transport, 
 
 // ------------------------------------------------------------------ delete
 
+namespace {
+
+// What a photo sync's delete finds at a photo's place just before it acts:
+// nothing (so nothing to delete), the file the sync looked at, or something
+// else, which stays where it is and is named by the error.
+enum class SyncDeleteLook { NothingThere, AsLookedAt, SomethingElse };
+
+// The sync looked at the photo earlier (its listing, or the other side's
+// change notice) and hands over the identity it saw; a file saved at the
+// name since, a folder or a link there is not the photo it meant to delete.
+SyncDeleteLook lookBeforeSyncDelete(ZVDeviceTransport &transport, const QString &path, const QString &lookedAt,
+                                    Error *error)
+{
+    Error typeError;
+    const unsigned type = transport.itemTypeAt(path, &typeError);
+    if (type == 0) {
+        if (typeError.domain() == ZVDeviceError::Domain && typeError.code() == ZVDeviceError::NotFound)
+            return SyncDeleteLook::NothingThere;
+        *error = typeError;
+        return SyncDeleteLook::SomethingElse;
+    }
+    if (type != S_IFREG) {
+        *error = ZVDeviceError::errorWithCode(ZVDeviceError::NameTakenByOtherKind, path);
+        return SyncDeleteLook::SomethingElse;
+    }
+    if (lookedAt.isEmpty())
+        return SyncDeleteLook::AsLookedAt;
+    Error hashError;
+    const QString now = transport.identityHashOfFile(path, &hashError);
+    if (now.isEmpty()) {
+        *error = hashError ? hashError : ZVDeviceError::errorWithCode(ZVDeviceError::IOFailure, path);
+        return SyncDeleteLook::SomethingElse;
+    }
+    if (now.compare(lookedAt, Qt::CaseInsensitive) != 0) {
+        qCInfo(lcZorvia) << "a sync's delete left a file saved since it was looked at:" << path;
+        *error = ZVDeviceError::errorWithCode(ZVDeviceError::AlreadyExists, path);
+        return SyncDeleteLook::SomethingElse;
+    }
+    return SyncDeleteLook::AsLookedAt;
+}
+
+} // namespace
+
 void ZVTransfer::runDelete(const std::shared_ptr<ZVDeviceTransport> &transport, const ZVOperationPtr &operation,
                            const DeleteRequest &request)
 {
@@ -1340,9 +1383,18 @@ void ZVTransfer::runDelete(const std::shared_ptr<ZVDeviceTransport> &transport, 
             break;
         }
         if (request.bySync)
-            transport->markSyncChange(path);
-        if (!(request.toTrash ? transport->moveToTrash(path, &error) : transport->removeItem(path, &error)))
+            ZVPlacementHook::call(ZVPlacementMoment::BeforeLook, path);
+        // A name found empty leaves a sync's delete nothing to do.
+        const SyncDeleteLook look = request.bySync ? lookBeforeSyncDelete(*transport, path, file->checksum(), &error)
+                                                   : SyncDeleteLook::AsLookedAt;
+        if (look == SyncDeleteLook::SomethingElse)
             break;
+        if (look == SyncDeleteLook::AsLookedAt) {
+            if (request.bySync)
+                transport->markSyncChange(path);
+            if (!(request.toTrash ? transport->moveToTrash(path, &error) : transport->removeItem(path, &error)))
+                break;
+        }
         bool stop = false;
         if (request.progress)
             request.progress(file, &stop);

@@ -72,6 +72,9 @@ public:
         // Into the phone's photo trash instead of removed.
         bool toTrash = false;
         // A photo sync's own deletion: what it removes is marked as such.
+        // It deletes only what it looked at: a name found empty is skipped,
+        // and a folder, a link or a file whose identity hash is not the
+        // file's checksum (when it has one) stays and fails the deletion.
         bool bySync = false;
     };
 

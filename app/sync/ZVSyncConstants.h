@@ -31,6 +31,9 @@ inline const QString ZVSyncErrorCodeFirstSync = QStringLiteral("-1180");
 inline const QString ZVSyncErrorCodeScopes = QStringLiteral("-1190");
 // Photos of the run did not reach the other side (ZVSyncNotSyncedFiles.h).
 inline const QString ZVSyncErrorCodeFilesNotSynced = QStringLiteral("-1220");
+// No sync record could be read back: the run took both sides as they are and
+// kept every photo of both (ZVSyncRecordError.h).
+inline const QString ZVSyncErrorCodeRecordUnreadable = QStringLiteral("-1230");
 
 // Notifications of a run (object and user info: see the poster).
 inline const QString ZVSyncSyncStartNotification = QStringLiteral("ZVSyncSyncStartNotification");

@@ -15,6 +15,10 @@
 namespace {
 
 const QString PosixDomain = QStringLiteral("NSPOSIXErrorDomain");
+// The push's own error, one code per side whose copy changed.
+const QString ChangedSinceLastSyncDomain = QStringLiteral("ZVSyncChangedSinceLastSyncErrorDomain");
+constexpr qint64 ChangedOnComputer = 1;
+constexpr qint64 ChangedOnPhone = 2;
 // Names shown per reason; the rest are counted.
 constexpr int NamesShown = 3;
 
@@ -89,6 +93,18 @@ QString reasonLine(ZVSyncNotSyncedReason reason, qsizetype count)
                    : platform::L(QStringLiteral(
                                      "%1 stayed on this computer as they were: they could not be moved into the bin."))
                          .arg(count);
+    case ZVSyncNotSyncedReason::ChangedOnComputerSinceLastSync:
+        return one ? platform::L(QStringLiteral("1 was left as it is on both sides: its copy on this computer changed "
+                                                "since the last sync, and a full sync compares both sides."))
+                   : platform::L(QStringLiteral("%1 were left as they are on both sides: their copies on this computer "
+                                                "changed since the last sync, and a full sync compares both sides."))
+                         .arg(count);
+    case ZVSyncNotSyncedReason::ChangedOnPhoneSinceLastSync:
+        return one ? platform::L(QStringLiteral("1 was left as it is on both sides: its copy on the phone changed "
+                                                "since the last sync, and a full sync compares both sides."))
+                   : platform::L(QStringLiteral("%1 were left as they are on both sides: their copies on the phone "
+                                                "changed since the last sync, and a full sync compares both sides."))
+                         .arg(count);
     case ZVSyncNotSyncedReason::NameTakenMeanwhile:
         return one ? platform::L(QStringLiteral("1 met a file saved at its place during the sync; that file was kept, "
                                                 "and the next sync takes the photo up again."))
@@ -117,6 +133,9 @@ ZVSyncNotSyncedReason ZVSyncNotSynced::reasonOfError(const platform::Error &erro
             return ZVSyncNotSyncedReason::ComputerDiskFull;
         if (error.code() == ENAMETOOLONG)
             return ZVSyncNotSyncedReason::NameNotHeld;
+    } else if (error.domain() == ChangedSinceLastSyncDomain) {
+        return error.code() == ChangedOnPhone ? ZVSyncNotSyncedReason::ChangedOnPhoneSinceLastSync
+                                              : ZVSyncNotSyncedReason::ChangedOnComputerSinceLastSync;
     } else if (ZVPhoneTrashError::isRefused(error)) {
         return ZVSyncNotSyncedReason::PhoneTrashRefused;
     } else if (error.domain() == ZVDeviceError::Domain) {
@@ -164,6 +183,16 @@ ZVSyncNotSyncedFile ZVSyncNotSynced::fileOfFailure(const QString &uniPath, const
     if (said.endsWith(QLatin1Char('.')) && !said.endsWith(QStringLiteral("..")))
         said.chop(1);
     return {uniPath, reason, said};
+}
+
+platform::Error ZVSyncNotSynced::changedSinceLastSyncError(bool onComputer)
+{
+    return platform::Error::withDescription(
+        ChangedSinceLastSyncDomain, onComputer ? ChangedOnComputer : ChangedOnPhone,
+        onComputer ? platform::L(QStringLiteral(
+                         "The library's copy changed since the last sync; a full sync compares both sides"))
+                   : platform::L(QStringLiteral(
+                         "The phone's copy changed since the last sync; a full sync compares both sides")));
 }
 
 platform::Error ZVSyncNotSynced::errorWithFiles(const QList<ZVSyncNotSyncedFile> &files)

@@ -43,6 +43,11 @@ enum class ZVSyncNotSyncedReason {
     // the bin took nothing, and the run left it where it was.
     PhoneTrashRefused = 20,
     BinRefused = 21,
+    // A push (which carries one side's change without listing the other)
+    // found the other side's copy changed since the last sync: it left both
+    // as they are for a full sync, which compares both sides.
+    ChangedOnComputerSinceLastSync = 22,
+    ChangedOnPhoneSinceLastSync = 23,
 };
 
 struct ZVSyncNotSyncedFile
@@ -78,6 +83,10 @@ ZVSyncNotSyncedReason reasonOfError(const platform::Error &error);
 // a failure to copy what the system said of it (the other reasons say why
 // in their own line).
 ZVSyncNotSyncedFile fileOfFailure(const QString &uniPath, const platform::Error &error);
+
+// The error of a push's step left undone because the other side's copy
+// changed since the last sync, on this computer or on the phone.
+platform::Error changedSinceLastSyncError(bool onComputer);
 
 // The run's error for these photos, its description naming the count and
 // each reason (with a few of the photos' names); null for an empty list.

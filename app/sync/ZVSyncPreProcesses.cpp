@@ -127,12 +127,12 @@ void ZVSyncGetLastSessionProcess::execOperationWithEnd(EndBlock end)
     const auto self = std::static_pointer_cast<ZVSyncGetLastSessionProcess>(shared_from_this());
     if (m_willRead)
         std::exchange(m_willRead, nullptr)();
-    getLastSessionWithItemCompletion(m_item, [self, end = std::move(end)](const std::shared_ptr<ZVSyncSession> &session,
-                                                                          const QString &path,
-                                                                          const platform::Error &error) mutable {
-        self->m_resultLastSession = error ? nullptr : session;
-        self->m_resultLastSessionDBLocalAbsPath = error ? QString() : path;
-        self->setResultError(error);
+    readNewestRecord(m_item, [self, end = std::move(end)](const std::shared_ptr<ZVSyncSession> &session,
+                                                          const QString &path, const QString &unreadable) mutable {
+        self->m_resultLastSession = session;
+        self->m_resultLastSessionDBLocalAbsPath = path;
+        self->m_unreadableRecordPath = session ? QString() : unreadable;
+        self->setResultError(platform::Error());
         self->ZVSyncPreProcess::execOperationWithEnd(std::move(end));
     });
 }
@@ -230,15 +230,25 @@ ZVSyncSessionPtr readRecord(QFile &file)
 void ZVSyncGetLastSessionProcess::getLastSessionWithItemCompletion(const ZVSyncItemPtr &item,
                                                                    LastSessionCompletion completion)
 {
-    if (!item || !ZVSynchManager::trackDirExistsWithItem(item)) {
+    readNewestRecord(item, [completion = std::move(completion)](const std::shared_ptr<ZVSyncSession> &session,
+                                                                const QString &path, const QString &) {
         if (completion)
-            completion(nullptr, QString(), platform::Error());
+            completion(session, path, platform::Error());
+    });
+}
+
+void ZVSyncGetLastSessionProcess::readNewestRecord(const ZVSyncItemPtr &item, RecordCompletion completion)
+{
+    if (!item || !ZVSynchManager::trackDirExistsWithItem(item)) {
+        completion(nullptr, QString(), QString());
         return;
     }
     const QString trackDir = ZVSynchManager::trackDirPathWithItem(item);
     platform::Dispatch::global([trackDir, completion = std::move(completion)] {
         std::shared_ptr<ZVSyncSession> session;
         QString recordPath;
+        // The newest record passed over, told to the user when none reads back.
+        QString unreadable;
         // The newest record that reads back. A record left empty or damaged
         // (a write cut short) is passed over for the one before it: starting
         // from no record at all would bring back every photo deleted since.
@@ -246,6 +256,8 @@ void ZVSyncGetLastSessionProcess::getLastSessionWithItemCompletion(const ZVSyncI
             if (name.isEmpty())
                 continue;
             const QString path = QDir(trackDir).filePath(name + QStringLiteral(".db"));
+            if (unreadable.isEmpty())
+                unreadable = path;
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
                 log(QStringLiteral("sync record %1 cannot be opened, the one before it is used").arg(path));
@@ -263,10 +275,8 @@ void ZVSyncGetLastSessionProcess::getLastSessionWithItemCompletion(const ZVSyncI
             log(QStringLiteral("sync record %1 cannot be read back, the one before it is used").arg(path));
         }
         logRecord(session);
-        platform::Dispatch::main([session, recordPath, completion] {
-            if (completion)
-                completion(session, recordPath, platform::Error());
-        });
+        platform::Dispatch::main(
+            [session, recordPath, unreadable, completion] { completion(session, recordPath, unreadable); });
     });
 }
 

@@ -69,6 +69,9 @@ public:
     void setItem(const ZVSyncItemPtr &item) { m_item = item; }
     std::shared_ptr<ZVSyncSession> resultLastSession() const { return m_resultLastSession; }
     QString resultLastSessionDBLocalAbsPath() const { return m_resultLastSessionDBLocalAbsPath; }
+    // The newest record file when there were records but none read back
+    // (each damaged, empty or unreadable); empty otherwise.
+    QString unreadableRecordPath() const { return m_unreadableRecordPath; }
     // Runs on the main queue as the reading starts: work that does not need
     // the record can start beside it.
     void setWillRead(std::function<void()> willRead) { m_willRead = std::move(willRead); }
@@ -81,9 +84,16 @@ public:
     void getLastSessionWithItemCompletion(const ZVSyncItemPtr &item, LastSessionCompletion completion);
 
 private:
+    // (the newest record that reads back or none, its path, the newest
+    // record file passed over), on the same threads as above.
+    using RecordCompletion = std::function<void(const std::shared_ptr<ZVSyncSession> &session,
+                                                const QString &recordPath, const QString &unreadablePath)>;
+    static void readNewestRecord(const ZVSyncItemPtr &item, RecordCompletion completion);
+
     ZVSyncItemPtr m_item;
     std::shared_ptr<ZVSyncSession> m_resultLastSession;
     QString m_resultLastSessionDBLocalAbsPath;
+    QString m_unreadableRecordPath;
     std::function<void()> m_willRead;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // The -1110 error of a run whose record was not written, naming the file or
-// the disk (by a folder on it) and giving the system's reason.
+// the disk (by a folder on it) and giving the system's reason; and the -1230
+// error of a run whose earlier records could not be read.
 
 #include "platform/Error.h"
 
@@ -16,5 +17,11 @@ enum class Failure {
 // The place and the reason are the cause's file path and description; a
 // cause that names no place gives the code's own text.
 platform::Error errorWithCause(Failure failure, const platform::Error &cause);
+
+// The -1230 error of a run that found sync records at `path` (the newest)
+// but could read none of them back: it synced as a first sync does, keeping
+// the photos of both sides, so a photo deleted on one side since the last
+// sync came back from the other.
+platform::Error unreadableErrorWithPath(const QString &path);
 
 } // namespace ZVSyncRecordError

@@ -8,6 +8,7 @@
 #include "sync/ZVSyncOtherKind.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncPreProcesses.h"
+#include "sync/ZVSyncRecordError.h"
 #include "sync/ZVSyncSufProcesses.h"
 #include "sync/ZVSyncUnequalItem.h"
 #include "sync/ZVSynchManager.h"
@@ -401,6 +402,10 @@ void ZVSyncSession::sufProcessWithCompletion(Completion completion)
         m_sufProcessErrors.append(m_forcedEndError);
     if (const platform::Error notSynced = notSyncedError())
         m_sufProcessErrors.append(notSynced);
+    // Without a record a full run keeps every photo of both sides, also one
+    // the user deleted on one side since: the user is told why it is back.
+    if (!m_unreadableRecordPath.isEmpty() && !isUnequalRun() && m_preProcessErrors.isEmpty())
+        m_sufProcessErrors.append(ZVSyncRecordError::unreadableErrorWithPath(m_unreadableRecordPath));
     letGoOfTheRecordItStartedFrom();
     runChainLoggingEndCompletion(sufProcessesDidLoad(), QStringLiteral("suf process end exec===================end"),
                                  completion);
@@ -476,6 +481,11 @@ bool ZVSyncSession::shouldStoreRecord() const
 {
     // An empty push changes nothing worth a record.
     if (isUnequalRun() && !m_stepGroupsHeader)
+        return false;
+    // A push knows only what it did: over records none of which read back,
+    // its record would hide them from the full run that keeps both sides
+    // and tells the user why.
+    if (isUnequalRun() && !m_unreadableRecordPath.isEmpty())
         return false;
     // Without the previous record (the run failed before reading it) a record
     // would replace it with less than it knew.
@@ -597,7 +607,9 @@ std::shared_ptr<ZVSyncGetLastSessionProcess> ZVSyncSession::getLastSessionPrePro
     process->setItem(m_item);
     process->setCompletion(
         reportingTo(&ZVSyncSession::m_preProcessErrors, [](ZVSyncSession &self, ZVSyncProcess *done) {
-            self.takeLastRecord(static_cast<ZVSyncGetLastSessionProcess *>(done)->resultLastSession());
+            const auto *reader = static_cast<ZVSyncGetLastSessionProcess *>(done);
+            self.m_unreadableRecordPath = reader->unreadableRecordPath();
+            self.takeLastRecord(reader->resultLastSession());
         }));
     return process;
 }
@@ -1014,6 +1026,19 @@ void ZVSyncSession::stepGroupDidAddFileWithStepFile(ZVSyncStepGroup *, const ZVS
         filesDict2AfterSync()->insert(key, file);
         m_changedPaths2.insert(key);
     }
+}
+
+void ZVSyncSession::stepGroupDidRecordSourceWithStepPathFile(ZVSyncStepGroup *, const ZVSyncStepPtr &step,
+                                                             const QString &path, const ZVSyncFilePtr &file)
+{
+    // The side the step did not touch: the one the change came from.
+    const bool source1 = !stepChangesDevice1(step);
+    ZVSyncFileMap &after = *(source1 ? filesDict1AfterSync() : filesDict2AfterSync());
+    if (file)
+        after.insert(path, file);
+    else
+        after.remove(path);
+    (source1 ? m_changedPaths1 : m_changedPaths2).insert(path);
 }
 
 void ZVSyncSession::stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *, const ZVSyncStepPtr &step,

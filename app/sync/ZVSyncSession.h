@@ -163,6 +163,8 @@ public:
                                          const ZVSyncFilePtr &file) override;
     void stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
                                                     const ZVSyncFileMetaDataPtr &metaData) override;
+    void stepGroupDidRecordSourceWithStepPathFile(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
+                                                  const QString &path, const ZVSyncFilePtr &file) override;
     void stepGroupDidComplete(ZVSyncStepGroup *group) override;
     // Keeps the error (the phone gone, a stop, too many failures) as the
     // run's forced-end error.
@@ -276,6 +278,8 @@ private:
     ZVSyncFileMap m_previousFilesDict1;
     ZVSyncFileMap m_previousFilesDict2;
     bool m_previousRecordLoaded = false;
+    // The newest record file when records were there but none read back.
+    QString m_unreadableRecordPath;
     // Keys of the groups that ended with every step done.
     QSet<QString> m_finishedGroupPaths;
     // Keys at which this run's steps deleted or added a file, per side.

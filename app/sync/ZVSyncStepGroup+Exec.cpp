@@ -13,6 +13,7 @@
 #include "sync/ZVSyncGarbageDevice.h"
 #include "sync/ZVSyncLocalDevice.h"
 #include "sync/ZVSyncMacDevice.h"
+#include "sync/ZVSyncNotSyncedFiles.h"
 #include "sync/ZVSyncPhoneDevice.h"
 #include "sync/ZVSyncStepGroup.h"
 #include "sync/ZVSyncUnequalItem.h"
@@ -41,17 +42,6 @@ void logExec(const QString &message)
 platform::Error unknownError()
 {
     return ZVSynchManager::syncErrorWithCode(ZVSyncErrorCodeUnknown);
-}
-
-// A push's step left undone: the other side's copy (the library's or the
-// phone's) changed since the last run. Named among the photos the push could
-// not copy, with this text.
-platform::Error changedSinceLastSyncError(bool inLibrary)
-{
-    return platform::Error::withDescription(
-        ZVSyncLocalDevice::ErrorDomain, ZVSyncLocalDevice::ErrorWriteFailed,
-        (inLibrary ? QStringLiteral("The library's copy") : QStringLiteral("The phone's copy")) +
-            QStringLiteral(" changed since the last sync; a full sync compares both sides"));
 }
 
 // What a push's check of the other side's place answers: whether it holds
@@ -530,9 +520,19 @@ void ZVSyncStepGroup::execSingleStepMetaDataStepPathCompletion(const ZVSyncStepP
         // seeing both, settles; until then nothing of it goes into the bin
         // or the phone's trash.
         const ZVSyncFilePtr changed = targetFile ? targetFile : sourceFile;
+        const ZVSyncFilePtr recorded = fileBeforeSyncInDevice1(local, path);
+        // The phone deletes only the file it looks at here: the one the
+        // record names (in the phone's own letter case), which the look
+        // below finds there. Not when the library's photo is not the one
+        // the record synced (a photo whose name differs from it only in
+        // letter case, left out of the sync): the phone's photo is not its.
+        const ZVSyncFilePtr libraryRecord = fileBeforeSyncInDevice1(true, path);
+        const bool recordedPair = changed && libraryRecord && libraryRecord->uniPath() == changed->uniPath();
+        const ZVSyncFilePtr deleted =
+            !local && fileStep->type() == ZVSyncStepTypeDel && recorded && recordedPair ? recorded : changed;
         const QPointer<ZVSyncStepGroup> self(this);
         const ZVSyncItemPtr push = m_item;
-        PlaceAnswer judge = [self, push, fileStep, metaDataStep, path, changed,
+        PlaceAnswer judge = [self, push, fileStep, metaDataStep, path, changed, deleted,
                              local](bool asRecorded, bool somethingThere, const platform::Error &error) {
             if (!self)
                 return;
@@ -546,18 +546,18 @@ void ZVSyncStepGroup::execSingleStepMetaDataStepPathCompletion(const ZVSyncStepP
                 if (local)
                     self->execLocalFileStep(fileStep, metaDataStep, path, changed, changed);
                 else
-                    self->execRemoteFileStep(fileStep, metaDataStep, changed, changed);
+                    self->execRemoteFileStep(fileStep, metaDataStep, deleted, changed);
                 return;
             }
             logExec(QStringLiteral("%1 changed on the %2 since the last run: left for a full run")
                         .arg(path, local ? QStringLiteral("computer") : QStringLiteral("phone")));
             askFullRunAfterPush(push);
-            self->failStepsWithError({fileStep}, changedSinceLastSyncError(local));
+            self->failStepsWithError({fileStep}, ZVSyncNotSynced::changedSinceLastSyncError(local));
         };
         if (local)
-            checkLibraryPlaceHoldsRecord(changed, fileBeforeSyncInDevice1(true, path), std::move(judge));
+            checkLibraryPlaceHoldsRecord(changed, recorded, std::move(judge));
         else
-            checkPhonePlaceHoldsRecord(changed, fileBeforeSyncInDevice1(false, path), std::move(judge));
+            checkPhonePlaceHoldsRecord(changed, recorded, std::move(judge));
         return;
     }
     if (local)
@@ -594,14 +594,12 @@ void ZVSyncStepGroup::execLocalFileStep(const ZVSyncStepPtr &fileStep, const ZVS
         [self, fileStep, metaDataStep, path, targetFile, deletedKey](const ZVSyncFilePtr &) {
             if (!self)
                 return;
-            // The phone no longer has the photo; its answer changes nothing.
-            ZVSyncPhoneDevice::sharedInstance()->requireDeleteFileWithFileSuccessFailure(
-                targetFile, [deletedKey] { logExec(QStringLiteral("phone deleted %1").arg(deletedKey)); },
-                [deletedKey](const platform::Error &error) {
-                    logExec(QStringLiteral("phone delete of %1: %2").arg(deletedKey, error.description()));
-                });
+            // Nothing is deleted on the phone: its listing (or its change
+            // notice) found the name empty, and a file that stands there now
+            // is a new photo the phone saved since.
             fileStep->setStatus(ZVSyncStepStatusSuccess);
             self->notifyDelFileWithStepPathFile(fileStep, deletedKey, targetFile);
+            self->notifyPushSourceWithStepPathFile(fileStep, deletedKey, nullptr);
             logExec(QStringLiteral("metadata step after delete: %1")
                         .arg(metaDataStep ? metaDataStep->description() : QStringLiteral("(null)")));
             if (!metaDataStep) {
@@ -638,6 +636,10 @@ void ZVSyncStepGroup::uploadToLocalFromPhone(const ZVSyncStepPtr &fileStep, cons
                                                 replacedFile);
         fileStep->setStatus(ZVSyncStepStatusSuccess);
         self->notifyAddFileWithStepFile(fileStep, file);
+        // The phone held what the library now holds, under its own name.
+        if (file && sourceFile)
+            self->notifyPushSourceWithStepPathFile(fileStep, sourceFile->uniPath(),
+                                                   phoneRecordOf(file, sourceFile->uniPath()));
         self->localMetaDataTail(metaDataStep, recordUniPath(sourceFile, path));
     };
     auto failure = [self, fileStep](const platform::Error &error) {
@@ -694,6 +696,7 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
                     return;
                 fileStep->setStatus(ZVSyncStepStatusSuccess);
                 self->notifyAddFileWithStepFile(fileStep, file);
+                self->notifyPushSourceWithStepPathFile(fileStep, sourceFile->uniPath(), sourceFile);
                 // The phone answers once the new file is in place under its
                 // name, so its metadata follows at once.
                 platform::Dispatch::main(
@@ -713,6 +716,7 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
                     return;
                 fileStep->setStatus(ZVSyncStepStatusSuccess);
                 reportDeleted();
+                self->notifyPushSourceWithStepPathFile(fileStep, targetFile->uniPath(), nullptr);
                 if (!metaDataStep) {
                     self->didCompleteWithSuccess(true);
                     return;
@@ -755,6 +759,7 @@ void ZVSyncStepGroup::execRemoteFileStep(const ZVSyncStepPtr &fileStep, const ZV
                 // path: recorded with the old version's identity, the next
                 // edit on the computer would read as a change on both sides.
                 self->notifyAddFileWithStepFile(fileStep, phoneRecordOf(sourceFile, targetFile->uniPath()));
+                self->notifyPushSourceWithStepPathFile(fileStep, sourceFile->uniPath(), sourceFile);
                 if (!metaDataStep) {
                     self->didCompleteWithSuccess(true);
                     return;

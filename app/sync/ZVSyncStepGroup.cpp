@@ -141,6 +141,10 @@ void ZVSyncStepGroupDelegate::stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncS
                                                                          const ZVSyncFileMetaDataPtr &)
 {}
 
+void ZVSyncStepGroupDelegate::stepGroupDidRecordSourceWithStepPathFile(ZVSyncStepGroup *, const ZVSyncStepPtr &,
+                                                                       const QString &, const ZVSyncFilePtr &)
+{}
+
 void ZVSyncStepGroupDelegate::stepGroupDidComplete(ZVSyncStepGroup *) {}
 
 void ZVSyncStepGroupDelegate::stepGroupDidForceEndWithError(ZVSyncStepGroup *, const platform::Error &) {}
@@ -323,6 +327,15 @@ void ZVSyncStepGroup::notifyAddFileWithStepFile(const ZVSyncStepPtr &step, const
 {
     if (const auto delegate = this->delegate())
         delegate->stepGroupDidAddFileWithStepFile(this, step, file);
+}
+
+void ZVSyncStepGroup::notifyPushSourceWithStepPathFile(const ZVSyncStepPtr &step, const QString &path,
+                                                       const ZVSyncFilePtr &file)
+{
+    if (!m_item || m_item->kind() != ZVSyncItem::Kind::Unequal)
+        return;
+    if (const auto delegate = this->delegate())
+        delegate->stepGroupDidRecordSourceWithStepPathFile(this, step, ZVSyncFile::lowerUniPathForUniPath(path), file);
 }
 
 void ZVSyncStepGroup::notifyMetaDataUpdateWithStepMetaData(const ZVSyncStepPtr &step,

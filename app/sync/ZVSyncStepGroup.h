@@ -45,6 +45,12 @@ public:
                                                  const ZVSyncFilePtr &file);
     virtual void stepGroupDidMetaDataUpdateWithStepMetaData(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
                                                             const ZVSyncFileMetaDataPtr &metaData);
+    // A push carried a change from the side the step does not touch: that
+    // side's record of the path becomes `file` as the step found it (none:
+    // the path is gone there), so the record describes both sides as a full
+    // run's would. Nothing on a device changed by it.
+    virtual void stepGroupDidRecordSourceWithStepPathFile(ZVSyncStepGroup *group, const ZVSyncStepPtr &step,
+                                                          const QString &path, const ZVSyncFilePtr &file);
     virtual void stepGroupDidComplete(ZVSyncStepGroup *group);
     // Called once, just before the chain's end block, when a group ends the
     // chain by force: with the phone's error when it is gone (code 44), a
@@ -110,6 +116,10 @@ public:
     void notifyDelFileWithStepPathFile(const ZVSyncStepPtr &step, const QString &path, const ZVSyncFilePtr &file);
     void notifyAddFileWithStepFile(const ZVSyncStepPtr &step, const ZVSyncFilePtr &file);
     void notifyMetaDataUpdateWithStepMetaData(const ZVSyncStepPtr &step, const ZVSyncFileMetaDataPtr &metaData);
+    // After a push's file step: the side the change came from holds `file`
+    // at the path (none: nothing). Does nothing in a full run, whose
+    // listing already is that side's record.
+    void notifyPushSourceWithStepPathFile(const ZVSyncStepPtr &step, const QString &path, const ZVSyncFilePtr &file);
     void notifyComplete();
 
     bool isComplete() const;

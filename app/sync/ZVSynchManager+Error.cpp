@@ -39,6 +39,7 @@ const QList<std::pair<QString, QString>> &messageKeys()
         {ZVSyncErrorCodeFirstSync, QStringLiteral("Update the first sync identity error")},
         {ZVSyncErrorCodeScopes, QStringLiteral("Update synchronization scope error")},
         {ZVSyncErrorCodeFilesNotSynced, QStringLiteral("Some photos were not synced")},
+        {ZVSyncErrorCodeRecordUnreadable, QStringLiteral("The sync record could not be read")},
     };
     return keys;
 }
@@ -153,6 +154,16 @@ platform::Error ZVSyncRecordError::errorWithCause(Failure failure, const platfor
                      {platform::Error::FilePathKey, place},
                      {platform::Error::UnderlyingErrorKey, QVariant::fromValue(cause)}};
     return ZVSynchManager::syncErrorWithCodeUserInfo(ZVSyncErrorCodeUpdateRecord, info);
+}
+
+platform::Error ZVSyncRecordError::unreadableErrorWithPath(const QString &path)
+{
+    const QString text = platform::L(
+        QStringLiteral("The sync record “%1” could not be read, so this sync kept the photos of both sides: a photo "
+                       "deleted on one side since the last sync was copied back from the other."));
+    return ZVSynchManager::syncErrorWithCodeUserInfo(
+        ZVSyncErrorCodeRecordUnreadable,
+        QVariantMap{{platform::Error::LocalizedDescriptionKey, text.arg(path)}, {platform::Error::FilePathKey, path}});
 }
 
 platform::Error ZVSynchManager::totalErrorWithSessionLoggingEvents(const ZVSyncSession &session, bool logSuccessEvent)

@@ -413,11 +413,17 @@ void ZVPhotoViewController::showSyncErrorWithUserInfo(const QVariantMap &userInf
     // Photos the run left behind are named whatever else it met; a run whose
     // only trouble they are keeps real-time sync as it is (they are tried
     // again at the next run).
+    // So is a sync record that could not be read: the run went through,
+    // keeping the photos of both sides, and the user is told why.
     const platform::Error notSynced = ZVSyncNotSynced::errorOfUserInfo(userInfo);
+    const auto isToldOnly = [](const platform::Error &e) {
+        return ZVSyncNotSynced::countOfError(e) > 0 || e.code() == ZVSyncErrorCodeRecordUnreadable.toLongLong();
+    };
     const bool onlyNotSynced =
-        std::all_of(pre.begin(), pre.end(),
-                    [](const platform::Error &e) { return ZVSyncNotSynced::countOfError(e); }) &&
-        std::all_of(suf.begin(), suf.end(), [](const platform::Error &e) { return ZVSyncNotSynced::countOfError(e); });
+        std::all_of(pre.begin(), pre.end(), isToldOnly) && std::all_of(suf.begin(), suf.end(), isToldOnly);
+    for (const platform::Error &e : suf)
+        if (e.code() == ZVSyncErrorCodeRecordUnreadable.toLongLong())
+            parts << e.localizedDescription();
     if (decisive == -1100 || decisive == -1210)
         parts << platform::L(QStringLiteral("Mac Insufficient available space"));
     if (decisive == -1200 || decisive == -1210)

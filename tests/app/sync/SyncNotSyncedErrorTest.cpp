@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ReasonCase{"AVanishedPhoneFile", ZVDeviceError::errorWithCode(ZVDeviceError::NotFound),
                                  ZVSyncNotSyncedReason::CopyFailed},
                       ReasonCase{"AFolderInThePhotosPlace", posix(EISDIR), ZVSyncNotSyncedReason::CopyFailed},
-                      ReasonCase{"NoErrorAtAll", platform::Error(), ZVSyncNotSyncedReason::CopyFailed}),
+                      ReasonCase{"NoErrorAtAll", platform::Error(), ZVSyncNotSyncedReason::CopyFailed},
+                      ReasonCase{"APushMetTheLibrarysCopyChanged", ZVSyncNotSynced::changedSinceLastSyncError(true),
+                                 ZVSyncNotSyncedReason::ChangedOnComputerSinceLastSync},
+                      ReasonCase{"APushMetThePhonesCopyChanged", ZVSyncNotSynced::changedSinceLastSyncError(false),
+                                 ZVSyncNotSyncedReason::ChangedOnPhoneSinceLastSync}),
     testsupport::CaseName());
 
 class SyncNotSyncedMessageTest : public ::testing::Test
@@ -138,6 +142,16 @@ TEST_F(SyncNotSyncedMessageTest, EachReasonSpeaksOfOnePhotoInTheSingularAndOfSev
          "again.",
          "2 met files saved at their places during the sync; those files were kept, and the next sync takes the "
          "photos up again."},
+        {ZVSyncNotSyncedReason::ChangedOnComputerSinceLastSync,
+         "1 was left as it is on both sides: its copy on this computer changed since the last sync, and a full sync "
+         "compares both sides.",
+         "2 were left as they are on both sides: their copies on this computer changed since the last sync, and a "
+         "full sync compares both sides."},
+        {ZVSyncNotSyncedReason::ChangedOnPhoneSinceLastSync,
+         "1 was left as it is on both sides: its copy on the phone changed since the last sync, and a full sync "
+         "compares both sides.",
+         "2 were left as they are on both sides: their copies on the phone changed since the last sync, and a full "
+         "sync compares both sides."},
     };
     // The line of the reason in the message for that many photos.
     const auto reasonLine = [](ZVSyncNotSyncedReason reason, int count) {
@@ -159,6 +173,28 @@ TEST_F(SyncNotSyncedMessageTest, EachReasonSpeaksOfOnePhotoInTheSingularAndOfSev
         const QString line = reasonLine(c.reason, 1);
         EXPECT_TRUE(line.startsWith(QStringLiteral("1 张"))) << line.toStdString();
     }
+}
+
+TEST_F(SyncNotSyncedMessageTest, APushsOwnReasonIsTranslatedAndNamesTheSideWhoseCopyChanged)
+{
+    const auto descriptionOf = [](bool onComputer) {
+        return ZVSyncNotSynced::changedSinceLastSyncError(onComputer).localizedDescription();
+    };
+    EXPECT_EQ(descriptionOf(true),
+              QStringLiteral("The library's copy changed since the last sync; a full sync compares both sides"));
+    EXPECT_EQ(descriptionOf(false),
+              QStringLiteral("The phone's copy changed since the last sync; a full sync compares both sides"));
+    // Neither side's error is a failure to copy, and neither borrows the
+    // other's: each is told by a reason line of its own.
+    EXPECT_NE(ZVSyncNotSynced::changedSinceLastSyncError(true).domain(), ZVSyncLocalDevice::ErrorDomain);
+    platform::Localization::setLanguage(QStringLiteral("zh_CN"));
+    EXPECT_EQ(descriptionOf(true), QStringLiteral("照片库中的副本自上次同步后已更改；完整同步会比较两边"));
+    EXPECT_EQ(descriptionOf(false), QStringLiteral("手机上的副本自上次同步后已更改；完整同步会比较两边"));
+    const platform::Error left = ZVSyncNotSynced::errorWithFiles({ZVSyncNotSynced::fileOfFailure(
+        QStringLiteral("/ROOT__DIR/DCIM/Camera/photo_cyan.jpg"), ZVSyncNotSynced::changedSinceLastSyncError(false))});
+    EXPECT_FALSE(left.localizedDescription().contains(QStringLiteral("changed since"))) << "no English inside";
+    EXPECT_TRUE(left.localizedDescription().contains(QStringLiteral("它在手机上的副本自上次同步后已更改")))
+        << left.localizedDescription().toStdString();
 }
 
 TEST_F(SyncNotSyncedMessageTest, NothingLeftBehindIsNoError)

@@ -287,6 +287,30 @@ TEST_F(SyncLastRecordTest, AFolderWithNothingReadableMeansNoRecordAndNoError)
     EXPECT_TRUE(answer.path.isEmpty());
 }
 
+TEST_F(SyncLastRecordTest, TheProcessNamesTheNewestRecordWhenNoneReadsBack)
+{
+    struct Case
+    {
+        const char *name;
+        bool earlierReadable;
+    };
+    for (const Case c : {Case{"OnlyDamagedRecords", false}, Case{"AnEarlierRecordReadsBack", true}}) {
+        SCOPED_TRACE(c.name);
+        QDir(ZVSynchManager::trackDirPathWithItem(item)).removeRecursively();
+        if (c.earlierReadable)
+            writeRecord(item, at(200), {}, {file(QStringLiteral("/ROOT__DIR/DCIM/kept.jpg"))});
+        writeRecordFile(item, QStringLiteral("300"), QByteArray());
+        const QString newest = writeRecordFile(item, QStringLiteral("400"), QByteArray("not a record at all"));
+        auto process = std::make_shared<ZVSyncGetLastSessionProcess>();
+        process->setItem(item);
+        const ChainRun run = runProcess(process);
+        EXPECT_EQ(run.completions, 1);
+        EXPECT_FALSE(process->resultError()) << "the run goes on either way";
+        EXPECT_EQ(bool(process->resultLastSession()), c.earlierReadable);
+        EXPECT_EQ(process->unreadableRecordPath(), c.earlierReadable ? QString() : newest);
+    }
+}
+
 TEST_F(SyncLastRecordTest, TheProcessKeepsTheRecordAndItsPathAndNeverFails)
 {
     const QString path = writeRecord(item, at(700), at(760), {file(QStringLiteral("/ROOT__DIR/DCIM/a.jpg"))});

@@ -70,17 +70,18 @@ void PrintTo(const OtherSideCase &c, std::ostream *os)
     *os << c.name;
 }
 
-// What a complete notification says of a photo it names as not synced.
-QStringList notSyncedDetailsOf(const QVariantMap &userInfo, const QString &relative)
+// The reasons a complete notification gives for a photo it names as not
+// synced.
+QList<int> notSyncedReasonsOf(const QVariantMap &userInfo, const QString &relative)
 {
-    QStringList details;
+    QList<int> reasons;
     const platform::Error error = ZVSyncNotSynced::errorOfUserInfo(userInfo);
     for (const QVariant &entry : error.userInfo().value(ZVSyncNotSynced::FilesUserInfoKey).toList()) {
         const QVariantMap file = entry.toMap();
         if (file.value(QStringLiteral("uniPath")).toString() == syncharness::uniPathOf(relative))
-            details.append(file.value(QStringLiteral("detail")).toString());
+            reasons.append(file.value(QStringLiteral("reason")).toInt());
     }
-    return details;
+    return reasons;
 }
 
 bool isFullRun(const QVariantMap &userInfo)
@@ -91,8 +92,8 @@ bool isFullRun(const QVariantMap &userInfo)
 
 // Waits, when the push left the photo, for the full run that follows it to
 // end, then checks what the push said of the photo: nothing when it went
-// through, else one line holding `reason`.
-void expectThePushSaid(const syncharness::PhoneNoticePusher &ends, bool pushed, const QString &reason)
+// through, else that it left it for `reason`.
+void expectThePushSaid(const syncharness::PhoneNoticePusher &ends, bool pushed, ZVSyncNotSyncedReason reason)
 {
     if (!pushed) {
         ASSERT_TRUE(testsupport::waitFor(
@@ -106,13 +107,11 @@ void expectThePushSaid(const syncharness::PhoneNoticePusher &ends, bool pushed, 
     ASSERT_FALSE(ends.completions().isEmpty());
     const QVariantMap &push = ends.completions().constFirst();
     ASSERT_FALSE(isFullRun(push));
-    const QStringList left = notSyncedDetailsOf(push, Keep);
-    if (pushed) {
-        EXPECT_EQ(left, QStringList()) << "the push went through without a word";
-    } else {
-        ASSERT_EQ(left.size(), 1) << "the push says which photo it left";
-        EXPECT_TRUE(left.constFirst().contains(reason)) << left.constFirst().toStdString();
-    }
+    const QList<int> left = notSyncedReasonsOf(push, Keep);
+    if (pushed)
+        EXPECT_EQ(left, QList<int>()) << "the push went through without a word";
+    else
+        EXPECT_EQ(left, QList<int>{int(reason)}) << "the push says which photo it left, and why";
 }
 
 // The one photo of a folder's listing that is neither keep.jpg nor the
@@ -194,7 +193,7 @@ TEST_P(SyncPushOtherSideTest, ThePushTouchesTheLibrarysCopyOnlyWhileItIsAsRecord
         return reported.contains(QStringLiteral("keep.jpg")) && reported.contains(QStringLiteral("sentinel.jpg"));
     })) << testing::PrintToString(pusher.reported());
     // The photo the push left is settled by the full run that follows it.
-    expectThePushSaid(pusher, c.pushed, QStringLiteral("library's copy changed since the last sync"));
+    expectThePushSaid(pusher, c.pushed, ZVSyncNotSyncedReason::ChangedOnComputerSinceLastSync);
     if (HasFatalFailure())
         return;
     EXPECT_EQ(SyncHarness::inLibrary(Sentinel), photo(2)) << "the push itself went through";
@@ -283,24 +282,10 @@ protected:
     // by itself; true once the push has ended.
     bool pushLibraryChange(LibraryChange change)
     {
-        const ZVSyncFilePtr changed = ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::libraryFile(Keep));
-        if (!changed)
-            return false;
-        if (change == LibraryChange::Deleted) {
-            SyncHarness::deleteInLibrary(Keep);
-            changed->setChangedType(ZVSyncFile::ChangedDeleted);
-        } else {
-            syncharness::writeFile(SyncHarness::libraryFile(Keep), photo(LibraryEdit));
-            changed->setChangedType(ZVSyncFile::ChangedModified);
-        }
-        auto push = ZVSyncUnequalItem::itemWithDevice1Device2FileType(SyncHarness::library(),
-                                                                      ZVSyncPhoneDevice::sharedInstance(), 1);
-        push->setMasterDevice(SyncHarness::library());
-        push->setChangedFiles({changed});
-        bool ended = false;
-        ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(
-            push, true, [&](const ZVSyncSessionPtr &, const platform::Error &) { ended = true; });
-        return testsupport::waitFor([&] { return ended; }, 60000);
+        if (change == LibraryChange::Deleted)
+            return bool(syncharness::pushLibraryChange(Keep, ZVSyncFile::ChangedDeleted));
+        syncharness::writeFile(SyncHarness::libraryFile(Keep), photo(LibraryEdit));
+        return bool(syncharness::pushLibraryChange(Keep, ZVSyncFile::ChangedModified));
     }
 
     SyncHarness h;
@@ -324,7 +309,7 @@ TEST_P(SyncLibraryPushOtherSideTest, ThePushTouchesThePhonesCopyOnlyWhileItIsAsR
     // Observes the ends of the push and of the full run after it.
     syncharness::PhoneNoticePusher ends;
     ASSERT_TRUE(pushLibraryChange(c.library));
-    expectThePushSaid(ends, c.pushed, QStringLiteral("phone's copy changed since the last sync"));
+    expectThePushSaid(ends, c.pushed, ZVSyncNotSyncedReason::ChangedOnPhoneSinceLastSync);
     if (HasFatalFailure())
         return;
 

@@ -26,6 +26,43 @@ inline void syncOnceWithAutomaticSync(SyncHarness &h, const QString &relative, c
     ASSERT_EQ(SyncHarness::inLibrary(relative), bytes);
 }
 
+// Clears what an earlier test of the program left in the shared HOME: the
+// library, its bin and the sync records.
+inline void startWithNothingSynced()
+{
+    for (const QString &folder : {libraryFolder(), SyncHarness::bin()->fileTypeLocalDirPathWithWithFileType(1),
+                                  ZVSynchManager::fileSyncTrackFolderPath()})
+        QDir(folder).removeRecursively();
+}
+
+// Pushes a change of the library's photo as the photo pages do while sync
+// starts by itself (a delete moves it into the bin first, as the user's
+// does); the push's session once it has ended, none when it did not end.
+inline ZVSyncSessionPtr pushLibraryChange(const QString &relative, qint64 changedType)
+{
+    const ZVSyncFilePtr changed = ZVSyncFile::localFileWithLocalAbsPath(SyncHarness::libraryFile(relative));
+    EXPECT_TRUE(changed) << relative.toStdString();
+    if (!changed)
+        return nullptr;
+    if (changedType == ZVSyncFile::ChangedDeleted)
+        SyncHarness::deleteInLibrary(relative);
+    changed->setChangedType(changedType);
+    auto push = ZVSyncUnequalItem::itemWithDevice1Device2FileType(SyncHarness::library(),
+                                                                  ZVSyncPhoneDevice::sharedInstance(), 1);
+    push->setMasterDevice(SyncHarness::library());
+    push->setChangedFiles({changed});
+    ZVSyncSessionPtr session;
+    bool ended = false;
+    ZVSynchManager::sharedManager()->startSyncWithItemRealTimeEnableCompletion(
+        push, true, [&](const ZVSyncSessionPtr &done, const platform::Error &) {
+            session = done;
+            ended = true;
+        });
+    EXPECT_TRUE(testsupport::waitFor([&] { return ended; }, 60000));
+    testsupport::runQueuedEvents();
+    return session;
+}
+
 class PhoneNoticePusher
 {
 public:
@@ -63,6 +100,23 @@ public:
             30000);
         testsupport::runQueuedEvents();
         return done;
+    }
+    // Waits, pushing nothing, until `enough` holds for the names of the files
+    // the notices not pushed yet report; false when that took over 30 s. The
+    // next pushUntil pushes them in order.
+    bool holdUntil(const std::function<bool(const QStringList &pending)> &enough)
+    {
+        return testsupport::waitFor(
+            [&] {
+                QStringList pending;
+                const QMutexLocker lock(&m_mutex);
+                for (const ZVFileListMap &notice : std::as_const(m_notices))
+                    for (const ZVFileList &files : notice)
+                        for (const ZVFilePtr &file : files)
+                            pending.append(QFileInfo(file->path()).fileName());
+                return enough(pending);
+            },
+            30000);
     }
     const QStringList &reported() const { return m_reported; }
     // The user info of every complete notification since the pusher began,
