@@ -1392,7 +1392,17 @@ void ZVTransfer::runDelete(const std::shared_ptr<ZVDeviceTransport> &transport, 
         if (look == SyncDeleteLook::AsLookedAt) {
             if (request.bySync)
                 transport->markSyncChange(path);
-            if (!(request.toTrash ? transport->moveToTrash(path, &error) : transport->removeItem(path, &error)))
+            // A file saved between the look and the move still must not go:
+            // the sync's trash move judges what its rename took, by the
+            // identity the sync looked at, and gives anything else back.
+            bool done = false;
+            if (request.bySync && request.toTrash && !file->checksum().isEmpty()) {
+                ZVPlacementHook::call(ZVPlacementMoment::BeforeSetAside, path);
+                done = transport->moveAsideIntoTrash(path, QString(), file->checksum(), &error);
+            } else {
+                done = request.toTrash ? transport->moveToTrash(path, &error) : transport->removeItem(path, &error);
+            }
+            if (!done)
                 break;
         }
         bool stop = false;

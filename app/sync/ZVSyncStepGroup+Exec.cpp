@@ -521,15 +521,16 @@ void ZVSyncStepGroup::execSingleStepMetaDataStepPathCompletion(const ZVSyncStepP
         // or the phone's trash.
         const ZVSyncFilePtr changed = targetFile ? targetFile : sourceFile;
         const ZVSyncFilePtr recorded = fileBeforeSyncInDevice1(local, path);
-        // The phone deletes only the file it looks at here: the one the
-        // record names (in the phone's own letter case), which the look
-        // below finds there. Not when the library's photo is not the one
-        // the record synced (a photo whose name differs from it only in
-        // letter case, left out of the sync): the phone's photo is not its.
+        // The phone deletes or replaces only the file it looks at here: the
+        // one the record names (in the phone's own letter case, with the
+        // phone's identity, which the trash move judges what it takes by),
+        // which the look below finds there. Not when the library's photo is
+        // not the one the record synced (a photo whose name differs from it
+        // only in letter case, left out of the sync): the phone's photo is
+        // not its.
         const ZVSyncFilePtr libraryRecord = fileBeforeSyncInDevice1(true, path);
         const bool recordedPair = changed && libraryRecord && libraryRecord->uniPath() == changed->uniPath();
-        const ZVSyncFilePtr deleted =
-            !local && fileStep->type() == ZVSyncStepTypeDel && recorded && recordedPair ? recorded : changed;
+        const ZVSyncFilePtr deleted = !local && needsTarget && recorded && recordedPair ? recorded : changed;
         const QPointer<ZVSyncStepGroup> self(this);
         const ZVSyncItemPtr push = m_item;
         PlaceAnswer judge = [self, push, fileStep, metaDataStep, path, changed, deleted,

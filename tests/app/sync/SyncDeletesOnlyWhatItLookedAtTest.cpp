@@ -143,6 +143,9 @@ struct PhoneDeleteCase
     Standing standing;
     // How the run names the photo; none when it ends complete.
     std::optional<ZVSyncNotSyncedReason> reason;
+    // When the place changes: as the delete looks, or after the look, just
+    // before the trash move takes the file aside.
+    ZVPlacementMoment moment = ZVPlacementMoment::BeforeLook;
 };
 
 void PrintTo(const PhoneDeleteCase &c, std::ostream *os)
@@ -228,9 +231,9 @@ TEST_P(SyncPhoneDeleteLooksFirstTest, WhatIsNotTheListedPhotoStaysAndIsNamed)
 {
     const PhoneDeleteCase &c = GetParam();
     const QString phonePath = ZVPhoneFolder::InternalStoragePath + QLatin1Char('/') + Deleted;
-    std::atomic<int> looks{0};
+    std::atomic<int> changes{0};
     ZVPlacementHook::set([&](ZVPlacementMoment moment, const QString &path) {
-        if (moment == ZVPlacementMoment::BeforeLook && path == phonePath && looks++ == 0)
+        if (moment == c.moment && path == phonePath && changes++ == 0)
             changeThePlace();
     });
 
@@ -251,7 +254,7 @@ TEST_P(SyncPhoneDeleteLooksFirstTest, WhatIsNotTheListedPhotoStaysAndIsNamed)
         if (left.reasons.contains(Deleted))
             said = left.reasons.value(Deleted);
     }
-    EXPECT_EQ(looks.load(), 1) << "the delete looked at the place once";
+    EXPECT_EQ(changes.load(), 1) << "the delete reached the moment once";
     EXPECT_EQ(said, c.reason);
     expectThePlaceAsChanged();
     EXPECT_EQ(trashedCopiesOf(h, newcomer()), 0) << "nothing saved at the place went into the phone's trash";
@@ -270,7 +273,17 @@ INSTANTIATE_TEST_SUITE_P(
         PhoneDeleteCase{"FullRunLink", Carried::FullRun, Standing::Link, ZVSyncNotSyncedReason::NameTakenByOtherKind},
         PhoneDeleteCase{"FullRunNothing", Carried::FullRun, Standing::Nothing, std::nullopt},
         PhoneDeleteCase{"PushNewPhoto", Carried::Push, Standing::NewPhoto, ZVSyncNotSyncedReason::NameTakenMeanwhile},
-        PhoneDeleteCase{"PushLink", Carried::Push, Standing::Link, ZVSyncNotSyncedReason::NameTakenByOtherKind}),
+        PhoneDeleteCase{"PushLink", Carried::Push, Standing::Link, ZVSyncNotSyncedReason::NameTakenByOtherKind},
+        PhoneDeleteCase{"FullRunNewPhotoAfterTheLook", Carried::FullRun, Standing::NewPhoto,
+                        ZVSyncNotSyncedReason::NameTakenMeanwhile, ZVPlacementMoment::BeforeSetAside},
+        PhoneDeleteCase{"FullRunSavedOverAfterTheLook", Carried::FullRun, Standing::SavedOver,
+                        ZVSyncNotSyncedReason::NameTakenMeanwhile, ZVPlacementMoment::BeforeSetAside},
+        PhoneDeleteCase{"FullRunFolderAfterTheLook", Carried::FullRun, Standing::Folder,
+                        ZVSyncNotSyncedReason::NameTakenByOtherKind, ZVPlacementMoment::BeforeSetAside},
+        PhoneDeleteCase{"FullRunNothingAfterTheLook", Carried::FullRun, Standing::Nothing, std::nullopt,
+                        ZVPlacementMoment::BeforeSetAside},
+        PhoneDeleteCase{"PushNewPhotoAfterTheLook", Carried::Push, Standing::NewPhoto,
+                        ZVSyncNotSyncedReason::NameTakenMeanwhile, ZVPlacementMoment::BeforeSetAside}),
     testsupport::CaseName());
 
 } // namespace
