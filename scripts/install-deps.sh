@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-multimedia-dev qt6-webengine-dev
   qt6-httpserver-dev qt6-websockets-dev qtkeychain-qt6-dev
   libsqlite3-dev libsqlitecpp-dev zlib1g-dev libplist-dev libplist++-dev
-  libexiv2-dev libheif-dev libheif1 qt6-image-formats-plugins libmp3lame-dev libqrencode-dev libudev-dev libtag1-dev
+  libexiv2-dev libheif-dev libheif1 qt6-image-formats-plugins libmp3lame-dev libqrencode-dev libudev-dev libtag1-dev libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   fonts-urw-base35 fonts-dejavu-core

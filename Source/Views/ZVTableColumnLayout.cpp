@@ -239,6 +239,7 @@ void ZVTableColumnLayout::setupTableHeaderMenu(const QFont &menuFont)
     connect(m_headerMenu, &QMenu::aboutToShow, this, &ZVTableColumnLayout::validateHeaderMenu);
 
     m_fillPending = false;
+    m_restoredFitPending = false;
     for (const Stored &entry : std::as_const(stored)) {
         const bool hidden =
             entry.hidden.isValid() ? entry.hidden.toString() == QLatin1String("hide") : entry.column->defaultHide();
@@ -248,6 +249,8 @@ void ZVTableColumnLayout::setupTableHeaderMenu(const QFont &menuFont)
         // width is shared out once it is known.
         if (!hidden && !entry.width.isValid())
             m_fillPending = true;
+        else if (!hidden)
+            m_restoredFitPending = true;
     }
 
     if (order.isValid()) {
@@ -379,6 +382,42 @@ QList<std::pair<ZVTableColumn *, float>> ZVTableColumnLayout::shareWidth(const Q
 void ZVTableColumnLayout::viewShown()
 {
     shareSpareWidthIfPending();
+    fitRestoredWidthsIfPending();
+}
+
+void ZVTableColumnLayout::fitRestoredWidthsIfPending()
+{
+    if (!m_restoredFitPending || m_fillPending || !m_view || !m_view->isVisible())
+        return;
+    m_restoredFitPending = false;
+    const int width = m_view->viewport()->width();
+    setProperty(kFittedWidthProperty, width);
+    // Widths stored from a wider window would scroll sideways in this one:
+    // they shrink together, keeping their proportions, to the view's width.
+    // Narrower ones are the user's to keep.
+    if (width <= 0 || drawnColumnsWidth() <= width)
+        return;
+    QList<ZVTableColumn *> resizable;
+    float fixed = 0;
+    float total = 0;
+    for (ZVTableColumn *column : tableColumns()) {
+        if (column->isHidden())
+            continue;
+        if (column->isResizable()) {
+            resizable.append(column);
+            total += float(column->width());
+        } else {
+            fixed += float(column->width());
+        }
+    }
+    if (resizable.isEmpty() || total <= 0)
+        return;
+    const float scale = std::max(0.0f, float(width) - fixed) / total;
+    for (ZVTableColumn *column : std::as_const(resizable))
+        column->setWidth(std::floor(float(column->width()) * scale));
+    fitColumnsToWidth(width);
+    if (m_saving)
+        saveTableViewHeader();
 }
 
 void ZVTableColumnLayout::shareSpareWidthIfPending()
@@ -453,6 +492,11 @@ void ZVTableColumnLayout::viewWidthChanged(int oldWidth, int newWidth)
     if (m_fillPending) {
         shareSpareWidthIfPending();
         return;
+    }
+    if (m_restoredFitPending) {
+        fitRestoredWidthsIfPending();
+        if (!m_restoredFitPending)
+            return;
     }
     // A view resized while hidden hears of its new width only when shown,
     // without the old one: the change is taken from the width the columns

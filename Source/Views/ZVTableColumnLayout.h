@@ -101,6 +101,9 @@ private:
     void validateHeaderMenu();
     int visibleColumnCount() const;
     void shareSpareWidthIfPending();
+    // The first time the view shows with its real width after a stored
+    // layout was applied, widths wider than the view are fitted to it.
+    void fitRestoredWidthsIfPending();
     // Adds the share to each column, capped at its maximum; what capped
     // columns cannot take goes once more to the others. Answers the new widths.
     static QList<std::pair<ZVTableColumn *, float>> shareWidth(const QList<ZVTableColumn *> &columns, float share);
@@ -122,6 +125,7 @@ private:
     QMenu *m_headerMenu = nullptr;
     bool m_saving = false;
     bool m_fillPending = false;
+    bool m_restoredFitPending = false;
     int m_syncDepth = 0;
     QPointer<ZVTableColumn> m_lastSortingColumn;
     QPointer<ZVTableColumn> m_highlighted;

@@ -7,6 +7,7 @@
 #include "media/ZVAudioAlbumViewModel.h"
 #include "media/ZVAudioPlayerConnection.h"
 #include "platform/Clock.h"
+#include "platform/FolderMaker.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -186,6 +188,16 @@ void AudioPlayerHost::sendPlay(const ZVAudioPlayerSongPtr &song, const QUrl &cop
     // Only the latest request is played.
     if (request != m_requestedPlay)
         return;
+    if (copied.isEmpty() && !song->url().isEmpty()) {
+        // Handed the path of a copy that was never made, the player would
+        // only say that the file does not exist; the song is on the phone.
+        ZVLogger::error(QLatin1String(failureText));
+        m_sentPlay = request;
+        m_message = copyFailureText(song->url());
+        m_messagePlay = request;
+        endUnheardPlay(song);
+        return;
+    }
     if (copied.isEmpty() || copied != song->url() || !QFileInfo(copied.toLocalFile()).isFile())
         ZVLogger::error(QLatin1String(failureText));
     else
@@ -196,6 +208,17 @@ void AudioPlayerHost::sendPlay(const ZVAudioPlayerSongPtr &song, const QUrl &cop
         audioPlayer()->playURLBookmarkDataWithUserinfo(song->url().toString().toUtf8(), {});
     else
         audioPlayer()->playWithUserinfo(song->url(), {});
+}
+
+QString AudioPlayerHost::copyFailureText(const QUrl &playUrl)
+{
+    // The copy goes into a folder of its own inside the temporary folder:
+    // either, swapped for a link or another user's folder, is refused.
+    const QString folder = QFileInfo(playUrl.toLocalFile()).absolutePath();
+    for (const QString &path : {QFileInfo(folder).absolutePath(), folder})
+        if (const int code = platform::FolderMaker::makePrivateFolder(path); code == EPERM || code == ENOTDIR)
+            return platform::L(QStringLiteral("AudioCopyFolderRefused")).replace(QStringLiteral("%@"), path);
+    return platform::L(QStringLiteral("AudioCopyFailed")).replace(QStringLiteral("%@"), folder);
 }
 
 void AudioPlayerHost::audioPlayerDidChangeStatus(const QString &status)

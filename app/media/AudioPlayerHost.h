@@ -131,6 +131,9 @@ private:
     void updateBar(const QVariantMap &state);
     void postAudioPlayActionNotification(const QString &path);
     void endUnheardPlay(const ZVAudioPlayerSongPtr &last);
+    // Why no copy of a song could be made at its play path: the temporary
+    // folder refused (a link or another user's folder in its place) or not.
+    static QString copyFailureText(const QUrl &playUrl);
     void loadThumbnail();
     void startPolling();
     void stopPolling();

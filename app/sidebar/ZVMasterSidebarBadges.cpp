@@ -272,10 +272,16 @@ void ZVMasterSidebarBadges::reloadBadgeForUrl(const QString &url, bool animation
     const Pointer row = m_owner->entityForUrl(url);
     if (url == Sidebar::SidebarLocalPicture && row) {
         const QString saved = savedInfoForKey(LocalPhotoBadgeKey);
-        row->setBadge(useCache && !saved.isNull() ? saved.toLongLong() : 0);
+        const bool cached = useCache && !saved.isNull();
+        // Without the cache the library is counted again; until that answers
+        // the row keeps the count it shows (a refused import changed nothing).
+        if (cached)
+            row->setBadge(saved.toLongLong());
         row->setProgress(-1);
         row->setLoading(animation);
         m_owner->reloadData();
+        if (!cached)
+            recountLocalPhotos();
     } else if (url == Sidebar::SidebarQuipnotes && row) {
         row->setProgress(-1);
         row->setBadge(savedInfoForKey(QuipnotesBadgeKey).toLongLong());
@@ -390,6 +396,7 @@ void ZVMasterSidebarBadges::recountLocalPhotos()
             self->saveInfoForKey(QString::number(count), LocalPhotoBadgeKey);
             if (const Pointer row = self->m_owner->entityForUrl(Sidebar::SidebarLocalPicture)) {
                 row->setBadge(count);
+                row->setLoading(false);
                 self->m_owner->reloadData();
             }
         });

@@ -9,6 +9,7 @@
 #include "Views/ZVCustomDrawBGView.h"
 #include "Views/ZVSearchField/ZVSearchField.h"
 #include "Views/ZVSearchField/ZVSearchFieldEditor.h"
+#include "content/ZVPageTransfer.h"
 #include "content/ZVRightViewController.h"
 #include "dialogs/ZVTaskProgressPanel.h"
 #include "media/AudioPlayerHost.h"
@@ -263,12 +264,16 @@ void TDMasterWindowController::inAppPreviewItemWithTitle(const ZVViewModelPtr &i
         return;
     // The temporary folder is gone after an eject; it is made again, private,
     // and a link or another user's folder in its place is never written to.
-    if (platform::FolderMaker::makePrivateFolder(folder) != 0) {
+    if (const int code = platform::FolderMaker::makePrivateFolder(folder)) {
         ZVLogger::error(
             QStringLiteral("preview of %1 cannot be fetched: %2 is not the user's own folder").arg(rawName, folder));
         preview->setProgress(1.0);
         preview->stopLoadingAnimation();
         preview->showBrokenImage();
+        // The broken picture alone would not say that the photo is fine on the phone.
+        ZVPageTransfer::showTemporaryCopyRefused(ZVPageTransfer::formatted("PreviewFailed", {rawName}),
+                                                 "PreviewFolderRefused",
+                                                 platform::FolderMaker::posixError(code, folder));
         return;
     }
 

@@ -10,6 +10,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 using platform::Geometry::flipped;
 
@@ -252,9 +253,9 @@ void ZVArrowPopover::displayPopoverInWindowAtPointChooseBestLocation(QWidget *pa
     m_parentWindowIsKeyWindow = m_parentWindow && m_parentWindow->isActiveWindow();
     if (chooseBestLocation)
         setPosition(bestPositionInWindowAtPoint(m_parentWindow, point));
-    const QPointF screenPoint = windowPointToScreen(m_parentWindow, point);
+    QPointF screenPoint = windowPointToScreen(m_parentWindow, point);
     if (m_staysInsideWindow)
-        moveInsideWindowAround(screenPoint);
+        screenPoint = moveInsideWindowAround(screenPoint);
     m_popoverWindow->setFrameOrigin(frameWithArrowAt(screenPoint).topLeft());
     showWindow();
 }
@@ -266,7 +267,30 @@ QRectF ZVArrowPopover::frameWithArrowAt(const QPointF &screenPoint) const
     return QRectF(screenPoint - A, m_popoverWindow->frame().size());
 }
 
-void ZVArrowPopover::moveInsideWindowAround(const QPointF &screenPoint)
+QPointF ZVArrowPopover::aimForPosition(ZVArrowPopoverPosition code, ZVArrowPopoverPosition asked,
+                                       const QPointF &screenPoint) const
+{
+    using namespace ZVArrowPopoverEdges;
+    const auto sideOf = [](ZVArrowPopoverPosition p) {
+        return onRight(p) ? 0 : onLeft(p) ? 1 : onTop(p) ? 2 : onBottom(p) ? 3 : -1;
+    };
+    if (m_anchorRect.isEmpty() || sideOf(code) == sideOf(asked) || sideOf(code) < 0)
+        return screenPoint;
+    const QRectF A = windowRectToScreen(m_parentWindow, m_anchorRect);
+    const QPointF &P = screenPoint;
+    // How far from the rectangle the point was.
+    const qreal gap = std::max({minX(A) - P.x(), P.x() - maxX(A), minY(A) - P.y(), P.y() - maxY(A), qreal(0)});
+    const qreal x = std::clamp(P.x(), minX(A), maxX(A));
+    if (onRight(code)) // the popover on the left, its arrow on its right edge
+        return {minX(A) - gap, midY(A)};
+    if (onLeft(code))
+        return {maxX(A) + gap, midY(A)};
+    if (onTop(code)) // the popover below
+        return {x, minY(A) - gap};
+    return {x, maxY(A) + gap};
+}
+
+QPointF ZVArrowPopover::moveInsideWindowAround(const QPointF &screenPoint)
 {
     using namespace ZVArrowPopoverEdges;
     const ZVArrowPopoverPosition asked = position();
@@ -294,11 +318,13 @@ void ZVArrowPopover::moveInsideWindowAround(const QPointF &screenPoint)
             continue;
         for (const ZVArrowPopoverPosition code : order) {
             setPosition(code);
-            if (room.contains(frameWithArrowAt(screenPoint)))
-                return;
+            const QPointF aim = aimForPosition(code, asked, screenPoint);
+            if (room.contains(frameWithArrowAt(aim)))
+                return aim;
         }
     }
     setPosition(asked);
+    return screenPoint;
 }
 
 void ZVArrowPopover::displayPopoverInWindowInRect(QWidget *parentWindow, const QRectF &rect)

@@ -70,6 +70,12 @@ public:
     // others; the screen when the window holds it nowhere).
     bool staysInsideWindow() const { return m_staysInsideWindow; }
     void setStaysInsideWindow(bool stays) { m_staysInsideWindow = stays; }
+    // What the point is beside (a button, say), bottom-left in the parent
+    // window. A popover that stays inside its window and opens on another
+    // side than the one asked aims its arrow at this rectangle's edge on that
+    // side, as far from it as the point was; without one it keeps the point.
+    QRectF anchorRect() const { return m_anchorRect; }
+    void setAnchorRect(const QRectF &rect) { m_anchorRect = rect; }
 
     // Appearance, kept by the popover window.
     ZVArrowPopoverPosition position() const;
@@ -135,10 +141,14 @@ private:
         qreal W, H, d, a;
     };
     Measures measures(QWidget *window) const;
-    // For staysInsideWindow: with the arrow kept on the screen point, the
-    // first position whose frame the window's part of the screen (else the
-    // screen) holds whole; the position set is left as it is when none fits.
-    void moveInsideWindowAround(const QPointF &screenPoint);
+    // For staysInsideWindow: the first position whose frame, with the arrow
+    // on its aim, the window's part of the screen (else the screen) holds
+    // whole; the position set is left as it is when none fits. Answers the
+    // screen point the arrow then aims at.
+    QPointF moveInsideWindowAround(const QPointF &screenPoint);
+    // The screen point a position aims at: the point itself on the side asked
+    // or without an anchor rectangle, else beside the rectangle's edge.
+    QPointF aimForPosition(ZVArrowPopoverPosition code, ZVArrowPopoverPosition asked, const QPointF &screenPoint) const;
     QRectF frameWithArrowAt(const QPointF &screenPoint) const;
 
     QPointer<QWidget> m_contentView;
@@ -154,6 +164,7 @@ private:
     QPointer<QObject> m_delegate;
     bool m_animates = true;
     bool m_staysInsideWindow = false;
+    QRectF m_anchorRect;
     bool m_showAlertBeforeCloseAlert = false;
     bool m_closesWhenPopoverResignsKey = false;
     bool m_closesWhenApplicationBecomesInactive = false;

@@ -1,5 +1,6 @@
 #include "Views/ZVArrowPopover/ZVArrowPopoverWindow.h"
 
+#include "platform/Compositor.h"
 #include "platform/Geometry.h"
 
 #include <QGuiApplication>
@@ -34,9 +35,27 @@ void ZVArrowPopoverWindow::applyFrame(bool display)
     setGeometry(widgetRect.toRect());
     if (m_frameView && m_frameView != &m_defaults)
         m_frameView->setGeometry(QRect(QPoint(0, 0), widgetRect.size().toSize()));
+    updateShape();
     if (display)
         update();
     Q_EMIT frameChanged();
+}
+
+void ZVArrowPopoverWindow::showEvent(QShowEvent *event)
+{
+    m_shapedToOutline = !platform::Compositor::isRunning();
+    updateShape();
+    QWidget::showEvent(event);
+}
+
+void ZVArrowPopoverWindow::updateShape()
+{
+    if (!m_shapedToOutline || !m_frameView || m_frameView == &m_defaults) {
+        if (!mask().isEmpty())
+            clearMask();
+        return;
+    }
+    setMask(m_frameView->outlineRegion());
 }
 
 void ZVArrowPopoverWindow::setFrameDisplay(const QRectF &frame, bool display)
@@ -69,6 +88,7 @@ void ZVArrowPopoverWindow::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_frameView && m_frameView != &m_defaults)
         m_frameView->setGeometry(rect());
+    updateShape();
 }
 
 void ZVArrowPopoverWindow::setContentView(QWidget *view)
@@ -157,6 +177,7 @@ void ZVArrowPopoverWindow::setPopoverPosition(ZVArrowPopoverPosition position)
     f.translate(a0 - a1);
     setFrameDisplay(f, true);
     setClientFrame(contentRectForFrameRect(QRectF(QPointF(0, 0), f.size())));
+    updateShape();
     m_frameView->update();
     if (wasVisible) {
         setUpdatesEnabled(true);
@@ -242,24 +263,28 @@ void ZVArrowPopoverWindow::setArrowMargin(qreal margin)
 void ZVArrowPopoverWindow::setCornerRadius(qreal radius)
 {
     m_frameView->setCornerRadius(radius);
+    updateShape();
     m_frameView->update();
 }
 
 void ZVArrowPopoverWindow::setDrawsArrow(bool draws)
 {
     m_frameView->setDrawsArrow(draws);
+    updateShape();
     m_frameView->update();
 }
 
 void ZVArrowPopoverWindow::setArrowWidth(qreal width)
 {
     m_frameView->setArrowWidth(width);
+    updateShape();
     m_frameView->update();
 }
 
 void ZVArrowPopoverWindow::setDrawRoundCornerBesideArrow(bool draws)
 {
     m_frameView->setDrawRoundCornerBesideArrow(draws);
+    updateShape();
     m_frameView->update();
 }
 

@@ -89,13 +89,20 @@ public:
     void orderFront();
     void orderOut();
 
+    // Whether the window is cut to the popover's outline: so it is where no
+    // compositor runs, which would leave the transparent corners and the
+    // band beside the arrow black. Asked again at each showing.
+    bool isShapedToOutline() const { return m_shapedToOutline; }
+
 Q_SIGNALS:
     void frameChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void updateShape();
     void applyFrame(bool display);
     void setClientFrame(const QRectF &content);
     void changeArrowBand(qreal delta, const std::function<void()> &store);
@@ -108,6 +115,7 @@ private:
     QSizeF m_minSize;
     QSizeF m_maxSize = QSizeF(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     quint64 m_windowNumber = 0;
+    bool m_shapedToOutline = false;
     // Holds the settings made before the first client view gives the window its frame view.
     ZVArrowPopoverWindowFrame m_defaults;
 };

@@ -4,9 +4,11 @@
 #include "Views/ZVViewDrawing.h"
 #include "platform/Geometry.h"
 
+#include <QBitmap>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 using namespace ZVArrowPopoverEdges;
 
@@ -179,6 +181,26 @@ void ZVArrowPopoverWindowFrame::appendArrowToPath(QPainterPath &path) const
     }
     path.lineTo(tip);
     path.lineTo(end);
+}
+
+QRegion ZVArrowPopoverWindowFrame::outlineRegion() const
+{
+    if (width() <= 0 || height() <= 0)
+        return {};
+    const QPainterPath outline =
+        ZVViewDrawing::flippedPath(popoverFramePathForContentRect(contentRectForFrameRect(bounds())), height());
+    // Painted as drawRect paints it, border included (half of it lies
+    // outside the outline), into a one-bit picture whose set pixels are the region.
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setBrush(Qt::color1);
+    QPen pen(Qt::color1, std::max<qreal>(m_borderWidth, 1));
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.drawPath(outline);
+    painter.end();
+    return QRegion(shape);
 }
 
 void ZVArrowPopoverWindowFrame::drawRect(QPainter &painter, const QRectF &dirtyRect)

@@ -16,6 +16,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 class ZVArrowPopoverWindowFrame : public QWidget
@@ -59,6 +60,9 @@ public:
     QPointF attachmentPointForRect(const QRectF &rect) const;
     QPainterPath popoverFramePathForContentRect(const QRectF &content) const;
     void appendArrowToPath(QPainterPath &path) const;
+    // What the popover paints, body, arrow and border, in the view's own
+    // top-left coordinates: the shape of a window that cannot be translucent.
+    QRegion outlineRegion() const;
 
     // The view's bounds, bottom-left: (0, 0, width, height).
     QRectF bounds() const { return QRectF(0, 0, width(), height()); }

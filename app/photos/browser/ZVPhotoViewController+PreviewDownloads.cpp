@@ -9,6 +9,7 @@
 
 #include "Categories/NSApplication+Zorvia.h"
 #include "Utils/ZVLogger.h"
+#include "content/ZVPageTransfer.h"
 #include "photos/preview/ZVPhotoPreviewController.h"
 #include "platform/Dispatch.h"
 #include "platform/FolderMaker.h"
@@ -36,15 +37,17 @@ struct PreviewDownload
 
 // The folder of a phone photo's copy, in the temporary folder. That folder is
 // gone after an eject: both are made again, private, and a link or another
-// user's folder in their place is never written to.
-bool makeCopyFolder(const QString &folder)
+// user's folder in their place is never written to. Answers the error of the
+// first that could not be made so.
+platform::Error makeCopyFolder(const QString &folder)
 {
-    if (platform::FolderMaker::makePrivateFolder(NSApplicationZorvia::applicationTemporaryFolder()) == 0 &&
-        platform::FolderMaker::makePrivateFolder(folder) == 0)
-        return true;
-    ZVLogger::error(
-        QStringLiteral("no copy of a phone photo in %1: it is not the user's own private folder").arg(folder));
-    return false;
+    for (const QString &path : {NSApplicationZorvia::applicationTemporaryFolder(), folder})
+        if (const int code = platform::FolderMaker::makePrivateFolder(path)) {
+            ZVLogger::error(
+                QStringLiteral("no copy of a phone photo in %1: it is not the user's own private folder").arg(path));
+            return platform::FolderMaker::posixError(code, path);
+        }
+    return {};
 }
 
 } // namespace
@@ -109,10 +112,13 @@ void ZVPhotoViewController::previewRemotePhotoWithTitle(const ZVViewModelPtr &it
         return;
     }
     const QString folder = QFileInfo(copyPath).absolutePath();
-    if (!makeCopyFolder(folder)) {
+    if (const platform::Error refused = makeCopyFolder(folder)) {
         preview->setProgress(1);
         preview->stopLoadingAnimation();
         preview->showBrokenImage();
+        // The broken picture alone would not say that the photo is fine on the phone.
+        ZVPageTransfer::showTemporaryCopyRefused(ZVPageTransfer::formatted("PreviewFailed", {item->rawfilename()}),
+                                                 "PreviewFolderRefused", refused);
         return;
     }
     auto run = std::make_shared<PreviewDownload>();
@@ -210,7 +216,7 @@ void ZVPhotoViewController::fetchPhoneCopyThen(const ZVViewModelPtr &item,
         return;
     }
     const QString folder = QFileInfo(copyPath).absolutePath();
-    if (!makeCopyFolder(folder)) {
+    if (makeCopyFolder(folder)) {
         then({});
         return;
     }

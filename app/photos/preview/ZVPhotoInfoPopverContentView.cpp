@@ -463,7 +463,8 @@ std::optional<QString> ZVPhotoInfoPopverContentView::valueForKey(const QString &
 }
 
 void ZVPhotoInfoPopverContentView::attachPopoverInWindowAtPointPosition(QWidget *window, const QPointF &point,
-                                                                        ZVArrowPopoverPosition position, bool display)
+                                                                        ZVArrowPopoverPosition position, bool display,
+                                                                        const QRectF &anchorRect)
 {
     auto *popover = new ZVArrowPopover(this, this);
     popover->setAnimates(false);
@@ -480,6 +481,7 @@ void ZVPhotoInfoPopverContentView::attachPopoverInWindowAtPointPosition(QWidget 
     popover->setBackgroundColor(Qt::white);
     // The panel is tall: by a short window's edge it would hang out past it.
     popover->setStaysInsideWindow(true);
+    popover->setAnchorRect(anchorRect);
     if (display)
         popover->displayPopoverInWindowAtPoint(window, point);
     m_infoPopover = popover;

@@ -71,8 +71,11 @@ public:
     ZVMultiplineTextField *addInfoField(const QString &key, const QString &value);
     // Replaces one row's value and moves the row below it; refits the height.
     void updateGPSFieldWithValue(ZVMultiplineTextField *field, const QString &value);
+    // The anchor rectangle, when given, is what the point is beside (the
+    // information button): kept inside its window, the popover aims at it
+    // from whichever side it opens on.
     void attachPopoverInWindowAtPointPosition(QWidget *window, const QPointF &point, ZVArrowPopoverPosition position,
-                                              bool display);
+                                              bool display, const QRectF &anchorRect = QRectF());
     Q_INVOKABLE void popoverDidClose(ZVArrowPopover *popover);
 
     // The panel's children in the order added, and their bottom-left frames.

@@ -616,6 +616,17 @@ QPointF ZVPhotoPreviewController::infoButtonPoint() const
     return platform::Geometry::flipped(QPointF(window->mapFromGlobal(below)), window->height());
 }
 
+QRectF ZVPhotoPreviewController::infoButtonRect() const
+{
+    ZVButton *button = infoButton();
+    QWidget *window = m_view ? m_view->window() : nullptr;
+    if (!button || !window)
+        return {};
+    const QRect global(button->mapToGlobal(QPoint(0, 0)), button->size());
+    return platform::Geometry::flipped(QRectF(QRect(window->mapFromGlobal(global.topLeft()), global.size())),
+                                       window->height());
+}
+
 void ZVPhotoPreviewController::updateInfoContent()
 {
     if (!m_infoContentView)
@@ -624,20 +635,21 @@ void ZVPhotoPreviewController::updateInfoContent()
                                                      m_item ? m_item->createdDate() : QDateTime());
 }
 
-void ZVPhotoPreviewController::attachInfoPopoverAt(const QPointF &anchor, quint64 position)
+void ZVPhotoPreviewController::attachInfoPopoverAt(const QPointF &anchor, quint64 position, const QRectF &anchorRect)
 {
     if (!m_infoContentView || !m_view)
         return;
     QPointer<ZVPhotoPreviewController> self(this);
-    m_infoContentView->setGecodeDidReversed([self, anchor, position] {
+    m_infoContentView->setGecodeDidReversed([self, anchor, position, anchorRect] {
         if (!self || !self->m_infoContentView)
             return;
         self->m_infoContentView->infoPopover()->closePopover();
         self->m_isShowingInfoContentView = true;
-        self->m_infoContentView->attachPopoverInWindowAtPointPosition(self->m_view->window(), anchor, position, true);
+        self->m_infoContentView->attachPopoverInWindowAtPointPosition(self->m_view->window(), anchor, position, true,
+                                                                      anchorRect);
     });
     updateInfoContent();
-    m_infoContentView->attachPopoverInWindowAtPointPosition(m_view->window(), anchor, position, true);
+    m_infoContentView->attachPopoverInWindowAtPointPosition(m_view->window(), anchor, position, true, anchorRect);
 }
 
 void ZVPhotoPreviewController::showInfoAction(QObject *sender)
@@ -647,7 +659,7 @@ void ZVPhotoPreviewController::showInfoAction(QObject *sender)
     if (!m_infoContentView || m_infoContentView->infoPopover())
         return;
     m_isShowingInfoContentView = true;
-    attachInfoPopoverAt(infoButtonPoint(), ZVArrowPopoverPositionBelowLeftward);
+    attachInfoPopoverAt(infoButtonPoint(), ZVArrowPopoverPositionBelowLeftward, infoButtonRect());
 }
 
 void ZVPhotoPreviewController::getInfoMenuAction(QObject *sender)

@@ -169,6 +169,8 @@ public:
     Q_INVOKABLE void getInfoMenuAction(QObject *sender = nullptr);
     // Below the information button's right end, in window coordinates.
     QPointF infoButtonPoint() const;
+    // The information button, in the same coordinates.
+    QRectF infoButtonRect() const;
 
     // ---- Editing actions ----
     Q_INVOKABLE void rotateImageAction(QObject *sender = nullptr);
@@ -213,7 +215,7 @@ private:
     void showLoadingView();
     void updateZoomLabel(double factor);
     void updateInfoContent();
-    void attachInfoPopoverAt(const QPointF &anchor, quint64 position);
+    void attachInfoPopoverAt(const QPointF &anchor, quint64 position, const QRectF &anchorRect = QRectF());
     bool refuseEditDuringSync(QObject *sender);
     void attemptFavorite(QObject *sender, bool favorite);
     void moveToAlbum(const ZVViewModelPtr &album, bool onlyChangedPlaces);

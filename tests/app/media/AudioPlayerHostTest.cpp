@@ -4,6 +4,8 @@
 // and end to end with the real service program.
 
 #include "media/AudioPlayerHost.h"
+
+#include "app/support/PlantedTemporaryFolder.h"
 #include "common/TDSettingsKeys.h"
 #include "media/ZVAudioPlayerConnection.h"
 #include "media/ZVAudioViewModel.h"
@@ -11,6 +13,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "shell/Prefs.h"
+#include "support/CaseName.h"
 #include "support/SimulatedPhone.h"
 #include "support/TestSupport.h"
 #include "zorviacore/ZVDemoPhone.h"
@@ -570,6 +573,94 @@ TEST_F(AudioPlayerHostTest, APlayThatCouldNotBeHeardKeepsItsBarWithTheReasonUnti
     m_window->closeAudioPlayerAction(nullptr);
     EXPECT_FALSE(m_host->playingWindowController());
     EXPECT_TRUE(m_host->playerMessage().isEmpty());
+}
+
+// After an eject, something else may stand where the songs' copies go: the
+// temporary folder or the phone's folder in it swapped for a link, a link
+// that leads nowhere, or another user's folder. No copy is made through it,
+// the player is never handed a file that is not there, and the bar says why
+// the song, which is still on the phone, was not played.
+struct SongFolderCase
+{
+    std::string name;
+    apptest::PlantedTemporaryFolder::Kind kind;
+    bool thePhonesFolder;
+};
+
+class AudioPlayerSongFolderTest : public AudioPlayerHostTest, public ::testing::WithParamInterface<SongFolderCase>
+{
+protected:
+    void TearDown() override
+    {
+        m_planted.reset();
+        AudioPlayerHostTest::TearDown();
+    }
+    std::unique_ptr<apptest::PlantedTemporaryFolder> m_planted;
+};
+
+TEST_P(AudioPlayerSongFolderTest, ARefusedFolderIsNamedAndNothingIsPlayed)
+{
+    useScriptedPlayer();
+    makeHost();
+    // As the application serves songs: into its own temporary folder.
+    ZVDeviceClient::setAudioPlayFolderRoot(apptest::PlantedTemporaryFolder::folder());
+    m_phone.client()->startAudioHttpServer();
+    const ZVAudioPlayerListPtr list = listOf(2, ZVAudioPlayerListModel::RepeatAll);
+    const ZVAudioPlayerSongPtr first = list->firstItem();
+    ASSERT_TRUE(first);
+    const QString songFolder = QFileInfo(first->url().toLocalFile()).absolutePath();
+    m_planted = std::make_unique<apptest::PlantedTemporaryFolder>(
+        GetParam().kind, GetParam().thePhonesFolder ? songFolder : apptest::PlantedTemporaryFolder::folder());
+    if (!m_planted->planted())
+        GTEST_SKIP() << "needs to give a folder to another user";
+
+    m_host->playAudioItemWithPlaylistWithWindowController(first, list, m_window.get());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !m_window->bar.isEmpty() &&
+                   m_window->bar.last().value(QStringLiteral("status")).toString() == QStringLiteral("stopped");
+        },
+        10000))
+        << m_window->statuses().join(QLatin1Char(',')).toStdString();
+    const QString message = m_window->bar.last().value(QStringLiteral("message")).toString();
+    EXPECT_EQ(message,
+              platform::L(QStringLiteral("AudioCopyFolderRefused")).replace(QStringLiteral("%@"), m_planted->at()));
+    EXPECT_EQ(m_window->bar.last().value(QStringLiteral("title")).toString(), QStringLiteral("Song 0"));
+    EXPECT_TRUE(m_log->plays.isEmpty());
+    EXPECT_TRUE(m_window->barShown);
+    EXPECT_FALSE(m_host->playingAudioItem());
+    EXPECT_TRUE(m_planted->elsewhereUntouched());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planted, AudioPlayerSongFolderTest,
+    ::testing::Values(SongFolderCase{"TemporaryFolderLink", apptest::PlantedTemporaryFolder::Link, false},
+                      SongFolderCase{"TemporaryFolderDanglingLink", apptest::PlantedTemporaryFolder::DanglingLink,
+                                     false},
+                      SongFolderCase{"PhonesFolderLink", apptest::PlantedTemporaryFolder::Link, true},
+                      SongFolderCase{"PhonesFolderOfAnotherUser", apptest::PlantedTemporaryFolder::ForeignOwner, true}),
+    testsupport::CaseName());
+
+// A song whose copy fails for another reason (gone from the phone) says so
+// too, instead of the player's "no such file".
+TEST_F(AudioPlayerHostTest, ASongThatCouldNotBeCopiedIsNotHandedToThePlayer)
+{
+    useScriptedPlayer();
+    makeHost();
+    const ZVAudioPlayerListPtr list = listOf(1, ZVAudioPlayerListModel::RepeatAll);
+    const ZVAudioPlayerSongPtr first = list->firstItem();
+    ASSERT_TRUE(QFile::remove(m_phone.local(QStringLiteral("Music/song0.wav"))));
+    m_host->playAudioItemWithPlaylistWithWindowController(first, list, m_window.get());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !m_window->bar.isEmpty() &&
+                   m_window->bar.last().value(QStringLiteral("status")).toString() == QStringLiteral("stopped");
+        },
+        10000));
+    EXPECT_EQ(m_window->bar.last().value(QStringLiteral("message")).toString(),
+              platform::L(QStringLiteral("AudioCopyFailed"))
+                  .replace(QStringLiteral("%@"), QFileInfo(first->url().toLocalFile()).absolutePath()));
+    EXPECT_TRUE(m_log->plays.isEmpty());
 }
 
 TEST_F(AudioPlayerHostTest, TheRealServicePlaysTheListToItsEndAndCloses)

@@ -8,8 +8,10 @@
 
 #include "app/media/MusicPageWindowFixture.h"
 
+#include "platform/UserDefaults.h"
 #include "support/CaseName.h"
 
+#include <QPointer>
 #include <QScrollBar>
 
 TEST_F(MusicPageWindowTest, TheMusicRowShowsEverySongTheTabsAndTheStatusLine)
@@ -405,4 +407,77 @@ TEST_P(MusicSongsWidthTest, TheHeaderReachesTheRightEdgeWithoutAScrollBar)
 INSTANTIATE_TEST_SUITE_P(Windows, MusicSongsWidthTest,
                          ::testing::Values(SongsWidthCase{"SizedBeforeTheMusicRowIsClicked", true},
                                            SongsWidthCase{"SizedWhileTheSongsShow", false}),
+                         testsupport::CaseName());
+
+// Widths saved in a wide window, when the Songs are shown again in a narrower
+// one (the page made anew after a re-plug, as at a new start): they fit the
+// view, and keep fitting while the window grows or shrinks, so what is saved
+// then fits too.
+struct RestoredWidthCase
+{
+    const char *name;
+    int savedAt;
+    int reopenedAt;
+    int resizedTo;
+};
+
+class MusicRestoredWidthTest : public MusicPageWindowTest, public ::testing::WithParamInterface<RestoredWidthCase>
+{
+protected:
+    void expectFitted(const char *when) const
+    {
+        ASSERT_TRUE(testsupport::runQueuedEvents());
+        const int width = table->viewport()->width();
+        const int drawn = table->columnLayout()->header()->length();
+        EXPECT_LE(drawn, width) << when;
+        EXPECT_GT(drawn, width - 3) << when;
+        EXPECT_EQ(table->horizontalScrollBar()->maximum(), 0) << when << ": header " << drawn << " in " << width;
+    }
+    int savedWidths() const
+    {
+        float total = 0;
+        for (ZVTableColumn *column : table->columnLayout()->tableColumns())
+            if (!column->isHidden())
+                total +=
+                    platform::UserDefaults::standard().objectForKey(table->columnLayout()->widthKey(column)).toFloat();
+        return qRound(total);
+    }
+};
+
+TEST_P(MusicRestoredWidthTest, SongsWidthsSavedInAWiderWindowFitTheView)
+{
+    const RestoredWidthCase &c = GetParam();
+    QWidget *window = f.window->window();
+    ASSERT_NE(window, nullptr);
+    window->resize(c.savedAt, 870);
+    open();
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->width() == c.savedAt; }));
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    ASSERT_GT(savedWidths(), c.reopenedAt);
+
+    const ZVPhoneFolder phone(f.phones.filePath(QStringLiteral("Orvello")));
+    QPointer<ZVAudioViewController> first = page;
+    ASSERT_TRUE(phone.setTransport(ZVPhoneFolder::TransportNone));
+    ASSERT_TRUE(testsupport::waitFor([&] { return first.isNull(); }, 10000));
+    window->resize(c.reopenedAt, 870);
+    ASSERT_TRUE(phone.setTransport(ZVPhoneFolder::TransportUSB));
+    ASSERT_TRUE(f.waitOpened(QStringLiteral("MUSIC-1")));
+    ASSERT_TRUE(windowtest::clickSidebarRow(f.window, ZVSidebarRows::SidebarAudio));
+    page = qobject_cast<ZVAudioViewController *>(f.window->currentViewController());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(testsupport::waitFor([&] { return page->allSongArray().size() == 5; }, 10000));
+    table = page->allSongsView();
+    ASSERT_TRUE(table->isVisible());
+    expectFitted("reopened");
+
+    window->resize(c.resizedTo, 870);
+    ASSERT_TRUE(testsupport::waitFor([&] { return window->width() == c.resizedTo; }));
+    expectFitted("resized");
+    EXPECT_LE(savedWidths(), table->viewport()->width());
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, MusicRestoredWidthTest,
+                         ::testing::Values(RestoredWidthCase{"SavedWideReopenedNarrowThenMaximised", 1440, 1036, 1280},
+                                           RestoredWidthCase{"SavedVeryWideReopenedNarrowThenNarrower", 1920, 1200,
+                                                             1036}),
                          testsupport::CaseName());

@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -307,6 +308,9 @@ class PhotoTransferPreviewFolderTest : public ::testing::TestWithParam<apptest::
 
 TEST_P(PhotoTransferPreviewFolderTest, TheCopysFolderIsMadeOnlyPrivate)
 {
+    platform::ScriptedPrompter prompter;
+    platform::Prompter::setCurrent(&prompter);
+    const auto restore = qScopeGuard([] { platform::Prompter::setCurrent(nullptr); });
     PreviewPage p;
     ASSERT_FALSE(p.phone.writeFile(QStringLiteral("Pictures/Travel/a.jpg"), localphototest::jpeg(40, 30)).isEmpty());
     apptest::PlantedTemporaryFolder planted(GetParam());
@@ -319,11 +323,17 @@ TEST_P(PhotoTransferPreviewFolderTest, TheCopysFolderIsMadeOnlyPrivate)
         [&] { return preview.isShowingBrokenImage() || (item->cachedURL().isValid() && !preview.isLoading()); }));
 
     const QString copy = ZVPhotoViewController::previewCopyPathForItem(item);
-    if (GetParam() == apptest::PlantedTemporaryFolder::Link) {
+    if (apptest::PlantedTemporaryFolder::isRefused(GetParam())) {
         EXPECT_TRUE(preview.isShowingBrokenImage());
         EXPECT_EQ(page.photoPreviewDownloadOperation(), nullptr);
         EXPECT_TRUE(planted.elsewhereUntouched());
+        // The broken picture is explained: what could not be shown, and why.
+        ASSERT_EQ(prompter.askedAlerts().size(), 1);
+        EXPECT_EQ(prompter.askedAlerts().first().title, QStringLiteral("“a.jpg” could not be previewed."));
+        EXPECT_TRUE(prompter.askedAlerts().first().informative.contains(QStringLiteral("“%1”").arg(planted.at())))
+            << prompter.askedAlerts().first().informative.toStdString();
     } else {
+        EXPECT_TRUE(prompter.askedAlerts().isEmpty());
         EXPECT_FALSE(preview.isShowingBrokenImage());
         EXPECT_TRUE(QFileInfo(copy).isFile());
         EXPECT_TRUE(apptest::PlantedTemporaryFolder::isPrivate(apptest::PlantedTemporaryFolder::folder()));
@@ -333,6 +343,7 @@ TEST_P(PhotoTransferPreviewFolderTest, TheCopysFolderIsMadeOnlyPrivate)
 
 INSTANTIATE_TEST_SUITE_P(Planted, PhotoTransferPreviewFolderTest,
                          ::testing::Values(apptest::PlantedTemporaryFolder::Link,
+                                           apptest::PlantedTemporaryFolder::DanglingLink,
                                            apptest::PlantedTemporaryFolder::OpenFolder),
                          testsupport::CaseName());
 

@@ -26,9 +26,17 @@
 #include "Views/IBCollectionView/IBCollectionView.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
+#include "sidebar/ZVMasterSidebarCellView.h"
+#include "sidebar/ZVMasterSidebarTableView.h"
+#include "sidebar/ZVMasterSidebarViewController.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 using namespace windowtest;
@@ -191,6 +199,40 @@ TEST_F(PhotoTransferWindowTest, TheRecycleBinRefusesImportsAndNonImagesAreNotImp
               platform::L(QStringLiteral("You cannot add photos to the recycle bin")));
     EXPECT_FALSE(completed);
     EXPECT_TRUE(noTransferRuns());
+}
+
+// A photo pasted with Ctrl+V into the open bin is refused; the sidebar's
+// "Tandemo Photos" row keeps the library's count, while and after the
+// library is counted again, not 0 until the next sync.
+TEST_F(PhotoTransferWindowTest, APasteRefusedByTheBinKeepsTheSidebarsCount)
+{
+    ZVPhotoViewController *page = open(QStringLiteral("SidebarLocalPicture"), 44);
+    ASSERT_NE(page, nullptr);
+    ZVMasterSidebarViewController *sidebar = f.window->sidebarController();
+    const auto shown = [&] {
+        ZVMasterSidebarCellView *cell =
+            sidebar->tableView()->viewAtColumnRow(0, sidebar->rowForUrl(QStringLiteral("SidebarLocalPicture")));
+        return cell ? cell->badge() : qint64(-2);
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] { return shown() == 44; }, 20000)) << shown();
+    openAlbum(page, page->pmodelAlbums()->garbageAlbum());
+
+    const QString photo =
+        writeAt(outside.path() + QStringLiteral("/pasted.jpg"), localphotoio::largeJpeg(quint32(903) + 1));
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(photo)});
+    QGuiApplication::clipboard()->setMimeData(data);
+    const qsizetype asked = f.prompter.askedAlerts().size();
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(page->gridView(), &paste);
+    ASSERT_EQ(f.prompter.askedAlerts().size(), asked + 1);
+    EXPECT_EQ(f.prompter.askedAlerts().last().title,
+              platform::L(QStringLiteral("You cannot add photos to the recycle bin")));
+    EXPECT_EQ(shown(), 44);
+    // The count asked after the refusal has answered.
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(testsupport::runQueuedEvents());
+    EXPECT_EQ(shown(), 44);
 }
 
 TEST_F(PhotoTransferWindowTest, ImportsIntoAPhoneAlbumAndClearsTheRunningFlagAfterwards)

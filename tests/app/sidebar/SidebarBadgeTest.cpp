@@ -197,17 +197,6 @@ TEST_F(SidebarBadgeTest, WithBadgesSwitchedOffNothingIsCountedButSavedCountsStil
     platform::UserDefaults::standard().removeObjectForKey(QStringLiteral("ShowLeftBadge"));
 }
 
-TEST_F(SidebarBadgeTest, TheLocalPhotosRowTakesItsSavedCountOnlyFromTheCache)
-{
-    sidebar->saveInfoForKey(QStringLiteral("5"), QStringLiteral("localPhotoBadge"));
-    sidebar->reloadBadgeForUrlAnimationUseCacheReloadParent(Sidebar::SidebarLocalPicture, true, true, false);
-    EXPECT_EQ(badge(Sidebar::SidebarLocalPicture), 5);
-    EXPECT_TRUE(sidebar->entityForUrl(Sidebar::SidebarLocalPicture)->loading());
-    sidebar->reloadBadgeForUrlAnimationUseCacheReloadParent(Sidebar::SidebarLocalPicture, false, false, false);
-    EXPECT_EQ(badge(Sidebar::SidebarLocalPicture), 0);
-    EXPECT_FALSE(sidebar->entityForUrl(Sidebar::SidebarLocalPicture)->loading());
-}
-
 TEST_F(SidebarBadgeTest, TheNotesCountIsSavedPerPhone)
 {
     TDPluginClass notes;
@@ -304,6 +293,27 @@ TEST_F(SidebarLocalPhotoCountTest, TheEndOfASyncCountsTheLibraryAgain)
     putPhotos(QStringLiteral("Pictures___Synced"), 4);
     platform::NotificationCenter::defaultCenter().post(ZVSyncSyncCompleteNotification);
     EXPECT_TRUE(waitForLocalBadge(6));
+}
+
+// The saved count shows only from the cache; a refresh without it counts the
+// library again, showing the last count meanwhile (never 0) and ending the
+// spinner when the count answers.
+TEST_F(SidebarLocalPhotoCountTest, ARefreshWithoutTheCacheCountsTheLibraryAgain)
+{
+    putPhotos(QStringLiteral("DCIM___Camera"), 3);
+    makeSidebar();
+    ASSERT_TRUE(waitForLocalBadge(3));
+    sidebar->saveInfoForKey(QStringLiteral("5"), ZVMasterSidebarBadges::LocalPhotoBadgeKey);
+    sidebar->reloadBadgeForUrlAnimationUseCacheReloadParent(Sidebar::SidebarLocalPicture, true, true, false);
+    const auto row = sidebar->entityForUrl(Sidebar::SidebarLocalPicture);
+    EXPECT_EQ(row->badge(), 5);
+    EXPECT_TRUE(row->loading());
+
+    sidebar->reloadBadgeForUrlAnimationUseCacheReloadParent(Sidebar::SidebarLocalPicture, true, false, false);
+    EXPECT_EQ(row->badge(), 5);
+    ASSERT_TRUE(waitForLocalBadge(3));
+    EXPECT_FALSE(row->loading());
+    EXPECT_EQ(saved(QStringLiteral("(null)")), QStringLiteral("3"));
 }
 
 } // namespace

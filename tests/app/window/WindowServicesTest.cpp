@@ -438,11 +438,18 @@ TEST_P(PreviewFolderTest, TheCopyIsWrittenOnlyIntoAPrivateFolder)
     ASSERT_TRUE(planted.planted());
     f.window->inAppPreviewItemWithTitle(page->items.at(0), QStringLiteral("1 / 3"));
     ASSERT_NE(preview(), nullptr);
-    if (GetParam() == apptest::PlantedTemporaryFolder::Link) {
+    if (apptest::PlantedTemporaryFolder::isRefused(GetParam())) {
         ASSERT_TRUE(testsupport::waitFor([&] { return preview()->isShowingBrokenImage(); }));
         EXPECT_EQ(f.window->photoPreviewDownloadOperation(), nullptr);
         EXPECT_TRUE(planted.elsewhereUntouched());
+        // The broken picture is explained: what could not be shown, and why.
+        ASSERT_EQ(f.prompter.askedAlerts().size(), 1);
+        EXPECT_EQ(f.prompter.askedAlerts().first().title,
+                  QStringLiteral("“%1” could not be previewed.").arg(page->items.at(0)->rawfilename()));
+        EXPECT_TRUE(f.prompter.askedAlerts().first().informative.contains(QStringLiteral("“%1”").arg(planted.at())))
+            << f.prompter.askedAlerts().first().informative.toStdString();
     } else {
+        EXPECT_TRUE(f.prompter.askedAlerts().isEmpty());
         ASSERT_TRUE(waitRevealed());
         EXPECT_TRUE(apptest::PlantedTemporaryFolder::isPrivate(apptest::PlantedTemporaryFolder::folder()));
         EXPECT_EQ(QFileInfo(preview()->revealedImage().toLocalFile()).absolutePath(),
@@ -452,6 +459,7 @@ TEST_P(PreviewFolderTest, TheCopyIsWrittenOnlyIntoAPrivateFolder)
 
 INSTANTIATE_TEST_SUITE_P(Planted, PreviewFolderTest,
                          ::testing::Values(apptest::PlantedTemporaryFolder::Link,
+                                           apptest::PlantedTemporaryFolder::DanglingLink,
                                            apptest::PlantedTemporaryFolder::OpenFolder),
                          testsupport::CaseName());
 

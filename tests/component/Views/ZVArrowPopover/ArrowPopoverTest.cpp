@@ -4,6 +4,7 @@
 // sleep, losing key status), the fade, and the delegate message.
 #include "Views/ZVArrowPopover/ZVArrowPopover.h"
 #include "component/Views/ControlsTestSupport.h"
+#include "platform/Compositor.h"
 #include "platform/NotificationCenter.h"
 #include "support/CaseName.h"
 #include "support/TestSupport.h"
@@ -204,6 +205,122 @@ INSTANTIATE_TEST_SUITE_P(
                                  true, ZVArrowPopoverPositionRightCentred},
                       InsideCase{"ByDefaultItSticksOut", QPointF(384, 150), ZVArrowPopoverPositionRightCentred, false,
                                  ZVArrowPopoverPositionRightCentred}),
+    testsupport::CaseName());
+
+// The information popover hangs from a point just below its button's right
+// end. Kept inside a window too short for it below or above, it opens beside
+// the button: its arrow then points at the middle of the button's edge on
+// that side, as far from it as the point was, and the popover leaves the
+// button uncovered. Without the button's rectangle the arrow stays on the point.
+struct AimCase
+{
+    const char *name;
+    QSize client;
+    bool withButton;
+    ZVArrowPopoverPosition shown;
+    QPointF aim;
+};
+
+class ArrowPopoverAimTest : public ParentFixture, public ::testing::WithParamInterface<AimCase>
+{
+};
+
+TEST_P(ArrowPopoverAimTest, TheArrowPointsAtTheButtonFromTheSideItOpensOn)
+{
+    // Bottom-left in the 400 by 300 parent: a button by the top right corner.
+    const QRectF button(340, 262, 40, 27);
+    const QPointF belowItsRightEnd(380, 258);
+    ZVArrowPopover *p = popover(GetParam().client.width(), GetParam().client.height());
+    p->setStaysInsideWindow(true);
+    p->setPosition(ZVArrowPopoverPositionBelowLeftward);
+    if (GetParam().withButton)
+        p->setAnchorRect(button);
+    p->displayPopoverInWindowAtPoint(&parent, belowItsRightEnd);
+    ASSERT_TRUE(p->isVisible());
+    ZVArrowPopoverWindow *window = p->popoverWindow();
+    EXPECT_EQ(p->position(), GetParam().shown);
+    const QPointF attached = window->frame().topLeft() + window->popoverWindowFrame()->attachmentPoint();
+    EXPECT_EQ(attached, ZVArrowPopover::windowPointToScreen(&parent, GetParam().aim));
+    const QRect frame = window->geometry();
+    EXPECT_TRUE(QRectF(parent.geometry()).contains(QRectF(frame)));
+    if (GetParam().withButton) {
+        const QRectF onScreen = ZVArrowPopover::windowRectToScreen(&parent, button);
+        EXPECT_FALSE(window->frame().intersects(onScreen))
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ArrowPopoverAimTest,
+                         ::testing::Values(AimCase{"RoomBelowHangsFromThePoint", QSize(120, 80), true,
+                                                   ZVArrowPopoverPositionBelowLeftward, QPointF(380, 258)},
+                                           AimCase{"TooTallOpensLeftAimingAtTheButtonsMiddle", QSize(120, 250), true,
+                                                   ZVArrowPopoverPositionLeftDownward, QPointF(336, 275.5)},
+                                           AimCase{"WithoutTheButtonTheArrowKeepsThePoint", QSize(120, 250), false,
+                                                   ZVArrowPopoverPositionLeftDownward, QPointF(380, 258)}),
+                         testsupport::CaseName());
+
+// Without a compositor the transparent parts of the popover's window show
+// black: the window is then cut to the drawn outline, body, border and arrow,
+// whatever side the arrow is on. With one, the window keeps its rectangle.
+struct ShapeCase
+{
+    const char *name;
+    bool compositor;
+    ZVArrowPopoverPosition position;
+};
+
+class ArrowPopoverShapeTest : public ParentFixture, public ::testing::WithParamInterface<ShapeCase>
+{
+protected:
+    void TearDown() override { platform::Compositor::setOverride(std::nullopt); }
+};
+
+TEST_P(ArrowPopoverShapeTest, TheWindowIsCutToItsOutlineOnlyWithoutACompositor)
+{
+    platform::Compositor::setOverride(GetParam().compositor);
+    ZVArrowPopover *p = popover(120, 80);
+    p->setPosition(GetParam().position);
+    p->displayPopoverInWindowAtPoint(&parent, QPointF(200, 150));
+    ASSERT_TRUE(p->isVisible());
+    ZVArrowPopoverWindow *window = p->popoverWindow();
+    const QRegion mask = window->mask();
+    EXPECT_EQ(window->isShapedToOutline(), !GetParam().compositor);
+    if (GetParam().compositor) {
+        EXPECT_TRUE(mask.isEmpty());
+        return;
+    }
+    const QRect all = window->rect();
+    ASSERT_FALSE(mask.isEmpty());
+    // Body and arrow reach every edge; the rounded corners are cut off.
+    EXPECT_LE(std::abs(mask.boundingRect().left() - all.left()), 1);
+    EXPECT_LE(std::abs(mask.boundingRect().right() - all.right()), 1);
+    EXPECT_LE(std::abs(mask.boundingRect().top() - all.top()), 1);
+    EXPECT_LE(std::abs(mask.boundingRect().bottom() - all.bottom()), 1);
+    EXPECT_TRUE(mask.contains(all.center()));
+    for (const QPoint corner : {all.topLeft(), all.topRight(), all.bottomLeft(), all.bottomRight()})
+        EXPECT_FALSE(mask.contains(corner)) << corner.x() << "," << corner.y();
+    // The middle of the edge away from the arrow is in; the arrow's band, by its ends, is out.
+    const QPointF attachment = window->popoverWindowFrame()->attachmentPoint();
+    const bool sideways = attachment.x() <= 1 || attachment.x() >= all.width() - 1;
+    const QPoint bandEnd = sideways ? QPoint(attachment.x() <= 1 ? 3 : all.width() - 4,
+                                             attachment.y() > all.height() / 2 ? all.height() - 12 : 12)
+                                    : QPoint(attachment.x() > all.width() / 2 ? 12 : all.width() - 12,
+                                             attachment.y() <= 1 ? all.height() - 4 : 3);
+    EXPECT_FALSE(mask.contains(bandEnd)) << bandEnd.x() << "," << bandEnd.y();
+    // A popover moved to another side is cut to its new outline.
+    p->setPosition(GetParam().position == ZVArrowPopoverPositionBelowCentred ? ZVArrowPopoverPositionRightCentred
+                                                                             : ZVArrowPopoverPositionBelowCentred);
+    EXPECT_NE(window->mask(), mask);
+    EXPECT_TRUE(window->mask().contains(window->rect().center()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ArrowPopoverShapeTest,
+    ::testing::Values(ShapeCase{"NoCompositorArrowOnTop", false, ZVArrowPopoverPositionBelowCentred},
+                      ShapeCase{"NoCompositorArrowOnTheRight", false, ZVArrowPopoverPositionLeftDownward},
+                      ShapeCase{"NoCompositorArrowOnTheLeft", false, ZVArrowPopoverPositionRightCentred},
+                      ShapeCase{"NoCompositorArrowBelow", false, ZVArrowPopoverPositionAboveLeftward},
+                      ShapeCase{"CompositorKeepsTheRectangle", true, ZVArrowPopoverPositionBelowCentred}),
     testsupport::CaseName());
 
 TEST_F(ParentFixture, PopoverMovesWithItsParent)
