@@ -25,7 +25,6 @@
 using namespace syncsteptest;
 using namespace syncdevicetest;
 using testsupport::readFile;
-using testsupport::waitFor;
 
 namespace {
 
@@ -171,17 +170,20 @@ protected:
     HeldPhoneDeletionTest() : SyncStepExecutionTest(true) {}
 };
 
-TEST_F(HeldPhoneDeletionTest, AComputerSideDeleteDoesNotWaitForThePhoneToAnswer)
+TEST_F(HeldPhoneDeletionTest, AComputerSideDeleteAsksNothingOfThePhoneAndLeavesWhatStandsThere)
 {
     putPhoto(library, CameraPath, blue);
-    // The phone still has a photo there; its deletion is held.
+    // The phone deleted the photo; a photo it saved at the name since is
+    // not the one the step carries, and the phone's deletions are held, so
+    // a group that asked the phone for anything would not end.
     phone.phone.writeFile(CameraRelative, red);
     listBothSides();
     const ZVSyncStepGroupPtr g = group({fromPhone(ZVSyncStepTypeDel)});
-    ASSERT_EQ(runChain({g}), 1) << "the group ended while the phone had not answered";
+    ASSERT_EQ(runChain({g}), 1) << "the group ended without the phone";
     EXPECT_EQ(statuses(g), QList<qint64>{ZVSyncStepStatusSuccess});
+    EXPECT_FALSE(QFileInfo::exists(macPath(CameraPath))) << "the library's copy went";
+    EXPECT_EQ(readFile(phone.phone.local(CameraRelative)), red) << "the phone's new photo stays";
     phone.phone.allowAllDeletions();
-    EXPECT_TRUE(waitFor([&] { return !QFileInfo::exists(phone.phone.local(CameraRelative)); }, 20000));
 }
 
 TEST_F(SyncStepExecutionTest, APhoneSideAddSendsTheLibraryPhotoAndThenItsRecord)
