@@ -45,10 +45,9 @@ bool sameItem(const struct stat &one, const struct stat &other)
     return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
-// Everything below an open folder, removed; false (errno set) when some of
-// it stayed.
-bool removeContents(int dirFd, int depth)
+bool removeContentsBelow(int dirFd, int depth)
 {
+    // Deeper than any real folder: only a mount looping into itself gets here.
     if (depth > 256) {
         errno = ELOOP;
         return false;
@@ -71,7 +70,7 @@ bool removeContents(int dirFd, int depth)
             continue;
         if (S_ISDIR(st.st_mode)) {
             const int sub = ::openat(dirFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            const bool emptied = sub >= 0 && removeContents(sub, depth + 1);
+            const bool emptied = sub >= 0 && removeContentsBelow(sub, depth + 1);
             if (sub >= 0)
                 ::close(sub);
             if (!emptied || ::unlinkat(dirFd, name, AT_REMOVEDIR) != 0) {
@@ -125,6 +124,11 @@ int openForLock(int dir, const char *name)
 }
 
 } // namespace
+
+bool removeContents(int dirFd)
+{
+    return removeContentsBelow(dirFd, 0);
+}
 
 Aside::~Aside()
 {
@@ -315,7 +319,7 @@ bool drop(const Aside &aside)
     if (!S_ISDIR(aside.st.st_mode))
         return ::unlinkat(aside.dir, aside.hidden.constData(), 0) == 0;
     const int folder = ::openat(aside.dir, aside.hidden.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    const bool emptied = folder >= 0 && removeContents(folder, 0);
+    const bool emptied = folder >= 0 && removeContents(folder);
     if (folder >= 0)
         ::close(folder);
     return emptied && ::unlinkat(aside.dir, aside.hidden.constData(), AT_REMOVEDIR) == 0;

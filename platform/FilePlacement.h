@@ -39,6 +39,10 @@ int place(int fromDir, const char *from, int toDir, const char *to);
 // not its own. 0, or -1 with errno as place.
 int move(int fromDir, const char *from, int toDir, const char *to);
 
+// Removes everything below an open folder (its links as links, nothing
+// followed): false, with errno, when some of it stayed.
+bool removeContents(int dirFd);
+
 // For tests: every rename acts as on a file system that refuses
 // RENAME_NOREPLACE, so the fallbacks run.
 void setNoReplaceRefused(bool refused);

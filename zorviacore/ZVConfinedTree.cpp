@@ -229,28 +229,6 @@ QList<ZVConfinedTree::Entry> readFolder(int dirFd, bool *complete = nullptr)
     return entries;
 }
 
-bool removeContents(int dirFd, int depth)
-{
-    // Deeper than any real phone folder: only a mount looping into itself gets here.
-    if (depth > 256) {
-        errno = ELOOP;
-        return false;
-    }
-    bool ok = true;
-    for (const ZVConfinedTree::Entry &entry : readFolder(dirFd)) {
-        if (S_ISDIR(entry.st.st_mode)) {
-            ZVConfinedTree::Fd sub(
-                ::openat(dirFd, entry.name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-            if (!sub.isValid() || !removeContents(sub.get(), depth + 1) ||
-                ::unlinkat(dirFd, entry.name.constData(), AT_REMOVEDIR) != 0)
-                ok = false;
-        } else if (::unlinkat(dirFd, entry.name.constData(), 0) != 0) {
-            ok = false;
-        }
-    }
-    return ok;
-}
-
 // ---- moves across file systems ----
 
 // The owner's bits and the times of the original, on the copy.
@@ -374,7 +352,7 @@ void discardAt(int dirFd, const QByteArray &name)
             const ZVConfinedTree::Fd dir(
                 ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (dir.isValid())
-                removeContents(dir.get(), 0);
+                platform::FilePlacement::removeContents(dir.get());
             ::unlinkat(dirFd, name.constData(), AT_REMOVEDIR);
         } else {
             ::unlinkat(dirFd, name.constData(), 0);
@@ -755,7 +733,7 @@ bool ZVConfinedTree::remove(const QByteArray &relative) const
     if (!S_ISDIR(st.st_mode))
         return ::unlinkat(parent.get(), leaf.constData(), 0) == 0;
     const Fd dir(::openat(parent.get(), leaf.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!dir.isValid() || !removeContents(dir.get(), 0))
+    if (!dir.isValid() || !platform::FilePlacement::removeContents(dir.get()))
         return false;
     return ::unlinkat(parent.get(), leaf.constData(), AT_REMOVEDIR) == 0;
 }
